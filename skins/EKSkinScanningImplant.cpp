@@ -14,6 +14,7 @@
 #include "features/FeatureUnit.h"
 #include "features/PModelFeatureUnit.h"
 #include "foundation/math/wyMath3DUnit.h"
+#include "foundation/settings/GlobalPropertyUnit.h"
 #include "foundation/util/FileUtils.h"
 #include "geometry/kuUtilUnit.h"
 #include "model/core/kuSysCoreUnit.h"
@@ -150,6 +151,7 @@ void TekSkinScanning::PrepareSuperstructureScan() {
   }
   FCurrentSubTree = 0;
   host.SetControlDown(kShowHoles, false);
+  GlobalBaseProperty().MarkedBoundaryColour = kGreyHoleColour;
   // The linear speed follows the prescan speed over the bridge speed's
   // range.
   int32_t minimum = 0, maximum = 0;
@@ -355,6 +357,7 @@ void TekSkinScanning::FinishImplantRegistration() {
   host.Beep();
   host.SetControlEnabled(kShowHoles, true);
   host.SetControlDown(kShowHoles, false);
+  GlobalBaseProperty().MarkedBoundaryColour = kGreyHoleColour;
   EnableButtonsAfterScan();
   if (TGauge* gauge = host.MainGauge()) gauge->SetVisible(/*value=*/false);
   host.SetGaugeLabel(std::string());
@@ -365,6 +368,7 @@ void TekSkinScanning::CompleteImplantPostProcessing() {
   host.Beep();
   host.SetControlDown(kShowHoles, false);
   host.SetControlEnabled(kShowHoles, false);
+  GlobalBaseProperty().MarkedBoundaryColour = kGreyHoleColour;
   if (FImplantRegistrationPending) {
     StartImplantRegistration();
   } else if (FCurrentSubTree == 3) {

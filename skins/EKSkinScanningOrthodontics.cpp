@@ -39,7 +39,6 @@ constexpr char kCastButton[] = "ToolbarPelvaraVisualBtnCast";
 constexpr char kDieButton[] = "ToolbarPelvaraVisualBtnDie";
 constexpr char kShowHolesButton[] = "ToolbarPelvaraVisualBtnShowHoles";
 // The colour of closed holes while ShowHoles is up.
-constexpr uint32_t kHoleGrey = 0x808080;
 constexpr char kCastFilter[] = "Scanner point cloud (*.pta)|*.pta|STL file (*.stl)|*.stl|";
 
 TORegisterFeature* AsRegister(TObject* feature) { return dynamic_cast<TORegisterFeature*>(feature); }
@@ -280,7 +279,7 @@ void TekSkinScanning::CompleteOrthodonticScan() {
     return;
   }
   host.SetControlDown(kShowHolesButton, false);
-  GlobalBaseProperty().MarkedBoundaryColour = kHoleGrey;
+  GlobalBaseProperty().MarkedBoundaryColour = kGreyHoleColour;
   TakePlaneCutMessage();
   TScanSubTree* work = SubTree(0);
   TScanSubTree* lower = SubTree(kLowerCast);
@@ -390,7 +389,7 @@ void TekSkinScanning::ProcessLoadedCast(int32_t index, TObject* fileFeature, con
   if (!work || !target || !file) return;
   if (extension == "PTA" && (index == kLowerCast || index == kUpperCast)) {
     PostProcessLoadedModel();
-    GlobalBaseProperty().MarkedBoundaryColour = kHoleGrey;
+    GlobalBaseProperty().MarkedBoundaryColour = kGreyHoleColour;
     ClearModelsFrom(ItemOfFeature(FScanForm));
     ClearModelsFrom(work->SourceItem);
     ClearModelsFrom(target->SourceItem);

@@ -28,7 +28,6 @@ namespace {
 
 enum : int32_t { kNoEditor = 0, kRegistrationEditor = 1, kTransformEditor = 2, kArtefactsEditor = 3 };
 
-constexpr TColor kGreyHoles = 0x808080;
 constexpr const char* kShowHoles = "ToolbarPelvaraVisualBtnShowHoles";
 constexpr const char* kShowDifference = "ToolbarPelvaraVisualBtnShowDifference";
 // The earlier pontic is placed this far along Y from the new one.
@@ -120,13 +119,13 @@ void TekSkinScanning::OfferPonticRegistration() {
   }
   FCurrentSubTree = 0;
   host.SetControlDown(kShowHoles, false);
-  GlobalBaseProperty().MarkedBoundaryColour = kGreyHoles;
+  GlobalBaseProperty().MarkedBoundaryColour = kGreyHoleColour;
   if (first) ClearModelsFrom(first->SourceItem ? first->SourceItem : ItemOfFeature(FScanForm));
 }
 
 void TekSkinScanning::ContinuePonticAfterScan() {
   Host().Beep();
-  GlobalBaseProperty().MarkedBoundaryColour = kGreyHoles;
+  GlobalBaseProperty().MarkedBoundaryColour = kGreyHoleColour;
   if (FPonticRegistrationPending)
     StartPonticRegistration();
   else
@@ -166,7 +165,7 @@ void TekSkinScanning::PostProcessPontic() {
   HandOverCalibration();
   if (TScanSubTree* merged = SubTree(2); merged && merged->SourceItem) RebuildRange(merged->SourceItem->GetNext());
   StartPonticTransform(2);
-  GlobalBaseProperty().MarkedBoundaryColour = kGreyHoles;
+  GlobalBaseProperty().MarkedBoundaryColour = kGreyHoleColour;
   if (TGauge* gauge = host.MainGauge()) gauge->SetVisible(/*value=*/false);
   host.SetGaugeLabel(std::string());
 }

@@ -18,6 +18,7 @@
 #include "features/FeatureUnit.h"
 #include "features/PModelFeatureUnit.h"
 #include "foundation/math/wyMath3DUnit.h"
+#include "foundation/settings/GlobalPropertyUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "platform/Exceptions.h"
 #include "production/qt/OSimpleOperationFeatureFormUnit.h"
@@ -202,7 +203,9 @@ TEST_F(ImplantWorkflowTest, ACastWithCylindersGetsItsCylindersRegisteredAndCutOu
   ModelOf(3)->Assign(scan.Cast);
   const int32_t castFacets = scan.Cast.Facets.Count;
   skin->SetCurrentSubTree(3);
+  GlobalBaseProperty().MarkedBoundaryColour = 0x123456;
   skin->CompleteImplantPostProcessing();
+  EXPECT_EQ(GlobalBaseProperty().MarkedBoundaryColour, kGreyHoleColour) << "the holes are shown grey";
   TOImplantCylindersRegistrationFeatureForm* editor = Editor();
   ASSERT_NE(editor, nullptr) << "sub-tree 5's register feature has the cylinders editor";
   EXPECT_EQ(editor->windowTitle().toStdString(), "Implant cylinders");
