@@ -102,7 +102,12 @@ class TCautiousDialogs : public QObject {
   static void Fill(QDialog& dialog, const std::string& name, const std::string& value) {
     const QString text = QString::fromStdString(value);
     if (name == "file") {
-      if (auto* files = qobject_cast<QFileDialog*>(&dialog)) files->selectFile(text);
+      if (auto* files = qobject_cast<QFileDialog*>(&dialog)) {
+        files->selectFile(text);
+        // selectFile leaves the name field alone while it has the focus,
+        // which the dialog gives it whenever its window is active.
+        if (auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) name->setText(text);
+      }
       return;
     }
     QObject* control = dialog.findChild<QObject*>(QString::fromStdString(name));

@@ -12,7 +12,9 @@ scan information reads as the workflow builds it; the model and its line
 in ScanInfo.txt are written (read back with admesh and field by field) and
 the program ends by itself. The finished scan's window is pictured. Two
 pontic scans go through the register-to-previous question, the alignment
-and the turn editor into the pontic library.
+and the turn editor into the pontic library. A cast with cylinders gets the
+cylinder's CAD model registered at a picked post (real X input), cut in and
+taken back in the implant cylinders editor.
 
 Usage: scan_workflow_e2e.py PATH/TO/workbench PATH/TO/scanserver-sim PATH/TO/agent-sim
 """
@@ -133,6 +135,7 @@ class Program:
                 command = agent + ["--"] + command
             process = subprocess.Popen(command, cwd=self.session.work, env=environment, stdout=err, stderr=err)
             try:
+                # Real X input where the script waits for it.
                 if drive:
                     drive(process)
                 process.wait(timeout=timeout)
@@ -151,9 +154,9 @@ def script_ran(name, returncode, output):
     check(returncode == 0, "%s: the program exited with 0 (got %s)" % (name, returncode))
 
 
-def start_simulator(session, name, extra=()):
+def start_simulator(session, name, extra=(), mesh="impression.stl"):
     f = session.f
-    sim = subprocess.Popen([session.simulator, "--port", "0", "--mesh", f("impression.stl"), "--noise", str(NOISE),
+    sim = subprocess.Popen([session.simulator, "--port", "0", "--mesh", f(mesh), "--noise", str(NOISE),
                             "--seed", "7", "--log", f(name + "-sim.log")] + SCAN_OPTIONS + list(extra),
                            stdout=subprocess.PIPE, text=True)
     return sim, int(sim.stdout.readline())
@@ -705,6 +708,193 @@ def run_restoration(session):
           "restoration: Clear took the marks and disabled itself (%r)" % state("clear-cleared.txt"))
 
 
+IMPLANT = {"ComboBoxTS0ApplicationType": 5, "EditTreeFileName": "Trees\\ScanningTreeImplant.qvm",
+           "EditApplicationXmlFile": "Trees\\PelvaraImplant.xml", "CheckBoxShowScanInfo": 0}
+POSTS = ((-6.0, 8.0), (6.0, 6.0))
+POST_RADIUS = 1.8
+
+# A cast with cylinders: a base block (top at Y = 0) with two posts of
+# radius 1.8 along Y at POSTS' X (heights 8 and 6); the cylinder's CAD
+# model stands along +Y through its origin, 1.5 below to 6.5 above it.
+IMPLANT_CAST = """
+import sys
+import numpy as np, open3d as o3d
+posts = %r
+base = o3d.geometry.TriangleMesh.create_box(20, 3, 10)
+base.translate((-10, -3, -5))
+cast = base
+for x, height in posts:
+    post = o3d.geometry.TriangleMesh.create_cylinder(%r, height + 1, 64, 8)
+    post.rotate(post.get_rotation_matrix_from_xyz((-np.pi / 2, 0, 0)), center=(0, 0, 0))
+    post.translate((x, (height - 1) / 2, 0))
+    cast += post
+cast.compute_triangle_normals()
+o3d.io.write_triangle_mesh(sys.argv[1], cast)
+cad = o3d.geometry.TriangleMesh.create_cylinder(%r, 8, 48, 16)
+cad.rotate(cad.get_rotation_matrix_from_xyz((-np.pi / 2, 0, 0)), center=(0, 0, 0))
+cad.translate((0, 2.5, 0))
+cad.compute_triangle_normals()
+o3d.io.write_triangle_mesh(sys.argv[2], cad)
+""" % (POSTS, POST_RADIUS, POST_RADIUS)
+
+# Compares an export after a registration (argv 2) with the cast as the
+# editor received it (argv 1): the corners found in the cast are what was
+# kept, the others the merged CAD cylinder (argv 3 its model). Prints the
+# removed and the CAD corner counts, the CAD model's corner count, the
+# nearest kept corner to the placed cylinder, the farthest removed one and
+# the CAD corners' largest distance from the wall of post 1.
+CUT = """
+import sys
+import numpy as np, open3d as o3d
+def corners(path):
+    return np.unique(np.round(np.asarray(o3d.io.read_triangle_mesh(path).vertices), 6), axis=0)
+before, after, cad = corners(sys.argv[1]), corners(sys.argv[2]), corners(sys.argv[3])
+known = set(map(tuple, before))
+kept = np.array([v in known for v in map(tuple, after)])
+placed = after[~kept]
+keep = set(map(tuple, after[kept]))
+removed = np.array([v for v in map(tuple, before) if v not in keep]).reshape(-1, 3)
+# The placed cylinder's surface, rebuilt from the export's own facets.
+mesh = o3d.io.read_triangle_mesh(sys.argv[2])
+v, t = np.round(np.asarray(mesh.vertices), 6), np.asarray(mesh.triangles)
+mine = np.array([tuple(c) not in known for c in v])
+cylinder = o3d.geometry.TriangleMesh(o3d.utility.Vector3dVector(v), o3d.utility.Vector3iVector(t[mine[t].all(1)]))
+scene = o3d.t.geometry.RaycastingScene()
+if len(cylinder.triangles):
+    scene.add_triangles(o3d.t.geometry.TriangleMesh.from_legacy(cylinder))
+def distance(points):
+    if len(points) == 0 or len(cylinder.triangles) == 0:
+        return np.zeros(1)
+    return scene.compute_distance(o3d.core.Tensor(points.astype(np.float32))).numpy()
+x = float(sys.argv[4])
+wall = np.abs(np.hypot(placed[:, 0] - x, placed[:, 2]) - %r) if len(placed) else np.full(1, 99.0)
+print(len(removed), len(placed), len(cad), "%%.4f" %% distance(after[kept]).min(), "%%.4f" %% distance(removed).max(),
+      "%%.4f" %% wall.max())
+""" % POST_RADIUS
+
+
+def run_implant(session):
+    """A cast with cylinders scanned and its post 1 picked in the implant
+    cylinders editor: Close with none registered keeps the editor open; the
+    pick registers the CAD cylinder, whose export has the scanned cylinder
+    cut out and the CAD cylinder merged; Delete of the only cylinder gives
+    back the cast as received; the registration closes with one cylinder."""
+    f = session.f
+    python(IMPLANT_CAST, f("implant-cast.stl"), f("implant-cad.stl"))
+    sim, port = start_simulator(session, "implant", mesh="implant-cast.stl")
+    program = Program(session, port, dict(IMPLANT, EditCylinderPathName=f("implant-cad.stl")))
+    x, height = POSTS[0]
+    # The wall of post 1 towards the viewer, halfway up.
+    wall = "%r %r %r" % (x, height / 2, -POST_RADIUS)
+
+    def export(name):
+        return ["dialog-answer - file=" + f(name), "click BtnExport", "wait-file " + f(name)]
+
+    lines = ["wait-activation", "wait 500",
+             "dialog-answer - click BtnCastCylinders",
+             "skin-click btnekScanPerformScan",
+             "wait-form 150000 Implant cylinders", "wait 500"]
+    lines += export("implant-received.stl")
+    lines += ["click BtnCloseCylinders", "wait 300", "wait-form 1000 Implant cylinders",
+              "control-state %s ListBoxRegisteredCylinders" % f("implant-none.txt"),
+              "save-view-png " + f("implant-view.png"),
+              "view-point %s %s" % (f("implant-post.txt"), wall),
+              "wait-file " + f("implant-clicked"), "wait 500",
+              "control-state %s ListBoxRegisteredCylinders" % f("implant-one.txt"),
+              "save-window-png " + f("implant-window.png")]
+    lines += export("implant-registered.stl")
+    lines += ["control-rect %s ListBoxRegisteredCylinders 0" % f("implant-row.txt"),
+              "wait-file " + f("implant-deleted"), "wait 500",
+              "control-state %s ListBoxRegisteredCylinders" % f("implant-after-delete.txt")]
+    lines += export("implant-restored.stl")
+    lines += ["view-point %s %s" % (f("implant-post2.txt"), wall),
+              "wait-file " + f("implant-clicked2"), "wait 500",
+              "control-state %s ListBoxRegisteredCylinders" % f("implant-again.txt"),
+              "click BtnCloseCylinders", "wait 500",
+              "tree-models " + f("implant-models.txt"),
+              "quit"]
+
+    def click(at, done):
+        if not e2e.wait_for(f(at), process_of[0], 200):
+            return False
+        time.sleep(0.3)
+        px, py = open(f(at)).read().split()[:2]
+        e2e.xdotool("mousemove", px, py)
+        time.sleep(0.2)
+        e2e.xdotool("click", "1")
+        time.sleep(0.3)
+        open(f(done), "w").close()
+        return True
+
+    process_of = [None]
+
+    def drive(process):
+        process_of[0] = process
+        if not click("implant-post.txt", "implant-clicked"):
+            return
+        if not e2e.wait_for(f("implant-row.txt"), process, 60):
+            return
+        time.sleep(0.3)
+        rx, ry, rw, rh = [int(v) for v in open(f("implant-row.txt")).read().split()]
+        e2e.xdotool("mousemove", str(rx + rw // 2), str(ry + rh // 2))
+        time.sleep(0.2)
+        e2e.xdotool("click", "1")
+        time.sleep(0.3)
+        e2e.xdotool("key", "Delete")
+        time.sleep(0.3)
+        open(f("implant-deleted"), "w").close()
+        click("implant-post2.txt", "implant-clicked2")
+
+    try:
+        code, output = program.run("implant", [], lines, timeout=240, drive=drive)
+    finally:
+        sim.terminate()
+        sim.wait()
+    session.keep_pictures("scan-workflow-e2e-", ["implant-view.png", "implant-window.png"])
+    script_ran("implant", code, output)
+
+    def rows(name):
+        path = f(name)
+        return open(path).read().splitlines()[1:] if os.path.exists(path) else None
+
+    check(rows("implant-none.txt") == [], "implant: Close with none registered keeps the editor open (%r)"
+          % rows("implant-none.txt"))
+    one = rows("implant-one.txt")
+    check(one is not None and len(one) == 1 and one[0].startswith("Cylinder 1 ("),
+          "implant: the pick registered one cylinder (%r)" % one)
+    removed = None
+    received, registered, restored = (f(n) for n in ("implant-received.stl", "implant-registered.stl",
+                                                     "implant-restored.stl"))
+    if check(all(os.path.exists(p) for p in (received, registered, restored)), "implant: the three exports"):
+        said = python(CUT, received, registered, f("implant-cad.stl"), str(x))
+        if check(len(said) == 6, "implant: the export was measured (%r)" % said):
+            removed, placed, cad = (int(v) for v in said[:3])
+            print("implant: %d cast corners removed, %d CAD corners merged; nearest kept %s, farthest removed %s, "
+                  "CAD off the post's wall %s" % (removed, placed, said[3], said[4], said[5]))
+            check(removed > 50, "implant: the scanned cylinder was cut out (%d corners)" % removed)
+            check(float(said[3]) >= 0.5, "implant: no cast corner is left within 0.5 of the placed cylinder (%s)"
+                  % said[3])
+            # Corners whose facets all went with the cut go too: one edge on.
+            check(float(said[4]) < 1.0, "implant: the cut kept to the placed cylinder (farthest removed corner %s)"
+                  % said[4])
+            check(placed == cad, "implant: the whole CAD cylinder was merged (%d of %d corners)" % (placed, cad))
+        check(rows("implant-after-delete.txt") == [], "implant: Delete emptied the list (%r)"
+              % rows("implant-after-delete.txt"))
+        same = python(CUT, received, restored, f("implant-cad.stl"), str(x))
+        check(same[:2] == ["0", "0"], "implant: deleting the only cylinder restored the cast (%r)" % same)
+    again = rows("implant-again.txt")
+    check(again is not None and len(again) == 1, "implant: a second pick registered again (%r)" % again)
+    models = open(f("implant-models.txt")).read() if os.path.exists(f("implant-models.txt")) else ""
+    merged = [line.split("\t") for line in models.splitlines() if line.startswith("Model Merged Cast 1\t")]
+    if removed is not None and os.path.exists(received):
+        # The second pick is where the first was, so Close keeps the cast of
+        # the first export without its CAD cylinder.
+        corners = python(VERTICES, received)
+        check(merged and corners and int(merged[0][1]) == int(corners[0]) - removed,
+              "implant: Close keeps the cast with the cylinder cut out and without the CAD cylinder (%r, %r - %d)"
+              % (merged, corners, removed))
+
+
 def run(program, simulator, work):
     session = support.Session(program, work)
     session.simulator = simulator
@@ -717,6 +907,7 @@ def run(program, simulator, work):
     run_obsolete_calibration(session)
     run_pontic(session)
     run_restoration(session)
+    run_implant(session)
 
 
 if __name__ == "__main__":
