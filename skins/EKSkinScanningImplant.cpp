@@ -157,10 +157,7 @@ void TekSkinScanning::PrepareSuperstructureScan() {
   int32_t minimum = 0, maximum = 0;
   if (FScanSettingsForm && FScanForm &&
       forms.ControlRange(FScanSettingsForm, "TrackBarSpeedBridge", minimum, maximum)) {
-    const auto number = [this](const char* control) {
-      const std::optional<double> value = ParseFloat(Setting(control));
-      return value ? static_cast<float>(*value) : 0.0f;
-    };
+    const auto number = [this](const char* control) { return static_cast<float>(SettingNumber(Setting(control))); };
     const float speed = TwoSegmentLinearMap(number("PBSuperSpinTS1LinearSpeedMax"),
                                             number("PBSuperSpinTS1LinearSpeedMin"), static_cast<float>(maximum),
                                             static_cast<float>(minimum), number("EditRotationSpeedTrackBar"));

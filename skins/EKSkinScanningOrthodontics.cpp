@@ -21,7 +21,6 @@
 #include "model/selection/voSelectionComponentA.h"
 #include "platform/Exceptions.h"
 #include "platform/MessageSink.h"
-#include "platform/NumberText.h"
 #include "scanner/calibration/kuCalibrationComponentA.h"
 #include "scanproc/features/ORegisterFeatureUnit.h"
 #include "skins/EKSkinScanningUnit.h"
@@ -38,7 +37,6 @@ constexpr int32_t kTwoSidedModel = 3;
 constexpr char kCastButton[] = "ToolbarPelvaraVisualBtnCast";
 constexpr char kDieButton[] = "ToolbarPelvaraVisualBtnDie";
 constexpr char kShowHolesButton[] = "ToolbarPelvaraVisualBtnShowHoles";
-// The colour of closed holes while ShowHoles is up.
 constexpr char kCastFilter[] = "Scanner point cloud (*.pta)|*.pta|STL file (*.stl)|*.stl|";
 
 TORegisterFeature* AsRegister(TObject* feature) { return dynamic_cast<TORegisterFeature*>(feature); }
@@ -50,11 +48,6 @@ TFeatureTreeItem* AfterSource(const TScanSubTree* sub) {
 }
 
 bool HasFacets(const TSysModel* model) { return model && model->Facets.Count > 0; }
-
-double Number(const std::string& text) {
-  const std::optional<double> value = ParseFloat(text);
-  return value ? *value : 0;
-}
 
 // The next item after Feature's, where a rebuild "from the item after"
 // starts; null without one.
@@ -157,14 +150,6 @@ void TekSkinScanning::PromptOrthodonticCast() {
   }
   FCurrentSubTree = 0;
   if (FScanForm) {
-    // The speed track bar's position maps onto the linear axis speed range
-    // in two straight pieces meeting at its middle.
-    int32_t minimum = 0, maximum = 0;
-    if (FScanSettingsForm) forms.ControlRange(FScanSettingsForm, "TrackBarSpeedCast", minimum, maximum);
-    const float speed = TwoSegmentLinearMap(static_cast<float>(Number(Setting("PBSuperSpinTS1LinearSpeedMin"))),
-                                            static_cast<float>(Number(Setting("PBSuperSpinTS1LinearSpeedMax"))),
-                                            static_cast<float>(minimum), static_cast<float>(maximum),
-                                            static_cast<float>(Number(Setting("TrackBarSpeedCast")) - minimum));
     const std::string quality = std::to_string(PointQualityValueToIndex(20));
     const std::pair<const char*, std::string> settings[] = {
         {"Edit_SequenceFile", "Server\\Teeth\\Swing\\Full Cast PreScan.txt"},
@@ -178,9 +163,9 @@ void TekSkinScanning::PromptOrthodonticCast() {
         {"ComboBoxThreshRemovePtsWithLowQual", quality},
         {"ChBoxRemoveSelectedVertices", "0"},
         {"CheckBoxMotionPlanning", "0"},
-        {"EditLinearAxisSpeed", FormatGeneral(speed)},
     };
     for (const auto& [control, value] : settings) forms.SetControlValue(FScanForm, control, value);
+    SetLinearAxisSpeed("TrackBarSpeedCast");
   }
   if (FScanSettingsForm) forms.SetControlValue(FScanSettingsForm, "ComboBoxFinalView", "1");
   if (TScanSubTree* work = SubTree(0)) {
@@ -209,7 +194,7 @@ void TekSkinScanning::ApplyOrthodonticSettings() {
     // point and moves at most the settings' offset from there.
     cut->OffsetFromRim = true;
     cut->DontRebuild = SettingChecked("ChBoxNoPlaneCut");
-    cut->MaxAutoOffset = static_cast<float>(Number(Setting("PBMaxOffset")));
+    cut->MaxAutoOffset = static_cast<float>(SettingNumber(Setting("PBMaxOffset")));
     cut->CutIfCloseFails = SettingChecked("ChBoxCutIfCloseFails");
     cut->CloseCutLarge = true;
     cut->MaxEdgeLengthLargeCut = 15;
@@ -225,9 +210,9 @@ void TekSkinScanning::ApplyOrthodonticSettings() {
   }
   if (TScanSubTree* upper = SubTree(kUpperCast))
     if (TORegisterFeature* castAuto = AsRegister(upper->CastAutoRegister)) {
-      castAuto->MaxPtPlaneDist = static_cast<float>(Number(Setting("PBMaxPtPlaneDist")));
-      castAuto->MinZValue = static_cast<float>(Number(Setting("PBMinZValue")));
-      castAuto->DotProdThresh = static_cast<float>(Number(Setting("PBDotProdThresh")));
+      castAuto->MaxPtPlaneDist = static_cast<float>(SettingNumber(Setting("PBMaxPtPlaneDist")));
+      castAuto->MinZValue = static_cast<float>(SettingNumber(Setting("PBMinZValue")));
+      castAuto->DotProdThresh = static_cast<float>(SettingNumber(Setting("PBDotProdThresh")));
     }
 }
 
@@ -533,9 +518,9 @@ void TekSkinScanning::CastAutoAlign() {
   PressViewButton(kLowerCast, true);
   lower->SetModelVisible(true);
   FCastsAligned = castAuto->CastAligned;
-  castAuto->MaxPtPlaneDist = static_cast<float>(Number(Setting("PBMaxPtPlaneDist")));
-  castAuto->MinZValue = static_cast<float>(Number(Setting("PBMinZValue")));
-  castAuto->DotProdThresh = static_cast<float>(Number(Setting("PBDotProdThresh")));
+  castAuto->MaxPtPlaneDist = static_cast<float>(SettingNumber(Setting("PBMaxPtPlaneDist")));
+  castAuto->MinZValue = static_cast<float>(SettingNumber(Setting("PBMinZValue")));
+  castAuto->DotProdThresh = static_cast<float>(SettingNumber(Setting("PBDotProdThresh")));
   TFeatureTreeItem* item = ItemOfFeature(castAuto);
   if (FCastsAligned) {
     // The aligned cast opens as it is: the editor works on the output, and

@@ -25,7 +25,6 @@
 #include "platform/Exceptions.h"
 #include "platform/FormatText.h"
 #include "platform/MessageSink.h"
-#include "platform/NumberText.h"
 #include "platform/Reflection.h"
 #include "scanproc/features/OTeethScanMergeFeatureUnit.h"
 #include "scanproc/features/OTeethScanRegisterFeatureUnit.h"
@@ -48,11 +47,6 @@ constexpr uint8_t kDisplayCulling = 8;
 constexpr char kDiePreScan[] = "Server\\Teeth\\Swing\\Die PreScan.txt";
 constexpr char kMoreDiesPreScan[] = "Server\\Teeth\\Swing\\More dies PreScan.txt";
 constexpr char kCastPreScan[] = "Server\\Teeth\\Swing\\PreCastScan.txt";
-
-double NumberOf(const std::string& text) {
-  const std::optional<double> value = ParseFloat(text);
-  return value ? *value : 0;
-}
 
 TMatrix4x4f RotationAboutY(float cosine, float sine) {
   return {{{cosine, 0, sine, 0}, {0, 1, 0, 0}, {-sine, 0, cosine, 0}, {0, 0, 0, 1}}};
@@ -115,9 +109,9 @@ void TekSkinScanning::SetLinearAxisSpeed(const std::string& trackBar) {
   ISkinForms& forms = Host().Forms();
   int32_t low = 0, high = 0;
   if (!forms.ControlRange(FScanSettingsForm, trackBar, low, high)) return;
-  const float position = static_cast<float>(NumberOf(Setting(trackBar)) - low);
-  const float speed = TwoSegmentLinearMap(static_cast<float>(NumberOf(Setting("PBSuperSpinTS1LinearSpeedMin"))),
-                                          static_cast<float>(NumberOf(Setting("PBSuperSpinTS1LinearSpeedMax"))), 0,
+  const float position = static_cast<float>(SettingNumber(Setting(trackBar)) - low);
+  const float speed = TwoSegmentLinearMap(static_cast<float>(SettingNumber(Setting("PBSuperSpinTS1LinearSpeedMin"))),
+                                          static_cast<float>(SettingNumber(Setting("PBSuperSpinTS1LinearSpeedMax"))), 0,
                                           static_cast<float>(high - low), position);
   forms.SetControlValue(FScanForm, "EditLinearAxisSpeed", std::to_string(std::lround(speed)));
 }
@@ -461,7 +455,7 @@ void TekSkinScanning::RegisterDiesToCast() {
   auto* merge = cast ? dynamic_cast<TOTeethScanMergeFeature*>(cast->TeethScanMerge) : nullptr;
   const bool multipleScanning = FScanForm && Host().Forms().ControlValue(FScanForm, "CheckBoxMultipleScanning") == "-1";
   if (!reg || !merge || multipleScanning) throw Exception("Not able to register scan. No register component assigned.");
-  reg->SelectionDepth = static_cast<float>(NumberOf(Setting("PBSpinTopRegistration")));
+  reg->SelectionDepth = static_cast<float>(SettingNumber(Setting("PBSpinTopRegistration")));
   if (TScanSubTree* dies = SubTree(0)) ClearModelsFrom(dies->SourceItem);
   ShowCast();
   if (TSysModel* castModel = merge->GetInputModel())
@@ -504,7 +498,7 @@ void TekSkinScanning::ContinueDieRegistration() {
 
 void TekSkinScanning::PromptNextDie() {
   if (auto* reg = dynamic_cast<TOTeethScanRegisterFeature*>(FDieRegisterFeature))
-    reg->SelectionDepth = static_cast<float>(NumberOf(Setting("PBSpinTopRegistration")));
+    reg->SelectionDepth = static_cast<float>(SettingNumber(Setting("PBSpinTopRegistration")));
   FDieRegistrationRetry = false;
   SetAnnotationsCallback(&TekSkinScanning::StartNextDieScan);
   const int32_t d = FDieIndex;
@@ -600,7 +594,7 @@ void TekSkinScanning::KeepMergedDie() {
   if (dies->TransformForm) {
     ISkinForms& forms = Host().Forms();
     const auto axis = [&forms, &dies](const char* control) {
-      return static_cast<float>(NumberOf(forms.ControlValue(dies->TransformForm, control)));
+      return static_cast<float>(SettingNumber(forms.ControlValue(dies->TransformForm, control)));
     };
     scan.TransformBy(TranslationMatrix4x4f(axis("EditXTrans"), axis("EditYTrans"), axis("EditZTrans")), true);
   }
@@ -645,7 +639,7 @@ void TekSkinScanning::MergeDieIntoCast() {
   // good enough to merge.
   const bool registered = reg->GetRebuildSucceeded() && std::isfinite(reg->RegisterError);
   const double error = registered ? reg->RegisterError : std::numeric_limits<double>::infinity();
-  if (registered && NumberOf(Setting("PBSpinThreshRegError")) >= error) {
+  if (registered && SettingNumber(Setting("PBSpinThreshRegError")) >= error) {
     FDieRegistrationRetry = false;
     SetDieRegisterCallback(nullptr);
     host.SetGaugeLabel("Merging the die into the cast.");

@@ -63,6 +63,9 @@ enum : int32_t { daNone = 0, daRestoration = 1, daOrthodontics = 2, daTwoSideCas
 // The hole rims' colour while the dental flows show a scan plainly (grey).
 inline constexpr uint32_t kGreyHoleColour = 0x808080;
 
+// A setting's or control's text as a number; 0 when it is none.
+double SettingNumber(const std::string& text);
+
 // The features of one scan sub-tree. A sub-tree begins at a copy or
 // new-model source; the first one also covers the items above its source.
 // Every reference points into the document's tree (items and the features

@@ -54,11 +54,6 @@ int32_t SettingInt(const std::string& text, int32_t fallback) {
   return value ? static_cast<int32_t>(*value) : fallback;
 }
 
-double SettingNumber(const std::string& text) {
-  const std::optional<double> value = ParseFloat(text);
-  return value ? *value : 0;
-}
-
 void ShowForCulling(TSysModel* model) {
   if (!model) return;
   model->DisplayFlags = static_cast<uint8_t>((model->DisplayFlags | kDisplayCulling) & ~kDisplayBoundaries);
@@ -67,6 +62,11 @@ void ShowForCulling(TSysModel* model) {
 }
 
 }  // namespace
+
+double SettingNumber(const std::string& text) {
+  const std::optional<double> value = ParseFloat(text);
+  return value ? *value : 0;
+}
 
 std::string TekSkinScanning::Text(const std::string& key, const std::string& defaultText) const {
   return LanguageText(key, defaultText);
