@@ -310,7 +310,13 @@ TEST(VRMLReading, ZippedFilesAndTheirFailures) {
                 "secret", 0, 0);
     w.Close();
   }
-  EXPECT_EQ(ErrorOf([&] { f.LoadFromFile(dir.File("locked.wrl"), nullptr, 0, 100); }), "Wrong password");
+  // The archive's encryption header is salted at random, so one time in 256
+  // the missing password passes its check byte and the entry then fails to
+  // decode; either way the error names the password.
+  const std::string locked = ErrorOf([&] { f.LoadFromFile(dir.File("locked.wrl"), nullptr, 0, 100); });
+  EXPECT_TRUE(locked == "Wrong password" ||
+              locked == "The zip archive is damaged (entry \"locked.wrl\", or the password is wrong)")
+      << locked;
   WriteText(dir.File("broken.wrl"), "PK\x03\x04 not really a zip archive");
   EXPECT_NE(ErrorOf([&] { f.LoadFromFile(dir.File("broken.wrl"), nullptr, 0, 100); }), "(no error)");
   EXPECT_EQ(f.Count, 0);
