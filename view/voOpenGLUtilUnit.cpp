@@ -1,6 +1,7 @@
 #include "view/voOpenGLUtilUnit.h"
 
 #include <GL/gl.h>
+#include <GL/glext.h>
 #include <GL/glu.h>
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include "model/core/niSysObjectUnit.h"
 #include "model/curves/VeDataPermUnit.h"
 #include "platform/CodePage.h"
+#include "platform/GLProcAddress.h"
 #include "view/ibObjectTransform.h"
 #include "view/ibRenderer.h"
 #include "view/ibSysTexture.h"
@@ -84,19 +86,6 @@ bool TransparentModel(const TSysModel& m) {
   return m.GetTransparencyLevel() != 0 && (GlobalBaseProperty().AllowTransparency || m.KeepOwnColor);
 }
 
-// Sends a model colour with the drawing's alpha and brightness.
-struct TColourSender {
-  uint8_t Alpha = 255;
-  float Brightness = 1.0f;
-  void operator()(uint32_t c) const {
-    GLubyte b[4] = {static_cast<GLubyte>(c & 0xFF), static_cast<GLubyte>((c >> 8) & 0xFF),
-                    static_cast<GLubyte>((c >> 16) & 0xFF), Alpha};
-    if (Brightness != 1.0f)
-      for (int i = 0; i < 3; ++i) b[i] = BrightenByte(b[i], Brightness);
-    glColor4ubv(b);
-  }
-};
-
 void DrawScanDirections(const TSysModel& m) {
   glDisable(GL_LIGHTING);
   glLineWidth(1);
@@ -131,6 +120,199 @@ void DrawVertexPoints(const TSysModel& m) {
   glEnd();
 }
 
+// The vertex arrays of the direct drawing, rebuilt from the model every
+// frame (the model may change between frames without telling anyone) into
+// storage kept between frames, and drawn with one indexed call. A corner
+// reuses its vertex's newest array vertex when normal, colour and texture
+// coordinate are exactly equal, so that a smooth mesh is shaded about once
+// per vertex and the pixels are those of drawing every corner.
+// The buffer-object entry points (OpenGL 1.5), looked up per draw: the
+// current context may be another one each time.
+struct TGLBuffers {
+  PFNGLGENBUFFERSPROC GenBuffers = nullptr;
+  PFNGLDELETEBUFFERSPROC DeleteBuffers = nullptr;
+  PFNGLBINDBUFFERPROC BindBuffer = nullptr;
+  PFNGLBUFFERDATAPROC BufferData = nullptr;
+  PFNGLBUFFERSUBDATAPROC BufferSubData = nullptr;
+  bool Resolve() {
+    GenBuffers = GLProc<PFNGLGENBUFFERSPROC>("glGenBuffers");
+    DeleteBuffers = GLProc<PFNGLDELETEBUFFERSPROC>("glDeleteBuffers");
+    BindBuffer = GLProc<PFNGLBINDBUFFERPROC>("glBindBuffer");
+    BufferData = GLProc<PFNGLBUFFERDATAPROC>("glBufferData");
+    BufferSubData = GLProc<PFNGLBUFFERSUBDATAPROC>("glBufferSubData");
+    return GenBuffers && DeleteBuffers && BindBuffer && BufferData && BufferSubData;
+  }
+};
+
+class TDirectArrays {
+ public:
+  // Corner normals of one vertex that differ only by the rounding of their
+  // sums (a few units in the last place) light alike.
+  static constexpr float kSameNormal = 1e-6f;
+
+  // Starts a model: empties the arrays and marks every vertex as not yet
+  // emitted. The vertex scratch field is the mesh algorithms' too; its
+  // values are put back by Finish.
+  void Begin(const TSysModel& m, bool WithTexCoords) {
+    FTex = WithTexCoords;
+    Count = 0;
+    Indices.clear();
+    FSaved.clear();
+    FSaved.reserve(static_cast<size_t>(m.Vertices.Count));
+    for (TSysVertex* v : m.Vertices) {
+      FSaved.push_back(v->Spare1);
+      v->Spare1 = 0;
+    }
+    FModel = &m;
+    SameColour = true;
+  }
+
+  // One corner. Key identifies Colour (four floats: equal keys, equal
+  // floats); Tex (four floats) is read only with texture coordinates.
+  void Corner(TSysVertex& v, const TVector3f& n, uint32_t Key, const float* Colour, const float* Tex) {
+    if (v.Spare1 != 0) {
+      const size_t i = v.Spare1 - 1;
+      const float* sn = &Normals[i * 3];
+      if (std::fabs(sn[0] - n.X) <= kSameNormal && std::fabs(sn[1] - n.Y) <= kSameNormal &&
+          std::fabs(sn[2] - n.Z) <= kSameNormal && FKeys[i] == Key &&
+          (!FTex || std::equal(Tex, Tex + 4, &TexCoords[i * 4]))) {
+        Indices.push_back(static_cast<uint32_t>(i));
+        return;
+      }
+    }
+    if (Count == FCapacity) Grow();
+    const size_t i = Count++;
+    float* p = &Positions[i * 3];
+    p[0] = v.X, p[1] = v.Y, p[2] = v.Z;
+    float* q = &Normals[i * 3];
+    q[0] = n.X, q[1] = n.Y, q[2] = n.Z;
+    FKeys[i] = Key;
+    if (i == 0) {
+      std::copy(Colour, Colour + 4, FFirstColour);
+      FFirstKey = Key;
+    } else if (SameColour && Key != FFirstKey) {
+      // The first change of colour: the vertices so far all had the first.
+      SameColour = false;
+      for (size_t k = 0; k < i; ++k) std::copy(FFirstColour, FFirstColour + 4, &Colours[k * 4]);
+    }
+    if (!SameColour) std::copy(Colour, Colour + 4, &Colours[i * 4]);
+    if (FTex) std::copy(Tex, Tex + 4, &TexCoords[i * 4]);
+    v.Spare1 = static_cast<uint32_t>(i + 1);
+    Indices.push_back(static_cast<uint32_t>(i));
+  }
+
+  void Finish() {
+    size_t k = 0;
+    for (TSysVertex* v : FModel->Vertices) v->Spare1 = FSaved[k++];
+    FModel = nullptr;
+  }
+
+  // Draws the triangles from the arrays (client memory: no buffer may be
+  // bound meanwhile); a colour that never changes is set once instead of
+  // per vertex.
+  void DrawTriangles() const {
+    if (Indices.empty()) return;
+    TGLBuffers gl;
+    const bool buffers = gl.Resolve();
+    GLint arrayBuffer = 0, elementBuffer = 0;
+    glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &arrayBuffer);
+    glGetIntegerv(GL_ELEMENT_ARRAY_BUFFER_BINDING, &elementBuffer);
+    // The arrays go into buffer objects made for this one draw: drawn from
+    // client memory the driver copies them into fresh memory of its own.
+    GLuint names[2] = {0, 0};
+    const GLsizeiptr n3 = static_cast<GLsizeiptr>(Count * 3 * sizeof(float));
+    const GLsizeiptr n4 = static_cast<GLsizeiptr>(Count * 4 * sizeof(float));
+    const char* base = nullptr;
+    GLintptr normalAt = 0, colourAt = 0, texAt = 0;
+    if (buffers) {
+      gl.GenBuffers(2, names);
+      gl.BindBuffer(GL_ARRAY_BUFFER, names[0]);
+      normalAt = n3;
+      colourAt = normalAt + n3;
+      texAt = colourAt + (SameColour ? 0 : n4);
+      gl.BufferData(GL_ARRAY_BUFFER, texAt + (FTex ? n4 : 0), nullptr, GL_STREAM_DRAW);
+      gl.BufferSubData(GL_ARRAY_BUFFER, 0, n3, Positions.data());
+      gl.BufferSubData(GL_ARRAY_BUFFER, normalAt, n3, Normals.data());
+      if (!SameColour) gl.BufferSubData(GL_ARRAY_BUFFER, colourAt, n4, Colours.data());
+      if (FTex) gl.BufferSubData(GL_ARRAY_BUFFER, texAt, n4, TexCoords.data());
+      gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, names[1]);
+      gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(Indices.size() * 4), Indices.data(),
+                    GL_STREAM_DRAW);
+    }
+    auto at = [&](const void* client, GLintptr offset) {
+      return buffers ? static_cast<const void*>(base + offset) : client;
+    };
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 0, at(Positions.data(), 0));
+    glEnableClientState(GL_NORMAL_ARRAY);
+    glNormalPointer(GL_FLOAT, 0, at(Normals.data(), normalAt));
+    if (SameColour) {
+      glColor4fv(FFirstColour);
+    } else {
+      glEnableClientState(GL_COLOR_ARRAY);
+      glColorPointer(4, GL_FLOAT, 0, at(Colours.data(), colourAt));
+    }
+    if (FTex) {
+      glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+      glTexCoordPointer(4, GL_FLOAT, 0, at(TexCoords.data(), texAt));
+    }
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(Indices.size()), GL_UNSIGNED_INT, at(Indices.data(), 0));
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glDisableClientState(GL_COLOR_ARRAY);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    if (buffers) {
+      gl.BindBuffer(GL_ARRAY_BUFFER, static_cast<GLuint>(arrayBuffer));
+      gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLuint>(elementBuffer));
+      gl.DeleteBuffers(2, names);
+    }
+  }
+
+  // Vertices emitted; the arrays may be longer.
+  size_t Count = 0;
+  std::vector<float> Positions, Normals, Colours, TexCoords;
+  std::vector<uint32_t> Indices;
+  bool SameColour = true;
+
+ private:
+  // The arrays grow by doubling and are never shrunk: the next frame needs
+  // the same room.
+  void Grow() {
+    FCapacity = std::max<size_t>(2 * FCapacity, 4096);
+    Positions.resize(FCapacity * 3);
+    Normals.resize(FCapacity * 3);
+    Colours.resize(FCapacity * 4);
+    TexCoords.resize(FCapacity * 4);
+    FKeys.resize(FCapacity);
+  }
+
+  size_t FCapacity = 0;
+  std::vector<uint32_t> FKeys;
+  std::vector<uint32_t> FSaved;
+  float FFirstColour[4] = {};
+  uint32_t FFirstKey = 0;
+  const TSysModel* FModel = nullptr;
+  bool FTex = false;
+};
+
+// Drawing happens on the main thread only; the storage lives on between
+// frames so that turning a model allocates nothing.
+TDirectArrays& DirectArrays() {
+  static TDirectArrays arrays;
+  return arrays;
+}
+
+// The bytes of a model colour as OpenGL turns them into floats.
+void ColourFloats(uint32_t c, uint8_t Alpha, float Brightness, float* out) {
+  GLubyte b[4] = {static_cast<GLubyte>(c & 0xFF), static_cast<GLubyte>((c >> 8) & 0xFF),
+                  static_cast<GLubyte>((c >> 16) & 0xFF), Alpha};
+  if (Brightness != 1.0f)
+    for (int i = 0; i < 3; ++i) b[i] = BrightenByte(b[i], Brightness);
+  for (int i = 0; i < 4; ++i) out[i] = static_cast<float>(b[i]) / 255.0f;
+}
+
+bool CompleteFacet(const TSysFacet& f) { return f.Vertex[0] && f.Vertex[1] && f.Vertex[2]; }
+
 void DrawFacetsDirect(TSysModel& m, bool Lighting, float Brightness, bool Transparent) {
   const TGlobalBaseProperty& s = GlobalBaseProperty();
   const uint8_t level = m.GetTransparencyLevel();
@@ -154,32 +336,53 @@ void DrawFacetsDirect(TSysModel& m, bool Lighting, float Brightness, bool Transp
   const bool grey = m.TextureFlags != 0 && s.TexturesOff;
   const bool uniform = UniformApplies(m);
   const bool keepSelection = (m.GetDisplayFlags() & 0x80) == 0;
-  TColourSender send;
-  send.Alpha = level != 0 ? static_cast<uint8_t>(255 - level) : 255;
-  send.Brightness = Brightness;
+  const uint8_t alpha = level != 0 ? static_cast<uint8_t>(255 - level) : 255;
   auto adjust = [&](uint32_t c) {
     if (uniform) c = static_cast<uint32_t>(s.UniformColour);
     if (grey && (c & 0xFFFFFFu) == 0xFFFFFFu) c = 0x808080u;
     return c;
   };
-  glBegin(GL_TRIANGLES);
+  // Corners without a coordinate of their own keep the one in effect, as
+  // they would drawn one by one.
+  float tex[4] = {0, 0, 0, 1};
+  if (textured) glGetFloatv(GL_CURRENT_TEXTURE_COORDS, tex);
+  TDirectArrays& a = DirectArrays();
+  a.Begin(m, textured);
+  // Colours repeat from facet to facet: the floats of the last one are kept.
+  uint32_t lastColour = 0;
+  float colour[4];
+  bool haveColour = false;
+  auto colourOf = [&](uint32_t c) {
+    if (!haveColour || c != lastColour) {
+      ColourFloats(c, alpha, Brightness, colour);
+      lastColour = c;
+      haveColour = true;
+    }
+    return colour;
+  };
   for (TSysFacet* f : m.Facets) {
+    // A facet that lost a corner is not drawn: two corners would shift
+    // every later triangle.
+    if (!CompleteFacet(*f)) continue;
     const bool selected = keepSelection && SelectedFlag(f->Flags);
     const uint32_t facetColour =
         selected ? static_cast<uint32_t>(s.SelectionColour) : adjust((m.ColorFlags & 2) ? f->GetColor() : m.Color);
     const bool perVertex = (m.ColorFlags & 4) != 0 && !selected;
-    if (!perVertex) send(facetColour);
+    const TSysTexture* uv = textured ? f->GetTexCoords() : nullptr;
     for (int j = 0; j < 3; ++j) {
-      const TSysVertex* v = f->Vertex[j];
-      if (v == nullptr) continue;
-      if (perVertex) send(adjust(v->VertexColor));
-      glNormal3f(f->CornerNormals[j].X, f->CornerNormals[j].Y, f->CornerNormals[j].Z);
-      if (textured && f->GetTexCoords() != nullptr)
-        glTexCoord2f(f->GetTexCoords()->UV[j].X, f->GetTexCoords()->UV[j].Y);
-      glVertex3f(v->X, v->Y, v->Z);
+      TSysVertex* v = f->Vertex[j];
+      if (uv != nullptr) {
+        tex[0] = uv->UV[j].X;
+        tex[1] = uv->UV[j].Y;
+        tex[2] = 0;
+        tex[3] = 1;
+      }
+      const uint32_t c = perVertex ? adjust(v->VertexColor) : facetColour;
+      a.Corner(*v, f->CornerNormals[j], c, colourOf(c), tex);
     }
   }
-  glEnd();
+  a.Finish();
+  a.DrawTriangles();
   glDisable(GL_BLEND);
   glDisable(GL_TEXTURE_2D);
 }
