@@ -147,8 +147,7 @@ class TTriangleChainBuilder {
     for (int j = 0; j < 3; ++j) {
       TSysVertex* v = f->Vertex[j];
       if (v == nullptr) continue;
-      float colour[4];
-      ColorFloats(FRule(FModel, *f, *v), FAlpha, colour);
+      const float* colour = ColourOf(FRule(FModel, *f, *v));
       const TVector3f& n = f->CornerNormals[j];
       const TVector2f* uv = f->GetTexCoords() != nullptr ? &f->GetTexCoords()->UV[j] : nullptr;
       float frames[6];
@@ -166,6 +165,16 @@ class TTriangleChainBuilder {
   }
 
  private:
+  // Neighbouring corners mostly share a colour: its floats are kept.
+  const float* ColourOf(uint32_t c) {
+    if (!FHaveColour || c != FLastColour) {
+      ColorFloats(c, FAlpha, FColour);
+      FLastColour = c;
+      FHaveColour = true;
+    }
+    return FColour;
+  }
+
   // Frames: the corner's two reflectance vectors (six floats), null when its
   // facet carries no material.
   int32_t VertexFor(TSysVertex& v, const float* colour, const TVector3f& n, const TVector2f* uv, const float* frames) {
@@ -174,22 +183,20 @@ class TTriangleChainBuilder {
       const float* c = &FBlock->Colors[i * 4];
       const float* sn = &FBlock->Normals[i * 3];
       const bool sameColour = std::equal(colour, colour + 4, c);
-      const bool sameUV = uv == nullptr || (FBlock->TexCoords[i * 3] == uv->X && FBlock->TexCoords[i * 3 + 1] == uv->Y);
+      const bool hasUV = FBlock->HasTexCoords();
+      const bool sameUV = uv == nullptr || (hasUV ? FBlock->TexCoords[i * 3] == uv->X && FBlock->TexCoords[i * 3 + 1] == uv->Y
+                                                  : uv->X == 0 && uv->Y == 0);
       const bool sameFrames = frames == nullptr || FBlock->SameBRDFFrames(static_cast<int32_t>(i), frames, frames + 3);
       if (sameColour && sameUV && sameFrames && n.X * sn[0] + n.Y * sn[1] + n.Z * sn[2] >= 0.99f)
         return static_cast<int32_t>(i);
     }
-    const int32_t i = FBlock->AppendVertex();
+    const float position[3] = {v.X, v.Y, v.Z};
+    const float normal[3] = {n.X, n.Y, n.Z};
+    if (uv != nullptr) FBlock->KeepTexCoords();
+    const int32_t i = FBlock->AppendVertex(position, colour, normal);
     const size_t k = static_cast<size_t>(i);
     v.Spare1 = FNumber;
     v.Spare2 = static_cast<uint32_t>(i);
-    FBlock->Positions[k * 3] = v.X;
-    FBlock->Positions[k * 3 + 1] = v.Y;
-    FBlock->Positions[k * 3 + 2] = v.Z;
-    std::copy(colour, colour + 4, &FBlock->Colors[k * 4]);
-    FBlock->Normals[k * 3] = n.X;
-    FBlock->Normals[k * 3 + 1] = n.Y;
-    FBlock->Normals[k * 3 + 2] = n.Z;
     if (uv != nullptr) {
       FBlock->TexCoords[k * 3] = uv->X;
       FBlock->TexCoords[k * 3 + 1] = uv->Y;
@@ -203,7 +210,18 @@ class TTriangleChainBuilder {
   TCornerColorRule FRule;
   float FAlpha;
   uint32_t FNumber = 1;
+  float FColour[4] = {};
+  uint32_t FLastColour = 0;
+  bool FHaveColour = false;
 };
+
+// Every vertex of the block has the colour of the first.
+bool OneColour(const TVertexBufferList& b) {
+  const float* c = b.Colors.data();
+  for (size_t i = 4; i + 3 < b.Colors.size(); i += 4)
+    if (!std::equal(c, c + 4, c + i)) return false;
+  return true;
+}
 
 TVertexBufferList* ChainOf(const TSysModel& m, int32_t index) {
   return dynamic_cast<TVertexBufferList*>(m.RenderObjects[index]);
@@ -497,6 +515,7 @@ void TRenderer::DrawBlock(TVertexBufferList* Block) {
   const GLintptr colourOffset = positionBytes;
   const GLintptr normalOffset = colourOffset + colourBytes;
   const GLintptr texOffset = normalOffset + positionBytes;
+  const GLsizeiptr texBytes = Block->HasTexCoords() ? positionBytes : 0;
   const void* key = CurrentKey();
   TVertexBufferList::TContextBuffers* buffers = Block->FindBuffers(key);
   if (buffers == nullptr) {
@@ -507,21 +526,25 @@ void TRenderer::DrawBlock(TVertexBufferList* Block) {
     made.VertexBuffer = names[0];
     made.IndexBuffer = names[1];
     gl.BindBuffer(GL_ARRAY_BUFFER, made.VertexBuffer);
-    gl.BufferData(GL_ARRAY_BUFFER, texOffset + positionBytes, nullptr, GL_STATIC_DRAW);
+    gl.BufferData(GL_ARRAY_BUFFER, texOffset + texBytes, nullptr, GL_STATIC_DRAW);
     gl.BufferSubData(GL_ARRAY_BUFFER, 0, positionBytes, Block->Positions.data());
     gl.BufferSubData(GL_ARRAY_BUFFER, colourOffset, colourBytes, Block->Colors.data());
     gl.BufferSubData(GL_ARRAY_BUFFER, normalOffset, positionBytes, Block->Normals.data());
-    gl.BufferSubData(GL_ARRAY_BUFFER, texOffset, positionBytes, Block->TexCoords.data());
+    if (texBytes > 0) gl.BufferSubData(GL_ARRAY_BUFFER, texOffset, texBytes, Block->TexCoords.data());
     if (Block->IndexCount > 0) {
       gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, made.IndexBuffer);
       gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(Block->IndexCount) * 4, Block->Indices.data(),
                     GL_STATIC_DRAW);
     }
+    made.OneColour = OneColour(*Block);
     Block->Buffers.push_back(made);
     buffers = &Block->Buffers.back();
   } else {
     gl.BindBuffer(GL_ARRAY_BUFFER, buffers->VertexBuffer);
-    if (buffers->ColorsStale) gl.BufferSubData(GL_ARRAY_BUFFER, colourOffset, colourBytes, Block->Colors.data());
+    if (buffers->ColorsStale) {
+      gl.BufferSubData(GL_ARRAY_BUFFER, colourOffset, colourBytes, Block->Colors.data());
+      buffers->OneColour = OneColour(*Block);
+    }
   }
   buffers->ColorsStale = false;
   DrawVertexCount = n;
@@ -530,18 +553,36 @@ void TRenderer::DrawBlock(TVertexBufferList* Block) {
   auto at = [](GLintptr offset) { return reinterpret_cast<const void*>(offset); };
   glEnableClientState(GL_VERTEX_ARRAY);
   glVertexPointer(3, GL_FLOAT, 0, at(0));
-  if (UseColorArray) {
+  // An untextured block of one colour is drawn with that colour set once,
+  // a block without texture coordinates with the zero coordinate its array
+  // held: the same pixels for less vertex fetching. (With this driver a
+  // textured block drawn with a set colour came out dark, so it keeps its
+  // colour array.) The current values are put back afterwards, as an array
+  // leaves them.
+  GLfloat current[4];
+  const bool setColour = UseColorArray && buffers->OneColour && n > 0 && texBytes == 0;
+  const bool setTexCoord = UseTexCoordArray && texBytes == 0 && glIsEnabled(GL_TEXTURE_2D);
+  if (UseColorArray && !setColour) {
     glEnableClientState(GL_COLOR_ARRAY);
     glColorPointer(4, GL_FLOAT, 0, at(colourOffset));
   } else {
     glDisableClientState(GL_COLOR_ARRAY);
   }
-  if (UseTexCoordArray) {
-    gl.ClientActiveTexture(GL_TEXTURE0);
+  if (setColour) {
+    glGetFloatv(GL_CURRENT_COLOR, current);
+    glColor4fv(Block->Colors.data());
+  }
+  gl.ClientActiveTexture(GL_TEXTURE0);
+  if (UseTexCoordArray && texBytes > 0) {
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
     glTexCoordPointer(3, GL_FLOAT, 0, at(texOffset));
   } else {
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+  }
+  GLfloat currentTex[4];
+  if (setTexCoord) {
+    glGetFloatv(GL_CURRENT_TEXTURE_COORDS, currentTex);
+    glTexCoord4f(0, 0, 0, 1);
   }
   if (UseNormalArray) {
     glEnableClientState(GL_NORMAL_ARRAY);
@@ -574,6 +615,8 @@ void TRenderer::DrawBlock(TVertexBufferList* Block) {
   } else {
     glDrawArrays(GL_POINTS, 0, n);
   }
+  if (setColour) glColor4fv(current);
+  if (setTexCoord) glTexCoord4fv(currentTex);
   gl.ClientActiveTexture(GL_TEXTURE0);
   glDisableClientState(GL_VERTEX_ARRAY);
   glDisableClientState(GL_COLOR_ARRAY);
