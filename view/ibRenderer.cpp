@@ -184,8 +184,9 @@ class TTriangleChainBuilder {
       const float* sn = &FBlock->Normals[i * 3];
       const bool sameColour = std::equal(colour, colour + 4, c);
       const bool hasUV = FBlock->HasTexCoords();
-      const bool sameUV = uv == nullptr || (hasUV ? FBlock->TexCoords[i * 3] == uv->X && FBlock->TexCoords[i * 3 + 1] == uv->Y
-                                                  : uv->X == 0 && uv->Y == 0);
+      const bool sameUV =
+          uv == nullptr || (hasUV ? FBlock->TexCoords[i * 3] == uv->X && FBlock->TexCoords[i * 3 + 1] == uv->Y
+                                  : uv->X == 0 && uv->Y == 0);
       const bool sameFrames = frames == nullptr || FBlock->SameBRDFFrames(static_cast<int32_t>(i), frames, frames + 3);
       if (sameColour && sameUV && sameFrames && n.X * sn[0] + n.Y * sn[1] + n.Z * sn[2] >= 0.99f)
         return static_cast<int32_t>(i);
