@@ -86,46 +86,6 @@ bool TransparentModel(const TSysModel& m) {
   return m.GetTransparencyLevel() != 0 && (GlobalBaseProperty().AllowTransparency || m.KeepOwnColor);
 }
 
-void DrawScanDirections(const TSysModel& m) {
-  glDisable(GL_LIGHTING);
-  glLineWidth(1);
-  glColor3ub(0, 0, 0);
-  glBegin(GL_LINES);
-  for (TSysVertex* v : m.Vertices) {
-    const auto* scan = dynamic_cast<const TScanData*>(v->Data);
-    if (scan == nullptr) continue;
-    glVertex3f(v->X, v->Y, v->Z);
-    Vertex(VectorAdd3f(v->Position(), scan->ScanDirection));
-  }
-  glEnd();
-}
-
-uint32_t OwnVertexColour(const TSysModel& m, const TSysVertex& v) {
-  const TGlobalBaseProperty& s = GlobalBaseProperty();
-  if (SelectedFlag(v.Flags)) return static_cast<uint32_t>(s.SelectionColour);
-  if (UniformApplies(m)) return static_cast<uint32_t>(s.UniformColour);
-  return (m.ColorFlags & 4) ? v.VertexColor : m.Color;
-}
-
-void DrawVertexPoints(const TSysModel& m) {
-  glDisable(GL_LIGHTING);
-  glPointSize(std::max<float>(1, m.PointSize));
-  glBegin(GL_POINTS);
-  for (TSysVertex* v : m.Vertices) {
-    const uint32_t c = OwnVertexColour(m, *v);
-    glColor3ub(static_cast<GLubyte>(c & 0xFF), static_cast<GLubyte>((c >> 8) & 0xFF),
-               static_cast<GLubyte>((c >> 16) & 0xFF));
-    glVertex3f(v->X, v->Y, v->Z);
-  }
-  glEnd();
-}
-
-// The vertex arrays of the direct drawing, rebuilt from the model every
-// frame (the model may change between frames without telling anyone) into
-// storage kept between frames, and drawn with one indexed call. A corner
-// reuses its vertex's newest array vertex when normal, colour and texture
-// coordinate are exactly equal, so that a smooth mesh is shaded about once
-// per vertex and the pixels are those of drawing every corner.
 // The buffer-object entry points (OpenGL 1.5), looked up per draw: the
 // current context may be another one each time.
 struct TGLBuffers {
@@ -144,6 +104,103 @@ struct TGLBuffers {
   }
 };
 
+// Vertex arrays for one draw: positions, and where given normals, RGBA
+// colours, four texture coordinates per vertex and indices.
+struct TArraySet {
+  size_t Count = 0;
+  const float* Positions = nullptr;
+  const float* Normals = nullptr;
+  const float* Colours = nullptr;
+  const float* TexCoords = nullptr;
+  const uint32_t* Indices = nullptr;
+  size_t IndexCount = 0;
+  // Instead of one draw: a draw of Counts[i] vertices from Firsts[i] each.
+  const GLint* Firsts = nullptr;
+  const GLsizei* Counts = nullptr;
+  size_t Draws = 0;
+};
+
+// Draws Set with Mode. The arrays go into buffer objects made for this one
+// draw: drawn from client memory the driver would copy them into fresh
+// memory of its own, which costs more.
+void DrawArraySet(GLenum Mode, const TArraySet& Set) {
+  if (Set.Count == 0 || (Set.Indices != nullptr && Set.IndexCount == 0)) return;
+  TGLBuffers gl;
+  const bool buffers = gl.Resolve();
+  GLint arrayBuffer = 0, elementBuffer = 0;
+  glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &arrayBuffer);
+  glGetIntegerv(GL_ELEMENT_ARRAY_BUFFER_BINDING, &elementBuffer);
+  const GLsizeiptr n3 = static_cast<GLsizeiptr>(Set.Count * 3 * sizeof(float));
+  const GLsizeiptr n4 = static_cast<GLsizeiptr>(Set.Count * 4 * sizeof(float));
+  struct TPart {
+    const float* Data;
+    GLsizeiptr Bytes;
+    GLintptr At = 0;
+  };
+  TPart parts[4] = {{Set.Positions, n3}, {Set.Normals, n3}, {Set.Colours, n4}, {Set.TexCoords, n4}};
+  GLintptr total = 0;
+  for (TPart& part : parts)
+    if (part.Data != nullptr) {
+      part.At = total;
+      total += part.Bytes;
+    }
+  GLuint names[2] = {0, 0};
+  if (buffers) {
+    gl.GenBuffers(2, names);
+    gl.BindBuffer(GL_ARRAY_BUFFER, names[0]);
+    gl.BufferData(GL_ARRAY_BUFFER, total, nullptr, GL_STREAM_DRAW);
+    for (const TPart& part : parts)
+      if (part.Data != nullptr) gl.BufferSubData(GL_ARRAY_BUFFER, part.At, part.Bytes, part.Data);
+    gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, Set.Indices != nullptr ? names[1] : 0);
+    if (Set.Indices != nullptr)
+      gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(Set.IndexCount * 4), Set.Indices, GL_STREAM_DRAW);
+  }
+  auto at = [&](const TPart& part) {
+    return buffers ? reinterpret_cast<const void*>(part.At) : static_cast<const void*>(part.Data);
+  };
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glVertexPointer(3, GL_FLOAT, 0, at(parts[0]));
+  if (Set.Normals != nullptr) {
+    glEnableClientState(GL_NORMAL_ARRAY);
+    glNormalPointer(GL_FLOAT, 0, at(parts[1]));
+  }
+  if (Set.Colours != nullptr) {
+    glEnableClientState(GL_COLOR_ARRAY);
+    glColorPointer(4, GL_FLOAT, 0, at(parts[2]));
+  }
+  if (Set.TexCoords != nullptr) {
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glTexCoordPointer(4, GL_FLOAT, 0, at(parts[3]));
+  }
+  if (Set.Indices != nullptr) {
+    glDrawElements(Mode, static_cast<GLsizei>(Set.IndexCount), GL_UNSIGNED_INT,
+                   buffers ? nullptr : static_cast<const void*>(Set.Indices));
+  } else if (Set.Draws > 0) {
+    auto multi = GLProc<PFNGLMULTIDRAWARRAYSPROC>("glMultiDrawArrays");
+    if (multi != nullptr)
+      multi(Mode, Set.Firsts, Set.Counts, static_cast<GLsizei>(Set.Draws));
+    else
+      for (size_t i = 0; i < Set.Draws; ++i) glDrawArrays(Mode, Set.Firsts[i], Set.Counts[i]);
+  } else {
+    glDrawArrays(Mode, 0, static_cast<GLsizei>(Set.Count));
+  }
+  glDisableClientState(GL_VERTEX_ARRAY);
+  glDisableClientState(GL_NORMAL_ARRAY);
+  glDisableClientState(GL_COLOR_ARRAY);
+  glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+  if (buffers) {
+    gl.BindBuffer(GL_ARRAY_BUFFER, static_cast<GLuint>(arrayBuffer));
+    gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLuint>(elementBuffer));
+    gl.DeleteBuffers(2, names);
+  }
+}
+
+// The vertex arrays of the direct drawing, rebuilt from the model every
+// frame (the model may change between frames without telling anyone) into
+// storage kept between frames, and drawn with one indexed call. A corner
+// reuses its vertex's newest array vertex when normal, colour and texture
+// coordinate are exactly equal, so that a smooth mesh is shaded about once
+// per vertex and the pixels are those of drawing every corner.
 class TDirectArrays {
  public:
   // Corner normals of one vertex that differ only by the rounding of their
@@ -164,7 +221,9 @@ class TDirectArrays {
       v->Spare1 = 0;
     }
     FModel = &m;
-    SameColour = true;
+    // Textured triangles keep a colour per vertex: drawn with one colour
+    // set for all of them this driver shows them dark.
+    SameColour = !WithTexCoords;
   }
 
   // One corner. Key identifies Colour (four floats: equal keys, equal
@@ -211,61 +270,16 @@ class TDirectArrays {
   // bound meanwhile); a colour that never changes is set once instead of
   // per vertex.
   void DrawTriangles() const {
-    if (Indices.empty()) return;
-    TGLBuffers gl;
-    const bool buffers = gl.Resolve();
-    GLint arrayBuffer = 0, elementBuffer = 0;
-    glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &arrayBuffer);
-    glGetIntegerv(GL_ELEMENT_ARRAY_BUFFER_BINDING, &elementBuffer);
-    // The arrays go into buffer objects made for this one draw: drawn from
-    // client memory the driver copies them into fresh memory of its own.
-    GLuint names[2] = {0, 0};
-    const GLsizeiptr n3 = static_cast<GLsizeiptr>(Count * 3 * sizeof(float));
-    const GLsizeiptr n4 = static_cast<GLsizeiptr>(Count * 4 * sizeof(float));
-    const char* base = nullptr;
-    GLintptr normalAt = 0, colourAt = 0, texAt = 0;
-    if (buffers) {
-      gl.GenBuffers(2, names);
-      gl.BindBuffer(GL_ARRAY_BUFFER, names[0]);
-      normalAt = n3;
-      colourAt = normalAt + n3;
-      texAt = colourAt + (SameColour ? 0 : n4);
-      gl.BufferData(GL_ARRAY_BUFFER, texAt + (FTex ? n4 : 0), nullptr, GL_STREAM_DRAW);
-      gl.BufferSubData(GL_ARRAY_BUFFER, 0, n3, Positions.data());
-      gl.BufferSubData(GL_ARRAY_BUFFER, normalAt, n3, Normals.data());
-      if (!SameColour) gl.BufferSubData(GL_ARRAY_BUFFER, colourAt, n4, Colours.data());
-      if (FTex) gl.BufferSubData(GL_ARRAY_BUFFER, texAt, n4, TexCoords.data());
-      gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, names[1]);
-      gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(Indices.size() * 4), Indices.data(),
-                    GL_STREAM_DRAW);
-    }
-    auto at = [&](const void* client, GLintptr offset) {
-      return buffers ? static_cast<const void*>(base + offset) : client;
-    };
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glVertexPointer(3, GL_FLOAT, 0, at(Positions.data(), 0));
-    glEnableClientState(GL_NORMAL_ARRAY);
-    glNormalPointer(GL_FLOAT, 0, at(Normals.data(), normalAt));
-    if (SameColour) {
-      glColor4fv(FFirstColour);
-    } else {
-      glEnableClientState(GL_COLOR_ARRAY);
-      glColorPointer(4, GL_FLOAT, 0, at(Colours.data(), colourAt));
-    }
-    if (FTex) {
-      glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-      glTexCoordPointer(4, GL_FLOAT, 0, at(TexCoords.data(), texAt));
-    }
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(Indices.size()), GL_UNSIGNED_INT, at(Indices.data(), 0));
-    glDisableClientState(GL_VERTEX_ARRAY);
-    glDisableClientState(GL_NORMAL_ARRAY);
-    glDisableClientState(GL_COLOR_ARRAY);
-    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-    if (buffers) {
-      gl.BindBuffer(GL_ARRAY_BUFFER, static_cast<GLuint>(arrayBuffer));
-      gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLuint>(elementBuffer));
-      gl.DeleteBuffers(2, names);
-    }
+    TArraySet set;
+    set.Count = Count;
+    set.Positions = Positions.data();
+    set.Normals = Normals.data();
+    set.Colours = SameColour ? nullptr : Colours.data();
+    set.TexCoords = FTex ? TexCoords.data() : nullptr;
+    set.Indices = Indices.data();
+    set.IndexCount = Indices.size();
+    if (SameColour) glColor4fv(FFirstColour);
+    DrawArraySet(GL_TRIANGLES, set);
   }
 
   // Vertices emitted; the arrays may be longer.
@@ -387,33 +401,115 @@ void DrawFacetsDirect(TSysModel& m, bool Lighting, float Brightness, bool Transp
   glDisable(GL_TEXTURE_2D);
 }
 
-void DrawWireframeDirect(const TSysModel& m, bool Lighting) {
+// Streams of points and lines, one entry per vertex drawn, kept between
+// frames like the triangle arrays.
+struct TStreams {
+  std::vector<float> Positions, Normals, Colours;
+  std::vector<GLint> Firsts;
+  std::vector<GLsizei> Counts;
+
+  void Clear() {
+    Positions.clear();
+    Normals.clear();
+    Colours.clear();
+    Firsts.clear();
+    Counts.clear();
+  }
+  void Position(float x, float y, float z) {
+    Positions.push_back(x);
+    Positions.push_back(y);
+    Positions.push_back(z);
+  }
+  void Position(const TSysVertex& v) { Position(v.X, v.Y, v.Z); }
+  void Normal(const TVector3f& n) {
+    Normals.push_back(n.X);
+    Normals.push_back(n.Y);
+    Normals.push_back(n.Z);
+  }
+  // An opaque colour as glColor3ub gives it.
+  void Colour(uint32_t c) {
+    Colours.push_back(static_cast<float>(c & 0xFF) / 255.0f);
+    Colours.push_back(static_cast<float>((c >> 8) & 0xFF) / 255.0f);
+    Colours.push_back(static_cast<float>((c >> 16) & 0xFF) / 255.0f);
+    Colours.push_back(1.0f);
+  }
+  void Draw(GLenum Mode) const {
+    TArraySet set;
+    set.Count = Positions.size() / 3;
+    set.Positions = Positions.data();
+    set.Normals = Normals.empty() ? nullptr : Normals.data();
+    set.Colours = Colours.empty() ? nullptr : Colours.data();
+    set.Firsts = Firsts.empty() ? nullptr : Firsts.data();
+    set.Counts = Counts.empty() ? nullptr : Counts.data();
+    set.Draws = Firsts.size();
+    DrawArraySet(Mode, set);
+  }
+};
+
+TStreams& Streams() {
+  static TStreams streams;
+  return streams;
+}
+
+void DrawScanDirections(const TSysModel& m) {
+  glDisable(GL_LIGHTING);
+  glLineWidth(1);
+  glColor3ub(0, 0, 0);
+  TStreams& s = Streams();
+  s.Clear();
+  for (TSysVertex* v : m.Vertices) {
+    const auto* scan = dynamic_cast<const TScanData*>(v->Data);
+    if (scan == nullptr) continue;
+    s.Position(*v);
+    const TVector3f end = VectorAdd3f(v->Position(), scan->ScanDirection);
+    s.Position(end.X, end.Y, end.Z);
+  }
+  s.Draw(GL_LINES);
+}
+
+uint32_t OwnVertexColour(const TSysModel& m, const TSysVertex& v) {
   const TGlobalBaseProperty& s = GlobalBaseProperty();
+  if (SelectedFlag(v.Flags)) return static_cast<uint32_t>(s.SelectionColour);
+  if (UniformApplies(m)) return static_cast<uint32_t>(s.UniformColour);
+  return (m.ColorFlags & 4) ? v.VertexColor : m.Color;
+}
+
+void DrawVertexPoints(const TSysModel& m) {
+  glDisable(GL_LIGHTING);
+  glPointSize(std::max<float>(1, m.PointSize));
+  TStreams& s = Streams();
+  s.Clear();
+  for (TSysVertex* v : m.Vertices) {
+    s.Position(*v);
+    s.Colour(OwnVertexColour(m, *v));
+  }
+  s.Draw(GL_POINTS);
+}
+
+void DrawWireframeDirect(const TSysModel& m, bool Lighting) {
+  const TGlobalBaseProperty& g = GlobalBaseProperty();
   if (Lighting)
     glEnable(GL_LIGHTING);
   else
     glDisable(GL_LIGHTING);
   glLineWidth(1);
-  glBegin(GL_LINES);
+  TStreams& s = Streams();
+  s.Clear();
+  const bool perVertex = (m.ColorFlags & 4) != 0;
   for (TSysFacet* f : m.Facets) {
-    const bool perVertex = (m.ColorFlags & 4) != 0;
-    if (!perVertex) {
-      const uint32_t c = (m.ColorFlags & 2)       ? f->GetColor()
-                         : SelectedFlag(f->Flags) ? static_cast<uint32_t>(s.SelectionColour)
-                                                  : m.Color;
-      ColorBytes3(static_cast<TColor>(c));
-    }
-    for (int j = 0; j < 3; ++j) {
+    if (!CompleteFacet(*f)) continue;
+    const uint32_t c = (m.ColorFlags & 2)       ? f->GetColor()
+                       : SelectedFlag(f->Flags) ? static_cast<uint32_t>(g.SelectionColour)
+                                                : m.Color;
+    for (int j = 0; j < 3; ++j)
       for (int k : {j, (j + 1) % 3}) {
         const TSysVertex* v = f->Vertex[k];
-        if (v == nullptr) continue;
-        if (perVertex) ColorBytes3(static_cast<TColor>(v->VertexColor));
-        glNormal3f(f->CornerNormals[k].X, f->CornerNormals[k].Y, f->CornerNormals[k].Z);
-        glVertex3f(v->X, v->Y, v->Z);
+        s.Colour(perVertex ? v->VertexColor : c);
+        s.Normal(f->CornerNormals[k]);
+        s.Position(*v);
       }
-    }
   }
-  glEnd();
+  s.Draw(GL_LINES);
 }
 
 void DrawEdgesDirect(const TSysModel& m) {
@@ -421,12 +517,17 @@ void DrawEdgesDirect(const TSysModel& m) {
   glLineWidth(std::max<float>(1, m.EdgeLineWidth));
   ColorBytes3(GlobalBaseProperty().TriangleEdgesColour);
   glDepthRange(0, 0.9999);
+  // Each facet its own closed loop, all in one call.
+  TStreams& s = Streams();
+  s.Clear();
   for (TSysFacet* f : m.Facets) {
-    glBegin(GL_LINE_LOOP);
+    const auto first = static_cast<GLint>(s.Positions.size() / 3);
     for (const TSysVertex* v : f->Vertex)
-      if (v != nullptr) glVertex3f(v->X, v->Y, v->Z);
-    glEnd();
+      if (v != nullptr) s.Position(*v);
+    s.Firsts.push_back(first);
+    s.Counts.push_back(static_cast<GLsizei>(s.Positions.size() / 3) - first);
   }
+  s.Draw(GL_LINE_LOOP);
   glDepthRange(0.0001, 1);
   glLineWidth(1);
 }
@@ -439,14 +540,16 @@ void DrawReflectanceLit(const TSysModel& m) {
   glDisable(GL_TEXTURE_2D);
   glDisable(GL_TEXTURE_CUBE_MAP);
   ColorBytes3(static_cast<TColor>(m.Color));
-  glBegin(GL_TRIANGLES);
-  for (TSysFacet* f : m.Facets)
-    for (int j = 0; j < 3; ++j)
-      if (const TSysVertex* v = f->Vertex[j]) {
-        glNormal3f(f->CornerNormals[j].X, f->CornerNormals[j].Y, f->CornerNormals[j].Z);
-        glVertex3f(v->X, v->Y, v->Z);
-      }
-  glEnd();
+  TStreams& s = Streams();
+  s.Clear();
+  for (TSysFacet* f : m.Facets) {
+    if (!CompleteFacet(*f)) continue;
+    for (int j = 0; j < 3; ++j) {
+      s.Normal(f->CornerNormals[j]);
+      s.Position(*f->Vertex[j]);
+    }
+  }
+  s.Draw(GL_TRIANGLES);
   glDisable(GL_LIGHTING);
 }
 
@@ -509,15 +612,16 @@ void DrawDirect(TSysModel* Model, uint8_t Pass, bool Wireframe, bool Lighting, f
     if (!myPass) return;
     glDisable(GL_LIGHTING);
     glPointSize(std::max<float>(1, Model->PointSize));
-    glBegin(GL_POINTS);
+    TStreams& points = Streams();
+    points.Clear();
     for (TSysVertex* v : Model->Vertices) {
       uint32_t c = (Model->ColorFlags & 4) ? v->VertexColor : Model->Color;
       if (UniformApplies(*Model)) c = static_cast<uint32_t>(s.UniformColour);
       if ((Model->ColorFlags & 1) && SelectedFlag(v->Flags)) c = static_cast<uint32_t>(s.SelectionColour);
-      ColorBytes3(static_cast<TColor>(c));
-      glVertex3f(v->X, v->Y, v->Z);
+      points.Position(*v);
+      points.Colour(c);
     }
-    glEnd();
+    points.Draw(GL_POINTS);
     glDisable(GL_BLEND);
     if (flags & 0x40) DrawScanDirections(*Model);
   }
