@@ -8,6 +8,7 @@
 #include <QColor>
 #include <QDir>
 #include <QImage>
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -128,6 +129,88 @@ TEST_F(RendererTest, SphereCoversTheCentreInItsLitColourAlikeAcceleratedAndDirec
   EXPECT_EQ(again, fast);
   m.RenderInvalid = 1;
   EXPECT_EQ(RenderModel(m, renderer.get()), fast);
+}
+
+// The facets one corner at a time, as the direct drawing's arrays must show
+// them: selection colour, else the facet's or the model's colour, per-vertex
+// colours per corner, brightened bytes, lit with the corner normals.
+void DrawCornerByCorner(const TSysModel& m, float Brightness) {
+  glEnable(GL_DEPTH_TEST);
+  glDepthRange(0.0001, 1);
+  glFrontFace(GL_CCW);
+  glEnable(GL_CULL_FACE);
+  glDisable(GL_BLEND);
+  glEnable(GL_LIGHTING);
+  auto send = [&](uint32_t c) {
+    GLubyte b[4] = {static_cast<GLubyte>(c & 0xFF), static_cast<GLubyte>((c >> 8) & 0xFF),
+                    static_cast<GLubyte>((c >> 16) & 0xFF), 255};
+    for (int i = 0; i < 3; ++i) b[i] = BrightenByte(b[i], Brightness);
+    glColor4ubv(b);
+  };
+  glBegin(GL_TRIANGLES);
+  for (TSysFacet* f : m.Facets) {
+    const bool selected = (f->Flags & 1) != 0;
+    const uint32_t c = selected             ? static_cast<uint32_t>(GlobalBaseProperty().SelectionColour)
+                       : (m.ColorFlags & 2) ? f->GetColor()
+                                            : m.Color;
+    for (int j = 0; j < 3; ++j) {
+      send((m.ColorFlags & 4) && !selected ? f->Vertex[j]->VertexColor : c);
+      glNormal3f(f->CornerNormals[j].X, f->CornerNormals[j].Y, f->CornerNormals[j].Z);
+      glVertex3f(f->Vertex[j]->X, f->Vertex[j]->Y, f->Vertex[j]->Z);
+    }
+  }
+  glEnd();
+}
+
+TEST_F(RendererTest, DirectArraysShowWhatCornerByCornerDrawingShows) {
+  // Corners share an array vertex only where normal and colour agree: a
+  // smooth sphere shares nearly all, the tetrahedron's sharp corners none;
+  // colours change per facet, per vertex and with the selection.
+  struct TCase {
+    const char* Name;
+    bool Sphere;
+    uint8_t ColorFlags;
+    float Brightness;
+  };
+  const TCase cases[] = {{"one colour", true, 1, 1.0f},
+                         {"facet colours and selection", true, 2, 1.0f},
+                         {"vertex colours and selection", true, 4, 1.0f},
+                         {"brightened", true, 1, 1.5f},
+                         {"sharp corners", false, 2, 1.0f}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TSysModel m;
+    if (c.Sphere) {
+      LoadSphere(m);
+    } else {
+      meshfix::MakeTetrahedron(m);
+      m.RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/true);
+    }
+    m.ColorFlags = c.ColorFlags;
+    m.Color = RGBColor(150, 90, 60);
+    int i = 0;
+    for (TSysFacet* f : m.Facets) {
+      f->SetColor(i % 3 == 0 ? RGBColor(40, 160, 90) : RGBColor(150, 90, 60));
+      if (c.ColorFlags != 1 && i % 7 == 0) f->Flags |= 1;
+      ++i;
+    }
+    i = 0;
+    for (TSysVertex* v : m.Vertices) v->VertexColor = (i++ % 2 == 0) ? RGBColor(30, 60, 200) : RGBColor(200, 200, 20);
+    const QImage arrays = RenderModel(m, nullptr, nullptr, /*Wireframe=*/false, c.Brightness);
+    const QImage corners = Render([&] { DrawCornerByCorner(m, c.Brightness); });
+    int differing = 0, largest = 0;
+    for (int y = 0; y < kSize; ++y)
+      for (int x = 0; x < kSize; ++x) {
+        const QColor a = arrays.pixelColor(x, y), b = corners.pixelColor(x, y);
+        const int d =
+            std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
+        differing += d != 0 ? 1 : 0;
+        largest = std::max(largest, d);
+      }
+    EXPECT_LE(largest, 1);
+    EXPECT_LT(differing, kSize * kSize / 200);
+    EXPECT_LT(Count(arrays, White), kSize * kSize) << "the model was drawn";
+  }
 }
 
 TEST_F(RendererTest, AContextThatGoesTakesItsBuffersAlong) {
