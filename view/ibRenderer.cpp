@@ -144,10 +144,14 @@ class TTriangleChainBuilder {
       FBlock->PrimitiveMode = 4;
       ++FNumber;
     }
+    // Without per-vertex colours a facet's corners share its colour.
+    const bool perVertex = (FModel.ColorFlags & 4) != 0;
+    const float* facetColour = nullptr;
     for (int j = 0; j < 3; ++j) {
       TSysVertex* v = f->Vertex[j];
       if (v == nullptr) continue;
-      const float* colour = ColourOf(FRule(FModel, *f, *v));
+      if (facetColour == nullptr || perVertex) facetColour = ColourOf(FRule(FModel, *f, *v));
+      const float* colour = facetColour;
       const TVector3f& n = f->CornerNormals[j];
       const TVector2f* uv = f->GetTexCoords() != nullptr ? &f->GetTexCoords()->UV[j] : nullptr;
       float frames[6];
