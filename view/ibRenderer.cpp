@@ -139,9 +139,12 @@ class TTriangleChainBuilder {
 
   void Add(TSysFacet* f) {
     if (!FBlock->HasRoom()) {
+      // The next block holds about as many vertices as this one.
+      const int32_t previous = FBlock->VertexCount;
       FBlock->Next = new TVertexBufferList();
       FBlock = FBlock->Next;
       FBlock->PrimitiveMode = 4;
+      FBlock->Reserve(previous + previous / 8);
       ++FNumber;
     }
     // Without per-vertex colours a facet's corners share its colour.

@@ -4,6 +4,7 @@
 // arrays grow with the block's vertices (up to Capacity), so that a large
 // model costs what it holds and not a full block per 3,333 facets.
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -34,6 +35,15 @@ class TVertexBufferList : public TObject {
     for (int i = 0; i < 3; ++i) Normals.push_back(Normal[i]);
     if (FWithTexCoords) TexCoords.insert(TexCoords.end(), 3, 0.0f);
     return VertexCount++;
+  }
+  // Room for Vertices vertices and a full block of indices, so that filling
+  // the block does not move its arrays.
+  void Reserve(int32_t Vertices) {
+    const auto n = static_cast<size_t>(std::min(Vertices, MaxVertices));
+    Positions.reserve(n * 3);
+    Colors.reserve(n * 4);
+    Normals.reserve(n * 3);
+    Indices.reserve(MaxIndices);
   }
   // Gives every vertex texture coordinates (zero until set), from now on
   // also the vertices appended later.
