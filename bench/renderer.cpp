@@ -1,10 +1,10 @@
-// Turning a 1 M-facet torus in an off-screen view (run it under xvfb-run -a):
-// frames through the renderer's kept buffers and frames drawn directly
-// (both passes of a document's frame), side by side with a plain
-// buffer-object draw of the same triangles written directly against OpenGL,
-// the limit of this OpenGL; the view turns every frame, the model does not.
-// Then the first frame after a model change (cache built and uploaded)
-// beside a plain upload and draw. Every frame ends with glFinish.
+// Frames of a 1 M-facet torus turning in an off-screen view (run it under
+// xvfb-run -a), through the renderer's kept buffers and drawn directly (both
+// passes of a document's frame), side by side with a plain buffer-object
+// draw of the same triangles written directly against OpenGL, the limit of
+// this OpenGL; and the first frame after a model change (cache built and
+// uploaded) beside a plain upload and draw. The view turns every frame, the
+// model does not; every frame ends with glFinish.
 
 #include <GL/gl.h>
 #include <GL/glext.h>
