@@ -213,6 +213,78 @@ TEST_F(RendererTest, DirectArraysShowWhatCornerByCornerDrawingShows) {
   }
 }
 
+TEST_F(RendererTest, DirectLinesAndPointsShowWhatVertexByVertexDrawingShows) {
+  // The wireframe in facet and vertex colours, and the facets with their
+  // edge loops and vertex points, drawn from arrays and one vertex at a time.
+  TSysModel m;
+  LoadSphere(m);
+  m.ColorFlags = 2;
+  m.PointSize = 3;
+  m.EdgeLineWidth = 2;
+  int i = 0;
+  for (TSysFacet* f : m.Facets) f->SetColor(i++ % 2 == 0 ? RGBColor(40, 160, 90) : RGBColor(200, 40, 40));
+  i = 0;
+  for (TSysVertex* v : m.Vertices) {
+    v->VertexColor = i % 2 == 0 ? RGBColor(30, 60, 200) : RGBColor(200, 200, 20);
+    if (i++ % 5 == 0) v->Flags |= 1;
+  }
+  auto wireframe = [&](bool perVertex) {
+    glEnable(GL_DEPTH_TEST);
+    glDepthRange(0.0001, 1);
+    glFrontFace(GL_CCW);
+    glEnable(GL_CULL_FACE);
+    glEnable(GL_LIGHTING);
+    glLineWidth(1);
+    glBegin(GL_LINES);
+    for (TSysFacet* f : m.Facets) {
+      const uint32_t c = f->GetColor();
+      glColor3ub(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+      for (int j = 0; j < 3; ++j)
+        for (int k : {j, (j + 1) % 3}) {
+          const uint32_t vc = f->Vertex[k]->VertexColor;
+          if (perVertex) glColor3ub(vc & 0xFF, (vc >> 8) & 0xFF, (vc >> 16) & 0xFF);
+          glNormal3f(f->CornerNormals[k].X, f->CornerNormals[k].Y, f->CornerNormals[k].Z);
+          glVertex3f(f->Vertex[k]->X, f->Vertex[k]->Y, f->Vertex[k]->Z);
+        }
+    }
+    glEnd();
+  };
+  auto overlays = [&] {
+    DrawCornerByCorner(m, 1);
+    glDisable(GL_LIGHTING);
+    glPointSize(3);
+    glBegin(GL_POINTS);
+    for (TSysVertex* v : m.Vertices) {
+      const uint32_t c = (v->Flags & 1) ? static_cast<uint32_t>(GlobalBaseProperty().SelectionColour) : m.Color;
+      glColor3ub(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+      glVertex3f(v->X, v->Y, v->Z);
+    }
+    glEnd();
+    glLineWidth(2);
+    glColor3ub(0, 0, 255);
+    glDepthRange(0, 0.9999);
+    for (TSysFacet* f : m.Facets) {
+      glBegin(GL_LINE_LOOP);
+      for (const TSysVertex* v : f->Vertex) glVertex3f(v->X, v->Y, v->Z);
+      glEnd();
+    }
+    glDepthRange(0.0001, 1);
+    glLineWidth(1);
+  };
+  GlobalBaseProperty().TriangleEdgesColour = RGBColor(0, 0, 255);
+  for (bool perVertex : {false, true}) {
+    SCOPED_TRACE(perVertex ? "wireframe in vertex colours" : "wireframe in facet colours");
+    m.ColorFlags = perVertex ? 4 : 2;
+    EXPECT_EQ(RenderModel(m, nullptr, nullptr, /*Wireframe=*/true), Render([&] { wireframe(perVertex); }));
+  }
+  SCOPED_TRACE("edges and points");
+  m.ColorFlags = 1;
+  m.DisplayFlags |= 2 | 4;
+  const QImage arrays = RenderModel(m, nullptr);
+  EXPECT_EQ(arrays, Render(overlays));
+  EXPECT_GT(Count(arrays, [](const QColor& c) { return c.blue() > 200 && c.red() < 60 && c.green() < 60; }), 200);
+}
+
 TEST_F(RendererTest, AContextThatGoesTakesItsBuffersAlong) {
   TSysModel m;
   LoadSphere(m);
