@@ -112,6 +112,10 @@ struct TArraySet {
   const float* Normals = nullptr;
   const float* Colours = nullptr;
   const float* TexCoords = nullptr;
+  // Generic vertex attributes 6 and 7 (four floats each) of a vertex
+  // program.
+  const float* Attrib6 = nullptr;
+  const float* Attrib7 = nullptr;
   const uint32_t* Indices = nullptr;
   size_t IndexCount = 0;
   // Instead of one draw: a draw of Counts[i] vertices from Firsts[i] each.
@@ -137,7 +141,13 @@ void DrawArraySet(GLenum Mode, const TArraySet& Set) {
     GLsizeiptr Bytes;
     GLintptr At = 0;
   };
-  TPart parts[4] = {{Set.Positions, n3}, {Set.Normals, n3}, {Set.Colours, n4}, {Set.TexCoords, n4}};
+  TPart parts[6] = {{Set.Positions, n3}, {Set.Normals, n3}, {Set.Colours, n4},
+                    {Set.TexCoords, n4}, {Set.Attrib6, n4}, {Set.Attrib7, n4}};
+  auto attribPointer = GLProc<PFNGLVERTEXATTRIBPOINTERARBPROC>("glVertexAttribPointerARB");
+  auto enableAttrib = GLProc<PFNGLENABLEVERTEXATTRIBARRAYARBPROC>("glEnableVertexAttribArrayARB");
+  auto disableAttrib = GLProc<PFNGLDISABLEVERTEXATTRIBARRAYARBPROC>("glDisableVertexAttribArrayARB");
+  const bool attribs = (Set.Attrib6 != nullptr || Set.Attrib7 != nullptr);
+  if (attribs && (attribPointer == nullptr || enableAttrib == nullptr || disableAttrib == nullptr)) return;
   GLintptr total = 0;
   for (TPart& part : parts)
     if (part.Data != nullptr) {
@@ -172,6 +182,11 @@ void DrawArraySet(GLenum Mode, const TArraySet& Set) {
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
     glTexCoordPointer(4, GL_FLOAT, 0, at(parts[3]));
   }
+  for (GLuint k : {6u, 7u})
+    if (const TPart& part = parts[k - 2]; part.Data != nullptr) {
+      enableAttrib(k);
+      attribPointer(k, 4, GL_FLOAT, GL_FALSE, 0, at(part));
+    }
   if (Set.Indices != nullptr) {
     glDrawElements(Mode, static_cast<GLsizei>(Set.IndexCount), GL_UNSIGNED_INT,
                    buffers ? nullptr : static_cast<const void*>(Set.Indices));
@@ -188,6 +203,8 @@ void DrawArraySet(GLenum Mode, const TArraySet& Set) {
   glDisableClientState(GL_NORMAL_ARRAY);
   glDisableClientState(GL_COLOR_ARRAY);
   glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+  for (GLuint k : {6u, 7u})
+    if (parts[k - 2].Data != nullptr) disableAttrib(k);
   if (buffers) {
     gl.BindBuffer(GL_ARRAY_BUFFER, static_cast<GLuint>(arrayBuffer));
     gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLuint>(elementBuffer));
@@ -404,7 +421,7 @@ void DrawFacetsDirect(TSysModel& m, bool Lighting, float Brightness, bool Transp
 // Streams of points and lines, one entry per vertex drawn, kept between
 // frames like the triangle arrays.
 struct TStreams {
-  std::vector<float> Positions, Normals, Colours;
+  std::vector<float> Positions, Normals, Colours, Attrib6, Attrib7;
   std::vector<GLint> Firsts;
   std::vector<GLsizei> Counts;
 
@@ -412,6 +429,8 @@ struct TStreams {
     Positions.clear();
     Normals.clear();
     Colours.clear();
+    Attrib6.clear();
+    Attrib7.clear();
     Firsts.clear();
     Counts.clear();
   }
@@ -439,6 +458,8 @@ struct TStreams {
     set.Positions = Positions.data();
     set.Normals = Normals.empty() ? nullptr : Normals.data();
     set.Colours = Colours.empty() ? nullptr : Colours.data();
+    set.Attrib6 = Attrib6.empty() ? nullptr : Attrib6.data();
+    set.Attrib7 = Attrib7.empty() ? nullptr : Attrib7.data();
     set.Firsts = Firsts.empty() ? nullptr : Firsts.data();
     set.Counts = Counts.empty() ? nullptr : Counts.data();
     set.Draws = Firsts.size();
@@ -560,18 +581,24 @@ void DrawReflectanceProgram(const TSysModel& m, TRenderer& r) {
   const TSysBRDF defaults;
   const TSysBRDF* first = m.Facets.First != nullptr ? m.GetFacetBRDF(m.Facets.First) : nullptr;
   r.BeginReflectance(first != nullptr ? *first : defaults);
-  glBegin(GL_TRIANGLES);
+  TStreams& s = Streams();
+  s.Clear();
+  // The program reads each vector as (third, second, first component, 0).
+  std::vector<float>& v6 = s.Attrib6;
+  std::vector<float>& v7 = s.Attrib7;
+  auto push = [](std::vector<float>& to, const TVector3f& a) { to.insert(to.end(), {a.Z, a.Y, a.X, 0.0f}); };
   for (TSysFacet* f : m.Facets) {
+    if (!CompleteFacet(*f)) continue;
     const TSysBRDF* brdf = m.GetFacetBRDF(f);
     if (brdf == nullptr) brdf = &defaults;
-    for (int j = 0; j < 3; ++j)
-      if (const TSysVertex* v = f->Vertex[j]) {
-        r.SendReflectanceVectors(brdf->Vector1(j), brdf->Vector2(j));
-        glNormal3f(f->CornerNormals[j].X, f->CornerNormals[j].Y, f->CornerNormals[j].Z);
-        glVertex3f(v->X, v->Y, v->Z);
-      }
+    for (int j = 0; j < 3; ++j) {
+      push(v7, brdf->Vector1(j));
+      push(v6, brdf->Vector2(j));
+      s.Normal(f->CornerNormals[j]);
+      s.Position(*f->Vertex[j]);
+    }
   }
-  glEnd();
+  s.Draw(GL_TRIANGLES);
   r.EndReflectance();
 }
 
