@@ -16,6 +16,7 @@
 #include "model/core/kuSysCoreUnit.h"
 #include "platform/GLProcAddress.h"
 #include "platform/MessageSink.h"
+#include "view/GLArrayDraw.h"
 #include "view/ibObjectTransform.h"
 #include "view/ibSysTexture.h"
 #include "view/ibVertexBuffers.h"
@@ -737,25 +738,29 @@ void TRenderer::DrawBoundaries(TSysModel* Model) {
   glDisable(GL_LIGHTING);
   Model->BoundaryLineWidth = std::max<uint8_t>(Model->BoundaryLineWidth, 2);
   glLineWidth(Model->BoundaryLineWidth);
-  glBegin(GL_LINES);
+  // Every ring's edges as lines, all rings in one draw.
+  std::vector<float> positions, colours;
   for (TSysEdgeVertexPtrList* loop : Model->Boundaries) {
-    GLColorOf(static_cast<uint32_t>(loop->Highlighted != 0 ? s.SelectionColour : s.BoundaryColour), 1.0f);
+    float colour[4];
+    ColorFloats(static_cast<uint32_t>(loop->Highlighted != 0 ? s.SelectionColour : s.BoundaryColour), 1.0f, colour);
+    auto line = [&](const TSysVertex* a, const TSysVertex* b) {
+      positions.insert(positions.end(), {a->X, a->Y, a->Z, b->X, b->Y, b->Z});
+      for (int k = 0; k < 2; ++k) colours.insert(colours.end(), colour, colour + 4);
+    };
     const TSysVertex* first = nullptr;
     const TSysVertex* previous = nullptr;
     for (TSysVertex* v : *loop) {
       if (first == nullptr) first = v;
-      if (previous != nullptr) {
-        glVertex3f(previous->X, previous->Y, previous->Z);
-        glVertex3f(v->X, v->Y, v->Z);
-      }
+      if (previous != nullptr) line(previous, v);
       previous = v;
     }
-    if (first != nullptr && previous != nullptr && previous != first) {
-      glVertex3f(previous->X, previous->Y, previous->Z);
-      glVertex3f(first->X, first->Y, first->Z);
-    }
+    if (first != nullptr && previous != nullptr && previous != first) line(previous, first);
   }
-  glEnd();
+  TArraySet set;
+  set.Count = positions.size() / 3;
+  set.Positions = positions.data();
+  set.Colours = colours.data();
+  DrawArraySet(GL_LINES, set);
   glLineWidth(1);
 }
 
