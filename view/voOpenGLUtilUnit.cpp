@@ -104,6 +104,9 @@ class TDirectArrays {
   void Begin(const TSysModel& m, bool WithTexCoords) {
     FTex = WithTexCoords;
     Count = 0;
+    // Room a much larger model left behind is given back.
+    const auto facets = static_cast<size_t>(m.Facets.Count);
+    if (Indices.capacity() > 65536 && Indices.capacity() > 8 * 3 * facets) Release();
     Indices.clear();
     FSaved.clear();
     FSaved.reserve(static_cast<size_t>(m.Vertices.Count));
@@ -180,8 +183,16 @@ class TDirectArrays {
   bool SameColour = true;
 
  private:
-  // The arrays grow by doubling and are never shrunk: the next frame needs
-  // the same room.
+  void Release() {
+    FCapacity = 0;
+    for (std::vector<float>* a : {&Positions, &Normals, &Colours, &TexCoords}) std::vector<float>().swap(*a);
+    std::vector<uint32_t>().swap(FKeys);
+    std::vector<uint32_t>().swap(Indices);
+    std::vector<uint32_t>().swap(FSaved);
+  }
+
+  // The arrays grow by doubling and are kept for the next frame, which
+  // needs the same room.
   void Grow() {
     FCapacity = std::max<size_t>(2 * FCapacity, 4096);
     Positions.resize(FCapacity * 3);
