@@ -32,8 +32,10 @@ void DrawArraySet(uint32_t Mode, const TArraySet& Set) {
   TGLBuffers gl;
   const bool buffers = gl.Resolve();
   GLint arrayBuffer = 0, elementBuffer = 0;
-  glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &arrayBuffer);
-  glGetIntegerv(GL_ELEMENT_ARRAY_BUFFER_BINDING, &elementBuffer);
+  if (buffers) {
+    glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &arrayBuffer);
+    glGetIntegerv(GL_ELEMENT_ARRAY_BUFFER_BINDING, &elementBuffer);
+  }
   const GLsizeiptr n3 = static_cast<GLsizeiptr>(Set.Count * 3 * sizeof(float));
   const GLsizeiptr n4 = static_cast<GLsizeiptr>(Set.Count * 4 * sizeof(float));
   struct TPart {

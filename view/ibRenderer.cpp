@@ -186,7 +186,9 @@ class TTriangleChainBuilder {
   // Frames: the corner's two reflectance vectors (six floats), null when its
   // facet carries no material.
   int32_t VertexFor(TSysVertex& v, const float* colour, const TVector3f& n, const TVector2f* uv, const float* frames) {
-    if (v.Spare1 == FNumber) {
+    // A vertex outside the model's list (a damaged model) may carry any
+    // scratch value: its index must lie in the block.
+    if (v.Spare1 == FNumber && v.Spare2 < static_cast<uint32_t>(FBlock->VertexCount)) {
       const size_t i = v.Spare2;
       const float* c = &FBlock->Colors[i * 4];
       const float* sn = &FBlock->Normals[i * 3];

@@ -123,11 +123,14 @@ class TDirectArrays {
   // One corner. Key identifies Colour (four floats: equal keys, equal
   // floats); Tex (four floats) is read only with texture coordinates.
   void Corner(TSysVertex& v, const TVector3f& n, uint32_t Key, const float* Colour, const float* Tex) {
-    if (v.Spare1 != 0) {
+    // The position is compared too: a vertex outside the model's list (a
+    // damaged model) may carry any scratch value.
+    if (v.Spare1 != 0 && v.Spare1 <= Count) {
       const size_t i = v.Spare1 - 1;
       const float* sn = &Normals[i * 3];
-      if (std::fabs(sn[0] - n.X) <= kSameNormal && std::fabs(sn[1] - n.Y) <= kSameNormal &&
-          std::fabs(sn[2] - n.Z) <= kSameNormal && FKeys[i] == Key &&
+      const float* sp = &Positions[i * 3];
+      if (sp[0] == v.X && sp[1] == v.Y && sp[2] == v.Z && std::fabs(sn[0] - n.X) <= kSameNormal &&
+          std::fabs(sn[1] - n.Y) <= kSameNormal && std::fabs(sn[2] - n.Z) <= kSameNormal && FKeys[i] == Key &&
           (!FTex || std::equal(Tex, Tex + 4, &TexCoords[i * 4]))) {
         Indices.push_back(static_cast<uint32_t>(i));
         return;
