@@ -285,6 +285,29 @@ TEST_F(RendererTest, DirectLinesAndPointsShowWhatVertexByVertexDrawingShows) {
   EXPECT_GT(Count(arrays, [](const QColor& c) { return c.blue() > 200 && c.red() < 60 && c.green() < 60; }), 200);
 }
 
+TEST_F(RendererTest, DrawingKeepsTheScratchOfTheListAndSurvivesAVertexOutsideIt) {
+  // Mesh algorithms keep values in the vertices' scratch field across a
+  // repaint; a damaged model's facet may use a vertex outside its list,
+  // whose scratch holds anything.
+  TSysModel m;
+  LoadSphere(m);
+  uint32_t k = 0;
+  for (TSysVertex* v : m.Vertices) v->Spare1 = 1000 + k++;
+  TSysVertex stray(0, 0, 1.2f);
+  stray.Spare1 = 0xFFFFFFF0u;
+  stray.Spare2 = 0xFFFFu;
+  m.AddFacet(m.Vertices.First, m.Vertices.First->Next, &stray);
+  RenderModel(m, nullptr);
+  k = 0;
+  bool kept = true;
+  for (TSysVertex* v : m.Vertices) kept = kept && v->Spare1 == 1000 + k++;
+  EXPECT_TRUE(kept) << "the direct drawing put the scratch values back";
+  stray.Spare1 = 1;  // the first block's number
+  const QImage fast = RenderModel(m, renderer.get());
+  EXPECT_LT(Count(fast, White), kSize * kSize);
+  m.DeleteFacet(m.Facets.Last, /*DeleteIsolatedVertices=*/false);
+}
+
 TEST_F(RendererTest, AContextThatGoesTakesItsBuffersAlong) {
   TSysModel m;
   LoadSphere(m);
