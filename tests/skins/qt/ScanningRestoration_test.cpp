@@ -299,7 +299,7 @@ TEST_F(ScanningRestorationTest, ThePromptAsksForTheDentalObjectAndPresetsTheScan
     EXPECT_EQ(skin->GetCurrentSubTree(), c.SubTree) << c.Answer;
     EXPECT_EQ(forms.ControlValue(scan, "Edit_SequenceFile"), c.Sequence) << c.Answer;
     EXPECT_EQ(forms.ControlValue(scan, "EditDiameter"), c.Diameter) << c.Answer;
-    EXPECT_EQ(forms.ControlValue(scan, "ComboBoxVisualHQPts"), c.Quality) << c.Answer;
+    EXPECT_EQ(forms.ControlValue(scan, "ComboBoxVisualPtQuality"), c.Quality) << c.Answer;
     EXPECT_EQ(forms.ControlValue(scan, "ChBoxUserSelection"), c.UserSelection) << c.Answer;
     EXPECT_EQ(Setting("ComboBoxFinalView"), "1") << c.Answer;
   }
@@ -328,7 +328,7 @@ TEST_F(ScanningRestorationTest, TheLinearAxisSpeedFollowsTheSpeedBarInTwoSegment
     EXPECT_EQ(forms.ControlValue(skin->GetScanForm(), "EditLinearAxisSpeed"), std::to_string(std::lround(c.Want)))
         << c.Position;
   }
-  EXPECT_EQ(ErrorOf([&] { skin->SetScanPointQuality("ComboBoxVisualHQPts", 15); }),
+  EXPECT_EQ(ErrorOf([&] { skin->SetScanPointQuality("ComboBoxVisualPtQuality", 15); }),
             "Unknow point quality for visualisation!");
 }
 
