@@ -464,6 +464,35 @@ TEST_F(ScanningRestorationTest, SavingAfterTheDiesWritesTheRegistrationFolderAnd
   EXPECT_FALSE(FileExists(out + "castDie2.pts")) << "no point of quality 30";
 }
 
+// The registration folder of a die save: the bridge's points (the cast
+// sub-tree's subscan alignment result) as "Bridge.pta", read back whole.
+TEST_F(ScanningRestorationTest, SavingAfterTheDiesWritesTheBridgePointsReadableBack) {
+  RegisterThreeDies();
+  // This tree's cast sub-tree has no subscan alignment; the merge's item
+  // stands in, so its result (the merged cast) is the bridge.
+  TSysModel* bridge = Model("Model Cast Merged 1");
+  ASSERT_TRUE(bridge && bridge->Vertices.Count > 0);
+  skin->SubTree(1)->AlignForm = merge;
+  host->SaveAnswers = {out + "bridge.stl"};
+  skin->SaveModel(smDialog);
+  const std::string file = out + "bridge/Bridge.pta";
+  ASSERT_TRUE(FileExists(file));
+  TSysModel read;
+  read.Vertices.LoadFromFile(file, nullptr, 0, 100);
+  ASSERT_EQ(read.Vertices.Count, bridge->Vertices.Count);
+  const TSysVertex* a = *bridge->Vertices.begin();
+  const TSysVertex* b = *read.Vertices.begin();
+  EXPECT_NEAR(a->X, b->X, 1e-4);
+  EXPECT_NEAR(a->Y, b->Y, 1e-4);
+  EXPECT_NEAR(a->Z, b->Z, 1e-4);
+  // Without points there is no bridge file.
+  bridge->Clear();
+  host->SaveAnswers = {out + "empty.stl"};
+  skin->SaveModel(smDialog);
+  EXPECT_TRUE(FileExists(out + "empty/Die0.pta"));
+  EXPECT_FALSE(FileExists(out + "empty/Bridge.pta"));
+}
+
 // The impression flow: an impression, then a bridge scanned on it, and
 // the bridge of a second impression registered to the first one's.
 class ScanningImpressionTest : public ScanningSkinTest {
