@@ -464,6 +464,35 @@ TEST_F(ScanningRestorationTest, SavingAfterTheDiesWritesTheRegistrationFolderAnd
   EXPECT_FALSE(FileExists(out + "castDie2.pts")) << "no point of quality 30";
 }
 
+// The dental presets reach the scan form's own controls: the object label,
+// the removal threshold's item, the zoom radius (20 for a die, -1 from the
+// prompt for the others) and an inlay's stereo.
+TEST_F(ScanningRestorationTest, TheDentalPresetsReachTheScanFormsObjectLabelThresholdZoomAndStereo) {
+  StartDental({{"CheckBoxInlay", "-1"}});
+  TObject* scan = skin->GetScanForm();
+  const auto* label = dynamic_cast<QWidget*>(scan)->findChild<QLabel*>("LabelDentalObj");
+  ASSERT_NE(label, nullptr);
+  const struct {
+    int32_t Answer, Yes;
+    const char *Label, *Threshold, *Zoom, *Stereo;
+  } cases[] = {
+      {mrOk, 0, "Die", "3", "20", "-1"},
+      {mrYes, 0, "Bridge", "2", "-1", "-1"},
+      {mrRetry, mrNo, "Cast", "2", "-1", "-1"},
+      {mrIgnore, 0, "Bite", "3", "-1", "-1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Label);
+    host->PromptAnswer = c.Answer;
+    if (c.Yes) messages.ScriptAnswer(c.Yes);
+    skin->PromptScanObject(0, 0);
+    EXPECT_EQ(label->text().toStdString(), c.Label);
+    EXPECT_EQ(forms.ControlValue(scan, "ComboBoxThreshRemovePtsWithLowQual"), c.Threshold);
+    EXPECT_EQ(forms.ControlValue(scan, "PBSpinZoomRadius"), c.Zoom);
+    EXPECT_EQ(forms.ControlValue(scan, "ChBoxStereo"), c.Stereo) << "set by the inlay and kept";
+  }
+}
+
 // The registration folder of a die save: the bridge's points (the cast
 // sub-tree's subscan alignment result) as "Bridge.pta", read back whole.
 TEST_F(ScanningRestorationTest, SavingAfterTheDiesWritesTheBridgePointsReadableBack) {
