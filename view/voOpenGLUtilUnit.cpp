@@ -163,9 +163,8 @@ class TDirectArrays {
     FModel = nullptr;
   }
 
-  // Draws the triangles from the arrays (client memory: no buffer may be
-  // bound meanwhile); a colour that never changes is set once instead of
-  // per vertex.
+  // Draws the triangles from the arrays in one call; a colour that never
+  // changes is set once instead of per vertex.
   void DrawTriangles() const {
     TArraySet set;
     set.Count = Count;
