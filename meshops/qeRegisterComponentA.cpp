@@ -62,14 +62,16 @@ int32_t AvailableWorkers() {
 #endif
 }
 
-// Runs Body(k) for k in [From, To) on Workers threads, each k on one thread
-// in fixed static chunks; the first exception a body raised is raised again
-// here once all are done (none may leave a parallel region).
+// Runs Body(k) for k in [From, To) on Workers threads, in runs of 256 k
+// handed to whichever thread is free (a loaded machine stalls some); what a
+// body computes must not depend on the thread. The first exception a body
+// raised is raised again here once all are done (none may leave a parallel
+// region).
 template <class Body>
 void ParallelFor(int32_t workers, size_t from, size_t to, Body&& body) {
   std::exception_ptr failure;
   [[maybe_unused]] const bool parallel = workers > 1;
-#pragma omp parallel for num_threads(workers) schedule(static) if (parallel)
+#pragma omp parallel for num_threads(workers) schedule(dynamic, 256) if (parallel)
   for (int64_t k = int64_t(from); k < int64_t(to); ++k) {
     try {
       body(size_t(k));
