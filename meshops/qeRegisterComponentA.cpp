@@ -40,8 +40,7 @@ constexpr size_t kBlock = 8192;
 // Fewer points than this are measured on one thread.
 constexpr size_t kParallelFrom = 4096;
 // Each worker holds its own search over the reference (about 75 MB for
-// 200 k facets), and beyond four the copies crowd each other out of the
-// caches.
+// 200 k facets), so their number stays small.
 constexpr int32_t kMostWorkers = 4;
 // The margin by which the spread seen so far must pass the bound before a
 // measure stops early: far above the rounding of the sums, so that a stop
