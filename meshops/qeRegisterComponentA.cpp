@@ -375,6 +375,13 @@ void TqeRegisterComponentA::Search(TSysModel& output) {
   output.Assign(k);
   output.TransformBy(Transform, /*TransformCornerNormals=*/true);
   if (ToFacets_) MarkPointsBehind(output);
+  // The workers' copies and the measure's scratch are large; the run's own
+  // two searches stay, as before.
+  Searches_.resize(1);
+  extraSearches_.clear();
+  std::vector<float>().swap(distances_);
+  std::vector<uint8_t>().swap(found_);
+  std::vector<double>().swap(values_);
 }
 
 void TqeRegisterComponentA::MarkPointsBehind(TSysModel& output) {
