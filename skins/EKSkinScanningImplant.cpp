@@ -52,6 +52,18 @@ TObject* EditorOf(TObject* feature) {
   return f ? dynamic_cast<TObject*>(f->GetForm()) : nullptr;
 }
 
+// The wait cursor for the time of a computing step, back however it ends.
+class TWaitCursor {
+ public:
+  explicit TWaitCursor(ISkinHost& host) : FHost(host) { FHost.SetWaitCursor(true); }
+  ~TWaitCursor() { FHost.SetWaitCursor(false); }
+  TWaitCursor(const TWaitCursor&) = delete;
+  TWaitCursor& operator=(const TWaitCursor&) = delete;
+
+ private:
+  ISkinHost& FHost;
+};
+
 }  // namespace
 
 void TekSkinScanning::SetupImplantRegistrationForm() {
@@ -390,6 +402,7 @@ void TekSkinScanning::CompleteImplantPostProcessing() {
 void TekSkinScanning::MergeImplantScans() {
   ISkinHost& host = Host();
   host.SetGaugeLabel("Two implant scans are being merged. Please wait...                    ");
+  TWaitCursor wait(host);
   host.RepaintNow();
   TScanSubTree* superstructureCast = SubTree(4);
   TScanSubTree* merged = SubTree(6);
@@ -431,6 +444,7 @@ void TekSkinScanning::MergeImplantScans() {
 }
 
 void TekSkinScanning::PrepareSuperstructureMerge() {
+  TWaitCursor wait(Host());
   TScanSubTree* current = SubTree(-1);
   TScanSubTree* registration = SubTree(7);
   TScanSubTree* superstructureCast = SubTree(4);
