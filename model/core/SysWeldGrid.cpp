@@ -71,7 +71,11 @@ inline bool SameBits(const TVector3f& a, const TVector3f& b) {
 // The fine cell of a finite coordinate moved by Shift on its axis.
 inline int64_t FineIndex(float c, double Shift) {
   if (std::fabs(c) >= kFarCoordinate) return kFarCells + OrderKey(std::bit_cast<uint32_t>(c));
-  return static_cast<int64_t>(std::floor((double(c) + Shift) * kCellsPerUnit));
+  // The floor by truncation, exact below 2^54 in magnitude and with no call
+  // to the library: every corner takes several.
+  const double t = (double(c) + Shift) * kCellsPerUnit;
+  const auto i = static_cast<int64_t>(t);
+  return i - (t < static_cast<double>(i) ? 1 : 0);
 }
 
 inline uint64_t HashFine(const int64_t I[3]) {
@@ -181,7 +185,16 @@ uint32_t TSysWeldGrid::Search(const TVector3f& P) const {
     from[a] = FineIndex(c[a], -reach_);
     to[a] = FineIndex(c[a], reach_);
   }
-  const uint32_t cell[3] = {CellBits(P.X), CellBits(P.Y), CellBits(P.Z)};
+  // P's unit cell, found only when a near point turns up.
+  uint32_t cell[3] = {0, 0, 0};
+  bool cellKnown = false;
+  auto inCell = [&](const TVector3f& q) {
+    if (!cellKnown) {
+      cell[0] = CellBits(P.X), cell[1] = CellBits(P.Y), cell[2] = CellBits(P.Z);
+      cellKnown = true;
+    }
+    return CellBits(q.X) == cell[0] && CellBits(q.Y) == cell[1] && CellBits(q.Z) == cell[2];
+  };
   uint32_t best = kNone;
   // Walks one fine cell; true when it holds a point made at P itself, which
   // is then the answer: no earlier point was near P when it was made.
@@ -198,9 +211,7 @@ uint32_t TSysWeldGrid::Search(const TVector3f& P) const {
       }
       // The earliest made match of P's own unit cell, whichever fine cell
       // it lies in; one across the unit cell's border does not weld.
-      if (id < best && Near(*q, P, tolerance_) && CellBits(q->X) == cell[0] && CellBits(q->Y) == cell[1] &&
-          CellBits(q->Z) == cell[2])
-        best = id;
+      if (id < best && Near(*q, P, tolerance_) && inCell(*q)) best = id;
     }
     return false;
   };
