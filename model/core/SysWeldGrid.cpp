@@ -11,6 +11,10 @@
 
 namespace {
 
+// Up to this many points a unit cell is searched point by point, in one
+// short run of memory; a crowded cell is searched by its fine cells.
+constexpr size_t kShortCell = 64;
+
 // Corners of a mesh come back within a few thousand facets of their first
 // appearance; this many recent ones stay at hand.
 constexpr size_t kRecentSlots = size_t(1) << 13;
@@ -101,7 +105,9 @@ TSysWeldGrid::TSysWeldGrid(float Tolerance, size_t ExpectedCorners)
   cellSlots_.assign(PowerOfTwoAtLeast(ExpectedCorners / 64 + 16), kNone);
   // About one vertex for every six corners, most in a fine cell of their own.
   const size_t points = ExpectedCorners / 6 + 16;
-  ResetFineCells(PowerOfTwoAtLeast(2 * points));
+  // The fine cells are sized when the first unit cell is split.
+  fineSlots_ = PowerOfTwoAtLeast(2 * points);
+  ResetFineCells(1024);
   positions_.reserve(points);
   vertices_.reserve(points);
   next_.reserve(points);
@@ -117,12 +123,20 @@ uint32_t TSysWeldGrid::FindOrAddCell(const uint32_t Key[3]) {
   for (size_t i = HashKey(Key) & mask;; i = (i + 1) & mask) {
     const uint32_t c = cellSlots_[i];
     if (c == kNone) {
-      cells_.push_back(TCell{{Key[0], Key[1], Key[2]}, 0});
+      cells_.push_back(TCell{{Key[0], Key[1], Key[2]}, 0, false, {}});
       cellSlots_[i] = static_cast<uint32_t>(cells_.size() - 1);
       if (cells_.size() * 2 > cellSlots_.size()) GrowCells();
       return static_cast<uint32_t>(cells_.size() - 1);
     }
     if (SameKey(cells_[c].Key, Key)) return c;
+  }
+}
+
+uint32_t TSysWeldGrid::FindCell(const uint32_t Key[3]) const {
+  const size_t mask = cellSlots_.size() - 1;
+  for (size_t i = HashKey(Key) & mask;; i = (i + 1) & mask) {
+    const uint32_t c = cellSlots_[i];
+    if (c == kNone || SameKey(cells_[c].Key, Key)) return c;
   }
 }
 
@@ -225,35 +239,52 @@ uint32_t TSysWeldGrid::Search(const TVector3f& P) const {
   return best;
 }
 
-uint32_t TSysWeldGrid::Add(const TVector3f& P, bool Finite) {
+void TSysWeldGrid::LinkIntoFine(uint32_t Id) {
+  const TVector3f& p = positions_[Id];
+  const TFineKey fine = FineKeyOf(p);
+  const uint64_t hash = HashFine(fine.I);
+  auto& slot = const_cast<TFineSlot&>(FineSlot(fine, hash, p, /*Own=*/true));
+  if (slot.Head == kNone) {
+    ++fineCount_;
+    MarkHeld(hash);
+  }
+  next_[Id] = slot.Head;
+  slot.Head = Id;
+  slot.Position = p;
+}
+
+uint32_t TSysWeldGrid::Add(const TVector3f& P, uint32_t Cell, bool Finite) {
   if (positions_.size() >= kNone) throw EOutOfMemory("Too many vertices to weld");
   const uint32_t id = static_cast<uint32_t>(positions_.size());
-  // Room first, so that the point goes in whole or not at all (a cell left
-  // without points hands over nothing).
+  TCell& cell = cells_[Cell];
+  // Room first, so that the point goes in whole or not at all.
   ReserveOneMore(positions_);
   ReserveOneMore(vertices_);
   ReserveOneMore(next_);
   ReserveOneMore(cellOf_);
-  if (Finite && (fineCount_ + 1) * 2 > fine_.size()) GrowFineCells();
-  const uint32_t key[3] = {CellBits(P.X), CellBits(P.Y), CellBits(P.Z)};
-  if (lastCell_ == kNone || !SameKey(cells_[lastCell_].Key, key)) lastCell_ = FindOrAddCell(key);
+  if (!cell.Split) ReserveOneMore(cell.Points);
+  // A cell that grows past a short run is searched by its fine cells from
+  // now on.
+  const bool split = !cell.Split && cell.Points.size() + 1 > kShortCell;
+  const size_t linked = cell.Split ? (Finite ? 1 : 0) : split ? cell.Points.size() + 1 : 0;
+  if (linked > 0) {
+    if (fineCount_ == 0 && fine_.size() < fineSlots_) ResetFineCells(fineSlots_);
+    while ((fineCount_ + linked) * 2 > fine_.size()) GrowFineCells();
+  }
 
   positions_.push_back(P);
   vertices_.push_back(nullptr);
   next_.push_back(kNone);
-  cellOf_.push_back(lastCell_);
-  ++cells_[lastCell_].Count;
-  if (Finite) {
-    const TFineKey fine = FineKeyOf(P);
-    const uint64_t hash = HashFine(fine.I);
-    auto& slot = const_cast<TFineSlot&>(FineSlot(fine, hash, P, /*Own=*/true));
-    if (slot.Head == kNone) {
-      ++fineCount_;
-      MarkHeld(hash);
-    }
-    next_[id] = slot.Head;
-    slot.Head = id;
-    slot.Position = P;
+  cellOf_.push_back(Cell);
+  ++cell.Count;
+  if (!cell.Split) cell.Points.push_back(TPoint{P.X, P.Y, P.Z, id});
+  if (split) {
+    cell.Split = true;
+    for (const TPoint& v : cell.Points)
+      if (std::isfinite(v.X) && std::isfinite(v.Y) && std::isfinite(v.Z)) LinkIntoFine(v.Id);
+    std::vector<TPoint>().swap(cell.Points);
+  } else if (cell.Split && Finite) {
+    LinkIntoFine(id);
   }
   return id;
 }
@@ -267,12 +298,26 @@ uint32_t TSysWeldGrid::Find(const TVector3f& P, bool MakeVertex, bool& Created) 
   TRecent& recent = recent_[HashKey(exact) & (kRecentSlots - 1)];
   if (finite && recent.Id != kNone && SameKey(recent.Key, exact)) return recent.Id;
 
-  uint32_t found = finite ? Search(P) : kNone;
+  const uint32_t key[3] = {CellBits(P.X), CellBits(P.Y), CellBits(P.Z)};
+  if (lastCell_ == kNone || !SameKey(cells_[lastCell_].Key, key)) lastCell_ = FindOrAddCell(key);
+  const uint32_t cell = lastCell_;
+  uint32_t found = kNone;
+  if (!finite) {
+  } else if (cells_[cell].Split) {
+    found = Search(P);
+  } else {
+    // A short run of memory: the first match is the earliest made.
+    for (const TPoint& v : cells_[cell].Points)
+      if (Near(TVector3f{v.X, v.Y, v.Z}, P, tolerance_)) {
+        found = v.Id;
+        break;
+      }
+  }
   if (found == kNone) {
     // The vertex is made before the point goes in, so that a failure leaves
     // no point without its vertex.
     std::unique_ptr<TSysVertex> vertex(MakeVertex ? new TSysVertex(P) : nullptr);
-    found = Add(P, finite);
+    found = Add(P, cell, finite);
     vertices_[found] = vertex.release();
     Created = true;
   }
@@ -288,9 +333,15 @@ void TSysWeldGrid::Prefetch(const TVector3f& P) const {
   if (fine_.empty() || !(std::isfinite(P.X) && std::isfinite(P.Y) && std::isfinite(P.Z))) return;
   const uint32_t exact[3] = {std::bit_cast<uint32_t>(P.X), std::bit_cast<uint32_t>(P.Y), std::bit_cast<uint32_t>(P.Z)};
   const TRecent& recent = recent_[HashKey(exact) & (kRecentSlots - 1)];
-  // A corner met a moment ago is answered without the fine cells.
+  // A corner met a moment ago is answered without its cell.
   if (recent.Id != kNone && SameKey(recent.Key, exact)) return;
-  __builtin_prefetch(&fine_[HashFine(FineKeyOf(P).I) & (fine_.size() - 1)]);
+  const uint32_t key[3] = {CellBits(P.X), CellBits(P.Y), CellBits(P.Z)};
+  const uint32_t cell = FindCell(key);
+  if (cell == kNone) return;
+  if (cells_[cell].Split)
+    __builtin_prefetch(&fine_[HashFine(FineKeyOf(P).I) & (fine_.size() - 1)]);
+  else if (!cells_[cell].Points.empty())
+    __builtin_prefetch(cells_[cell].Points.data());
 }
 
 uint32_t TSysWeldGrid::Place(const TVector3f& P) {

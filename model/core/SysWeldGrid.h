@@ -6,16 +6,18 @@
 // ascending cell order (z first, then y, then x) and, within a cell, in the
 // order they were made.
 //
-// The search does not look at unit cells at all: the points lie in fine
-// cells a few tolerances wide, found through one hash table, and a corner is
-// compared only with the points of its own fine cell and of the neighbours
-// within reach of the tolerance (a match in another unit cell does not
-// count). A fine cell holds about one point for any mesh whose vertices lie
-// some tolerances apart, so the cost of a corner depends neither on the
-// units of the coordinates nor on the order of the corners. A corner met
-// again at exactly the position of a point gets that point without looking
-// further: a point is only made where no earlier one was near. A small table
-// of recently welded corners answers repeats before the hash table is asked.
+// A unit cell of a few tens of points keeps them side by side and is
+// searched point by point, one short run of memory. A crowded cell is
+// searched by fine cells a few tolerances wide instead, found through one
+// hash table for the whole grid: a corner is compared only with the points
+// of its own fine cell and of the neighbours within reach of the tolerance
+// (a match in another unit cell does not count), and a corner met again at
+// exactly the position of a point gets that point without looking further,
+// since a point is only made where no earlier one was near. A fine cell
+// holds about one point for any mesh whose vertices lie some tolerances
+// apart, so the cost of a corner grows neither with the points of its unit
+// cell (a mesh in metres puts them all in one) nor with the facet order. A
+// small table of recently welded corners answers repeats first.
 //
 // A reader that can pass over its corners twice may first Place every
 // corner (which welds positions and makes no vertex), then MakeVertices,
@@ -67,9 +69,15 @@ class TSysWeldGrid {
   size_t VertexCount() const { return positions_.size(); }
 
  private:
+  struct TPoint {
+    float X, Y, Z;
+    uint32_t Id;
+  };
   struct TCell {
-    uint32_t Key[3];  // bits of the rounded x, y, z (negative zero made positive)
-    uint32_t Count;   // its points
+    uint32_t Key[3];             // bits of the rounded x, y, z (negative zero made positive)
+    uint32_t Count = 0;          // its points
+    bool Split = false;          // searched by the fine cells
+    std::vector<TPoint> Points;  // until split, in the order they were made
   };
   // A fine cell: the latest point made in it, whose position names the cell
   // and answers most corners without another read; the others follow
@@ -91,8 +99,12 @@ class TSysWeldGrid {
   // The earliest made point of P's unit cell within the tolerance of P, or
   // kNone. P is finite.
   uint32_t Search(const TVector3f& P) const;
-  // Appends a point at P; all or nothing.
-  uint32_t Add(const TVector3f& P, bool Finite);
+  // Appends a point at P to the unit cell Cell; all or nothing.
+  uint32_t Add(const TVector3f& P, uint32_t Cell, bool Finite);
+  // Puts a point of a split cell at the head of its fine cell's chain.
+  void LinkIntoFine(uint32_t Id);
+  // The cell of Key, or kNone.
+  uint32_t FindCell(const uint32_t Key[3]) const;
   // The point of P, made (with its vertex when MakeVertex) when none is near
   // enough; Created tells whether it is new.
   uint32_t Find(const TVector3f& P, bool MakeVertex, bool& Created);
@@ -131,6 +143,7 @@ class TSysWeldGrid {
   // stays in the cache. Eight bits a slot of fine_.
   std::vector<uint64_t> occupied_;
   size_t fineCount_ = 0;
+  size_t fineSlots_;  // the size of fine_ once a unit cell is split
   // By point: the point made before it in its fine cell, its unit cell, its
   // position and its vertex (nil until made and after the hand-over).
   std::vector<uint32_t> next_;
