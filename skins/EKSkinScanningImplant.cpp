@@ -117,7 +117,7 @@ namespace {
 void SetCastScanForm(ISkinForms& forms, TObject* scanForm, int32_t speed, const char* sequence) {
   if (!scanForm) return;
   forms.SetControlValue(scanForm, "ChBoxRemovePtsWithLowQual", "-1");
-  forms.SetControlValue(scanForm, "ComboBoxRemovePtsWithLowQual", std::to_string(PointQualityValueToIndex(20)));
+  forms.SetControlValue(scanForm, "ComboBoxThreshRemovePtsWithLowQual", std::to_string(PointQualityValueToIndex(20)));
   forms.SetControlValue(scanForm, "EditBottom", "20");
   forms.SetControlValue(scanForm, "EditHeight", "30");
   forms.SetControlValue(scanForm, "EditLinearAxisSpeed", std::to_string(speed));

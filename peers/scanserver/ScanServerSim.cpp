@@ -30,6 +30,7 @@
 #include <iostream>
 #include <limits>
 #include <map>
+#include <memory>
 #include <numbers>
 #include <optional>
 #include <random>
@@ -61,6 +62,9 @@ struct Options {
   std::string Version = "3.4.4";
   bool BasicPoints = false;
   std::string Log;
+  // A file naming the STL to scan; read at each start script, so a test can
+  // put the next object (a die after its cast) on the turntable.
+  std::string MeshControl;
   std::string Sequences = SCANSERVER_SEQUENCE_DIR;
   // Faults the client must handle.
   bool SplitWrites = false;
@@ -90,7 +94,8 @@ struct Options {
             << "  [--seed N] [--scanner-type N] [--version TEXT] [--basic-points] [--log FILE]\n"
             << "  [--sequences DIR] [--split-writes] [--server-error] [--drop-mid-message]\n"
             << "  [--unknown-type] [--bad-calibrations] [--four-axes] [--fan-rays N] [--line-step MM]\n"
-            << "  [--view-error VIEW:RX,RY,RZ,TX,TY,TZ] [--axis-error VIEW:ROTATION,SWING]\n";
+            << "  [--view-error VIEW:RX,RY,RZ,TX,TY,TZ] [--axis-error VIEW:ROTATION,SWING]\n"
+            << "  [--mesh-control FILE (names the STL to scan, read at each start script)]\n";
   std::exit(2);
 }
 
@@ -140,6 +145,8 @@ Options ParseOptions(int argc, char** argv) {
         o.BasicPoints = true;
       else if (a == "--log")
         o.Log = value(i);
+      else if (a == "--mesh-control")
+        o.MeshControl = value(i);
       else if (a == "--sequences")
         o.Sequences = value(i);
       else if (a == "--split-writes")
@@ -504,15 +511,8 @@ struct Record {
 
 class Server {
  public:
-  Server(const Options& o, const Mesh& mesh) : options_(o), random_(o.Seed) {
-    using open3d::core::Tensor;
-    const int64_t corners = static_cast<int64_t>(mesh.Vertices.size() / 3);
-    Tensor vertices(mesh.Vertices, {corners, 3}, open3d::core::Float32);
-    std::vector<uint32_t> indices(static_cast<size_t>(corners));
-    for (size_t i = 0; i < indices.size(); ++i) indices[i] = static_cast<uint32_t>(i);
-    Tensor triangles(indices, {corners / 3, 3}, open3d::core::UInt32);
-    scene_.AddTriangles(vertices, triangles);
-    corners_ = mesh.Vertices;
+  Server(const Options& o, const Mesh& mesh) : options_(o), meshName_(o.Mesh), random_(o.Seed) {
+    SetMesh(mesh);
     if (!o.Log.empty()) log_.open(o.Log, std::ios::app);
   }
 
@@ -752,11 +752,46 @@ class Server {
     return false;
   }
 
+  void SetMesh(const Mesh& mesh) {
+    using open3d::core::Tensor;
+    const int64_t corners = static_cast<int64_t>(mesh.Vertices.size() / 3);
+    Tensor vertices(mesh.Vertices, {corners, 3}, open3d::core::Float32);
+    std::vector<uint32_t> indices(static_cast<size_t>(corners));
+    for (size_t i = 0; i < indices.size(); ++i) indices[i] = static_cast<uint32_t>(i);
+    Tensor triangles(indices, {corners / 3, 3}, open3d::core::UInt32);
+    scene_ = std::make_unique<open3d::t::geometry::RaycastingScene>();
+    scene_->AddTriangles(vertices, triangles);
+    corners_ = mesh.Vertices;
+  }
+
+  // The object on the turntable changes between scans only: a script that
+  // starts takes the mesh the control file names, when it names another.
+  // False (with the error sent) when the named file cannot be read.
+  bool TakeControlledMesh(Connection& c) {
+    if (options_.MeshControl.empty()) return true;
+    std::ifstream in(options_.MeshControl);
+    if (!in) return true;
+    std::string name;
+    std::getline(in, name);
+    name = Trim(name);
+    if (name.empty() || name == meshName_) return true;
+    try {
+      SetMesh(ReadStl(name));
+    } catch (const std::exception& e) {
+      SendError(c, std::string("Cannot load the object to scan: ") + e.what());
+      return false;
+    }
+    meshName_ = name;
+    if (log_.is_open()) log_ << "# object: " << name << "\n";
+    return true;
+  }
+
   void RunScript(Connection& c, const std::string& text) {
     if (options_.ServerError) {
       SendError(c, "Scanner hardware error (simulated)");
       return;
     }
+    if (!TakeControlledMesh(c)) return;
     defines_.clear();
     variables_.clear();
     laserOn_ = {false, false, false};
@@ -958,7 +993,7 @@ class Server {
         query.insert(query.end(), {static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2])});
       }
       auto answer =
-          scene_.ComputeClosestPoints(Tensor(query, {static_cast<int64_t>(active.size()), 3}, open3d::core::Float32));
+          scene_->ComputeClosestPoints(Tensor(query, {static_cast<int64_t>(active.size()), 3}, open3d::core::Float32));
       std::vector<float> closest = answer["points"].ToFlatVector<float>();
       std::vector<uint32_t> facets = answer["primitive_ids"].ToFlatVector<uint32_t>();
       std::vector<size_t> next;
@@ -990,7 +1025,8 @@ class Server {
   }
 
   const Options& options_;
-  open3d::t::geometry::RaycastingScene scene_;
+  std::unique_ptr<open3d::t::geometry::RaycastingScene> scene_;
+  std::string meshName_;
   std::vector<float> corners_;
   std::ofstream log_;
   std::mt19937 random_;

@@ -54,6 +54,36 @@ class Messages:
         return kind, word
 
 
+class ServerError(Exception):
+    pass
+
+
+def scan(sock, m):
+    lines = ["DEFINE PELVARAVERSION 4.4", "CylinderDiameter = 30.00", "DEFINE BOOLAUTOLASERADJUST True",
+             "DEFINE L0_POWER 80", "include server\\ear\\Prescan.txt"]
+    script = "".join(line + "\r\n" for line in lines).encode()
+    sock.sendall(struct.pack("<Ii", 5, len(script)) + script)
+    points, qualities, masks, steps, counters = [], [], [], set(), []
+    while True:
+        kind, message = m.next()
+        if kind == 21:
+            raise ServerError(message[8:].decode())
+        if kind == 28:
+            break
+        if kind != 26:
+            fail("unexpected message %d" % kind)
+        n = struct.unpack_from("<i", message, 16)[0]
+        counter, step = struct.unpack_from("<HH", message, 45)
+        counters.append(counter)
+        steps.add(step)
+        for i in range(n):
+            x, y, z, q, a = struct.unpack_from("<fffHB", message, 54 + 16 * i)
+            points.append((x, y, z))
+            qualities.append(q)
+            masks.append(a & 3)
+    return points, qualities, masks, steps, counters
+
+
 def main():
     simulator, work = sys.argv[1], sys.argv[2]
     os.makedirs(work, exist_ok=True)
@@ -61,7 +91,11 @@ def main():
     mesh.compute_triangle_normals()
     stl = os.path.join(work, "sphere.stl")
     o3d.io.write_triangle_mesh(stl, mesh)
-    server = subprocess.Popen([simulator, "--port", "0", "--mesh", stl, "--noise", str(NOISE), "--seed", "3"],
+    control = os.path.join(work, "object.txt")
+    if os.path.exists(control):
+        os.remove(control)
+    server = subprocess.Popen([simulator, "--port", "0", "--mesh", stl, "--noise", str(NOISE), "--seed", "3",
+                               "--mesh-control", control],
                               stdout=subprocess.PIPE, text=True)
     try:
         port = int(server.stdout.readline())
@@ -78,28 +112,29 @@ def main():
         kind, calibration = m.next()
         if kind != 20 or b"<Calibrations>" not in calibration:
             fail("calibration answer %d" % kind)
-        lines = ["DEFINE PELVARAVERSION 4.4", "CylinderDiameter = 30.00", "DEFINE BOOLAUTOLASERADJUST True",
-                 "DEFINE L0_POWER 80", "include server\\ear\\Prescan.txt"]
-        script = "".join(line + "\r\n" for line in lines).encode()
-        sock.sendall(struct.pack("<Ii", 5, len(script)) + script)
-        points, qualities, masks, steps, counters = [], [], [], set(), []
-        while True:
-            kind, message = m.next()
-            if kind == 21:
-                fail("server error: " + message[8:].decode())
-            if kind == 28:
-                break
-            if kind != 26:
-                fail("unexpected message %d" % kind)
-            n = struct.unpack_from("<i", message, 16)[0]
-            counter, step = struct.unpack_from("<HH", message, 45)
-            counters.append(counter)
-            steps.add(step)
-            for i in range(n):
-                x, y, z, q, a = struct.unpack_from("<fffHB", message, 54 + 16 * i)
-                points.append((x, y, z))
-                qualities.append(q)
-                masks.append(a & 3)
+        points, qualities, masks, steps, counters = scan(sock, m)
+        # The object on the turntable changes: the next start script scans
+        # the STL the control file names; a file that cannot be read is a
+        # server error, and the object stays the last one.
+        small = o3d.geometry.TriangleMesh.create_sphere(radius=6.0, resolution=30)
+        small.compute_triangle_normals()
+        small_stl = os.path.join(work, "small.stl")
+        o3d.io.write_triangle_mesh(small_stl, small)
+        with open(control, "w") as f:
+            f.write(small_stl + "\n")
+        second = np.array(scan(sock, m)[0], dtype=np.float32)
+        radii = np.linalg.norm(second, axis=1)
+        if len(second) < 1000 or radii.max() > 6.1 or radii.min() < 5.5:
+            fail("after the control file named the small sphere: %d points, radii %.2f..%.2f"
+                 % (len(second), radii.min(), radii.max()))
+        with open(control, "w") as f:
+            f.write(os.path.join(work, "missing.stl") + "\n")
+        try:
+            scan(sock, m)
+            fail("a missing object file was not refused")
+        except ServerError as e:
+            if "Cannot load the object to scan" not in str(e):
+                fail("missing object file: " + str(e))
         sock.close()
     finally:
         server.terminate()

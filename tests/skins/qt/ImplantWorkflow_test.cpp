@@ -191,7 +191,7 @@ TEST_F(ImplantWorkflowTest, ThePromptFollowsTheScansMadeAndEachChoicePreparesIts
     EXPECT_EQ(ScanSetting("EditBottom"), "20");
     EXPECT_EQ(ScanSetting("EditHeight"), "30");
     EXPECT_EQ(ScanSetting("ChBoxRemovePtsWithLowQual"), "-1");
-    EXPECT_EQ(ScanSetting("ComboBoxRemovePtsWithLowQual"), "3") << "the item of quality 20";
+    EXPECT_EQ(ScanSetting("ComboBoxThreshRemovePtsWithLowQual"), "3") << "the item of quality 20";
     // The cast with the superstructure starts the case's registrations
     // afresh.
     EXPECT_EQ(ModelOf(3)->Facets.Count == 0, c.Choice == 1);
