@@ -21,6 +21,7 @@
 #include "editing/qt/ODecimateFeatureFormUnit.h"
 #include "editing/qt/OTransformFeatureFormUnit.h"
 #include "features/FeatureInterfaceUnit.h"
+#include "features/PModelFeatureUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "platform/Exceptions.h"
 #include "scanner/calibration/CalibrationFixture.h"
@@ -31,6 +32,7 @@
 #include "skins/SkinTreeUnit.h"
 #include "skins/qt/EKSkinScanningBoundingBoxFormUnit.h"
 #include "support/ErrorText.h"
+#include "support/RunCommand.h"
 #include "support/TestPaths.h"
 #include "tests/skins/qt/ScanningSkinTestSupport.h"
 
@@ -543,6 +545,63 @@ TEST_F(ScanningOrthodonticsTest, SavingWritesTheCastsTheViewButtonsShow) {
   host->SaveAnswers = {files + "upper.stl"};
   skin->SaveModel(smDialog);
   EXPECT_EQ(facets(files + "upper.stl"), 12u);
+}
+
+// The tree the program ships, made from its listing by the build's tree
+// maker, binds every sub-tree the orthodontic flows work on.
+TEST_F(ScanningOrthodonticsTest, TheShippedTreeBindsTheSubTreesOfTheFlow) {
+  const std::string maker = testsupport::ToolPath("scanning-tree-maker");
+  ASSERT_FALSE(maker.empty());
+  const std::string made = testsupport::RunCommand(
+      "QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 '" + maker + "' '" +
+      testsupport::SourcePath("skins/trees/ScanningTreeDental.txt") + "' '" + program + "Trees' && echo made");
+  ASSERT_NE(made.find("made"), std::string::npos);
+  TComponents presets = TypePresets(4, "Dental");
+  presets.push_back({"ComboBoxDentalApplication", "1"});
+  WriteDefinitions("1.5", presets);
+  std::filesystem::remove(UserDefinitions());
+  ASSERT_TRUE(Start());
+  ASSERT_EQ(skin->SubTreeCount(), 5);
+  const auto text = [](TObject* feature) {
+    TFeatureTreeItem* item = feature ? ItemOfFeature(feature) : nullptr;
+    return item ? item->GetText() : std::string("(none)");
+  };
+  const auto destination = [&text](TObject* feature) {
+    auto* f = dynamic_cast<TORegisterFeature*>(feature);
+    return f ? text(f->GetDestinationFeature()) : std::string("(none)");
+  };
+  // The work: every cast scan made a mesh, cut at its plinth, decimated and
+  // placed. The placed scan is the last model before the save, where the
+  // clearing rebuild of a cast scan leaves it for the flow to take.
+  TScanSubTree* work = skin->SubTree(0);
+  EXPECT_NE(work->AlignForm, nullptr);
+  EXPECT_NE(work->TriangulateContainer, nullptr);
+  EXPECT_NE(work->PlaneCutAuto, nullptr);
+  EXPECT_NE(work->DecimateForm, nullptr);
+  ASSERT_NE(work->TransformForm, nullptr);
+  ASSERT_NE(work->SavedModelItem, nullptr);
+  EXPECT_EQ(ItemOfFeature(work->TransformForm)->GetNext(), work->SavedModelItem);
+  // The lower cast onto the two-sided model; its registration is the one
+  // the automatic alignment reads the lower cast from.
+  TScanSubTree* lower = skin->SubTree(1);
+  EXPECT_EQ(destination(lower->TwoSideRegister), "Model Two-sided Cast 1");
+  EXPECT_EQ(lower->RegisterFeature, lower->TwoSideRegister);
+  // The upper cast aligned to the lower cast's model, then onto the
+  // two-sided model.
+  TScanSubTree* upper = skin->SubTree(2);
+  ASSERT_NE(upper->CastAutoRegister, nullptr);
+  EXPECT_EQ(destination(upper->CastAutoRegister), lower->SourceItem->GetNext()->GetText());
+  EXPECT_EQ(destination(upper->TwoSideRegister), "Model Two-sided Cast 1");
+  EXPECT_EQ(ItemOfFeature(upper->CastAutoRegister)->GetNext()->GetNext(), ItemOfFeature(upper->TwoSideRegister));
+  EXPECT_EQ(skin->SubTree(3)->SavedModelItem->GetText(), "Model Two-sided Cast 1");
+  // Start-up gave the cast registrations their editors, and none of them
+  // registers before the flow asks.
+  EXPECT_NE(dynamic_cast<TOCastAutoRegisterForm*>(CastAuto()->GetForm()), nullptr);
+  EXPECT_TRUE(CastAuto()->SkipRegistration);
+  for (int index : {1, 2}) {
+    EXPECT_NE(dynamic_cast<TOCastTwoSideRegisterForm*>(TwoSide(index)->GetForm()), nullptr) << index;
+    EXPECT_TRUE(TwoSide(index)->SkipRegistration) << index;
+  }
 }
 
 }  // namespace
