@@ -199,6 +199,22 @@ class ScanningOrthodonticsTest : public ScanningSkinTest {
     return files + name + ".pta";
   }
 
+  // The dental tree the program ships, made by the build's tree maker, as
+  // the program opens it for Orthodontics.
+  void StartWithShippedTree() {
+    const std::string maker = testsupport::ToolPath("scanning-tree-maker");
+    ASSERT_FALSE(maker.empty());
+    const std::string made = testsupport::RunCommand(
+        "QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 '" + maker + "' '" +
+        testsupport::SourcePath("skins/trees/ScanningTreeDental.txt") + "' '" + program + "Trees' && echo made");
+    ASSERT_NE(made.find("made"), std::string::npos);
+    TComponents presets = TypePresets(4, "Dental");
+    presets.push_back({"ComboBoxDentalApplication", "1"});
+    WriteDefinitions("1.5", presets);
+    std::filesystem::remove(UserDefinitions());
+    ASSERT_TRUE(Start());
+  }
+
   std::string files;
 };
 
@@ -550,17 +566,7 @@ TEST_F(ScanningOrthodonticsTest, SavingWritesTheCastsTheViewButtonsShow) {
 // The tree the program ships, made from its listing by the build's tree
 // maker, binds every sub-tree the orthodontic flows work on.
 TEST_F(ScanningOrthodonticsTest, TheShippedTreeBindsTheSubTreesOfTheFlow) {
-  const std::string maker = testsupport::ToolPath("scanning-tree-maker");
-  ASSERT_FALSE(maker.empty());
-  const std::string made = testsupport::RunCommand(
-      "QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 '" + maker + "' '" +
-      testsupport::SourcePath("skins/trees/ScanningTreeDental.txt") + "' '" + program + "Trees' && echo made");
-  ASSERT_NE(made.find("made"), std::string::npos);
-  TComponents presets = TypePresets(4, "Dental");
-  presets.push_back({"ComboBoxDentalApplication", "1"});
-  WriteDefinitions("1.5", presets);
-  std::filesystem::remove(UserDefinitions());
-  ASSERT_TRUE(Start());
+  StartWithShippedTree();
   ASSERT_EQ(skin->SubTreeCount(), 5);
   const auto text = [](TObject* feature) {
     TFeatureTreeItem* item = feature ? ItemOfFeature(feature) : nullptr;
@@ -571,16 +577,17 @@ TEST_F(ScanningOrthodonticsTest, TheShippedTreeBindsTheSubTreesOfTheFlow) {
     return f ? text(f->GetDestinationFeature()) : std::string("(none)");
   };
   // The work: every cast scan made a mesh, cut at its plinth, decimated and
-  // placed. The placed scan is the last model before the save, where the
-  // clearing rebuild of a cast scan leaves it for the flow to take.
+  // placed, in that order.
   TScanSubTree* work = skin->SubTree(0);
-  EXPECT_NE(work->AlignForm, nullptr);
+  const auto index = [](TObject* feature) {
+    TFeatureTreeItem* item = feature ? ItemOfFeature(feature) : nullptr;
+    return item ? item->AbsoluteIndex() : -1;
+  };
   EXPECT_NE(work->TriangulateContainer, nullptr);
-  EXPECT_NE(work->PlaneCutAuto, nullptr);
-  EXPECT_NE(work->DecimateForm, nullptr);
-  ASSERT_NE(work->TransformForm, nullptr);
-  ASSERT_NE(work->SavedModelItem, nullptr);
-  EXPECT_EQ(ItemOfFeature(work->TransformForm)->GetNext(), work->SavedModelItem);
+  EXPECT_GT(index(work->AlignForm), index(work->SourceItem->GetData()));
+  EXPECT_GT(index(work->PlaneCutAuto), index(work->AlignForm));
+  EXPECT_GT(index(work->DecimateForm), index(work->PlaneCutAuto));
+  EXPECT_GT(index(work->TransformForm), index(work->DecimateForm));
   // The lower cast onto the two-sided model; its registration is the one
   // the automatic alignment reads the lower cast from.
   TScanSubTree* lower = skin->SubTree(1);
@@ -602,6 +609,33 @@ TEST_F(ScanningOrthodonticsTest, TheShippedTreeBindsTheSubTreesOfTheFlow) {
     EXPECT_NE(dynamic_cast<TOCastTwoSideRegisterForm*>(TwoSide(index)->GetForm()), nullptr) << index;
     EXPECT_TRUE(TwoSide(index)->SkipRegistration) << index;
   }
+}
+
+// In a tree as the program opened it nothing is built yet: the placed scan
+// of a lower and then of an upper cast still reaches each cast's
+// registrations, which hand it on unregistered while they skip.
+TEST_F(ScanningOrthodonticsTest, PlacedCastsPassTheRegistrationsOfAFreshTree) {
+  StartWithShippedTree();
+  TSysModel* placed = ModelOf("Model Work Placed 1");
+  ASSERT_NE(placed, nullptr);
+  const struct {
+    uint8_t Object;
+    float Size;
+    const char* Cast;
+    const char* Registered;
+  } casts[] = {{12, 10, "Model Cast 1", "Model Lower Cast Registered 1"},
+               {13, 8, "Model Upper Cast Aligned 1", "Model Upper Cast Registered 1"}};
+  for (const auto& c : casts) {
+    SCOPED_TRACE(c.Cast);
+    placed->Clear();
+    AddBox(*placed, c.Size);
+    skin->SetScanObjectKind(c.Object);
+    skin->CompleteOrthodonticScan();
+    EXPECT_EQ(messages.Count(), 0u) << messages.LastText();
+    EXPECT_EQ(ModelOf(c.Cast)->Facets.Count, 12);
+    EXPECT_EQ(ModelOf(c.Registered)->Facets.Count, 12);
+  }
+  EXPECT_EQ(ModelOf("Model Cast 1")->Facets.Count, 12) << "the lower cast stays";
 }
 
 }  // namespace
