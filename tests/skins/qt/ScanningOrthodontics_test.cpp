@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QPushButton>
 
 #include <algorithm>
@@ -261,6 +262,9 @@ TEST_F(ScanningOrthodonticsTest, ThePromptChoosesTheCastAndPreparesTheScanForm) 
   host->PromptAnswer = mrOk;
   skin->PromptScanObject(2, 0);
   EXPECT_EQ(forms.ControlValue(scan, "EditDiameter"), "70");
+  const auto* label = dynamic_cast<QWidget*>(scan)->findChild<QLabel*>("LabelDentalObj");
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->text().toStdString(), "Cast");
   EXPECT_EQ(forms.ControlValue(scan, "CheckBoxMotionPlanning"), "0");
   EXPECT_FALSE(forms.ControlValue(scan, "EditLinearAxisSpeed").empty());
   EXPECT_EQ(skin->SubTree(0)->ViewButton, kCast);
