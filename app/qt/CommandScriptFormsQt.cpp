@@ -57,9 +57,13 @@ TFeatureTreeItem* ItemOfText(TAssyForm& document, const std::string& text) {
   throw Exception("No tree item \"" + text + "\"");
 }
 
+QWidget& FormControl(TMordanaMainForm& mainForm, const std::string& name);
+
+// A button of the open operation's form, or else of a shown inspection
+// editor.
 void PressFormButton(TMordanaMainForm& mainForm, const char* name) {
-  auto* button = OpenForm(mainForm).findChild<QAbstractButton*>(QString::fromLatin1(name));
-  if (button == nullptr) throw Exception(std::string("The open form has no ") + name);
+  auto* button = qobject_cast<QAbstractButton*>(&FormControl(mainForm, name));
+  if (button == nullptr) throw Exception(std::string("The open form has no button ") + name);
   button->click();
 }
 
@@ -285,6 +289,11 @@ bool RunFormCommand(TMordanaMainForm& mainForm, const std::string& command, cons
       TAssyFormWindow* window = mainForm.ActiveDocument();
       auto* form = window ? dynamic_cast<QWidget*>(window->Document().GetActiveFeatureForm()) : nullptr;
       if (form && form->isVisible() && form->windowTitle() == caption) break;
+      // An inspection editor stays open beside the operations.
+      bool shown = false;
+      for (QWidget* top : QApplication::topLevelWidgets())
+        shown = shown || (top->isVisible() && dynamic_cast<IFeatureEditor*>(top) && top->windowTitle() == caption);
+      if (shown) break;
       if (clock.elapsed() > limit) throw Exception("No feature form \"" + caption.toStdString() + "\" opened");
       QApplication::processEvents(QEventLoop::AllEvents, 20);
     }
