@@ -4,10 +4,11 @@
 // search runs to its own end (the step below its stop distance); Open3D
 // then gets the fewest passes that bring it to the same RMS distance of the
 // moved scan's vertices from their true places. Both are timed interleaved
-// warm, and in fresh child processes. Open3D runs on one thread, like ours.
+// warm, and in fresh processes of the program. Both run on the same number of
+// threads: one unless --threads says more.
 //
-//   bench_pattern_registration [--rounds N] [--size N]   (--size: quads
-//   around the torus; 400 gives about 200 k facets)
+//   bench_pattern_registration [--rounds N] [--size N] [--threads N]
+//   (--size: quads around the torus; 400 gives about 200 k facets)
 
 #include <open3d/geometry/PointCloud.h>
 #include <open3d/pipelines/registration/Registration.h>
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "bench/BenchMeter.h"
+#include "bench/FreshProcess.h"
 #include "bench/RegistrationPose.h"
 #include "bench/ScanTorus.h"
 #include "foundation/math/wyMath3DUnit.h"
@@ -49,6 +51,8 @@ struct TScans {
 };
 
 int gSize = 400;
+// The pattern search's own result, to compare builds by.
+double gFinalError = 0;
 
 TScans& Scans() {
   static TScans* s = [] {
@@ -111,6 +115,7 @@ Eigen::Matrix4d RunPatternSearch(double& seconds) {
   c.Execute();
   meter.Stop();
   seconds = meter.Seconds;
+  gFinalError = c.GetFinalError();
   return benchpose::ToEigen(c.Transform);
 }
 
@@ -126,30 +131,66 @@ Eigen::Matrix4d RunOpen3d(int passes, double& seconds) {
   return r.transformation_;
 }
 
+// A fresh process's one timed run: "ours" or "open3d" with its passes.
+int Fresh(const std::string& subject, int passes) {
+  return freshprocess::MeasureFreshRun([&](benchmeter::TMeter& m) {
+    Scans();
+    double t = 0;
+    if (subject == "ours")
+      RunPatternSearch(t);
+    else
+      RunOpen3d(passes, t);
+    m.Seconds = t;
+    return true;
+  });
+}
+
+benchmeter::TCompetitor FreshCompetitor(const std::string& name, const std::string& subject, int passes) {
+  return {name, [=] {
+            const freshprocess::TResult r =
+                freshprocess::RunFresh(subject, {std::to_string(gSize), std::to_string(passes)});
+            return r.Ok ? r.Seconds : -1.0;
+          }};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A fresh run, started by the program below with the thread count set.
+  if (argc == 5 && std::string(argv[1]) == "--fresh") {
+    gSize = std::max(40, std::atoi(argv[3]));
+    return Fresh(argv[2], std::atoi(argv[4]));
+  }
   // OpenMP reads its thread count when the library loads, before main: set
-  // here it would come too late, and a forked fresh run would hang on the
-  // parent's thread pool. The program starts itself again with it set.
-  if (std::getenv("OMP_NUM_THREADS") == nullptr || std::string(std::getenv("OMP_NUM_THREADS")) != "1") {
-    setenv("OMP_NUM_THREADS", "1", 1);
+  // here it would come too late. The program starts itself again with it
+  // set. Fresh runs are new processes of the program, not forks: a fork
+  // cannot use the parent's OpenMP threads.
+  std::string threads = "1";
+  for (int i = 1; i + 1 < argc; ++i)
+    if (std::string(argv[i]) == "--threads") threads = std::to_string(std::max(1, std::atoi(argv[i + 1])));
+  if (std::getenv("OMP_NUM_THREADS") == nullptr || std::string(std::getenv("OMP_NUM_THREADS")) != threads) {
+    setenv("OMP_NUM_THREADS", threads.c_str(), 1);
     execv("/proc/self/exe", argv);
   }
   // Each line as it comes: a long run shows how far it got.
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
-  const int rounds = benchmeter::TakeArguments(argc, argv, 3, {{"--size", benchmeter::TOption::Count}});
+  const int rounds = benchmeter::TakeArguments(
+      argc, argv, 3, {{"--size", benchmeter::TOption::Count}, {"--threads", benchmeter::TOption::Count}});
   for (int i = 1; i + 1 < argc; ++i)
     if (std::string(argv[i]) == "--size") gSize = std::max(40, std::atoi(argv[i + 1]));
   TScans& s = Scans();
-  std::printf("two scans of one surface: %d and %d facets, 3 degrees and 2 mm apart\n", s.Fixed.Facets.Count,
-              s.Moving.Facets.Count);
+  std::printf("two scans of one surface: %d and %d facets, 3 degrees and 2 mm apart, %s thread(s)\n",
+              s.Fixed.Facets.Count, s.Moving.Facets.Count, threads.c_str());
   double seconds = 0;
   const Eigen::Matrix4d ours = RunPatternSearch(seconds);
   const double target = Rms(ours);
   const benchpose::TPoseError e = benchpose::PoseError(ours, Pose());
   std::printf("  pattern search: RMS %.4f mm (%.4f deg, %.4f mm), first run %.2f s\n", target, e.Degrees, e.Shift,
               seconds);
+  std::printf("  FinalError %.17g, transform", gFinalError);
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 4; ++c) std::printf(" %.9g", ours(r, c));
+  std::printf("\n");
   int passes = 0;
   for (int p : {1, 2, 3, 4, 6, 8, 12, 16, 24, 32, 48, 64, 96, 128}) {
     const double rms = Rms(RunOpen3d(p, seconds));
@@ -176,20 +217,8 @@ int main(int argc, char** argv) {
          RunOpen3d(passes, t);
          return t;
        }},
-      benchmeter::Fresh("pattern search (fresh)",
-                        [](benchmeter::TMeter& m) {
-                          Scans();
-                          double t = 0;
-                          RunPatternSearch(t);
-                          m.Seconds = t;
-                        }),
-      benchmeter::Fresh("Open3D point-to-plane (fresh)",
-                        [passes](benchmeter::TMeter& m) {
-                          Scans();
-                          double t = 0;
-                          RunOpen3d(passes, t);
-                          m.Seconds = t;
-                        }),
+      FreshCompetitor("pattern search (fresh)", "ours", passes),
+      FreshCompetitor("Open3D point-to-plane (fresh)", "open3d", passes),
   };
   benchmeter::PrintComparison("registration to the same RMS", benchmeter::Interleave(rounds, competitors));
   return 0;

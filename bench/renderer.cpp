@@ -1,9 +1,10 @@
-// Drawing a 1 M-facet torus into an off-screen view (run it under
-// xvfb-run -a): a frame through the renderer's cached buffers beside a frame
-// drawn directly, and the first frame through the renderer (cache built and
-// uploaded) beside a plain buffer-object upload and draw of the same
-// triangles written directly against OpenGL, so that the renderer's own
-// overhead shows. Every frame ends with glFinish.
+// Frames of a 1 M-facet torus turning in an off-screen view (run it under
+// xvfb-run -a), through the renderer's kept buffers and drawn directly (both
+// passes of a document's frame), side by side with a plain buffer-object
+// draw of the same triangles written directly against OpenGL, the limit of
+// this OpenGL; and the first frame after a model change (cache built and
+// uploaded) beside a plain upload and draw. The view turns every frame, the
+// model does not; every frame ends with glFinish.
 
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -12,9 +13,11 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "bench/BenchMeter.h"
+#include "foundation/math/ibQuaternion.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "platform/GLProcAddress.h"
@@ -80,17 +83,35 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "no buffer objects in this context\n");
     return 1;
   }
+  const char* threads = std::getenv("LP_NUM_THREADS");
+  std::printf("OpenGL: %s; LP_NUM_THREADS %s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
+              threads != nullptr ? threads : "not set (one per core)");
   TSysModel model;
   TTriangles plain;
   MakeTorus(model, plain);
   std::printf("torus: %d facets, %d vertices\n", model.Facets.Count, model.Vertices.Count);
 
-  auto frame = [&](TCoreRenderer* r) {
+  // Each frame turns the view a little further, as a drag does.
+  float angle = 0;
+  auto begin = [&] {
     view.MakeCurrent();
+    angle += 0.02f;
+    view.ObjectTransform->Rotation = QuaternionFromAxisAngle({0.28f, 0.94f, 0.19f}, angle);
+    const auto start = std::chrono::steady_clock::now();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     view.SetupViewMatrices();
     glEnable(GL_DEPTH_TEST);
-    const auto start = std::chrono::steady_clock::now();
+    return start;
+  };
+  // A measurement is the mean of a few frames, long enough to be steady.
+  const int framesPerRun = 5;
+  auto frames = [&](auto one) {
+    double sum = 0;
+    for (int i = 0; i < framesPerRun; ++i) sum += one();
+    return sum / framesPerRun;
+  };
+  auto frame = [&](TCoreRenderer* r) {
+    const auto start = begin();
     for (uint8_t pass : {0, 1}) DrawSysModel(&model, {0, 0, -1}, pass, /*Wireframe=*/false, 1, r, /*Lighting=*/true, 1);
     glFinish();
     return Seconds(start);
@@ -101,18 +122,9 @@ int main(int argc, char** argv) {
   auto bindBuffer = GLProc<PFNGLBINDBUFFERPROC>("glBindBuffer");
   auto bufferData = GLProc<PFNGLBUFFERDATAPROC>("glBufferData");
   auto bufferSubData = GLProc<PFNGLBUFFERSUBDATAPROC>("glBufferSubData");
-  auto plainFrame = [&] {
-    view.MakeCurrent();
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    view.SetupViewMatrices();
-    glEnable(GL_DEPTH_TEST);
-    glEnable(GL_LIGHTING);
-    glEnable(GL_CULL_FACE);
-    glColor3ub(128, 128, 128);
-    const auto start = std::chrono::steady_clock::now();
-    GLuint names[2];
+  const GLsizeiptr bytes = static_cast<GLsizeiptr>(plain.Positions.size() * sizeof(float));
+  auto upload = [&](GLuint* names) {
     genBuffers(2, names);
-    const GLsizeiptr bytes = static_cast<GLsizeiptr>(plain.Positions.size() * sizeof(float));
     bindBuffer(GL_ARRAY_BUFFER, names[0]);
     bufferData(GL_ARRAY_BUFFER, 2 * bytes, nullptr, GL_STATIC_DRAW);
     bufferSubData(GL_ARRAY_BUFFER, 0, bytes, plain.Positions.data());
@@ -120,6 +132,14 @@ int main(int argc, char** argv) {
     bindBuffer(GL_ELEMENT_ARRAY_BUFFER, names[1]);
     bufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(plain.Indices.size() * 4), plain.Indices.data(),
                GL_STATIC_DRAW);
+  };
+  // The same lit, culled grey triangles in one indexed draw.
+  auto draw = [&](const GLuint* names) {
+    glEnable(GL_LIGHTING);
+    glEnable(GL_CULL_FACE);
+    glColor3ub(128, 128, 128);
+    bindBuffer(GL_ARRAY_BUFFER, names[0]);
+    bindBuffer(GL_ELEMENT_ARRAY_BUFFER, names[1]);
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_NORMAL_ARRAY);
     glVertexPointer(3, GL_FLOAT, 0, nullptr);
@@ -127,25 +147,43 @@ int main(int argc, char** argv) {
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(plain.Indices.size()), GL_UNSIGNED_INT, nullptr);
     glDisableClientState(GL_VERTEX_ARRAY);
     glDisableClientState(GL_NORMAL_ARRAY);
-    glFinish();
-    const double seconds = Seconds(start);
     bindBuffer(GL_ARRAY_BUFFER, 0);
     bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+  };
+  GLuint kept[2];
+  upload(kept);
+  auto plainFrame = [&] {
+    const auto start = begin();
+    draw(kept);
+    glFinish();
+    return Seconds(start);
+  };
+  auto plainFirstFrame = [&] {
+    const auto start = begin();
+    GLuint names[2];
+    upload(names);
+    draw(names);
+    glFinish();
+    const double seconds = Seconds(start);
     deleteBuffers(2, names);
     return seconds;
   };
 
   frame(&renderer);  // caches and buffers for the warm frames
-  const std::vector<benchmeter::TSeries> frames = benchmeter::Interleave(
-      rounds,
-      {{"accelerated frame", [&] { return frame(&renderer); }}, {"direct frame", [&] { return frame(nullptr); }}});
-  benchmeter::PrintComparison("frame of 1 M facets (both passes)", frames);
+  frame(nullptr);
+  plainFrame();
+  const std::vector<benchmeter::TSeries> turning =
+      benchmeter::Interleave(rounds, {{"plain buffer draw", [&] { return frames(plainFrame); }},
+                                      {"accelerated frame", [&] { return frames([&] { return frame(&renderer); }); }},
+                                      {"direct frame", [&] { return frames([&] { return frame(nullptr); }); }}});
+  benchmeter::PrintComparison("frame of 1 M facets while turning (both passes)", turning);
 
   const std::vector<benchmeter::TSeries> first = benchmeter::Interleave(
-      rounds, {{"plain upload and draw", plainFrame}, {"renderer first frame", [&] {
-                                                         model.RenderInvalid = 1;  // caches rebuilt and uploaded anew
-                                                         return frame(&renderer);
-                                                       }}});
-  benchmeter::PrintComparison("first frame, upload included", first);
+      rounds, {{"plain upload and draw", plainFirstFrame}, {"renderer first frame", [&] {
+                                                              model.RenderInvalid = 1;  // caches rebuilt and uploaded
+                                                              return frame(&renderer);
+                                                            }}});
+  benchmeter::PrintComparison("first frame after a model change, upload included", first);
+  deleteBuffers(2, kept);
   return 0;
 }

@@ -50,6 +50,9 @@ set(WB_EXTERNAL_view OpenGL::GL OpenGL::GLU)
 find_package(Freetype REQUIRED)
 find_package(Fontconfig REQUIRED)
 set(WB_EXTERNAL_tools Freetype::Freetype Fontconfig::Fontconfig)
+# Worker threads for the measures of the pattern-search registration.
+find_package(OpenMP REQUIRED COMPONENTS CXX)
+set(WB_OPENMP_SOURCES_meshops qeRegisterComponentA.cpp)
 # The window side of the 3-D view: Qt's OpenGL widget and the 3-D mouse.
 set(WB_QT_EXTRA_view Qt6::OpenGL Qt6::OpenGLWidgets spnav)
 set(WB_QT_COMPONENTS_view OpenGL OpenGLWidgets)
@@ -116,6 +119,13 @@ function(wb_add_all_libraries)
     if(WB_EXTERNAL_${_folder})
       target_link_libraries(${_folder} PUBLIC ${WB_EXTERNAL_${_folder}})
     endif()
+    # Sources that run loops on OpenMP threads: the flag on those files
+    # alone, so the rest of the folder keeps its compile line.
+    foreach(_src IN LISTS WB_OPENMP_SOURCES_${_folder})
+      set_property(SOURCE ${CMAKE_SOURCE_DIR}/${_folder}/${_src} TARGET_DIRECTORY ${_folder} APPEND PROPERTY
+                   COMPILE_OPTIONS ${OpenMP_CXX_FLAGS})
+      target_link_libraries(${_folder} PUBLIC $<LINK_ONLY:OpenMP::OpenMP_CXX>)
+    endforeach()
     # The folders call each other in a cycle; a library reached only through
     # window code needs the cycle repeated once more on the link line, and an
     # object pulled in late (a surface object needing a geometry helper that

@@ -82,6 +82,17 @@ bool IsPickInspectionKind(int32_t kind) {
   return kind == 31 || kind == 32 || (kind >= 39 && kind <= 42) || kind == 44 || kind == 45;
 }
 
+constexpr uint8_t kScanningEdition = 4;
+
+// The scan form's fixed zoom radius in the scanning edition; -1 elsewhere
+// and while the form leaves the radius to the models.
+double ScanZoomRadius(const TFeatureTree& tree) {
+  if (GlobalMordanaProperty().Edition != kScanningEdition) return -1;
+  for (int32_t i = 0; i < tree.Count(); ++i)
+    if (auto* scan = dynamic_cast<const IScanZoomRadius*>(tree.GetItem(i)->GetData())) return scan->ZoomRadius();
+  return -1;
+}
+
 }  // namespace
 
 bool SortIntervalPassed(int64_t lastSortTime, int64_t now, int64_t ticksPerSecond, int32_t intervalMs) {
@@ -648,10 +659,21 @@ void TAssyForm::GetModelsScreenRect(int32_t& x1, int32_t& y1, int32_t& x2, int32
   glGetDoublev(GL_PROJECTION_MATRIX, projection);
   glGetIntegerv(GL_VIEWPORT, viewport);
   double minX = std::numeric_limits<double>::infinity(), minY = minX, maxX = -minX, maxY = -minX;
-  const auto add = [&](const TSysVertex* v) {
+  const auto project = [&](double px, double py, double pz) {
     GLdouble x, y, z;
-    if (gluProject(v->X, v->Y, v->Z, modelView, projection, viewport, &x, &y, &z) != GL_TRUE) return;
+    if (gluProject(px, py, pz, modelView, projection, viewport, &x, &y, &z) != GL_TRUE) return;
     minX = std::min(minX, x), maxX = std::max(maxX, x), minY = std::min(minY, y), maxY = std::max(maxY, y);
+  };
+  // The vertices' own bounds, for a fixed zoom radius.
+  TVector3f lo{}, hi{};
+  bool any = false;
+  const auto add = [&](const TSysVertex* v) {
+    project(v->X, v->Y, v->Z);
+    lo =
+        any ? TVector3f{std::min(lo.X, v->X), std::min(lo.Y, v->Y), std::min(lo.Z, v->Z)} : TVector3f{v->X, v->Y, v->Z};
+    hi =
+        any ? TVector3f{std::max(hi.X, v->X), std::max(hi.Y, v->Y), std::max(hi.Z, v->Z)} : TVector3f{v->X, v->Y, v->Z};
+    any = true;
   };
   const bool splines = GlobalBaseProperty().ShowSplines;
   for (TSysModel* m : VisibleModels()) {
@@ -661,6 +683,16 @@ void TAssyForm::GetModelsScreenRect(int32_t& x1, int32_t& y1, int32_t& x2, int32
         for (const TSysVertex* v : s->Points()) add(v);
   }
   if (!(minX <= maxX)) return;
+  if (const double r = ScanZoomRadius(FeatureTree); r != -1) {
+    // The rectangle of a sphere of that radius about the vertices' centre:
+    // its ends along their box's diagonal.
+    const TVector3f c = VectorScale3f(VectorAdd3f(lo, hi), 0.5f);
+    const TVector3f d = VectorNormalize3f(VectorSub3f(hi, lo));
+    minX = minY = std::numeric_limits<double>::infinity();
+    maxX = maxY = -minX;
+    for (const double side : {-r, r}) project(c.X + side * d.X, c.Y + side * d.Y, c.Z + side * d.Z);
+    if (!(minX <= maxX)) return;
+  }
   const double mx = (maxX - minX) * 0.16, my = (maxY - minY) * 0.16;
   const int32_t h = FView->GetViewHeight();
   x1 = static_cast<int32_t>(std::nearbyint(minX - mx));
@@ -674,7 +706,8 @@ void TAssyForm::GetZoomAllTransform(TObjectTransform& result, const TObjectTrans
   TVector3f lo, hi;
   const bool any = GetVisibleModelsBounds(lo, hi);
   const TVector3f c = VectorScale3f(VectorAdd3f(lo, hi), 0.5f);
-  const float a = VectorLength3f(VectorSub3f(hi, c));
+  const double radius = ScanZoomRadius(FeatureTree);
+  const float a = radius != -1 ? static_cast<float>(radius) : VectorLength3f(VectorSub3f(hi, c));
   if (!any || a < 1e-5f) {
     result.Assign(*FView->ObjectTransform);
     return;

@@ -124,3 +124,13 @@ class ITriangulateOverlay {
   // The two point lists of the current front edge.
   virtual const std::vector<TVector3f>& FrontPoints(int32_t list) const = 0;
 };
+
+// The scan form of the scanning edition: the radius the view is fitted to
+// after a scan instead of the visible models' own, so that every scan of
+// one object kind is shown at the same scale.
+class IScanZoomRadius {
+ public:
+  virtual ~IScanZoomRadius() = default;
+  // -1 when the models' own radius is taken.
+  virtual double ZoomRadius() const = 0;
+};

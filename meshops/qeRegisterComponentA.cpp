@@ -3,7 +3,13 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <exception>
+#include <limits>
 #include <string>
+
+#ifdef _OPENMP
+#include <omp.h>
+#endif
 
 #include "foundation/math/wyMath3DUnit.h"
 #include "model/core/kuSysCoreUnit.h"
@@ -28,6 +34,55 @@ constexpr double kStartStep = 5.0;
 constexpr double kRedrawPeriod = 0.005;
 constexpr uint32_t kChartColour = 0x0000FF;
 constexpr uint32_t kBehindColour = 255;
+// The points of a measure go to the worker threads in blocks of this many;
+// between blocks the measure looks whether it can stop.
+constexpr size_t kBlock = 8192;
+// Fewer points than this are measured on one thread.
+constexpr size_t kParallelFrom = 4096;
+// Each worker holds its own search over the reference (about 75 MB for
+// 200 k facets), so their number stays small.
+constexpr int32_t kMostWorkers = 4;
+// The margin by which the spread seen so far must pass the bound before a
+// measure stops early: far above the rounding of the sums, so that a stop
+// never drops a move the full measure would have kept.
+constexpr double kBoundMargin = 1e-6;
+
+int32_t ThreadIndex() {
+#ifdef _OPENMP
+  return omp_get_thread_num();
+#else
+  return 0;
+#endif
+}
+
+int32_t AvailableWorkers() {
+#ifdef _OPENMP
+  return std::clamp(omp_get_max_threads(), 1, kMostWorkers);
+#else
+  return 1;
+#endif
+}
+
+// Runs Body(k) for k in [From, To) on Workers threads, in runs of 256 k
+// handed to whichever thread is free (a loaded machine stalls some); what a
+// body computes must not depend on the thread. The first exception a body
+// raised is raised again here once all are done (none may leave a parallel
+// region).
+template <class Body>
+void ParallelFor(int32_t workers, size_t from, size_t to, Body&& body) {
+  std::exception_ptr failure;
+  [[maybe_unused]] const bool parallel = workers > 1;
+#pragma omp parallel for num_threads(workers) schedule(dynamic, 256) if (parallel)
+  for (int64_t k = int64_t(from); k < int64_t(to); ++k) {
+    try {
+      body(size_t(k));
+    } catch (...) {
+#pragma omp critical(qeRegisterFailure)
+      if (!failure) failure = std::current_exception();
+    }
+  }
+  if (failure) std::rethrow_exception(failure);
+}
 
 using TClock = std::chrono::steady_clock;
 
@@ -113,34 +168,89 @@ void TqeRegisterComponentA::Thin(int32_t i, std::vector<TVector3f>& points, std:
   }
 }
 
+bool TqeRegisterComponentA::Distance(TSearch3D& search, const TVector3f& p, float& d) const {
+  if (ToFacets_) {
+    TSysFacet* f = nullptr;
+    d = search.FindClosestFacet(p, kFacetReach, f);
+    return f != nullptr;
+  }
+  TSysVertex* v = nullptr;
+  d = search.FindClosestVertex(p, kNoLimit, v);
+  return v != nullptr;
+}
+
+void TqeRegisterComponentA::BuildSearches(TSysModel& reference, bool selectedOnly, int32_t workers) {
+  Searches_.assign(1, ToFacets_ ? FacetSearch_.get() : VertexSearch_.get());
+  extraSearches_.clear();
+  extraSearches_.resize(size_t(std::max(0, workers - 1)));
+  // Each build only reads the reference, so they run side by side.
+  ParallelFor(workers - 1, 0, extraSearches_.size(), [&](size_t w) {
+    auto search = std::make_unique<TSearch3D>();
+    if (ToFacets_)
+      search->BuildForFacets(reference, selectedOnly, nullptr, 0, 100);
+    else
+      search->BuildForVertices(reference, selectedOnly);
+    extraSearches_[w] = std::move(search);
+  });
+  for (const auto& search : extraSearches_) Searches_.push_back(search.get());
+}
+
 TqeRegisterComponentA::TMeasure TqeRegisterComponentA::Measure(const TMatrix4x4f& t,
-                                                               const std::vector<TVector3f>& points) const {
+                                                               const std::vector<TVector3f>& points,
+                                                               double spreadBound) {
   TMeasure r;
   const size_t n = points.size();
   if (n == 0) return r;
   // Elements that find nothing count as 0: the list keeps its length.
-  std::vector<double> values(n, 0.0);
+  values_.assign(n, 0.0);
+  distances_.resize(n);
+  found_.resize(n);
   size_t found = 0;
-  for (const TVector3f& point : points) {
-    const TVector3f p = PointTransform4x4f(point, t);
-    double d = 0;
-    if (ToFacets_) {
-      TSysFacet* f = nullptr;
-      d = FacetSearch_->FindClosestFacet(p, kFacetReach, f);
-      if (!f) continue;
-    } else {
-      TSysVertex* v = nullptr;
-      d = VertexSearch_->FindClosestVertex(p, kNoLimit, v);
-      if (!v) continue;
+  const int32_t workers = n >= kParallelFrom ? int32_t(Searches_.size()) : 1;
+  // The values so far cannot have a larger sum of squared deviations about
+  // their own mean than all values have about theirs: once it passes what S
+  // at the bound allows, S cannot come below the bound.
+  const double limit = spreadBound > 0 && n > 1 ? spreadBound * spreadBound * double(n - 1) * (1 + kBoundMargin)
+                                                : std::numeric_limits<double>::infinity();
+  double seenMean = 0, seenSquares = 0;
+  size_t seen = 0;
+  for (size_t from = 0; from < n; from += kBlock) {
+    const size_t to = std::min(n, from + kBlock);
+    ParallelFor(workers, from, to, [&](size_t k) {
+      float d = 0;
+      found_[k] = Distance(*Searches_[size_t(ThreadIndex())], PointTransform4x4f(points[k], t), d);
+      distances_[k] = d;
+    });
+    // The values in the order of the points, as one thread would have
+    // taken them, so the sums below do not depend on the thread count.
+    const size_t blockStart = found;
+    for (size_t k = from; k < to; ++k) {
+      if (!found_[k]) continue;
+      double d = distances_[k];
+      if (!FacetMode_ && d < 0) d = kBehindValue;
+      values_[found++] = d;
     }
-    if (!FacetMode_ && d < 0) d = kBehindValue;
-    values[found++] = d;
+    const size_t m = found - blockStart;
+    if (std::isinf(limit) || to == n || m == 0) continue;
+    // The block's mean and squared deviations, merged into those so far.
+    double blockMean = 0, blockSquares = 0;
+    for (size_t k = blockStart; k < found; ++k) blockMean += values_[k];
+    blockMean /= double(m);
+    for (size_t k = blockStart; k < found; ++k) blockSquares += (values_[k] - blockMean) * (values_[k] - blockMean);
+    const double delta = blockMean - seenMean, total = double(seen + m);
+    seenSquares += blockSquares + delta * delta * double(seen) * double(m) / total;
+    seenMean += delta * double(m) / total;
+    seen += m;
+    if (seenSquares > limit) {
+      r.Exceeded = true;
+      return r;
+    }
   }
   double sum = 0;
-  for (double v : values) sum += v;
+  for (double v : values_) sum += v;
   r.Mean = sum / static_cast<double>(n);
   double square = 0;
-  for (double v : values) square += (v - r.Mean) * (v - r.Mean);
+  for (double v : values_) square += (v - r.Mean) * (v - r.Mean);
   r.S = n > 1 ? std::sqrt(square / static_cast<double>(n - 1)) : 0.0;
   // A model that crossed the reference has a negative mean; its size still
   // says how far off the search is, so the root is taken of the magnitude.
@@ -177,6 +287,7 @@ void TqeRegisterComponentA::Search(TSysModel& output) {
     FacetSearch_ = std::make_unique<TSearch3D>();
     ToFacets_ = FacetSearch_->BuildForFacets(*reference, referenceSelection, nullptr, 0, 100) == 0;
   }
+  BuildSearches(*reference, referenceSelection, elements_.size() >= kParallelFrom ? AvailableWorkers() : 1);
 
   // K: the model as it came, for the display and the end.
   TSysModel k;
@@ -202,7 +313,12 @@ void TqeRegisterComponentA::Search(TSysModel& output) {
     bool improved = false;
     for (int32_t move = 1; move <= 12; ++move) {
       const TMatrix4x4f trial = Move(t, move, step);
-      last = Measure(trial, r);
+      // The last move's mean decides whether the search goes on, so it is
+      // always measured in full; the others only as far as needed to show
+      // that they cannot be kept.
+      const TMeasure m = Measure(trial, r, move < 12 ? kImprovement * bestS : 0.0);
+      if (m.Exceeded) continue;
+      last = m;
       if (last.S < kImprovement * bestS) {
         bestM = last.M;
         bestS = last.S;
@@ -259,15 +375,33 @@ void TqeRegisterComponentA::Search(TSysModel& output) {
   output.Assign(k);
   output.TransformBy(Transform, /*TransformCornerNormals=*/true);
   if (ToFacets_) MarkPointsBehind(output);
+  // The workers' copies and the measure's scratch are large; the run's own
+  // two searches stay, as before.
+  Searches_.resize(1);
+  extraSearches_.clear();
+  std::vector<float>().swap(distances_);
+  std::vector<uint8_t>().swap(found_);
+  std::vector<double>().swap(values_);
 }
 
 void TqeRegisterComponentA::MarkPointsBehind(TSysModel& output) {
+  std::vector<TSysVertex*> vertices;
+  vertices.reserve(size_t(output.Vertices.Count));
+  for (TSysVertex* v : output.Vertices) vertices.push_back(v);
+  const size_t n = vertices.size();
+  distances_.resize(n);
+  found_.resize(n);
+  ParallelFor(n >= kParallelFrom ? int32_t(Searches_.size()) : 1, 0, n, [&](size_t k) {
+    TSysFacet* f = nullptr;
+    distances_[k] = Searches_[size_t(ThreadIndex())]->FindClosestFacet(vertices[k]->Position(), kFacetReach, f);
+    found_[k] = f != nullptr;
+  });
   int32_t count = 0;
   double sum = 0;
-  for (TSysVertex* v : output.Vertices) {
-    TSysFacet* f = nullptr;
-    const float d = FacetSearch_->FindClosestFacet(v->Position(), kFacetReach, f);
-    if (!f || d >= 0) continue;
+  for (size_t k = 0; k < n; ++k) {
+    const float d = distances_[k];
+    if (!found_[k] || d >= 0) continue;
+    TSysVertex* v = vertices[k];
     v->VertexColor = kBehindColour;
     v->Flags |= 1;
     ++count;

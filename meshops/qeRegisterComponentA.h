@@ -59,15 +59,34 @@ class TqeRegisterComponentA : public TOperationComponent {
   // of the distances' sample variance) of T on the points P.
   struct TMeasure {
     double Mean = 0, M = 0, S = 0;
+    // Set when the measure stopped early because the spread could no longer
+    // come below the bound it was given; M and S are then not known.
+    bool Exceeded = false;
   };
   void Search(TSysModel& output);
-  TMeasure Measure(const TMatrix4x4f& T, const std::vector<TVector3f>& points) const;
+  // With a positive SpreadBound the measure may stop as soon as the points
+  // seen so far show that S cannot come below it.
+  TMeasure Measure(const TMatrix4x4f& T, const std::vector<TVector3f>& points, double SpreadBound = 0);
+  // The signed distance from P to the reference as the search measures it
+  // (facets when it has them, else vertices), with Search one of Searches_.
+  bool Distance(TSearch3D& Search, const TVector3f& P, float& D) const;
+  // Searches_: one search over the reference per worker thread (a search
+  // keeps scratch state per query), built once per run.
+  void BuildSearches(TSysModel& reference, bool selectedOnly, int32_t workers);
   // The positions of the working set of iteration I: every F-th element.
   void Thin(int32_t i, std::vector<TVector3f>& points, std::vector<int32_t>& chosen) const;
   void MarkPointsBehind(TSysModel& output);
 
   std::unique_ptr<TSearch3D> VertexSearch_;
   std::unique_ptr<TSearch3D> FacetSearch_;
+  // The searches the distances are taken with, [0] being FacetSearch_ or
+  // VertexSearch_ itself.
+  std::vector<TSearch3D*> Searches_;
+  std::vector<std::unique_ptr<TSearch3D>> extraSearches_;
+  // Per point of one measure: its distance and whether it found one.
+  std::vector<float> distances_;
+  std::vector<uint8_t> found_;
+  std::vector<double> values_;
   bool ToFacets_ = false;
   bool FacetMode_ = false;
   // The elements of the output that count (facet centroids or vertex

@@ -52,6 +52,18 @@ TObject* EditorOf(TObject* feature) {
   return f ? dynamic_cast<TObject*>(f->GetForm()) : nullptr;
 }
 
+// The wait cursor for the time of a computing step, back however it ends.
+class TWaitCursor {
+ public:
+  explicit TWaitCursor(ISkinHost& host) : FHost(host) { FHost.SetWaitCursor(true); }
+  ~TWaitCursor() { FHost.SetWaitCursor(false); }
+  TWaitCursor(const TWaitCursor&) = delete;
+  TWaitCursor& operator=(const TWaitCursor&) = delete;
+
+ private:
+  ISkinHost& FHost;
+};
+
 }  // namespace
 
 void TekSkinScanning::SetupImplantRegistrationForm() {
@@ -117,7 +129,7 @@ namespace {
 void SetCastScanForm(ISkinForms& forms, TObject* scanForm, int32_t speed, const char* sequence) {
   if (!scanForm) return;
   forms.SetControlValue(scanForm, "ChBoxRemovePtsWithLowQual", "-1");
-  forms.SetControlValue(scanForm, "ComboBoxRemovePtsWithLowQual", std::to_string(PointQualityValueToIndex(20)));
+  forms.SetControlValue(scanForm, "ComboBoxThreshRemovePtsWithLowQual", std::to_string(PointQualityValueToIndex(20)));
   forms.SetControlValue(scanForm, "EditBottom", "20");
   forms.SetControlValue(scanForm, "EditHeight", "30");
   forms.SetControlValue(scanForm, "EditLinearAxisSpeed", std::to_string(speed));
@@ -390,6 +402,7 @@ void TekSkinScanning::CompleteImplantPostProcessing() {
 void TekSkinScanning::MergeImplantScans() {
   ISkinHost& host = Host();
   host.SetGaugeLabel("Two implant scans are being merged. Please wait...                    ");
+  TWaitCursor wait(host);
   host.RepaintNow();
   TScanSubTree* superstructureCast = SubTree(4);
   TScanSubTree* merged = SubTree(6);
@@ -431,6 +444,7 @@ void TekSkinScanning::MergeImplantScans() {
 }
 
 void TekSkinScanning::PrepareSuperstructureMerge() {
+  TWaitCursor wait(Host());
   TScanSubTree* current = SubTree(-1);
   TScanSubTree* registration = SubTree(7);
   TScanSubTree* superstructureCast = SubTree(4);

@@ -367,7 +367,11 @@ void TekSkinScanning::ShowDifferenceColours(const std::string& button, bool down
     colour(savedModel(1), savedModel(4), 1, 0.02f, 1, 0, 2);
   } else if (button == kShowDifference && GetApplicationType() == atImplant && FCurrentSubTree == 3) {
     TScanSubTree* cylinders = SubTree(5);
-    if (auto* registration = dynamic_cast<TORegisterFeature*>(cylinders ? cylinders->RegisterFeature : nullptr))
+    if (auto* registration = dynamic_cast<TORegisterFeature*>(cylinders ? cylinders->RegisterFeature : nullptr)) {
       colour(registration->LinkedModel(), registration->OutputMesh(), 0.2f, 0.02f, 100, -100, 1);
+      // The editor's colour scale tells what the colours mean.
+      host.Forms().ShowImplantColorMap(dynamic_cast<TObject*>(registration->GetForm()), down, 0.2, 0.02);
+    }
+    if (TAssyForm* document = Document()) document->Redraw();
   }
 }

@@ -218,8 +218,8 @@ void TekSkinScanning::PrepareDieScan(bool preset) {
                   {"PBSpinZoomRadius", "20"},
                   {"ChBoxRemovePtsWithLowQual", "-1"},
                   {"ChBoxUserSelection", "0"}});
-  SetScanPointQuality("ComboBoxVisualHQPts", 30);
-  SetScanPointQuality("ComboBoxRemovePtsWithLowQual", 20);
+  SetScanPointQuality("ComboBoxVisualPtQuality", 30);
+  SetScanPointQuality("ComboBoxThreshRemovePtsWithLowQual", 20);
   ISkinForms& forms = Host().Forms();
   if (FScanForm) forms.SetControlCaption(FScanForm, "LabelDentalObj", "Die");
   if (FScanSettingsForm) forms.SetControlValue(FScanSettingsForm, "ComboBoxFinalView", "1");
@@ -255,8 +255,8 @@ void TekSkinScanning::PrepareBridgeScan() {
                   {"ChBoxRemovePtsWithLowQual", "-1"},
                   {"CheckBoxMotionPlanning", "0"},
                   {"ChBoxUserSelection", "-1"}});
-  SetScanPointQuality("ComboBoxVisualHQPts", 20);
-  SetScanPointQuality("ComboBoxRemovePtsWithLowQual", 10);
+  SetScanPointQuality("ComboBoxVisualPtQuality", 20);
+  SetScanPointQuality("ComboBoxThreshRemovePtsWithLowQual", 10);
   ISkinForms& forms = Host().Forms();
   if (FScanForm) forms.SetControlCaption(FScanForm, "LabelDentalObj", "Bridge");
   if (FScanSettingsForm) forms.SetControlValue(FScanSettingsForm, "ComboBoxFinalView", "1");
@@ -282,8 +282,8 @@ void TekSkinScanning::PrepareCastScan() {
                   {"ChBoxRemovePtsWithLowQual", "-1"},
                   {"ChBoxRemoveSelectedVertices", "0"},
                   {"CheckBoxMotionPlanning", "0"}});
-  SetScanPointQuality("ComboBoxVisualHQPts", 20);
-  SetScanPointQuality("ComboBoxRemovePtsWithLowQual", 10);
+  SetScanPointQuality("ComboBoxVisualPtQuality", 20);
+  SetScanPointQuality("ComboBoxThreshRemovePtsWithLowQual", 10);
   ISkinForms& forms = Host().Forms();
   if (FScanForm) forms.SetControlCaption(FScanForm, "LabelDentalObj", "Cast");
   if (FScanSettingsForm) forms.SetControlValue(FScanSettingsForm, "ComboBoxFinalView", "1");
@@ -305,8 +305,8 @@ void TekSkinScanning::PrepareBiteScan() {
                   {"ChBoxVisualHQPts", "-1"},
                   {"ChBoxRemovePtsWithLowQual", "-1"},
                   {"CheckBoxMotionPlanning", "0"}});
-  SetScanPointQuality("ComboBoxVisualHQPts", 20);
-  SetScanPointQuality("ComboBoxRemovePtsWithLowQual", 20);
+  SetScanPointQuality("ComboBoxVisualPtQuality", 20);
+  SetScanPointQuality("ComboBoxThreshRemovePtsWithLowQual", 20);
   ISkinForms& forms = Host().Forms();
   if (FScanForm) forms.SetControlCaption(FScanForm, "LabelDentalObj", "Bite");
   if (FScanSettingsForm) forms.SetControlValue(FScanSettingsForm, "ComboBoxFinalView", "1");

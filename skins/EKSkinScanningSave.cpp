@@ -375,9 +375,15 @@ void TekSkinScanning::WriteErrorReport() {
   if (!out) throw Exception("The error report could not be written to " + ChangeFileExt(saved, ".txt"));
 }
 
-std::string TekSkinScanning::DefaultPonticLibraryFolder() const {
-  const std::string folder =
-      GetApplicationDir() + "..\\" + DentalDesignProgramFolder + "\\Library\\Customer\\Pontics\\Customer Library 1";
+namespace {
+
+// The scan settings' pontic library folder. One starting with "." lies
+// below the program folder (the installed default is the customer library
+// of the dental design program beside this one) and counts only when it
+// exists.
+std::string PonticLibraryFolder(const std::string& setting) {
+  if (setting.empty() || setting[0] != '.') return setting;
+  const std::string folder = GetApplicationDir() + setting;
   try {
     if (DirectoryExists(NativePath(folder))) return folder;
   } catch (...) {
@@ -386,10 +392,11 @@ std::string TekSkinScanning::DefaultPonticLibraryFolder() const {
   return std::string();
 }
 
+}  // namespace
+
 void TekSkinScanning::AddPonticToLibrary() {
   TPonticSaveInput input;
-  input.LibraryFolder = Setting("EditPonticLibraryFolder");
-  if (input.LibraryFolder.empty()) input.LibraryFolder = DefaultPonticLibraryFolder();
+  input.LibraryFolder = PonticLibraryFolder(Setting("EditPonticLibraryFolder"));
   input.Mirror = SettingChecked("CheckBoxMirrorPontic");
   input.Notation = SettingChecked("RadioToothNumberingFDI") ? tnFDI : tnUniversal;
   if (!Host().RunPonticSaveForm(input)) return;

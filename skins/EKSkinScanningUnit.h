@@ -312,12 +312,6 @@ class TekSkinScanning : public TSkin, public IScanWorkflow {
   // The pontic application's save: the scanned pontic, and when asked its
   // mirror, into the pontic library under their tooth numbers.
   void AddPonticToLibrary();
-  // The library folder the "Add to Library" dialog starts at when the scan
-  // settings name none: the customer library of the dental design program
-  // installed beside this one, or empty when there is none.
-  std::string DefaultPonticLibraryFolder() const;
-  // That program's folder, a sibling of the program folder.
-  std::string DentalDesignProgramFolder = "DentalDesign";
   // The save dialog that a save form keeps between saves.
   TSkinSaveDialog& SaveDialogOf(TObject* saveForm);
   TSkinButton* Button(const std::string& name) const;

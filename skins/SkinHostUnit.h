@@ -186,6 +186,9 @@ class ISkinForms {
   // The cylinders the editor registered, as copies.
   virtual std::vector<std::unique_ptr<TymImplantCylinderRegistration>> ImplantCylinderRegistrations(
       TObject* editor) const = 0;
+  // Shows (range, tolerance) or hides the implant cylinders editor's
+  // colour-map window; false for another editor.
+  virtual bool ShowImplantColorMap(TObject* editor, bool show, double range, double tolerance) = 0;
 
  protected:
   ~ISkinForms() = default;
@@ -301,6 +304,9 @@ class ISkinHost {
   virtual bool RunMergeImplantForm(TMergeImplantParts& parts) = 0;
   // An open dialog; the chosen file, empty when cancelled.
   virtual std::string RunOpenDialog(const std::string& title, const std::string& filter) = 0;
+  // The wait cursor over the program's windows from On to Off; the calls
+  // nest.
+  virtual void SetWaitCursor(bool on) = 0;
 
  protected:
   ~ISkinHost() = default;

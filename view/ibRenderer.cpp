@@ -16,6 +16,7 @@
 #include "model/core/kuSysCoreUnit.h"
 #include "platform/GLProcAddress.h"
 #include "platform/MessageSink.h"
+#include "view/GLArrayDraw.h"
 #include "view/ibObjectTransform.h"
 #include "view/ibSysTexture.h"
 #include "view/ibVertexBuffers.h"
@@ -139,16 +140,22 @@ class TTriangleChainBuilder {
 
   void Add(TSysFacet* f) {
     if (!FBlock->HasRoom()) {
+      // The next block holds about as many vertices as this one.
+      const int32_t previous = FBlock->VertexCount;
       FBlock->Next = new TVertexBufferList();
       FBlock = FBlock->Next;
       FBlock->PrimitiveMode = 4;
+      FBlock->Reserve(previous + previous / 8);
       ++FNumber;
     }
+    // Without per-vertex colours a facet's corners share its colour.
+    const bool perVertex = (FModel.ColorFlags & 4) != 0;
+    const float* facetColour = nullptr;
     for (int j = 0; j < 3; ++j) {
       TSysVertex* v = f->Vertex[j];
       if (v == nullptr) continue;
-      float colour[4];
-      ColorFloats(FRule(FModel, *f, *v), FAlpha, colour);
+      if (facetColour == nullptr || perVertex) facetColour = ColourOf(FRule(FModel, *f, *v));
+      const float* colour = facetColour;
       const TVector3f& n = f->CornerNormals[j];
       const TVector2f* uv = f->GetTexCoords() != nullptr ? &f->GetTexCoords()->UV[j] : nullptr;
       float frames[6];
@@ -166,30 +173,41 @@ class TTriangleChainBuilder {
   }
 
  private:
+  // Neighbouring corners mostly share a colour: its floats are kept.
+  const float* ColourOf(uint32_t c) {
+    if (!FHaveColour || c != FLastColour) {
+      ColorFloats(c, FAlpha, FColour);
+      FLastColour = c;
+      FHaveColour = true;
+    }
+    return FColour;
+  }
+
   // Frames: the corner's two reflectance vectors (six floats), null when its
   // facet carries no material.
   int32_t VertexFor(TSysVertex& v, const float* colour, const TVector3f& n, const TVector2f* uv, const float* frames) {
-    if (v.Spare1 == FNumber) {
+    // A vertex outside the model's list (a damaged model) may carry any
+    // scratch value: its index must lie in the block.
+    if (v.Spare1 == FNumber && v.Spare2 < static_cast<uint32_t>(FBlock->VertexCount)) {
       const size_t i = v.Spare2;
       const float* c = &FBlock->Colors[i * 4];
       const float* sn = &FBlock->Normals[i * 3];
       const bool sameColour = std::equal(colour, colour + 4, c);
-      const bool sameUV = uv == nullptr || (FBlock->TexCoords[i * 3] == uv->X && FBlock->TexCoords[i * 3 + 1] == uv->Y);
+      const bool hasUV = FBlock->HasTexCoords();
+      const bool sameUV =
+          uv == nullptr || (hasUV ? FBlock->TexCoords[i * 3] == uv->X && FBlock->TexCoords[i * 3 + 1] == uv->Y
+                                  : uv->X == 0 && uv->Y == 0);
       const bool sameFrames = frames == nullptr || FBlock->SameBRDFFrames(static_cast<int32_t>(i), frames, frames + 3);
       if (sameColour && sameUV && sameFrames && n.X * sn[0] + n.Y * sn[1] + n.Z * sn[2] >= 0.99f)
         return static_cast<int32_t>(i);
     }
-    const int32_t i = FBlock->AppendVertex();
+    const float position[3] = {v.X, v.Y, v.Z};
+    const float normal[3] = {n.X, n.Y, n.Z};
+    if (uv != nullptr) FBlock->KeepTexCoords();
+    const int32_t i = FBlock->AppendVertex(position, colour, normal);
     const size_t k = static_cast<size_t>(i);
     v.Spare1 = FNumber;
     v.Spare2 = static_cast<uint32_t>(i);
-    FBlock->Positions[k * 3] = v.X;
-    FBlock->Positions[k * 3 + 1] = v.Y;
-    FBlock->Positions[k * 3 + 2] = v.Z;
-    std::copy(colour, colour + 4, &FBlock->Colors[k * 4]);
-    FBlock->Normals[k * 3] = n.X;
-    FBlock->Normals[k * 3 + 1] = n.Y;
-    FBlock->Normals[k * 3 + 2] = n.Z;
     if (uv != nullptr) {
       FBlock->TexCoords[k * 3] = uv->X;
       FBlock->TexCoords[k * 3 + 1] = uv->Y;
@@ -203,7 +221,18 @@ class TTriangleChainBuilder {
   TCornerColorRule FRule;
   float FAlpha;
   uint32_t FNumber = 1;
+  float FColour[4] = {};
+  uint32_t FLastColour = 0;
+  bool FHaveColour = false;
 };
+
+// Every vertex of the block has the colour of the first.
+bool OneColour(const TVertexBufferList& b) {
+  const float* c = b.Colors.data();
+  for (size_t i = 4; i + 3 < b.Colors.size(); i += 4)
+    if (!std::equal(c, c + 4, c + i)) return false;
+  return true;
+}
 
 TVertexBufferList* ChainOf(const TSysModel& m, int32_t index) {
   return dynamic_cast<TVertexBufferList*>(m.RenderObjects[index]);
@@ -497,6 +526,7 @@ void TRenderer::DrawBlock(TVertexBufferList* Block) {
   const GLintptr colourOffset = positionBytes;
   const GLintptr normalOffset = colourOffset + colourBytes;
   const GLintptr texOffset = normalOffset + positionBytes;
+  const GLsizeiptr texBytes = Block->HasTexCoords() ? positionBytes : 0;
   const void* key = CurrentKey();
   TVertexBufferList::TContextBuffers* buffers = Block->FindBuffers(key);
   if (buffers == nullptr) {
@@ -507,21 +537,25 @@ void TRenderer::DrawBlock(TVertexBufferList* Block) {
     made.VertexBuffer = names[0];
     made.IndexBuffer = names[1];
     gl.BindBuffer(GL_ARRAY_BUFFER, made.VertexBuffer);
-    gl.BufferData(GL_ARRAY_BUFFER, texOffset + positionBytes, nullptr, GL_STATIC_DRAW);
+    gl.BufferData(GL_ARRAY_BUFFER, texOffset + texBytes, nullptr, GL_STATIC_DRAW);
     gl.BufferSubData(GL_ARRAY_BUFFER, 0, positionBytes, Block->Positions.data());
     gl.BufferSubData(GL_ARRAY_BUFFER, colourOffset, colourBytes, Block->Colors.data());
     gl.BufferSubData(GL_ARRAY_BUFFER, normalOffset, positionBytes, Block->Normals.data());
-    gl.BufferSubData(GL_ARRAY_BUFFER, texOffset, positionBytes, Block->TexCoords.data());
+    if (texBytes > 0) gl.BufferSubData(GL_ARRAY_BUFFER, texOffset, texBytes, Block->TexCoords.data());
     if (Block->IndexCount > 0) {
       gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, made.IndexBuffer);
       gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(Block->IndexCount) * 4, Block->Indices.data(),
                     GL_STATIC_DRAW);
     }
+    made.OneColour = OneColour(*Block);
     Block->Buffers.push_back(made);
     buffers = &Block->Buffers.back();
   } else {
     gl.BindBuffer(GL_ARRAY_BUFFER, buffers->VertexBuffer);
-    if (buffers->ColorsStale) gl.BufferSubData(GL_ARRAY_BUFFER, colourOffset, colourBytes, Block->Colors.data());
+    if (buffers->ColorsStale) {
+      gl.BufferSubData(GL_ARRAY_BUFFER, colourOffset, colourBytes, Block->Colors.data());
+      buffers->OneColour = OneColour(*Block);
+    }
   }
   buffers->ColorsStale = false;
   DrawVertexCount = n;
@@ -530,18 +564,36 @@ void TRenderer::DrawBlock(TVertexBufferList* Block) {
   auto at = [](GLintptr offset) { return reinterpret_cast<const void*>(offset); };
   glEnableClientState(GL_VERTEX_ARRAY);
   glVertexPointer(3, GL_FLOAT, 0, at(0));
-  if (UseColorArray) {
+  // An untextured block of one colour is drawn with that colour set once,
+  // a block without texture coordinates with the zero coordinate its array
+  // held: the same pixels for less vertex fetching. (With this driver a
+  // textured block drawn with a set colour came out dark, so it keeps its
+  // colour array.) The current values are put back afterwards, as an array
+  // leaves them.
+  GLfloat current[4];
+  const bool setColour = UseColorArray && buffers->OneColour && n > 0 && texBytes == 0;
+  const bool setTexCoord = UseTexCoordArray && texBytes == 0 && glIsEnabled(GL_TEXTURE_2D);
+  if (UseColorArray && !setColour) {
     glEnableClientState(GL_COLOR_ARRAY);
     glColorPointer(4, GL_FLOAT, 0, at(colourOffset));
   } else {
     glDisableClientState(GL_COLOR_ARRAY);
   }
-  if (UseTexCoordArray) {
-    gl.ClientActiveTexture(GL_TEXTURE0);
+  if (setColour) {
+    glGetFloatv(GL_CURRENT_COLOR, current);
+    glColor4fv(Block->Colors.data());
+  }
+  gl.ClientActiveTexture(GL_TEXTURE0);
+  if (UseTexCoordArray && texBytes > 0) {
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
     glTexCoordPointer(3, GL_FLOAT, 0, at(texOffset));
   } else {
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+  }
+  GLfloat currentTex[4];
+  if (setTexCoord) {
+    glGetFloatv(GL_CURRENT_TEXTURE_COORDS, currentTex);
+    glTexCoord4f(0, 0, 0, 1);
   }
   if (UseNormalArray) {
     glEnableClientState(GL_NORMAL_ARRAY);
@@ -574,6 +626,8 @@ void TRenderer::DrawBlock(TVertexBufferList* Block) {
   } else {
     glDrawArrays(GL_POINTS, 0, n);
   }
+  if (setColour) glColor4fv(current);
+  if (setTexCoord) glTexCoord4fv(currentTex);
   gl.ClientActiveTexture(GL_TEXTURE0);
   glDisableClientState(GL_VERTEX_ARRAY);
   glDisableClientState(GL_COLOR_ARRAY);
@@ -686,25 +740,29 @@ void TRenderer::DrawBoundaries(TSysModel* Model) {
   glDisable(GL_LIGHTING);
   Model->BoundaryLineWidth = std::max<uint8_t>(Model->BoundaryLineWidth, 2);
   glLineWidth(Model->BoundaryLineWidth);
-  glBegin(GL_LINES);
+  // Every ring's edges as lines, all rings in one draw.
+  std::vector<float> positions, colours;
   for (TSysEdgeVertexPtrList* loop : Model->Boundaries) {
-    GLColorOf(static_cast<uint32_t>(loop->Highlighted != 0 ? s.SelectionColour : s.BoundaryColour), 1.0f);
+    float colour[4];
+    ColorFloats(static_cast<uint32_t>(loop->Highlighted != 0 ? s.SelectionColour : s.BoundaryColour), 1.0f, colour);
+    auto line = [&](const TSysVertex* a, const TSysVertex* b) {
+      positions.insert(positions.end(), {a->X, a->Y, a->Z, b->X, b->Y, b->Z});
+      for (int k = 0; k < 2; ++k) colours.insert(colours.end(), colour, colour + 4);
+    };
     const TSysVertex* first = nullptr;
     const TSysVertex* previous = nullptr;
     for (TSysVertex* v : *loop) {
       if (first == nullptr) first = v;
-      if (previous != nullptr) {
-        glVertex3f(previous->X, previous->Y, previous->Z);
-        glVertex3f(v->X, v->Y, v->Z);
-      }
+      if (previous != nullptr) line(previous, v);
       previous = v;
     }
-    if (first != nullptr && previous != nullptr && previous != first) {
-      glVertex3f(previous->X, previous->Y, previous->Z);
-      glVertex3f(first->X, first->Y, first->Z);
-    }
+    if (first != nullptr && previous != nullptr && previous != first) line(previous, first);
   }
-  glEnd();
+  TArraySet set;
+  set.Count = positions.size() / 3;
+  set.Positions = positions.data();
+  set.Colours = colours.data();
+  DrawArraySet(GL_LINES, set);
   glLineWidth(1);
 }
 

@@ -19,7 +19,7 @@ int32_t TVertexBufferList::AppendVertex() {
   Positions.resize(Positions.size() + 3);
   Colors.resize(Colors.size() + 4);
   Normals.resize(Normals.size() + 3);
-  TexCoords.resize(TexCoords.size() + 3);
+  if (FWithTexCoords) TexCoords.resize(TexCoords.size() + 3);
   return VertexCount++;
 }
 

@@ -1,6 +1,7 @@
 #include "view/voOpenGLUtilUnit.h"
 
 #include <GL/gl.h>
+#include <GL/glext.h>
 #include <GL/glu.h>
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include "model/core/niSysObjectUnit.h"
 #include "model/curves/VeDataPermUnit.h"
 #include "platform/CodePage.h"
+#include "view/GLArrayDraw.h"
 #include "view/ibObjectTransform.h"
 #include "view/ibRenderer.h"
 #include "view/ibSysTexture.h"
@@ -84,52 +86,150 @@ bool TransparentModel(const TSysModel& m) {
   return m.GetTransparencyLevel() != 0 && (GlobalBaseProperty().AllowTransparency || m.KeepOwnColor);
 }
 
-// Sends a model colour with the drawing's alpha and brightness.
-struct TColourSender {
-  uint8_t Alpha = 255;
-  float Brightness = 1.0f;
-  void operator()(uint32_t c) const {
-    GLubyte b[4] = {static_cast<GLubyte>(c & 0xFF), static_cast<GLubyte>((c >> 8) & 0xFF),
-                    static_cast<GLubyte>((c >> 16) & 0xFF), Alpha};
-    if (Brightness != 1.0f)
-      for (int i = 0; i < 3; ++i) b[i] = BrightenByte(b[i], Brightness);
-    glColor4ubv(b);
+// The vertex arrays of the direct drawing, rebuilt from the model every
+// frame (the model may change between frames without telling anyone) into
+// storage kept between frames, and drawn with one indexed call. A corner
+// reuses its vertex's newest array vertex when normal, colour and texture
+// coordinate are exactly equal, so that a smooth mesh is shaded about once
+// per vertex and the pixels are those of drawing every corner.
+class TDirectArrays {
+ public:
+  // Corner normals of one vertex that differ only by the rounding of their
+  // sums (a few units in the last place) light alike.
+  static constexpr float kSameNormal = 1e-6f;
+
+  // Starts a model: empties the arrays and marks every vertex as not yet
+  // emitted. The vertex scratch field is the mesh algorithms' too; its
+  // values are put back by Finish.
+  void Begin(const TSysModel& m, bool WithTexCoords) {
+    FTex = WithTexCoords;
+    Count = 0;
+    // Room a much larger model left behind is given back.
+    const auto facets = static_cast<size_t>(m.Facets.Count);
+    if (Indices.capacity() > 65536 && Indices.capacity() > 8 * 3 * facets) Release();
+    Indices.clear();
+    FSaved.clear();
+    FSaved.reserve(static_cast<size_t>(m.Vertices.Count));
+    for (TSysVertex* v : m.Vertices) {
+      FSaved.push_back(v->Spare1);
+      v->Spare1 = 0;
+    }
+    FModel = &m;
+    // Textured triangles keep a colour per vertex: drawn with one colour
+    // set for all of them this driver shows them dark.
+    SameColour = !WithTexCoords;
   }
+
+  // One corner. Key identifies Colour (four floats: equal keys, equal
+  // floats); Tex (four floats) is read only with texture coordinates.
+  void Corner(TSysVertex& v, const TVector3f& n, uint32_t Key, const float* Colour, const float* Tex) {
+    // The position is compared too: a vertex outside the model's list (a
+    // damaged model) may carry any scratch value.
+    if (v.Spare1 != 0 && v.Spare1 <= Count) {
+      const size_t i = v.Spare1 - 1;
+      const float* sn = &Normals[i * 3];
+      const float* sp = &Positions[i * 3];
+      if (sp[0] == v.X && sp[1] == v.Y && sp[2] == v.Z && std::fabs(sn[0] - n.X) <= kSameNormal &&
+          std::fabs(sn[1] - n.Y) <= kSameNormal && std::fabs(sn[2] - n.Z) <= kSameNormal && FKeys[i] == Key &&
+          (!FTex || std::equal(Tex, Tex + 4, &TexCoords[i * 4]))) {
+        Indices.push_back(static_cast<uint32_t>(i));
+        return;
+      }
+    }
+    if (Count == FCapacity) Grow();
+    const size_t i = Count++;
+    float* p = &Positions[i * 3];
+    p[0] = v.X, p[1] = v.Y, p[2] = v.Z;
+    float* q = &Normals[i * 3];
+    q[0] = n.X, q[1] = n.Y, q[2] = n.Z;
+    FKeys[i] = Key;
+    if (i == 0) {
+      std::copy(Colour, Colour + 4, FFirstColour);
+      FFirstKey = Key;
+    } else if (SameColour && Key != FFirstKey) {
+      // The first change of colour: the vertices so far all had the first.
+      SameColour = false;
+      for (size_t k = 0; k < i; ++k) std::copy(FFirstColour, FFirstColour + 4, &Colours[k * 4]);
+    }
+    if (!SameColour) std::copy(Colour, Colour + 4, &Colours[i * 4]);
+    if (FTex) std::copy(Tex, Tex + 4, &TexCoords[i * 4]);
+    v.Spare1 = static_cast<uint32_t>(i + 1);
+    Indices.push_back(static_cast<uint32_t>(i));
+  }
+
+  void Finish() {
+    size_t k = 0;
+    for (TSysVertex* v : FModel->Vertices) v->Spare1 = FSaved[k++];
+    FModel = nullptr;
+  }
+
+  // Draws the triangles from the arrays in one call; a colour that never
+  // changes is set once instead of per vertex.
+  void DrawTriangles() const {
+    TArraySet set;
+    set.Count = Count;
+    set.Positions = Positions.data();
+    set.Normals = Normals.data();
+    set.Colours = SameColour ? nullptr : Colours.data();
+    set.TexCoords = FTex ? TexCoords.data() : nullptr;
+    set.Indices = Indices.data();
+    set.IndexCount = Indices.size();
+    if (SameColour) glColor4fv(FFirstColour);
+    DrawArraySet(GL_TRIANGLES, set);
+  }
+
+  // Vertices emitted; the arrays may be longer.
+  size_t Count = 0;
+  std::vector<float> Positions, Normals, Colours, TexCoords;
+  std::vector<uint32_t> Indices;
+  bool SameColour = true;
+
+ private:
+  void Release() {
+    FCapacity = 0;
+    for (std::vector<float>* a : {&Positions, &Normals, &Colours, &TexCoords}) std::vector<float>().swap(*a);
+    std::vector<uint32_t>().swap(FKeys);
+    std::vector<uint32_t>().swap(Indices);
+    std::vector<uint32_t>().swap(FSaved);
+  }
+
+  // The arrays grow by doubling and are kept for the next frame, which
+  // needs the same room.
+  void Grow() {
+    FCapacity = std::max<size_t>(2 * FCapacity, 4096);
+    Positions.resize(FCapacity * 3);
+    Normals.resize(FCapacity * 3);
+    Colours.resize(FCapacity * 4);
+    TexCoords.resize(FCapacity * 4);
+    FKeys.resize(FCapacity);
+  }
+
+  size_t FCapacity = 0;
+  std::vector<uint32_t> FKeys;
+  std::vector<uint32_t> FSaved;
+  float FFirstColour[4] = {};
+  uint32_t FFirstKey = 0;
+  const TSysModel* FModel = nullptr;
+  bool FTex = false;
 };
 
-void DrawScanDirections(const TSysModel& m) {
-  glDisable(GL_LIGHTING);
-  glLineWidth(1);
-  glColor3ub(0, 0, 0);
-  glBegin(GL_LINES);
-  for (TSysVertex* v : m.Vertices) {
-    const auto* scan = dynamic_cast<const TScanData*>(v->Data);
-    if (scan == nullptr) continue;
-    glVertex3f(v->X, v->Y, v->Z);
-    Vertex(VectorAdd3f(v->Position(), scan->ScanDirection));
-  }
-  glEnd();
+// Drawing happens on the main thread only; the storage lives on between
+// frames so that turning a model allocates nothing.
+TDirectArrays& DirectArrays() {
+  static TDirectArrays arrays;
+  return arrays;
 }
 
-uint32_t OwnVertexColour(const TSysModel& m, const TSysVertex& v) {
-  const TGlobalBaseProperty& s = GlobalBaseProperty();
-  if (SelectedFlag(v.Flags)) return static_cast<uint32_t>(s.SelectionColour);
-  if (UniformApplies(m)) return static_cast<uint32_t>(s.UniformColour);
-  return (m.ColorFlags & 4) ? v.VertexColor : m.Color;
+// The bytes of a model colour as OpenGL turns them into floats.
+void ColourFloats(uint32_t c, uint8_t Alpha, float Brightness, float* out) {
+  GLubyte b[4] = {static_cast<GLubyte>(c & 0xFF), static_cast<GLubyte>((c >> 8) & 0xFF),
+                  static_cast<GLubyte>((c >> 16) & 0xFF), Alpha};
+  if (Brightness != 1.0f)
+    for (int i = 0; i < 3; ++i) b[i] = BrightenByte(b[i], Brightness);
+  for (int i = 0; i < 4; ++i) out[i] = static_cast<float>(b[i]) / 255.0f;
 }
 
-void DrawVertexPoints(const TSysModel& m) {
-  glDisable(GL_LIGHTING);
-  glPointSize(std::max<float>(1, m.PointSize));
-  glBegin(GL_POINTS);
-  for (TSysVertex* v : m.Vertices) {
-    const uint32_t c = OwnVertexColour(m, *v);
-    glColor3ub(static_cast<GLubyte>(c & 0xFF), static_cast<GLubyte>((c >> 8) & 0xFF),
-               static_cast<GLubyte>((c >> 16) & 0xFF));
-    glVertex3f(v->X, v->Y, v->Z);
-  }
-  glEnd();
-}
+bool CompleteFacet(const TSysFacet& f) { return f.Vertex[0] && f.Vertex[1] && f.Vertex[2]; }
 
 void DrawFacetsDirect(TSysModel& m, bool Lighting, float Brightness, bool Transparent) {
   const TGlobalBaseProperty& s = GlobalBaseProperty();
@@ -154,63 +254,170 @@ void DrawFacetsDirect(TSysModel& m, bool Lighting, float Brightness, bool Transp
   const bool grey = m.TextureFlags != 0 && s.TexturesOff;
   const bool uniform = UniformApplies(m);
   const bool keepSelection = (m.GetDisplayFlags() & 0x80) == 0;
-  TColourSender send;
-  send.Alpha = level != 0 ? static_cast<uint8_t>(255 - level) : 255;
-  send.Brightness = Brightness;
+  const uint8_t alpha = level != 0 ? static_cast<uint8_t>(255 - level) : 255;
   auto adjust = [&](uint32_t c) {
     if (uniform) c = static_cast<uint32_t>(s.UniformColour);
     if (grey && (c & 0xFFFFFFu) == 0xFFFFFFu) c = 0x808080u;
     return c;
   };
-  glBegin(GL_TRIANGLES);
+  // Corners without a coordinate of their own keep the one in effect, as
+  // they would drawn one by one.
+  float tex[4] = {0, 0, 0, 1};
+  if (textured) glGetFloatv(GL_CURRENT_TEXTURE_COORDS, tex);
+  TDirectArrays& a = DirectArrays();
+  a.Begin(m, textured);
+  // Colours repeat from facet to facet: the floats of the last one are kept.
+  uint32_t lastColour = 0;
+  float colour[4];
+  bool haveColour = false;
+  auto colourOf = [&](uint32_t c) {
+    if (!haveColour || c != lastColour) {
+      ColourFloats(c, alpha, Brightness, colour);
+      lastColour = c;
+      haveColour = true;
+    }
+    return colour;
+  };
   for (TSysFacet* f : m.Facets) {
+    // A facet that lost a corner is not drawn: two corners would shift
+    // every later triangle.
+    if (!CompleteFacet(*f)) continue;
     const bool selected = keepSelection && SelectedFlag(f->Flags);
     const uint32_t facetColour =
         selected ? static_cast<uint32_t>(s.SelectionColour) : adjust((m.ColorFlags & 2) ? f->GetColor() : m.Color);
     const bool perVertex = (m.ColorFlags & 4) != 0 && !selected;
-    if (!perVertex) send(facetColour);
+    const TSysTexture* uv = textured ? f->GetTexCoords() : nullptr;
     for (int j = 0; j < 3; ++j) {
-      const TSysVertex* v = f->Vertex[j];
-      if (v == nullptr) continue;
-      if (perVertex) send(adjust(v->VertexColor));
-      glNormal3f(f->CornerNormals[j].X, f->CornerNormals[j].Y, f->CornerNormals[j].Z);
-      if (textured && f->GetTexCoords() != nullptr)
-        glTexCoord2f(f->GetTexCoords()->UV[j].X, f->GetTexCoords()->UV[j].Y);
-      glVertex3f(v->X, v->Y, v->Z);
+      TSysVertex* v = f->Vertex[j];
+      if (uv != nullptr) {
+        tex[0] = uv->UV[j].X;
+        tex[1] = uv->UV[j].Y;
+        tex[2] = 0;
+        tex[3] = 1;
+      }
+      const uint32_t c = perVertex ? adjust(v->VertexColor) : facetColour;
+      a.Corner(*v, f->CornerNormals[j], c, colourOf(c), tex);
     }
   }
-  glEnd();
+  a.Finish();
+  a.DrawTriangles();
   glDisable(GL_BLEND);
   glDisable(GL_TEXTURE_2D);
 }
 
-void DrawWireframeDirect(const TSysModel& m, bool Lighting) {
+// Streams of points and lines, one entry per vertex drawn, kept between
+// frames like the triangle arrays.
+struct TStreams {
+  std::vector<float> Positions, Normals, Colours, Attrib6, Attrib7;
+  std::vector<int32_t> Firsts;
+  std::vector<int32_t> Counts;
+
+  void Clear() {
+    Positions.clear();
+    Normals.clear();
+    Colours.clear();
+    Attrib6.clear();
+    Attrib7.clear();
+    Firsts.clear();
+    Counts.clear();
+  }
+  void Position(float x, float y, float z) {
+    Positions.push_back(x);
+    Positions.push_back(y);
+    Positions.push_back(z);
+  }
+  void Position(const TSysVertex& v) { Position(v.X, v.Y, v.Z); }
+  void Normal(const TVector3f& n) {
+    Normals.push_back(n.X);
+    Normals.push_back(n.Y);
+    Normals.push_back(n.Z);
+  }
+  // An opaque colour as glColor3ub gives it.
+  void Colour(uint32_t c) {
+    Colours.push_back(static_cast<float>(c & 0xFF) / 255.0f);
+    Colours.push_back(static_cast<float>((c >> 8) & 0xFF) / 255.0f);
+    Colours.push_back(static_cast<float>((c >> 16) & 0xFF) / 255.0f);
+    Colours.push_back(1.0f);
+  }
+  void Draw(GLenum Mode) const {
+    TArraySet set;
+    set.Count = Positions.size() / 3;
+    set.Positions = Positions.data();
+    set.Normals = Normals.empty() ? nullptr : Normals.data();
+    set.Colours = Colours.empty() ? nullptr : Colours.data();
+    set.Attrib6 = Attrib6.empty() ? nullptr : Attrib6.data();
+    set.Attrib7 = Attrib7.empty() ? nullptr : Attrib7.data();
+    set.Firsts = Firsts.empty() ? nullptr : Firsts.data();
+    set.Counts = Counts.empty() ? nullptr : Counts.data();
+    set.Draws = Firsts.size();
+    DrawArraySet(Mode, set);
+  }
+};
+
+TStreams& Streams() {
+  static TStreams streams;
+  return streams;
+}
+
+void DrawScanDirections(const TSysModel& m) {
+  glDisable(GL_LIGHTING);
+  glLineWidth(1);
+  glColor3ub(0, 0, 0);
+  TStreams& s = Streams();
+  s.Clear();
+  for (TSysVertex* v : m.Vertices) {
+    const auto* scan = dynamic_cast<const TScanData*>(v->Data);
+    if (scan == nullptr) continue;
+    s.Position(*v);
+    const TVector3f end = VectorAdd3f(v->Position(), scan->ScanDirection);
+    s.Position(end.X, end.Y, end.Z);
+  }
+  s.Draw(GL_LINES);
+}
+
+uint32_t OwnVertexColour(const TSysModel& m, const TSysVertex& v) {
   const TGlobalBaseProperty& s = GlobalBaseProperty();
+  if (SelectedFlag(v.Flags)) return static_cast<uint32_t>(s.SelectionColour);
+  if (UniformApplies(m)) return static_cast<uint32_t>(s.UniformColour);
+  return (m.ColorFlags & 4) ? v.VertexColor : m.Color;
+}
+
+void DrawVertexPoints(const TSysModel& m) {
+  glDisable(GL_LIGHTING);
+  glPointSize(std::max<float>(1, m.PointSize));
+  TStreams& s = Streams();
+  s.Clear();
+  for (TSysVertex* v : m.Vertices) {
+    s.Position(*v);
+    s.Colour(OwnVertexColour(m, *v));
+  }
+  s.Draw(GL_POINTS);
+}
+
+void DrawWireframeDirect(const TSysModel& m, bool Lighting) {
+  const TGlobalBaseProperty& g = GlobalBaseProperty();
   if (Lighting)
     glEnable(GL_LIGHTING);
   else
     glDisable(GL_LIGHTING);
   glLineWidth(1);
-  glBegin(GL_LINES);
+  TStreams& s = Streams();
+  s.Clear();
+  const bool perVertex = (m.ColorFlags & 4) != 0;
   for (TSysFacet* f : m.Facets) {
-    const bool perVertex = (m.ColorFlags & 4) != 0;
-    if (!perVertex) {
-      const uint32_t c = (m.ColorFlags & 2)       ? f->GetColor()
-                         : SelectedFlag(f->Flags) ? static_cast<uint32_t>(s.SelectionColour)
-                                                  : m.Color;
-      ColorBytes3(static_cast<TColor>(c));
-    }
-    for (int j = 0; j < 3; ++j) {
+    if (!CompleteFacet(*f)) continue;
+    const uint32_t c = (m.ColorFlags & 2)       ? f->GetColor()
+                       : SelectedFlag(f->Flags) ? static_cast<uint32_t>(g.SelectionColour)
+                                                : m.Color;
+    for (int j = 0; j < 3; ++j)
       for (int k : {j, (j + 1) % 3}) {
         const TSysVertex* v = f->Vertex[k];
-        if (v == nullptr) continue;
-        if (perVertex) ColorBytes3(static_cast<TColor>(v->VertexColor));
-        glNormal3f(f->CornerNormals[k].X, f->CornerNormals[k].Y, f->CornerNormals[k].Z);
-        glVertex3f(v->X, v->Y, v->Z);
+        s.Colour(perVertex ? v->VertexColor : c);
+        s.Normal(f->CornerNormals[k]);
+        s.Position(*v);
       }
-    }
   }
-  glEnd();
+  s.Draw(GL_LINES);
 }
 
 void DrawEdgesDirect(const TSysModel& m) {
@@ -218,12 +425,17 @@ void DrawEdgesDirect(const TSysModel& m) {
   glLineWidth(std::max<float>(1, m.EdgeLineWidth));
   ColorBytes3(GlobalBaseProperty().TriangleEdgesColour);
   glDepthRange(0, 0.9999);
+  // Each facet its own closed loop, all in one call.
+  TStreams& s = Streams();
+  s.Clear();
   for (TSysFacet* f : m.Facets) {
-    glBegin(GL_LINE_LOOP);
+    const auto first = static_cast<int32_t>(s.Positions.size() / 3);
     for (const TSysVertex* v : f->Vertex)
-      if (v != nullptr) glVertex3f(v->X, v->Y, v->Z);
-    glEnd();
+      if (v != nullptr) s.Position(*v);
+    s.Firsts.push_back(first);
+    s.Counts.push_back(static_cast<int32_t>(s.Positions.size() / 3) - first);
   }
+  s.Draw(GL_LINE_LOOP);
   glDepthRange(0.0001, 1);
   glLineWidth(1);
 }
@@ -236,14 +448,16 @@ void DrawReflectanceLit(const TSysModel& m) {
   glDisable(GL_TEXTURE_2D);
   glDisable(GL_TEXTURE_CUBE_MAP);
   ColorBytes3(static_cast<TColor>(m.Color));
-  glBegin(GL_TRIANGLES);
-  for (TSysFacet* f : m.Facets)
-    for (int j = 0; j < 3; ++j)
-      if (const TSysVertex* v = f->Vertex[j]) {
-        glNormal3f(f->CornerNormals[j].X, f->CornerNormals[j].Y, f->CornerNormals[j].Z);
-        glVertex3f(v->X, v->Y, v->Z);
-      }
-  glEnd();
+  TStreams& s = Streams();
+  s.Clear();
+  for (TSysFacet* f : m.Facets) {
+    if (!CompleteFacet(*f)) continue;
+    for (int j = 0; j < 3; ++j) {
+      s.Normal(f->CornerNormals[j]);
+      s.Position(*f->Vertex[j]);
+    }
+  }
+  s.Draw(GL_TRIANGLES);
   glDisable(GL_LIGHTING);
 }
 
@@ -254,18 +468,24 @@ void DrawReflectanceProgram(const TSysModel& m, TRenderer& r) {
   const TSysBRDF defaults;
   const TSysBRDF* first = m.Facets.First != nullptr ? m.GetFacetBRDF(m.Facets.First) : nullptr;
   r.BeginReflectance(first != nullptr ? *first : defaults);
-  glBegin(GL_TRIANGLES);
+  TStreams& s = Streams();
+  s.Clear();
+  // The program reads each vector as (third, second, first component, 0).
+  std::vector<float>& v6 = s.Attrib6;
+  std::vector<float>& v7 = s.Attrib7;
+  auto push = [](std::vector<float>& to, const TVector3f& a) { to.insert(to.end(), {a.Z, a.Y, a.X, 0.0f}); };
   for (TSysFacet* f : m.Facets) {
+    if (!CompleteFacet(*f)) continue;
     const TSysBRDF* brdf = m.GetFacetBRDF(f);
     if (brdf == nullptr) brdf = &defaults;
-    for (int j = 0; j < 3; ++j)
-      if (const TSysVertex* v = f->Vertex[j]) {
-        r.SendReflectanceVectors(brdf->Vector1(j), brdf->Vector2(j));
-        glNormal3f(f->CornerNormals[j].X, f->CornerNormals[j].Y, f->CornerNormals[j].Z);
-        glVertex3f(v->X, v->Y, v->Z);
-      }
+    for (int j = 0; j < 3; ++j) {
+      push(v7, brdf->Vector1(j));
+      push(v6, brdf->Vector2(j));
+      s.Normal(f->CornerNormals[j]);
+      s.Position(*f->Vertex[j]);
+    }
   }
-  glEnd();
+  s.Draw(GL_TRIANGLES);
   r.EndReflectance();
 }
 
@@ -306,15 +526,16 @@ void DrawDirect(TSysModel* Model, uint8_t Pass, bool Wireframe, bool Lighting, f
     if (!myPass) return;
     glDisable(GL_LIGHTING);
     glPointSize(std::max<float>(1, Model->PointSize));
-    glBegin(GL_POINTS);
+    TStreams& points = Streams();
+    points.Clear();
     for (TSysVertex* v : Model->Vertices) {
       uint32_t c = (Model->ColorFlags & 4) ? v->VertexColor : Model->Color;
       if (UniformApplies(*Model)) c = static_cast<uint32_t>(s.UniformColour);
       if ((Model->ColorFlags & 1) && SelectedFlag(v->Flags)) c = static_cast<uint32_t>(s.SelectionColour);
-      ColorBytes3(static_cast<TColor>(c));
-      glVertex3f(v->X, v->Y, v->Z);
+      points.Position(*v);
+      points.Colour(c);
     }
-    glEnd();
+    points.Draw(GL_POINTS);
     glDisable(GL_BLEND);
     if (flags & 0x40) DrawScanDirections(*Model);
   }

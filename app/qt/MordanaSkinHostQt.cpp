@@ -469,6 +469,13 @@ std::string TMordanaSkinHost::RunOpenDialog(const std::string& title, const std:
       .toStdString();
 }
 
+void TMordanaSkinHost::SetWaitCursor(bool on) {
+  if (on)
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+  else
+    QApplication::restoreOverrideCursor();
+}
+
 // ---- Orthodontic casts
 
 bool TMordanaSkinHost::RunModelOpenDialog(const std::string& title, const TFileDialogPreset& preset,

@@ -74,6 +74,7 @@ class TMordanaSkinHost : public ISkinHost {
   int32_t ShowImplantPrompt(TImplantPrompt& prompt) override;
   bool RunMergeImplantForm(TMergeImplantParts& parts) override;
   std::string RunOpenDialog(const std::string& title, const std::string& filter) override;
+  void SetWaitCursor(bool on) override;
 
   // Every text the gauge's label showed, in order (for the test-only
   // command script).

@@ -91,6 +91,8 @@ void SetLabelText(QWidget& form, const char* name, const std::string& text) {
   if (auto* label = qobject_cast<QLabel*>(FindFormComponent(form, name))) label->setText(QString::fromStdString(text));
 }
 
+void SetLabelText(QLabel* label, const std::string& text) { label->setText(QString::fromStdString(text)); }
+
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
 }  // namespace
@@ -847,12 +849,12 @@ void TPSkinScanPrefFeatureForm::ChangeTabSheet2() {
   QLabel* labels[] = {LabelCylDiameterSmall, LabelCylDiameterMedium, LabelCylDiameterLarge};
   for (int i = 0; i < 3; ++i)
     labels[i]->setText(QString::fromStdString(FormatFixed(ToDisplayUnit(static_cast<float>(captions[i])), 2)));
-  // The scan form's skin panel, where it carries these labels.
+  // The scan form's skin panel.
   static const char* const kDetail[] = {"Low", "Medium", "High"};
-  SetLabelText(*scan, "LabelSkinDetailLevel", kDetail[std::clamp(EditDetailLevelTrackBar->value(), 0, 2)]);
-  SetLabelText(*scan, "LabelSkinObjectDiameter",
+  SetLabelText(scan->LabelDetailLevelRes, kDetail[std::clamp(EditDetailLevelTrackBar->value(), 0, 2)]);
+  SetLabelText(scan->LabelBoundingBoxSizeRes,
                labels[std::clamp(EditCylDiameterTrackBar->value(), 0, 2)]->text().toStdString());
-  SetLabelText(*scan, "LabelSkinObjectDiameterCaption", "Object diameter (" + unit + "):");
+  SetLabelText(scan->LabelBoundingBoxSize, "Object diameter (" + unit + "):");
   std::string speedCaption, speedText;
   if (type == 1) {
     speedCaption = "Prescan speed (RPM):";
@@ -862,8 +864,8 @@ void TPSkinScanPrefFeatureForm::ChangeTabSheet2() {
     const float linear = ToDisplayUnit(static_cast<float>(scan->EditLinearAxisSpeed->GetValue()));
     speedText = ChBoxUseMM->isChecked() ? IntToStr(std::lround(linear)) : FormatFixed(linear, 2);
   }
-  SetLabelText(*scan, "LabelSkinPrescanSpeedCaption", speedCaption);
-  SetLabelText(*scan, "LabelSkinPrescanSpeed", speedText);
+  SetLabelText(scan->LabelRotationSpeed, speedCaption);
+  SetLabelText(scan->LabelRotationSpeedRes, speedText);
 }
 
 void TPSkinScanPrefFeatureForm::ChangeTabSheet3() {

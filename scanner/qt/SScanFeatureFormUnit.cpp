@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFont>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -136,9 +137,12 @@ TSScanFeatureForm::TSScanFeatureForm(TComponent* owner, TComponent* creator, QWi
   for (QWidget* w : std::initializer_list<QWidget*>{EditDiameter, EditBottom, EditHeight}) cylinder->addWidget(w);
   form->addRow(NewLabel(PanelSettings, "LabelCylinder", "Cylinder (D, B, H):"), cylinder);
   EditRotationSpeed = NewNumEdit(PanelSettings, "EditRotationSpeed", 0, 1000, 1.4, 1);
-  form->addRow(NewLabel(PanelSettings, "LabelRotationSpeed", "Rotation speed:"), EditRotationSpeed);
+  // LabelRotationSpeed is the skin panel's prescan speed.
+  form->addRow(NewLabel(PanelSettings, "LabelEditRotationSpeed", "Rotation speed:"), EditRotationSpeed);
   EditLinearAxisSpeed = NewSpinEdit(PanelSettings, "EditLinearAxisSpeed", 1, 1000000, 100);
   form->addRow(NewLabel(PanelSettings, "LabelLinearAxisSpeed", "Linear axis speed:"), EditLinearAxisSpeed);
+  PBSpinZoomRadius = NewNumEdit(PanelSettings, "PBSpinZoomRadius", -1, 1000, -1, 1);
+  form->addRow(NewLabel(PanelSettings, "LabelZoomRadius", "Zoom radius:"), PBSpinZoomRadius);
   auto* output = new QHBoxLayout;
   Edit_OutputFile = NewEdit(PanelSettings, "Edit_OutputFile", "");
   Button_SelectOutputFile = NewButton(PanelSettings, "Button_SelectOutputFile", "...", nullptr);
@@ -167,10 +171,10 @@ TSScanFeatureForm::TSScanFeatureForm(TComponent* owner, TComponent* creator, QWi
   // Advanced.
   auto* advanced = new QGridLayout(PanelAdvanced);
   ChBoxVisualHQPts = NewCheckBox(PanelAdvanced, "ChBoxVisualHQPts", "Vis. points with qual. =>", false);
-  ComboBoxVisualHQPts = NewQualityBox(PanelAdvanced, "ComboBoxVisualHQPts", 4);
-  ComboBoxVisualHQPts->setEnabled(false);
+  ComboBoxVisualPtQuality = NewQualityBox(PanelAdvanced, "ComboBoxVisualPtQuality", 4);
+  ComboBoxVisualPtQuality->setEnabled(false);
   advanced->addWidget(ChBoxVisualHQPts, 0, 0);
-  advanced->addWidget(ComboBoxVisualHQPts, 0, 1, 1, 3);
+  advanced->addWidget(ComboBoxVisualPtQuality, 0, 1, 1, 3);
   CheckBoxRemoveFixture = NewCheckBox(PanelAdvanced, "CheckBoxRemoveFixture", "Remove Fix.", false);
   EditFixtureHeight = NewNumEdit(PanelAdvanced, "EditFixtureHeight", 0, 100, 0, 1);
   EditFixtureRadius = NewNumEdit(PanelAdvanced, "EditFixtureRadius", 0, 100, 0, 1);
@@ -184,10 +188,10 @@ TSScanFeatureForm::TSScanFeatureForm(TComponent* owner, TComponent* creator, QWi
   advanced->addWidget(ChBoxRemoveSelectedVertices, 2, 0, 1, 3);
   ChBoxRemovePtsWithLowQual =
       NewCheckBox(PanelAdvanced, "ChBoxRemovePtsWithLowQual", "Remove points with qual. <", false);
-  ComboBoxRemovePtsWithLowQual = NewQualityBox(PanelAdvanced, "ComboBoxRemovePtsWithLowQual", 5);
-  ComboBoxRemovePtsWithLowQual->setEnabled(false);
+  ComboBoxThreshRemovePtsWithLowQual = NewQualityBox(PanelAdvanced, "ComboBoxThreshRemovePtsWithLowQual", 5);
+  ComboBoxThreshRemovePtsWithLowQual->setEnabled(false);
   advanced->addWidget(ChBoxRemovePtsWithLowQual, 3, 0);
-  advanced->addWidget(ComboBoxRemovePtsWithLowQual, 3, 1, 1, 3);
+  advanced->addWidget(ComboBoxThreshRemovePtsWithLowQual, 3, 1, 1, 3);
   advanced->setRowStretch(4, 1);
 
   // Motion planning, page 1.
@@ -211,7 +215,7 @@ TSScanFeatureForm::TSScanFeatureForm(TComponent* owner, TComponent* creator, QWi
   ComboBoxHandleLargestHole->addItems({"Normal", "Skip", "Cut"});
   ComboBoxHandleLargestHole->setCurrentIndex(2);
   CheckBoxSelection = NewCheckBox(PanelMotionPlanning1, "CheckBoxSelection", "Selection", false);
-  CheckBoxStereo = NewCheckBox(PanelMotionPlanning1, "CheckBoxStereo", "Stereo", false);
+  ChBoxStereo = NewCheckBox(PanelMotionPlanning1, "ChBoxStereo", "Stereo", false);
   const double minimum = FSession->Planner().MinBoundaryLength;
   SpinMinBoundaryLengthIte0 = NewNumEdit(PanelMotionPlanning1, "SpinMinBoundaryLengthIte0", 0, 99999, minimum, 1);
   SpinMinBoundaryLengthIte1 = NewNumEdit(PanelMotionPlanning1, "SpinMinBoundaryLengthIte1", 0, 99999, 15.0, 1);
@@ -237,7 +241,7 @@ TSScanFeatureForm::TSScanFeatureForm(TComponent* owner, TComponent* creator, QWi
   mp->addWidget(CheckBoxLaser0, row, 0);
   mp->addWidget(CheckBoxLaser1, row, 1);
   mp->addWidget(CheckBoxSelection, row, 2);
-  mp->addWidget(CheckBoxStereo, row++, 3);
+  mp->addWidget(ChBoxStereo, row++, 3);
   mp->addWidget(ChBoxSplitHoles, row, 0);
   mp->addWidget(NewLabel(PanelMotionPlanning1, "LabelLargestHole", "Largest hole:"), row, 1);
   mp->addWidget(ComboBoxHandleLargestHole, row++, 2, 1, 2);
@@ -289,11 +293,37 @@ TSScanFeatureForm::TSScanFeatureForm(TComponent* owner, TComponent* creator, QWi
 
   // The workflow panels below the pages.
   auto* frame = qobject_cast<QVBoxLayout*>(layout());
-  PanelSkin =
-      NewWorkflowPanel(this, "PanelSkin", "ImageSkin", "BtnSkin", ImageSkin, BtnSkinStart, BtnSkinStop, BtnSkinClose);
+  PanelEKScanSkin = NewWorkflowPanel(this, "PanelEKScanSkin", "ImageSkin", "BtnSkin", ImageSkin, BtnSkinStart,
+                                     BtnSkinStop, BtnSkinClose);
   ImageSkin->setAlignment(Qt::AlignCenter);
+  auto* info = new QGridLayout;
+  LabelMotionPlanning = NewLabel(PanelEKScanSkin, "LabelMotionPlanning", "Adaptive scanning");
+  ChBoxMotionPlanningRes = NewCheckBox(PanelEKScanSkin, "ChBoxMotionPlanningRes", "", false);
+  // It shows "Motion Planning"; the switch itself is on the pages.
+  ChBoxMotionPlanningRes->setAttribute(Qt::WA_TransparentForMouseEvents);
+  ChBoxMotionPlanningRes->setFocusPolicy(Qt::NoFocus);
+  LabelDetailLevel = NewLabel(PanelEKScanSkin, "LabelDetailLevel", "Detail level:");
+  LabelDetailLevelRes = NewLabel(PanelEKScanSkin, "LabelDetailLevelRes", "DL");
+  LabelBoundingBoxSize = NewLabel(PanelEKScanSkin, "LabelBoundingBoxSize", "Object diameter:");
+  LabelBoundingBoxSizeRes = NewLabel(PanelEKScanSkin, "LabelBoundingBoxSizeRes", "BB size");
+  LabelRotationSpeed = NewLabel(PanelEKScanSkin, "LabelRotationSpeed", "Prescan speed");
+  LabelRotationSpeedRes = NewLabel(PanelEKScanSkin, "LabelRotationSpeedRes", "1.4");
+  const std::pair<QWidget*, QWidget*> infoRows[] = {{LabelMotionPlanning, ChBoxMotionPlanningRes},
+                                                    {LabelDetailLevel, LabelDetailLevelRes},
+                                                    {LabelBoundingBoxSize, LabelBoundingBoxSizeRes},
+                                                    {LabelRotationSpeed, LabelRotationSpeedRes}};
+  for (int i = 0; i < 4; ++i) {
+    info->addWidget(infoRows[i].first, i, 0);
+    info->addWidget(infoRows[i].second, i, 1);
+  }
+  info->setColumnStretch(1, 1);
+  if (auto* column = qobject_cast<QVBoxLayout*>(PanelEKScanSkin->layout())) column->insertLayout(1, info);
   PanelDental = NewWorkflowPanel(this, "PanelDental", "LabelDentalSelection", "BtnDental", LabelDentalSelection,
                                  BtnDentalStart, BtnDentalStop, BtnDentalClose);
+  LabelDentalObj = NewLabel(PanelDental, "LabelDentalObj", "Die");
+  QFont bold = LabelDentalObj->font();
+  bold.setBold(true);
+  LabelDentalObj->setFont(bold);
   // The dental selection's prompts and buttons above the panel's own.
   LabelDentalSelection->setText(QStringLiteral("Please select area for detailed scanning"));
   LabelLowResSelection = NewLabel(PanelDental, "LabelLowResSelection", "Please select low resolution area.");
@@ -301,13 +331,14 @@ TSScanFeatureForm::TSScanFeatureForm(TComponent* owner, TComponent* creator, QWi
   BtnFinishSelection = NewButton(PanelDental, "BtnFinishSelection", "&Finish", nullptr);
   BtnClearSelection = NewButton(PanelDental, "BtnClearSelection", "C&lear", nullptr);
   if (auto* dental = qobject_cast<QVBoxLayout*>(PanelDental->layout())) {
-    dental->insertWidget(1, LabelLowResSelection);
-    dental->insertWidget(2, LabelHighResSelection);
+    dental->insertWidget(0, LabelDentalObj);
+    dental->insertWidget(2, LabelLowResSelection);
+    dental->insertWidget(3, LabelHighResSelection);
     auto* selection = new QHBoxLayout;
     selection->addWidget(BtnFinishSelection);
     selection->addWidget(BtnClearSelection);
     selection->addStretch(1);
-    dental->insertLayout(3, selection);
+    dental->insertLayout(4, selection);
   }
   HideSelectionPrompts();
   PanelVerification = new TScanWorkflowPanel(this);
@@ -316,7 +347,7 @@ TSScanFeatureForm::TSScanFeatureForm(TComponent* owner, TComponent* creator, QWi
   BtnVerificationStop = NewButton(PanelVerification, "BtnVerificationStop", "S&top", nullptr);
   verification->addStretch(1);
   verification->addWidget(BtnVerificationStop);
-  for (QWidget* panel : {PanelSkin, PanelDental, PanelVerification}) {
+  for (QWidget* panel : {PanelEKScanSkin, PanelDental, PanelVerification}) {
     if (frame) frame->insertWidget(1, panel);
     panel->hide();
   }
@@ -342,6 +373,7 @@ TSScanFeatureForm::TSScanFeatureForm(TComponent* owner, TComponent* creator, QWi
   connect(Button_SelectOutputFile, &QPushButton::clicked, this, [this] { Button_SelectOutputFileClick(); });
   connect(ChBoxVisualHQPts, &QCheckBox::toggled, this, [this] { ChBoxVisualHQPtsClick(); });
   connect(ChBoxRemovePtsWithLowQual, &QCheckBox::toggled, this, [this] { ChBoxRemovePtsWithLowQualClick(); });
+  connect(CheckBoxMotionPlanning, &QCheckBox::toggled, ChBoxMotionPlanningRes, &QCheckBox::setChecked);
   connect(CheckBoxMultipleScanning, &QCheckBox::toggled, this, [this] { CheckBoxMultipleScanningClick(); });
   connect(ChBoxUserSelection, &QCheckBox::toggled, this, [this] { CheckBoxMultipleScanningClick(); });
   EditHoleNumber->OnChangeValue = [this](TObject*) { EditHoleNumberChange(); };
@@ -358,9 +390,10 @@ TSScanFeatureForm::TSScanFeatureForm(TComponent* owner, TComponent* creator, QWi
   SetHelpKeyword(PanelAdvanced, QLatin1String(kKeyPrefix) + "Advanced");
   SetHelpKeyword(PanelMotionPlanning1, QLatin1String(kKeyPrefix) + "MotionPlanning1");
   SetHelpKeyword(PanelMotionPlanning2, QLatin1String(kKeyPrefix) + "MotionPlanning2");
-  GiveLanguageKeys(
-      this, {LabelStatus, LabelScanTimes, LabelASIterations, ImageSkin, LabelMPCriterion, LabelMPRotation,
-             LabelMPLinear, LabelMPSwing, LabelMPVisibility, LabelMPLength, RadioButtonCamView, RadioButtonLaserView});
+  GiveLanguageKeys(this, {LabelStatus, LabelScanTimes, LabelASIterations, ImageSkin, LabelMPCriterion, LabelMPRotation,
+                          LabelMPLinear, LabelMPSwing, LabelMPVisibility, LabelMPLength, RadioButtonCamView,
+                          RadioButtonLaserView, LabelDentalObj, ChBoxMotionPlanningRes, LabelDetailLevelRes,
+                          LabelBoundingBoxSizeRes, LabelRotationSpeedRes});
 }
 
 TSScanFeatureForm::~TSScanFeatureForm() {
@@ -380,6 +413,8 @@ void TSScanFeatureForm::SetScanServerAddress(const std::string& address) {
 
 std::string TSScanFeatureForm::GetScanServerAddress() const { return Text(Edit_IPaddress); }
 
+double TSScanFeatureForm::ZoomRadius() const { return PBSpinZoomRadius->GetValue(); }
+
 TScanControls TSScanFeatureForm::ReadControls() const {
   TScanControls c = FSession->Controls;
   c.Edit_IPaddress = Text(Edit_IPaddress);
@@ -397,13 +432,13 @@ TScanControls TSScanFeatureForm::ReadControls() const {
   c.EditMaxIterations = Text(EditMaxIterations);
   c.CheckBoxShowFacetModel = CheckBoxShowFacetModel->isChecked();
   c.ChBoxVisualHQPts = ChBoxVisualHQPts->isChecked();
-  c.ComboBoxVisualHQPts = ComboBoxVisualHQPts->currentIndex();
+  c.ComboBoxVisualPtQuality = ComboBoxVisualPtQuality->currentIndex();
   c.CheckBoxRemoveFixture = CheckBoxRemoveFixture->isChecked();
   c.EditFixtureHeight = static_cast<float>(EditFixtureHeight->GetValue());
   c.EditFixtureRadius = static_cast<float>(EditFixtureRadius->GetValue());
   c.ChBoxRemoveSelectedVertices = ChBoxRemoveSelectedVertices->isChecked();
   c.ChBoxRemovePtsWithLowQual = ChBoxRemovePtsWithLowQual->isChecked();
-  c.ComboBoxRemovePtsWithLowQual = ComboBoxRemovePtsWithLowQual->currentIndex();
+  c.ComboBoxThreshRemovePtsWithLowQual = ComboBoxThreshRemovePtsWithLowQual->currentIndex();
   c.CheckBoxImageBoundingBox = CheckBoxImageBoundingBox->isChecked();
   c.SpinLinearSpeed = SpinLinearSpeed->GetValue();
   c.CheckBoxCamera0 = CheckBoxCamera0->isChecked();
@@ -415,7 +450,7 @@ TScanControls TSScanFeatureForm::ReadControls() const {
   c.ChBoxSplitHoles = ChBoxSplitHoles->isChecked();
   c.ComboBoxHandleLargestHole = ComboBoxHandleLargestHole->currentIndex();
   c.CheckBoxSelection = CheckBoxSelection->isChecked();
-  c.CheckBoxStereo = CheckBoxStereo->isChecked();
+  c.ChBoxStereo = ChBoxStereo->isChecked();
   const TPBNumEdit* lengths[] = {SpinMinBoundaryLengthIte0, SpinMinBoundaryLengthIte1, SpinMinBoundaryLengthIte2,
                                  SpinMinBoundaryLengthIte3};
   const TPBNumEdit* planes[] = {SpinMinPlaneBoundaryLengthIte0, SpinMinPlaneBoundaryLengthIte1,
@@ -714,7 +749,7 @@ void TSScanFeatureForm::TimerTimer() { FSession->TimerTimer(); }
 void TSScanFeatureForm::FormShow() {
   const int32_t type = FSession->Controls.ApplicationType;
   if (FAssemblyForm && (type == 1 || type == 5 || type == 7))
-    FAssemblyForm->ApplyTheme(dynamic_cast<TObject*>(PanelSkin));
+    FAssemblyForm->ApplyTheme(dynamic_cast<TObject*>(PanelEKScanSkin));
   else if (FAssemblyForm && type == 4)
     FAssemblyForm->ApplyTheme(dynamic_cast<TObject*>(PanelDental));
   TSFeatureForm::FormShow();
@@ -751,7 +786,7 @@ void TSScanFeatureForm::ShowStandardFrame(bool show) {
 void TSScanFeatureForm::ShowWorkflowPanel() {
   const int32_t type = FSession->Controls.ApplicationType;
   const bool normalUser = GlobalMordanaProperty().UserLevel == 0;
-  PanelSkin->hide();
+  PanelEKScanSkin->hide();
   PanelDental->hide();
   bool startNow = false;
   if (type == 1 || type == 5 || type == 6 || type == 7) {
@@ -767,7 +802,7 @@ void TSScanFeatureForm::ShowWorkflowPanel() {
       if (type == 6) picture = "ScanFormPontic.bmp";
       ImageSkin->clear();
       if (!picture.empty() && FileExists(images + picture)) ShowPictureFile(ImageSkin, images + picture);
-      PanelSkin->show();
+      PanelEKScanSkin->show();
       ShowStandardFrame(false);
       startNow = true;
     } else {
@@ -825,10 +860,10 @@ void TSScanFeatureForm::Button_SelectOutputFileClick() {
   if (!chosen.isEmpty()) Edit_OutputFile->setText(chosen);
 }
 
-void TSScanFeatureForm::ChBoxVisualHQPtsClick() { ComboBoxVisualHQPts->setEnabled(ChBoxVisualHQPts->isChecked()); }
+void TSScanFeatureForm::ChBoxVisualHQPtsClick() { ComboBoxVisualPtQuality->setEnabled(ChBoxVisualHQPts->isChecked()); }
 
 void TSScanFeatureForm::ChBoxRemovePtsWithLowQualClick() {
-  ComboBoxRemovePtsWithLowQual->setEnabled(ChBoxRemovePtsWithLowQual->isChecked());
+  ComboBoxThreshRemovePtsWithLowQual->setEnabled(ChBoxRemovePtsWithLowQual->isChecked());
 }
 
 void TSScanFeatureForm::CheckBoxMultipleScanningClick() {

@@ -13,6 +13,7 @@
 
 #include "foundation/math/wyMath3DTypes.h"
 
+#include "features/DocumentViewHooks.h"
 #include "features/qt/SFeatureFormUnit.h"
 #include "scanner/scan/ScanSessionUnit.h"
 
@@ -32,7 +33,7 @@ class TPBNumEdit;
 class TPBSpinEdit;
 class TqeScanSelectionHandlerComponentA;
 
-class TSScanFeatureForm : public TSFeatureForm {
+class TSScanFeatureForm : public TSFeatureForm, public IScanZoomRadius {
   Q_OBJECT
   WB_CLASS(TSScanFeatureForm, TSFeatureForm)
   // For drivers that know the form only as a window (the command script).
@@ -103,6 +104,10 @@ class TSScanFeatureForm : public TSFeatureForm {
   // coordinates; empty when none is shown.
   const std::vector<TVector3f>& ViewCone() const { return FCone; }
 
+  // "Zoom radius": the radius the document fits its view to in the
+  // scanning edition (-1: the models' own).
+  double ZoomRadius() const override;
+
   TScanSession& Session() { return *FSession; }
   // The place of the form's document window in the main window's table, as
   // it was when the form was made (-1 without a main window).
@@ -121,6 +126,7 @@ class TSScanFeatureForm : public TSFeatureForm {
   TPBNumEdit* EditHeight = nullptr;
   TPBNumEdit* EditRotationSpeed = nullptr;
   TPBSpinEdit* EditLinearAxisSpeed = nullptr;
+  TPBNumEdit* PBSpinZoomRadius = nullptr;
   QLineEdit* Edit_OutputFile = nullptr;
   QPushButton* Button_SelectOutputFile = nullptr;
   QPushButton* Button_LoadScanFile = nullptr;
@@ -132,13 +138,13 @@ class TSScanFeatureForm : public TSFeatureForm {
   QLabel* LabelScanTimes = nullptr;
   // Advanced page.
   QCheckBox* ChBoxVisualHQPts = nullptr;
-  QComboBox* ComboBoxVisualHQPts = nullptr;
+  QComboBox* ComboBoxVisualPtQuality = nullptr;
   QCheckBox* CheckBoxRemoveFixture = nullptr;
   TPBNumEdit* EditFixtureHeight = nullptr;
   TPBNumEdit* EditFixtureRadius = nullptr;
   QCheckBox* ChBoxRemoveSelectedVertices = nullptr;
   QCheckBox* ChBoxRemovePtsWithLowQual = nullptr;
-  QComboBox* ComboBoxRemovePtsWithLowQual = nullptr;
+  QComboBox* ComboBoxThreshRemovePtsWithLowQual = nullptr;
   // "Motion Planning 1" page.
   QWidget* PanelMotionPlanning1 = nullptr;
   QCheckBox* CheckBoxMotionPlanning = nullptr;
@@ -155,7 +161,7 @@ class TSScanFeatureForm : public TSFeatureForm {
   QCheckBox* ChBoxSplitHoles = nullptr;
   QComboBox* ComboBoxHandleLargestHole = nullptr;
   QCheckBox* CheckBoxSelection = nullptr;
-  QCheckBox* CheckBoxStereo = nullptr;
+  QCheckBox* ChBoxStereo = nullptr;
   TPBNumEdit* SpinMinBoundaryLengthIte0 = nullptr;
   TPBNumEdit* SpinMinBoundaryLengthIte1 = nullptr;
   TPBNumEdit* SpinMinBoundaryLengthIte2 = nullptr;
@@ -182,12 +188,26 @@ class TSScanFeatureForm : public TSFeatureForm {
   // The workflow panels: the skin's (ear impression, implant, pontic,
   // two-sided), the dental one and the scanner verification's; each has
   // its own Start, Stop and Close (the verification's Stop alone).
-  QWidget* PanelSkin = nullptr;
+  QWidget* PanelEKScanSkin = nullptr;
   QLabel* ImageSkin = nullptr;
+  // What the skin panel tells the operator of the scan to come: adaptive
+  // scanning (a mirror of "Motion Planning"), and the detail level, object
+  // diameter and prescan speed that the scan settings chose.
+  QLabel* LabelMotionPlanning = nullptr;
+  QCheckBox* ChBoxMotionPlanningRes = nullptr;
+  QLabel* LabelDetailLevel = nullptr;
+  QLabel* LabelDetailLevelRes = nullptr;
+  QLabel* LabelBoundingBoxSize = nullptr;
+  QLabel* LabelBoundingBoxSizeRes = nullptr;
+  QLabel* LabelRotationSpeed = nullptr;
+  QLabel* LabelRotationSpeedRes = nullptr;
   QPushButton* BtnSkinStart = nullptr;
   QPushButton* BtnSkinStop = nullptr;
   QPushButton* BtnSkinClose = nullptr;
   QWidget* PanelDental = nullptr;
+  // The dental object being scanned ("Die", "Cast", ...), as the skin names
+  // it.
+  QLabel* LabelDentalObj = nullptr;
   QLabel* LabelDentalSelection = nullptr;
   QPushButton* BtnDentalStart = nullptr;
   QPushButton* BtnDentalStop = nullptr;

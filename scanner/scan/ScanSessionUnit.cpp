@@ -181,6 +181,10 @@ void TScanSession::Close() {
 void TScanSession::Rebuild() {
   if (!FStartFlag) return;
   try {
+    // A quality box without one of its items would fail every batch; the
+    // scan does not start then.
+    if (Controls.ChBoxVisualHQPts) QualityThreshold(Controls.ComboBoxVisualPtQuality);
+    if (Controls.ChBoxRemovePtsWithLowQual) QualityThreshold(Controls.ComboBoxThreshRemovePtsWithLowQual);
     // Where the points go.
     if (Controls.ChBoxVisualHQPts) {
       if (!FPrivateCloud) FPrivateCloud = std::make_unique<TSysModel>();

@@ -71,7 +71,7 @@ struct TScanControls {
   bool ChBoxSplitHoles = true;
   int32_t ComboBoxHandleLargestHole = 2;
   bool CheckBoxSelection = false;
-  bool CheckBoxStereo = false;
+  bool ChBoxStereo = false;
   std::array<double, 4> SpinMinBoundaryLength{5.0, 15.0, 25.0, 9999.0};
   std::array<double, 4> SpinMinPlaneBoundaryLength{5.0, 5.0, 5.0, 5.0};
   // The scan settings' camera type (0 "Jai" ... 5 "Scorpion"): where the
@@ -79,7 +79,7 @@ struct TScanControls {
   int32_t CameraType = 3;
   // "Vis. points with qual. =>" and its list index (0 ALL ... 5 NONE).
   bool ChBoxVisualHQPts = false;
-  int32_t ComboBoxVisualHQPts = 4;
+  int32_t ComboBoxVisualPtQuality = 4;
   // "Remove Fix." with its height and radius.
   bool CheckBoxRemoveFixture = false;
   float EditFixtureHeight = 0.0f;
@@ -87,7 +87,7 @@ struct TScanControls {
   bool ChBoxRemoveSelectedVertices = false;
   // "Remove points with qual. <" and its list index.
   bool ChBoxRemovePtsWithLowQual = false;
-  int32_t ComboBoxRemovePtsWithLowQual = 5;
+  int32_t ComboBoxThreshRemovePtsWithLowQual = 5;
   // From the document's scan settings: the application type (1 ear
   // impression, 2 QC, 3 verification, 4 dental, 5 implant, 6 pontic, 7
   // two-sided ear impression, 0 unknown), the die cut-off height text and

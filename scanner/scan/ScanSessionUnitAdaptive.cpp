@@ -72,7 +72,7 @@ void TScanSession::SetUpPlanner() {
   p.ScanSpeed = static_cast<float>(c.SpinLinearSpeed);
   p.BoundingBoxes = c.CheckBoxImageBoundingBox;
   p.SplitBadHoles = c.ChBoxSplitHoles;
-  p.Stereo = c.CheckBoxStereo;
+  p.Stereo = c.ChBoxStereo;
   p.GrabMode = static_cast<uint8_t>(std::max(0, c.CameraType));
   if (c.ComboBoxHandleLargestHole < 0 || c.ComboBoxHandleLargestHole > 2)
     throw Exception("The handling method of the largest boundary is not implemented.");

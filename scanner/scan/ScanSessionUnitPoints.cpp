@@ -58,7 +58,7 @@ void TScanSession::HandleScanPoints(uint8_t type) {
   const bool extended = Controls.ChBoxExtendedScanData;
   const uint16_t counter = type == 26 ? m.GetBatchCounter() : 0;
   const uint16_t step = type == 26 ? m.GetStepIndex() : kNoStep;
-  const int32_t threshold = FQualityDisplay ? QualityThreshold(Controls.ComboBoxVisualHQPts) : 0;
+  const int32_t threshold = FQualityDisplay ? QualityThreshold(Controls.ComboBoxVisualPtQuality) : 0;
   const int32_t count = m.GetRecordCount();
   for (int32_t i = 0; i < count; ++i) {
     TVector3f p;
@@ -123,7 +123,7 @@ void TScanSession::FinishScan(int32_t /*result*/) {
     if (Controls.CheckBoxRemoveFixture)
       RemoveVerticesInCylinder(*cloud, Controls.EditFixtureHeight, Controls.EditFixtureRadius);
     if (Controls.ChBoxRemovePtsWithLowQual)
-      RemoveLowQualityPoints(*cloud, QualityThreshold(Controls.ComboBoxRemovePtsWithLowQual));
+      RemoveLowQualityPoints(*cloud, QualityThreshold(Controls.ComboBoxThreshRemovePtsWithLowQual));
     if (Controls.ApplicationType == 4 && FSelectionDone) {
       MarkVerticesInSelectionBox(/*inside=*/false);
       if (Controls.ChBoxRemoveSelectedVertices) RemoveSelectedVertices(*cloud);

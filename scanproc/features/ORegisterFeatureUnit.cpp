@@ -318,6 +318,14 @@ void TORegisterFeature::Register(TSysModel& Output) {
       reg.ProgressGauge = gauge;
       RunComponent(reg);
       LastTransform = Matrix4x4dTo4x4f(reg.ResultTransform);
+      // A fine stage that matched nothing from the rough placement would put
+      // the model back where it was loaded, far from the picked cylinder:
+      // the rough placement stands instead.
+      if (!reg.Matched && !start.empty()) {
+        LastTransform = Matrix4x4dTo4x4f(start.front());
+        if (FInputModel && FInputModel != &Output) Output.Assign(*FInputModel);
+        Output.TransformBy(LastTransform, /*TransformCornerNormals=*/true);
+      }
       break;
     }
     default:

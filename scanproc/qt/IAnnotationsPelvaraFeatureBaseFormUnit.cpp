@@ -22,6 +22,9 @@ QLabel* InfoPicture(QWidget* parent, const char* name, const char* file) {
   auto* picture = new QLabel(parent);
   picture->setObjectName(QString::fromLatin1(name));
   picture->setAlignment(Qt::AlignCenter);
+  // The room a picture is fitted into: without it the picture shrinks to
+  // nothing.
+  picture->setMinimumSize(160, 120);
   picture->setAttribute(Qt::WA_TranslucentBackground);
   const std::string path = GetApplicationDir() + "Images/Pelvara/" + file;
   if (FileExists(path)) ShowPictureFile(picture, path);

@@ -15,6 +15,8 @@
 #include "features/FeatureEditor.h"
 #include "features/qt/FeatureWindowsQt.h"
 #include "foundation/math/wyMath3DUnit.h"
+#include "foundation/settings/GlobalPropertyUnit.h"
+#include "foundation/util/FileUtils.h"
 #include "geometry/kuUtilUnit.h"
 #include "inspection/qt/ColorMapFormUnit.h"
 #include "model/core/kuSysCoreUnit.h"
@@ -251,12 +253,19 @@ void TOImplantCylindersRegistrationFeatureForm::BtnCloseCylindersClick() {
 void TOImplantCylindersRegistrationFeatureForm::BtnExportClick() {
   if (!CastModel) return;
   std::string name;
+  // The dialog starts where the operator saved last, and the folder saved
+  // to here is the one the next save starts in.
+  std::string& folder = GlobalBaseProperty().BrowseDirSaveModel;
   if (SaveDialog)
     name = SaveDialog();
   else
-    name = QFileDialog::getSaveFileName(this, QString(), QString(), QStringLiteral("Stl files (*.stl)")).toStdString();
+    name = QFileDialog::getSaveFileName(this, QString(), QString::fromStdString(NativePath(folder)),
+                                        QStringLiteral("Stl files (*.stl)"))
+               .toStdString();
   if (name.empty()) return;
   CastModel->SaveToSTLFile(name, nullptr);
+  folder = ExtractFilePath(name);
+  while (folder.size() > 1 && IsPathSeparator(folder.back())) folder.pop_back();
 }
 
 void TOImplantCylindersRegistrationFeatureForm::ShowColorMap(double range, double tolerance) {

@@ -212,12 +212,14 @@ int32_t TymRegistrationComponentA::Execute() {
     TakeSamples(*OModel);
     if (StartTransforms.empty()) StartTransforms.push_back(IdentityMatrix4x4d);
     double bestRms = kNoDistance;
+    Matched = false;
     TParameterVector best(6, 0.0);
     for (size_t k = 0; k < StartTransforms.size(); ++k) {
       TParameterVector params = ParamsOf(StartTransforms[k]);
       const TStats stats = Optimise(params);
       if (stats.Count > 0 && stats.RMS < bestRms) {
         bestRms = stats.RMS;
+        Matched = true;
         RMS = stats.RMS;
         Mean = stats.Mean;
         MeanAbs = stats.MeanAbs;

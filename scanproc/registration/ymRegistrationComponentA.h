@@ -77,6 +77,9 @@ class TymRegistrationComponentA : public TpuRegisterComponentA {
   double SearchDistance = 1.0;
   std::vector<TMatrix4x4d> StartTransforms;
   TMatrix4x4d ResultTransform = IdentityMatrix4x4d;
+  // Whether a start matched the reference; without one the result is the
+  // identity, whatever the starts were.
+  bool Matched = false;
 
   static void DeclareProperties(TPropertyTable<TymRegistrationComponentA>& p);
 

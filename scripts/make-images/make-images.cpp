@@ -3,8 +3,8 @@
 // tree icons, the plain and the scanning edition's splash and about
 // pictures, the scanning edition's process-button glyphs, its object
 // prompt's pictures (the ear-impression sizes and the dental objects),
-// the orthodontic cast pictures and the pontic registration's help
-// picture. Build with
+// the orthodontic cast pictures and the pontic and die registrations' help
+// pictures. Build with
 //   g++ -std=c++17 -fPIC make-images.cpp -o make-images $(pkg-config --cflags --libs Qt6Gui)
 // and run as QT_QPA_PLATFORM=offscreen ./make-images <repository>/Images
 
@@ -400,19 +400,21 @@ static void castGlyphs(const std::string& dir) {
   }
 }
 
+// A crown or stump of width W and height H whose top is at (CX, Top).
+static void crown(QPainter& p, double cx, double top, double w, double h) {
+  QPainterPath path;
+  path.moveTo(cx - w / 2, top + h);
+  path.cubicTo(cx - w / 2 - 2, top + h / 3, cx - w / 4, top, cx, top + 3);
+  path.cubicTo(cx + w / 4, top, cx + w / 2 + 2, top + h / 3, cx + w / 2, top + h);
+  path.closeSubpath();
+  p.drawPath(path);
+}
+
 // The dental object prompt's pictures, 64 x 64 (Images/Pelvara/Dental*.bmp):
 // a die, a bridge of three crowns, a cast with its row of teeth, a bite
 // between two arches, an impression tray and a wax-up.
 static void dentalGlyphs(const std::string& dir) {
   const QColor gypsum(236, 226, 200), tooth(250, 250, 244), edge(110, 100, 80), wax(200, 80, 70), tray(90, 140, 200);
-  const auto crown = [&](QPainter& p, double cx, double top, double w, double h) {
-    QPainterPath path;
-    path.moveTo(cx - w / 2, top + h);
-    path.cubicTo(cx - w / 2 - 2, top + h / 3, cx - w / 4, top, cx, top + 3);
-    path.cubicTo(cx + w / 4, top, cx + w / 2 + 2, top + h / 3, cx + w / 2, top + h);
-    path.closeSubpath();
-    p.drawPath(path);
-  };
   const auto arch = [&](QPainter& p, double cy, bool upper) {
     for (int i = 0; i < 5; ++i) {
       const double cx = 12 + i * 10;
@@ -508,6 +510,52 @@ static void ponticRegistrationHelp(const std::string& dir) {
   p.drawLine(QPointF(54, 68), QPointF(106, 52));
   p.end();
   im.save(QString::fromStdString(dir + "/Pelvara/PelvaraSkin_PonticRegistration.bmp"), "BMP");
+}
+
+// The die registration's help pictures, 160 x 120: the cast with a point
+// placed on each die to scan
+// (Images/Pelvara/PelvaraSkin_TeethSelectDieToScan.bmp), and a die being
+// put into the scanner's holder (Images/Pelvara/PelvaraSkin_TeethInsertDie.bmp).
+static void dieRegistrationHelp(const std::string& dir) {
+  const QColor gypsum(236, 226, 200), edge(110, 100, 80), marker(210, 40, 40);
+  {
+    QImage im(160, 120, QImage::Format_RGB32);
+    im.fill(QColor(255, 255, 255));
+    QPainter p(&im);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(edge, 1.5));
+    p.setBrush(gypsum);
+    p.drawRoundedRect(QRectF(12, 68, 136, 36), 8, 8);
+    for (int i = 0; i < 6; ++i) crown(p, 26 + i * 21.6, 40, 17, 30);
+    p.setPen(Qt::NoPen);
+    p.setBrush(marker);
+    for (int i : {1, 4}) p.drawEllipse(QPointF(26 + i * 21.6, 50), 4, 4);
+    p.end();
+    im.save(QString::fromStdString(dir + "/Pelvara/PelvaraSkin_TeethSelectDieToScan.bmp"), "BMP");
+  }
+  QImage im(160, 120, QImage::Format_RGB32);
+  im.fill(QColor(255, 255, 255));
+  QPainter p(&im);
+  p.setRenderHint(QPainter::Antialiasing);
+  // The holder: a turntable plate on its axis, with the die's socket.
+  p.setPen(QPen(QColor(90, 90, 100), 1.5));
+  p.setBrush(QColor(170, 175, 185));
+  p.drawRect(QRectF(74, 100, 12, 16));
+  p.drawEllipse(QRectF(30, 88, 100, 18));
+  p.setBrush(QColor(120, 120, 130));
+  p.drawEllipse(QRectF(72, 92, 16, 6));
+  // The die above it, on its pin.
+  p.setPen(QPen(edge, 1.5));
+  p.setBrush(QColor(120, 120, 130));
+  p.drawRect(QRectF(77, 52, 6, 16));
+  p.setBrush(gypsum);
+  crown(p, 80, 14, 30, 40);
+  // Down into the socket.
+  p.setPen(QPen(QColor(20, 90, 210), 4, Qt::SolidLine, Qt::RoundCap));
+  p.setBrush(Qt::NoBrush);
+  p.drawPath(arrow(QPointF(118, 24), QPointF(118, 80), 10));
+  p.end();
+  im.save(QString::fromStdString(dir + "/Pelvara/PelvaraSkin_TeethInsertDie.bmp"), "BMP");
 }
 
 int main(int argc, char** argv) {
@@ -681,5 +729,6 @@ int main(int argc, char** argv) {
   castGlyphs(dir);
   dentalGlyphs(dir);
   ponticRegistrationHelp(dir);
+  dieRegistrationHelp(dir);
   return 0;
 }

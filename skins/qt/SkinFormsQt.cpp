@@ -285,3 +285,13 @@ std::vector<std::unique_ptr<TymImplantCylinderRegistration>> TSkinFormsQt::Impla
     for (const auto& r : form->Registrations) copies.push_back(std::make_unique<TymImplantCylinderRegistration>(*r));
   return copies;
 }
+
+bool TSkinFormsQt::ShowImplantColorMap(TObject* editor, bool show, double range, double tolerance) {
+  auto* form = dynamic_cast<TOImplantCylindersRegistrationFeatureForm*>(editor);
+  if (!form) return false;
+  if (show)
+    form->ShowColorMap(range, tolerance);
+  else
+    form->HideColorMap();
+  return true;
+}

@@ -48,4 +48,5 @@ class TSkinFormsQt : public ISkinForms {
   bool SetImplantCylinderEditing(TObject* editor, const TImplantCylinderEditing& editing) override;
   std::vector<std::unique_ptr<TymImplantCylinderRegistration>> ImplantCylinderRegistrations(
       TObject* editor) const override;
+  bool ShowImplantColorMap(TObject* editor, bool show, double range, double tolerance) override;
 };

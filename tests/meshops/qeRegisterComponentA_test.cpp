@@ -5,6 +5,7 @@
 // when there are none; a model behind the reference fails with its text.
 
 #include <gtest/gtest.h>
+#include <omp.h>
 
 #include <cmath>
 #include <cstdio>
@@ -113,6 +114,51 @@ TEST(qeRegisterComponentA, BringsAMovedScanBackOntoItsReference) {
   EXPECT_GT(redraws, 0);
   ASSERT_EQ(sink.Count(), 1u);
   EXPECT_EQ(sink.LastText().rfind("Points behind surface: ", 0), 0u) << sink.LastText();
+}
+
+// The measures run on worker threads and stop early once a move cannot be
+// kept; neither may change the answer. A model large enough for both, run
+// on one thread and on four: the same transform, error and marks bit for
+// bit.
+TEST(qeRegisterComponentA, GivesTheSameAnswerOnOneThreadAndOnSeveral) {
+  // A fine scan of the surface onto the coarse reference, which keeps the
+  // queries cheap.
+  TCase c;
+  TSysModel& reference = c.Reference;
+  TSysModel moved;
+  meshopsfix::MakeBumpyCap(moved, 5);
+  ASSERT_GT(moved.Facets.Count, 8192);
+  moved.TransformBy(Displacement(), true);
+  struct TRun {
+    TMatrix4x4f Transform;
+    double FinalError;
+    std::string Message;
+    int32_t Marked = 0;
+  };
+  auto run = [&](int threads) {
+    omp_set_num_threads(threads);
+    TRecordingMessageSink sink;
+    TScopedMessageSink scoped(sink);
+    TSysModel out;
+    TqeRegisterComponentA reg;
+    reg.IModel = &moved;
+    reg.OModel = &out;
+    reg.ReferenceModel = &reference;
+    reg.MaxIterations = 2;
+    EXPECT_EQ(reg.Execute(), 0) << reg.MessageText;
+    TRun r{reg.Transform, reg.GetFinalError(), sink.LastText()};
+    for (const TSysVertex* v : out.Vertices) r.Marked += v->Flags & 1;
+    return r;
+  };
+  const int before = omp_get_max_threads();
+  const TRun one = run(1), four = run(4);
+  omp_set_num_threads(before);
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j) EXPECT_EQ(one.Transform[i][j], four.Transform[i][j]) << i << " " << j;
+  EXPECT_FALSE(MatrixEquals4x4f(one.Transform, IdentityMatrix4x4f));
+  EXPECT_EQ(one.FinalError, four.FinalError);
+  EXPECT_EQ(one.Message, four.Message);
+  EXPECT_EQ(one.Marked, four.Marked);
 }
 
 TEST(qeRegisterComponentA, RunsThatDoNothing) {

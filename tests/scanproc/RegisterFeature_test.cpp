@@ -302,46 +302,51 @@ std::vector<TKindCase> KindCases() {
                    },
                    rigidResult(0.3, 0.03)});
   // An implant cylinder's CAD model onto its post, from a pick on the wall.
-  cases.push_back({"cylinder then mapping",
-                   trtymRegistration,
-                   [](TScene& s, TORegisterFeature& f) {
-                     posttest::TImplantCast cast(regtest::RigidTransform({0.2f, 0, 1}, 15, {3, 2, -1}));
-                     s.Dest().Assign(cast.Cast);
-                     posttest::MakePostModel(s.Input);
-                     // The model's own facets are the ones registered.
-                     for (TSysFacet* facet : s.Input.Facets) facet->Flags |= 1u;
-                     f.DestMatchPoint = cast.WallPoint(0, 4, 0.3);
-                     f.RoughRegType = trrCylinder;
-                     f.CylinderOffset = 1.8;
-                     f.OnlySelectedFacets = true;
-                     f.Radius = 1;
-                     f.MatchPercentage = 20;
-                     s.Aux().Assign(cast.Cast);
-                   },
-                   {"TymCylinderRoughRegistrationComponentA", "TymRegistrationComponentA"},
-                   [](TScene& s, TORegisterFeature& f, TOperationComponent& c, int index) {
-                     if (index == 0) {
-                       auto& m = dynamic_cast<TymCylinderRoughRegistrationComponentA&>(c);
-                       EXPECT_EQ(m.IModel, nullptr);
-                       EXPECT_EQ(m.OModel, &s.Output);
-                       EXPECT_EQ(m.ReferenceModel, &s.Dest());
-                       EXPECT_EQ(m.Offset, 1.8);
-                       EXPECT_TRUE(m.OnlySelectedFacets);
-                       EXPECT_EQ(VectorDistance3f(m.DestMatchPoint, f.DestMatchPoint), 0);
-                     } else {
-                       auto& m = dynamic_cast<TymRegistrationComponentA&>(c);
-                       EXPECT_TRUE(m.Selection);
-                       EXPECT_EQ(m.SearchDistance, 1);
-                       EXPECT_EQ(m.StartTransforms.size(), 1u);
-                     }
-                   },
-                   [](TScene& s, TORegisterFeature& f) {
-                     // The model's axis ends on the picked post's axis.
-                     posttest::TImplantCast cast(regtest::RigidTransform({0.2f, 0, 1}, 15, {3, 2, -1}));
-                     const TVector3f origin = PointTransform4x4f({0, 0, 0}, f.LastTransform);
-                     EXPECT_LT(posttest::LineDistance(origin, cast.PostCentre[0], cast.Up()), 0.1);
-                     EXPECT_LT(MovedDeviation(s.Output, s.Input, f.LastTransform), 1e-3);
-                   }});
+  // With a search distance of 0 the fine stage matches nothing: the rough
+  // placement must stand rather than the identity.
+  for (const float radius : {1.0f, 0.0f}) {
+    cases.push_back({radius > 0 ? "cylinder then mapping" : "cylinder, mapping matches nothing",
+                     trtymRegistration,
+                     [radius](TScene& s, TORegisterFeature& f) {
+                       posttest::TImplantCast cast(regtest::RigidTransform({0.2f, 0, 1}, 15, {3, 2, -1}));
+                       s.Dest().Assign(cast.Cast);
+                       posttest::MakePostModel(s.Input);
+                       // The model's own facets are the ones registered.
+                       for (TSysFacet* facet : s.Input.Facets) facet->Flags |= 1u;
+                       f.DestMatchPoint = cast.WallPoint(0, 4, 0.3);
+                       f.RoughRegType = trrCylinder;
+                       f.CylinderOffset = 1.8;
+                       f.OnlySelectedFacets = true;
+                       f.Radius = radius;
+                       f.MatchPercentage = 20;
+                       s.Aux().Assign(cast.Cast);
+                     },
+                     {"TymCylinderRoughRegistrationComponentA", "TymRegistrationComponentA"},
+                     [radius](TScene& s, TORegisterFeature& f, TOperationComponent& c, int index) {
+                       if (index == 0) {
+                         auto& m = dynamic_cast<TymCylinderRoughRegistrationComponentA&>(c);
+                         EXPECT_EQ(m.IModel, nullptr);
+                         EXPECT_EQ(m.OModel, &s.Output);
+                         EXPECT_EQ(m.ReferenceModel, &s.Dest());
+                         EXPECT_EQ(m.Offset, 1.8);
+                         EXPECT_TRUE(m.OnlySelectedFacets);
+                         EXPECT_EQ(VectorDistance3f(m.DestMatchPoint, f.DestMatchPoint), 0);
+                       } else {
+                         auto& m = dynamic_cast<TymRegistrationComponentA&>(c);
+                         EXPECT_TRUE(m.Selection);
+                         EXPECT_EQ(m.SearchDistance, radius);
+                         EXPECT_EQ(m.StartTransforms.size(), 1u);
+                       }
+                     },
+                     [](TScene& s, TORegisterFeature& f) {
+                       // The model's axis ends on the picked post's axis.
+                       posttest::TImplantCast cast(regtest::RigidTransform({0.2f, 0, 1}, 15, {3, 2, -1}));
+                       const TVector3f origin = PointTransform4x4f({0, 0, 0}, f.LastTransform);
+                       EXPECT_LT(posttest::LineDistance(origin, cast.PostCentre[0], cast.Up()), 0.1);
+                       EXPECT_GT(VectorDot3f(VectorRotate4x4f({0, 1, 0}, f.LastTransform), cast.Up()), 0.9998);
+                       EXPECT_LT(MovedDeviation(s.Output, s.Input, f.LastTransform), 1e-3);
+                     }});
+  }
   return cases;
 }
 

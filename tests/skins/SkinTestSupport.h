@@ -156,6 +156,10 @@ class TRecordingSkinHost : public ISkinHost {
     OpenDialogs.emplace_back(title, filter);
     return OpenAnswer;
   }
+  void SetWaitCursor(bool on) override {
+    WaitCursorDepth += on ? 1 : -1;
+    WaitCursorCalls.push_back(on);
+  }
 
   // The last state the skin gave each control.
   std::map<std::string, bool> Visible, Enabled, Down;
@@ -196,6 +200,9 @@ class TRecordingSkinHost : public ISkinHost {
   std::string OpenAnswer;
   std::vector<std::pair<std::string, TFileDialogPreset>> ModelOpenDialogs;
   std::vector<std::vector<std::string>> ModelOpenAnswers;
+  // Implant workflow: the wait cursor's nesting now and every call in order.
+  int32_t WaitCursorDepth = 0;
+  std::vector<bool> WaitCursorCalls;
   int32_t Beeps = 0, Repaints = 0, Fronts = 0, Redraws = 0, SettingsWrites = 0;
   // The pontic flow and the virtual shell: the buttons clicked and to which state.
   std::vector<std::pair<std::string, bool>> Clicked;

@@ -80,6 +80,15 @@ class TTestTriangulate : public TPFeature, public ITriangulateOverlay {
   std::vector<TVector3f> none;
 };
 
+// The scan form's fixed zoom radius.
+class TTestScanZoom : public TPFeature, public IScanZoomRadius {
+ public:
+  using TPFeature::TPFeature;
+  void Rebuild() override {}
+  double ZoomRadius() const override { return radius; }
+  double radius = -1;
+};
+
 class DocumentViewTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -464,3 +473,36 @@ TEST_F(DocumentViewTest, QCPackageFrameIsADottedGreyLineTenPixelsInside) {
 }
 
 }  // namespace
+
+// In the scanning edition the scan form's zoom radius replaces the models'
+// own when the view is fitted. The screen rectangle is then that of the
+// radius's ends along the models' box diagonal, 12 / sqrt(3) each way for a
+// sphere seen from the front, so a sphere of radius 3 covers (3 sqrt(3) /
+// 12)^2 = 3/16 of what it covers fitted to itself, and one of radius 6 four
+// times that (the scale is fixed, not fitted); -1 and the other editions
+// fit the models.
+TEST_F(DocumentViewTest, ScanZoomRadiusFixesTheFittedScaleInTheScanningEdition) {
+  auto* scan = new TTestScanZoom(doc.get());
+  TFeatureTreeItem* item = doc->FeatureTree.Add(nullptr, "Scan 1");
+  item->SetData(scan);
+  scan->SetTreeItem(item);
+  TPModelFeature* small = AddSphere("small", 3);
+  Fit();
+  const int own = Covered(Frame());
+  ASSERT_GT(own, kSize * kSize / 4) << "a fitted sphere fills much of the view";
+  GlobalMordanaProperty().Edition = 4;
+  Fit();
+  EXPECT_EQ(Covered(Frame()), own) << "-1 keeps the models' radius";
+  scan->radius = 12;
+  Fit();
+  const int fixed = Covered(Frame("docwindow-zoomradius"));
+  EXPECT_NEAR(fixed, own * 3.0 / 16.0, own * 3.0 / 16.0 * 0.25);
+  // The other sphere at the same radius: twice as wide on the screen.
+  small->SetVisible(false);
+  AddSphere("large", 6);
+  Fit();
+  EXPECT_NEAR(Covered(Frame()), 4.0 * fixed, fixed * 0.8);
+  GlobalMordanaProperty().Edition = 0;
+  Fit();
+  EXPECT_GT(Covered(Frame()), kSize * kSize / 4) << "other editions fit the models";
+}

@@ -303,6 +303,12 @@ TEST_F(ScanSettingsForm, TrackBarsMapIntoTheScanForm) {
   EXPECT_FLOAT_EQ(form->GetPrescanRotationSpeed(), 2.5f);
   EXPECT_EQ(form->LabelCylDiameterUnit->text(), "[mm]");
   EXPECT_EQ(form->LabelCylDiameterMedium->text(), "42.50");
+  // The scan form's skin panel tells the same.
+  EXPECT_EQ(scan->LabelBoundingBoxSize->text(), "Object diameter (mm):");
+  EXPECT_EQ(scan->LabelBoundingBoxSizeRes->text(), "42.50");
+  EXPECT_EQ(scan->LabelDetailLevelRes->text(), "High");
+  EXPECT_EQ(scan->LabelRotationSpeed->text(), "Prescan speed (RPM):");
+  EXPECT_EQ(scan->LabelRotationSpeedRes->text(), QString::number(scan->EditRotationSpeed->GetValue(), 'f', 2));
   // A type that leaves the diameter: the scan form's 55 stays.
   scan->EditDiameter->SetValue(55);
   form->ComboBoxTS0ApplicationType->setCurrentIndex(2);

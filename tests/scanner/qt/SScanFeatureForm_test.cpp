@@ -26,10 +26,12 @@
 #include "features/FeatureTree.h"
 #include "features/qt/FormControlsQt.h"
 #include "features/qt/PartSourceRecordsUnit.h"
+#include "features/qt/XMLTreeDefaultsUnit.h"
 #include "features/wySaveqvmFileUnit.h"
 #include "foundation/language/qt/voMultiLanguageSupportQt.h"
 #include "foundation/language/voMultiLanguageSupportUnit.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
+#include "geometry/kuUtilUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "platform/MessageSink.h"
 #include "scanner/qt/SScanFeatureFormUnit.h"
@@ -79,8 +81,8 @@ TEST_F(ScanForm, ControlsPagesAndDefaults) {
     EXPECT_EQ(ControlText(control), text) << name;
   }
   EXPECT_TRUE(form->CheckBoxMotionPlanning->isEnabled());
-  EXPECT_EQ(form->ComboBoxVisualHQPts->currentText(), "DUAL_CAMERAS");
-  EXPECT_EQ(form->ComboBoxRemovePtsWithLowQual->currentText(), "NONE");
+  EXPECT_EQ(form->ComboBoxVisualPtQuality->currentText(), "DUAL_CAMERAS");
+  EXPECT_EQ(form->ComboBoxThreshRemovePtsWithLowQual->currentText(), "NONE");
   EXPECT_EQ(form->ComboBoxHandleLargestHole->currentText(), "Cut");
   EXPECT_DOUBLE_EQ(form->SpinMinBoundaryLengthIte3->GetValue(), 9999.0);
   EXPECT_TRUE(form->BtnOK->isEnabled());
@@ -105,6 +107,98 @@ TEST_F(ScanForm, ControlsPagesAndDefaults) {
   EXPECT_TRUE(form->Edit_OutputFile->text().isEmpty());
 }
 
+// The controls that the scanning skin presets by name, with their kinds and
+// captions, and what a value set through that name does: the skin's path
+// (ApplyTreeDefaultsValue) must reach what the scan reads.
+TEST_F(ScanForm, SkinPresetControlsAreReachedByName) {
+  TSScanFeatureForm* form = AddScanForm(doc);
+  ASSERT_NE(form, nullptr);
+  enum class K { Label, Check, Combo, Number };
+  const struct {
+    const char* Name;
+    K Kind;
+    const char* Caption;
+  } controls[] = {
+      {"LabelDentalObj", K::Label, "Die"},
+      {"ChBoxStereo", K::Check, "Stereo"},
+      {"ChBoxMotionPlanningRes", K::Check, ""},
+      {"ComboBoxVisualPtQuality", K::Combo, nullptr},
+      {"ComboBoxThreshRemovePtsWithLowQual", K::Combo, nullptr},
+      {"PBSpinZoomRadius", K::Number, nullptr},
+      {"LabelMotionPlanning", K::Label, "Adaptive scanning"},
+      {"LabelDetailLevel", K::Label, "Detail level:"},
+      {"LabelDetailLevelRes", K::Label, "DL"},
+      {"LabelBoundingBoxSize", K::Label, "Object diameter:"},
+      {"LabelBoundingBoxSizeRes", K::Label, "BB size"},
+      {"LabelRotationSpeed", K::Label, "Prescan speed"},
+      {"LabelRotationSpeedRes", K::Label, "1.4"},
+  };
+  for (const auto& c : controls) {
+    SCOPED_TRACE(c.Name);
+    QObject* control = FindFormComponent(*form, c.Name);
+    ASSERT_NE(control, nullptr);
+    switch (c.Kind) {
+      case K::Label:
+        ASSERT_NE(qobject_cast<QLabel*>(control), nullptr);
+        EXPECT_EQ(qobject_cast<QLabel*>(control)->text().toStdString(), c.Caption);
+        break;
+      case K::Check:
+        ASSERT_NE(qobject_cast<QCheckBox*>(control), nullptr);
+        EXPECT_EQ(qobject_cast<QCheckBox*>(control)->text().toStdString(), c.Caption);
+        break;
+      case K::Combo:
+        ASSERT_NE(qobject_cast<QComboBox*>(control), nullptr);
+        break;
+      case K::Number:
+        EXPECT_EQ(FormControlClass(control), TFormControlClass::NumEdit);
+        break;
+    }
+  }
+  // The panel that the skin compacts; its prescan speed is not the
+  // settings page's rotation speed.
+  EXPECT_EQ(FindFormComponent(*form, "PanelEKScanSkin"), form->PanelEKScanSkin);
+  EXPECT_EQ(form->LabelRotationSpeed->parentWidget(), form->PanelEKScanSkin);
+
+  // The quality items 0 to 4 are the qualities 0, 5, 10, 20 and 30; the
+  // scan reads the index that the name set.
+  const int32_t qualities[] = {0, 5, 10, 20, 30};
+  for (int32_t index = 0; index < 5; ++index) {
+    SCOPED_TRACE(index);
+    for (const char* name : {"ComboBoxVisualPtQuality", "ComboBoxThreshRemovePtsWithLowQual"})
+      ASSERT_TRUE(ApplyTreeDefaultsValue(FindFormComponent(*form, name), std::to_string(index)));
+    const TScanControls c = form->ReadControls();
+    EXPECT_EQ(PointQualityIndexToValue(c.ComboBoxVisualPtQuality), qualities[index]);
+    EXPECT_EQ(PointQualityIndexToValue(c.ComboBoxThreshRemovePtsWithLowQual), qualities[index]);
+  }
+  ASSERT_TRUE(ApplyTreeDefaultsValue(FindFormComponent(*form, "ChBoxStereo"), "-1"));
+  EXPECT_TRUE(form->ReadControls().ChBoxStereo);
+  ASSERT_TRUE(ApplyTreeDefaultsValue(FindFormComponent(*form, "PBSpinZoomRadius"), "20"));
+  EXPECT_DOUBLE_EQ(form->ZoomRadius(), 20);
+  // The skin panel shows adaptive scanning as "Motion Planning" has it, and
+  // a click on the mirror changes nothing.
+  ASSERT_TRUE(ApplyTreeDefaultsValue(FindFormComponent(*form, "CheckBoxMotionPlanning"), "-1"));
+  EXPECT_TRUE(form->ChBoxMotionPlanningRes->isChecked());
+  form->CheckBoxMotionPlanning->setChecked(false);
+  EXPECT_FALSE(form->ChBoxMotionPlanningRes->isChecked());
+
+  // An unknown quality (an item the list does not have) leaves the box
+  // without an item; the scan then refuses to start with the reason, and
+  // does not try to connect.
+  form->SetScanServerAddress("127.0.0.1");
+  ASSERT_TRUE(ApplyTreeDefaultsValue(FindFormComponent(*form, "ChBoxVisualHQPts"), "-1"));
+  ApplyTreeDefaultsValue(FindFormComponent(*form, "ComboBoxVisualPtQuality"), "7");
+  EXPECT_EQ(form->ComboBoxVisualPtQuality->currentIndex(), -1);
+  form->BtnOK->click();
+  EXPECT_EQ(messages.LastText(), "Unable to perform scan (Unknow point quality for visualisation!)");
+  EXPECT_FALSE(form->Session().Socket().Connected());
+  EXPECT_EQ(form->Session().GetScanState(), 0);
+  // Unchecked, the same box is not read.
+  form->ChBoxVisualHQPts->setChecked(false);
+  form->SetScanServerAddress("0.0.0.0");
+  form->BtnOK->click();
+  EXPECT_NE(messages.LastText().find("Undefined IP address"), std::string::npos) << messages.LastText();
+}
+
 // The workflow panels by application type and user level: for the normal
 // user they replace the pages and the scan starts as the form shows.
 TEST_F(ScanForm, WorkflowPanelsByApplicationTypeAndUserLevel) {
@@ -114,13 +208,13 @@ TEST_F(ScanForm, WorkflowPanelsByApplicationTypeAndUserLevel) {
   form->SetApplicationType(7);
   GlobalMordanaProperty().UserLevel = 1;
   form->show();
-  EXPECT_FALSE(form->PanelSkin->isVisible());
+  EXPECT_FALSE(form->PanelEKScanSkin->isVisible());
   EXPECT_TRUE(form->TC1->isVisible());
   EXPECT_EQ(messages.Count(), 0u);
   form->hide();
   GlobalMordanaProperty().UserLevel = 0;
   form->show();
-  EXPECT_TRUE(form->PanelSkin->isVisible());
+  EXPECT_TRUE(form->PanelEKScanSkin->isVisible());
   EXPECT_FALSE(form->TC1->isVisible());
   EXPECT_FALSE(form->BtnOK->isVisible());
   std::filesystem::create_directories(testsupport::TestOutputDir());
@@ -131,10 +225,12 @@ TEST_F(ScanForm, WorkflowPanelsByApplicationTypeAndUserLevel) {
   form->hide();
   form->SetApplicationType(4);
   form->show();
-  EXPECT_FALSE(form->PanelSkin->isVisible());
+  EXPECT_FALSE(form->PanelEKScanSkin->isVisible());
   EXPECT_TRUE(form->PanelDental->isVisible());
   EXPECT_FALSE(form->BtnDentalStart->isVisible());
   EXPECT_TRUE(form->BtnDentalStop->isVisible());
+  EXPECT_TRUE(form->LabelDentalObj->isVisible());
+  form->grab().save(QString::fromStdString(std::string(testsupport::TestOutputDir()) + "/scan_form_dental.png"), "PNG");
   EXPECT_EQ(messages.Count(), 2u);
   form->hide();
 }
@@ -228,8 +324,8 @@ TEST_F(ScanForm, ShowStopAndFinishReachTheMainWindow) {
     QWidget* Themed;
     TAssyForm* Judged;
   };
-  for (const TCase& t : {TCase{5, form->PanelSkin, &doc}, TCase{4, form->PanelDental, &doc},
-                         TCase{7, form->PanelSkin, &left}, TCase{2, nullptr, &doc}}) {
+  for (const TCase& t : {TCase{5, form->PanelEKScanSkin, &doc}, TCase{4, form->PanelDental, &doc},
+                         TCase{7, form->PanelEKScanSkin, &left}, TCase{2, nullptr, &doc}}) {
     SCOPED_TRACE(t.Type);
     shell.Themed.clear();
     form->SetApplicationType(t.Type);

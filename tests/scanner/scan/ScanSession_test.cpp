@@ -532,7 +532,7 @@ TEST_F(BareServerScanTest, PointsQualityDisplayAndFixture) {
   c.ApplicationType = 1;
   c.ChBoxExtendedScanData = true;
   c.ChBoxVisualHQPts = true;
-  c.ComboBoxVisualHQPts = 4;  // DUAL_CAMERAS
+  c.ComboBoxVisualPtQuality = 4;  // DUAL_CAMERAS
   c.CheckBoxRemoveFixture = true;
   c.EditFixtureHeight = 2;
   c.EditFixtureRadius = 3;

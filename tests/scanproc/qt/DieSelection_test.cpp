@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <cmath>
@@ -22,6 +23,7 @@
 #include "platform/MessageSink.h"
 #include "scanproc/qt/IAnnotationsPelvaraFeatureBaseFormUnit.h"
 #include "support/QtTestApp.h"
+#include "support/TestPaths.h"
 #include "view/qt/voGroupControlUnit.h"
 
 namespace {
@@ -161,6 +163,30 @@ TEST_F(DieSelection, GatheringAgainPlacesDiesOnTheNewCastOrUnsetsThem) {
   EXPECT_TRUE(feature.GetAnnotation(0)->Point->HasBeenSet);
   EXPECT_FALSE(feature.GetAnnotation(1)->Point->HasBeenSet);
   EXPECT_NEAR(feature.GetAnnotation(0)->Point->Radius, 0.03f, 1e-3);
+}
+
+// Both groups show their help pictures as the program folder ships them:
+// a point placed on each die, and a die going into the holder.
+TEST_F(DieSelection, BothGroupsShowTheProgramsPictures) {
+  ::setenv("WB_PROGRAM_DIR", testsupport::SourceDir(), 1);
+  TIAnnotationsPelvaraFeatureBaseForm shipped(&doc);
+  ::unsetenv("WB_PROGRAM_DIR");
+  for (const QLabel* picture : {shipped.ImageSelectDie, shipped.ImageInsertDie}) {
+    SCOPED_TRACE(picture->objectName().toStdString());
+    const QImage image = picture->pixmap().toImage();
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.size(), QSize(160, 120));
+    // Not a blank page: the picture's middle holds a drawing.
+    int drawn = 0;
+    for (int y = 0; y < image.height(); y += 4)
+      for (int x = 0; x < image.width(); x += 4) drawn += image.pixel(x, y) != qRgb(255, 255, 255);
+    EXPECT_GT(drawn, 50);
+  }
+  if (const char* shots = std::getenv("WB_SCREENSHOT_DIR")) {
+    shipped.ShowDieSelection(false);
+    shipped.adjustSize();
+    shipped.grab().save(QString::fromStdString(std::string(shots) + "/die_insert_picture.png"));
+  }
 }
 
 }  // namespace

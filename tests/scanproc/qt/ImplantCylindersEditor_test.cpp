@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <set>
 #include <string>
 
@@ -17,6 +18,7 @@
 #include "features/FeatureTree.h"
 #include "features/PModelFeatureUnit.h"
 #include "foundation/math/wyMath3DUnit.h"
+#include "foundation/settings/GlobalPropertyUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/search/SysSearchCubes.h"
 #include "platform/MessageSink.h"
@@ -146,13 +148,16 @@ TEST(ImplantCylindersEditor, RegisterCutsTheScannedPostAndMergesTheCadPost) {
   EXPECT_EQ(marked, s.Post.Facets.Count);
   s.Form.ListBoxRegisteredCylinders->setCurrentRow(0);
   Snapshot(s.Form, "implant_cylinders.png");
-  // Export writes the cast as it is now.
+  // Export writes the cast as it is now; its folder is where the next save
+  // starts.
   const std::string exported = testing::TempDir() + "implant_cast_export.stl";
   s.Form.SaveDialog = [&] { return exported; };
+  GlobalBaseProperty().BrowseDirSaveModel.clear();
   s.Form.BtnExport->click();
   TSysModel back;
   back.LoadFromFile(exported, nullptr, 0, 100, /*Repair=*/false);
   EXPECT_EQ(back.Facets.Count, s.Cast().Facets.Count);
+  EXPECT_TRUE(std::filesystem::equivalent(GlobalBaseProperty().BrowseDirSaveModel, testing::TempDir()));
   std::remove(exported.c_str());
 
   // Delete takes the only cylinder back: the cast as it came, and Close

@@ -14,13 +14,15 @@ the program ends by itself. The finished scan's window is pictured. Two
 pontic scans go through the register-to-previous question, the alignment
 and the turn editor into the pontic library. A cast with cylinders gets the
 cylinder's CAD model registered at a picked post (real X input), cut in and
-taken back in the implant cylinders editor.
+taken back in the implant cylinders editor; the same cast scanned with its
+superstructure and the superstructure merged end in the transform report.
 
 Usage: scan_workflow_e2e.py PATH/TO/workbench PATH/TO/scanserver-sim PATH/TO/agent-sim
 """
 
 import datetime
 import json
+import math
 import os
 import re
 import socket
@@ -831,10 +833,23 @@ IMPLANT = {"ComboBoxTS0ApplicationType": 5, "EditTreeFileName": "Trees\\Scanning
            "EditApplicationXmlFile": "Trees\\PelvaraImplant.xml", "CheckBoxShowScanInfo": 0}
 POSTS = ((-6.0, 8.0), (6.0, 6.0))
 POST_RADIUS = 1.8
+# The cast leans this many degrees about X on the turntable, so that the
+# scanner sees the top of its base and the posts stay joined to it.
+IMPLANT_TILT = 30.0
+
+
+def implant_lean(point):
+    """A point of the upright cast as it stands leaning on the table."""
+    x, y, z = point
+    a = math.radians(IMPLANT_TILT)
+    c, s = math.cos(a), math.sin(a)
+    return (x, c * y - s * z, s * y + c * z)
+
 
 # A cast with cylinders: a base block (top at Y = 0) with two posts of
-# radius 1.8 along Y at POSTS' X (heights 8 and 6); the cylinder's CAD
-# model stands along +Y through its origin, 1.5 below to 6.5 above it.
+# radius 1.8 along Y at POSTS' X (heights 8 and 6), leant by IMPLANT_TILT;
+# the cylinder's CAD model stands along +Y through its origin, 1.5 below to
+# 6.5 above it.
 IMPLANT_CAST = """
 import sys
 import numpy as np, open3d as o3d
@@ -847,6 +862,7 @@ for x, height in posts:
     post.rotate(post.get_rotation_matrix_from_xyz((-np.pi / 2, 0, 0)), center=(0, 0, 0))
     post.translate((x, (height - 1) / 2, 0))
     cast += post
+cast.rotate(cast.get_rotation_matrix_from_xyz((np.radians(%r), 0, 0)), center=(0, 0, 0))
 cast.compute_triangle_normals()
 o3d.io.write_triangle_mesh(sys.argv[1], cast)
 cad = o3d.geometry.TriangleMesh.create_cylinder(%r, 8, 48, 16)
@@ -854,14 +870,16 @@ cad.rotate(cad.get_rotation_matrix_from_xyz((-np.pi / 2, 0, 0)), center=(0, 0, 0
 cad.translate((0, 2.5, 0))
 cad.compute_triangle_normals()
 o3d.io.write_triangle_mesh(sys.argv[2], cad)
-""" % (POSTS, POST_RADIUS, POST_RADIUS)
+""" % (POSTS, POST_RADIUS, IMPLANT_TILT, POST_RADIUS)
 
 # Compares an export after a registration (argv 2) with the cast as the
 # editor received it (argv 1): the corners found in the cast are what was
 # kept, the others the merged CAD cylinder (argv 3 its model). Prints the
 # removed and the CAD corner counts, the CAD model's corner count, the
-# nearest kept corner to the placed cylinder, the farthest removed one and
-# the CAD corners' largest distance from the wall of post 1.
+# nearest kept corner to the placed cylinder, the farthest removed one, and
+# how far the placed cylinder's axis (its corners' centre and principal
+# direction) lies from the post's axis (argv 4 a point, argv 5 the
+# direction, "x,y,z"): the centre's distance and the angle in degrees.
 CUT = """
 import sys
 import numpy as np, open3d as o3d
@@ -885,11 +903,17 @@ def distance(points):
     if len(points) == 0 or len(cylinder.triangles) == 0:
         return np.zeros(1)
     return scene.compute_distance(o3d.core.Tensor(points.astype(np.float32))).numpy()
-x = float(sys.argv[4])
-wall = np.abs(np.hypot(placed[:, 0] - x, placed[:, 2]) - %r) if len(placed) else np.full(1, 99.0)
-print(len(removed), len(placed), len(cad), "%%.4f" %% distance(after[kept]).min(), "%%.4f" %% distance(removed).max(),
-      "%%.4f" %% wall.max())
-""" % POST_RADIUS
+offset, angle = 99.0, 99.0
+if len(placed) > 2:
+    point, axis = (np.array([float(c) for c in a.split(",")]) for a in sys.argv[4:6])
+    axis = axis / np.linalg.norm(axis)
+    centre = placed.mean(0)
+    direction = np.linalg.svd(placed - centre)[2][0]
+    offset = np.linalg.norm(np.cross(centre - point, axis))
+    angle = np.degrees(np.arccos(min(1.0, abs(direction.dot(axis)))))
+print(len(removed), len(placed), len(cad), "%.4f" % distance(after[kept]).min(), "%.4f" % distance(removed).max(),
+      "%.4f" % offset, "%.3f" % angle)
+"""
 
 
 def run_implant(session):
@@ -897,14 +921,19 @@ def run_implant(session):
     cylinders editor: Close with none registered keeps the editor open; the
     pick registers the CAD cylinder, whose export has the scanned cylinder
     cut out and the CAD cylinder merged; Delete of the only cylinder gives
-    back the cast as received; the registration closes with one cylinder."""
+    back the cast as received; the registration closes with one cylinder.
+    The cast is scanned again as the cast with superstructure (merged with
+    the first by the registration of the casts) and as the superstructure,
+    whose merge ends in the transform report."""
     f = session.f
     python(IMPLANT_CAST, f("implant-cast.stl"), f("implant-cad.stl"))
     sim, port = start_simulator(session, "implant", mesh="implant-cast.stl")
     program = Program(session, port, dict(IMPLANT, EditCylinderPathName=f("implant-cad.stl")))
     x, height = POSTS[0]
-    # The wall of post 1 towards the viewer, halfway up.
-    wall = "%r %r %r" % (x, height / 2, -POST_RADIUS)
+    # The wall of post 1 towards the viewer, halfway up, and the post's axis.
+    wall = "%r %r %r" % implant_lean((x, height / 2, -POST_RADIUS))
+    axis = ["%r,%r,%r" % implant_lean(p) for p in ((x, 0, 0), (0, 1, 0))]
+    report = f("implant-report.txt")
 
     def export(name):
         return ["dialog-answer - file=" + f(name), "click BtnExport", "wait-file " + f(name)]
@@ -928,10 +957,18 @@ def run_implant(session):
     lines += export("implant-restored.stl")
     lines += ["view-point %s %s" % (f("implant-post2.txt"), wall),
               "wait-file " + f("implant-clicked2"), "wait 500",
-              "control-state %s ListBoxRegisteredCylinders" % f("implant-again.txt"),
-              "click BtnCloseCylinders", "wait 500",
-              "tree-models " + f("implant-models.txt"),
-              "quit"]
+              "control-state %s ListBoxRegisteredCylinders" % f("implant-again.txt")]
+    lines += export("implant-registered2.stl")
+    lines += ["click BtnCloseCylinders", "wait 500",
+              "tree-models " + f("implant-models.txt")]
+    # The cast with superstructure merges with the cast with cylinders after
+    # its scan; the superstructure's scan is merged from the prompt, and the
+    # closed registration asks where the report goes.
+    for choice in ("BtnCastSuperstructure", "BtnSuperstructure"):
+        lines += ["answer yes", "dialog-answer - click " + choice, "skin-click btnekScanPerformScan",
+                  "wait-skin-step 3 150000", "wait 300"]
+    lines += ["answer yes", "dialog-answer - click BtnMerge", "skin-click btnekScanPerformScan",
+              "wait-form 20000 Register", "dialog-answer - file=" + report, "ok", "wait-file " + report, "quit"]
 
     def click(at, done):
         if not e2e.wait_for(f(at), process_of[0], 200):
@@ -985,11 +1022,13 @@ def run_implant(session):
     received, registered, restored = (f(n) for n in ("implant-received.stl", "implant-registered.stl",
                                                      "implant-restored.stl"))
     if check(all(os.path.exists(p) for p in (received, registered, restored)), "implant: the three exports"):
-        said = python(CUT, received, registered, f("implant-cad.stl"), str(x))
-        if check(len(said) == 6, "implant: the export was measured (%r)" % said):
+        said = python(CUT, received, registered, f("implant-cad.stl"), *axis)
+        if check(len(said) == 7, "implant: the export was measured (%r)" % said):
             removed, placed, cad = (int(v) for v in said[:3])
             print("implant: %d cast corners removed, %d CAD corners merged; nearest kept %s, farthest removed %s, "
-                  "CAD off the post's wall %s" % (removed, placed, said[3], said[4], said[5]))
+                  "CAD axis %s off the post's axis and %s degrees from it" % ((removed, placed) + tuple(said[3:])))
+            check(float(said[5]) < 0.15 and float(said[6]) < 2.0,
+                  "implant: the CAD cylinder stands on the picked post's axis (%s off, %s degrees)" % tuple(said[5:]))
             check(removed > 50, "implant: the scanned cylinder was cut out (%d corners)" % removed)
             check(float(said[3]) >= 0.5, "implant: no cast corner is left within 0.5 of the placed cylinder (%s)"
                   % said[3])
@@ -999,19 +1038,36 @@ def run_implant(session):
             check(placed == cad, "implant: the whole CAD cylinder was merged (%d of %d corners)" % (placed, cad))
         check(rows("implant-after-delete.txt") == [], "implant: Delete emptied the list (%r)"
               % rows("implant-after-delete.txt"))
-        same = python(CUT, received, restored, f("implant-cad.stl"), str(x))
+        same = python(CUT, received, restored, f("implant-cad.stl"), *axis)
         check(same[:2] == ["0", "0"], "implant: deleting the only cylinder restored the cast (%r)" % same)
     again = rows("implant-again.txt")
     check(again is not None and len(again) == 1, "implant: a second pick registered again (%r)" % again)
     models = open(f("implant-models.txt")).read() if os.path.exists(f("implant-models.txt")) else ""
     merged = [line.split("\t") for line in models.splitlines() if line.startswith("Model Merged Cast 1\t")]
-    if removed is not None and os.path.exists(received):
-        # The second pick is where the first was, so Close keeps the cast of
-        # the first export without its CAD cylinder.
-        corners = python(VERTICES, received)
-        check(merged and corners and int(merged[0][1]) == int(corners[0]) - removed,
-              "implant: Close keeps the cast with the cylinder cut out and without the CAD cylinder (%r, %r - %d)"
-              % (merged, corners, removed))
+    second = f("implant-registered2.stl")
+    if os.path.exists(received) and os.path.exists(second):
+        # Close keeps the cast of the second export without its CAD cylinder
+        # (Open3D's merge of coincident corners may count a few fewer).
+        corners, cut = python(VERTICES, received), python(CUT, received, second, f("implant-cad.stl"), *axis)
+        check(merged and corners and len(cut) == 7 and abs(int(merged[0][1]) - (int(corners[0]) - int(cut[0]))) <= 10,
+              "implant: Close keeps the cast with the cylinder cut out and without the CAD cylinder (%r, %r - %r)"
+              % (merged, corners, cut[:1]))
+    # The report of the superstructure's merge: every record of the one
+    # cylinder, its direction along the post as the casts were scanned
+    # alike.
+    text = open(report).read().splitlines() if os.path.exists(report) else []
+    records = [line.split(": ")[0] for line in text if line[:1].isalpha()]
+    check(records == ["Directon of cylinder 0", "Base centre of cylinder 0", "Cylinder 0 -> Cast_cylinders",
+                      "Cylinder 0 -> Cast_superstructure", "Cast_cylinders -> Cast_superstructure",
+                      "Superstructure -> Cast_superstructure"],
+          "implant: the transform report has its records for the one cylinder (%r)" % records)
+    # The cylinder's own transform stands the model's +Y along the post.
+    at = text.index("Cylinder 0 -> Cast_cylinders") if "Cylinder 0 -> Cast_cylinders" in text else -1
+    rows = [line.split() for line in text[at + 1:at + 4]] if at >= 0 else []
+    if check(len(rows) == 3 and all(len(r) == 4 for r in rows), "implant: the report gives the cylinder's transform"):
+        d, up = [float(r[1]) for r in rows], implant_lean((0, 1, 0))
+        cosine = abs(sum(p * q for p, q in zip(d, up))) / max(1e-12, math.sqrt(sum(v * v for v in d)))
+        check(cosine > 0.999, "implant: the reported cylinder runs along the post (%r)" % d)
 
 
 def run(program, simulator, work):

@@ -19,6 +19,7 @@
 #include "features/PModelFeatureUnit.h"
 #include "foundation/math/wyMath3DUnit.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
+#include "inspection/qt/ColorMapFormUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "platform/Exceptions.h"
 #include "production/qt/OSimpleOperationFeatureFormUnit.h"
@@ -191,7 +192,7 @@ TEST_F(ImplantWorkflowTest, ThePromptFollowsTheScansMadeAndEachChoicePreparesIts
     EXPECT_EQ(ScanSetting("EditBottom"), "20");
     EXPECT_EQ(ScanSetting("EditHeight"), "30");
     EXPECT_EQ(ScanSetting("ChBoxRemovePtsWithLowQual"), "-1");
-    EXPECT_EQ(ScanSetting("ComboBoxRemovePtsWithLowQual"), "3") << "the item of quality 20";
+    EXPECT_EQ(ScanSetting("ComboBoxThreshRemovePtsWithLowQual"), "3") << "the item of quality 20";
     // The cast with the superstructure starts the case's registrations
     // afresh.
     EXPECT_EQ(ModelOf(3)->Facets.Count == 0, c.Choice == 1);
@@ -221,6 +222,17 @@ TEST_F(ImplantWorkflowTest, ACastWithCylindersGetsItsCylindersRegisteredAndCutOu
   editor->RegisterCylinder();
   ASSERT_EQ(editor->Registrations.size(), 1u);
   EXPECT_GT(MarkedFacets(*SourceModel(6)), 0);
+  // Show Difference colours the placed cylinder by its distance to the cast
+  // and shows the editor's colour scale for it; up takes both back.
+  TSysModel* placed = Register()->OutputMesh();
+  skin->ShowDifferenceColours("ToolbarPelvaraVisualBtnShowDifference", true);
+  EXPECT_EQ(placed->ColorFlags, 4);
+  EXPECT_TRUE(editor->ColorMap->isVisible());
+  EXPECT_FLOAT_EQ(editor->ColorMap->Range, 0.2f);
+  EXPECT_FLOAT_EQ(editor->ColorMap->Tolerance, 0.02f);
+  skin->ShowDifferenceColours("ToolbarPelvaraVisualBtnShowDifference", false);
+  EXPECT_EQ(placed->ColorFlags, 1);
+  EXPECT_FALSE(editor->ColorMap->isVisible());
   messages.ScriptAnswer(mrOk);
   editor->BtnCloseCylindersClick();
   EXPECT_FALSE(editor->isVisible());
@@ -344,7 +356,13 @@ TEST_F(ImplantWorkflowTest, TheShippedTreeBindsTheSubTreesOfTheFlow) {
     EXPECT_TRUE(IsOfClass(skin->SubTree(k)->SourceItem->GetData(), "TSNewModelFeatureForm")) << k;
   EXPECT_EQ(destination(skin->SubTree(1)->RegisterFeature), "Model Work 1");
   EXPECT_EQ(destination(skin->SubTree(6)->RegisterFeature), "Model Cast Superstructure 1");
-  EXPECT_NE(skin->SubTree(5)->RegisterFeature, nullptr);
+  // The cylinders are placed by the line fit on the scanned wall, then
+  // fitted on the facets it marked near the pick.
+  auto* cylinders = dynamic_cast<TORegisterFeature*>(skin->SubTree(5)->RegisterFeature);
+  ASSERT_NE(cylinders, nullptr);
+  EXPECT_EQ(cylinders->TransformType, trtymRegistration);
+  EXPECT_EQ(cylinders->RoughRegType, trrCylinder);
+  EXPECT_TRUE(cylinders->OnlySelectedFacets);
   EXPECT_NE(skin->SubTree(7)->MultiPtRegister, nullptr);
   // Start-up gave sub-tree 1's registration its editor.
   auto* previous = dynamic_cast<TFeature*>(skin->SubTree(1)->RegisterFeature);
@@ -425,6 +443,7 @@ TEST_F(ImplantWorkflowTest, TheCastsMergeAroundTheCylindersAndAFailedRegistratio
   skin->SetCurrentSubTree(4);
   host->GaugeLabels.clear();
   skin->CompleteImplantPostProcessing();
+  EXPECT_EQ(host->WaitCursorCalls, (std::vector<bool>{true, false})) << "the wait cursor for the merge, then back";
   EXPECT_EQ(near(), 0) << "the cast around the cylinder is left out";
   EXPECT_LT(ModelOf(4)->Facets.Count, scan.Cast.Facets.Count);
   EXPECT_EQ(Below(casts)->Facets.Count, scan.Cast.Facets.Count) << "the failed registration leaves the input";
@@ -452,6 +471,7 @@ TEST_F(ImplantWorkflowTest, MergingTheSuperstructureReportsTheRegistrationJustCl
   host->ImplantChoice = 3;
   skin->PerformScan(0);
   EXPECT_EQ(host->ImplantPrompts.back().PreferredChoice, 3);
+  EXPECT_EQ(host->WaitCursorCalls, (std::vector<bool>{true, false})) << "back before the registration opens";
   EXPECT_EQ(skin->GetScanObjectKind(), 11);
   // The superstructure, turned, is registered with all its facets.
   TSysModel* superstructure = SourceModel(7);

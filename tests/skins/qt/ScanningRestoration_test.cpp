@@ -299,7 +299,7 @@ TEST_F(ScanningRestorationTest, ThePromptAsksForTheDentalObjectAndPresetsTheScan
     EXPECT_EQ(skin->GetCurrentSubTree(), c.SubTree) << c.Answer;
     EXPECT_EQ(forms.ControlValue(scan, "Edit_SequenceFile"), c.Sequence) << c.Answer;
     EXPECT_EQ(forms.ControlValue(scan, "EditDiameter"), c.Diameter) << c.Answer;
-    EXPECT_EQ(forms.ControlValue(scan, "ComboBoxVisualHQPts"), c.Quality) << c.Answer;
+    EXPECT_EQ(forms.ControlValue(scan, "ComboBoxVisualPtQuality"), c.Quality) << c.Answer;
     EXPECT_EQ(forms.ControlValue(scan, "ChBoxUserSelection"), c.UserSelection) << c.Answer;
     EXPECT_EQ(Setting("ComboBoxFinalView"), "1") << c.Answer;
   }
@@ -328,7 +328,7 @@ TEST_F(ScanningRestorationTest, TheLinearAxisSpeedFollowsTheSpeedBarInTwoSegment
     EXPECT_EQ(forms.ControlValue(skin->GetScanForm(), "EditLinearAxisSpeed"), std::to_string(std::lround(c.Want)))
         << c.Position;
   }
-  EXPECT_EQ(ErrorOf([&] { skin->SetScanPointQuality("ComboBoxVisualHQPts", 15); }),
+  EXPECT_EQ(ErrorOf([&] { skin->SetScanPointQuality("ComboBoxVisualPtQuality", 15); }),
             "Unknow point quality for visualisation!");
 }
 
@@ -462,6 +462,64 @@ TEST_F(ScanningRestorationTest, SavingAfterTheDiesWritesTheRegistrationFolderAnd
   EXPECT_TRUE(FileExists(out + "castDie0.pts"));
   EXPECT_TRUE(FileExists(out + "castDie1.pts"));
   EXPECT_FALSE(FileExists(out + "castDie2.pts")) << "no point of quality 30";
+}
+
+// The dental presets reach the scan form's own controls: the object label,
+// the removal threshold's item, the zoom radius (20 for a die, -1 from the
+// prompt for the others) and an inlay's stereo.
+TEST_F(ScanningRestorationTest, TheDentalPresetsReachTheScanFormsObjectLabelThresholdZoomAndStereo) {
+  StartDental({{"CheckBoxInlay", "-1"}});
+  TObject* scan = skin->GetScanForm();
+  const auto* label = dynamic_cast<QWidget*>(scan)->findChild<QLabel*>("LabelDentalObj");
+  ASSERT_NE(label, nullptr);
+  const struct {
+    int32_t Answer, Yes;
+    const char *Label, *Threshold, *Zoom, *Stereo;
+  } cases[] = {
+      {mrOk, 0, "Die", "3", "20", "-1"},
+      {mrYes, 0, "Bridge", "2", "-1", "-1"},
+      {mrRetry, mrNo, "Cast", "2", "-1", "-1"},
+      {mrIgnore, 0, "Bite", "3", "-1", "-1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Label);
+    host->PromptAnswer = c.Answer;
+    if (c.Yes) messages.ScriptAnswer(c.Yes);
+    skin->PromptScanObject(0, 0);
+    EXPECT_EQ(label->text().toStdString(), c.Label);
+    EXPECT_EQ(forms.ControlValue(scan, "ComboBoxThreshRemovePtsWithLowQual"), c.Threshold);
+    EXPECT_EQ(forms.ControlValue(scan, "PBSpinZoomRadius"), c.Zoom);
+    EXPECT_EQ(forms.ControlValue(scan, "ChBoxStereo"), c.Stereo) << "set by the inlay and kept";
+  }
+}
+
+// The registration folder of a die save: the bridge's points (the cast
+// sub-tree's subscan alignment result) as "Bridge.pta", read back whole.
+TEST_F(ScanningRestorationTest, SavingAfterTheDiesWritesTheBridgePointsReadableBack) {
+  RegisterThreeDies();
+  // This tree's cast sub-tree has no subscan alignment; the merge's item
+  // stands in, so its result (the merged cast) is the bridge.
+  TSysModel* bridge = Model("Model Cast Merged 1");
+  ASSERT_TRUE(bridge && bridge->Vertices.Count > 0);
+  skin->SubTree(1)->AlignForm = merge;
+  host->SaveAnswers = {out + "bridge.stl"};
+  skin->SaveModel(smDialog);
+  const std::string file = out + "bridge/Bridge.pta";
+  ASSERT_TRUE(FileExists(file));
+  TSysModel read;
+  read.Vertices.LoadFromFile(file, nullptr, 0, 100);
+  ASSERT_EQ(read.Vertices.Count, bridge->Vertices.Count);
+  const TSysVertex* a = *bridge->Vertices.begin();
+  const TSysVertex* b = *read.Vertices.begin();
+  EXPECT_NEAR(a->X, b->X, 1e-4);
+  EXPECT_NEAR(a->Y, b->Y, 1e-4);
+  EXPECT_NEAR(a->Z, b->Z, 1e-4);
+  // Without points there is no bridge file.
+  bridge->Clear();
+  host->SaveAnswers = {out + "empty.stl"};
+  skin->SaveModel(smDialog);
+  EXPECT_TRUE(FileExists(out + "empty/Die0.pta"));
+  EXPECT_FALSE(FileExists(out + "empty/Bridge.pta"));
 }
 
 // The impression flow: an impression, then a bridge scanned on it, and

@@ -34,6 +34,7 @@
 #include "skins/SkinTreeUnit.h"
 #include "support/ErrorText.h"
 #include "support/RunCommand.h"
+#include "support/TestPaths.h"
 #include "tests/skins/qt/ScanningSkinTestSupport.h"
 
 using namespace skintest;
@@ -517,8 +518,19 @@ TEST_F(ScanningWorkflowTest, SaveOfAPonticFilesItAndItsMirrorInTheLibrary) {
   forms.SetControlValue(settings, "ComboBoxTS0ApplicationType", "6");
   forms.SetControlValue(settings, "RadioToothNumberingFDI", "-1");
   forms.SetControlValue(settings, "CheckBoxMirrorPontic", "-1");
-  // No library in the settings: the dialog starts at the dental design
-  // program's customer library beside the program.
+  // The installed settings name the dental design program's customer
+  // library beside the program: the dialog starts there once it exists.
+  const std::string shipped = ReadAll(testsupport::SourcePath("skins/shipped/Pelvara.xml"));
+  const std::string key = "Name=\"EditPonticLibraryFolder\" Value=\"";
+  const size_t at = shipped.find(key);
+  ASSERT_NE(at, std::string::npos);
+  const std::string installed = shipped.substr(at + key.size(), shipped.find('"', at + key.size()) - at - key.size());
+  forms.SetControlValue(settings, "EditPonticLibraryFolder", installed);
+  host->PonticAnswer.reset();
+  Click("btnekScanSave");
+  ASSERT_EQ(host->PonticDialogs.size(), 1u);
+  EXPECT_EQ(host->PonticDialogs[0].LibraryFolder, "") << "no such library beside the program";
+  host->PonticDialogs.clear();
   const std::string customer = dir.File("DentalDesign/Library/Customer/Pontics/Customer Library 1");
   std::filesystem::create_directories(customer);
   const std::string library = out + "library/";

@@ -8,6 +8,7 @@
 #include <QColor>
 #include <QDir>
 #include <QImage>
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -128,6 +129,183 @@ TEST_F(RendererTest, SphereCoversTheCentreInItsLitColourAlikeAcceleratedAndDirec
   EXPECT_EQ(again, fast);
   m.RenderInvalid = 1;
   EXPECT_EQ(RenderModel(m, renderer.get()), fast);
+}
+
+// The facets one corner at a time, as the direct drawing's arrays must show
+// them: selection colour, else the facet's or the model's colour, per-vertex
+// colours per corner, brightened bytes, lit with the corner normals.
+void DrawCornerByCorner(const TSysModel& m, float Brightness) {
+  glEnable(GL_DEPTH_TEST);
+  glDepthRange(0.0001, 1);
+  glFrontFace(GL_CCW);
+  glEnable(GL_CULL_FACE);
+  glDisable(GL_BLEND);
+  glEnable(GL_LIGHTING);
+  auto send = [&](uint32_t c) {
+    GLubyte b[4] = {static_cast<GLubyte>(c & 0xFF), static_cast<GLubyte>((c >> 8) & 0xFF),
+                    static_cast<GLubyte>((c >> 16) & 0xFF), 255};
+    for (int i = 0; i < 3; ++i) b[i] = BrightenByte(b[i], Brightness);
+    glColor4ubv(b);
+  };
+  glBegin(GL_TRIANGLES);
+  for (TSysFacet* f : m.Facets) {
+    const bool selected = (f->Flags & 1) != 0;
+    const uint32_t c = selected             ? static_cast<uint32_t>(GlobalBaseProperty().SelectionColour)
+                       : (m.ColorFlags & 2) ? f->GetColor()
+                                            : m.Color;
+    for (int j = 0; j < 3; ++j) {
+      send((m.ColorFlags & 4) && !selected ? f->Vertex[j]->VertexColor : c);
+      glNormal3f(f->CornerNormals[j].X, f->CornerNormals[j].Y, f->CornerNormals[j].Z);
+      glVertex3f(f->Vertex[j]->X, f->Vertex[j]->Y, f->Vertex[j]->Z);
+    }
+  }
+  glEnd();
+}
+
+TEST_F(RendererTest, DirectArraysShowWhatCornerByCornerDrawingShows) {
+  // Corners share an array vertex only where normal and colour agree: a
+  // smooth sphere shares nearly all, the tetrahedron's sharp corners none;
+  // colours change per facet, per vertex and with the selection.
+  struct TCase {
+    const char* Name;
+    bool Sphere;
+    uint8_t ColorFlags;
+    float Brightness;
+  };
+  const TCase cases[] = {{"one colour", true, 1, 1.0f},
+                         {"facet colours and selection", true, 2, 1.0f},
+                         {"vertex colours and selection", true, 4, 1.0f},
+                         {"brightened", true, 1, 1.5f},
+                         {"sharp corners", false, 2, 1.0f}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TSysModel m;
+    if (c.Sphere) {
+      LoadSphere(m);
+    } else {
+      meshfix::MakeTetrahedron(m);
+      m.RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/true);
+    }
+    m.ColorFlags = c.ColorFlags;
+    m.Color = RGBColor(150, 90, 60);
+    int i = 0;
+    for (TSysFacet* f : m.Facets) {
+      f->SetColor(i % 3 == 0 ? RGBColor(40, 160, 90) : RGBColor(150, 90, 60));
+      if (c.ColorFlags != 1 && i % 7 == 0) f->Flags |= 1;
+      ++i;
+    }
+    i = 0;
+    for (TSysVertex* v : m.Vertices) v->VertexColor = (i++ % 2 == 0) ? RGBColor(30, 60, 200) : RGBColor(200, 200, 20);
+    const QImage arrays = RenderModel(m, nullptr, nullptr, /*Wireframe=*/false, c.Brightness);
+    const QImage corners = Render([&] { DrawCornerByCorner(m, c.Brightness); });
+    int differing = 0, largest = 0;
+    for (int y = 0; y < kSize; ++y)
+      for (int x = 0; x < kSize; ++x) {
+        const QColor a = arrays.pixelColor(x, y), b = corners.pixelColor(x, y);
+        const int d =
+            std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
+        differing += d != 0 ? 1 : 0;
+        largest = std::max(largest, d);
+      }
+    EXPECT_LE(largest, 1);
+    EXPECT_LT(differing, kSize * kSize / 200);
+    EXPECT_LT(Count(arrays, White), kSize * kSize) << "the model was drawn";
+  }
+}
+
+TEST_F(RendererTest, DirectLinesAndPointsShowWhatVertexByVertexDrawingShows) {
+  // The wireframe in facet and vertex colours, and the facets with their
+  // edge loops and vertex points, drawn from arrays and one vertex at a time.
+  TSysModel m;
+  LoadSphere(m);
+  m.ColorFlags = 2;
+  m.PointSize = 3;
+  m.EdgeLineWidth = 2;
+  int i = 0;
+  for (TSysFacet* f : m.Facets) f->SetColor(i++ % 2 == 0 ? RGBColor(40, 160, 90) : RGBColor(200, 40, 40));
+  i = 0;
+  for (TSysVertex* v : m.Vertices) {
+    v->VertexColor = i % 2 == 0 ? RGBColor(30, 60, 200) : RGBColor(200, 200, 20);
+    if (i++ % 5 == 0) v->Flags |= 1;
+  }
+  auto wireframe = [&](bool perVertex) {
+    glEnable(GL_DEPTH_TEST);
+    glDepthRange(0.0001, 1);
+    glFrontFace(GL_CCW);
+    glEnable(GL_CULL_FACE);
+    glEnable(GL_LIGHTING);
+    glLineWidth(1);
+    glBegin(GL_LINES);
+    for (TSysFacet* f : m.Facets) {
+      const uint32_t c = f->GetColor();
+      glColor3ub(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+      for (int j = 0; j < 3; ++j)
+        for (int k : {j, (j + 1) % 3}) {
+          const uint32_t vc = f->Vertex[k]->VertexColor;
+          if (perVertex) glColor3ub(vc & 0xFF, (vc >> 8) & 0xFF, (vc >> 16) & 0xFF);
+          glNormal3f(f->CornerNormals[k].X, f->CornerNormals[k].Y, f->CornerNormals[k].Z);
+          glVertex3f(f->Vertex[k]->X, f->Vertex[k]->Y, f->Vertex[k]->Z);
+        }
+    }
+    glEnd();
+  };
+  auto overlays = [&] {
+    DrawCornerByCorner(m, 1);
+    glDisable(GL_LIGHTING);
+    glPointSize(3);
+    glBegin(GL_POINTS);
+    for (TSysVertex* v : m.Vertices) {
+      const uint32_t c = (v->Flags & 1) ? static_cast<uint32_t>(GlobalBaseProperty().SelectionColour) : m.Color;
+      glColor3ub(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+      glVertex3f(v->X, v->Y, v->Z);
+    }
+    glEnd();
+    glLineWidth(2);
+    glColor3ub(0, 0, 255);
+    glDepthRange(0, 0.9999);
+    for (TSysFacet* f : m.Facets) {
+      glBegin(GL_LINE_LOOP);
+      for (const TSysVertex* v : f->Vertex) glVertex3f(v->X, v->Y, v->Z);
+      glEnd();
+    }
+    glDepthRange(0.0001, 1);
+    glLineWidth(1);
+  };
+  GlobalBaseProperty().TriangleEdgesColour = RGBColor(0, 0, 255);
+  for (bool perVertex : {false, true}) {
+    SCOPED_TRACE(perVertex ? "wireframe in vertex colours" : "wireframe in facet colours");
+    m.ColorFlags = perVertex ? 4 : 2;
+    EXPECT_EQ(RenderModel(m, nullptr, nullptr, /*Wireframe=*/true), Render([&] { wireframe(perVertex); }));
+  }
+  SCOPED_TRACE("edges and points");
+  m.ColorFlags = 1;
+  m.DisplayFlags |= 2 | 4;
+  const QImage arrays = RenderModel(m, nullptr);
+  EXPECT_EQ(arrays, Render(overlays));
+  EXPECT_GT(Count(arrays, [](const QColor& c) { return c.blue() > 200 && c.red() < 60 && c.green() < 60; }), 200);
+}
+
+TEST_F(RendererTest, DrawingKeepsTheScratchOfTheListAndSurvivesAVertexOutsideIt) {
+  // Mesh algorithms keep values in the vertices' scratch field across a
+  // repaint; a damaged model's facet may use a vertex outside its list,
+  // whose scratch holds anything.
+  TSysModel m;
+  LoadSphere(m);
+  uint32_t k = 0;
+  for (TSysVertex* v : m.Vertices) v->Spare1 = 1000 + k++;
+  TSysVertex stray(0, 0, 1.2f);
+  stray.Spare1 = 0xFFFFFFF0u;
+  stray.Spare2 = 0xFFFFu;
+  m.AddFacet(m.Vertices.First, m.Vertices.First->Next, &stray);
+  RenderModel(m, nullptr);
+  k = 0;
+  bool kept = true;
+  for (TSysVertex* v : m.Vertices) kept = kept && v->Spare1 == 1000 + k++;
+  EXPECT_TRUE(kept) << "the direct drawing put the scratch values back";
+  stray.Spare1 = 1;  // the first block's number
+  const QImage fast = RenderModel(m, renderer.get());
+  EXPECT_LT(Count(fast, White), kSize * kSize);
+  m.DeleteFacet(m.Facets.Last, /*DeleteIsolatedVertices=*/false);
 }
 
 TEST_F(RendererTest, AContextThatGoesTakesItsBuffersAlong) {
