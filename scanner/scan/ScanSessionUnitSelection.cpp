@@ -287,7 +287,7 @@ void TScanSession::RestorePrescanPoints() {
   cloud->Assign(*points);
   if (FQualityDisplay && FQualityDisplay != cloud) {
     FQualityDisplay->Assign(*cloud);
-    RemoveLowQualityPoints(*FQualityDisplay, QualityThreshold(Controls.ComboBoxVisualHQPts));
+    RemoveLowQualityPoints(*FQualityDisplay, QualityThreshold(Controls.ComboBoxVisualPtQuality));
   }
 }
 

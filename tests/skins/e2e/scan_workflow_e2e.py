@@ -640,10 +640,10 @@ def run_restoration(session):
     port = int(sim.stdout.readline())
     program = Program(session, port, RESTORATION)
     # The positions are marked on the base's front face below each die;
-    # then again on each die's axis near its point, where the pick lands on
+    # then again on each die's axis 4 below its point, where the pick lands on
     # the die's flank and the registration climbs to its top.
     places = ["view-point %s %g -2 8" % (f("die%d-at.txt" % (i + 1)), p[0]) for i, p in enumerate(DIE_PLACES)]
-    axes = ["view-point %s %g %g 0" % (f("die%d-axis.txt" % (i + 1)), p[0] + 0.8, p[1] - 2.2) for i, p in enumerate(DIE_PLACES)]
+    axes = ["view-point %s %g %g 0" % (f("die%d-axis.txt" % (i + 1)), p[0] + 0.5, p[1] - 4) for i, p in enumerate(DIE_PLACES)]
 
     def click_each(names):
         for name in names:
