@@ -643,7 +643,8 @@ def run_restoration(session):
     # then again on each die's axis 4 below its point, where the pick lands on
     # the die's flank and the registration climbs to its top.
     places = ["view-point %s %g -2 8" % (f("die%d-at.txt" % (i + 1)), p[0]) for i, p in enumerate(DIE_PLACES)]
-    axes = ["view-point %s %g %g 0" % (f("die%d-axis.txt" % (i + 1)), p[0] + 0.5, p[1] - 4) for i, p in enumerate(DIE_PLACES)]
+    axes = ["view-point %s %g %g 0" % (f("die%d-axis.txt" % (i + 1)), p[0] + 0.5, p[1] - 4)
+            for i, p in enumerate(DIE_PLACES)]
 
     def click_each(names):
         for name in names:
@@ -811,7 +812,8 @@ def run_restoration(session):
         at = f("die-registered-%d.stl" % k)
         figures = python(MEASURE, at, f("die-true-%d.stl" % k)) if os.path.exists(at) else []
         check(len(figures) == 4, "restoration: die %d registered and kept" % (k + 1))
-        print("restoration: die %d from its place: mean %s, 95th percentile %s" % ((k + 1,) + tuple(figures[2:4] or ["-", "-"])))
+        print("restoration: die %d from its place: mean %s, 95th percentile %s"
+              % ((k + 1,) + tuple(figures[2:4] or ["-", "-"])))
     steps = [dies(n) for n in ("undo-1.txt", "undo-2.txt", "redo-1.txt", "redo-2.txt")]
     check(steps == [((3, 3, 1), "1", "1"), ((3, 3, 0), "0", "1"), ((3, 3, 1), "1", "1"), ((3, 3, 2), "1", "0")],
           "restoration: undo and redo of the die alignment stop at the history's ends (%r)" % steps)
