@@ -57,13 +57,16 @@ TFeatureTreeItem* ItemOfText(TAssyForm& document, const std::string& text) {
   throw Exception("No tree item \"" + text + "\"");
 }
 
-QWidget& FormControl(TMordanaMainForm& mainForm, const std::string& name);
-
 // A button of the open operation's form, or else of a shown inspection
-// editor.
+// editor, which stays open beside the operations.
 void PressFormButton(TMordanaMainForm& mainForm, const char* name) {
-  auto* button = qobject_cast<QAbstractButton*>(&FormControl(mainForm, name));
-  if (button == nullptr) throw Exception(std::string("The open form has no button ") + name);
+  auto* open = dynamic_cast<QWidget*>(ActiveWindow(mainForm).Document().GetActiveFeatureForm());
+  QAbstractButton* button = open ? open->findChild<QAbstractButton*>(QString::fromLatin1(name)) : nullptr;
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (button == nullptr && top->isVisible() && dynamic_cast<IFeatureEditor*>(top))
+      button = top->findChild<QAbstractButton*>(QString::fromLatin1(name));
+  if (button == nullptr)
+    throw Exception(open ? std::string("The open form has no ") + name : "No feature form is open");
   button->click();
 }
 
