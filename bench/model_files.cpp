@@ -13,7 +13,12 @@
 // set and peak memory of the fresh process.
 //
 //   bench_model_files [--rounds N]          the table at 1 M facets
-//   bench_model_files --sizes [--rounds N]  fresh loads at 250 k, 1 M and 4 M facets
+//   bench_model_files --sizes [--scale S] [--order scan|random] [--rounds N]
+//                                           fresh loads at 250 k, 1 M and 4 M facets
+//                                           of the noisy torus, its coordinates
+//                                           times S (1 by default, in mm), its
+//                                           facets in scan order (the default) or
+//                                           in random order
 
 #include <admesh/stl.h>
 #include <assimp/postprocess.h>
@@ -26,6 +31,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -191,15 +197,19 @@ int FreshLoad(const std::string& subject, const std::string& file, long expected
   return load ? freshprocess::MeasureFreshLoad(load, file, expected, [] { ApplicationIdle(); }) : 2;
 }
 
-// Fresh loads of the links+edges pair from 250 k to 4 M facets: time per
-// facet and peak memory, to see how far from linear each grows.
-void Sizes(int runs) {
-  std::printf("Fresh loads with links and edges of the noisy torus in scan order (median of %d)\n", runs);
+// Fresh loads from 250 k to 4 M facets: time per facet and peak memory, to
+// see how far from linear each grows; the same welded vertex count at every
+// scale.
+void Sizes(int runs, double scale, bool shuffle) {
+  double load[1] = {-1};
+  getloadavg(load, 1);
+  std::printf("Fresh loads of the noisy torus at scale %g in %s order (median of %d; load average %.1f)\n", scale,
+              shuffle ? "random" : "scan", runs, load[0]);
   std::printf("  %10s %-20s %12s %14s %12s %14s\n", "facets", "", "ms", "ns per facet", "peak MiB", "bytes per facet");
   for (int rings : {500, 1000, 2000}) {
-    TTorus t{"sizes", rings, rings / 2, 1, true, false, false};
+    TTorus t{"sizes", rings, rings / 2, scale, true, shuffle, false};
     std::string file = WriteTorus(t);
-    for (const char* subject : {"model (links+edges)", "admesh"}) {
+    for (const char* subject : {"model (links+edges)", "admesh", "assimp"}) {
       freshprocess::TFresh f = freshprocess::MedianOfFresh(runs, subject, {file, std::to_string(t.Vertices())});
       const freshprocess::TResult& m = f.Median;
       if (!m.Ok) {
@@ -208,6 +218,7 @@ void Sizes(int runs) {
       }
       std::printf("  %10d %-20s %12.1f %14.1f %12.1f %14.1f\n", t.Facets(), subject, m.Seconds * 1e3,
                   m.Seconds * 1e9 / t.Facets(), m.Peak, (m.Peak - m.Start) * (1 << 20) / t.Facets());
+      std::fflush(stdout);
     }
     std::filesystem::remove(file);
   }
@@ -218,10 +229,39 @@ void Sizes(int runs) {
 int main(int argc, char** argv) {
   if (argc == 5 && std::string(argv[1]) == "--fresh") return FreshLoad(argv[2], argv[3], std::stol(argv[4]));
   // "--rounds N": N fresh processes of each subject and N warm laps.
-  const int rounds =
-      benchmeter::TakeArguments(argc, argv, 3, {{"--sizes", benchmeter::TOption::None}}, /*googleBenchmark=*/true);
-  if (argc >= 2 && std::string(argv[1]) == "--sizes") {
-    Sizes(rounds);
+  const int rounds = benchmeter::TakeArguments(argc, argv, 3,
+                                               {{"--sizes", benchmeter::TOption::None},
+                                                {"--scale", benchmeter::TOption::Word},
+                                                {"--order", benchmeter::TOption::Word}},
+                                               /*googleBenchmark=*/true);
+  bool sizes = false, shuffle = false;
+  double scale = 1;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--sizes") {
+      sizes = true;
+    } else if (arg == "--scale") {
+      char* end = nullptr;
+      scale = std::strtod(argv[++i], &end);
+      if (*end != '\0' || !(scale > 0) || !std::isfinite(scale)) {
+        std::fprintf(stderr, "%s: --scale wants a positive number, not \"%s\"\n", argv[0], argv[i]);
+        return 2;
+      }
+    } else if (arg == "--order") {
+      const std::string order = argv[++i];
+      if (order != "scan" && order != "random") {
+        std::fprintf(stderr, "%s: --order wants scan or random, not \"%s\"\n", argv[0], order.c_str());
+        return 2;
+      }
+      shuffle = order == "random";
+    }
+  }
+  if (!sizes && (scale != 1 || shuffle)) {
+    std::fprintf(stderr, "%s: --scale and --order go with --sizes\n", argv[0]);
+    return 2;
+  }
+  if (sizes) {
+    Sizes(rounds, scale, shuffle);
     return 0;
   }
   for (const TTorus& mesh : kMeshes) g_files[mesh.Name] = WriteTorus(mesh);

@@ -7,6 +7,7 @@
 
 #include "features/AssyFormUnit.h"
 #include "platform/Reflection.h"
+#include "scanproc/features/ORegisterFeatureUnit.h"
 #include "skins/EKSkinScanningUnit.h"
 #include "skins/SkinHostUnit.h"
 #include "skins/SkinTreeUnit.h"
@@ -39,6 +40,10 @@ bool IsNeighbourhoodTriangulation(const TBindContext& c, TObject* form) {
 
 bool IsSimpleOperation(const TBindContext& c, TObject* form, const char* operation) {
   return c.Forms && c.Forms->ControlItemText(form, "ComboBoxOperation", -1) == operation;
+}
+
+void SetSkipRegistration(TObject* feature) {
+  if (auto* reg = dynamic_cast<TORegisterFeature*>(feature)) reg->SkipRegistration = true;
 }
 
 using TSubTreeField = TObject* TScanSubTree::*;
@@ -132,10 +137,13 @@ void TekSkinScanning::BindTree() {
         current->SavedModelItem = above && IsOfClass(above->GetData(), "TPModelFeature") ? above : nullptr;
       } else if (rule.Field == &TScanSubTree::RegisterFeature) {
         // By its method: 7 the automatic cast registration, 5 the two-sided
-        // one.
+        // one. Both wait for the orthodontic flow, which turns them on: a
+        // cast rebuilt by another flow is not registered onto a cast or a
+        // two-sided model that is not there.
         const int64_t type = OrdinalProperty(o, "TransformType");
         if (type == 7) current->CastAutoRegister = o;
         if (type == 5) current->TwoSideRegister = o;
+        if (type == 5 || type == 7) SetSkipRegistration(o);
       } else if (rule.Field == &TScanSubTree::PlaneCutAuto) {
         ClearBooleanProperty(o, "DeleteSubModels");
       }

@@ -154,7 +154,6 @@ void TekSkinScanning::PromptOrthodonticCast() {
     const std::pair<const char*, std::string> settings[] = {
         {"Edit_SequenceFile", "Server\\Teeth\\Swing\\Full Cast PreScan.txt"},
         {"ChBoxUserSelection", "0"},
-        {"LabelDentalObj", "Cast"},
         {"CheckBoxSelection", "-1"},
         {"EditDiameter", "70"},
         {"ChBoxVisualHQPts", "-1"},
@@ -165,6 +164,8 @@ void TekSkinScanning::PromptOrthodonticCast() {
         {"CheckBoxMotionPlanning", "0"},
     };
     for (const auto& [control, value] : settings) forms.SetControlValue(FScanForm, control, value);
+    // A label takes a caption, not a value.
+    forms.SetControlCaption(FScanForm, "LabelDentalObj", "Cast");
     SetLinearAxisSpeed("TrackBarSpeedCast");
   }
   if (FScanSettingsForm) forms.SetControlValue(FScanSettingsForm, "ComboBoxFinalView", "1");

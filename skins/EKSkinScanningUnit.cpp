@@ -2,6 +2,7 @@
 
 #include "features/AssyFormUnit.h"
 #include "features/FeatureInterfaceUnit.h"
+#include "features/PModelFeatureUnit.h"
 #include "foundation/persistence/XMLUtilUnit.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "foundation/util/FileUtils.h"
@@ -14,6 +15,7 @@
 #include "platform/NumberText.h"
 #include "platform/Reflection.h"
 #include "scanner/calibration/kuCalibrationComponentA.h"
+#include "scanproc/features/OModelLinkFeatureUnit.h"
 #include "scanproc/quality/ijPointCloudQualityComponentA.h"
 #include "scanproc/ymImplantRegistrationUnit.h"
 #include "skins/AgentScanInformationUnit.h"
@@ -221,6 +223,23 @@ bool IsRebuilt(TObject* o) {
   return IsOfClass(o, "TOFeatureForm") || IsOfClass(o, "TSFeatureForm") || IsOfClass(o, "TOFeature");
 }
 
+// An operation waits for its model nodes: the one it starts from and the
+// one it registers onto. A node the flows filled themselves (a cast placed
+// after its source) or one no scan has reached yet (the two-sided model)
+// holds what the operation is to work on as it is: it counts as built.
+void BringInputsUpToDate(TAssyForm& document, TFeatureTreeItem* at) {
+  auto update = [&document](TFeatureTreeItem* node) {
+    IFeatureInterface* feature = node ? GetItemFeatureInterface(node) : nullptr;
+    if (!feature || feature->GetState() != rsNeedsRebuild || !IsModelNodeKind(TAssyFeature(TAssyForm::KindOf(node))))
+      return;
+    document.RebuildItem(node);
+    if (feature->GetState() == rsNeedsRebuild) feature->SetState(rsBuilt);
+  };
+  update(at->GetPrev());
+  if (auto* link = dynamic_cast<TOModelLinkFeature*>(at->GetData()))
+    if (TPModelFeature* destination = link->GetDestinationFeature()) update(destination->GetTreeItem());
+}
+
 }  // namespace
 
 void TekSkinScanning::RebuildRange(TFeatureTreeItem* item) {
@@ -231,6 +250,7 @@ void TekSkinScanning::RebuildRange(TFeatureTreeItem* item) {
     if (at != item && EndsRange(at)) break;
     TObject* o = at->GetData();
     if (o == saveForm || !IsRebuilt(o)) continue;
+    BringInputsUpToDate(*document, at);
     document->RebuildItem(at);
     AdvanceGauge();
   }
@@ -242,15 +262,22 @@ void TekSkinScanning::RebuildRangeClearing(TFeatureTreeItem* item) {
   TObject* saveForm = CurrentSaveForm();
   TScanSubTree* sub = SubTree(-1);
   TFeatureTreeItem* keep = sub && sub->SourceItem ? sub->SourceItem->GetNext() : nullptr;
+  // The placed scan is what the flow takes into its cast afterwards, even
+  // when a registration of another flow follows the transform.
+  TFeatureTreeItem* placed = nullptr;
+  if (TFeatureTreeItem* transform = sub ? ItemOfFeature(sub->TransformForm) : nullptr)
+    for (placed = transform->GetNext(); placed && !IsModelNodeKind(TAssyFeature(TAssyForm::KindOf(placed)));)
+      placed = placed->GetNext();
   TFeatureTreeItem* passedNode = nullptr;
   for (TFeatureTreeItem* at = item; at; at = at->GetNext()) {
     if (at != item && EndsRange(at)) break;
     if (IsModelNodeKind(TAssyFeature(TAssyForm::KindOf(at)))) passedNode = at;
     TObject* o = at->GetData();
     if (o == saveForm || !IsRebuilt(o)) continue;
+    BringInputsUpToDate(*document, at);
     document->RebuildItem(at);
     AdvanceGauge();
-    if (passedNode && passedNode != keep)
+    if (passedNode && passedNode != keep && passedNode != placed)
       if (TSysModel* model = document->GetItemModel(passedNode)) model->Clear();
   }
 }

@@ -7,10 +7,10 @@
 //
 // A listing holds one item a line: the kind's name in tree files ("SScan"),
 // a tab and the item's caption, which the document numbers as it numbers
-// every new item ("Scan" becomes "Scan 1"); a third field "copies <text>"
+// every new item ("Scan" becomes "Scan 1"); a further field "copies <text>"
 // links a copy source (or a registration or merge feature) to the model
-// node of that (numbered) text, and a
-// third field "set <Name>=<Value> ..." gives the item's feature settings
+// node of that (numbered) text, and a further field
+// "set <Name>=<Value> ..." (either or both, tab-separated) gives the item's feature settings
 // other than its defaults: a published property of a feature object, or a
 // control of a feature form (check boxes take 1 or 0, lists and spin edits
 // an index or a number). A line indented by two spaces more than the line
@@ -79,19 +79,22 @@ std::vector<TListingLine> ReadListing(const std::string& fileName) {
     const std::string where = fileName + ":" + std::to_string(number) + ": ";
     if (indent % 2 != 0) throw Exception(where + "indent by two spaces a level");
     const std::vector<std::string> fields = SplitTabs(text.substr(indent));
-    if (fields.size() < 2 || fields.size() > 3 || fields[1].empty()) throw Exception(where + "want kind<TAB>text");
+    if (fields.size() < 2 || fields.size() > 4 || fields[1].empty()) throw Exception(where + "want kind<TAB>text");
     TListingLine line{number, indent / 2, fields[0], fields[1], {}, {}};
-    if (fields.size() == 3 && fields[2].rfind("copies ", 0) == 0) {
-      line.Copies = fields[2].substr(7);
-    } else if (fields.size() == 3 && fields[2].rfind("set ", 0) == 0) {
-      std::istringstream words(fields[2].substr(4));
-      for (std::string word; words >> word;) {
-        const size_t equals = word.find('=');
-        if (equals == std::string::npos || equals == 0) throw Exception(where + "a setting is <Name>=<Value>");
-        line.Settings.emplace_back(word.substr(0, equals), word.substr(equals + 1));
+    for (size_t k = 2; k < fields.size(); ++k) {
+      const std::string& field = fields[k];
+      if (field.rfind("copies ", 0) == 0 && line.Copies.empty()) {
+        line.Copies = field.substr(7);
+      } else if (field.rfind("set ", 0) == 0 && line.Settings.empty()) {
+        std::istringstream words(field.substr(4));
+        for (std::string word; words >> word;) {
+          const size_t equals = word.find('=');
+          if (equals == std::string::npos || equals == 0) throw Exception(where + "a setting is <Name>=<Value>");
+          line.Settings.emplace_back(word.substr(0, equals), word.substr(equals + 1));
+        }
+      } else {
+        throw Exception(where + "a further field is \"copies <text>\" or \"set <Name>=<Value> ...\", each once");
       }
-    } else if (fields.size() == 3) {
-      throw Exception(where + "the third field is \"copies <text>\" or \"set <Name>=<Value> ...\"");
     }
     if (!lines.empty() ? line.Depth > lines.back().Depth + 1 : line.Depth > 0)
       throw Exception(where + "a child needs its parent on the line above");

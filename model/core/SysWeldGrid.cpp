@@ -11,18 +11,25 @@
 
 namespace {
 
+// Up to this many points a unit cell is searched point by point, in one
+// short run of memory; a crowded cell is searched by its fine cells.
+constexpr size_t kShortCell = 64;
+
 // Corners of a mesh come back within a few thousand facets of their first
 // appearance; this many recent ones stay at hand.
 constexpr size_t kRecentSlots = size_t(1) << 13;
 
-// A sub-cell's index on one axis takes this many bits of the packed offsets;
-// sub-cells are never finer than a unit cell cut 2^20 times, so it fits.
-constexpr int kSubBits = 21;
-constexpr double kFinestSubCell = 1.0 / double(1 << 20);
-
-// Up to this many points a unit cell is searched point by point, as fast as
-// any finer search for the tens of vertices a scan in millimetres puts there.
-constexpr size_t kShortCell = 128;
+// Fine cells are 2^-14 units wide (about six tolerances): a corner's reach
+// crosses into a neighbour on an axis one time in three, and a mesh whose
+// vertices lie farther apart than that puts about one point in a cell. A
+// power of two, so that scaling a coordinate to its cell is exact and no
+// fine cell reaches over a unit cell's border.
+constexpr double kCellsPerUnit = double(1 << 14);
+// Beyond this magnitude floats lie farther apart than any tolerance, so a
+// match is the same float; such a coordinate's cell is named by its bits,
+// which keeps the cell numbers in range.
+constexpr double kFarCoordinate = double(int64_t(1) << 40);
+constexpr int64_t kFarCells = int64_t(1) << 62;
 
 inline uint64_t Mix(uint64_t h) {
   h ^= h >> 33;
@@ -37,25 +44,12 @@ inline uint64_t HashKey(const uint32_t k[3]) {
   return Mix((static_cast<uint64_t>(k[0]) << 32 | k[1]) ^ (static_cast<uint64_t>(k[2]) * 0x9E3779B97F4A7C15ULL));
 }
 
-inline uint64_t HashSubCell(uint32_t Cell, uint64_t Offsets) {
-  return Mix(Offsets ^ (static_cast<uint64_t>(Cell) * 0x9E3779B97F4A7C15ULL));
-}
-
-inline uint64_t PackOffsets(uint32_t X, uint32_t Y, uint32_t Z) {
-  return static_cast<uint64_t>(X) << (2 * kSubBits) | static_cast<uint64_t>(Y) << kSubBits | Z;
-}
-
 inline bool SameKey(const uint32_t a[3], const uint32_t b[3]) { return a[0] == b[0] && a[1] == b[1] && a[2] == b[2]; }
 
 // Rounded to the nearest integer with halves to even (the default rounding
 // mode), as a float so that no coordinate overflows an integer; adding zero
 // turns -0 into +0, so both land in one cell.
 inline uint32_t CellBits(float c) { return std::bit_cast<uint32_t>(std::nearbyint(c) + 0.0f); }
-
-// Where a finite coordinate lies in its unit cell, from 0 to 1. Exact: the
-// float and its rounded value differ by at most a half, in steps of the
-// float's own precision.
-inline double OffsetInCell(float c) { return double(c) - double(std::nearbyint(c)) + 0.5; }
 
 // Float bits as an unsigned key that sorts as the floats do; NaNs go to the
 // ends instead of breaking the order.
@@ -72,6 +66,26 @@ inline bool Near(const TVector3f& a, const TVector3f& b, float Tolerance) {
   return std::fabs(a.X - b.X) < Tolerance && std::fabs(a.Y - b.Y) < Tolerance && std::fabs(a.Z - b.Z) < Tolerance;
 }
 
+inline bool SameBits(const TVector3f& a, const TVector3f& b) {
+  return std::bit_cast<uint32_t>(a.X) == std::bit_cast<uint32_t>(b.X) &&
+         std::bit_cast<uint32_t>(a.Y) == std::bit_cast<uint32_t>(b.Y) &&
+         std::bit_cast<uint32_t>(a.Z) == std::bit_cast<uint32_t>(b.Z);
+}
+
+// The fine cell of a finite coordinate moved by Shift on its axis.
+inline int64_t FineIndex(float c, double Shift) {
+  if (std::fabs(c) >= kFarCoordinate) return kFarCells + OrderKey(std::bit_cast<uint32_t>(c));
+  // The floor by truncation, exact below 2^54 in magnitude and with no call
+  // to the library: every corner takes several.
+  const double t = (double(c) + Shift) * kCellsPerUnit;
+  const auto i = static_cast<int64_t>(t);
+  return i - (t < static_cast<double>(i) ? 1 : 0);
+}
+
+inline uint64_t HashFine(const int64_t I[3]) {
+  return Mix(static_cast<uint64_t>(I[0]) ^ Mix(static_cast<uint64_t>(I[1]) ^ Mix(static_cast<uint64_t>(I[2]))));
+}
+
 // Room for one more element, growing geometrically, so that the push that
 // follows cannot fail.
 template <class V>
@@ -82,120 +96,161 @@ void ReserveOneMore(V& v) {
 }  // namespace
 
 TSysWeldGrid::TSysWeldGrid(float Tolerance, size_t ExpectedCorners)
-    : tolerance_(Tolerance), recent_(kRecentSlots, TRecent{{0, 0, 0}, kNone}) {
-  // A float difference below the tolerance is less than twice it in exact
-  // arithmetic; a sub-cell of four tolerances or more is then reached from a
-  // corner's own sub-cell by at most one neighbour on each axis.
-  double side = kFinestSubCell;
-  while (side < 4.0 * double(Tolerance) && side < 1.0) side *= 2;
-  subScale_ = 1.0 / side;
-  lastSub_ = static_cast<uint32_t>(subScale_);
-  reach_ = 2.0 * double(Tolerance);
+    : tolerance_(Tolerance),
+      // Two floats that pass the single-precision test differ by less than
+      // the tolerance and one rounding step in exact arithmetic.
+      reach_(double(Tolerance) * (1 + 1e-6)),
+      recent_(kRecentSlots, TRecent{{0, 0, 0}, kNone}) {
   // Scans hold some tens of vertices a unit cell.
-  cellSlots_.assign(PowerOfTwoAtLeast(ExpectedCorners / 64 + 16), -1);
-  // About one vertex for every six corners.
+  cellSlots_.assign(PowerOfTwoAtLeast(ExpectedCorners / 64 + 16), kNone);
+  // About one vertex for every six corners, most in a fine cell of their own.
   const size_t points = ExpectedCorners / 6 + 16;
-  // Sub-cells are made only for crowded unit cells.
-  subCells_.assign(1024, TSubCell{0, kNone, kNone});
+  // The fine cells are sized when the first unit cell is split.
+  fineSlots_ = PowerOfTwoAtLeast(2 * points);
+  ResetFineCells(1024);
   positions_.reserve(points);
   vertices_.reserve(points);
   next_.reserve(points);
+  cellOf_.reserve(points);
 }
 
 TSysWeldGrid::~TSysWeldGrid() {
   for (TSysVertex* v : vertices_) delete v;
 }
 
-size_t TSysWeldGrid::FindOrAddCell(const uint32_t Key[3]) {
-  size_t mask = cellSlots_.size() - 1;
+uint32_t TSysWeldGrid::FindOrAddCell(const uint32_t Key[3]) {
+  const size_t mask = cellSlots_.size() - 1;
   for (size_t i = HashKey(Key) & mask;; i = (i + 1) & mask) {
-    int32_t c = cellSlots_[i];
-    if (c < 0) {
-      cells_.push_back(TCell{{Key[0], Key[1], Key[2]}, false, {}});
-      cellSlots_[i] = static_cast<int32_t>(cells_.size() - 1);
+    const uint32_t c = cellSlots_[i];
+    if (c == kNone) {
+      cells_.push_back(TCell{{Key[0], Key[1], Key[2]}, 0, false, {}});
+      cellSlots_[i] = static_cast<uint32_t>(cells_.size() - 1);
       if (cells_.size() * 2 > cellSlots_.size()) GrowCells();
-      return cells_.size() - 1;
+      return static_cast<uint32_t>(cells_.size() - 1);
     }
-    if (SameKey(cells_[static_cast<size_t>(c)].Key, Key)) return static_cast<size_t>(c);
+    if (SameKey(cells_[c].Key, Key)) return c;
+  }
+}
+
+uint32_t TSysWeldGrid::FindCell(const uint32_t Key[3]) const {
+  const size_t mask = cellSlots_.size() - 1;
+  for (size_t i = HashKey(Key) & mask;; i = (i + 1) & mask) {
+    const uint32_t c = cellSlots_[i];
+    if (c == kNone || SameKey(cells_[c].Key, Key)) return c;
   }
 }
 
 void TSysWeldGrid::GrowCells() {
-  std::vector<int32_t> slots(cellSlots_.size() * 2, -1);
-  size_t mask = slots.size() - 1;
+  std::vector<uint32_t> slots(cellSlots_.size() * 2, kNone);
+  const size_t mask = slots.size() - 1;
   for (size_t c = 0; c < cells_.size(); ++c) {
     size_t i = HashKey(cells_[c].Key) & mask;
-    while (slots[i] >= 0) i = (i + 1) & mask;
-    slots[i] = static_cast<int32_t>(c);
+    while (slots[i] != kNone) i = (i + 1) & mask;
+    slots[i] = static_cast<uint32_t>(c);
   }
   cellSlots_.swap(slots);
 }
 
-TSysWeldGrid::TSubCell& TSysWeldGrid::SubCellSlot(uint32_t Cell, uint64_t Offsets) {
-  const size_t mask = subCells_.size() - 1;
-  for (size_t i = HashSubCell(Cell, Offsets) & mask;; i = (i + 1) & mask) {
-    TSubCell& s = subCells_[i];
-    if (s.Cell == kNone || (s.Cell == Cell && s.Offsets == Offsets)) return s;
+TSysWeldGrid::TFineKey TSysWeldGrid::FineKeyOf(const TVector3f& P) {
+  return TFineKey{{FineIndex(P.X, 0), FineIndex(P.Y, 0), FineIndex(P.Z, 0)}};
+}
+
+const TSysWeldGrid::TFineSlot& TSysWeldGrid::FineSlot(const TFineKey& Key, uint64_t Hash, const TVector3f& P,
+                                                      bool Own) const {
+  const size_t mask = fine_.size() - 1;
+  for (size_t i = Hash & mask;; i = (i + 1) & mask) {
+    const TFineSlot& s = fine_[i];
+    if (s.Head == kNone || (Own && SameBits(s.Position, P)) || FineKeyOf(s.Position) == Key) return s;
   }
 }
 
-void TSysWeldGrid::GrowSubCells() {
-  std::vector<TSubCell> slots(subCells_.size() * 2, TSubCell{0, kNone, kNone});
+void TSysWeldGrid::ResetFineCells(size_t Slots) {
+  fine_.assign(Slots, TFineSlot{{0, 0, 0}, kNone});
+  occupied_.assign(Slots / 8, 0);
+  fineCount_ = 0;
+}
+
+void TSysWeldGrid::GrowFineCells() {
+  // The new tables are filled before they replace the old ones, so that a
+  // failure leaves the grid as it was.
+  std::vector<TFineSlot> slots(fine_.size() * 2, TFineSlot{{0, 0, 0}, kNone});
+  std::vector<uint64_t> occupied(slots.size() / 8, 0);
   const size_t mask = slots.size() - 1;
-  for (const TSubCell& s : subCells_) {
-    if (s.Cell == kNone) continue;
-    size_t i = HashSubCell(s.Cell, s.Offsets) & mask;
-    while (slots[i].Cell != kNone) i = (i + 1) & mask;
+  for (const TFineSlot& s : fine_) {
+    if (s.Head == kNone) continue;
+    const uint64_t hash = HashFine(FineKeyOf(s.Position).I);
+    size_t i = hash & mask;
+    while (slots[i].Head != kNone) i = (i + 1) & mask;
     slots[i] = s;
+    const uint64_t bit = OccupiedBit(hash, occupied.size());
+    occupied[bit >> 6] |= uint64_t(1) << (bit & 63);
   }
-  subCells_.swap(slots);
+  fine_.swap(slots);
+  occupied_.swap(occupied);
 }
 
-uint64_t TSysWeldGrid::OffsetsOf(const TVector3f& P) const {
-  return PackOffsets(static_cast<uint32_t>(OffsetInCell(P.X) * subScale_),
-                     static_cast<uint32_t>(OffsetInCell(P.Y) * subScale_),
-                     static_cast<uint32_t>(OffsetInCell(P.Z) * subScale_));
-}
-
-uint32_t TSysWeldGrid::Search(const TVector3f& P, uint32_t Cell) {
-  const TCell& cell = cells_[Cell];
-  if (!cell.Split) {
-    // A short run of memory: the first match is the earliest made.
-    for (const TPoint& v : cell.Points)
-      if (Near(TVector3f{v.X, v.Y, v.Z}, P, tolerance_)) return v.Id;
-    return kNone;
-  }
-  uint32_t from[3], to[3];
+uint32_t TSysWeldGrid::Search(const TVector3f& P) const {
+  const TFineKey own = FineKeyOf(P);
   const float c[3] = {P.X, P.Y, P.Z};
+  int64_t from[3], to[3];
   for (int a = 0; a < 3; ++a) {
-    // Only sub-cells of the corner's own unit cell: corners on either side
-    // of a cell border never weld.
-    const double offset = OffsetInCell(c[a]);
-    from[a] = static_cast<uint32_t>(std::max(0.0, std::floor((offset - reach_) * subScale_)));
-    to[a] = static_cast<uint32_t>(std::min(double(lastSub_), std::floor((offset + reach_) * subScale_)));
+    // At most one neighbour each way: a fine cell is wider than twice the
+    // reach.
+    from[a] = FineIndex(c[a], -reach_);
+    to[a] = FineIndex(c[a], reach_);
   }
+  // P's unit cell, found only when a near point turns up.
+  uint32_t cell[3] = {0, 0, 0};
+  bool cellKnown = false;
+  auto inCell = [&](const TVector3f& q) {
+    if (!cellKnown) {
+      cell[0] = CellBits(P.X), cell[1] = CellBits(P.Y), cell[2] = CellBits(P.Z);
+      cellKnown = true;
+    }
+    return CellBits(q.X) == cell[0] && CellBits(q.Y) == cell[1] && CellBits(q.Z) == cell[2];
+  };
   uint32_t best = kNone;
-  for (uint32_t x = from[0]; x <= to[0]; ++x)
-    for (uint32_t y = from[1]; y <= to[1]; ++y)
-      for (uint32_t z = from[2]; z <= to[2]; ++z) {
-        const TSubCell& s = SubCellSlot(Cell, PackOffsets(x, y, z));
-        // The earliest made match, whichever sub-cell it lies in.
-        for (uint32_t id = s.Head; id != kNone; id = next_[id])
-          if (id < best && Near(positions_[id], P, tolerance_)) best = id;
+  // Walks one fine cell; true when it holds a point made at P itself, which
+  // is then the answer: no earlier point was near P when it was made.
+  auto walk = [&](const TFineKey& key, bool isOwn) {
+    const uint64_t hash = HashFine(key.I);
+    if (!MayHold(hash)) return false;
+    const TFineSlot& slot = FineSlot(key, hash, P, isOwn);
+    if (slot.Head == kNone) return false;
+    const TVector3f* q = &slot.Position;
+    for (uint32_t id = slot.Head; id != kNone; id = next_[id], q = id != kNone ? &positions_[id] : q) {
+      if (SameBits(*q, P)) {
+        best = id;
+        return true;
+      }
+      // The earliest made match of P's own unit cell, whichever fine cell
+      // it lies in; one across the unit cell's border does not weld.
+      if (id < best && Near(*q, P, tolerance_) && inCell(*q)) best = id;
+    }
+    return false;
+  };
+  if (walk(own, /*isOwn=*/true)) return best;
+  for (int64_t x = from[0]; x <= to[0]; ++x)
+    for (int64_t y = from[1]; y <= to[1]; ++y)
+      for (int64_t z = from[2]; z <= to[2]; ++z) {
+        const TFineKey key{{x, y, z}};
+        if (key != own && walk(key, /*isOwn=*/false)) return best;
       }
   return best;
 }
 
-void TSysWeldGrid::LinkIntoSubCell(uint32_t Cell, uint32_t Id) {
-  const uint64_t offsets = OffsetsOf(positions_[Id]);
-  TSubCell& s = SubCellSlot(Cell, offsets);
-  if (s.Cell == kNone) {
-    s.Cell = Cell;
-    s.Offsets = offsets;
-    ++subCellCount_;
+void TSysWeldGrid::LinkIntoFine(uint32_t Id) {
+  const TVector3f& p = positions_[Id];
+  const TFineKey fine = FineKeyOf(p);
+  const uint64_t hash = HashFine(fine.I);
+  auto& slot = const_cast<TFineSlot&>(FineSlot(fine, hash, p, /*Own=*/true));
+  if (slot.Head == kNone) {
+    ++fineCount_;
+    MarkHeld(hash);
   }
-  next_[Id] = s.Head;
-  s.Head = Id;
+  next_[Id] = slot.Head;
+  slot.Head = Id;
+  slot.Position = p;
 }
 
 uint32_t TSysWeldGrid::Add(const TVector3f& P, uint32_t Cell, bool Finite) {
@@ -203,43 +258,61 @@ uint32_t TSysWeldGrid::Add(const TVector3f& P, uint32_t Cell, bool Finite) {
   const uint32_t id = static_cast<uint32_t>(positions_.size());
   TCell& cell = cells_[Cell];
   // Room first, so that the point goes in whole or not at all.
-  ReserveOneMore(cell.Points);
   ReserveOneMore(positions_);
   ReserveOneMore(vertices_);
   ReserveOneMore(next_);
-  // A cell that grows past a short run is searched by its sub-cells from
+  ReserveOneMore(cellOf_);
+  if (!cell.Split) ReserveOneMore(cell.Points);
+  // A cell that grows past a short run is searched by its fine cells from
   // now on.
   const bool split = !cell.Split && cell.Points.size() + 1 > kShortCell;
-  const size_t linked = cell.Split ? 1 : split ? cell.Points.size() + 1 : 0;
-  while ((subCellCount_ + linked) * 2 > subCells_.size()) GrowSubCells();
+  const size_t linked = cell.Split ? (Finite ? 1 : 0) : split ? cell.Points.size() + 1 : 0;
+  if (linked > 0) {
+    if (fineCount_ == 0 && fine_.size() < fineSlots_) ResetFineCells(fineSlots_);
+    while ((fineCount_ + linked) * 2 > fine_.size()) GrowFineCells();
+  }
 
-  cell.Points.push_back(TPoint{P.X, P.Y, P.Z, id});
   positions_.push_back(P);
   vertices_.push_back(nullptr);
   next_.push_back(kNone);
+  cellOf_.push_back(Cell);
+  ++cell.Count;
+  if (!cell.Split) cell.Points.push_back(TPoint{P.X, P.Y, P.Z, id});
   if (split) {
     cell.Split = true;
     for (const TPoint& v : cell.Points)
-      if (std::isfinite(v.X) && std::isfinite(v.Y) && std::isfinite(v.Z)) LinkIntoSubCell(Cell, v.Id);
+      if (std::isfinite(v.X) && std::isfinite(v.Y) && std::isfinite(v.Z)) LinkIntoFine(v.Id);
+    std::vector<TPoint>().swap(cell.Points);
   } else if (cell.Split && Finite) {
-    LinkIntoSubCell(Cell, id);
+    LinkIntoFine(id);
   }
   return id;
 }
 
 uint32_t TSysWeldGrid::Find(const TVector3f& P, bool MakeVertex, bool& Created) {
   // Corners are placed only while the search tables are there.
-  assert(!subCells_.empty());
+  assert(!fine_.empty());
   Created = false;
   const bool finite = std::isfinite(P.X) && std::isfinite(P.Y) && std::isfinite(P.Z);
   const uint32_t exact[3] = {std::bit_cast<uint32_t>(P.X), std::bit_cast<uint32_t>(P.Y), std::bit_cast<uint32_t>(P.Z)};
   TRecent& recent = recent_[HashKey(exact) & (kRecentSlots - 1)];
   if (finite && recent.Id != kNone && SameKey(recent.Key, exact)) return recent.Id;
 
-  const uint32_t cellKey[3] = {CellBits(P.X), CellBits(P.Y), CellBits(P.Z)};
-  if (lastCell_ >= cells_.size() || !SameKey(cells_[lastCell_].Key, cellKey)) lastCell_ = FindOrAddCell(cellKey);
-  const auto cell = static_cast<uint32_t>(lastCell_);
-  uint32_t found = finite ? Search(P, cell) : kNone;
+  const uint32_t key[3] = {CellBits(P.X), CellBits(P.Y), CellBits(P.Z)};
+  if (lastCell_ == kNone || !SameKey(cells_[lastCell_].Key, key)) lastCell_ = FindOrAddCell(key);
+  const uint32_t cell = lastCell_;
+  uint32_t found = kNone;
+  if (!finite) {
+  } else if (cells_[cell].Split) {
+    found = Search(P);
+  } else {
+    // A short run of memory: the first match is the earliest made.
+    for (const TPoint& v : cells_[cell].Points)
+      if (Near(TVector3f{v.X, v.Y, v.Z}, P, tolerance_)) {
+        found = v.Id;
+        break;
+      }
+  }
   if (found == kNone) {
     // The vertex is made before the point goes in, so that a failure leaves
     // no point without its vertex.
@@ -256,51 +329,76 @@ TSysVertex* TSysWeldGrid::Weld(const TVector3f& P, bool& Created) {
   return vertices_[Find(P, /*MakeVertex=*/true, Created)];
 }
 
+void TSysWeldGrid::Prefetch(const TVector3f& P) const {
+  if (fine_.empty() || !(std::isfinite(P.X) && std::isfinite(P.Y) && std::isfinite(P.Z))) return;
+  const uint32_t exact[3] = {std::bit_cast<uint32_t>(P.X), std::bit_cast<uint32_t>(P.Y), std::bit_cast<uint32_t>(P.Z)};
+  const TRecent& recent = recent_[HashKey(exact) & (kRecentSlots - 1)];
+  // A corner met a moment ago is answered without its cell.
+  if (recent.Id != kNone && SameKey(recent.Key, exact)) return;
+  const uint32_t key[3] = {CellBits(P.X), CellBits(P.Y), CellBits(P.Z)};
+  const uint32_t cell = FindCell(key);
+  if (cell == kNone) return;
+  if (cells_[cell].Split)
+    __builtin_prefetch(&fine_[HashFine(FineKeyOf(P).I) & (fine_.size() - 1)]);
+  else if (!cells_[cell].Points.empty())
+    __builtin_prefetch(cells_[cell].Points.data());
+}
+
 uint32_t TSysWeldGrid::Place(const TVector3f& P) {
   bool created;
   return Find(P, /*MakeVertex=*/false, created);
 }
 
-std::vector<size_t> TSysWeldGrid::CellOrder() const {
-  std::vector<size_t> order(cells_.size());
-  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+std::vector<uint32_t> TSysWeldGrid::HandOverOrder() const {
+  std::vector<uint32_t> cells(cells_.size());
+  for (size_t i = 0; i < cells.size(); ++i) cells[i] = static_cast<uint32_t>(i);
+  std::sort(cells.begin(), cells.end(), [&](uint32_t a, uint32_t b) {
     const uint32_t* ka = cells_[a].Key;
     const uint32_t* kb = cells_[b].Key;
     for (int axis = 2; axis >= 0; --axis)
       if (ka[axis] != kb[axis]) return OrderKey(ka[axis]) < OrderKey(kb[axis]);
     return false;
   });
+  // Each cell's points start where the cells before it end; taken in the
+  // order made, they keep that order within their cell.
+  std::vector<size_t> at(cells_.size());
+  size_t total = 0;
+  for (uint32_t c : cells) {
+    at[c] = total;
+    total += cells_[c].Count;
+  }
+  std::vector<uint32_t> order(positions_.size());
+  for (size_t id = 0; id < positions_.size(); ++id) order[at[cellOf_[id]]++] = static_cast<uint32_t>(id);
   return order;
 }
 
 void TSysWeldGrid::ReleaseSearch() {
-  std::vector<TSubCell>().swap(subCells_);
+  std::vector<TFineSlot>().swap(fine_);
+  std::vector<uint64_t>().swap(occupied_);
   std::vector<uint32_t>().swap(next_);
   std::vector<TRecent>().swap(recent_);
-  subCellCount_ = 0;
+  fineCount_ = 0;
 }
 
 void TSysWeldGrid::MakeVertices() {
   ReleaseSearch();
-  for (size_t c : CellOrder())
-    for (const TPoint& p : cells_[c].Points)
-      if (vertices_[p.Id] == nullptr) vertices_[p.Id] = new TSysVertex(positions_[p.Id]);
+  for (uint32_t id : HandOverOrder())
+    if (vertices_[id] == nullptr) vertices_[id] = new TSysVertex(positions_[id]);
 }
 
 void TSysWeldGrid::MoveInto(TSysVertexList& List) {
-  for (size_t c : CellOrder())
-    for (const TPoint& p : cells_[c].Points) {
-      List.Append(vertices_[p.Id]);
-      vertices_[p.Id] = nullptr;
-    }
+  for (uint32_t id : HandOverOrder()) {
+    List.Append(vertices_[id]);
+    vertices_[id] = nullptr;
+  }
   // What is left is ready for another mesh.
   cells_.clear();
-  std::fill(cellSlots_.begin(), cellSlots_.end(), -1);
-  lastCell_ = std::numeric_limits<size_t>::max();
+  std::fill(cellSlots_.begin(), cellSlots_.end(), kNone);
+  lastCell_ = kNone;
   ReleaseSearch();
-  subCells_.assign(1024, TSubCell{0, kNone, kNone});
+  ResetFineCells(1024);
   recent_.assign(kRecentSlots, TRecent{{0, 0, 0}, kNone});
   positions_.clear();
   vertices_.clear();
+  cellOf_.clear();
 }

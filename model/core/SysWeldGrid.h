@@ -6,18 +6,18 @@
 // ascending cell order (z first, then y, then x) and, within a cell, in the
 // order they were made.
 //
-// The cells are kept sparse, so coordinates far apart cost no memory, and
-// each cell keeps its points side by side, so a search walks one short run
-// of memory. A cell that grows crowded is cut into sub-cells a few
-// tolerances wide, and a corner is then compared only with the points of its
-// own sub-cell and of the neighbours within reach of the tolerance, never
-// across the unit cell's border; so the cost of a corner does not grow with
-// the number of points in a unit cell, and a mesh in metres welds as fast as
-// the same mesh in millimetres. A
-// small table of recently welded corners answers a corner met again at
-// exactly the same position without a search: such a corner always gets the
-// vertex its first occurrence got, because vertices never move and the first
-// match is the earliest made one.
+// A unit cell of a few tens of points keeps them side by side and is
+// searched point by point, one short run of memory. A crowded cell is
+// searched by fine cells a few tolerances wide instead, found through one
+// hash table for the whole grid: a corner is compared only with the points
+// of its own fine cell and of the neighbours within reach of the tolerance
+// (a match in another unit cell does not count), and a corner met again at
+// exactly the position of a point gets that point without looking further,
+// since a point is only made where no earlier one was near. A fine cell
+// holds about one point for any mesh whose vertices lie some tolerances
+// apart, so the cost of a corner grows neither with the points of its unit
+// cell (a mesh in metres puts them all in one) nor with the facet order. A
+// small table of recently welded corners answers repeats first.
 //
 // A reader that can pass over its corners twice may first Place every
 // corner (which welds positions and makes no vertex), then MakeVertices,
@@ -53,6 +53,9 @@ class TSysWeldGrid {
   // The number of the corner's welded point (numbered in the order they are
   // made), without making its vertex. Not to be mixed with Weld.
   uint32_t Place(const TVector3f& P);
+  // Asks memory ahead for what placing a corner at P will read; a reader
+  // calls it some corners before their turn. Changes nothing.
+  void Prefetch(const TVector3f& P) const;
   // Makes the vertex of every point placed, in the order MoveInto hands them
   // over, and frees the search tables: no corner is placed after it.
   void MakeVertices();
@@ -72,55 +75,79 @@ class TSysWeldGrid {
   };
   struct TCell {
     uint32_t Key[3];             // bits of the rounded x, y, z (negative zero made positive)
-    bool Split = false;          // searched by its sub-cells
-    std::vector<TPoint> Points;  // in the order they were made
+    uint32_t Count = 0;          // its points
+    bool Split = false;          // searched by the fine cells
+    std::vector<TPoint> Points;  // until split, in the order they were made
   };
-  // A sub-cell of a unit cell, with the latest point made in it; the others
-  // follow through next_.
-  struct TSubCell {
-    uint64_t Offsets;  // the sub-cell's place inside its unit cell, x, y, z packed
-    uint32_t Cell;     // its unit cell; kNone for an empty slot
-    uint32_t Head;     // kNone while it holds no point
+  // A fine cell: the latest point made in it, whose position names the cell
+  // and answers most corners without another read; the others follow
+  // through next_.
+  struct TFineSlot {
+    TVector3f Position;
+    uint32_t Head;  // kNone for an empty slot
   };
   struct TRecent {
     uint32_t Key[3];  // bits of the corner's x, y, z
     uint32_t Id;      // the point, kNone for an empty slot
   };
+  struct TFineKey {
+    int64_t I[3];
+    bool operator==(const TFineKey&) const = default;
+  };
   static constexpr uint32_t kNone = std::numeric_limits<uint32_t>::max();
 
-  // The earliest made point of the unit cell Cell within the tolerance of P,
-  // or kNone.
-  uint32_t Search(const TVector3f& P, uint32_t Cell);
+  // The earliest made point of P's unit cell within the tolerance of P, or
+  // kNone. P is finite.
+  uint32_t Search(const TVector3f& P) const;
   // Appends a point at P to the unit cell Cell; all or nothing.
   uint32_t Add(const TVector3f& P, uint32_t Cell, bool Finite);
+  // Puts a point of a split cell at the head of its fine cell's chain.
+  void LinkIntoFine(uint32_t Id);
+  // The cell of Key, or kNone.
+  uint32_t FindCell(const uint32_t Key[3]) const;
   // The point of P, made (with its vertex when MakeVertex) when none is near
   // enough; Created tells whether it is new.
   uint32_t Find(const TVector3f& P, bool MakeVertex, bool& Created);
-  size_t FindOrAddCell(const uint32_t Key[3]);
+  uint32_t FindOrAddCell(const uint32_t Key[3]);
   void GrowCells();
-  // The packed place of P's sub-cell inside its unit cell.
-  uint64_t OffsetsOf(const TVector3f& P) const;
-  // The slot of a sub-cell, or the empty slot where it goes.
-  TSubCell& SubCellSlot(uint32_t Cell, uint64_t Offsets);
-  void GrowSubCells();
-  // Puts a point of a split cell at the head of its sub-cell's chain.
-  void LinkIntoSubCell(uint32_t Cell, uint32_t Id);
+  static TFineKey FineKeyOf(const TVector3f& P);
+  // The slot of the fine cell Key (of which P is a point, when Own), or the
+  // empty slot where it goes.
+  const TFineSlot& FineSlot(const TFineKey& Key, uint64_t Hash, const TVector3f& P, bool Own) const;
+  // The bit of a fine cell's hash in a table of Words words; it takes other
+  // bits of the hash than the slot's index.
+  static uint64_t OccupiedBit(uint64_t Hash, size_t Words) { return (Hash >> 20) & (Words * 64 - 1); }
+  bool MayHold(uint64_t Hash) const {
+    const uint64_t bit = OccupiedBit(Hash, occupied_.size());
+    return (occupied_[bit >> 6] >> (bit & 63)) & 1;
+  }
+  void MarkHeld(uint64_t Hash) {
+    const uint64_t bit = OccupiedBit(Hash, occupied_.size());
+    occupied_[bit >> 6] |= uint64_t(1) << (bit & 63);
+  }
+  void ResetFineCells(size_t Slots);
+  void GrowFineCells();
   void ReleaseSearch();
-  // The cells in hand-over order.
-  std::vector<size_t> CellOrder() const;
+  // The points in hand-over order.
+  std::vector<uint32_t> HandOverOrder() const;
 
   float tolerance_;
+  double reach_;  // how far a match can lie from a corner on one axis
   std::vector<TCell> cells_;
-  std::vector<int32_t> cellSlots_;  // cell index, -1 for empty; size a power of two
-  size_t lastCell_ = std::numeric_limits<size_t>::max();
-  std::vector<TRecent> recent_;     // direct-mapped by the hash of the corner
-  double subScale_ = 1;             // sub-cells a unit cell is cut into on each axis, a power of two
-  uint32_t lastSub_ = 0;            // the largest sub-cell index on an axis
-  double reach_ = 0;                // how far a match can lie from a corner on one axis
-  std::vector<TSubCell> subCells_;  // open addressing; size a power of two
-  size_t subCellCount_ = 0;
-  std::vector<uint32_t> next_;  // by point: the point made before it in its sub-cell
-  // By point: its position and its vertex (nil until made and after the hand-over).
+  std::vector<uint32_t> cellSlots_;  // cell index, kNone for empty; size a power of two
+  uint32_t lastCell_ = kNone;
+  std::vector<TRecent> recent_;  // direct-mapped by the hash of the corner
+  std::vector<TFineSlot> fine_;  // open addressing; size a power of two
+  // One bit per hash of a fine cell, set for every cell with points: most
+  // cells a search looks at are empty, and this small table, unlike fine_,
+  // stays in the cache. Eight bits a slot of fine_.
+  std::vector<uint64_t> occupied_;
+  size_t fineCount_ = 0;
+  size_t fineSlots_;  // the size of fine_ once a unit cell is split
+  // By point: the point made before it in its fine cell, its unit cell, its
+  // position and its vertex (nil until made and after the hand-over).
+  std::vector<uint32_t> next_;
+  TScratchVector<uint32_t> cellOf_;
   TScratchVector<TVector3f> positions_;
   TScratchVector<TSysVertex*> vertices_;
 };

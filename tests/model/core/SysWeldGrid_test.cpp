@@ -9,6 +9,7 @@
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <random>
 #include <vector>
 
 #include "model/core/kuSysCoreUnit.h"
@@ -169,6 +170,50 @@ TEST(WeldGrid, BordersInsideAUnitCellDoNotKeepNearCornersApart) {
   TSysVertexList ring;
   grid.MoveInto(ring);
   EXPECT_EQ(ring.Count, kCrowd + 3);
+}
+
+TEST(WeldGrid, CornersInRandomOrderTakeTheFirstMadeMatchAtAnyScale) {
+  // A 40 x 40 patch of points 6 tolerances apart at scale 0.001 (all in one
+  // unit cell) and the same patch in millimetres, each point met six times
+  // within 0.9 tolerances of itself, the corners shuffled: near repeats
+  // cross the borders of the fine cells, and many come back only after
+  // thousands of others.
+  std::mt19937 rng(154);
+  std::uniform_real_distribution<float> wobble(-0.9f * kTolerance, 0.9f * kTolerance);
+  for (float spacing : {6 * kTolerance, 0.2f}) {
+    SCOPED_TRACE(spacing);
+    std::vector<TVector3f> corners;
+    for (int i = 0; i < 40; ++i)
+      for (int j = 0; j < 40; ++j)
+        for (int k = 0; k < 6; ++k)
+          corners.push_back({0.0123f + float(i) * spacing + (k ? wobble(rng) : 0.f),
+                             -0.0071f + float(j) * spacing + (k ? wobble(rng) : 0.f), 0.0042f + wobble(rng)});
+    std::shuffle(corners.begin(), corners.end(), rng);
+    TReferenceWeld reference;
+    TSysWeldGrid grid(kTolerance, 64);  // too small at first: the tables grow
+    for (size_t i = 0; i < corners.size(); ++i)
+      ASSERT_EQ(grid.Place(corners[i]), static_cast<uint32_t>(reference.Weld(corners[i]))) << "corner " << i;
+    grid.MakeVertices();
+    TSysVertexList ring;
+    grid.MoveInto(ring);
+    ExpectSamePositions(RingPositions(ring), reference.HandOver());
+  }
+}
+
+TEST(WeldGrid, FarCoordinatesWeldOnlyWhenEqual) {
+  // Floats this large lie farther apart than the tolerance.
+  TSysWeldGrid grid(kTolerance, 16);
+  bool created;
+  const float far = 3e13f, farthest = std::numeric_limits<float>::max();
+  TSysVertex* a = grid.Weld({far, 1, -far}, created);
+  EXPECT_TRUE(created);
+  EXPECT_EQ(grid.Weld({far, 1.000005f, -far}, created), a);
+  EXPECT_FALSE(created);
+  EXPECT_NE(grid.Weld({std::nextafter(far, 0.0f), 1, -far}, created), a);
+  EXPECT_TRUE(created);
+  TSysVertex* b = grid.Weld({farthest, -farthest, 0}, created);
+  EXPECT_EQ(grid.Weld({farthest, -farthest, 0.000005f}, created), b);
+  EXPECT_EQ(grid.VertexCount(), 3u);
 }
 
 }  // namespace

@@ -16,6 +16,9 @@ and the turn editor into the pontic library. A cast with cylinders gets the
 cylinder's CAD model registered at a picked post (real X input), cut in and
 taken back in the implant cylinders editor; the same cast scanned with its
 superstructure and the superstructure merged end in the transform report.
+A lower and an upper orthodontic cast are scanned one after the other and
+aligned, the upper one checked against its true place, and both loaded at
+once from STL files.
 
 Usage: scan_workflow_e2e.py PATH/TO/workbench PATH/TO/scanserver-sim PATH/TO/agent-sim
 """
@@ -618,7 +621,7 @@ for k, p in enumerate(places):
 
 RESTORATION = {"ComboBoxTS0ApplicationType": 4, "EditTreeFileName": "Trees\\ScanningTreeDental.qvm",
                "EditApplicationXmlFile": "Trees\\PelvaraDental.xml", "ComboBoxDentalApplication": 0,
-               "CheckBoxShowScanInfo": 0, "CheckBoxAutoStart": 0,
+               "CheckBoxShowScanInfo": 0, "CheckBoxAutoStart": 0, "ChBoxNoPlaneCut": -1,
                # Two dies at once on the holder, then the third alone.
                "ChBoxMultipleDiesScanning": -1, "PBSpinThreshRegError": "0.5", "PBSpinTopRegistration": "5"}
 
@@ -1072,6 +1075,225 @@ def run_implant(session):
         check(cosine > 0.999, "implant: the reported cylinder runs along the post (%r)" % d)
 
 
+# Orthodontics: a lower and an upper cast, each a flat plinth with a back
+# face facing +X and a heel cut at the +X, +Z corner, and a ridged biting
+# surface (the scanner sees steep faces better than flat tops); in their
+# true place the upper cast stands on the lower one, the biting surfaces
+# mating, its back face and heel cut in the planes of the lower one's.
+# The scanner holds the upper cast upside down (X and Y turned round), and
+# ORTHO_PLACEMENT (a turn about Y in degrees, then a shift) puts it where
+# the operator happened to set it on the table.
+ORTHO_PLACEMENT = (6.0, (1.0, -98.0, -1.0))
+ORTHO_CASTS = """
+import sys
+import numpy as np, open3d as o3d
+corners = [(-14, -8), (10, -8), (10, 10), (4, 16), (-14, 16)]
+def outline(radius=2.5, step=0.4):
+    # The plinth's outline with its corners rounded, anticlockwise in (X, Z).
+    c = np.array(corners, float)
+    n = len(c)
+    arcs = []
+    for i in range(n):
+        a, b, d = c[i - 1], c[i], c[(i + 1) % n]
+        u, w = (b - a) / np.linalg.norm(b - a), (d - b) / np.linalg.norm(d - b)
+        back = radius * np.tan(np.arccos(np.clip(u @ w, -1, 1)) / 2)
+        start, end = b - u * back, b + w * back
+        centre = start + np.array([-u[1], u[0]]) * radius
+        a0 = np.arctan2(*(start - centre)[::-1])
+        a1 = np.arctan2(*(end - centre)[::-1])
+        if a1 < a0:
+            a1 += 2 * np.pi
+        arcs.append([centre + radius * np.array([np.cos(t), np.sin(t)]) for t in np.linspace(a0, a1, 6)])
+    points = []
+    for i in range(n):
+        points += arcs[i]
+        end, start = arcs[i][-1], arcs[(i + 1) % n][0]
+        length = np.linalg.norm(start - end)
+        for t in np.arange(step, length - step / 2, step):
+            points.append(end + (start - end) * t / length)
+    return np.array(points)
+def normals(ring):
+    tangent = np.roll(ring, -1, 0) - np.roll(ring, 1, 0)
+    tangent /= np.linalg.norm(tangent, axis=1)[:, None]
+    return np.stack([tangent[:, 1], -tangent[:, 0]], 1)
+def ridges(x, z):
+    # The biting surface: ridges across the arch, 3 from trough to crest,
+    # their flanks too flat to be taken for the plinth's faces.
+    return 1.5 + 1.5 * np.sin(2 * np.pi * x / 6.0)
+def cast(base):
+    # A plinth from its base (Y = Base) to the biting surface at Y = 8 plus
+    # the ridges, with a rounded edge; the upper cast's biting surface is
+    # the lower one's, so that they mate.
+    ring = outline()
+    out = normals(ring)
+    centre = ring.mean(0)
+    fillet, side = 1.0, (1.0 if base < 8 else -1.0)
+    rings = [(ring, None)]
+    for t in np.linspace(0, np.pi / 2, 7):
+        rings.append((ring - out * fillet * (1 - np.cos(t)), 8.0 - side * fillet * (1 - np.sin(t))))
+    inner = rings[-1][0]
+    for s in np.linspace(1, 0.02, 40)[1:]:
+        rings.append((centre + (inner - centre) * s, 8.0))
+    rings.append((centre[None, :], 8.0))
+    v, t = [], []
+    for r, y in rings:
+        v += [(x, base if y is None else y + ridges(x, z), z) for x, z in r]
+    m = len(ring)
+    for k in range(len(rings) - 2):
+        for i in range(m):
+            a, b = k * m + i, k * m + (i + 1) % m
+            t += [(a, a + m, b), (b, a + m, b + m)]
+    last, top = (len(rings) - 2) * m, len(v) - 1
+    v.append((centre[0], base, centre[1]))
+    for i in range(m):
+        t.append((last + i, top, last + (i + 1) % m))
+        t.append((len(v) - 1, i, (i + 1) % m))
+    v, t = np.array(v), np.array(t)
+    # Outward facets: a positive signed volume.
+    if np.einsum("ij,ij->i", v[t[:, 0]], np.cross(v[t[:, 1]], v[t[:, 2]])).sum() < 0:
+        t = t[:, ::-1]
+    mesh = o3d.geometry.TriangleMesh(o3d.utility.Vector3dVector(v), o3d.utility.Vector3iVector(t))
+    mesh.compute_triangle_normals()
+    return mesh
+lower, upper = cast(0.0), cast(22.0)
+o3d.io.write_triangle_mesh(sys.argv[1], lower)
+o3d.io.write_triangle_mesh(sys.argv[2], upper)
+# As scanned: turned over (X and Y round, 120 up), then placed.
+angle, shift = float(sys.argv[4]), [float(v) for v in sys.argv[5:8]]
+flip = np.diag([-1.0, -1.0, 1.0, 1.0])
+flip[1, 3] = 120.0
+turn = np.eye(4)
+turn[:3, :3] = o3d.geometry.get_rotation_matrix_from_xyz((0, np.radians(angle), 0))
+turn[:3, 3] = shift
+scanned = o3d.geometry.TriangleMesh(upper)
+scanned.transform(turn @ flip)
+scanned.compute_triangle_normals()
+o3d.io.write_triangle_mesh(sys.argv[3], scanned)
+"""
+
+# The distances of an STL file's vertices (argv 1) to a true cast (argv 2):
+# the vertex count, the mean and the 95th percentile. The scanner's frame
+# is the lower cast's own, so both casts are measured where they are.
+ORTHO_DISTANCES = """
+import sys
+import numpy as np, open3d as o3d
+mesh = o3d.io.read_triangle_mesh(sys.argv[1])
+scene = o3d.t.geometry.RaycastingScene()
+scene.add_triangles(o3d.t.geometry.TriangleMesh.from_legacy(o3d.io.read_triangle_mesh(sys.argv[2])))
+v = np.asarray(mesh.vertices)
+d = scene.compute_distance(o3d.core.Tensor(v, dtype=o3d.core.Dtype.Float32)).numpy() if len(v) else np.full(1, 99.0)
+print(len(v), "%.4f" % d.mean(), "%.4f" % np.percentile(d, 95))
+"""
+# The automatic plane cut is left out ("No plane cut"): on these casts it
+# keeps the plinth's walls without the teeth.
+ORTHODONTICS = {"ComboBoxTS0ApplicationType": 4, "EditTreeFileName": "Trees\\ScanningTreeDental.qvm",
+                "EditApplicationXmlFile": "Trees\\PelvaraDental.xml", "ComboBoxDentalApplication": 1,
+                "CheckBoxShowScanInfo": 0, "CheckBoxAutoStart": 0, "ChBoxNoPlaneCut": -1}
+# The alignment fits the cast's planes to points within 0.4 of them and
+# pushes the upper cast until it touches: the aligned cast lies within that
+# of its true place.
+ORTHO_TOLERANCE = 0.4
+
+
+def run_orthodontics(session):
+    """A lower cast scanned, then the upper one with the question to align
+    them answered Yes: the automatic alignment puts the upper cast within
+    ORTHO_TOLERANCE of its true place on the lower one (Open3D distances of
+    the saved upper cast). Then both casts loaded at once from two STL
+    files, which disables ShowHoles."""
+    f = session.f
+    angle, shift = ORTHO_PLACEMENT
+    python(ORTHO_CASTS, f("ortho-lower.stl"), f("ortho-upper.stl"), f("ortho-upper-scanned.stl"), str(angle),
+           *[str(v) for v in shift])
+    control = f("ortho-mesh.txt")
+    open(control, "w").write(f("ortho-lower.stl") + "\n")
+    sim, port = start_simulator(session, "ortho", ["--mesh-control", control], mesh="ortho-lower.stl")
+    program = Program(session, port, ORTHODONTICS)
+    aligned = f("ortho-upper-aligned.stl")
+
+    def drive(process):
+        # The upper cast goes on the table once the lower one is done.
+        if e2e.wait_for(f("ortho-lower-models.txt"), process, 200):
+            open(control, "w").write(f("ortho-upper-scanned.stl") + "\n")
+            open(f("ortho-upper-on-table"), "w").close()
+
+    try:
+        code, output = program.run("ortho", [], [
+            "wait-activation", "wait 500",
+            "dialog-answer - click BtnBBSmall",
+            "skin-click btnekScanPerformScan",
+            "wait-skin-step 3 90000", "wait 500",
+            "tree-models " + f("ortho-lower-models.txt"),
+            "wait-file " + f("ortho-upper-on-table"),
+            "answer yes", "dialog-answer - click BtnBBMedium", "answer yes",
+            "skin-click btnekScanPerformScan",
+            "wait-skin-step 3 90000", "wait 500",
+            "tree-models " + f("ortho-upper-models.txt"),
+            "save-window-png " + f("ortho-window.png"),
+            # The upper cast alone (the lower cast's view released), then
+            # the lower cast alone.
+            "toolbar-click ToolbarPelvaraVisualBtnCast",
+            "dialog-answer - file=" + aligned,
+            "skin-click btnekScanSave",
+            "wait-file " + aligned,
+            "toolbar-click ToolbarPelvaraVisualBtnCast",
+            "toolbar-click ToolbarPelvaraVisualBtnDie",
+            "dialog-answer - file=" + f("ortho-lower-scanned.stl"),
+            "skin-click btnekScanSave",
+            "wait-file " + f("ortho-lower-scanned.stl"),
+            "button-state %s ToolbarPelvaraVisualBtnShowHoles" % f("ortho-holes-before.txt"),
+            "dialog-answer - click BtnBBLarge",
+            "dialog-answer - file=" + f("ortho-lower.stl"),
+            "dialog-answer - file=" + f("ortho-upper.stl"),
+            "skin-click btnekLoadModel",
+            "button-state %s ToolbarPelvaraVisualBtnShowHoles" % f("ortho-holes.txt"),
+            "tree-models " + f("ortho-loaded-models.txt"),
+            "quit",
+        ], timeout=240, drive=drive)
+    finally:
+        sim.terminate()
+        sim.wait()
+    session.keep_pictures("scan-workflow-e2e-", ["ortho-window.png"])
+    script_ran("orthodontics", code, output)
+    log = open(f("ortho-sim.log")).read() if os.path.exists(f("ortho-sim.log")) else ""
+    check(log.count("include Server\\Teeth\\Swing\\Full Cast PreScan.txt") == 2,
+          "orthodontics: two whole-cast scans were run")
+
+    def models(name):
+        path = f(name)
+        rows = [line.split("\t") for line in open(path).read().splitlines()] if os.path.exists(path) else []
+        return {row[0]: (int(row[1]), int(row[2])) for row in rows if len(row) == 3}
+
+    lower, upper = models("ortho-lower-models.txt"), models("ortho-upper-models.txt")
+    check(lower.get("Model Cast 1", (0, 0))[1] > 500 and lower.get("Model Work Placed 1", (0, 0))[1] == 0,
+          "orthodontics: the lower cast's mesh went into its sub-tree (%r)" % (lower.get("Model Cast 1"),))
+    check(upper.get("Model Upper Cast Aligned 1", (0, 0))[1] > 500
+          and upper.get("Model Cast 1") == lower.get("Model Cast 1"),
+          "orthodontics: the upper cast was aligned and the lower cast stayed (%r, %r)"
+          % (upper.get("Model Upper Cast Aligned 1"), upper.get("Model Cast 1")))
+    if check(os.path.exists(aligned) and os.path.exists(f("ortho-lower-scanned.stl")),
+             "orthodontics: the aligned upper cast and the lower cast were saved"):
+        for name, saved, true in (("lower", f("ortho-lower-scanned.stl"), f("ortho-lower.stl")),
+                                  ("aligned upper", aligned, f("ortho-upper.stl"))):
+            said = python(ORTHO_DISTANCES, saved, true)
+            if check(len(said) == 3, "orthodontics: the %s cast was measured (%r)" % (name, said)):
+                print("orthodontics: the %s vertices of the %s cast lie %s mm from its true place on average, 95th "
+                      "percentile %s mm" % (said[0], name, said[1], said[2]))
+                check(int(said[0]) > 500 and float(said[2]) <= ORTHO_TOLERANCE,
+                      "orthodontics: the %s cast lies within %g of its true place (95th percentile %s)"
+                      % (name, ORTHO_TOLERANCE, said[2]))
+    def state(name):
+        return open(f(name)).read().split() if os.path.exists(f(name)) else []
+
+    check(state("ortho-holes-before.txt")[1:2] == ["1"] and state("ortho-holes.txt")[1:2] == ["0"],
+          "orthodontics: loading two STL casts at once disabled ShowHoles (%r, then %r)"
+          % (state("ortho-holes-before.txt"), state("ortho-holes.txt")))
+    loaded = models("ortho-loaded-models.txt")
+    check(loaded.get("Model Cast 1", (0, 0))[1] > 100 and loaded.get("Model Upper Cast 1", (0, 0))[1] > 100,
+          "orthodontics: both loaded casts are in their sub-trees (%r, %r)"
+          % (loaded.get("Model Cast 1"), loaded.get("Model Upper Cast 1")))
+
+
 def run(program, simulator, work):
     session = support.Session(program, work)
     session.simulator = simulator
@@ -1085,6 +1307,7 @@ def run(program, simulator, work):
     run_pontic(session)
     run_restoration(session)
     run_implant(session)
+    run_orthodontics(session)
 
 
 if __name__ == "__main__":

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QPushButton>
 
 #include <algorithm>
@@ -21,6 +22,7 @@
 #include "editing/qt/ODecimateFeatureFormUnit.h"
 #include "editing/qt/OTransformFeatureFormUnit.h"
 #include "features/FeatureInterfaceUnit.h"
+#include "features/PModelFeatureUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "platform/Exceptions.h"
 #include "scanner/calibration/CalibrationFixture.h"
@@ -31,6 +33,7 @@
 #include "skins/SkinTreeUnit.h"
 #include "skins/qt/EKSkinScanningBoundingBoxFormUnit.h"
 #include "support/ErrorText.h"
+#include "support/RunCommand.h"
 #include "support/TestPaths.h"
 #include "tests/skins/qt/ScanningSkinTestSupport.h"
 
@@ -197,6 +200,22 @@ class ScanningOrthodonticsTest : public ScanningSkinTest {
     return files + name + ".pta";
   }
 
+  // The dental tree the program ships, made by the build's tree maker, as
+  // the program opens it for Orthodontics.
+  void StartWithShippedTree() {
+    const std::string maker = testsupport::ToolPath("scanning-tree-maker");
+    ASSERT_FALSE(maker.empty());
+    const std::string made = testsupport::RunCommand(
+        "QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 '" + maker + "' '" +
+        testsupport::SourcePath("skins/trees/ScanningTreeDental.txt") + "' '" + program + "Trees' && echo made");
+    ASSERT_NE(made.find("made"), std::string::npos);
+    TComponents presets = TypePresets(4, "Dental");
+    presets.push_back({"ComboBoxDentalApplication", "1"});
+    WriteDefinitions("1.5", presets);
+    std::filesystem::remove(UserDefinitions());
+    ASSERT_TRUE(Start());
+  }
+
   std::string files;
 };
 
@@ -243,6 +262,9 @@ TEST_F(ScanningOrthodonticsTest, ThePromptChoosesTheCastAndPreparesTheScanForm) 
   host->PromptAnswer = mrOk;
   skin->PromptScanObject(2, 0);
   EXPECT_EQ(forms.ControlValue(scan, "EditDiameter"), "70");
+  const auto* label = dynamic_cast<QWidget*>(scan)->findChild<QLabel*>("LabelDentalObj");
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->text().toStdString(), "Cast");
   EXPECT_EQ(forms.ControlValue(scan, "CheckBoxMotionPlanning"), "0");
   EXPECT_FALSE(forms.ControlValue(scan, "EditLinearAxisSpeed").empty());
   EXPECT_EQ(skin->SubTree(0)->ViewButton, kCast);
@@ -543,6 +565,81 @@ TEST_F(ScanningOrthodonticsTest, SavingWritesTheCastsTheViewButtonsShow) {
   host->SaveAnswers = {files + "upper.stl"};
   skin->SaveModel(smDialog);
   EXPECT_EQ(facets(files + "upper.stl"), 12u);
+}
+
+// The tree the program ships, made from its listing by the build's tree
+// maker, binds every sub-tree the orthodontic flows work on.
+TEST_F(ScanningOrthodonticsTest, TheShippedTreeBindsTheSubTreesOfTheFlow) {
+  StartWithShippedTree();
+  ASSERT_EQ(skin->SubTreeCount(), 5);
+  const auto text = [](TObject* feature) {
+    TFeatureTreeItem* item = feature ? ItemOfFeature(feature) : nullptr;
+    return item ? item->GetText() : std::string("(none)");
+  };
+  const auto destination = [&text](TObject* feature) {
+    auto* f = dynamic_cast<TORegisterFeature*>(feature);
+    return f ? text(f->GetDestinationFeature()) : std::string("(none)");
+  };
+  // The work: every cast scan made a mesh, cut at its plinth, decimated and
+  // placed, in that order.
+  TScanSubTree* work = skin->SubTree(0);
+  const auto index = [](TObject* feature) {
+    TFeatureTreeItem* item = feature ? ItemOfFeature(feature) : nullptr;
+    return item ? item->AbsoluteIndex() : -1;
+  };
+  EXPECT_NE(work->TriangulateContainer, nullptr);
+  EXPECT_GT(index(work->AlignForm), index(work->SourceItem->GetData()));
+  EXPECT_GT(index(work->PlaneCutAuto), index(work->AlignForm));
+  EXPECT_GT(index(work->DecimateForm), index(work->PlaneCutAuto));
+  EXPECT_GT(index(work->TransformForm), index(work->DecimateForm));
+  // The lower cast onto the two-sided model; its registration is the one
+  // the automatic alignment reads the lower cast from.
+  TScanSubTree* lower = skin->SubTree(1);
+  EXPECT_EQ(destination(lower->TwoSideRegister), "Model Two-sided Cast 1");
+  EXPECT_EQ(lower->RegisterFeature, lower->TwoSideRegister);
+  // The upper cast aligned to the lower cast's model, then onto the
+  // two-sided model.
+  TScanSubTree* upper = skin->SubTree(2);
+  ASSERT_NE(upper->CastAutoRegister, nullptr);
+  EXPECT_EQ(destination(upper->CastAutoRegister), lower->SourceItem->GetNext()->GetText());
+  EXPECT_EQ(destination(upper->TwoSideRegister), "Model Two-sided Cast 1");
+  EXPECT_EQ(ItemOfFeature(upper->CastAutoRegister)->GetNext()->GetNext(), ItemOfFeature(upper->TwoSideRegister));
+  EXPECT_EQ(skin->SubTree(3)->SavedModelItem->GetText(), "Model Two-sided Cast 1");
+  // Start-up gave the cast registrations their editors, and none of them
+  // registers before the flow asks.
+  EXPECT_NE(dynamic_cast<TOCastAutoRegisterForm*>(CastAuto()->GetForm()), nullptr);
+  EXPECT_TRUE(CastAuto()->SkipRegistration);
+  for (int index : {1, 2}) {
+    EXPECT_NE(dynamic_cast<TOCastTwoSideRegisterForm*>(TwoSide(index)->GetForm()), nullptr) << index;
+    EXPECT_TRUE(TwoSide(index)->SkipRegistration) << index;
+  }
+}
+
+// In a tree as the program opened it nothing is built yet: the placed scan
+// of a lower and then of an upper cast still reaches each cast's
+// registrations, which hand it on unregistered while they skip.
+TEST_F(ScanningOrthodonticsTest, PlacedCastsPassTheRegistrationsOfAFreshTree) {
+  StartWithShippedTree();
+  TSysModel* placed = ModelOf("Model Work Placed 1");
+  ASSERT_NE(placed, nullptr);
+  const struct {
+    uint8_t Object;
+    float Size;
+    const char* Cast;
+    const char* Registered;
+  } casts[] = {{12, 10, "Model Cast 1", "Model Lower Cast Registered 1"},
+               {13, 8, "Model Upper Cast Aligned 1", "Model Upper Cast Registered 1"}};
+  for (const auto& c : casts) {
+    SCOPED_TRACE(c.Cast);
+    placed->Clear();
+    AddBox(*placed, c.Size);
+    skin->SetScanObjectKind(c.Object);
+    skin->CompleteOrthodonticScan();
+    EXPECT_EQ(messages.Count(), 0u) << messages.LastText();
+    EXPECT_EQ(ModelOf(c.Cast)->Facets.Count, 12);
+    EXPECT_EQ(ModelOf(c.Registered)->Facets.Count, 12);
+  }
+  EXPECT_EQ(ModelOf("Model Cast 1")->Facets.Count, 12) << "the lower cast stays";
 }
 
 }  // namespace
