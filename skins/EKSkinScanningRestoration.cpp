@@ -76,6 +76,21 @@ void PrincipalAxisOf(TSysModel& model, TVector3f& centre, TVector3f& axis) {
   PrincipalAxisOfVertices(list, centre, axis);
 }
 
+// The die scans rebuild the scan's model, which marks every copy of it out
+// of date, the cast's sub-tree among them. The cast stands as it was
+// scanned (rebuilding it would copy the die scan into it), and the die
+// register and the merge refuse inputs that are out of date.
+void KeepSubTreeBuilt(TFeatureTreeItem* source) {
+  for (TFeatureTreeItem* at = source; at; at = at->GetNext()) {
+    TObject* o = at->GetData();
+    if (at != source &&
+        (IsOfClass(o, "TSCopyFeatureForm") || IsOfClass(o, "TSCopyFeature") || IsOfClass(o, "TSNewModelFeatureForm")))
+      break;
+    if (IFeatureInterface* feature = GetFeatureInterface(o); feature && feature->GetState() == rsNeedsRebuild)
+      feature->SetState(rsBuilt);
+  }
+}
+
 void SavePointsOf(const TSysModel& model, const std::string& fileName) {
   TSysModel points;
   points.Vertices.Assign(model.Vertices);
@@ -399,6 +414,11 @@ bool TekSkinScanning::ContinueRestorationAfterScan() {
     return true;
   }
   return false;
+}
+
+void TekSkinScanning::KeepCastForDieScan() {
+  if (GetApplicationType() != atDental || FScanObject != kDieObject || !FDieRegistrationBegun) return;
+  if (TScanSubTree* cast = SubTree(1)) KeepSubTreeBuilt(cast->SourceItem);
 }
 
 // ---- The die registration

@@ -391,6 +391,9 @@ class TekSkinScanning : public TSkin, public IScanWorkflow {
   // What follows a restoration scan's post-processing; false when nothing
   // of the restoration follows.
   bool ContinueRestorationAfterScan();
+  // Restoration: before a die scan's post-processing, the cast's sub-tree
+  // is kept as it was scanned (the die register and the merge take it).
+  void KeepCastForDieScan();
   // The save's die files: the registration folder beside a saved die, and
   // the cast points with one point file per die.
   void SaveDieRegistrationFiles(const std::string& fileName);

@@ -390,6 +390,8 @@ void TekSkinScanning::PostProcess() {
       host.SetGaugeLabel(std::string());
       return;
     }
+    // Restoration: the cast stands while its dies are scanned.
+    KeepCastForDieScan();
     if (FSubTreeSources > 0)
       if (TScanSubTree* sub = SubTree(-1); sub && sub->SourceItem) {
         if (orthodontics)

@@ -57,9 +57,16 @@ TFeatureTreeItem* ItemOfText(TAssyForm& document, const std::string& text) {
   throw Exception("No tree item \"" + text + "\"");
 }
 
+// A button of the open operation's form, or else of a shown inspection
+// editor, which stays open beside the operations.
 void PressFormButton(TMordanaMainForm& mainForm, const char* name) {
-  auto* button = OpenForm(mainForm).findChild<QAbstractButton*>(QString::fromLatin1(name));
-  if (button == nullptr) throw Exception(std::string("The open form has no ") + name);
+  auto* open = dynamic_cast<QWidget*>(ActiveWindow(mainForm).Document().GetActiveFeatureForm());
+  QAbstractButton* button = open ? open->findChild<QAbstractButton*>(QString::fromLatin1(name)) : nullptr;
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (button == nullptr && top->isVisible() && dynamic_cast<IFeatureEditor*>(top))
+      button = top->findChild<QAbstractButton*>(QString::fromLatin1(name));
+  if (button == nullptr)
+    throw Exception(open ? std::string("The open form has no ") + name : "No feature form is open");
   button->click();
 }
 
@@ -285,6 +292,11 @@ bool RunFormCommand(TMordanaMainForm& mainForm, const std::string& command, cons
       TAssyFormWindow* window = mainForm.ActiveDocument();
       auto* form = window ? dynamic_cast<QWidget*>(window->Document().GetActiveFeatureForm()) : nullptr;
       if (form && form->isVisible() && form->windowTitle() == caption) break;
+      // An inspection editor stays open beside the operations.
+      bool shown = false;
+      for (QWidget* top : QApplication::topLevelWidgets())
+        shown = shown || (top->isVisible() && dynamic_cast<IFeatureEditor*>(top) && top->windowTitle() == caption);
+      if (shown) break;
       if (clock.elapsed() > limit) throw Exception("No feature form \"" + caption.toStdString() + "\" opened");
       QApplication::processEvents(QEventLoop::AllEvents, 20);
     }

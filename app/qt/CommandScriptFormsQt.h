@@ -12,7 +12,8 @@
 //                        so that its change handler runs; of a page
 //                        control, the page of index VALUE; of a list box,
 //                        the line of index VALUE alone selected
-//   click NAME           presses a button of the open form
+//   click NAME           presses a button of the open form (or else of a
+//                        shown inspection editor)
 //   fold NAME 1|0        folds (1) or unfolds (0) a collapsible group of the
 //                        open form, as a click on its header does
 //   ok, apply, cancel    the open form's OK, Apply and Cancel

@@ -257,6 +257,18 @@ bool RunCommand(TMordanaMainForm& mainForm, const std::string& command, const st
            << (model ? model->Facets.Count : -1) << '\n';
     }
     WriteCommandScriptFile(argument, text.str());
+  } else if (command == "tree-model-save") {
+    const size_t blank = argument.find(' ');
+    if (blank == std::string::npos) throw Exception("tree-model-save wants a file and a caption");
+    TAssyForm& document = ActiveWindow(mainForm).Document();
+    const std::string caption = argument.substr(blank + 1);
+    TSysModel* model = nullptr;
+    for (int32_t i = 0; i < document.FeatureTree.Count() && !model; ++i) {
+      TFeatureTreeItem* item = document.FeatureTree.GetItem(i);
+      if (IsModelNodeKind(TAssyForm::KindOf(item)) && item->GetText() == caption) model = document.GetItemModel(item);
+    }
+    if (!model) throw Exception("No model node " + caption);
+    model->SaveToFile(argument.substr(0, blank), nullptr);
   } else if (command == "dialog-answer") {
     // "PICTURE [NAME=VALUE ...] [click BUTTON]"
     if (!TCautiousDialogs::Instance) throw Exception("No modal windows are watched");

@@ -20,6 +20,8 @@
 //   tree-text FILE       the active document's tree, one "depth<TAB>caption" line an item
 //   tree-models FILE     the active document's model nodes, one "caption<TAB>
 //                        vertices<TAB>facets" line each
+//   tree-model-save FILE CAPTION  the model of the model node of that caption
+//                        as FILE (an STL or a point file, by its extension)
 //   view-rect FILE       "left top width height" of the active view on the screen
 //   view-point FILE X Y Z  "x y" on the screen of that point of the active
 //                        view's model space

@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QToolBar>
 #include <QToolButton>
+#include <functional>
 #include <sstream>
 #include <vector>
 
@@ -16,6 +17,8 @@
 #include "features/PModelFeatureUnit.h"
 #include "features/qt/AssyFormWindowQt.h"
 #include "inspection/IAnnotationsFeatureUnit.h"
+#include "model/core/kuSysCoreUnit.h"
+#include "model/core/voSysCoreListsUnit.h"
 #include "platform/Exceptions.h"
 #include "scanproc/features/OModelLinkFeatureUnit.h"
 #include "skins/EKSkinScanningUnit.h"
@@ -95,6 +98,11 @@ std::string SkinText(TMordanaMainForm& mainForm) {
          << scanning->GetDentalApplication() << " subtrees " << scanning->SubTreeCount() << " fresh "
          << scanning->GetFresh() << " saved " << scanning->GetModelSaved() << " scan-state " << scanning->ScanState()
          << '\n';
+  // The die registration: the next die, and the die models kept with the
+  // one shown.
+  if (auto* scanning = dynamic_cast<TekSkinScanning*>(&skin))
+    text << "dies index " << scanning->GetDieIndex() << " kept " << scanning->DieHistory().Models->Count()
+         << " alignment " << scanning->DieHistory().AlignmentIndex << '\n';
   if (auto* scanning = dynamic_cast<TekSkinScanning*>(&skin))
     for (int32_t i = 0; i < scanning->SubTreeCount(); ++i) SubTreeText(text, i, *scanning->SubTree(i));
   // The notes on the scans (the marked dies among them): label, where it
@@ -160,6 +168,21 @@ std::string ControlsText(TMordanaMainForm& mainForm, const std::vector<std::stri
   return text.str();
 }
 
+// Runs the events until Done holds for the active scanning skin, at most
+// the milliseconds of Words' second entry (180 s without one).
+void WaitForScanningSkin(TMordanaMainForm& mainForm, const std::vector<std::string>& words, const std::string& failure,
+                         const std::function<bool(const TekSkinScanning&)>& done) {
+  const int limit = words.size() > 1 ? std::stoi(words[1]) : 180000;
+  QElapsedTimer clock;
+  clock.start();
+  for (;;) {
+    auto* scanning = dynamic_cast<TekSkinScanning*>(&ActiveSkin(mainForm));
+    if (scanning && done(*scanning)) return;
+    if (clock.elapsed() > limit) throw Exception(failure);
+    QApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+}
+
 }  // namespace
 
 bool RunSkinCommand(TMordanaMainForm& mainForm, const std::string& command, const std::string& argument) {
@@ -200,15 +223,20 @@ bool RunSkinCommand(TMordanaMainForm& mainForm, const std::string& command, cons
     const std::vector<std::string> words = Words(argument);
     if (words.empty()) throw Exception("wait-skin-step wants a step");
     const int step = std::stoi(words[0]);
-    const int limit = words.size() > 1 ? std::stoi(words[1]) : 180000;
-    QElapsedTimer clock;
-    clock.start();
-    for (;;) {
-      auto* scanning = dynamic_cast<TekSkinScanning*>(&ActiveSkin(mainForm));
-      if (scanning && scanning->GetCurrentStep() == step) break;
-      if (clock.elapsed() > limit) throw Exception("The workflow never reached step " + words[0]);
-      QApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
+    WaitForScanningSkin(mainForm, words, "The workflow never reached step " + words[0],
+                        [step](const TekSkinScanning& skin) { return skin.GetCurrentStep() == step; });
+  } else if (command == "skin-die-models") {
+    auto* scanning = dynamic_cast<TekSkinScanning*>(&ActiveSkin(mainForm));
+    if (!scanning) throw Exception("The active skin is no scanning skin");
+    const TSysModelCoreListOwner& models = *scanning->DieHistory().Models;
+    for (int32_t i = 0; i < models.Count(); ++i)
+      models.GetModel(i)->SaveToSTLFile(argument + std::to_string(i) + ".stl", nullptr);
+  } else if (command == "wait-dies") {
+    const std::vector<std::string> words = Words(argument);
+    if (words.empty()) throw Exception("wait-dies wants a number of dies");
+    const int dies = std::stoi(words[0]);
+    WaitForScanningSkin(mainForm, words, "The workflow never merged " + words[0] + " dies",
+                        [dies](const TekSkinScanning& skin) { return skin.GetDieIndex() >= dies; });
   } else if (command == "skin-click") {
     const TSkinToolbar* model = ActiveSkin(mainForm).GetProcessToolbar();
     TSkinToolbarQt* bar = ShownToolbar(mainForm, model);

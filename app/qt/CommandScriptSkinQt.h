@@ -4,6 +4,7 @@
 //   skin-text FILE       the active document's skin: its class, workflow
 //                        step, application type, dental application and
 //                        sub-trees, whether it is fresh and saved a model,
+//                        its die index and kept die models,
 //                        the scan state, the document's caption and tree panel,
 //                        the document window's and its view's sizes, and its
 //                        process toolbar, one line per button
@@ -21,6 +22,10 @@
 //                        the program to end
 //   wait-skin-step STEP [MS]  waits (at most MS, 180 s) until the active
 //                        skin's workflow is at STEP
+//   skin-die-models PREFIX  the scanning skin's kept die models (the dies
+//                        registered onto the cast) as PREFIX0.stl, PREFIX1.stl, ...
+//   wait-dies N [MS]     waits (at most MS, 180 s) until the scanning skin
+//                        has merged N dies into the cast
 
 #include <string>
 
