@@ -317,24 +317,11 @@ TEST_F(ImplantWorkflowTest, TheAlignImplantScansEditorIsSetUpAtStart) {
 // The tree the program ships, made from its listing by the build's tree
 // maker, binds every sub-tree the flow works on.
 TEST_F(ImplantWorkflowTest, TheShippedTreeBindsTheSubTreesOfTheFlow) {
-  const std::string maker = testsupport::ToolPath("scanning-tree-maker");
-  ASSERT_FALSE(maker.empty());
-  const std::string made = testsupport::RunCommand(
-      "QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 '" + maker + "' '" +
-      testsupport::SourcePath("skins/trees/ScanningTreeImplant.txt") + "' '" + program + "Trees' && echo made");
-  ASSERT_NE(made.find("made"), std::string::npos);
+  ASSERT_TRUE(MakeShippedTree("ScanningTreeImplant.txt", program));
   WriteDefinitions("1.5", TypePresets(5, "Implant"));
   std::filesystem::remove(UserDefinitions());
   ASSERT_TRUE(Start());
   ASSERT_EQ(skin->SubTreeCount(), 8);
-  const auto text = [](TObject* feature) {
-    TFeatureTreeItem* item = feature ? ItemOfFeature(feature) : nullptr;
-    return item ? item->GetText() : std::string("(none)");
-  };
-  const auto destination = [&text](TObject* feature) {
-    auto* f = dynamic_cast<TORegisterFeature*>(feature);
-    return f ? text(f->GetDestinationFeature()) : std::string("(none)");
-  };
   // Every scanned sub-tree copies the scan and makes it a closed mesh; the
   // others are filled by the flow.
   struct TScanned {
@@ -348,14 +335,14 @@ TEST_F(ImplantWorkflowTest, TheShippedTreeBindsTheSubTreesOfTheFlow) {
     EXPECT_NE(sub->AlignForm, nullptr);
     EXPECT_NE(sub->TriangulateContainer, nullptr);
     EXPECT_NE(sub->HoleCloseContainer, nullptr);
-    EXPECT_EQ(text(sub->SaveForm), c.Save);
+    EXPECT_EQ(ItemText(sub->SaveForm), c.Save);
     EXPECT_NE(sub->SavedModelItem, nullptr);
   }
   EXPECT_NE(skin->SubTree(0)->TransformForm, nullptr) << "the superstructure's mesh is turned onto its cast";
   for (int32_t k : {1, 2, 5, 6, 7})
     EXPECT_TRUE(IsOfClass(skin->SubTree(k)->SourceItem->GetData(), "TSNewModelFeatureForm")) << k;
-  EXPECT_EQ(destination(skin->SubTree(1)->RegisterFeature), "Model Work 1");
-  EXPECT_EQ(destination(skin->SubTree(6)->RegisterFeature), "Model Cast Superstructure 1");
+  EXPECT_EQ(RegisterDestinationText(skin->SubTree(1)->RegisterFeature), "Model Work 1");
+  EXPECT_EQ(RegisterDestinationText(skin->SubTree(6)->RegisterFeature), "Model Cast Superstructure 1");
   // The cylinders are placed by the line fit on the scanned wall, then
   // fitted on the facets it marked near the pick.
   auto* cylinders = dynamic_cast<TORegisterFeature*>(skin->SubTree(5)->RegisterFeature);

@@ -203,12 +203,7 @@ class ScanningOrthodonticsTest : public ScanningSkinTest {
   // The dental tree the program ships, made by the build's tree maker, as
   // the program opens it for Orthodontics.
   void StartWithShippedTree() {
-    const std::string maker = testsupport::ToolPath("scanning-tree-maker");
-    ASSERT_FALSE(maker.empty());
-    const std::string made = testsupport::RunCommand(
-        "QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 '" + maker + "' '" +
-        testsupport::SourcePath("skins/trees/ScanningTreeDental.txt") + "' '" + program + "Trees' && echo made");
-    ASSERT_NE(made.find("made"), std::string::npos);
+    ASSERT_TRUE(MakeShippedTree("ScanningTreeDental.txt", program));
     TComponents presets = TypePresets(4, "Dental");
     presets.push_back({"ComboBoxDentalApplication", "1"});
     WriteDefinitions("1.5", presets);
@@ -572,14 +567,6 @@ TEST_F(ScanningOrthodonticsTest, SavingWritesTheCastsTheViewButtonsShow) {
 TEST_F(ScanningOrthodonticsTest, TheShippedTreeBindsTheSubTreesOfTheFlow) {
   StartWithShippedTree();
   ASSERT_EQ(skin->SubTreeCount(), 5);
-  const auto text = [](TObject* feature) {
-    TFeatureTreeItem* item = feature ? ItemOfFeature(feature) : nullptr;
-    return item ? item->GetText() : std::string("(none)");
-  };
-  const auto destination = [&text](TObject* feature) {
-    auto* f = dynamic_cast<TORegisterFeature*>(feature);
-    return f ? text(f->GetDestinationFeature()) : std::string("(none)");
-  };
   // The work: every cast scan made a mesh, cut at its plinth, decimated and
   // placed, in that order.
   TScanSubTree* work = skin->SubTree(0);
@@ -595,14 +582,14 @@ TEST_F(ScanningOrthodonticsTest, TheShippedTreeBindsTheSubTreesOfTheFlow) {
   // The lower cast onto the two-sided model; its registration is the one
   // the automatic alignment reads the lower cast from.
   TScanSubTree* lower = skin->SubTree(1);
-  EXPECT_EQ(destination(lower->TwoSideRegister), "Model Two-sided Cast 1");
+  EXPECT_EQ(RegisterDestinationText(lower->TwoSideRegister), "Model Two-sided Cast 1");
   EXPECT_EQ(lower->RegisterFeature, lower->TwoSideRegister);
   // The upper cast aligned to the lower cast's model, then onto the
   // two-sided model.
   TScanSubTree* upper = skin->SubTree(2);
   ASSERT_NE(upper->CastAutoRegister, nullptr);
-  EXPECT_EQ(destination(upper->CastAutoRegister), lower->SourceItem->GetNext()->GetText());
-  EXPECT_EQ(destination(upper->TwoSideRegister), "Model Two-sided Cast 1");
+  EXPECT_EQ(RegisterDestinationText(upper->CastAutoRegister), lower->SourceItem->GetNext()->GetText());
+  EXPECT_EQ(RegisterDestinationText(upper->TwoSideRegister), "Model Two-sided Cast 1");
   EXPECT_EQ(ItemOfFeature(upper->CastAutoRegister)->GetNext()->GetNext(), ItemOfFeature(upper->TwoSideRegister));
   EXPECT_EQ(skin->SubTree(3)->SavedModelItem->GetText(), "Model Two-sided Cast 1");
   // Start-up gave the cast registrations their editors, and none of them

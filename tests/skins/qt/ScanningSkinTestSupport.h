@@ -23,17 +23,22 @@
 #include "features/AssyFormUnit.h"
 #include "features/FeatureInterfaceUnit.h"
 #include "features/FeatureTree.h"
+#include "features/PModelFeatureUnit.h"
 #include "features/qt/FeatureEditorRegistryQt.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "platform/MessageSink.h"
 #include "platform/Registry.h"
 #include "production/qt/OSimpleOperationFeatureFormUnit.h"
 #include "scanner/qt/SScanFeatureFormUnit.h"
+#include "scanproc/features/ORegisterFeatureUnit.h"
 #include "skins/EKSkinScanningUnit.h"
+#include "skins/SkinTreeUnit.h"
 #include "skins/qt/SkinFormsQt.h"
 #include "support/QtInput.h"
 #include "support/QtTestApp.h"
+#include "support/RunCommand.h"
 #include "support/TempDir.h"
+#include "support/TestPaths.h"
 #include "tests/skins/SkinTestSupport.h"
 
 namespace skintest {
@@ -59,6 +64,30 @@ inline TComponents TypePresets(int type, const std::string& name) {
   return {{"ComboBoxTS0ApplicationType", std::to_string(type)},
           {"EditTreeFileName", "Trees\\ScanningTree" + name + ".qvm"},
           {"EditApplicationXmlFile", "Trees\\Pelvara" + name + ".xml"}};
+}
+
+// The shipped tree of a listing in skins/trees/, made into the program
+// folder's Trees by the build's own tree maker; true when it was made.
+inline bool MakeShippedTree(const std::string& listing, const std::string& programFolder) {
+  const std::string maker = testsupport::ToolPath("scanning-tree-maker");
+  if (maker.empty()) return false;
+  const std::string made = testsupport::RunCommand("QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 '" + maker +
+                                                   "' '" + testsupport::SourcePath("skins/trees/" + listing) + "' '" +
+                                                   programFolder + "Trees' && echo made");
+  return made.find("made") != std::string::npos;
+}
+
+// The tree text of a feature's item; "(none)" without one.
+inline std::string ItemText(const TObject* feature) {
+  TFeatureTreeItem* item = feature ? ItemOfFeature(feature) : nullptr;
+  return item ? item->GetText() : std::string("(none)");
+}
+
+// The tree text of a register feature's destination; "(none)" when the
+// feature is no registration.
+inline std::string RegisterDestinationText(const TObject* feature) {
+  const auto* f = dynamic_cast<const TORegisterFeature*>(feature);
+  return f ? ItemText(f->GetDestinationFeature()) : std::string("(none)");
 }
 
 inline std::string ReadAll(const std::string& file) {
