@@ -223,8 +223,11 @@ void TkuClosePlanarHoleComponentA::Run() {
 }
 
 void TkuClosePlanarHoleComponentA::FreeWorkData() {
-  // Only these point at work data: the others were clear at the start.
-  for (TSysVertex* v : workVertices_) v->LinkTarget = nullptr;
+  // With the caller's pointers clear, only these point at work data.
+  if (LinkTargetsClear)
+    for (TSysVertex* v : workVertices_) v->LinkTarget = nullptr;
+  else if (model_ != nullptr)
+    for (TSysVertex* v : model_->Vertices) v->LinkTarget = nullptr;
   workVertices_.clear();
   workData_.clear();
   front_.clear();

@@ -77,9 +77,10 @@ class TkuClosePlanarHoleComponentA : public TOperationComponent {
   int32_t VertexMark = 0;
   int32_t FacetMark = 0;
   bool DontRaiseException = false;
-  // Set by a caller that leaves no LinkTarget on the output's vertices: the
-  // run then skips clearing them all first, a walk over the whole model that
-  // a caller closing many small polygons in a large model pays every time.
+  // Set by a caller that leaves no LinkTarget on the output's vertices and
+  // gives no input model: the run then clears only the pointers it set, not
+  // every vertex's before and after, a walk over the whole model that a
+  // caller closing many small polygons in a large model pays every time.
   bool LinkTargetsClear = false;
   TFacetAppendedEvent OnFacetAppended;
   // Normalised at the start of each run.
