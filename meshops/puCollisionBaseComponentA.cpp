@@ -2,6 +2,7 @@
 
 #include <GL/gl.h>
 #include <GL/glu.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <array>
@@ -407,6 +408,15 @@ namespace {
 
 constexpr size_t kBlock = 4096;
 
+// The processors this process may run on: a run kept to fewer cores than
+// the machine has would share them among threads that only wait.
+size_t UsableProcessors() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return size_t(std::max(1, CPU_COUNT(&set)));
+  return std::max(1u, std::thread::hardware_concurrency());
+}
+
 // Calls Work(block, begin, end) for the blocks of kBlock items of Count on
 // Threads threads, this one among them, each block once; the first failure
 // stops the handing out of blocks and is raised again once all have ended.
@@ -461,7 +471,7 @@ void TpuCollisionBaseComponentA::FindAllFacetIntersections(bool IgnoreNeighbours
   for (TSysFacet* f : IModel->Facets) facets.push_back(f);
   const size_t n = facets.size();
   // Small meshes are not worth the threads.
-  const size_t threads = n < 4 * kBlock ? 1 : std::min<size_t>(8, std::max(1u, std::thread::hardware_concurrency()));
+  const size_t threads = n < 4 * kBlock ? 1 : std::min<size_t>(8, UsableProcessors());
 
   // The cube, which orders the records below (and serves the search facet
   // by facet when the boxes cannot), is built beside the other work: it
