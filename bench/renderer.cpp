@@ -4,7 +4,8 @@
 // draw of the same triangles written directly against OpenGL, the limit of
 // this OpenGL; and the first frame after a model change (cache built and
 // uploaded) beside a plain upload and draw. The view turns every frame, the
-// model does not; every frame ends with glFinish.
+// model does not; every frame ends with glFinish. "--file F" turns a loaded
+// mesh instead, "--width" and "--height" size the view.
 
 #include <GL/gl.h>
 #include <GL/glext.h>
