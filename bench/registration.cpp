@@ -15,8 +15,10 @@
 #include <pcl/point_cloud.h>
 #include <pcl/point_types.h>
 #include <pcl/registration/icp.h>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -210,14 +212,30 @@ void PrintStereoSteps() {
           1000.0 * static_cast<double>(item->Total) / static_cast<double>(ProfilerTicksPerSecond()) / total->Count);
 }
 
+// A checksum of a transform's elements, to tell whether two programs found
+// the same pose to the last bit.
+uint64_t PoseChecksum(const Eigen::Matrix4d& m) {
+  uint64_t h = 1469598103934665603ull;
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c) {
+      uint64_t bits = 0;
+      const double v = m(r, c);
+      std::memcpy(&bits, &v, sizeof bits);
+      h = (h ^ bits) * 1099511628211ull;
+    }
+  return h;
+}
+
 // The smallest pass count of a growing list that reaches the target pose
 // error; 0 when none does.
 int PassesNeeded(const char* name, const TRun& run) {
   for (int passes : {1, 2, 3, 4, 6, 8, 12, 16, 24, 32, 48, 64, 96, 128, 192, 256, 384, 512, 768, 1024, 1536}) {
     double seconds = 0;
-    const benchpose::TPoseError e = benchpose::PoseError(run(passes, seconds), Pose());
+    const Eigen::Matrix4d found = run(passes, seconds);
+    const benchpose::TPoseError e = benchpose::PoseError(found, Pose());
     if (e.Within(kTargetDegrees, kTargetShift)) {
-      std::printf("  %-28s %5d passes: %.4f deg, %.4f mm\n", name, passes, e.Degrees, e.Shift);
+      std::printf("  %-28s %5d passes: %.4f deg, %.4f mm (pose %016llx)\n", name, passes, e.Degrees, e.Shift,
+                  static_cast<unsigned long long>(PoseChecksum(found)));
       return passes;
     }
   }
