@@ -138,6 +138,22 @@ TCompetitor Fresh(std::string name, Work work) {
   return {std::move(name), [work] { return FreshRun(work).first; }};
 }
 
+// The "--threads N" of the command line (1 when not given), with
+// OMP_NUM_THREADS set to it. OpenMP reads its thread count when the library
+// loads, before main: set there it would come too late, so the program
+// starts itself again with it set (and the second start goes on here).
+inline std::string ThreadsForOpenMP(int argc, char** argv) {
+  std::string threads = "1";
+  for (int i = 1; i + 1 < argc; ++i)
+    if (std::string(argv[i]) == "--threads") threads = std::to_string(std::max(1, std::atoi(argv[i + 1])));
+  const char* now = std::getenv("OMP_NUM_THREADS");
+  if (now == nullptr || threads != now) {
+    setenv("OMP_NUM_THREADS", threads.c_str(), 1);
+    execv("/proc/self/exe", argv);
+  }
+  return threads;
+}
+
 // "--rounds N" taken out of the arguments, so that the rest can go on to
 // Google Benchmark; Fallback when it is not given.
 inline int TakeRounds(int& argc, char** argv, int fallback) {

@@ -6,8 +6,8 @@
 // Open3D's point-to-plane and point-to-point ICP and PCL's ICP with normals
 // (point-to-plane). Each runs the number of passes it needs to come within
 // the same pose error of the true pose (found first by trying growing pass
-// counts), then the runs are timed interleaved. Open3D runs on one thread,
-// like ours and like PCL's ICP.
+// counts), then the runs are timed interleaved. Open3D and ours run on one
+// thread unless --threads says more.
 
 #include <open3d/geometry/PointCloud.h>
 #include <open3d/pipelines/registration/Registration.h>
@@ -246,15 +246,17 @@ int PassesNeeded(const char* name, const TRun& run) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  setenv("OMP_NUM_THREADS", "1", 1);
-  const int rounds = benchmeter::TakeArguments(argc, argv, 5, {{"--only", benchmeter::TOption::Word}});
+  // Open3D's passes and ours take the same thread count.
+  const std::string threads = benchmeter::ThreadsForOpenMP(argc, argv);
+  const int rounds = benchmeter::TakeArguments(
+      argc, argv, 5, {{"--only", benchmeter::TOption::Word}, {"--threads", benchmeter::TOption::Count}});
   // "--only TEXT": just the subjects whose name begins with TEXT (for profiling).
   std::string only;
   for (int i = 1; i + 1 < argc; ++i)
     if (std::string(argv[i]) == "--only") only = argv[i + 1];
   TScans& s = Scans();
-  std::printf("two scans of one surface: %d and %d points, 5 degrees and 2 mm apart\n", s.Fixed.Vertices.Count,
-              s.Moving.Vertices.Count);
+  std::printf("two scans of one surface: %d and %d points, 5 degrees and 2 mm apart, %s thread(s)\n",
+              s.Fixed.Vertices.Count, s.Moving.Vertices.Count, threads.c_str());
   std::printf("passes to come within %.2f degrees and %.3f mm of the true pose:\n", kTargetDegrees, kTargetShift);
   const struct {
     const char* Name;
