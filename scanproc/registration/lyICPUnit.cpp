@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <exception>
 #include <limits>
+#ifdef _OPENMP
+#include <omp.h>
+#endif
 
 #include "foundation/math/lyLaPackUnit.h"
 #include "foundation/math/lyMatrixUnit.h"
@@ -183,6 +187,93 @@ TMatrix PointsMatrix(const std::vector<TVector3d>& points) {
   return m;
 }
 
+// The reference searches of RegisterModelICP's passes. A search keeps
+// scratch and stamps of its own while it answers, so every worker thread
+// queries a search of its own, all built alike over the same reference and
+// so giving the same answers; each holds as much as the first (about 150 MB
+// for 400 k facets), so their number stays small.
+class TReferenceSearches {
+ public:
+  static constexpr int32_t kMostWorkers = 4;
+  // A run whose passes ask fewer queries than this in all, or a pass fewer
+  // than kParallelPass, goes to one thread: the other searches' builds
+  // would cost more than they save.
+  static constexpr int64_t kParallelFrom = 50000;
+  static constexpr int32_t kParallelPass = 1024;
+  // A pass's queries go to the workers in runs of this many.
+  static constexpr int32_t kRun = 256;
+
+  // The vertex grid only answers a reference without facets, so it is built
+  // for such a reference alone. FirstPass and All are the query counts of
+  // the first pass (the largest step, so the fewest) and of all passes.
+  TSearch3D& Build(TSysModel& reference, bool selection, int64_t firstPass, int64_t all) {
+    facets_ = reference.Facets.Count > 0;
+    int32_t workers = 1;
+#ifdef _OPENMP
+    if (facets_ && firstPass >= kParallelPass && all >= kParallelFrom)
+      workers = std::clamp(omp_get_max_threads(), 1, kMostWorkers);
+#else
+    (void)firstPass;
+    (void)all;
+#endif
+    searches_.clear();
+    for (int32_t w = 0; w < workers; ++w) searches_.push_back(std::make_unique<TSearch3D>());
+    // Each build only reads the reference, so they run side by side.
+    Run(workers, 0, workers, [&](int32_t w) {
+      if (facets_)
+        searches_[size_t(w)]->BuildForFacets(reference, selection, nullptr, 0, 0);
+      else
+        searches_[size_t(w)]->BuildForVertices(reference, selection);
+    });
+    return *searches_.front();
+  }
+
+  int32_t Workers() const { return int32_t(searches_.size()); }
+
+  // Facet[k] := the nearest reference facet of Points[k] (nil when none in
+  // reach), for a faceted reference.
+  void FindFacets(const std::vector<TVector3f>& points, std::vector<TSysFacet*>& facets) {
+    facets.resize(points.size());
+    const int32_t workers = points.size() >= size_t(kParallelPass) ? Workers() : 1;
+    Run(workers, 0, int32_t(points.size()), [&](int32_t k) {
+      TSysFacet* f = nullptr;
+      searches_[size_t(ThreadIndex())]->FindClosestFacet(points[size_t(k)], lyicp::kSearchLimit, f);
+      facets[size_t(k)] = f;
+    });
+  }
+
+ private:
+  static int32_t ThreadIndex() {
+#ifdef _OPENMP
+    return omp_get_thread_num();
+#else
+    return 0;
+#endif
+  }
+
+  // Body(k) for k in [From, To) on Workers threads; what a body computes
+  // must not depend on the thread. The first exception a body raised is
+  // raised again once all are done (none may leave a parallel region).
+  template <class Body>
+  static void Run(int32_t workers, int32_t from, int32_t to, Body&& body) {
+    std::exception_ptr failure;
+    [[maybe_unused]] const bool parallel = workers > 1;
+#pragma omp parallel for num_threads(workers) schedule(dynamic, kRun) if (parallel)
+    for (int32_t k = from; k < to; ++k) {
+      try {
+        body(k);
+      } catch (...) {
+#pragma omp critical(lyicpFailure)
+        if (!failure) failure = std::current_exception();
+      }
+    }
+    if (failure) std::rethrow_exception(failure);
+  }
+
+  bool facets_ = false;
+  std::vector<std::unique_ptr<TSearch3D>> searches_;
+};
+
 TVector3d Column(const TMatrix& m, int32_t i) { return {m.GetValue(0, i), m.GetValue(1, i), m.GetValue(2, i)}; }
 
 // The pairs of one pass: samples, their targets and distances.
@@ -323,9 +414,13 @@ void TrimMatchPairs(const std::vector<double>& D, const TMatrix& S, const TMatri
   }
   const size_t n = D.size();
   size_t k = static_cast<size_t>(std::floor(n * Fraction));
+  // Only the distance at index k of the sorted copy is needed.
   std::vector<double> sorted = D;
-  std::sort(sorted.begin(), sorted.end());
-  const double threshold = k < n ? sorted[k] : std::numeric_limits<double>::infinity();
+  double threshold = std::numeric_limits<double>::infinity();
+  if (k < n) {
+    std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(k), sorted.end());
+    threshold = sorted[k];
+  }
   std::vector<int32_t> kept;
   for (size_t i = 0; i < n; ++i)
     if (D[i] < threshold) kept.push_back(static_cast<int32_t>(i));
@@ -426,10 +521,16 @@ double RegisterModelICP(TSysModel* Reference, TSysModel* Model, int32_t Iteratio
   if (OnUpdate) original.Assign(*Model);
   bool movedForDisplay = false;
 
-  TSearch3D vertexSearch, facetSearch;
-  vertexSearch.BuildForVertices(*Reference, Selection);
   const bool facetReference = Reference->Facets.Count > 0;
-  if (facetReference) facetSearch.BuildForFacets(*Reference, Selection, nullptr, 0, 0);
+  const int32_t count = static_cast<int32_t>(samples.size());
+  auto passQueries = [&](int32_t pass) {
+    const int32_t step = SampleStep(count, pass, Iterations);
+    return (count + step - 1) / step;
+  };
+  int64_t queries = 0;
+  for (int32_t p = 0; p < Iterations && queries < TReferenceSearches::kParallelFrom; ++p) queries += passQueries(p);
+  TReferenceSearches searches;
+  TSearch3D& search = searches.Build(*Reference, Selection, passQueries(0), queries);
   MarkBorderFacets(*Reference);
   TpuBoundBox3f box;
   CalcModelBoundBox(Reference, box, false);
@@ -437,29 +538,45 @@ double RegisterModelICP(TSysModel* Reference, TSysModel* Model, int32_t Iteratio
   TMatrix L(4, 4);
   L.SetIdentity();
   TMatrix4x4d previous = IdentityMatrix4x4d;
-  const int32_t count = static_cast<int32_t>(samples.size());
   TPassReporter reporter(Iterations, ShowProgress, ShowProgressChart, true);
   TPairs pairs;
+  std::vector<TVector3d> moved;
+  std::vector<TVector3f> movedf;
+  std::vector<TSysFacet*> found;
   int32_t i = 0;
   while (E > ErrorThreshold && i < Iterations) {
     const int32_t step = SampleStep(count, i, Iterations);
     const TMatrix4x4d l = ToMatrix4x4d(L);
     pairs.Clear();
-    for (int32_t j = 0; j < count; j += step) {
-      const TVector3d s = PointTransform4x4d(samples[j], l);
-      const TVector3f sf = Vector3dTo3f(s);
-      if (facetReference) {
-        TSysFacet* f = nullptr;
-        facetSearch.FindClosestFacet(sf, lyicp::kSearchLimit, f);
+    moved.clear();
+    for (int32_t j = 0; j < count; j += step) moved.push_back(PointTransform4x4d(samples[j], l));
+    if (facetReference) {
+      movedf.resize(moved.size());
+      for (size_t k = 0; k < moved.size(); ++k) movedf[k] = Vector3dTo3f(moved[k]);
+      searches.FindFacets(movedf, found);
+      // The facets found lie all over the reference: asking for each some
+      // samples ahead lets their reads overlap instead of waiting one by one.
+      // A facet is asked for twice as far ahead as its corners, which its
+      // own read names.
+      constexpr size_t kAhead = 8;
+      for (size_t k = 0; k < 2 * kAhead && k < found.size(); ++k)
+        if (found[k]) __builtin_prefetch(found[k]);
+      for (size_t k = 0; k < found.size(); ++k) {
+        if (k + 2 * kAhead < found.size() && found[k + 2 * kAhead]) __builtin_prefetch(found[k + 2 * kAhead]);
+        if (k + kAhead < found.size() && found[k + kAhead])
+          for (const TSysVertex* c : found[k + kAhead]->Vertex) __builtin_prefetch(c);
+        const TSysFacet* f = found[k];
         if (f == nullptr || (f->Flags & kBorderMark)) continue;
         TVector3f q;
-        PointTriangleClosestPoint3f(sf, f->Normal, f->Vertex[0]->Position(), 1e20f, f->Vertex[1]->Position(),
+        PointTriangleClosestPoint3f(movedf[k], f->Normal, f->Vertex[0]->Position(), 1e20f, f->Vertex[1]->Position(),
                                     f->Vertex[2]->Position(), q);
-        pairs.Add(s, Vector3fTo3d(q), VectorRotate4x4d(normals[j], l));
-      } else {
+        pairs.Add(moved[k], Vector3fTo3d(q), VectorRotate4x4d(normals[k * size_t(step)], l));
+      }
+    } else {
+      for (size_t k = 0; k < moved.size(); ++k) {
         TVector3f q;
-        if (!ClosestPointOnModel(sf, vertexSearch, q)) continue;
-        pairs.Add(s, Vector3fTo3d(q), VectorRotate4x4d(normals[j], l));
+        if (!ClosestPointOnModel(Vector3dTo3f(moved[k]), search, q)) continue;
+        pairs.Add(moved[k], Vector3fTo3d(q), VectorRotate4x4d(normals[k * size_t(step)], l));
       }
     }
     if (pairs.S.empty()) {
