@@ -15,6 +15,7 @@
 #include <pcl/point_cloud.h>
 #include <pcl/point_types.h>
 #include <pcl/registration/icp.h>
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +23,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/BenchMeter.h"
@@ -226,18 +228,24 @@ uint64_t PoseChecksum(const Eigen::Matrix4d& m) {
   return h;
 }
 
+// Prints the pose error of Found after Passes passes and the pose's
+// checksum; answers whether it is within the target.
+bool PrintPose(const char* name, int passes, const Eigen::Matrix4d& found) {
+  const benchpose::TPoseError e = benchpose::PoseError(found, Pose());
+  const bool within = e.Within(kTargetDegrees, kTargetShift);
+  std::printf("  %-28s %5d passes: %.4f deg, %.4f mm (pose %016llx)%s\n", name, passes, e.Degrees, e.Shift,
+              static_cast<unsigned long long>(PoseChecksum(found)), within ? "" : ", not within the target");
+  return within;
+}
+
 // The smallest pass count of a growing list that reaches the target pose
 // error; 0 when none does.
 int PassesNeeded(const char* name, const TRun& run) {
   for (int passes : {1, 2, 3, 4, 6, 8, 12, 16, 24, 32, 48, 64, 96, 128, 192, 256, 384, 512, 768, 1024, 1536}) {
     double seconds = 0;
     const Eigen::Matrix4d found = run(passes, seconds);
-    const benchpose::TPoseError e = benchpose::PoseError(found, Pose());
-    if (e.Within(kTargetDegrees, kTargetShift)) {
-      std::printf("  %-28s %5d passes: %.4f deg, %.4f mm (pose %016llx)\n", name, passes, e.Degrees, e.Shift,
-                  static_cast<unsigned long long>(PoseChecksum(found)));
-      return passes;
-    }
+    if (benchpose::PoseError(found, Pose()).Within(kTargetDegrees, kTargetShift))
+      return PrintPose(name, passes, found) ? passes : 0;
   }
   std::printf("  %-28s does not reach the target within 1536 passes\n", name);
   return 0;
@@ -250,10 +258,29 @@ int main(int argc, char** argv) {
   const std::string threads = benchmeter::ThreadsForOpenMP(argc, argv);
   const int rounds = benchmeter::TakeArguments(
       argc, argv, 5, {{"--only", benchmeter::TOption::Word}, {"--threads", benchmeter::TOption::Count}});
-  // "--only TEXT": just the subjects whose name begins with TEXT (for profiling).
-  std::string only;
+  // "--only TEXT[=PASSES],...": just the subjects whose name begins with one
+  // of the texts (for profiling and for old-and-new comparisons); one given
+  // PASSES runs that many instead of searching the count it needs.
+  std::vector<std::pair<std::string, int>> only;
   for (int i = 1; i + 1 < argc; ++i)
-    if (std::string(argv[i]) == "--only") only = argv[i + 1];
+    if (std::string(argv[i]) == "--only") {
+      std::string list = argv[i + 1];
+      for (size_t from = 0; from <= list.size();) {
+        const size_t comma = std::min(list.find(',', from), list.size());
+        const std::string item = list.substr(from, comma - from);
+        const size_t eq = item.find('=');
+        only.emplace_back(item.substr(0, eq), eq == std::string::npos ? 0 : std::atoi(item.c_str() + eq + 1));
+        from = comma + 1;
+      }
+    }
+  // The pass count given for a subject: -1 when it is left out, 0 when it
+  // is to be searched.
+  auto given = [&](const std::string& name) {
+    if (only.empty()) return 0;
+    for (const auto& [prefix, passes] : only)
+      if (name.rfind(prefix, 0) == 0) return passes;
+    return -1;
+  };
   TScans& s = Scans();
   std::printf("two scans of one surface: %d and %d points, 5 degrees and 2 mm apart, %s thread(s)\n",
               s.Fixed.Vertices.Count, s.Moving.Vertices.Count, threads.c_str());
@@ -271,8 +298,14 @@ int main(int argc, char** argv) {
   };
   std::vector<benchmeter::TCompetitor> competitors;
   for (const auto& subject : subjects) {
-    if (std::string(subject.Name).rfind(only, 0) != 0) continue;
-    const int passes = PassesNeeded(subject.Name, subject.Run);
+    int passes = given(subject.Name);
+    if (passes < 0) continue;
+    if (passes > 0) {
+      double seconds = 0;
+      PrintPose(subject.Name, passes, subject.Run(passes, seconds));
+    } else {
+      passes = PassesNeeded(subject.Name, subject.Run);
+    }
     if (passes == 0) continue;
     TRun run = subject.Run;
     competitors.push_back({std::string(subject.Name) + " x" + std::to_string(passes), [run, passes] {
