@@ -25,6 +25,19 @@
 
 namespace benchmeter {
 
+// OpenMP reads its thread count when its library loads, before main: a
+// count set in main comes too late and the peers would run on every core.
+// A program that wants its OpenMP peers on a given number of threads calls
+// this first thing; it starts itself again with the count set.
+inline void RunOpenMPOnThreads(char** argv, const std::string& threads) {
+  const char* now = std::getenv("OMP_NUM_THREADS");
+  if (now != nullptr && threads == now) return;
+  setenv("OMP_NUM_THREADS", threads.c_str(), 1);
+  execv("/proc/self/exe", argv);
+  std::perror("cannot start the benchmark again with its thread count");
+  std::exit(2);
+}
+
 inline long MinorFaults() {
   rusage r{};
   getrusage(RUSAGE_SELF, &r);
@@ -136,22 +149,6 @@ inline std::vector<TSeries> Interleave(int rounds, const std::vector<TCompetitor
 template <class Work>
 TCompetitor Fresh(std::string name, Work work) {
   return {std::move(name), [work] { return FreshRun(work).first; }};
-}
-
-// The "--threads N" of the command line (1 when not given), with
-// OMP_NUM_THREADS set to it. OpenMP reads its thread count when the library
-// loads, before main: set there it would come too late, so the program
-// starts itself again with it set (and the second start goes on here).
-inline std::string ThreadsForOpenMP(int argc, char** argv) {
-  std::string threads = "1";
-  for (int i = 1; i + 1 < argc; ++i)
-    if (std::string(argv[i]) == "--threads") threads = std::to_string(std::max(1, std::atoi(argv[i + 1])));
-  const char* now = std::getenv("OMP_NUM_THREADS");
-  if (now == nullptr || threads != now) {
-    setenv("OMP_NUM_THREADS", threads.c_str(), 1);
-    execv("/proc/self/exe", argv);
-  }
-  return threads;
 }
 
 // "--rounds N" taken out of the arguments, so that the rest can go on to

@@ -163,7 +163,10 @@ int main(int argc, char** argv) {
   }
   // Fresh runs are new processes of the program, not forks: a fork cannot
   // use the parent's OpenMP threads.
-  const std::string threads = benchmeter::ThreadsForOpenMP(argc, argv);
+  std::string threads = "1";
+  for (int i = 1; i + 1 < argc; ++i)
+    if (std::string(argv[i]) == "--threads") threads = std::to_string(std::max(1, std::atoi(argv[i + 1])));
+  benchmeter::RunOpenMPOnThreads(argv, threads);
   // Each line as it comes: a long run shows how far it got.
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   const int rounds = benchmeter::TakeArguments(

@@ -255,7 +255,10 @@ int PassesNeeded(const char* name, const TRun& run) {
 
 int main(int argc, char** argv) {
   // Open3D's passes and ours take the same thread count.
-  const std::string threads = benchmeter::ThreadsForOpenMP(argc, argv);
+  std::string threads = "1";
+  for (int i = 1; i + 1 < argc; ++i)
+    if (std::string(argv[i]) == "--threads") threads = std::to_string(std::max(1, std::atoi(argv[i + 1])));
+  benchmeter::RunOpenMPOnThreads(argv, threads);
   const int rounds = benchmeter::TakeArguments(
       argc, argv, 5, {{"--only", benchmeter::TOption::Word}, {"--threads", benchmeter::TOption::Count}});
   // "--only TEXT[=PASSES],...": just the subjects whose name begins with one
