@@ -229,12 +229,15 @@ uint64_t PoseChecksum(const Eigen::Matrix4d& m) {
 }
 
 // Prints the pose error of Found after Passes passes and the pose's
-// checksum; answers whether it is within the target.
-bool PrintPose(const char* name, int passes, const Eigen::Matrix4d& found) {
+// checksum, and the run's time when it was the process's first run of the
+// subject (FirstSeconds >= 0); answers whether it is within the target.
+bool PrintPose(const char* name, int passes, const Eigen::Matrix4d& found, double firstSeconds = -1) {
   const benchpose::TPoseError e = benchpose::PoseError(found, Pose());
   const bool within = e.Within(kTargetDegrees, kTargetShift);
-  std::printf("  %-28s %5d passes: %.4f deg, %.4f mm (pose %016llx)%s\n", name, passes, e.Degrees, e.Shift,
+  std::printf("  %-28s %5d passes: %.4f deg, %.4f mm (pose %016llx)%s", name, passes, e.Degrees, e.Shift,
               static_cast<unsigned long long>(PoseChecksum(found)), within ? "" : ", not within the target");
+  if (firstSeconds >= 0) std::printf(", first run %.1f ms", 1000 * firstSeconds);
+  std::printf("\n");
   return within;
 }
 
@@ -305,7 +308,8 @@ int main(int argc, char** argv) {
     if (passes < 0) continue;
     if (passes > 0) {
       double seconds = 0;
-      PrintPose(subject.Name, passes, subject.Run(passes, seconds));
+      const Eigen::Matrix4d found = subject.Run(passes, seconds);
+      PrintPose(subject.Name, passes, found, seconds);
     } else {
       passes = PassesNeeded(subject.Name, subject.Run);
     }
