@@ -16,6 +16,9 @@ and the turn editor into the pontic library. A cast with cylinders gets the
 cylinder's CAD model registered at a picked post (real X input), cut in and
 taken back in the implant cylinders editor; the same cast scanned with its
 superstructure and the superstructure merged end in the transform report.
+A cast is scanned with a selection, three dies marked on it, scanned in
+the holder (two at once, then one, the simulator's head swinging down onto
+their tops), registered and merged, each within 0.05 of its true place.
 A lower and an upper orthodontic cast are scanned one after the other and
 aligned, the upper one checked against its true place, and both loaded at
 once from STL files.
@@ -598,18 +601,26 @@ def die():
     v[:, 0] += 0.15 * (v[:, 1] + 7.5)
     mesh.vertices = o3d.utility.Vector3dVector(v)
     return mesh
+def held(mesh, floor):
+    # A die on the holder shows nothing of its root below the holder's
+    # plate: only the facets above Floor are scanned.
+    t = np.asarray(mesh.triangles)
+    mesh.triangles = o3d.utility.Vector3iVector(t[np.asarray(mesh.vertices)[t][:, :, 1].min(axis=1) > floor])
+    mesh.remove_unreferenced_vertices()
+    return mesh
 places = json.loads(sys.argv[3])
 cast = o3d.geometry.TriangleMesh.create_box(44.0, 8.0, 16.0).translate((-22.0, -6.0, -8.0))
 for p in places:
     cast += o3d.geometry.TriangleMesh(die()).translate(p)
 cast.compute_triangle_normals()
 o3d.io.write_triangle_mesh(sys.argv[1], cast)
-# The scanned dies stand on the holder's plane, Y = 0.
-single = die().translate((0, 15.0, 0))
+# The scanned dies stand in the holder, their roots below its plate at
+# Y = 4 (4 below the cast's base).
+single = held(die().translate((0, 15.0, 0)), 4.0)
 single.compute_triangle_normals()
 o3d.io.write_triangle_mesh(sys.argv[2], single)
 # The holder with two dies: the first at +15 along X, the second at -15.
-pair = die().translate((15.0, 15.0, 0)) + die().translate((-15.0, 15.0, 0))
+pair = held(die().translate((15.0, 15.0, 0)) + die().translate((-15.0, 15.0, 0)), 4.0)
 pair.compute_triangle_normals()
 o3d.io.write_triangle_mesh(sys.argv[4], pair)
 # Each die where it stands on the cast.
@@ -623,7 +634,7 @@ RESTORATION = {"ComboBoxTS0ApplicationType": 4, "EditTreeFileName": "Trees\\Scan
                "EditApplicationXmlFile": "Trees\\PelvaraDental.xml", "ComboBoxDentalApplication": 0,
                "CheckBoxShowScanInfo": 0, "CheckBoxAutoStart": 0, "ChBoxNoPlaneCut": -1,
                # Two dies at once on the holder, then the third alone.
-               "ChBoxMultipleDiesScanning": -1, "PBSpinThreshRegError": "0.5", "PBSpinTopRegistration": "5"}
+               "ChBoxMultipleDiesScanning": -1}
 
 
 def run_restoration(session):
@@ -638,7 +649,9 @@ def run_restoration(session):
     f = session.f
     python(CAST, f("cast.stl"), f("die.stl"), json.dumps(DIE_PLACES), f("die-pair.stl"), f("die-true-%d.stl"))
     sim = subprocess.Popen([session.simulator, "--port", "0", "--mesh", f("cast.stl"), "--noise", str(NOISE),
-                            "--seed", "7", "--log", f("cast-sim.log"), "--mesh-control", f("mesh-control.txt")],
+                            "--seed", "7", "--log", f("cast-sim.log"), "--mesh-control", f("mesh-control.txt"),
+                            # A head that swings down onto the dies' tops.
+                            "--swing-axis"],
                            stdout=subprocess.PIPE, text=True)
     port = int(sim.stdout.readline())
     program = Program(session, port, RESTORATION)
@@ -808,16 +821,13 @@ def run_restoration(session):
     check(dies("dies-merged.txt") == ((3, 3, 2), "1", "0"),
           "restoration: the three dies merged, the last one shown, undo possible and redo not (%r)"
           % (dies("dies-merged.txt"),))
-    # Each registered die against the die where it stands on the cast. The
-    # registered dies lie a few tenths of a millimetre to more than one off
-    # (so too with the simulator's swing axis showing their tops): the
-    # figures are reported, not yet held to a bound.
+    # Each registered die against the die where it stands on the cast.
     for k in range(len(DIE_PLACES)):
         at = f("die-registered-%d.stl" % k)
         figures = python(MEASURE, at, f("die-true-%d.stl" % k)) if os.path.exists(at) else []
-        check(len(figures) == 4, "restoration: die %d registered and kept" % (k + 1))
-        print("restoration: die %d from its place: mean %s, 95th percentile %s"
-              % ((k + 1,) + tuple(figures[2:4] or ["-", "-"])))
+        if check(len(figures) == 4, "restoration: die %d registered and kept" % (k + 1)):
+            print("restoration: die %d from its place: mean %s, 95th percentile %s" % (k + 1, figures[2], figures[3]))
+            check(float(figures[2]) < 0.05, "restoration: die %d lies within 0.05 of its place" % (k + 1))
     steps = [dies(n) for n in ("undo-1.txt", "undo-2.txt", "redo-1.txt", "redo-2.txt")]
     check(steps == [((3, 3, 1), "1", "1"), ((3, 3, 0), "0", "1"), ((3, 3, 1), "1", "1"), ((3, 3, 2), "1", "0")],
           "restoration: undo and redo of the die alignment stop at the history's ends (%r)" % steps)
