@@ -4,21 +4,25 @@
 // distances along the sample normals) beside Open3D's point-to-plane ICP.
 // Each is brought within the same pose error of the true pose, ours by the
 // smallest sample share that reaches it, Open3D's by the fewest passes
-// (found first); then the runs are timed interleaved. Open3D runs on one
-// thread, like ours.
+// (found first); then the runs are timed interleaved, warm and each in a
+// fresh process of its own. Open3D runs on one thread, like ours.
 
 #include <open3d/geometry/PointCloud.h>
 #include <open3d/pipelines/registration/Registration.h>
 #include <open3d/pipelines/registration/TransformationEstimation.h>
 
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "bench/BenchMeter.h"
+#include "bench/FreshProcess.h"
 #include "bench/RegistrationPose.h"
 #include "foundation/math/wyMath3DUnit.h"
 #include "model/core/kuSysCoreUnit.h"
@@ -151,32 +155,54 @@ int SettingNeeded(const char* name, const char* unit, const std::vector<int>& se
   return 0;
 }
 
+// The child's side of a fresh run: "--fresh mapping|open3d SETTING"; the
+// scans are made before the meter starts.
+int FreshMain(const std::string& which, int setting) {
+  const TRun run = which == "mapping" ? TRun(RunMapping) : TRun(RunOpen3d);
+  Scans();
+  return freshprocess::MeasureFreshRun([&](benchmeter::TMeter& meter) {
+    double seconds = 0;
+    run(setting, seconds);
+    meter.Seconds = seconds;
+    return true;
+  });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  setenv("OMP_NUM_THREADS", "1", 1);
+  // OpenMP reads its thread count when its library loads, before main: set
+  // here it would come too late, and Open3D would search on every core. The
+  // program starts itself again with it set.
+  if (std::getenv("OMP_NUM_THREADS") == nullptr || std::strcmp(std::getenv("OMP_NUM_THREADS"), "1") != 0) {
+    setenv("OMP_NUM_THREADS", "1", 1);
+    execv("/proc/self/exe", argv);
+  }
+  if (argc == 4 && std::strcmp(argv[1], "--fresh") == 0) return FreshMain(argv[2], std::atoi(argv[3]));
   const int rounds = benchmeter::TakeArguments(argc, argv, 5, {});
   TScans& s = Scans();
   std::printf("two scans of one cast: %d and %d points, 3 degrees and 1 mm apart\n", s.Fixed.Vertices.Count,
               s.Moving.Vertices.Count);
   std::printf("to come within %.2f degrees and %.3f mm of the true pose:\n", kTargetDegrees, kTargetShift);
-  std::vector<benchmeter::TCompetitor> competitors;
+  std::vector<benchmeter::TCompetitor> warm, fresh;
+  auto compete = [&](const std::string& name, const char* which, int setting, TRun run) {
+    warm.push_back({name, [run, setting] {
+                      double seconds = 0;
+                      run(setting, seconds);
+                      return seconds;
+                    }});
+    fresh.push_back({name, [which, setting] {
+                       const freshprocess::TResult r = freshprocess::RunFresh(which, {std::to_string(setting)});
+                       return r.Ok ? r.Seconds : -1.0;
+                     }});
+  };
   const int share = SettingNeeded("mapping-object registration", "% sampled", {1, 2, 5, 10, 20, 50, 100}, RunMapping);
-  if (share > 0)
-    competitors.push_back({"mapping-object " + std::to_string(share) + "%", [share] {
-                             double seconds = 0;
-                             RunMapping(share, seconds);
-                             return seconds;
-                           }});
+  if (share > 0) compete("mapping-object " + std::to_string(share) + "%", "mapping", share, RunMapping);
   const int passes = SettingNeeded("Open3D point-to-plane", "passes",
                                    {1, 2, 3, 4, 6, 8, 12, 16, 24, 32, 48, 64, 96, 128, 192, 256}, RunOpen3d);
-  if (passes > 0)
-    competitors.push_back({"Open3D point-to-plane x" + std::to_string(passes), [passes] {
-                             double seconds = 0;
-                             RunOpen3d(passes, seconds);
-                             return seconds;
-                           }});
-  const std::vector<benchmeter::TSeries> series = benchmeter::Interleave(rounds, competitors);
-  benchmeter::PrintComparison("registration until the same pose error", series);
+  if (passes > 0) compete("Open3D point-to-plane x" + std::to_string(passes), "open3d", passes, RunOpen3d);
+  benchmeter::PrintComparison("registration until the same pose error, warm", benchmeter::Interleave(rounds, warm));
+  benchmeter::PrintComparison("registration until the same pose error, in fresh processes",
+                              benchmeter::Interleave(rounds, fresh));
   return 0;
 }

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <utility>
 
 #include "foundation/math/RigidParamsUnit.h"
 #include "foundation/math/wyMath3DUnit.h"
@@ -27,6 +30,74 @@ TParameterVector ParamsOf(const TMatrix4x4d& t) {
   return p;
 }
 
+// The sampled vertices by address, for the pass over the output's facets
+// that asks it about every corner: open addressing in a table at most half
+// full, so that a vertex that is no sample costs one probe.
+class TSampleIndex {
+ public:
+  explicit TSampleIndex(const std::vector<std::unique_ptr<TMappingObject>>& Samples) {
+    size_t size = 16;
+    Shift = 60;
+    while (size < 2 * Samples.size()) {
+      size *= 2;
+      --Shift;
+    }
+    Mask = size - 1;
+    Slots.assign(size, {nullptr, -1});
+    for (size_t i = 0; i < Samples.size(); ++i) {
+      size_t at = Slot(Samples[i]->Vertex);
+      while (Slots[at].first != nullptr) at = (at + 1) & Mask;
+      Slots[at] = {Samples[i]->Vertex, static_cast<int32_t>(i)};
+    }
+  }
+  // The sample of V; -1 when V is none.
+  int32_t Find(const TSysVertex* V) const {
+    if (V == nullptr) return -1;
+    for (size_t at = Slot(V);; at = (at + 1) & Mask) {
+      if (Slots[at].first == V) return Slots[at].second;
+      if (Slots[at].first == nullptr) return -1;
+    }
+  }
+
+ private:
+  size_t Slot(const TSysVertex* V) const {
+    // The high bits of a Fibonacci hash: vertex records lie at even strides.
+    return static_cast<size_t>((static_cast<uint64_t>(reinterpret_cast<uintptr_t>(V)) * 0x9E3779B97F4A7C15ull) >>
+                               Shift);
+  }
+  size_t Mask = 0;
+  int Shift = 60;
+  std::vector<std::pair<const TSysVertex*, int32_t>> Slots;
+};
+
+// The samples' vertex normals weighted by the facet angles. Without the
+// output's links they come from one pass over its facets instead of links
+// built for every vertex (a few in a hundred are sampled); the pass adds each
+// vertex's facets in facet-list order, the order the links would list them,
+// so the sums are the same to the last bit.
+void TakeSampleNormals(TSysModel& Output, std::vector<std::unique_ptr<TMappingObject>>& Samples) {
+  if (Output.LinksBuilt) {
+    for (auto& s : Samples) {
+      TVector3f n{};
+      EstimateVertexNormalWeighted(s->Vertex, vnwAngle, n);
+      s->VertexNormal = Vector3fTo3d(n);
+    }
+    return;
+  }
+  const TSampleIndex index(Samples);
+  std::vector<TVector3d> sums(Samples.size(), TVector3d{});
+  for (TSysFacet* f : Output.Facets)
+    for (TSysVertex* c : f->Vertex) {
+      const int32_t i = index.Find(c);
+      if (i < 0) continue;
+      const double w = FacetCornerAngle(f, c);
+      sums[static_cast<size_t>(i)] =
+          VectorAdd3d(sums[static_cast<size_t>(i)], VectorScale3d(Vector3fTo3d(f->Normal), w));
+    }
+  for (size_t i = 0; i < Samples.size(); ++i)
+    Samples[i]->VertexNormal = Vector3fTo3d(VectorNormalize3f(Vector3dTo3f(sums[i])));
+}
+
 }  // namespace
 
 namespace ymreg {
@@ -39,6 +110,13 @@ TEvalRegistration::TEvalRegistration(std::vector<std::unique_ptr<TMappingObject>
 }
 
 void TEvalRegistration::UpdateMappingObjects(const TParameterVector& params) {
+  // Matching again for the same parameters (bit for bit) and cut-off would
+  // change nothing: a kept facet meets the same segment again, a search
+  // gives the same answer.
+  if (!MatchedParams.empty() && MatchedParams.size() == params.size() && CutOff == MatchedCutOff &&
+      std::memcmp(MatchedParams.data(), params.data(), params.size() * sizeof(double)) == 0)
+    return;
+  MatchedParams.clear();
   const TMatrix4x4d m = RigidParamsToMatrix4x4d(params.data());
   const double h = CutOff;
   for (auto& s : Samples) {
@@ -70,6 +148,8 @@ void TEvalRegistration::UpdateMappingObjects(const TParameterVector& params) {
       s->Distance = d;
     }
   }
+  MatchedParams = params;
+  MatchedCutOff = CutOff;
 }
 
 void TEvalRegistration::ComputeResiduals(const TParameterVector& params, TResiduals& residuals) {
@@ -124,9 +204,6 @@ void TymRegistrationComponentA::TakeSamples(TSysModel& Output) {
   auto add = [this](TSysVertex* v) {
     auto s = std::make_unique<TMappingObject>();
     s->Vertex = v;
-    TVector3f n{};
-    EstimateVertexNormalWeighted(v, 2, n);
-    s->VertexNormal = Vector3fTo3d(n);
     Samples.push_back(std::move(s));
   };
   if (Selection) {
@@ -136,14 +213,15 @@ void TymRegistrationComponentA::TakeSamples(TSysModel& Output) {
         for (TSysVertex* v : f->Vertex) v->Flags |= 1;
     for (TSysVertex* v : Output.Vertices)
       if (v->Flags & 1) add(v);
-    return;
+  } else {
+    const int32_t step =
+        SamplePercentage > 0 && SamplePercentage < 100 ? static_cast<int32_t>(std::floor(100.0 / SamplePercentage)) : 1;
+    Samples.reserve(static_cast<size_t>(1.1 * Output.Vertices.Count * std::min(SamplePercentage, 100.0) / 100) + 1);
+    int64_t k = 0;
+    for (TSysVertex* v : Output.Vertices)
+      if (k++ % step == 0) add(v);
   }
-  const int32_t step =
-      SamplePercentage > 0 && SamplePercentage < 100 ? static_cast<int32_t>(std::floor(100.0 / SamplePercentage)) : 1;
-  Samples.reserve(static_cast<size_t>(1.1 * Output.Vertices.Count * std::min(SamplePercentage, 100.0) / 100) + 1);
-  int64_t k = 0;
-  for (TSysVertex* v : Output.Vertices)
-    if (k++ % step == 0) add(v);
+  TakeSampleNormals(Output, Samples);
 }
 
 TymRegistrationComponentA::TStats TymRegistrationComponentA::Optimise(TParameterVector& Params) {
@@ -197,8 +275,9 @@ int32_t TymRegistrationComponentA::Execute() {
     return -1;
   }
   try {
+    // Neither model's links are built: the samples' normals are taken
+    // without them, and the cube and the matching read only the facets.
     if (IModel) OModel->Assign(*IModel);
-    OModel->BuildVertexFacetLinks(/*UsePool=*/true);
     SetProgressPercent(0);
     UseSelectedReference = false;
     if (Selection)
@@ -207,7 +286,6 @@ int32_t TymRegistrationComponentA::Execute() {
           UseSelectedReference = true;
           break;
         }
-    ReferenceModel->BuildVertexFacetLinks(/*UsePool=*/true);
     SearchCube_ = std::make_unique<TijFacetSearchCube>(ReferenceModel->Facets, 0.0f, nullptr, UseSelectedReference);
     TakeSamples(*OModel);
     if (StartTransforms.empty()) StartTransforms.push_back(IdentityMatrix4x4d);

@@ -42,7 +42,9 @@ class TEvalRegistration : public TLMEvaluationClass {
   void ComputeResiduals(const TParameterVector& params, TResiduals& residuals) override;
   void ComputeResidualsAndDerivatives(const TParameterVector& params, TResiduals& residuals,
                                       TdResid_da& derivatives) override;
-  // Moves the samples by the parameters' transform and matches them anew.
+  // Moves the samples by the parameters' transform and matches them anew;
+  // nothing to do when they were last matched for the same parameters and
+  // cut-off (the statistics after a run ask for its last point again).
   void UpdateMappingObjects(const TParameterVector& params);
 
   TFacetSearchCubeAbstract* Cube;
@@ -52,6 +54,8 @@ class TEvalRegistration : public TLMEvaluationClass {
   double CutOff = 1.0;
 
  private:
+  TParameterVector MatchedParams;
+  double MatchedCutOff = 0;
   void Evaluate(const TParameterVector& params, TResiduals& residuals, TdResid_da* derivatives);
 };
 

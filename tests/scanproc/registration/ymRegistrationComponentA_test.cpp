@@ -209,3 +209,36 @@ TEST(MappingRegistration, SelectionSamplesMarkedVerticesAndSearchesTheSelectedRe
     EXPECT_NEAR(d.ResultTransform[0].W, 20, 1e-4);
   }
 }
+
+// The samples' normals come from the output's links when it has them and
+// from a pass over its facets when not: both give the same sums, so the
+// same registration to the last bit. A sampled vertex without facets takes
+// the same stand-in normal either way.
+TEST(MappingRegistration, TheSameResultWithAndWithoutTheOutputsLinks) {
+  TSysModel reference;
+  regtest::MakeBumpySphere(reference, 24, 36);
+  TSysModel plain, linked;
+  for (TSysModel* output : {&plain, &linked}) {
+    output->Assign(reference);
+    output->AddVertex({50, 0, 0});
+    dietest::Move(*output, regtest::RigidTransform({1, 2, -1}, 2, {0.3f, -0.2f, 0.4f}));
+    output->FreeVertexFacetLinks();
+  }
+  linked.BuildVertexFacetLinks(/*UsePool=*/false);
+  TymRegistrationComponentA a, b;
+  for (TymRegistrationComponentA* c : {&a, &b}) {
+    c->OModel = c == &a ? &plain : &linked;
+    c->ReferenceModel = &reference;
+    c->SamplePercentage = 100;
+    ASSERT_EQ(c->Execute(), 0) << c->MessageText;
+  }
+  ASSERT_EQ(a.Samples.size(), b.Samples.size());
+  for (size_t i = 0; i < a.Samples.size(); ++i) {
+    const TVector3d& n = a.Samples[i]->VertexNormal;
+    const TVector3d& m = b.Samples[i]->VertexNormal;
+    ASSERT_TRUE(n.X == m.X && n.Y == m.Y && n.Z == m.Z) << i;
+  }
+  EXPECT_EQ(a.RMS, b.RMS);
+  for (int r = 0; r < 4; ++r)
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(a.ResultTransform[r][k], b.ResultTransform[r][k]);
+}
