@@ -130,7 +130,7 @@ class TRefiner {
   // The facets that pieces replace; they go once every piece is made, so
   // that a failure before can still give the model back.
   std::vector<TSysFacet*> replaced_;
-  bool bulkLinks_ = false;
+  bool replacesAll_ = false, bulkLinks_ = false;
 };
 
 bool TRefiner::ReplacesAll() {
@@ -152,7 +152,8 @@ void TRefiner::Run() {
     Attach();
     EdgePass();
     VertexPass();
-    bulkLinks_ = ReplacesAll() && !m_.HasEdgeList();
+    replacesAll_ = ReplacesAll();
+    bulkLinks_ = replacesAll_ && !m_.HasEdgeList();
     if (bulkLinks_) m_.FreeVertexFacetLinks();
     FacetPass();
     c_.SetProgressPercent(100);
@@ -164,8 +165,9 @@ void TRefiner::Run() {
   }
   for (TSysFacet* f : replaced_) m_.DeleteFacet(f, /*DeleteIsolatedVertices=*/false);
   if (bulkLinks_) m_.BuildVertexFacetLinks(/*UsePool=*/true);
-  // The facets left are unmarked and their slots empty.
-  facetWork_.Armed = false;
+  // The facets left are unmarked; only facets the model held before the run
+  // are left with work data, and they need their Index back.
+  facetWork_.Armed = !replacesAll_;
 }
 
 // Until the replaced facets go, the model holds its old facets and vertices
