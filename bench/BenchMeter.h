@@ -25,6 +25,19 @@
 
 namespace benchmeter {
 
+// OpenMP reads its thread count when its library loads, before main: a
+// count set in main comes too late and the peers would run on every core.
+// A program that wants its OpenMP peers on a given number of threads calls
+// this first thing; it starts itself again with the count set.
+inline void RunOpenMPOnThreads(char** argv, const std::string& threads) {
+  const char* now = std::getenv("OMP_NUM_THREADS");
+  if (now != nullptr && threads == now) return;
+  setenv("OMP_NUM_THREADS", threads.c_str(), 1);
+  execv("/proc/self/exe", argv);
+  std::perror("cannot start the benchmark again with its thread count");
+  std::exit(2);
+}
+
 inline long MinorFaults() {
   rusage r{};
   getrusage(RUSAGE_SELF, &r);

@@ -33,6 +33,7 @@
 #include <CGAL/Surface_mesh.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <iterator>
@@ -42,6 +43,7 @@
 #include <vector>
 
 #include "bench/BenchMeter.h"
+#include "bench/ModelDigest.h"
 #include "bench/ScanTorus.h"
 #include "geometry/kuUtilUnit.h"
 #include "meshops/puCavityComponentB.h"
@@ -92,6 +94,7 @@ bool CompareBooleans(int rounds) {
     bool (*Cgal)(TMesh&, TMesh&, TMesh&);
     double Ours = 0, Theirs = 0;
     int32_t Result = 0, Facets = 0;
+    uint64_t Digest = 0;
   } ops[] = {
       {"union", cmOR, [](TMesh& a, TMesh& b, TMesh& o) { return PMP::corefine_and_compute_union(a, b, o); }},
       {"difference", cmSUB, [](TMesh& a, TMesh& b, TMesh& o) { return PMP::corefine_and_compute_difference(a, b, o); }},
@@ -115,6 +118,7 @@ bool CompareBooleans(int rounds) {
       meter.Stop();
       op.Ours = ModelVolume(&out);
       op.Facets = out.Facets.Count;
+      op.Digest = benchdigest::Digest(out);
       return op.Result == 0 ? meter.Seconds : -1.0;
     };
     auto cgal = [&] {
@@ -132,6 +136,7 @@ bool CompareBooleans(int rounds) {
     const double deviation = std::fabs(op.Ours - op.Theirs) / std::fabs(op.Theirs);
     std::printf("  volume: ours %.3f (%d facets, result %d), CGAL %.3f; deviation %.5f %%\n", op.Ours, op.Facets,
                 op.Result, op.Theirs, 100 * deviation);
+    std::printf("  result digest: %016llx\n", static_cast<unsigned long long>(op.Digest));
     same = same && op.Result == 0 && deviation <= 1e-3;
   }
   return same;
@@ -154,6 +159,8 @@ int main(int argc, char** argv) {
 
   TPairs ours, theirs;
   int32_t records = 0;
+  // Of the records in list order: facets, end points and edge codes.
+  uint64_t recordDigest = 1469598103934665603ull;
   std::vector<const TSysFacet*> byIndex(index.size());
   for (const auto& [f, i] : index) byIndex[size_t(i)] = f;
   // Pairs that CGAL's exact predicates call apart and ours finds: facets
@@ -178,10 +185,20 @@ int main(int argc, char** argv) {
     records = c.FindSelfIntersections(/*Store=*/false);
     meter.Stop();
     ours.clear();
+    recordDigest = 1469598103934665603ull;
+    auto add = [&](uint64_t word) {
+      for (int k = 0; k < 8; ++k) recordDigest = (recordDigest ^ ((word >> (8 * k)) & 0xff)) * 1099511628211ull;
+    };
     for (int32_t i = 0; i < c.GetIntersections().Count(); ++i) {
-      const int a = index.at(c.GetIntersections().GetItem(i)->FacetA);
-      const int b = index.at(c.GetIntersections().GetItem(i)->FacetB);
+      const TpuFacetIntersect* r = c.GetIntersections().GetItem(i);
+      const int a = index.at(r->FacetA);
+      const int b = index.at(r->FacetB);
       ours.emplace(std::min(a, b), std::max(a, b));
+      add(uint64_t(a));
+      add(uint64_t(b));
+      for (const TVector3d* p : {&r->StartPoint, &r->EndPoint})
+        for (int k = 0; k < 3; ++k) add(std::bit_cast<uint64_t>((*p)[k]));
+      add(uint64_t(r->StartEdge + 1) << 8 | uint64_t(r->EndEdge + 1));
     }
     return meter.Seconds;
   };
@@ -204,6 +221,7 @@ int main(int argc, char** argv) {
   std::set_difference(theirs.begin(), theirs.end(), ours.begin(), ours.end(), std::back_inserter(onlyTheirs));
   std::printf("  pairs: ours %zu (%d records), CGAL %zu; only ours %zu, only CGAL's %zu\n", ours.size(), records,
               theirs.size(), onlyOurs.size(), onlyTheirs.size());
+  std::printf("  records digest: %016llx\n", static_cast<unsigned long long>(recordDigest));
   model.BuildVertexFacetLinks(/*UsePool=*/true);
   int sharing = 0;
   for (const auto& [a, b] : onlyOurs) {

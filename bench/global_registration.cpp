@@ -172,7 +172,7 @@ Eigen::Matrix4d FastGlobal(TSysModel&, const open3d::geometry::PointCloud& sourc
 }  // namespace
 
 int main(int argc, char** argv) {
-  setenv("OMP_NUM_THREADS", "1", 1);
+  benchmeter::RunOpenMPOnThreads(argv, "1");
   // "--poses N": the first N poses only; "--only TEXT": the methods whose
   // name begins with TEXT (for profiling).
   int poses = 20;

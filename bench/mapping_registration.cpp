@@ -171,13 +171,7 @@ int FreshMain(const std::string& which, int setting) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // OpenMP reads its thread count when its library loads, before main: set
-  // here it would come too late, and Open3D would search on every core. The
-  // program starts itself again with it set.
-  if (std::getenv("OMP_NUM_THREADS") == nullptr || std::strcmp(std::getenv("OMP_NUM_THREADS"), "1") != 0) {
-    setenv("OMP_NUM_THREADS", "1", 1);
-    execv("/proc/self/exe", argv);
-  }
+  benchmeter::RunOpenMPOnThreads(argv, "1");
   if (argc == 4 && std::strcmp(argv[1], "--fresh") == 0) return FreshMain(argv[2], std::atoi(argv[3]));
   const int rounds = benchmeter::TakeArguments(argc, argv, 5, {});
   TScans& s = Scans();

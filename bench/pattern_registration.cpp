@@ -161,17 +161,12 @@ int main(int argc, char** argv) {
     gSize = std::max(40, std::atoi(argv[3]));
     return Fresh(argv[2], std::atoi(argv[4]));
   }
-  // OpenMP reads its thread count when the library loads, before main: set
-  // here it would come too late. The program starts itself again with it
-  // set. Fresh runs are new processes of the program, not forks: a fork
-  // cannot use the parent's OpenMP threads.
+  // Fresh runs are new processes of the program, not forks: a fork cannot
+  // use the parent's OpenMP threads.
   std::string threads = "1";
   for (int i = 1; i + 1 < argc; ++i)
     if (std::string(argv[i]) == "--threads") threads = std::to_string(std::max(1, std::atoi(argv[i + 1])));
-  if (std::getenv("OMP_NUM_THREADS") == nullptr || std::string(std::getenv("OMP_NUM_THREADS")) != threads) {
-    setenv("OMP_NUM_THREADS", threads.c_str(), 1);
-    execv("/proc/self/exe", argv);
-  }
+  benchmeter::RunOpenMPOnThreads(argv, threads);
   // Each line as it comes: a long run shows how far it got.
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   const int rounds = benchmeter::TakeArguments(

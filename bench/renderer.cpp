@@ -4,16 +4,20 @@
 // draw of the same triangles written directly against OpenGL, the limit of
 // this OpenGL; and the first frame after a model change (cache built and
 // uploaded) beside a plain upload and draw. The view turns every frame, the
-// model does not; every frame ends with glFinish.
+// model does not; every frame ends with glFinish. "--file F" turns a loaded
+// mesh instead, "--width" and "--height" size the view.
 
 #include <GL/gl.h>
 #include <GL/glext.h>
 
 #include <QGuiApplication>
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
+#include <string>
 #include <vector>
 
 #include "bench/BenchMeter.h"
@@ -22,6 +26,7 @@
 #include "model/core/kuSysCoreUnit.h"
 #include "platform/GLProcAddress.h"
 #include "view/ibRenderer.h"
+#include "view/ibVertexBuffers.h"
 #include "view/qt/OffscreenGLCanvas.h"
 #include "view/voOpenGLUtilUnit.h"
 
@@ -66,12 +71,51 @@ double Seconds(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// The triangles of a loaded model as plain arrays: its vertices, each with
+// a corner normal of its own, three indices a facet.
+void PlainArraysOf(TSysModel& m, TTriangles& t) {
+  uint32_t next = 0;
+  for (TSysVertex* v : m.Vertices) {
+    v->Spare2 = next++;
+    for (float c : {v->X, v->Y, v->Z}) t.Positions.push_back(c);
+  }
+  t.Normals.resize(t.Positions.size());
+  for (TSysFacet* f : m.Facets)
+    for (int j = 0; j < 3; ++j) {
+      const uint32_t i = f->Vertex[j]->Spare2;
+      t.Indices.push_back(i);
+      const TVector3f& n = f->CornerNormals[j];
+      t.Normals[i * 3] = n.X, t.Normals[i * 3 + 1] = n.Y, t.Normals[i * 3 + 2] = n.Z;
+    }
+}
+
+int32_t CachedVertices(const TSysModel& m) {
+  int32_t n = 0;
+  for (auto* b = static_cast<TVertexBufferList*>(m.RenderObjects[TRenderer::OpaqueChain]); b != nullptr; b = b->Next)
+    n += b->VertexCount;
+  return n;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int rounds = benchmeter::TakeRounds(argc, argv, 5);
-  QGuiApplication app(argc, argv);
-  TOffscreenGLView off(800, 600);
+  // "--file F" turns that mesh instead of the torus (as the program shows
+  // it, in a view of "--width" x "--height" pixels).
+  const int rounds = benchmeter::TakeArguments(argc, argv, 5,
+                                               {{"--file", benchmeter::TOption::Word},
+                                                {"--width", benchmeter::TOption::Count},
+                                                {"--height", benchmeter::TOption::Count}});
+  const char* file = nullptr;
+  int width = 800, height = 600;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    const std::string name = argv[i];
+    if (name == "--file") file = argv[i + 1];
+    if (name == "--width") width = std::max(16, std::atoi(argv[i + 1]));
+    if (name == "--height") height = std::max(16, std::atoi(argv[i + 1]));
+  }
+  int qtArgc = 1;
+  QGuiApplication app(qtArgc, argv);
+  TOffscreenGLView off(width, height);
   TwyOpenGLWindowComponentA& view = off.View();
   view.ObjectTransform->Scale = {1.5f, 1.5f, 1.5f};
   view.SetupLighting(1, /*DoRepaint=*/false);
@@ -88,8 +132,27 @@ int main(int argc, char** argv) {
               threads != nullptr ? threads : "not set (one per core)");
   TSysModel model;
   TTriangles plain;
-  MakeTorus(model, plain);
-  std::printf("torus: %d facets, %d vertices\n", model.Facets.Count, model.Vertices.Count);
+  if (file != nullptr) {
+    try {
+      model.LoadFromFile(file, nullptr, 0, 100, /*Repair=*/false);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "%s: %s\n", file, e.what());
+      return 1;
+    }
+    PlainArraysOf(model, plain);
+    // The program shows a loaded model at about this size.
+    float lo[3] = {1e30f, 1e30f, 1e30f}, hi[3] = {-1e30f, -1e30f, -1e30f};
+    for (size_t i = 0; i < plain.Positions.size(); ++i) {
+      lo[i % 3] = std::min(lo[i % 3], plain.Positions[i]);
+      hi[i % 3] = std::max(hi[i % 3], plain.Positions[i]);
+    }
+    const float extent = std::max({hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2], 1e-6f});
+    view.ObjectTransform->Scale = {12 / extent, 12 / extent, 12 / extent};
+  } else {
+    MakeTorus(model, plain);
+  }
+  std::printf("%s: %d facets, %d vertices, %dx%d view\n", file != nullptr ? file : "torus", model.Facets.Count,
+              model.Vertices.Count, width, height);
 
   // Each frame turns the view a little further, as a drag does.
   float angle = 0;
@@ -170,6 +233,7 @@ int main(int argc, char** argv) {
   };
 
   frame(&renderer);  // caches and buffers for the warm frames
+  std::printf("accelerated cache: %d vertices\n", CachedVertices(model));
   frame(nullptr);
   plainFrame();
   const std::vector<benchmeter::TSeries> turning =

@@ -29,7 +29,35 @@ int NearestOutsideSide(Outside&& outside, Closest&& closest, Vec& Q, double& D) 
   return best;
 }
 
+// The plane step of the segment test: Den = N . (B - A) and ToA = N . (V0 -
+// A); Parallel when |Den| <= 1e-6, and then Across when the ends lie strictly
+// on opposite sides.
+struct TPlaneStep {
+  float Den;
+  double ToA;
+  bool Parallel;
+  bool Across;
+};
+
+TPlaneStep PlaneStep(const TVector3f& A, const TVector3f& B, const TFacetTestData& Facet) {
+  const TVector3f& v0 = Facet.V0;
+  const TVector3f& n = Facet.N;
+  const TVector3f d = VectorSub3f(B, A);
+  TPlaneStep step{};
+  step.Den = n.X * d.X + n.Y * d.Y + n.Z * d.Z;
+  const TVector3d nd = Vector3fTo3d(n);
+  step.ToA = VectorDot3d(nd, Vector3fTo3d(VectorSub3f(v0, A)));
+  step.Parallel = step.Den >= -1e-6f && step.Den <= 1e-6f;
+  if (step.Parallel) step.Across = VectorDot3d(nd, Vector3fTo3d(VectorSub3f(v0, B))) * step.ToA < 0;
+  return step;
+}
+
 }  // namespace
+
+bool SegmentParallelAcrossFacetPlane(const TVector3f& A, const TVector3f& B, const TFacetTestData& Facet) {
+  const TPlaneStep step = PlaneStep(A, B, Facet);
+  return step.Parallel && step.Across;
+}
 
 TFacetTestData::TFacetTestData(const TSysFacet* F) : Facet(F), V0(F->Vertex[0]->Position()), N(F->Normal) {}
 
@@ -50,15 +78,11 @@ int32_t SegmentFacetIntersection(const TVector3f& A, const TVector3f& B, const T
 int32_t SegmentFacetIntersection(const TVector3f& A, const TVector3f& B, TFacetTestData& Facet, double Tolerance,
                                  TVector3d& X) {
   const TVector3f& v0 = Facet.V0;
-  const TVector3f& n = Facet.N;
   const TVector3f d = VectorSub3f(B, A);
-  const float den = n.X * d.X + n.Y * d.Y + n.Z * d.Z;
-  const TVector3d nd = Vector3fTo3d(n);
-  const double toA = VectorDot3d(nd, Vector3fTo3d(VectorSub3f(v0, A)));
-  if (den >= -1e-6f && den <= 1e-6f) {
-    const double toB = VectorDot3d(nd, Vector3fTo3d(VectorSub3f(v0, B)));
-    return toB * toA < 0 ? -1 : 0;
-  }
+  const TPlaneStep step = PlaneStep(A, B, Facet);
+  if (step.Parallel) return step.Across ? -1 : 0;
+  const float den = step.Den;
+  const double toA = step.ToA;
   const double s = toA / den;
   if (!(s > 0 && s < 1)) return 0;
   X = VectorAdd3d(Vector3fTo3d(A), VectorScale3d(Vector3fTo3d(d), s));

@@ -39,6 +39,9 @@ struct TFacetTestData {
 };
 int32_t SegmentFacetIntersection(const TVector3f& A, const TVector3f& B, TFacetTestData& Facet, double Tolerance,
                                  TVector3d& X);
+// Whether SegmentFacetIntersection answers -1 for the segment (parallel to
+// the plane, ends on opposite sides), without the rest of its work.
+bool SegmentParallelAcrossFacetPlane(const TVector3f& A, const TVector3f& B, const TFacetTestData& Facet);
 
 // The point Q of the facet nearest to P and the distance |P - Q|, negative
 // when P lies behind the facet ((Q - P) . N > 0). Q is P's foot on the plane

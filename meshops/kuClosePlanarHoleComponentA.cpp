@@ -182,7 +182,7 @@ int32_t TkuClosePlanarHoleComponentA::Execute() {
   failed_ = false;
   try {
     if (OModel == nullptr) throw Exception("The OModel variabe must never be NIL.");
-    ClearVertexTempPointers(OModel);
+    if (!LinkTargetsClear) ClearVertexTempPointers(OModel);
     if (IModel != nullptr && IModel != OModel) OModel->Assign(*IModel);
     model_ = OModel;
     Run();
@@ -223,8 +223,12 @@ void TkuClosePlanarHoleComponentA::Run() {
 }
 
 void TkuClosePlanarHoleComponentA::FreeWorkData() {
-  if (model_ != nullptr)
+  // With the caller's pointers clear, only these point at work data.
+  if (LinkTargetsClear)
+    for (TSysVertex* v : workVertices_) v->LinkTarget = nullptr;
+  else if (model_ != nullptr)
     for (TSysVertex* v : model_->Vertices) v->LinkTarget = nullptr;
+  workVertices_.clear();
   workData_.clear();
   front_.clear();
   vertexGrid_.reset();
@@ -272,6 +276,7 @@ TClosePlanarAVeData* TkuClosePlanarHoleComponentA::GiveWorkData(TSysVertex* V) {
   boundsMin_ = {std::min(boundsMin_.X, w->P.X), std::min(boundsMin_.Y, w->P.Y)};
   boundsMax_ = {std::max(boundsMax_.X, w->P.X), std::max(boundsMax_.Y, w->P.Y)};
   V->LinkTarget = w;
+  workVertices_.push_back(V);
   return w;
 }
 
@@ -883,6 +888,7 @@ TSysVertex* TkuClosePlanarHoleComponentA::CreateInnerVertex() {
   w->P = q;
   w->Loops.push_back(loop);
   v->LinkTarget = w;
+  workVertices_.push_back(v);
   loop->Cursor = r_;
   loop->InsertAfterCursor(v);
   vertexGrid_->AddPoint(q, v);

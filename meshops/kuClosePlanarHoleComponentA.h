@@ -77,6 +77,11 @@ class TkuClosePlanarHoleComponentA : public TOperationComponent {
   int32_t VertexMark = 0;
   int32_t FacetMark = 0;
   bool DontRaiseException = false;
+  // Set by a caller that leaves no LinkTarget on the output's vertices and
+  // gives no input model: the run then clears only the pointers it set, not
+  // every vertex's before and after, a walk over the whole model that a
+  // caller closing many small polygons in a large model pays every time.
+  bool LinkTargetsClear = false;
   TFacetAppendedEvent OnFacetAppended;
   // Normalised at the start of each run.
   TVector3f PlaneNormal{6, 7, 8};
@@ -153,6 +158,8 @@ class TkuClosePlanarHoleComponentA : public TOperationComponent {
   std::deque<TClosePlanarEdge> front_;
   std::vector<TSysVertex*> candidates_;
   std::vector<std::unique_ptr<TClosePlanarAVeData>> workData_;
+  // The vertices whose LinkTarget holds work data, to be cleared at the end.
+  std::vector<TSysVertex*> workVertices_;
   // The current front node and the geometry of its edge.
   TSysVertexPtr* r_ = nullptr;
   TVector2f p0_{}, p1_{}, d_{}, n_{}, q_{}, s_{};

@@ -2,6 +2,7 @@
 
 #include <GL/gl.h>
 #include <GL/glu.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <array>
@@ -106,6 +107,43 @@ bool TwoCornersInCommon(const TSysFacet* A, const TSysFacet* B) {
   return common >= 2;
 }
 
+// The one corner of F whose position is a corner of Other; -1 when none or
+// more than one is.
+int32_t OnlySharedCorner(const TCollisionFacet& F, const TCollisionFacet& Other) {
+  int32_t shared = -1;
+  for (int32_t k = 0; k < 3; ++k)
+    if (Other.HasCorner(F.C[k])) {
+      if (shared >= 0) return -1;
+      shared = k;
+    }
+  return shared;
+}
+
+// False when facets meeting at exactly one corner can give no segment but
+// that corner: a side out of the shared corner that crosses the other plane
+// is taken to cross at the corner (see Compute), so a longer segment needs
+// the far side of one facet to cross the other, or a side lying in the
+// other's plane. The cheap answer for the commonest pair of a mesh's
+// search, two facets round one vertex.
+bool MayLeaveSharedCorner(TCollisionFacet& A, TCollisionFacet& B) {
+  const int32_t sharedA = OnlySharedCorner(A, B), sharedB = OnlySharedCorner(B, A);
+  if (sharedA < 0 || sharedB < 0) return true;
+  for (int32_t e = 0; e < 6; ++e) {
+    const TCollisionFacet& own = e < 3 ? A : B;
+    TCollisionFacet& other = e < 3 ? B : A;
+    const int32_t k = e % 3;
+    const TVector3f& p = own.C[k];
+    const TVector3f& q = own.C[(k + 1) % 3];
+    if (k == ((e < 3 ? sharedA : sharedB) + 1) % 3) {
+      TVector3d x;
+      if (SegmentFacetIntersection(p, q, other.Test, 1e-7, x) != 0) return true;
+    } else if (SegmentParallelAcrossFacetPlane(p, q, other.Test)) {
+      return true;
+    }
+  }
+  return false;
+}
+
 // Start and end codes of the overlap of a coplanar edge (0..5).
 constexpr int32_t kCoplanarCodes[6][2] = {{2, 1}, {0, 2}, {1, 0}, {5, 4}, {3, 5}, {4, 3}};
 
@@ -121,7 +159,7 @@ bool TpuFacetIntersect::Compute() {
 }
 
 bool TpuFacetIntersect::Compute(TCollisionFacet& A, TCollisionFacet& B) {
-  if (!MayIntersectCorners(A, B)) return false;
+  if (!MayIntersectCorners(A, B) || !MayLeaveSharedCorner(A, B)) return false;
   TVector3d cross[6];
   bool crosses[6] = {};
   int32_t coplanar = 0;
@@ -291,7 +329,17 @@ class TFacetBoxGrid {
     if (listed > 16 * n + 1e6) return;
     Usable = true;
     Start.assign(size_t(Dim[0] * Dim[1] * Dim[2]) + 1, 0);
-    for (const TFacetEntry& e : Entries) ForEachCell(e, [&](int64_t c) { ++Start[size_t(c) + 1]; });
+    LowCell.resize(Entries.size());
+    Boxes.resize(Entries.size());
+    for (size_t i = 0; i < Entries.size(); ++i) {
+      const TFacetEntry& e = Entries[i];
+      for (int a = 0; a < 3; ++a) {
+        LowCell[i][a] = int32_t(CellOf(a, e.Lo[a]));
+        Boxes[i].Lo[a] = e.Lo[a];
+        Boxes[i].Hi[a] = e.Hi[a];
+      }
+      ForEachCell(e, [&](int64_t c) { ++Start[size_t(c) + 1]; });
+    }
     for (size_t c = 1; c < Start.size(); ++c) Start[c] += Start[c - 1];
     Items.resize(Start.back());
     std::vector<int64_t> fill(Start.begin(), Start.end() - 1);
@@ -320,14 +368,23 @@ class TFacetBoxGrid {
   // False (and empty) when the facets would be listed too often.
   bool Usable = false;
   std::vector<int64_t> Start;
+  // Each cell's facets in list order.
   std::vector<int32_t> Items;
+  // Per facet, the cell of its box's low corner, and the box, kept apart
+  // from the entries for the scan over the cells.
+  std::vector<std::array<int32_t, 3>> LowCell;
+  struct TBox {
+    float Lo[3], Hi[3];
+  };
+  std::vector<TBox> Boxes;
 
  private:
   double Origin[3] = {}, Cell = 1;
   int64_t Dim[3] = {1, 1, 1};
 };
 
-bool BoxesOverlap(const TFacetEntry& A, const TFacetEntry& B) {
+template <class TBoxLike>
+bool BoxesOverlap(const TBoxLike& A, const TBoxLike& B) {
   for (int a = 0; a < 3; ++a)
     if (A.Lo[a] > B.Hi[a] || B.Lo[a] > A.Hi[a]) return false;
   return true;
@@ -350,6 +407,15 @@ struct THit {
 namespace {
 
 constexpr size_t kBlock = 4096;
+
+// The processors this process may run on: a run kept to fewer cores than
+// the machine has would share them among threads that only wait.
+size_t UsableProcessors() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return size_t(std::max(1, CPU_COUNT(&set)));
+  return std::max(1u, std::thread::hardware_concurrency());
+}
 
 // Calls Work(block, begin, end) for the blocks of kBlock items of Count on
 // Threads threads, this one among them, each block once; the first failure
@@ -405,7 +471,7 @@ void TpuCollisionBaseComponentA::FindAllFacetIntersections(bool IgnoreNeighbours
   for (TSysFacet* f : IModel->Facets) facets.push_back(f);
   const size_t n = facets.size();
   // Small meshes are not worth the threads.
-  const size_t threads = n < 4 * kBlock ? 1 : std::min<size_t>(8, std::max(1u, std::thread::hardware_concurrency()));
+  const size_t threads = n < 4 * kBlock ? 1 : std::min<size_t>(8, UsableProcessors());
 
   // The cube, which orders the records below (and serves the search facet
   // by facet when the boxes cannot), is built beside the other work: it
@@ -449,25 +515,33 @@ void TpuCollisionBaseComponentA::FindAllFacetIntersections(bool IgnoreNeighbours
   if (!boxed) return searchFacetByFacet();
   const TFacetBoxGrid grid(entries);
   if (!grid.Usable) return searchFacetByFacet();
-  // Each block of probes keeps its own records, so that the blocks taken in
-  // order give the records in the order of a search facet by facet.
+  // Each block of probes keeps its own records; they are put in probe order
+  // below.
   std::vector<std::vector<THit>> found((n + kBlock - 1) / kBlock);
   ForEachBlock(n, threads, [&](size_t block, size_t begin, size_t end) {
     auto record = std::make_unique<TpuFacetIntersect>();
     for (size_t b = begin; b < end; ++b) {
       TSysFacet* probe = facets[b];
       const TFacetEntry& eb = entries[b];
+      const auto& boxB = grid.Boxes[b];
+      const auto& lowB = grid.LowCell[b];
       std::unique_ptr<TCollisionFacet> probeData;
       grid.ForEachCell(eb, [&](int64_t cell) {
         for (int64_t at = grid.Start[size_t(cell)]; at < grid.Start[size_t(cell) + 1]; ++at) {
           const size_t a = size_t(grid.Items[size_t(at)]);
-          const TFacetEntry& ea = entries[a];
-          if (!BoxesOverlap(ea, eb)) continue;
+          // Each pair is tested once, from its later facet: every test and
+          // rule below gives the same answer with the facets exchanged (the
+          // exact test makes the same six side tests in another order), so
+          // the earlier facet's record is made only where this one is. The
+          // cell lists run in list order.
+          if (a > b) break;
+          if (!BoxesOverlap(grid.Boxes[a], boxB)) continue;
           // Each pair once: in the cell of the low corner of the boxes'
-          // overlap.
-          int64_t c[3];
-          for (int k = 0; k < 3; ++k) c[k] = grid.CellOf(k, std::max(ea.Lo[k], eb.Lo[k]));
-          if (grid.Index(c[0], c[1], c[2]) != cell) continue;
+          // overlap, the higher of the two low corners' cells on each axis.
+          const auto& lowA = grid.LowCell[a];
+          if (grid.Index(std::max(lowA[0], lowB[0]), std::max(lowA[1], lowB[1]), std::max(lowA[2], lowB[2])) != cell)
+            continue;
+          const TFacetEntry& ea = entries[a];
           record->FacetA = facets[a];
           record->FacetB = probe;
           // A shared side is skipped whatever the test says, so the facet
@@ -482,38 +556,52 @@ void TpuCollisionBaseComponentA::FindAllFacetIntersections(bool IgnoreNeighbours
             continue;
           found[block].push_back({b, std::move(record)});
           record = std::make_unique<TpuFacetIntersect>();
+          if (a == b) continue;
+          // The same pair as the earlier facet's search meets it.
+          record->FacetA = probe;
+          record->FacetB = facets[a];
+          record->StartEdge = record->EndEdge = -1;
+          TCollisionFacet again(probe, eb.C, eb.N), earlier(facets[a], ea.C, ea.N);
+          if (!record->Compute(again, earlier)) continue;
+          if (IgnoreNeighbours && ((record->GetLength() < 1e-5f && record->SharesVertex()) || record->SharesEdge()))
+            continue;
+          found[block].push_back({a, std::move(record)});
+          record = std::make_unique<TpuFacetIntersect>();
         }
       });
     }
   });
   awaitCube();
 
+  std::vector<THit> hits;
+  for (std::vector<THit>& block : found)
+    for (THit& h : block) hits.push_back(std::move(h));
+  std::stable_sort(hits.begin(), hits.end(), [](const THit& x, const THit& y) { return x.Probe < y.Probe; });
   std::vector<std::pair<int32_t, TpuFacetIntersect*>> ordered;
-  for (std::vector<THit>& hits : found)
-    for (size_t first = 0; first < hits.size();) {
-      size_t last = first;
-      while (last < hits.size() && hits[last].Probe == hits[first].Probe) ++last;
-      const TFacetEntry& eb = entries[hits[first].Probe];
-      // The records in the order of the cube's candidates, as the search
-      // facet by facet gives them; a facet the cube does not offer is no
-      // candidate.
-      Candidates.Clear();
-      IModel->Facets.GetSearchCube()->CollectInTriangle(eb.C[0], eb.C[1], eb.C[2], Candidates);
-      ordered.clear();
-      for (size_t h = first; h < last; ++h) {
-        const int32_t at = Candidates.IndexOf(hits[h].Record->FacetA);
-        if (at >= 0) ordered.emplace_back(at, hits[h].Record.get());
-      }
-      std::sort(ordered.begin(), ordered.end());
-      if (CollisionSpeed && !ordered.empty()) ordered.resize(1);
-      for (auto& [at, r] : ordered) {
-        for (size_t h = first; h < last; ++h)
-          if (hits[h].Record.get() == r) hits[h].Record.release();
-        Intersections->Add(r);
-      }
-      if (!ordered.empty()) Found(facets[hits[first].Probe]);
-      first = last;
+  for (size_t first = 0; first < hits.size();) {
+    size_t last = first;
+    while (last < hits.size() && hits[last].Probe == hits[first].Probe) ++last;
+    const TFacetEntry& eb = entries[hits[first].Probe];
+    // The records in the order of the cube's candidates, as the search
+    // facet by facet gives them; a facet the cube does not offer is no
+    // candidate.
+    Candidates.Clear();
+    IModel->Facets.GetSearchCube()->CollectInTriangle(eb.C[0], eb.C[1], eb.C[2], Candidates);
+    ordered.clear();
+    for (size_t h = first; h < last; ++h) {
+      const int32_t at = Candidates.IndexOf(hits[h].Record->FacetA);
+      if (at >= 0) ordered.emplace_back(at, hits[h].Record.get());
     }
+    std::sort(ordered.begin(), ordered.end());
+    if (CollisionSpeed && !ordered.empty()) ordered.resize(1);
+    for (auto& [at, r] : ordered) {
+      for (size_t h = first; h < last; ++h)
+        if (hits[h].Record.get() == r) hits[h].Record.release();
+      Intersections->Add(r);
+    }
+    if (!ordered.empty()) Found(facets[hits[first].Probe]);
+    first = last;
+  }
 }
 
 void TpuCollisionBaseComponentA::BuildSmallCollisionItems() {

@@ -503,6 +503,7 @@ void TpuFacetCutComponentA::CutFacets(uint32_t Mark) {
   RegionSeeds.clear();
   OtherSeeds.clear();
   FacetState = 0;
+  OutputLinkTargetsClear = false;
   const double minDistSqr = MinVertexDist * MinVertexDist;
   for (TSysFacet* f : RecordFacets) {
     if (!FacetIntersections(f)) continue;
@@ -709,6 +710,12 @@ void TpuFacetCutComponentA::TriangulatePolygons(TSysFacet* Facet, TCutMethod Met
   closer.SplitLongEdges = false;
   closer.CreateNewVertices = true;
   closer.VertexMark = static_cast<int32_t>(CommonCornerFlags(Facet));
+  // The output's vertex pointers are cleared once, before the first fill:
+  // nothing of the cut sets them, and the closer, which runs for each
+  // crossed facet, would otherwise walk the whole output every time.
+  if (!OutputLinkTargetsClear) ClearVertexTempPointers(OModel);
+  OutputLinkTargetsClear = true;
+  closer.LinkTargetsClear = true;
   closer.FacetMark = static_cast<int32_t>(Facet->Flags);
   TextureSource = Facet->GetTexCoords() ? Facet : nullptr;
   // The polygons as they are, for the ears below should the closer fail.

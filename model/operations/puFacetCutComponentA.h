@@ -152,4 +152,6 @@ class TpuFacetCutComponentA : public TOperationComponent {
   int32_t CutState = 0;
   int32_t FacetState = 0;
   const TSysFacet* TextureSource = nullptr;
+  // The output's vertex LinkTarget pointers were cleared in this cut.
+  bool OutputLinkTargetsClear = false;
 };

@@ -62,6 +62,18 @@ TEST(FacetIntersectCompute, Cases) {
        true,
        false,
        "nearly coplanar, more than one side in the plane"},
+      // Facets meeting at one corner: a side out of it crosses the other
+      // plane only at that corner, so a segment needs the far side.
+      {{{{0, 0, 0}, {4, 0, 0}, {0, 4, 0}}},
+       {{{0, 0, 0}, {1, 1, 1}, {2, 0, 1}}},
+       true,
+       false,
+       "one corner in common, B above A"},
+      {{{{0, 0, 0}, {8, 0, 0}, {0, 8, 0}}},
+       {{{0, 0, 0}, {3, 1, -4e-7f}, {1, 3, 4e-7f}}},
+       true,
+       true,
+       "one corner in common, B's far side in A's plane"},
   };
   for (const Case& k : cases) {
     TSysModel m;

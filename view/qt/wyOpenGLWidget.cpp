@@ -1,5 +1,6 @@
 #include "view/qt/wyOpenGLWidget.h"
 
+#include <QCoreApplication>
 #include <QMouseEvent>
 #include <QOpenGLContext>
 #include <QTimer>
@@ -138,6 +139,11 @@ TGLCanvas* TwyOpenGLWidget::WindowCanvas() { return FCanvas.get(); }
 void TwyOpenGLWidget::RepaintNow() {
   const int before = FScenePaints;
   repaint();
+  // Qt leaves a repaint that closely follows its last composition of the
+  // window to a paint it posts for later; that paint is done now (not from
+  // inside a paint). Drawing the frame here and again in Qt's later paint
+  // cost a whole second frame for every one shown while the view turns.
+  if (FScenePaints == before && !FInPaint) QCoreApplication::sendPostedEvents(window(), QEvent::UpdateRequest);
   if (FScenePaints != before || context() == nullptr || FView->CurrentRC() == nullptr) return;
   // Not on screen yet (or hidden): the frame is still drawn now, into the
   // widget's framebuffer, and shown once the window is exposed.

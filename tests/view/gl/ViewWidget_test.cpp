@@ -730,6 +730,51 @@ TEST(ViewWidget, SelectionToolsAndClickHandler) {
   EXPECT_EQ(downs, 2);
 }
 
+// Qt leaves a repaint that closely follows its last composition of a window
+// for later; each of a quick run of repaints (a drag) of a view inside a
+// window, as in the program, still draws the scene exactly once, at once,
+// and nothing is drawn again afterwards.
+TEST(ViewWidget, QuickRepaintsDrawTheSceneOnceEach) {
+  QtTestApp();
+  QWidget window;
+  auto* widget = new TwyOpenGLWidget(&window);
+  widget->setGeometry(10, 10, kW, kH);
+  window.resize(kW + 20, kH + 20);
+  window.show();
+  TwyOpenGLWindowComponentA& v = widget->View();
+  QElapsedTimer t;
+  t.start();
+  while (t.elapsed() < 5000 && (v.CurrentRC() == nullptr || window.windowHandle() == nullptr ||
+                                !window.windowHandle()->isExposed() || widget->ScenePaints() == 0))
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  PinGLDriverModules();
+  ASSERT_NE(v.CurrentRC(), nullptr);
+  v.OnPaint = [&v](TObject*) {
+    v.MakeCurrent();
+    glClearColor(1, 1, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    v.SetupViewMatrices();
+    glColor3ub(255, 0, 0);
+    DrawSquare();
+    v.SwapGLBuffers();
+  };
+  v.Repaint();
+  const int scenes = widget->ScenePaints();
+  for (int i = 1; i <= 4; ++i) {
+    v.ObjectTransform->Translation = {static_cast<float>(2 * i), 0, 0};
+    v.Repaint();
+    EXPECT_EQ(widget->ScenePaints(), scenes + i);
+    // Inside this frame's square only, not the one before.
+    TVector3f edge;
+    v.ConvertPoint(0, {4.5f, 0, 0}, edge);
+    RGBA c;
+    v.ReadPickPixel(&c.r, static_cast<int>(edge.X), v.GetViewHeight() - static_cast<int>(edge.Y));
+    EXPECT_TRUE(IsRed(c)) << "the frame of repaint " << i << " is drawn when it returns";
+  }
+  QCoreApplication::processEvents();
+  EXPECT_EQ(widget->ScenePaints(), scenes + 4) << "no frame drawn twice";
+}
+
 TEST(ViewWidget, CrossHairMovesWithoutPaintingTheScene) {
   ShownView s;
   ASSERT_TRUE(s.Ready());
