@@ -6,8 +6,8 @@
 // Open3D's point-to-plane and point-to-point ICP and PCL's ICP with normals
 // (point-to-plane). Each runs the number of passes it needs to come within
 // the same pose error of the true pose (found first by trying growing pass
-// counts), then the runs are timed interleaved. Open3D runs on one thread,
-// like ours and like PCL's ICP.
+// counts), then the runs are timed interleaved. Open3D and ours run on one
+// thread unless --threads says more.
 
 #include <open3d/geometry/PointCloud.h>
 #include <open3d/pipelines/registration/Registration.h>
@@ -15,11 +15,15 @@
 #include <pcl/point_cloud.h>
 #include <pcl/point_types.h>
 #include <pcl/registration/icp.h>
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/BenchMeter.h"
@@ -210,16 +214,41 @@ void PrintStereoSteps() {
           1000.0 * static_cast<double>(item->Total) / static_cast<double>(ProfilerTicksPerSecond()) / total->Count);
 }
 
+// A checksum of a transform's elements, to tell whether two programs found
+// the same pose to the last bit.
+uint64_t PoseChecksum(const Eigen::Matrix4d& m) {
+  uint64_t h = 1469598103934665603ull;
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c) {
+      uint64_t bits = 0;
+      const double v = m(r, c);
+      std::memcpy(&bits, &v, sizeof bits);
+      h = (h ^ bits) * 1099511628211ull;
+    }
+  return h;
+}
+
+// Prints the pose error of Found after Passes passes and the pose's
+// checksum, and the run's time when it was the process's first run of the
+// subject (FirstSeconds >= 0); answers whether it is within the target.
+bool PrintPose(const char* name, int passes, const Eigen::Matrix4d& found, double firstSeconds = -1) {
+  const benchpose::TPoseError e = benchpose::PoseError(found, Pose());
+  const bool within = e.Within(kTargetDegrees, kTargetShift);
+  std::printf("  %-28s %5d passes: %.4f deg, %.4f mm (pose %016llx)%s", name, passes, e.Degrees, e.Shift,
+              static_cast<unsigned long long>(PoseChecksum(found)), within ? "" : ", not within the target");
+  if (firstSeconds >= 0) std::printf(", first run %.1f ms", 1000 * firstSeconds);
+  std::printf("\n");
+  return within;
+}
+
 // The smallest pass count of a growing list that reaches the target pose
 // error; 0 when none does.
 int PassesNeeded(const char* name, const TRun& run) {
   for (int passes : {1, 2, 3, 4, 6, 8, 12, 16, 24, 32, 48, 64, 96, 128, 192, 256, 384, 512, 768, 1024, 1536}) {
     double seconds = 0;
-    const benchpose::TPoseError e = benchpose::PoseError(run(passes, seconds), Pose());
-    if (e.Within(kTargetDegrees, kTargetShift)) {
-      std::printf("  %-28s %5d passes: %.4f deg, %.4f mm\n", name, passes, e.Degrees, e.Shift);
-      return passes;
-    }
+    const Eigen::Matrix4d found = run(passes, seconds);
+    if (benchpose::PoseError(found, Pose()).Within(kTargetDegrees, kTargetShift))
+      return PrintPose(name, passes, found) ? passes : 0;
   }
   std::printf("  %-28s does not reach the target within 1536 passes\n", name);
   return 0;
@@ -228,15 +257,39 @@ int PassesNeeded(const char* name, const TRun& run) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  setenv("OMP_NUM_THREADS", "1", 1);
-  const int rounds = benchmeter::TakeArguments(argc, argv, 5, {{"--only", benchmeter::TOption::Word}});
-  // "--only TEXT": just the subjects whose name begins with TEXT (for profiling).
-  std::string only;
+  // Open3D's passes and ours take the same thread count.
+  std::string threads = "1";
   for (int i = 1; i + 1 < argc; ++i)
-    if (std::string(argv[i]) == "--only") only = argv[i + 1];
+    if (std::string(argv[i]) == "--threads") threads = std::to_string(std::max(1, std::atoi(argv[i + 1])));
+  benchmeter::RunOpenMPOnThreads(argv, threads);
+  const int rounds = benchmeter::TakeArguments(
+      argc, argv, 5, {{"--only", benchmeter::TOption::Word}, {"--threads", benchmeter::TOption::Count}});
+  // "--only TEXT[=PASSES],...": just the subjects whose name begins with one
+  // of the texts (for profiling and for old-and-new comparisons); one given
+  // PASSES runs that many instead of searching the count it needs.
+  std::vector<std::pair<std::string, int>> only;
+  for (int i = 1; i + 1 < argc; ++i)
+    if (std::string(argv[i]) == "--only") {
+      std::string list = argv[i + 1];
+      for (size_t from = 0; from <= list.size();) {
+        const size_t comma = std::min(list.find(',', from), list.size());
+        const std::string item = list.substr(from, comma - from);
+        const size_t eq = item.find('=');
+        only.emplace_back(item.substr(0, eq), eq == std::string::npos ? 0 : std::atoi(item.c_str() + eq + 1));
+        from = comma + 1;
+      }
+    }
+  // The pass count given for a subject: -1 when it is left out, 0 when it
+  // is to be searched.
+  auto given = [&](const std::string& name) {
+    if (only.empty()) return 0;
+    for (const auto& [prefix, passes] : only)
+      if (name.rfind(prefix, 0) == 0) return passes;
+    return -1;
+  };
   TScans& s = Scans();
-  std::printf("two scans of one surface: %d and %d points, 5 degrees and 2 mm apart\n", s.Fixed.Vertices.Count,
-              s.Moving.Vertices.Count);
+  std::printf("two scans of one surface: %d and %d points, 5 degrees and 2 mm apart, %s thread(s)\n",
+              s.Fixed.Vertices.Count, s.Moving.Vertices.Count, threads.c_str());
   std::printf("passes to come within %.2f degrees and %.3f mm of the true pose:\n", kTargetDegrees, kTargetShift);
   const struct {
     const char* Name;
@@ -251,8 +304,15 @@ int main(int argc, char** argv) {
   };
   std::vector<benchmeter::TCompetitor> competitors;
   for (const auto& subject : subjects) {
-    if (std::string(subject.Name).rfind(only, 0) != 0) continue;
-    const int passes = PassesNeeded(subject.Name, subject.Run);
+    int passes = given(subject.Name);
+    if (passes < 0) continue;
+    if (passes > 0) {
+      double seconds = 0;
+      const Eigen::Matrix4d found = subject.Run(passes, seconds);
+      PrintPose(subject.Name, passes, found, seconds);
+    } else {
+      passes = PassesNeeded(subject.Name, subject.Run);
+    }
     if (passes == 0) continue;
     TRun run = subject.Run;
     competitors.push_back({std::string(subject.Name) + " x" + std::to_string(passes), [run, passes] {

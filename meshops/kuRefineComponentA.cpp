@@ -26,7 +26,6 @@ constexpr float kNoLimit = -10.0f;
 TRefineAndTextureVertexData& Data(const TSysVertex* v) {
   return *static_cast<TRefineAndTextureVertexData*>(static_cast<TObject*>(v->LinkTarget));
 }
-TRefineFacetData& Data(const TSysFacet* f) { return *static_cast<TRefineFacetData*>(f->GetOwnedObject()); }
 
 // The side of G between A and B, 3 when G has no such side.
 int SideOf(const TSysFacet* g, const TSysVertex* a, const TSysVertex* b) {
@@ -89,6 +88,17 @@ class TRefiner {
   TSysFacet* AddPiece(const TSysFacet* from, TSysVertex* a, TSysVertex* b, TSysVertex* c);
   TVector2f TexCoordOf(TSysVertex* v, const TSysFacet* on);
   TVector3f VertexRule(TSysVertex* v);
+  // A facet's work data: its Index names it (k + 1 for facetData_[k]), so
+  // that no facet needs a side record for the run; nil for a piece without.
+  TRefineFacetData* FacetData(const TSysFacet* f) {
+    return f->Index > 0 ? &facetData_[static_cast<size_t>(f->Index) - 1] : nullptr;
+  }
+  // Gives F the work data just made.
+  void AttachData(TSysFacet* f) { f->Index = static_cast<int32_t>(facetData_.size()); }
+  // Whether the facet pass replaces every facet the model held: then the
+  // links go for the pass and come back in one bulk build at its end, in
+  // the order the pass would have left them.
+  bool ReplacesAll();
 
   const TkuRefineComponentA& c_;
   TSysModel& m_;
@@ -98,18 +108,19 @@ class TRefiner {
   TStableStore<TRefineFacetData> facetData_;
   TMeshWorkScratch scratch_;
   // One walk over the facets at the end gives back both the facet mark and
-  // the owned-object slots (the slots point into facetData_, not owned).
+  // the facets' own Index values.
   struct TFacetWork {
     TSysModel& Model;
+    TStableStore<TRefineFacetData>& Store;
     bool Armed = false;
     ~TFacetWork() {
       if (Armed)
         for (TSysFacet* f : Model.Facets) {
-          f->SetOwnedObject(nullptr);
+          if (f->Index > 0) f->Index = Store[static_cast<size_t>(f->Index) - 1].Index;
           f->Flags &= ~kSplit;
         }
     }
-  } facetWork_{m_};
+  } facetWork_{m_, facetData_};
   std::vector<TSysVertex*> ring_;
   // Whether any facet carries texture coordinates: only then do the
   // midpoints need work data (for their own coordinates).
@@ -119,7 +130,18 @@ class TRefiner {
   // The facets that pieces replace; they go once every piece is made, so
   // that a failure before can still give the model back.
   std::vector<TSysFacet*> replaced_;
+  bool replacesAll_ = false, bulkLinks_ = false;
 };
+
+bool TRefiner::ReplacesAll() {
+  int32_t i = 0;
+  for (TSysFacet* f : m_.Facets) {
+    if (i++ >= oldFacets_) break;
+    const TRefineFacetData* d = FacetData(f);
+    if (d->SideFlags == 0 || !((f->Flags & kSplit) || c_.Selection)) return false;
+  }
+  return true;
+}
 
 void TRefiner::Run() {
   m_.BuildVertexFacetLinks(/*UsePool=*/true);
@@ -130,16 +152,22 @@ void TRefiner::Run() {
     Attach();
     EdgePass();
     VertexPass();
+    replacesAll_ = ReplacesAll();
+    bulkLinks_ = replacesAll_ && !m_.HasEdgeList();
+    if (bulkLinks_) m_.FreeVertexFacetLinks();
     FacetPass();
     c_.SetProgressPercent(100);
   } catch (...) {
     // Half a refinement leaves stray vertices and mixed facets.
     Undo();
+    if (bulkLinks_) m_.BuildVertexFacetLinks(/*UsePool=*/true);
     throw;
   }
   for (TSysFacet* f : replaced_) m_.DeleteFacet(f, /*DeleteIsolatedVertices=*/false);
-  // The facets left are unmarked and their slots empty.
-  facetWork_.Armed = false;
+  if (bulkLinks_) m_.BuildVertexFacetLinks(/*UsePool=*/true);
+  // The facets left are unmarked; only facets the model held before the run
+  // are left with work data, and they need their Index back.
+  facetWork_.Armed = !replacesAll_;
 }
 
 // Until the replaced facets go, the model holds its old facets and vertices
@@ -150,10 +178,7 @@ void TRefiner::Undo() {
   int32_t i = 0;
   for (TSysFacet* f : m_.Facets)
     if (i++ >= oldFacets_) pieces.push_back(f);
-  for (TSysFacet* f : pieces) {
-    f->SetOwnedObject(nullptr);
-    m_.DeleteFacet(f, /*DeleteIsolatedVertices=*/false);
-  }
+  for (TSysFacet* f : pieces) m_.DeleteFacet(f, /*DeleteIsolatedVertices=*/false);
   // The old vertices got their data first, in ring order.
   std::vector<TSysVertex*> midpoints;
   size_t k = 0;
@@ -176,7 +201,8 @@ void TRefiner::Attach() {
     f->FreeOwnedObject();
     f->Flags &= ~kSplit;
     TRefineFacetData& d = facetData_.emplace_back();
-    f->SetOwnedObject(&d);
+    d.Index = f->Index;
+    AttachData(f);
     d.Old = 1;
     textured_ = textured_ || f->GetTexCoords();
   }
@@ -231,7 +257,7 @@ void TRefiner::EdgePass() {
       continue;
     }
     f->Flags |= kSplit;
-    TRefineFacetData& fd = Data(f);
+    TRefineFacetData& fd = *FacetData(f);
     for (int side = 0; side < 3; ++side) {
       if (fd.SideFlags & (1u << side)) continue;
       TSysVertex* v1 = f->Vertex[side];
@@ -268,8 +294,9 @@ void TRefiner::EdgePass() {
       if (g) {
         const int gs = SideOf(g, v1, v2);
         if (gs < 3) {
-          Data(g).Midpoint[gs] = mid;
-          Data(g).SideFlags |= static_cast<uint8_t>(1u << gs);
+          TRefineFacetData& gd = *FacetData(g);
+          gd.Midpoint[gs] = mid;
+          gd.SideFlags |= static_cast<uint8_t>(1u << gs);
         }
       }
     }
@@ -332,7 +359,7 @@ TVector2f TRefiner::TexCoordOf(TSysVertex* v, const TSysFacet* on) {
   if (!d.TexCoordKnown) {
     // Read in an old facet as it was: its corners have moved, and go
     // back to their places for the lookup.
-    const auto* fd = static_cast<const TRefineFacetData*>(on->GetOwnedObject());
+    const TRefineFacetData* fd = FacetData(on);
     const bool old = fd && fd->Old;
     TVector3f moved[3];
     for (int k = 0; old && k < 3; ++k) {
@@ -362,11 +389,8 @@ void TRefiner::FacetPass() {
   TSysListWalk walk(m_.Facets);
   for (TSysFacet* f : walk) {
     if (++i % every == 0) c_.SetProgressPercent(70.0f + 30.0f * std::min(1.0f, static_cast<float>(i) / n));
-    const TRefineFacetData* d = static_cast<const TRefineFacetData*>(f->GetOwnedObject());
-    if (!d || d->SideFlags == 0) {
-      f->SetOwnedObject(nullptr);
-      continue;
-    }
+    const TRefineFacetData* d = FacetData(f);
+    if (!d || d->SideFlags == 0) continue;
     TSysVertex* const* v = f->Vertex;
     TSysVertex* const* mid = d->Midpoint;
     if (f->Flags & kSplit) {
@@ -384,19 +408,17 @@ void TRefiner::FacetPass() {
         TRefineFacetData& fd = facetData_.emplace_back();
         fd.Midpoint[1] = mid[j];
         fd.SideFlags = 2;
-        first->SetOwnedObject(&fd);
+        AttachData(first);
       }
       if (d->SideFlags & (1u << k)) {
         TRefineFacetData& fd = facetData_.emplace_back();
         fd.Midpoint[1] = mid[k];
         fd.SideFlags = 2;
-        second->SetOwnedObject(&fd);
+        AttachData(second);
       }
     } else {
-      f->SetOwnedObject(nullptr);
       continue;
     }
-    f->SetOwnedObject(nullptr);
     replaced_.push_back(f);
   }
 }

@@ -48,6 +48,8 @@ class TRefineFacetData : public TObject {
   // 1 for a facet the model held before the run, 0 for the pieces of a fan
   // split.
   uint8_t Old = 0;
+  // The facet's own Index, which names its work data during the run.
+  int32_t Index = 0;
 };
 
 class TkuRefineComponentA : public TOperationComponent {

@@ -421,6 +421,27 @@ void TekSkinScanning::KeepCastForDieScan() {
   if (TScanSubTree* cast = SubTree(1)) KeepSubTreeBuilt(cast->SourceItem);
 }
 
+bool TekSkinScanning::IsRestorationCastScan() const {
+  return GetApplicationType() == atDental && GetDentalApplication() == daRestoration && FScanObject == kCastObject;
+}
+
+bool TekSkinScanning::MeshRestorationCast() {
+  if (!IsRestorationCastScan()) return false;
+  TScanSubTree* work = SubTree(0);
+  TScanSubTree* cast = SubTree(1);
+  TFeatureTreeItem* triangulate = work ? ItemOfFeature(work->TriangulateContainer) : nullptr;
+  TSysModel* mesh = triangulate ? ModelBelow(triangulate) : nullptr;
+  if (!mesh || !cast || !cast->SourceItem || !work->SourceItem) return false;
+  // The cast's points are sub-scans like a die's: the work sub-tree aligns
+  // and triangulates them, and the cast's own sub-tree starts from the mesh
+  // (as the orthodontic casts do), so the merge gets the dies standing on it.
+  RebuildRange(work->SourceItem, triangulate);
+  PlaceModelInto(1, *mesh);
+  ClearModelsFrom(work->SourceItem);
+  RebuildRange(cast->SourceItem->GetNext());
+  return true;
+}
+
 // ---- The die registration
 
 TObject* TekSkinScanning::DieSelectionEditor() const {

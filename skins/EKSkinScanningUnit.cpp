@@ -242,17 +242,19 @@ void BringInputsUpToDate(TAssyForm& document, TFeatureTreeItem* at) {
 
 }  // namespace
 
-void TekSkinScanning::RebuildRange(TFeatureTreeItem* item) {
+void TekSkinScanning::RebuildRange(TFeatureTreeItem* item, TFeatureTreeItem* last) {
   TAssyForm* document = AsDocument(Document());
   if (!document || !item) return;
   TObject* saveForm = CurrentSaveForm();
   for (TFeatureTreeItem* at = item; at; at = at->GetNext()) {
     if (at != item && EndsRange(at)) break;
     TObject* o = at->GetData();
-    if (o == saveForm || !IsRebuilt(o)) continue;
-    BringInputsUpToDate(*document, at);
-    document->RebuildItem(at);
-    AdvanceGauge();
+    if (o != saveForm && IsRebuilt(o)) {
+      BringInputsUpToDate(*document, at);
+      document->RebuildItem(at);
+      AdvanceGauge();
+    }
+    if (at == last) break;
   }
 }
 

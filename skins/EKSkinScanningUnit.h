@@ -241,8 +241,9 @@ class TekSkinScanning : public TSkin, public IScanWorkflow {
   // Rebuilds every operation and source from Item down to the next save
   // form or sub-tree source, the current save form excepted; the gauge
   // advances once per item. The clearing form also empties each model node
-  // passed, but for the one right below the current source.
-  void RebuildRange(TFeatureTreeItem* item);
+  // passed, but for the one right below the current source. A Last item
+  // ends the range after it is rebuilt.
+  void RebuildRange(TFeatureTreeItem* item, TFeatureTreeItem* last = nullptr);
   void RebuildRangeClearing(TFeatureTreeItem* item);
   // Empties every model node from Item down to the next sub-tree source.
   void ClearModelsFrom(TFeatureTreeItem* item);
@@ -394,6 +395,12 @@ class TekSkinScanning : public TSkin, public IScanWorkflow {
   // Restoration: before a die scan's post-processing, the cast's sub-tree
   // is kept as it was scanned (the die register and the merge take it).
   void KeepCastForDieScan();
+  // Restoration: a cast scan is aligned and triangulated in the work
+  // sub-tree and its mesh goes into the cast's sub-tree, which is rebuilt
+  // from there; false (nothing done) for other scans or a tree without a
+  // triangulation in the work sub-tree.
+  bool MeshRestorationCast();
+  bool IsRestorationCastScan() const;
   // The save's die files: the registration folder beside a saved die, and
   // the cast points with one point file per die.
   void SaveDieRegistrationFiles(const std::string& fileName);
@@ -570,6 +577,7 @@ class TekSkinScanning : public TSkin, public IScanWorkflow {
   TAssyForm* Document() const;
   // Post-processing's parts.
   void HandOverCalibration();
+  void HandOverCalibrationTo(TScanSubTree* sub);
   void RebuildPostProcessingItems();
   void ShowFinalView();
   void MeasureQualities();

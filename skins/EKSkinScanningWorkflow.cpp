@@ -254,7 +254,12 @@ void TekSkinScanning::BeginProgress() {
 }
 
 void TekSkinScanning::HandOverCalibration() {
-  TScanSubTree* sub = SubTree(-1);
+  HandOverCalibrationTo(SubTree(-1));
+  // A restoration cast is aligned and triangulated in the work sub-tree.
+  if (IsRestorationCastScan() && SubTree(-1) != SubTree(0)) HandOverCalibrationTo(SubTree(0));
+}
+
+void TekSkinScanning::HandOverCalibrationTo(TScanSubTree* sub) {
   if (!sub) return;
   ISkinForms& forms = Host().Forms();
   TkuMotionPlanningComponentA* planner = FScanForm ? forms.ScanPlanner(FScanForm) : nullptr;
@@ -396,7 +401,7 @@ void TekSkinScanning::PostProcess() {
       if (TScanSubTree* sub = SubTree(-1); sub && sub->SourceItem) {
         if (orthodontics)
           RebuildRangeClearing(sub->SourceItem);
-        else
+        else if (!MeshRestorationCast())
           RebuildRange(sub->SourceItem);
       }
     if (TGauge* gauge = host.MainGauge()) gauge->SetProgress(100);

@@ -45,7 +45,24 @@ TSlabAllocator& VertexSlabs() {
   return *slabs;
 }
 
+TSlabAllocator& FacetSlabs() {
+  static TSlabAllocator* slabs = new TSlabAllocator(sizeof(TSysFacet));  // never destroyed: facets may go at exit
+  return *slabs;
+}
+
 }  // namespace
+
+void* TSysFacet::operator new(size_t Size) {
+  static_assert(alignof(TSysFacet) <= 8, "slab places are 8-byte aligned");
+  return Size == sizeof(TSysFacet) ? FacetSlabs().Allocate() : ::operator new(Size);
+}
+
+void TSysFacet::operator delete(void* P, size_t Size) noexcept {
+  if (Size == sizeof(TSysFacet))
+    FacetSlabs().Free(P);
+  else
+    ::operator delete(P);
+}
 
 void* TSysVertex::operator new(size_t Size) {
   static_assert(alignof(TSysVertex) <= 8, "slab places are 8-byte aligned");

@@ -589,6 +589,13 @@ class TSysFacet : public TSysFacetAbstract {
   TSysFacet() = default;
   // Frees the edge data, the owned object and the whole texture chain.
   ~TSysFacet() override;
+  // Facets made one by one (by edits, and by loads without a pool) come
+  // from slabs shared by every model: a place freed by one model is taken
+  // again by the next facet made anywhere, and a slab lives as long as the
+  // program, so no facet outlives the memory it lies in. A bulk build's
+  // pooled facets (TStaticSysFacet) take their model's pool instead.
+  static void* operator new(size_t Size);
+  static void operator delete(void* P, size_t Size) noexcept;
   TSysFacet(const TSysFacet&) = delete;
   TSysFacet& operator=(const TSysFacet&) = delete;
 

@@ -104,8 +104,13 @@ void TSysModel::BuildPooledLinks() {
     TScratchVector<int32_t> counts(ring.size(), 0);
     TScratchVector<int32_t> corners;
     corners.reserve(3 * static_cast<size_t>(std::max(Facets.Count, 0)));
+    // The facets in list order as well, so that the second pass reads them
+    // from an array instead of waiting for each facet's next pointer.
+    TScratchVector<TSysFacet*> order;
+    order.reserve(static_cast<size_t>(std::max(Facets.Count, 0)));
     size_t index;
-    for (TSysFacet* f : Facets)
+    for (TSysFacet* f : Facets) {
+      order.push_back(f);
       for (TSysVertex* c : f->Vertex)
         if (c && ringIndex(c, index)) {
           ++counts[index];
@@ -113,6 +118,7 @@ void TSysModel::BuildPooledLinks() {
         } else {
           corners.push_back(-1);
         }
+    }
     restoreFlags();
     // Every vertex's entries one after the other, in ring order, so that
     // later walks over the vertices and their facets read the array front
@@ -128,7 +134,7 @@ void TSysModel::BuildPooledLinks() {
     LinkPool = std::make_unique<TStaticMemoryManager>(bytes, kPoolBlock, false);
     TSysFacetLink* entries = AlignedPiece<TSysFacetLink>(*LinkPool, total);
     const int32_t* corner = corners.data();
-    for (TSysFacet* f : Facets)
+    for (TSysFacet* f : order)
       for (int k = 0; k < 3; ++k, ++corner)
         if (*corner >= 0) entries[at[static_cast<size_t>(*corner)]++].Facet = f;
     for (size_t i = 0; i < ring.size(); ++i) ring[i]->Facets.SetCompact(entries + (at[i] - counts[i]), counts[i]);

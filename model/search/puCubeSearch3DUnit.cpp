@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <memory>
 
+#include "model/search/TriangleCellsUnit.h"
 #include "platform/Rounding.h"
 
 namespace {
@@ -90,8 +91,8 @@ void TpuSearchCube3D::AddPoint(const TVector3f& P, void* Item, bool AllowDuplica
 
 void TpuSearchCube3D::AddTriangle(const TVector3f& A, const TVector3f& B, const TVector3f& C, void* Item) {
   if (Cells.empty()) return;
-  ForEachTriangleCell(IndexBox(), ToGrid(A), ToGrid(B), ToGrid(C),
-                      [&](int32_t i, int32_t j, int32_t k) { AddToCell(i, j, k, Item, /*AllowDuplicate=*/false); });
+  ForEachOverlappedCell(IndexBox(), ToGrid(A), ToGrid(B), ToGrid(C),
+                        [&](int32_t i, int32_t j, int32_t k) { AddToCell(i, j, k, Item, /*AllowDuplicate=*/false); });
 }
 
 void* TpuSearchCube3D::FirstInCell(int32_t IX, int32_t IY, int32_t IZ) {

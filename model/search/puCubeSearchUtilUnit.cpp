@@ -1,5 +1,7 @@
 #include "model/search/puCubeSearchUtilUnit.h"
 
+#include "model/search/TriangleCellsUnit.h"
+
 // ---------------------------------------------------------------------------
 // Cell lists
 
@@ -84,17 +86,31 @@ inline void CornerValues(const TD3& n, const TD3& s, const double lo[3], double 
 }  // namespace
 
 bool TriangleOverlapsCell(const TVector3f& A, const TVector3f& B, const TVector3f& C, int32_t I, int32_t J, int32_t K) {
-  // 1. A corner in the cell.
-  for (const TVector3f* p : {&A, &B, &C})
-    if (RoundToIntClamped(p->X) == I && RoundToIntClamped(p->Y) == J && RoundToIntClamped(p->Z) == K) return true;
+  return TTriangleCellTest(A, B, C).Overlaps(I, J, K);
+}
 
+TTriangleCellTest::TTriangleCellTest(const TVector3f& A, const TVector3f& B, const TVector3f& C) : A_(A), B_(B), C_(C) {
+  const TVector3f* p[3] = {&A, &B, &C};
+  for (int e = 0; e < 3; ++e)
+    for (int a = 0; a < 3; ++a) CornerCell_[e][a] = RoundToIntClamped((*p[e])[a]);
   const TD3 a{A.X, A.Y, A.Z}, b{B.X, B.Y, B.Z}, c{C.X, C.Y, C.Z};
+  const TD3 n = Cross(Sub(b, a), Sub(c, a));
+  Normal_[0] = n.X, Normal_[1] = n.Y, Normal_[2] = n.Z;
+  const TD3* corners[3] = {&a, &b, &c};
+  for (int e = 0; e < 3; ++e) {
+    const TD3 m = Cross(Sub(*corners[(e + 1) % 3], *corners[e]), n);
+    EdgeNormal_[e][0] = m.X, EdgeNormal_[e][1] = m.Y, EdgeNormal_[e][2] = m.Z;
+  }
+}
+
+bool TTriangleCellTest::OverlapsBeyondCorners(int32_t I, int32_t J, int32_t K) const {
+  const TD3 a{A_.X, A_.Y, A_.Z}, b{B_.X, B_.Y, B_.Z}, c{C_.X, C_.Y, C_.Z};
   const double lo[3] = {I - 0.5, J - 0.5, K - 0.5};
   const double centre[3] = {double(I), double(J), double(K)};
   double v[8];
 
   // 2. The plane misses the cell.
-  const TD3 n = Cross(Sub(b, a), Sub(c, a));
+  const TD3 n{Normal_[0], Normal_[1], Normal_[2]};
   CornerValues(n, a, lo, v);
   bool allPos = true, allNeg = v[0] <= 0;
   for (int q = 0; q < 8; ++q) {
@@ -108,9 +124,7 @@ bool TriangleOverlapsCell(const TVector3f& A, const TVector3f& B, const TVector3
   const TD3* corners[3] = {&a, &b, &c};
   int inside = 0;
   for (int e = 0; e < 3; ++e) {
-    const TD3& s = *corners[e];
-    const TD3& t = *corners[(e + 1) % 3];
-    CornerValues(Cross(Sub(t, s), n), s, lo, v);
+    CornerValues({EdgeNormal_[e][0], EdgeNormal_[e][1], EdgeNormal_[e][2]}, *corners[e], lo, v);
     bool pos = true, neg = true;
     for (int q = 0; q < 8; ++q) {
       pos = pos && v[q] > 0;
@@ -148,6 +162,6 @@ bool TriangleOverlapsCell(const TVector3f& A, const TVector3f& B, const TVector3
                                      {{x0, y1, z1}, {x1, y0, z0}}};
   TVector3f x;
   for (const auto& dg : diagonals)
-    if (IntersectSegmentTriangle(dg[0], dg[1], A, B, C, x, 0) != 0) return true;
+    if (IntersectSegmentTriangle(dg[0], dg[1], A_, B_, C_, x, 0) != 0) return true;
   return false;
 }

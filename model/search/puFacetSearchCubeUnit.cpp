@@ -100,18 +100,6 @@ bool TFacetSearchCube::CollectCell(int32_t IX, int32_t IY, int32_t IZ, TList& Li
 
 void TFacetSearchCube::UnmarkList(TList& List) { ClearMarks(List, &TSysFacet::Flags, kMark); }
 
-template <class Visit>
-void TFacetSearchCube::ForEachUnmarked(const TSearchCubeCell* Cell, Visit&& visit) {
-  void* const* items = Cell->Items();
-  for (int32_t n = Cell->Count - 1; n >= 0; --n) {
-    auto* f = static_cast<TSysFacet*>(items[n]);
-    if (f->Flags & kMark) continue;
-    f->Flags |= kMark;
-    Marked_.push_back(f);
-    visit(f);
-  }
-}
-
 void TFacetSearchCube::UnmarkAll() {
   for (TSysFacet* f : Marked_) f->Flags &= ~kMark;
   Marked_.clear();
@@ -262,9 +250,29 @@ bool TFacetSearchCube::NearestCrossing(const TVector3f& A, const TVector3f& B, c
     const double s = VectorDot3d(VectorSub3d(centre, a), u);
     if (s - reach > hi) return false;  // the walk only moves on along the line
     if (!cell || s + reach < 0) return true;
-    ForEachUnmarked(cell, [&](TSysFacet* f) {
+    // A facet whose sphere the segment passes by cannot be crossed: it is
+    // passed over on its cell keys alone, without reading the facet, and
+    // not marked (it answers the same in every cell). Only for facets whose
+    // corners are kept: their crossing, on a plane within 1e-4 of their own
+    // and inside the triangle widened by the tolerance, lies within the
+    // sphere widened by the slack allowed here.
+    const float *cx = cell->Key(0), *cy = cell->Key(1), *cz = cell->Key(2), *cr = cell->Key(3);
+    const TSlotTriangles triangles(*cell);
+    void* const* items = cell->Items();
+    for (int32_t n = cell->Count - 1; n >= 0; --n) {
+      if (!std::isnan(triangles.CornerKeys(n)[0])) {
+        const TVector3d c = VectorSub3d({cx[n], cy[n], cz[n]}, a);
+        const double t = std::clamp(VectorDot3d(c, u), 0.0, length);
+        const double size = std::max({std::fabs(double(cx[n])), std::fabs(double(cy[n])), std::fabs(double(cz[n]))});
+        const double bound = double(cr[n]) * (1 + 1e-2) + 1e-4 * (size + double(cr[n]));
+        if (VectorSqrDistance3d(c, VectorScale3d(u, t)) > bound * bound) continue;
+      }
+      auto* f = static_cast<TSysFacet*>(items[n]);
+      if (f->Flags & kMark) continue;
+      f->Flags |= kMark;
+      Marked_.push_back(f);
       TVector3d x;
-      if (SegmentFacetIntersection(A, B, f, kSegmentTolerance, x) != 1) return;
+      if (SegmentFacetIntersection(A, B, f, kSegmentTolerance, x) != 1) continue;
       const double d2 = DistanceSqrFD(Ref, x);
       if (d2 < SqrDistance) {
         SqrDistance = d2;
@@ -273,7 +281,7 @@ bool TFacetSearchCube::NearestCrossing(const TVector3f& A, const TVector3f& B, c
         found = true;
         if (NearestToA) hi = std::sqrt(d2);
       }
-    });
+    }
     return true;
   });
   UnmarkAll();

@@ -210,10 +210,6 @@ class TFacetSearchCube : public TFacetSearchCubeAbstract {
   // walk stop once the cells lie beyond the best crossing. False when none.
   bool NearestCrossing(const TVector3f& A, const TVector3f& B, const TVector3f& Ref, bool NearestToA, TSysFacet*& Facet,
                        TVector3d& X, double& SqrDistance);
-  // Calls Visit(facet) for each facet of the cell not yet met by the running
-  // query, newest first, and marks it.
-  template <class Visit>
-  void ForEachUnmarked(const TSearchCubeCell* Cell, Visit&& visit);
   void UnmarkAll();
 
   // Facets marked by the running query; kept between queries so that a

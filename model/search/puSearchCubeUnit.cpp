@@ -3,9 +3,12 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
+#include <limits>
 #include <new>
 
+#include "model/search/TriangleCellsUnit.h"
 #include "platform/Rounding.h"
 
 namespace {
@@ -125,6 +128,38 @@ void TSearchCube3D::NoteCellInUse(int64_t N, int Delta) {
   if (*count == 0) *box = TBlockBox{};
 }
 
+namespace {
+
+// std::nextafter towards -Limit and towards +Limit, inline for the values
+// inside the limits, where it is one step of the bit pattern.
+inline float StepDown(float V, float Limit) {
+  if (!(V > -Limit)) return std::nextafter(V, -Limit);
+  if (V == 0) return -std::numeric_limits<float>::denorm_min();
+  const auto bits = std::bit_cast<uint32_t>(V);
+  return std::bit_cast<float>(V > 0 ? bits - 1 : bits + 1);
+}
+inline float StepUp(float V, float Limit) {
+  if (!(V < Limit)) return std::nextafter(V, Limit);
+  if (V == 0) return std::numeric_limits<float>::denorm_min();
+  const auto bits = std::bit_cast<uint32_t>(V);
+  return std::bit_cast<float>(V > 0 ? bits + 1 : bits - 1);
+}
+
+// Grows the box Min Max by the sphere of centre (X, Y, Z) and radius R, its
+// sides rounded outwards so that the box never cuts into it (a point for R
+// of 0).
+inline void GrowSphereBox(float* Min, float* Max, float X, float Y, float Z, float R, float Limit) {
+  const float p[3] = {X, Y, Z};
+  for (int a = 0; a < 3; ++a) {
+    const float lo = R > 0 ? StepDown(p[a] - R, Limit) : p[a];
+    const float hi = R > 0 ? StepUp(p[a] + R, Limit) : p[a];
+    Min[a] = std::min(Min[a], lo);
+    Max[a] = std::max(Max[a], hi);
+  }
+}
+
+}  // namespace
+
 void TSearchCube3D::GrowBlockBox(int64_t N, const float* Keys) {
   TBlockBox& box = *BlockOf(N).second;
   if (KeyCount_ < 3) {
@@ -135,14 +170,7 @@ void TSearchCube3D::GrowBlockBox(int64_t N, const float* Keys) {
     }
     return;
   }
-  // A sphere's sides rounded outwards, so that the box never cuts into it.
-  const float r = KeyCount_ >= 4 ? Keys[3] : 0.0f;
-  for (int a = 0; a < 3; ++a) {
-    const float lo = r > 0 ? std::nextafter(Keys[a] - r, -kNoBox) : Keys[a];
-    const float hi = r > 0 ? std::nextafter(Keys[a] + r, kNoBox) : Keys[a];
-    box.Min[a] = std::min(box.Min[a], lo);
-    box.Max[a] = std::max(box.Max[a], hi);
-  }
+  GrowSphereBox(box.Min, box.Max, Keys[0], Keys[1], Keys[2], KeyCount_ >= 4 ? Keys[3] : 0.0f, kNoBox);
 }
 
 void TSearchCube3D::KeepItemKeys(int Count, int Grouped) {
@@ -323,7 +351,39 @@ void TSearchCube3D::BulkAddRefs(size_t N, CellOf&& cellOf, ItemOf&& itemOf, Keys
     SlotAt(c) = cell;
     NoteCellInUse(c, 1);
   }
+  // References come in item order and land in cells all over the grid, so
+  // each would wait for its cell's memory: the cell table's entry, the
+  // cell's header and then its next slot are asked for ahead, in three
+  // stages.
+  constexpr size_t kAhead = 8;
+  const int plain = KeyCount_ - GroupedKeys_;
+  auto askEntry = [&](size_t r) {
+    if (const int64_t c = r < N ? cellOf(r) : -1; c >= 0 && !Bricked_) __builtin_prefetch(&Cells[size_t(c)]);
+  };
+  auto askHeader = [&](size_t r) {
+    if (const int64_t c = r < N ? cellOf(r) : -1; c >= 0) __builtin_prefetch(CellAtIndex(c), 1);
+  };
+  auto askSlot = [&](size_t r) {
+    const int64_t c = r < N ? cellOf(r) : -1;
+    if (c < 0) return;
+    TSearchCubeCell* cell = CellAtIndex(c);
+    const int32_t n = cell->Count;
+    __builtin_prefetch(cell->Items() + n, 1);
+    for (int k = 0; k < plain; ++k) __builtin_prefetch(cell->Key(k) + n, 1);
+    if (GroupedKeys_) {
+      const char* group = reinterpret_cast<const char*>(cell->Group(plain, GroupedKeys_, n & ~3, 0));
+      for (size_t at = 0; at < size_t(GroupedKeys_) * 4 * sizeof(float); at += 64) __builtin_prefetch(group + at, 1);
+    }
+  };
+  for (size_t r = 0; r < 3 * kAhead; ++r) {
+    askEntry(r);
+    if (r < 2 * kAhead) askHeader(r);
+    if (r < kAhead) askSlot(r);
+  }
   for (size_t r = 0; r < N; ++r) {
+    askEntry(r + 3 * kAhead);
+    askHeader(r + 2 * kAhead);
+    askSlot(r + kAhead);
     const int64_t c = cellOf(r);
     if (c < 0) continue;
     TSearchCubeCell* cell = CellAtIndex(c);
@@ -331,7 +391,19 @@ void TSearchCube3D::BulkAddRefs(size_t N, CellOf&& cellOf, ItemOf&& itemOf, Keys
     const float* keys = keysOf(r);
     if (KeyCount_) cell->SetKeys(cell->Count, keys, KeyCount_, GroupedKeys_);
     ++cell->Count;
-    GrowBlockBox(c, keys);
+  }
+  // The blocks' boxes cell by cell, from the keys as they now lie side by
+  // side: the same boxes as one growth per reference, without a block
+  // look-up for each.
+  for (const auto& [c, count] : counts) {
+    const TSearchCubeCell& cell = *CellAtIndex(c);
+    if (KeyCount_ < 3) {
+      GrowBlockBox(c, nullptr);
+      continue;
+    }
+    TBlockBox& box = *BlockOf(c).second;
+    const float *x = cell.Key(0), *y = cell.Key(1), *z = cell.Key(2), *r = KeyCount_ >= 4 ? cell.Key(3) : nullptr;
+    for (int32_t n = 0; n < cell.Count; ++n) GrowSphereBox(box.Min, box.Max, x[n], y[n], z[n], r ? r[n] : 0.0f, kNoBox);
   }
   RefCount_ = refs;
   StatsValid = false;
@@ -348,7 +420,8 @@ void TSearchCube3D::AppendTriangleRefs(const TVector3f& A, const TVector3f& B, c
                                        TBulkRefs& Refs) const {
   const auto owner = static_cast<uint32_t>(Refs.Items.size());
   Refs.Items.push_back(Item);
-  ForEachTriangleCell(A, B, C, [&](int32_t i, int32_t j, int32_t k) {
+  if (!HasCells()) return;
+  ForEachOverlappedCell(*CellBox, ToGridF(A), ToGridF(B), ToGridF(C), [&](int32_t i, int32_t j, int32_t k) {
     Refs.Cells.push_back(CellIndexOf(i, j, k));
     Refs.Owners.push_back(owner);
   });
@@ -414,12 +487,16 @@ void TSearchCube3D::RemovePoint(const TVector3f& P, void* Item) {
 
 void TSearchCube3D::AddTriangle(const TVector3f& A, const TVector3f& B, const TVector3f& C, void* Item) {
   StatsValid = false;
-  ForEachTriangleCell(A, B, C, [&](int32_t i, int32_t j, int32_t k) { AddToCellAt(CellIndexOf(i, j, k), Item); });
+  if (HasCells())
+    ForEachOverlappedCell(*CellBox, ToGridF(A), ToGridF(B), ToGridF(C),
+                          [&](int32_t i, int32_t j, int32_t k) { AddToCellAt(CellIndexOf(i, j, k), Item); });
 }
 
 void TSearchCube3D::RemoveTriangle(const TVector3f& A, const TVector3f& B, const TVector3f& C, void* Item) {
   StatsValid = false;
-  ForEachTriangleCell(A, B, C, [&](int32_t i, int32_t j, int32_t k) { RemoveFromCellAt(CellIndexOf(i, j, k), Item); });
+  if (HasCells())
+    ForEachOverlappedCell(*CellBox, ToGridF(A), ToGridF(B), ToGridF(C),
+                          [&](int32_t i, int32_t j, int32_t k) { RemoveFromCellAt(CellIndexOf(i, j, k), Item); });
 }
 
 void TSearchCube3D::GrowBox(TpuBoundBox3f& Box, const TVector3f& P) {
@@ -488,7 +565,9 @@ bool TSearchCube3D::CollectInRadius(const TVector3f& P, TList& List, float Radiu
 
 bool TSearchCube3D::CollectInTriangle(const TVector3f& A, const TVector3f& B, const TVector3f& C, TList& List) {
   bool any = false;
-  ForEachTriangleCell(A, B, C, [&](int32_t i, int32_t j, int32_t k) { any = CollectCell(i, j, k, List) || any; });
+  if (HasCells())
+    ForEachOverlappedCell(*CellBox, ToGridF(A), ToGridF(B), ToGridF(C),
+                          [&](int32_t i, int32_t j, int32_t k) { any = CollectCell(i, j, k, List) || any; });
   return EndCollection(List, any);
 }
 

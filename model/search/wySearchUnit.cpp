@@ -16,6 +16,7 @@
 #include "model/core/SysMeshWalk.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/operations/zeVarOdiUnit.h"
+#include "model/search/TriangleCellsUnit.h"
 #include "model/search/puCubeSearch3DUnit.h"
 #include "model/search/puCubeSearchUtilUnit.h"
 #include "platform/Gauge.h"
@@ -340,8 +341,8 @@ int32_t TSearch3D::BuildForFacets(TSysModel& Model, bool SelectedOnly, TGauge* G
       enter(RoundToIntClamped(s.X), RoundToIntClamped(s.Y), RoundToIntClamped(s.Z));
     } else {
       if (!g.Cells.empty())
-        ForEachTriangleCell(cells, Scaled(a, CellSize), Scaled(b, CellSize), Scaled(c, CellSize),
-                            [&](int32_t i, int32_t j, int32_t k) { enter(i, j, k); });
+        ForEachOverlappedCell(cells, Scaled(a, CellSize), Scaled(b, CellSize), Scaled(c, CellSize),
+                              [&](int32_t i, int32_t j, int32_t k) { enter(i, j, k); });
       if (++done % 1000 == 0 && Gauge)
         SetGauge(Gauge, ProgressFrom + static_cast<int32_t>(std::nearbyint(double(done) / double(total) *
                                                                            double(ProgressTo - ProgressFrom))));

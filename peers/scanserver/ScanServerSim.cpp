@@ -73,6 +73,9 @@ struct Options {
   bool UnknownType = false;
   bool BadCalibrations = false;
   bool FourAxes = false;
+  // A scanner with a swing axis: every script runs with "stSwing" defined
+  // and "MoveSwingTo" tilts the head about scanner X.
+  bool SwingAxis = false;
   // Step indexes go on from one script to the next instead of starting at
   // 1 with each.
   bool StepsOn = false;
@@ -95,7 +98,7 @@ struct Options {
             << "  [--sequences DIR] [--split-writes] [--server-error] [--drop-mid-message]\n"
             << "  [--unknown-type] [--bad-calibrations] [--four-axes] [--fan-rays N] [--line-step MM]\n"
             << "  [--view-error VIEW:RX,RY,RZ,TX,TY,TZ] [--axis-error VIEW:ROTATION,SWING]\n"
-            << "  [--mesh-control FILE (names the STL to scan, read at each start script)]\n";
+            << "  [--mesh-control FILE (names the STL to scan, read at each start script)] [--swing-axis]\n";
   std::exit(2);
 }
 
@@ -161,6 +164,8 @@ Options ParseOptions(int argc, char** argv) {
         o.BadCalibrations = true;
       else if (a == "--four-axes")
         o.FourAxes = true;
+      else if (a == "--swing-axis")
+        o.SwingAxis = true;
       else if (a == "--steps-on")
         o.StepsOn = true;
       else if (a == "--fan-rays")
@@ -700,9 +705,10 @@ class Server {
       return;
     }
     if (key == "MOVESWINGTO") {
-      // This scanner's swing axis stays at 0: its sheet geometry is what the
-      // calibration hands out.
       if (!defines_.count("STSWING")) throw ScriptError("No swing axis on this scanner: " + line);
+      // Degrees; the standby position is level.
+      const std::string to = argument();
+      swing_ = Upper(to) == "STANDBY" ? 0 : Number(to, line) * std::numbers::pi / 180;
       return;
     }
     if (key == "ACTIVEROTATIONAXIS" || key == "EVENTAXISSTOP" || key == "OPENDOOR" || key == "CLOSEDOOR" ||
@@ -793,6 +799,7 @@ class Server {
     }
     if (!TakeControlledMesh(c)) return;
     defines_.clear();
+    if (options_.SwingAxis) defines_["STSWING"] = "";
     variables_.clear();
     laserOn_ = {false, false, false};
     cameraOn_ = {true, true};
@@ -857,13 +864,14 @@ class Server {
     using open3d::core::Tensor;
     // The values the batch reports are singles: the points are computed at
     // exactly those positions, so that the client's maps reproduce them.
-    const double rotation = static_cast<float>(rotation_), linear = static_cast<float>(linear_);
+    const double rotation = static_cast<float>(rotation_), linear = static_cast<float>(linear_),
+                 swing = static_cast<float>(swing_);
     // Where the axes really stand: the reported values plus the view's
     // axis error. The points are reported through the reported values.
-    double actualRotation = rotation, actualSwing = 0;
+    double actualRotation = rotation, actualSwing = swing;
     if (auto e = options_.AxisErrors.find(view_); e != options_.AxisErrors.end()) {
       actualRotation += e->second[0] * std::numbers::pi / 180;
-      actualSwing = e->second[1] * std::numbers::pi / 180;
+      actualSwing += e->second[1] * std::numbers::pi / 180;
     }
     auto viewError = options_.ViewErrors.find(view_);
     std::vector<Record> records;
@@ -922,7 +930,7 @@ class Server {
         double along = t[static_cast<size_t>(k)] + (options_.Noise > 0 ? noise(random_) : 0.0);
         auto record = [&](double at, uint16_t quality, uint8_t cameras) {
           // The noise moves a point along its laser ray: it stays on the sheet.
-          Vec p = ScannerToObject(Add(laser.Apex, Mul(d, at)), rotation, linear);
+          Vec p = ScannerToObject(Add(laser.Apex, Mul(d, at)), rotation, linear, swing);
           if (viewError != options_.ViewErrors.end()) p = MoveByError(viewError->second, p);
           records.push_back({static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2]), quality,
                              static_cast<uint8_t>(cameras | (li == 1 ? 16 : 0))});
@@ -947,8 +955,8 @@ class Server {
     w.U8(0);
     w.F32(static_cast<float>(rotation));
     w.F32(static_cast<float>(linear));
-    w.F32(0);
-    Vec head = ScannerToObject(kLasers[0].Apex, rotation, linear);
+    w.F32(static_cast<float>(swing));
+    Vec head = ScannerToObject(kLasers[0].Apex, rotation, linear, swing);
     for (double v : head) w.F32(static_cast<float>(v));
     if (!options_.BasicPoints) {
       w.U16(static_cast<uint16_t>(line_));
@@ -1035,6 +1043,8 @@ class Server {
   std::array<bool, 2> cameraOn_{true, true};
   bool grabbing_ = false, running_ = false, started_ = false;
   double rotation_ = 0, linear_ = 0, startRotation_ = 0;
+  // The swing axis' angle (radians), where the last "MoveSwingTo" left it.
+  double swing_ = 0;
   // Degrees between a script's rotation commands and the table's angle in
   // the object's frame, which the points and messages report.
   double rotationOffset_ = 0;

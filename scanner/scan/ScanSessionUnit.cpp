@@ -203,6 +203,7 @@ void TScanSession::Rebuild() {
     FSelectionBoxSet = false;
     FSecondPrescanWaiting = false;
     FWaitingSelection.reset();
+    FPrescanPoints.reset();
     FMaxIterations = static_cast<int32_t>(ScanBoxNumber(Controls.EditMaxIterations));
     SaveAcceleration();
     if (Workflow && InEdition(kScanningEdition)) Workflow->ResetScanTimers();

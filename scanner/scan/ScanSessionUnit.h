@@ -258,6 +258,9 @@ class TScanSession {
   // unmarking the others; the box's edges count as outside. Nothing before
   // a second prescan computed the box.
   void MarkVerticesInSelectionBox(bool inside);
+  // Puts the prescan's points back into the cloud in place of the surface
+  // the selection was made on.
+  void RestorePrescanPoints();
   // The second prescan of the marked points; waits for the calibration when
   // there is none. Raises "Failed to perform second dental scan. Undefined
   // dental object." for kinds outside 3 to 7, and the calibration's errors;
@@ -356,6 +359,9 @@ class TScanSession {
   // The cloud as it was marked when a second prescan had to wait for the
   // calibration.
   std::unique_ptr<TSysModel> FWaitingSelection;
+  // The prescan's own points while the cloud holds the surface to select
+  // on; they come back once the second prescan is sent.
+  std::unique_ptr<TSysModel> FPrescanPoints;
   bool FLowResolutionPhase = false;
   bool FSecondPrescanWaiting = false;
   std::array<TVector3f, 4> FSelectionBox{};

@@ -9,6 +9,7 @@
 
 #include "features/SelectionHandlerBox.h"
 #include "foundation/math/wyMath3DUnit.h"
+#include "geometry/ScanPointHelpersUnit.h"
 #include "geometry/lyPCAUnit.h"
 #include "meshops/wyReduceComponentA.h"
 #include "meshops/wyTriangulateComponentA.h"
@@ -126,6 +127,8 @@ void TScanSession::BeginUserSelection() {
                                             : TSelectionPrompt::HighResolution);
   TSysModel* cloud = FPointCloud ? FPointCloud : FOutputModel;
   if (!cloud) return;
+  FPrescanPoints = std::make_unique<TSysModel>();
+  FPrescanPoints->Assign(*cloud);
   // A surface to select on: the thinned points triangulated, with the
   // thinned points themselves shown where the triangulation did not reach.
   {
@@ -274,6 +277,20 @@ void TScanSession::ScanSelectionFinishCallback() {
   }
 }
 
+void TScanSession::RestorePrescanPoints() {
+  const std::unique_ptr<TSysModel> points = std::move(FPrescanPoints);
+  TSysModel* cloud = FPointCloud ? FPointCloud : FOutputModel;
+  if (!points || !cloud) return;
+  // The surface was thinned and triangulated only to select on: its points
+  // have lost their scan data and its facets miss whatever stands out of
+  // it. The scan's result is the prescan's points and the second prescan's.
+  cloud->Assign(*points);
+  if (FQualityDisplay && FQualityDisplay != cloud) {
+    FQualityDisplay->Assign(*cloud);
+    RemoveLowQualityPoints(*FQualityDisplay, QualityThreshold(Controls.ComboBoxVisualPtQuality));
+  }
+}
+
 // ---------------------------------------------------------------------------
 // The selection box
 
@@ -412,6 +429,7 @@ void TScanSession::SendSecondPrescan() {
   lines.push_back(Format("define LINEAR_SPEED %s", {Controls.EditLinearAxisSpeed}));
   lines.push_back(sequence);
   SendScript(std::move(lines));
+  RestorePrescanPoints();
   Controls.CheckBoxSelection = true;
   if (OnSecondPrescanSent) OnSecondPrescanSent();
   RestartScanWatches();

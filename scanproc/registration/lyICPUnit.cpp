@@ -1,9 +1,15 @@
 #include "scanproc/registration/lyICPUnit.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
+#include <exception>
 #include <limits>
+#include <thread>
+#ifdef _OPENMP
+#include <omp.h>
+#endif
 
 #include "foundation/math/lyLaPackUnit.h"
 #include "foundation/math/lyMatrixUnit.h"
@@ -183,6 +189,157 @@ TMatrix PointsMatrix(const std::vector<TVector3d>& points) {
   return m;
 }
 
+// The reference searches of RegisterModelICP's passes. A search keeps
+// scratch and stamps of its own while it answers, so every worker thread
+// queries a search of its own, all built alike over the same reference and
+// so giving the same answers; each holds as much as the first (about 150 MB
+// for 400 k facets), so their number stays small. The first is built on the
+// spot; the others one after the other on a helper thread while the passes
+// already run (built side by side they took four times as long, each
+// waiting for its fresh pages), and each takes part once it is ready.
+class TReferenceSearches {
+ public:
+  static constexpr int32_t kMostWorkers = 4;
+  // A run whose passes ask fewer queries than this in all, or a pass fewer
+  // than kParallelPass, goes to one thread: the other searches' builds
+  // would cost more than they save.
+  static constexpr int64_t kParallelFrom = 50000;
+  static constexpr int32_t kParallelPass = 1024;
+  // A pass's queries go to the workers in runs of this many.
+  static constexpr int32_t kRun = 256;
+
+  TReferenceSearches() = default;
+  TReferenceSearches(const TReferenceSearches&) = delete;
+  TReferenceSearches& operator=(const TReferenceSearches&) = delete;
+  ~TReferenceSearches() { FinishBuilds(true); }
+
+  // The vertex grid only answers a reference without facets, so it is built
+  // for such a reference alone.
+  TSearch3D& Build(TSysModel& reference, bool selection) {
+    facets_ = reference.Facets.Count > 0;
+    searches_.push_back(std::make_unique<TSearch3D>());
+    if (facets_)
+      searches_[0]->BuildForFacets(reference, selection, nullptr, 0, 0);
+    else
+      searches_[0]->BuildForVertices(reference, selection);
+    return *searches_[0];
+  }
+
+  // Starts building the other searches of a faceted reference, when the
+  // run is long enough and OpenMP may use more threads. FirstPass and All
+  // are the query counts of the first pass (the largest step, so the
+  // fewest) and of all passes. The builds only read the reference (its
+  // corners and the selection bit), which the passes do not change.
+  void BuildHelpers(TSysModel& reference, bool selection, int64_t firstPass, int64_t all) {
+    int32_t workers = 1;
+#ifdef _OPENMP
+    if (facets_ && firstPass >= kParallelPass && all >= kParallelFrom)
+      workers = std::clamp(omp_get_max_threads(), 1, kMostWorkers);
+#else
+    (void)firstPass;
+    (void)all;
+#endif
+    if (workers < 2) return;
+    // Made here, so that the list no longer changes while the helper fills it.
+    for (int32_t w = 1; w < workers; ++w) searches_.push_back(std::make_unique<TSearch3D>());
+    builder_ = std::thread([this, &reference, selection] {
+      for (size_t w = 1; w < searches_.size() && !stop_.load(std::memory_order_relaxed); ++w) {
+        try {
+          searches_[w]->BuildForFacets(reference, selection, nullptr, 0, 0);
+        } catch (...) {
+          // The helpers only speed the passes up: without one they go on
+          // with those that are ready.
+          return;
+        }
+        ready_.store(int32_t(w) + 1, std::memory_order_release);
+      }
+    });
+  }
+
+  // Waits for the helper thread (telling it to stop first when Abandon).
+  void FinishBuilds(bool abandon) {
+    if (!builder_.joinable()) return;
+    if (abandon) stop_.store(true, std::memory_order_relaxed);
+    builder_.join();
+  }
+
+  // For every point of a faceted reference's pass: Found[k] whether its
+  // nearest reference facet within reach exists and lies off the border,
+  // Targets[k] the closest point of that facet.
+  void FindTargets(const std::vector<TVector3f>& points, uint32_t borderMark, std::vector<uint8_t>& found,
+                   std::vector<TVector3f>& targets) {
+    const int32_t n = int32_t(points.size());
+    facetsFound_.resize(points.size());
+    found.resize(points.size());
+    targets.resize(points.size());
+    const bool parallel = n >= kParallelPass;
+    const int32_t workers = parallel ? ready_.load(std::memory_order_acquire) : 1;
+    Run(workers, 0, n, [&](int32_t k) {
+      TSysFacet* f = nullptr;
+      searches_[size_t(ThreadIndex())]->FindClosestFacet(points[size_t(k)], lyicp::kSearchLimit, f);
+      facetsFound_[size_t(k)] = f;
+    });
+    // The facets found lie all over the reference: asking for each some
+    // points ahead lets their reads overlap instead of waiting one by one.
+    // A facet is asked for twice as far ahead as its corners, which its own
+    // read names.
+    // These reads need no search: every planned worker takes part at once.
+    const int32_t runs = (n + kRun - 1) / kRun;
+    Run(parallel ? int32_t(searches_.size()) : 1, 0, runs, [&](int32_t run) {
+      constexpr int32_t kAhead = 8;
+      const int32_t from = run * kRun, to = std::min(n, from + kRun);
+      const std::vector<TSysFacet*>& f = facetsFound_;
+      for (int32_t k = from; k < std::min(to, from + 2 * kAhead); ++k)
+        if (f[size_t(k)]) __builtin_prefetch(f[size_t(k)]);
+      for (int32_t k = from; k < to; ++k) {
+        if (k + 2 * kAhead < to && f[size_t(k + 2 * kAhead)]) __builtin_prefetch(f[size_t(k + 2 * kAhead)]);
+        if (k + kAhead < to && f[size_t(k + kAhead)])
+          for (const TSysVertex* c : f[size_t(k + kAhead)]->Vertex) __builtin_prefetch(c);
+        const TSysFacet* facet = f[size_t(k)];
+        found[size_t(k)] = facet != nullptr && (facet->Flags & borderMark) == 0;
+        if (found[size_t(k)])
+          PointTriangleClosestPoint3f(points[size_t(k)], facet->Normal, facet->Vertex[0]->Position(), 1e20f,
+                                      facet->Vertex[1]->Position(), facet->Vertex[2]->Position(), targets[size_t(k)]);
+      }
+    });
+  }
+
+ private:
+  static int32_t ThreadIndex() {
+#ifdef _OPENMP
+    return omp_get_thread_num();
+#else
+    return 0;
+#endif
+  }
+
+  // Body(k) for k in [From, To) on Workers threads; what a body computes
+  // must not depend on the thread. The first exception a body raised is
+  // raised again once all are done (none may leave a parallel region).
+  template <class Body>
+  static void Run(int32_t workers, int32_t from, int32_t to, Body&& body) {
+    std::exception_ptr failure;
+    [[maybe_unused]] const bool parallel = workers > 1;
+#pragma omp parallel for num_threads(workers) schedule(dynamic, kRun) if (parallel)
+    for (int32_t k = from; k < to; ++k) {
+      try {
+        body(k);
+      } catch (...) {
+#pragma omp critical(lyicpFailure)
+        if (!failure) failure = std::current_exception();
+      }
+    }
+    if (failure) std::rethrow_exception(failure);
+  }
+
+  bool facets_ = false;
+  std::vector<std::unique_ptr<TSearch3D>> searches_;
+  std::vector<TSysFacet*> facetsFound_;
+  std::thread builder_;
+  std::atomic<int32_t> ready_{1};
+  std::atomic<bool> stop_{false};
+};
+
 TVector3d Column(const TMatrix& m, int32_t i) { return {m.GetValue(0, i), m.GetValue(1, i), m.GetValue(2, i)}; }
 
 // The pairs of one pass: samples, their targets and distances.
@@ -323,9 +480,13 @@ void TrimMatchPairs(const std::vector<double>& D, const TMatrix& S, const TMatri
   }
   const size_t n = D.size();
   size_t k = static_cast<size_t>(std::floor(n * Fraction));
+  // Only the distance at index k of the sorted copy is needed.
   std::vector<double> sorted = D;
-  std::sort(sorted.begin(), sorted.end());
-  const double threshold = k < n ? sorted[k] : std::numeric_limits<double>::infinity();
+  double threshold = std::numeric_limits<double>::infinity();
+  if (k < n) {
+    std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(k), sorted.end());
+    threshold = sorted[k];
+  }
   std::vector<int32_t> kept;
   for (size_t i = 0; i < n; ++i)
     if (D[i] < threshold) kept.push_back(static_cast<int32_t>(i));
@@ -426,40 +587,48 @@ double RegisterModelICP(TSysModel* Reference, TSysModel* Model, int32_t Iteratio
   if (OnUpdate) original.Assign(*Model);
   bool movedForDisplay = false;
 
-  TSearch3D vertexSearch, facetSearch;
-  vertexSearch.BuildForVertices(*Reference, Selection);
   const bool facetReference = Reference->Facets.Count > 0;
-  if (facetReference) facetSearch.BuildForFacets(*Reference, Selection, nullptr, 0, 0);
+  const int32_t count = static_cast<int32_t>(samples.size());
+  auto passQueries = [&](int32_t pass) {
+    const int32_t step = SampleStep(count, pass, Iterations);
+    return (count + step - 1) / step;
+  };
+  int64_t queries = 0;
+  for (int32_t p = 0; p < Iterations && queries < TReferenceSearches::kParallelFrom; ++p) queries += passQueries(p);
+  TReferenceSearches searches;
+  TSearch3D& search = searches.Build(*Reference, Selection);
   MarkBorderFacets(*Reference);
+  searches.BuildHelpers(*Reference, Selection, passQueries(0), queries);
   TpuBoundBox3f box;
   CalcModelBoundBox(Reference, box, false);
 
   TMatrix L(4, 4);
   L.SetIdentity();
   TMatrix4x4d previous = IdentityMatrix4x4d;
-  const int32_t count = static_cast<int32_t>(samples.size());
   TPassReporter reporter(Iterations, ShowProgress, ShowProgressChart, true);
   TPairs pairs;
+  std::vector<TVector3d> moved;
+  std::vector<TVector3f> movedf;
+  std::vector<uint8_t> found;
+  std::vector<TVector3f> targets;
   int32_t i = 0;
   while (E > ErrorThreshold && i < Iterations) {
     const int32_t step = SampleStep(count, i, Iterations);
     const TMatrix4x4d l = ToMatrix4x4d(L);
     pairs.Clear();
-    for (int32_t j = 0; j < count; j += step) {
-      const TVector3d s = PointTransform4x4d(samples[j], l);
-      const TVector3f sf = Vector3dTo3f(s);
-      if (facetReference) {
-        TSysFacet* f = nullptr;
-        facetSearch.FindClosestFacet(sf, lyicp::kSearchLimit, f);
-        if (f == nullptr || (f->Flags & kBorderMark)) continue;
+    moved.clear();
+    for (int32_t j = 0; j < count; j += step) moved.push_back(PointTransform4x4d(samples[j], l));
+    if (facetReference) {
+      movedf.resize(moved.size());
+      for (size_t k = 0; k < moved.size(); ++k) movedf[k] = Vector3dTo3f(moved[k]);
+      searches.FindTargets(movedf, kBorderMark, found, targets);
+      for (size_t k = 0; k < moved.size(); ++k)
+        if (found[k]) pairs.Add(moved[k], Vector3fTo3d(targets[k]), VectorRotate4x4d(normals[k * size_t(step)], l));
+    } else {
+      for (size_t k = 0; k < moved.size(); ++k) {
         TVector3f q;
-        PointTriangleClosestPoint3f(sf, f->Normal, f->Vertex[0]->Position(), 1e20f, f->Vertex[1]->Position(),
-                                    f->Vertex[2]->Position(), q);
-        pairs.Add(s, Vector3fTo3d(q), VectorRotate4x4d(normals[j], l));
-      } else {
-        TVector3f q;
-        if (!ClosestPointOnModel(sf, vertexSearch, q)) continue;
-        pairs.Add(s, Vector3fTo3d(q), VectorRotate4x4d(normals[j], l));
+        if (!ClosestPointOnModel(Vector3dTo3f(moved[k]), search, q)) continue;
+        pairs.Add(moved[k], Vector3fTo3d(q), VectorRotate4x4d(normals[k * size_t(step)], l));
       }
     }
     if (pairs.S.empty()) {
@@ -476,6 +645,9 @@ double RegisterModelICP(TSysModel* Reference, TSysModel* Model, int32_t Iteratio
     const bool due = reporter.Due();
     reporter.Report(i, r.Total, r.Max, r.Mean, r.MeanSquare);
     if (i > 0 && OnUpdate && due) {
+      // What the display does to the reference is its own: no helper reads
+      // the reference meanwhile.
+      searches.FinishBuilds(false);
       const TMatrix4x4d now = ToMatrix4x4d(L);
       TMatrix4x4d undo = previous;
       MatrixInvert4x4d(undo);

@@ -43,7 +43,9 @@ using TICPIterationEvent = std::function<void(int32_t)>;
 // Iterations < 1, ErrorThreshold < 0, a model without vertices, no samples,
 // or no pair found in the first pass. The model ends as it started, also
 // when OnUpdate moved it for display. With Selection only the reference's
-// selected elements are searched. Raises Exception for a nil model.
+// selected elements are searched. Raises Exception for a nil model. Long
+// runs search a faceted reference on up to four OpenMP threads (each with
+// a search of its own); the answer does not depend on their number.
 double RegisterModelICP(TSysModel* Reference, TSysModel* Model, int32_t Iterations, double ErrorThreshold,
                         double Offset, TMatrix4x4f& M, bool ShowProgress, bool ShowProgressChart, bool Selection,
                         const TICPUpdateEvent& OnUpdate);

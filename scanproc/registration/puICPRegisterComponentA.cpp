@@ -2,6 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
+#include <thread>
+#ifdef _OPENMP
+#include <omp.h>
+#endif
 
 #include "foundation/math/wyMath3DUnit.h"
 #include "geometry/kuUtilUnit.h"
@@ -185,6 +190,57 @@ void TpuICPRegisterComponentA::PrepareModels(TSysModel& Model) {
   DestinationModel->MarkBoundaryVertices(kBorderBit);
 }
 
+void TpuICPRegisterComponentA::PrepareModelsForPasses(TSysModel& Model) {
+  TSysModel& destination = *DestinationModel;
+  // The first ray of a pass builds the destination's facet cube, the
+  // longest step of a run; it only reads positions and writes facet flags,
+  // while the links and boundary marks write vertex fields, so the cube is
+  // built beside them (on as many threads as OpenMP may use, at most
+  // three). A small destination, or one that is also the moving model,
+  // goes one step after the other.
+  int32_t workers = 1;
+#ifdef _OPENMP
+  workers = omp_get_max_threads();
+#endif
+  if (workers < 2 || &Model == &destination || destination.Facets.Count < kOverlapFacets) {
+    PrepareModels(Model);
+    destination.Facets.GetSearchCube();
+    return;
+  }
+  auto prepareDestination = [&destination] {
+    destination.BuildVertexFacetLinks(true);
+    destination.MarkBoundaryVertices(kBorderBit);
+  };
+  std::exception_ptr cubeFailure, destinationFailure, failure;
+  std::thread cube([&] {
+    try {
+      destination.Facets.GetSearchCube();
+    } catch (...) {
+      cubeFailure = std::current_exception();
+    }
+  });
+  std::thread marks;
+  if (workers >= 3)
+    marks = std::thread([&] {
+      try {
+        prepareDestination();
+      } catch (...) {
+        destinationFailure = std::current_exception();
+      }
+    });
+  try {
+    Model.BuildVertexFacetLinks(true);
+    SourceBoundaryCount = Model.MarkBoundaryVertices(kBorderBit);
+    if (!marks.joinable()) prepareDestination();
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  cube.join();
+  if (marks.joinable()) marks.join();
+  for (const std::exception_ptr& e : {failure, destinationFailure, cubeFailure})
+    if (e) std::rethrow_exception(e);
+}
+
 int32_t TpuICPRegisterComponentA::CheckModels(const TSysModel* Work) {
   if (OModel == nullptr || DestinationModel == nullptr) {
     MessageText = "OModel = nil, OR DModel=nil";
@@ -208,7 +264,10 @@ int32_t TpuICPRegisterComponentA::Execute() {
   try {
     SetProgressPercent(0);
     FirstPass = false;
-    PrepareModels(*OModel);
+    if (Iterations > 0)
+      PrepareModelsForPasses(*OModel);
+    else
+      PrepareModels(*OModel);
     Matrix = IdentityMatrix4x4f;
     for (int32_t b = 0; b < Iterations; ++b) {
       LastError = static_cast<float>(ICPPass(*OModel, 5, Matrix));

@@ -108,9 +108,14 @@ class TpuICPRegisterComponentA : public TOperationComponent {
 
  protected:
   static constexpr double kFailedPassError = 1000000.0;
+  // Destinations with fewer facets build their cube after the links.
+  static constexpr int32_t kOverlapFacets = 20000;
   // The checks that both components make before their work; 0 when the run
   // may go on, else the result with MessageText set.
   int32_t CheckModels(const TSysModel* Work);
+  // PrepareModels, with the destination's facet cube that the passes' rays
+  // search built at the same time.
+  void PrepareModelsForPasses(TSysModel& Model);
 
  private:
   // A match for vertex V under M, or nil when its rays find no acceptable hit.

@@ -150,7 +150,7 @@ void TpuRegisterComponentA::RoughRegistration() {
   AnyPerpendicular(nd, x);
   MatrixFromAxes(x, VectorCross3f(nd, x), nd, l2wD, w2lD, od);
   SetProgressPercent(3);
-  PrepareModels(*WorkModel);
+  PrepareModelsForPasses(*WorkModel);
   Matrix = IdentityMatrix4x4f;
   SetProgressPercent(8);
   FirstPass = true;

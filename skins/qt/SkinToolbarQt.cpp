@@ -121,6 +121,7 @@ void TSkinToolbarQt::Rebuild() {
     }
     auto* button = new TProcessToolBarButton97(*entry.Button, this);
     QAction* action = addWidget(button);
+    action->setEnabled(entry.Button->GetEnabled());
     action->setVisible(entry.Button->GetVisible());
   }
   setVisible(FModel->GetVisible());
@@ -129,8 +130,14 @@ void TSkinToolbarQt::Rebuild() {
 void TSkinToolbarQt::RefreshButton(TProcessToolBarButton97* button) {
   if (!button || !button->Model()) return;
   button->Refresh();
+  // A widget's action hands its own enabled state to the widget whenever
+  // the action changes (shown or hidden, among others): it must hold the
+  // model's state too, or a disabled button comes back enabled.
   for (QAction* action : actions())
-    if (widgetForAction(action) == button) action->setVisible(button->Model()->GetVisible());
+    if (widgetForAction(action) == button) {
+      action->setEnabled(button->Model()->GetEnabled());
+      action->setVisible(button->Model()->GetVisible());
+    }
 }
 
 void TSkinToolbarQt::Changed(TSkinToolbarChange change, TSkinButton* button) {

@@ -396,6 +396,44 @@ TEST(kuRefineComponentA, ACancelInPlaceGivesTheModelBackExactly) {
     }
 }
 
+// The run names each facet's work data by its Index: the facets left keep
+// their own and the pieces start at 0. A whole refinement builds the links
+// anew at its end, a selected one edits them; both leave every vertex's
+// facets in the order of the facet list, as links built from the list
+// before the run were.
+TEST(kuRefineComponentA, FacetsKeepTheirIndexAndLinksFollowTheFacetList) {
+  for (const bool selection : {false, true}) {
+    SCOPED_TRACE(selection ? "selected" : "whole");
+    TSysModel m;
+    smoothfix::MakeNoisySphere(m, 2, 5, 0.02f);
+    m.BuildVertexFacetLinks(/*UsePool=*/false);
+    int32_t i = 0;
+    for (TSysFacet* f : m.Facets) {
+      f->Index = 1000 + i++;
+      if (f->Vertex[0]->Z > 3.5f) f->Flags |= vfSelected;
+    }
+    ASSERT_EQ(Refine(m, 180, selection), 0);
+    int32_t kept = 0;
+    for (TSysFacet* f : m.Facets)
+      if (f->Index != 0) {
+        EXPECT_GE(f->Index, 1000);
+        EXPECT_EQ(f->Flags & vfSelected, 0u);
+        ++kept;
+      }
+    EXPECT_EQ(kept > 0, selection);
+    std::unordered_map<const TSysVertex*, std::vector<const TSysFacet*>> expected;
+    for (TSysFacet* f : m.Facets)
+      for (TSysVertex* c : f->Vertex) expected[c].push_back(f);
+    ASSERT_TRUE(m.LinksBuilt);
+    for (TSysVertex* v : m.Vertices) {
+      std::vector<const TSysFacet*> linked;
+      for (TSysFacet* f : v->Facets) linked.push_back(f);
+      ASSERT_EQ(linked, expected[v]);
+    }
+    ExpectNoScratchLeft(m);
+  }
+}
+
 TEST(kuRefineComponentA, RefineModelRefinesTheSelectionAndRenewsNormals) {
   TSysModel input, out;
   smoothfix::MakeNoisySphere(input, 1, 5, 0.0f);

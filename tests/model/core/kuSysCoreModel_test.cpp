@@ -316,6 +316,42 @@ TEST(SysFacetList, AddEmptyIsPooledOnlyWhileTheListsPoolIsCurrent) {
   EXPECT_EQ(m.Facets.Pool, nullptr);
 }
 
+// A loaded model's facets lie in its pool, those that edits make one by one
+// in slabs shared by all models; deleting, copying and clearing free each
+// kind its own way (a mix-up is a bad free under the address sanitizer),
+// and a copy outlives the source's pool.
+TEST(SysFacetList, PooledAndOneByOneFacetsGoTheirOwnWays) {
+  TSysModel copy;
+  {
+    TSysModel m;
+    TSysVertex* a = m.AddVertex({0, 0, 0});
+    TSysVertex* b = m.AddVertex({1, 0, 0});
+    TSysVertex* c = m.AddVertex({0, 1, 0});
+    TSysVertex* d = m.AddVertex({1, 1, 0});
+    m.Facets.CreatePool(8);
+    TSysFacet* pooled;
+    {
+      TStaticMemoryScope scope(*m.Facets.Pool);
+      pooled = m.AddFacet(a, b, c);
+      m.AddFacet(c, b, d);
+    }
+    m.BuildVertexFacetLinks(/*UsePool=*/true);
+    m.DeleteFacet(pooled, /*DeleteIsolatedVertices=*/false);
+    TSysFacet* plain = m.AddFacet(a, b, c);
+    EXPECT_EQ(dynamic_cast<TStaticSysFacet*>(plain), nullptr);
+    m.DeleteFacet(m.AddFacet(a, d, b), /*DeleteIsolatedVertices=*/false);
+    copy.Assign(m);
+    m.ClearMesh();
+    EXPECT_EQ(m.Facets.Count, 0);
+    m.AddFacet(m.AddVertex({0, 0, 1}), m.AddVertex({1, 0, 1}), m.AddVertex({0, 1, 1}));
+  }
+  ASSERT_EQ(copy.Facets.Count, 2);
+  EXPECT_EQ(copy.Facets.First->Vertex[2]->Position().X, 1.0f);
+  EXPECT_EQ(copy.Facets.Last->Vertex[2]->Position().Y, 1.0f);
+  copy.AddFacet(copy.Facets.Last->Vertex[0], copy.Facets.Last->Vertex[2], copy.Facets.Last->Vertex[1]);
+  EXPECT_EQ(copy.Facets.Count, 3);
+}
+
 TEST(SysFacetList, AddComputesTheNormalAndAddCopyTakesTheAttributes) {
   TSysModel m;
   TSysVertex* a = m.AddVertex({0, 0, 0});

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <random>
 #include <vector>
 
+#include "model/search/TriangleCellsUnit.h"
 #include "model/search/puCubeSearchUtilUnit.h"
 
 namespace {
@@ -40,3 +43,32 @@ TEST(CubeRefList, RemovalKeepsTheChainShortAndOrdered) {
 }
 
 }  // namespace
+
+// The build's cell walk, which passes over the test for a triangle within
+// one cell, visits what the walk testing every cell of the span visits, in
+// the same order: tiny, small and long triangles, slivers, a null one, and
+// triangles that reach past the grid's box or lie outside it.
+TEST(TriangleCells, PreparedWalkVisitsTheTestedCells) {
+  const TpuBoundBox3i box(-4, 4, -4, 4, -4, 4);
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<float> at(-6, 6), unit(-1, 1);
+  using TCells = std::vector<std::array<int32_t, 3>>;
+  int oneCell = 0, clamped = 0;
+  for (int n = 0; n < 3000; ++n) {
+    const float size = n % 4 == 0 ? 0.05f : n % 4 == 1 ? 0.6f : n % 4 == 2 ? 2.5f : 9.0f;
+    const TVector3f a{at(rng), at(rng), at(rng)};
+    auto near = [&] { return TVector3f{a.X + size * unit(rng), a.Y + size * unit(rng), a.Z + size * unit(rng)}; };
+    TVector3f b = near(), c = n % 97 == 0 ? a : near();
+    if (n % 13 == 0) c = {(a.X + b.X) / 2, (a.Y + b.Y) / 2 + 1e-4f, (a.Z + b.Z) / 2};  // a sliver
+    TCells walked, tested;
+    ForEachOverlappedCell(box, a, b, c, [&](int32_t i, int32_t j, int32_t k) { walked.push_back({i, j, k}); });
+    ForEachTriangleCell(box, a, b, c, [&](int32_t i, int32_t j, int32_t k) { tested.push_back({i, j, k}); });
+    ASSERT_EQ(walked, tested) << n;
+    const std::array<int32_t, 3> cell{RoundToIntClamped(a.X), RoundToIntClamped(a.Y), RoundToIntClamped(a.Z)};
+    const bool inside = box.Contains(cell[0], cell[1], cell[2]);
+    oneCell += walked.size() == 1 && inside;
+    clamped += !inside && !walked.empty();
+  }
+  EXPECT_GT(oneCell, 100);
+  EXPECT_GT(clamped, 100);
+}

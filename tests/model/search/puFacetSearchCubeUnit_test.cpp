@@ -318,6 +318,44 @@ TEST(FacetSearchCube, AgreesWithBruteForce) {
   }
 }
 
+// Segments through facet corners and edges, where a crossing lies on a
+// facet's border and the tolerance decides, against brute force; the stored
+// normals are a little off the triangles' own, as computed normals are.
+TEST(FacetSearchCube, CrossingsThroughCornersAndEdges) {
+  TSysModel m;
+  searchfix::MakeMesh(m, TShape::ScanSphere, 2000, 5);
+  std::mt19937 rng(23);
+  std::normal_distribution<float> dir(0, 1);
+  for (TSysFacet* f : m.Facets)
+    f->Normal = VectorNormalize3f(VectorAdd3f(f->Normal, {3e-5f * dir(rng), 3e-5f * dir(rng), 3e-5f * dir(rng)}));
+  TFacetSearchCube cube(m.Facets, 0, nullptr);
+  std::vector<TVector3f> targets;
+  for (TSysFacet* f : m.Facets) {
+    if (targets.size() >= 300) break;
+    const TVector3f a = f->Vertex[0]->Position(), b = f->Vertex[1]->Position();
+    targets.push_back(targets.size() % 2 ? a : VectorScale3f(VectorAdd3f(a, b), 0.5f));
+  }
+  int crossed = 0;
+  for (const TVector3f& t : targets) {
+    const TVector3f d = VectorNormalize3f({dir(rng), dir(rng), dir(rng)});
+    const TVector3f s = VectorAdd3f(t, VectorScale3f(d, -2)), e = VectorAdd3f(t, VectorScale3f(d, 2));
+    const double want = searchfix::BruteCrossing(m, s, e, s);
+    TSysFacet* f = nullptr;
+    TVector3f q;
+    const float got = cube.IntersectLine(s, d, 0, 4, f, q);
+    // A line through a corner crosses several facets at one point, each
+    // crossing worked out on its own plane: any of them may answer.
+    if (std::isinf(want)) {
+      EXPECT_EQ(got, 1e10f);
+    } else {
+      EXPECT_NEAR(got, std::sqrt(want), 1e-4);
+    }
+    crossed += f != nullptr;
+  }
+  EXPECT_GT(crossed, 250);
+  ExpectNoMarks(m);
+}
+
 // The facet list builds its cube on demand and the model's edits keep it
 // current: after moving vertices and deleting facets the answers still agree
 // with brute force.

@@ -156,6 +156,9 @@ TEST_F(DentalSelection, FinishByKindAndRounds) {
       EXPECT_TRUE(s.GetSelectionDone());
       EXPECT_TRUE(form->CheckBoxSelection->isChecked());
       EXPECT_FALSE(form->BtnDentalStop->isHidden());
+      // The thinned surface served the selection only: the second prescan
+      // adds to the prescan's own points (the surface doubles them).
+      EXPECT_EQ(cloud->Vertices.Count, 121);
     }
   }
 }

@@ -149,11 +149,15 @@ const std::vector<std::string> kSweep = {"DEFINE PELVARAVERSION 4.4",
 
 // Every point, mapped into scanner coordinates with the calibration the
 // simulator hands out, lies on the sheet of its laser; so with write splits
-// too.
+// too, and with the head tilted by the swing axis (the batches report its
+// angle).
 TEST(ScanServerSim, PointsLieOnTheLaserSheetsOfTheCalibration) {
-  for (bool split : {false, true}) {
-    SCOPED_TRACE(split ? "split writes" : "whole writes");
-    TSimulator sim(split ? std::vector<std::string>{"--split-writes"} : std::vector<std::string>{});
+  for (int variant : {0, 1, 2}) {
+    const bool split = variant == 1, swing = variant == 2;
+    SCOPED_TRACE(split ? "split writes" : swing ? "swing axis at -30 degrees" : "whole writes");
+    TSimulator sim(split   ? std::vector<std::string>{"--split-writes"}
+                   : swing ? std::vector<std::string>{"--swing-axis"}
+                           : std::vector<std::string>{});
     ASSERT_GT(sim.Port, 0);
     TClient client(sim.Port);
     ASSERT_TRUE(client.socket.Connected());
@@ -163,7 +167,9 @@ TEST(ScanServerSim, PointsLieOnTheLaserSheetsOfTheCalibration) {
     EXPECT_EQ(client.messages.GetAxisCount(), 3);
     TkuCalibrationComponentA calibration;
     ASSERT_TRUE(LoadCalibration(client, calibration));
-    client.SendScript(kSweep);
+    std::vector<std::string> script = kSweep;
+    if (swing) script.insert(script.begin() + 2, "MoveSwingTo -30");
+    client.SendScript(script);
     int batches = 0, points = 0, lasers[2] = {0, 0};
     double worst = 0;
     int r;
@@ -173,6 +179,7 @@ TEST(ScanServerSim, PointsLieOnTheLaserSheetsOfTheCalibration) {
       EXPECT_EQ(m.GetBatchCounter(), batches);
       EXPECT_EQ(m.GetStepIndex(), 1);
       ++batches;
+      EXPECT_FLOAT_EQ(m.GetBatchSwing(), swing ? static_cast<float>(-30 * std::numbers::pi / 180) : 0.0f);
       const TScanAxisPosition pos{m.GetBatchRotation(), m.GetBatchLinear(), m.GetBatchSwing(), 0};
       for (int32_t i = 0; i < m.GetRecordCount(); ++i) {
         float x, y, z;
@@ -189,11 +196,12 @@ TEST(ScanServerSim, PointsLieOnTheLaserSheetsOfTheCalibration) {
         EXPECT_NEAR(onBox, 1.0, 0.01);
         // A camera that saw a point of its own laser has it in its image:
         // the box, 16 mm high about the cameras' height, in the rows
-        // 512 +- 107 at the cameras' distance.
+        // 512 +- 107 at the cameras' distance (more when tilted).
         if (m.GetAcquisition(i) & (1 << laser)) {
           TVector2d pixel;
           calibration.ScannerPointToImage(q, laser, pixel);
-          EXPECT_TRUE(pixel.X > 0 && pixel.X < 1280 && std::abs(pixel.Y - 512) < 130) << pixel.X << " " << pixel.Y;
+          EXPECT_TRUE(pixel.X > 0 && pixel.X < 1280 && std::abs(pixel.Y - 512) < (swing ? 200 : 130))
+              << pixel.X << " " << pixel.Y;
         }
         ++points;
       }

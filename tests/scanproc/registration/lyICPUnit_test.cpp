@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <omp.h>
+
 #include <random>
 #include <sstream>
 
@@ -162,6 +164,31 @@ TEST(RegisterModelICP, RecoversKnownPosesOfABumpySphere) {
       EXPECT_LT(err.Degrees, regtest::DegreeTolerance(noise)) << c.Degrees << " deg, noise " << noise;
       EXPECT_LT(err.Shift, regtest::ShiftTolerance(noise)) << c.Degrees << " deg, noise " << noise;
     }
+}
+
+// Enough samples per pass for the searches to go to worker threads: the
+// transform and the error are those of one thread to the last bit.
+TEST(RegisterModelICP, SameResultOnOneOrFourThreads) {
+  TSysModel fixed;
+  regtest::MakeBumpySphere(fixed, 120, 240);
+  const TMatrix4x4f pose = RigidTransform({1, 2, 1}, 5, {1.2, -1.2, 1});
+  auto run = [&](int threads, TMatrix4x4f& m) {
+    TSysModel moving;
+    regtest::MakeBumpySphere(moving, 120, 240);
+    regtest::MoveWithNoise(moving, RigidInverse(pose), 0.02);
+    omp_set_num_threads(threads);
+    m = IdentityMatrix4x4f;
+    return RegisterModelICP(&fixed, &moving, 60, 0, 0, m, false, false, false, nullptr);
+  };
+  const int before = omp_get_max_threads();
+  TMatrix4x4f one, four;
+  const double e1 = run(1, one), e4 = run(4, four);
+  omp_set_num_threads(before);
+  EXPECT_GT(e1, 0);
+  EXPECT_EQ(e1, e4);
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j) EXPECT_EQ(one[i][j], four[i][j]) << i << " " << j;
+  EXPECT_FALSE(MatrixEquals4x4f(one, IdentityMatrix4x4f));
 }
 
 TEST(RegisterModelICP, RecoversKnownPoses) {

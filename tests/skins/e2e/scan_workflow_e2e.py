@@ -16,6 +16,9 @@ and the turn editor into the pontic library. A cast with cylinders gets the
 cylinder's CAD model registered at a picked post (real X input), cut in and
 taken back in the implant cylinders editor; the same cast scanned with its
 superstructure and the superstructure merged end in the transform report.
+A cast is scanned with a selection, three dies marked on it, scanned in
+the holder (two at once, then one, the simulator's head swinging down onto
+their tops), registered and merged, each within 0.05 of its true place.
 A lower and an upper orthodontic cast are scanned one after the other and
 aligned, the upper one checked against its true place, and both loaded at
 once from STL files.
@@ -578,18 +581,32 @@ def run_pontic(session):
 
 
 # A dental cast: a base block with three dies standing on it at known
-# places along X; each die is an ellipsoid whose top is its place, and the
-# die file holds one die with its top at the origin.
-DIE_PLACES = [(-10.0, 7.0, 0.0), (0.0, 7.0, 0.0), (10.0, 7.0, 0.0)]
+# places along X; each die is a half ellipsoid under a cone whose point is
+# its place, and the die files hold one die, or two on the holder, standing
+# on Y = 0.
+DIE_PLACES = [(-12.0, 9.0, 0.0), (0.0, 9.0, 0.0), (12.0, 9.0, 0.0)]
 CAST = """
 import sys, json
 import numpy as np, open3d as o3d
 def die():
     mesh = o3d.geometry.TriangleMesh.create_sphere(radius=1.0, resolution=40)
-    v = np.asarray(mesh.vertices) * [3.0, 5.0, 2.5] + [0, -5.0, 0]
+    v = np.asarray(mesh.vertices)
+    # The upper half tapers to a point: the scanner's level views see its
+    # flanks up to the top, where a rounded top would be out of their sight.
+    up = v[:, 1] > 0
+    v[up, 0] *= (1 - v[up, 1]) / np.maximum(np.sqrt(1 - v[up, 1] ** 2), 1e-9)
+    v[up, 2] *= (1 - v[up, 1]) / np.maximum(np.sqrt(1 - v[up, 1] ** 2), 1e-9)
+    v = v * [4.5, 7.5, 3.75] + [0, -7.5, 0]
     # A lean to one side, so that the die has one fit only.
-    v[:, 0] += 0.15 * (v[:, 1] + 5.0)
+    v[:, 0] += 0.15 * (v[:, 1] + 7.5)
     mesh.vertices = o3d.utility.Vector3dVector(v)
+    return mesh
+def held(mesh, floor):
+    # A die on the holder shows nothing of its root below the holder's
+    # plate: only the facets above Floor are scanned.
+    t = np.asarray(mesh.triangles)
+    mesh.triangles = o3d.utility.Vector3iVector(t[np.asarray(mesh.vertices)[t][:, :, 1].min(axis=1) > floor])
+    mesh.remove_unreferenced_vertices()
     return mesh
 places = json.loads(sys.argv[3])
 cast = o3d.geometry.TriangleMesh.create_box(44.0, 8.0, 16.0).translate((-22.0, -6.0, -8.0))
@@ -597,29 +614,62 @@ for p in places:
     cast += o3d.geometry.TriangleMesh(die()).translate(p)
 cast.compute_triangle_normals()
 o3d.io.write_triangle_mesh(sys.argv[1], cast)
-single = die()
+# The scanned dies stand in the holder, their roots below its plate at
+# Y = 4 (4 below the cast's base).
+single = held(die().translate((0, 15.0, 0)), 4.0)
 single.compute_triangle_normals()
 o3d.io.write_triangle_mesh(sys.argv[2], single)
+# The holder with two dies: the first at +15 along X, the second at -15.
+pair = held(die().translate((15.0, 15.0, 0)) + die().translate((-15.0, 15.0, 0)), 4.0)
+pair.compute_triangle_normals()
+o3d.io.write_triangle_mesh(sys.argv[4], pair)
+# Each die where it stands on the cast.
+for k, p in enumerate(places):
+    placed = o3d.geometry.TriangleMesh(die()).translate(p)
+    placed.compute_triangle_normals()
+    o3d.io.write_triangle_mesh(sys.argv[5] % k, placed)
 """
 
 RESTORATION = {"ComboBoxTS0ApplicationType": 4, "EditTreeFileName": "Trees\\ScanningTreeDental.qvm",
                "EditApplicationXmlFile": "Trees\\PelvaraDental.xml", "ComboBoxDentalApplication": 0,
-               "CheckBoxShowScanInfo": 0, "CheckBoxAutoStart": 0, "ChBoxNoPlaneCut": -1}
+               "CheckBoxShowScanInfo": 0, "CheckBoxAutoStart": 0, "ChBoxNoPlaneCut": -1,
+               # Two dies at once on the holder, then the third alone.
+               "ChBoxMultipleDiesScanning": -1}
 
 
 def run_restoration(session):
     """A cast scanned with a selection through the object prompt, then a die:
     the merge question opens the die selection, where three clicks mark
     "Die 1" to "Die 3", a Shift-drag moves the current (third) label alone
-    and Clear takes the marks and disables itself."""
+    and Clear takes the marks and disables itself. Marked again, the dies are
+    scanned two at once (positions A and C), then the third alone (B), the
+    simulator's object switched by its control file; each is registered and
+    merged into the cast, and the toolbar's undo and redo of the die
+    alignment stop at the history's ends."""
     f = session.f
-    python(CAST, f("cast.stl"), f("die.stl"), json.dumps(DIE_PLACES))
+    python(CAST, f("cast.stl"), f("die.stl"), json.dumps(DIE_PLACES), f("die-pair.stl"), f("die-true-%d.stl"))
     sim = subprocess.Popen([session.simulator, "--port", "0", "--mesh", f("cast.stl"), "--noise", str(NOISE),
-                            "--seed", "7", "--log", f("cast-sim.log")], stdout=subprocess.PIPE, text=True)
+                            "--seed", "7", "--log", f("cast-sim.log"), "--mesh-control", f("mesh-control.txt"),
+                            # A head that swings down onto the dies' tops.
+                            "--swing-axis"],
+                           stdout=subprocess.PIPE, text=True)
     port = int(sim.stdout.readline())
     program = Program(session, port, RESTORATION)
-    # The positions are marked on the base's front face below each die.
+    # The positions are marked on the base's front face below each die;
+    # then again on each die's axis 4 below its point, where the pick lands on
+    # the die's flank and the registration climbs to its top.
     places = ["view-point %s %g -2 8" % (f("die%d-at.txt" % (i + 1)), p[0]) for i, p in enumerate(DIE_PLACES)]
+    axes = ["view-point %s %g %g 0" % (f("die%d-axis.txt" % (i + 1)), p[0] + 0.5, p[1] - 4)
+            for i, p in enumerate(DIE_PLACES)]
+
+    def click_each(names):
+        for name in names:
+            x, y = [int(v) for v in open(f(name)).read().split()]
+            e2e.xdotool("mousemove", str(x), str(y))
+            time.sleep(0.2)
+            e2e.xdotool("click", "1")
+            time.sleep(0.3)
+        return x, y
 
     def drive(process):
         # The die selection by the mouse: a click on each die's place, a
@@ -628,12 +678,7 @@ def run_restoration(session):
         for name in ["die%d-at.txt" % (i + 1) for i in range(len(DIE_PLACES))] + ["selection-open.txt"]:
             if not e2e.wait_for(f(name), process, 200):
                 return
-        for i in range(len(DIE_PLACES)):
-            x, y = [int(v) for v in open(f("die%d-at.txt" % (i + 1))).read().split()]
-            e2e.xdotool("mousemove", str(x), str(y))
-            time.sleep(0.2)
-            e2e.xdotool("click", "1")
-            time.sleep(0.3)
+        x, y = click_each(["die%d-at.txt" % (i + 1) for i in range(len(DIE_PLACES))])
         open(f("marked.txt"), "w").write("")
         if not e2e.wait_for(f("marked-skin.txt"), process, 60):
             return
@@ -649,6 +694,24 @@ def run_restoration(session):
             return
         e2e.click_at(e2e.read_rect(f("clear-rect.txt")))
         open(f("cleared.txt"), "w").write("")
+        if not e2e.wait_for(f("die3-axis.txt"), process, 60):
+            return
+        click_each(["die%d-axis.txt" % (i + 1) for i in range(len(DIE_PLACES))])
+        open(f("remarked.txt"), "w").write("")
+        # Each die scan's object goes on the table when its prompt shows.
+        for prompt, mesh in (("prompt-pair.txt", "die-pair.stl"), ("prompt-single.txt", "die.stl")):
+            if not e2e.wait_for(f(prompt), process, 150):
+                return
+            open(f("mesh-control.txt"), "w").write(f(mesh) + "\n")
+            open(f(prompt + ".ready"), "w").write("")
+
+    def prompt(name):
+        return ["control-state %s LabelInsert1" % f(name + "-1.txt"),
+                "control-state %s LabelInsert2" % f(name + "-2.txt"),
+                "skin-text " + f(name + ".txt"), "wait-file %s.ready" % f(name + ".txt")]
+
+    def history(name):
+        return ["skin-text " + f(name)]
 
     try:
         code, output = program.run("restoration", [], [
@@ -661,6 +724,7 @@ def run_restoration(session):
             "wait-skin-step 3 150000",
             "wait 1000",
             "tree-models " + f("cast-models.txt"),
+            "tree-model-save %s Model Cast Merged 1" % f("cast-merged.stl"),
             "save-window-png " + f("cast-window.png"),
             "dialog-answer - click BtnBBSmall", "answer yes", "answer yes",
             "skin-click btnekScanPerformScan",
@@ -677,12 +741,29 @@ def run_restoration(session):
             "wait-file " + f("cleared.txt"), "wait 300",
             "skin-text " + f("cleared-skin.txt"),
             "control-state %s BtnClear" % f("clear-cleared.txt"),
+        ] + axes + [
+            "wait-file " + f("remarked.txt"), "wait 300",
+            "skin-text " + f("remarked-skin.txt"),
+            "ok", "wait 300",
+        ] + prompt("prompt-pair") + [
+            "ok", "wait 3000",
+            "wait-form 60000 Annotation", "wait 300",
+        ] + prompt("prompt-single") + [
+            "ok", "wait-dies 3 60000", "wait 500",
+            "skin-text " + f("dies-merged.txt"),
+            "skin-die-models " + f("die-registered-"),
+            "tree-models " + f("dies-models.txt"),
+            "save-window-png " + f("dies-window.png"),
+            "skin-click btnekUndoDieAlign", "wait 300", "skin-text " + f("undo-1.txt"),
+            "skin-click btnekUndoDieAlign", "wait 300", "skin-text " + f("undo-2.txt"),
+            "skin-click btnekRedoDieAlign", "wait 300", "skin-text " + f("redo-1.txt"),
+            "skin-click btnekRedoDieAlign", "wait 300", "skin-text " + f("redo-2.txt"),
             "quit",
         ], timeout=240, drive=drive)
     finally:
         sim.terminate()
         sim.wait()
-    session.keep_pictures("scan-workflow-e2e-", ["cast-window.png"])
+    session.keep_pictures("scan-workflow-e2e-", ["cast-window.png", "dies-window.png"])
     script_ran("restoration", code, output)
     prompts = output.count('dialog "Information" answered')
     check(prompts == 2 and "message (answered yes): Perform a selection scan?" in output
@@ -693,6 +774,13 @@ def run_restoration(session):
     models = open(f("cast-models.txt")).read() if os.path.exists(f("cast-models.txt")) else ""
     merged = [int(line.split("\t")[2]) for line in models.splitlines() if line.startswith("Model Cast Merged")]
     check(merged[:1] and merged[0] > 1000, "restoration: the scanned cast reached the die merge (%r)" % merged)
+    # The cast with its dies: every die stands in the merged cast, the
+    # whole within noise of the cast's surface.
+    cast = python(MEASURE, f("cast-merged.stl"), f("cast.stl")) if os.path.exists(f("cast-merged.stl")) else []
+    tops = python(RESTORATION_TOPS, f("cast-merged.stl"), json.dumps(DIE_PLACES)) if cast else []
+    check(len(cast) == 4 and float(cast[3]) < 3 * NOISE + 0.03 and tops and min(float(t) for t in tops) > 5.0,
+          "restoration: the cast scanned with a selection keeps its dies (95th percentile %s, die tops %r)"
+          % (cast[3:4], tops))
 
     def state(name):
         return open(f(name)).read().split()[:2] if os.path.exists(f(name)) else None
@@ -711,6 +799,50 @@ def run_restoration(session):
           "restoration: the Shift-drag moved the current label alone (%r from %r)" % (dragged, marked))
     check(notes("cleared-skin.txt") == [] and state("clear-cleared.txt") == ["1", "0"],
           "restoration: Clear took the marks and disabled itself (%r)" % state("clear-cleared.txt"))
+    check(len(notes("remarked-skin.txt")) == 3, "restoration: the dies marked again")
+
+    def label(name):
+        lines = open(f(name)).read().splitlines() if os.path.exists(f(name)) else []
+        return lines[1] if len(lines) > 1 else ""
+
+    texts = [label(n) for n in ("prompt-pair-1.txt", "prompt-pair-2.txt", "prompt-single-1.txt",
+                                "prompt-single-2.txt")]
+    check(texts == ["Please insert die 1 at position A", "and die 2 at position C.",
+                    "Please insert die 3 at position B.", ""],
+          "restoration: two dies asked for at positions A and C, then the third at B (%r)" % texts)
+
+    def dies(name):
+        text = open(f(name)).read() if os.path.exists(f(name)) else ""
+        found = re.search(r"^dies index (-?\d+) kept (\d+) alignment (-?\d+)$", text, re.M)
+        buttons = dict(re.findall(r"^button (btnek(?:Undo|Redo)DieAlign) visible=\d enabled=(\d)", text, re.M))
+        return (tuple(int(v) for v in found.groups()) if found else None,
+                buttons.get("btnekUndoDieAlign"), buttons.get("btnekRedoDieAlign"))
+
+    check(dies("dies-merged.txt") == ((3, 3, 2), "1", "0"),
+          "restoration: the three dies merged, the last one shown, undo possible and redo not (%r)"
+          % (dies("dies-merged.txt"),))
+    # Each registered die against the die where it stands on the cast.
+    for k in range(len(DIE_PLACES)):
+        at = f("die-registered-%d.stl" % k)
+        figures = python(MEASURE, at, f("die-true-%d.stl" % k)) if os.path.exists(at) else []
+        if check(len(figures) == 4, "restoration: die %d registered and kept" % (k + 1)):
+            print("restoration: die %d from its place: mean %s, 95th percentile %s" % (k + 1, figures[2], figures[3]))
+            check(float(figures[2]) < 0.05, "restoration: die %d lies within 0.05 of its place" % (k + 1))
+    steps = [dies(n) for n in ("undo-1.txt", "undo-2.txt", "redo-1.txt", "redo-2.txt")]
+    check(steps == [((3, 3, 1), "1", "1"), ((3, 3, 0), "0", "1"), ((3, 3, 1), "1", "1"), ((3, 3, 2), "1", "0")],
+          "restoration: undo and redo of the die alignment stop at the history's ends (%r)" % steps)
+
+
+# The highest point of the merged cast above each die's place (within 2 mm
+# of its axis): a die the cast lost leaves the base's top, 2.
+RESTORATION_TOPS = """
+import sys, json
+import numpy as np, open3d as o3d
+v = np.asarray(o3d.io.read_triangle_mesh(sys.argv[1]).vertices)
+for x, y, z in json.loads(sys.argv[2]):
+    near = v[(np.abs(v[:, 0] - x) < 2) & (np.abs(v[:, 2] - z) < 2)]
+    print("%.2f" % (near[:, 1].max() if len(near) else -99))
+"""
 
 
 IMPLANT = {"ComboBoxTS0ApplicationType": 5, "EditTreeFileName": "Trees\\ScanningTreeImplant.qvm",

@@ -351,11 +351,20 @@ TEST_F(ScanningRestorationTest, ThreeDiesAreRegisteredAndMergedAtTheirPlacesAndT
   EXPECT_EQ(merged, diePoints);
 
   EXPECT_EQ(history.AlignmentIndex, 2);
+  // The toolbar offers a step only where the history has one: after the
+  // last die, undo; at the first, redo; between, both.
+  TSkinButton* undo = skin->Button("btnekUndoDieAlign");
+  TSkinButton* redo = skin->Button("btnekRedoDieAlign");
+  ASSERT_TRUE(undo && redo);
+  const auto buttons = [&] { return std::pair(undo->GetEnabled(), redo->GetEnabled()); };
+  EXPECT_EQ(buttons(), std::pair(true, false)) << "after the last die";
   skin->RedoDieAlign();
   EXPECT_EQ(history.AlignmentIndex, 2) << "redo stops at the last die";
-  for (int want : {1, 0, 0}) {
+  const std::pair<int, std::pair<bool, bool>> undos[] = {{1, {true, true}}, {0, {false, true}}, {0, {false, true}}};
+  for (const auto& [index, enabled] : undos) {
     skin->UndoDieAlign();
-    EXPECT_EQ(history.AlignmentIndex, want);
+    EXPECT_EQ(history.AlignmentIndex, index);
+    EXPECT_EQ(buttons(), enabled) << "at " << index;
   }
   EXPECT_EQ(reg->GetInputModel()->Vertices.Count, history.Models->GetModel(0)->Vertices.Count);
   skin->RedoDieAlign();
