@@ -281,10 +281,6 @@ class TSearchCube3D : public TObject {
   template <bool Bricked, class Visit>
   void VisitNearestCellsIn(const TVector3f& P, double& Bound, Visit&& visit) const;
 
-  // Calls Visit(i, j, k) for every cell of the grid that the triangle
-  // overlaps, X outermost.
-  template <class Visit>
-  void ForEachTriangleCell(const TVector3f& A, const TVector3f& B, const TVector3f& C, Visit&& visit) const;
   // The collections' common end: unmarks List and answers Any.
   bool EndCollection(TList& List, bool Any) {
     UnmarkList(List);
@@ -480,12 +476,6 @@ bool TSearchCube3D::WalkLine(const TVector3f& P, const TVector3f& Dir, bool Insi
     if (!visit(c[0], c[1], c[2])) return true;
   }
   return true;
-}
-
-template <class Visit>
-void TSearchCube3D::ForEachTriangleCell(const TVector3f& A, const TVector3f& B, const TVector3f& C,
-                                        Visit&& visit) const {
-  if (HasCells()) ::ForEachTriangleCell(*CellBox, ToGridF(A), ToGridF(B), ToGridF(C), visit);
 }
 
 // The rings of cells around a point's cell that the nearest search takes in
