@@ -1,6 +1,7 @@
 #include "model/core/SysWeldGrid.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cassert>
 #include <cmath>
@@ -150,6 +151,27 @@ struct TEdgeCorner {
   uint32_t Cell;
   uint32_t Block;
 };
+
+// Whether corners meet their positions again soon after, as a scan's facets
+// written ring by ring do: one by one, such corners find the grid's tables
+// in the cache already. Judged by the share of the first corners whose very
+// position is in a small table of recent ones.
+bool RepeatsSoon(const TVector3f* Corners, size_t Count) {
+  constexpr size_t kSlots = size_t(1) << 14, kSample = size_t(1) << 17;
+  std::vector<std::array<uint32_t, 3>> recent(kSlots, {0, 0, 0});
+  std::vector<uint8_t> used(kSlots, 0);
+  const size_t sample = std::min(Count, kSample);
+  size_t hits = 0;
+  for (size_t i = 0; i < sample; ++i) {
+    const uint32_t bits[3] = {std::bit_cast<uint32_t>(Corners[i].X), std::bit_cast<uint32_t>(Corners[i].Y),
+                              std::bit_cast<uint32_t>(Corners[i].Z)};
+    const size_t slot = HashKey(bits) & (kSlots - 1);
+    if (used[slot] && SameKey(recent[slot].data(), bits)) ++hits;
+    recent[slot] = {bits[0], bits[1], bits[2]};
+    used[slot] = 1;
+  }
+  return 3 * hits > sample;
+}
 
 // Items numbered from 0 (points, corners) by their fine cells: each cell's
 // latest item, the others following through Next. Sized once for the
@@ -531,7 +553,7 @@ void TSysWeldGrid::PlaceAll(const TVector3f* Corners, size_t Count, uint32_t* Po
     madeByBlocks_ = false;
     for (size_t i = 0; i < Count; ++i) Points[i] = Place(Corners[i]);
   };
-  if (!positions_.empty() || !finite || Count >= kNone) return oneByOne();
+  if (!positions_.empty() || !finite || Count >= kNone || RepeatsSoon(Corners, Count)) return oneByOne();
 
   // The unit cell of every corner, with each cell's corner count and box.
   TScratchVector<uint32_t> group(Count);

@@ -68,6 +68,11 @@ class TSysWeldGrid {
   // over, and frees the search tables: no corner is placed after it.
   void MakeVertices();
   TSysVertex* VertexOf(uint32_t Point) const { return vertices_[Point]; }
+  // Asks memory ahead for VertexOf and PositionOf of Point.
+  void PrefetchPoint(uint32_t Point) const {
+    __builtin_prefetch(&vertices_[Point]);
+    __builtin_prefetch(&positions_[Point]);
+  }
   // The position of a point: that of the corner that made it.
   const TVector3f& PositionOf(uint32_t Point) const { return positions_[Point]; }
 

@@ -262,7 +262,13 @@ void MakeBinarySTLFacets(TSysModel& Model, const TSysWeldGrid& Grid, const TBina
   TStaticMemoryScope pooled(*Model.Facets.Pool);
   const int32_t step = std::max(1, N / 33);
   const uint32_t* point = Records.Points.data();
+  // In a file whose facets are not in scan order the corners' points lie
+  // anywhere in the grid's arrays: they are asked for some facets ahead.
+  constexpr int32_t kAhead = 16;
+  const int32_t good = Records.Good;
   for (int32_t i = 0; i < N; ++i, point += 3) {
+    if (i + kAhead < good)
+      for (int k = 0; k < 3; ++k) Grid.PrefetchPoint(point[3 * kAhead + k]);
     if (i == Records.Good) {
       if (Records.Truncated)
         throw EReadError("Binary STL file is truncated: facet " + std::to_string(i) + " of " + std::to_string(N) +
