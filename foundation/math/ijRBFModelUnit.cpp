@@ -261,6 +261,39 @@ float TijRBFModel::EvaluateAt(const TVector3f& P) const {
   }
 }
 
+void TijRBFModel::EvaluateMany(const float* P, size_t Count, float* Values, float* Gradients) const {
+  if (Kernel != 0 || Weights.empty()) {
+    for (size_t k = 0; k < Count; ++k) {
+      const TVector3f p{P[3 * k], P[3 * k + 1], P[3 * k + 2]};
+      if (Gradients == nullptr) {
+        Values[k] = EvaluateAt(p);
+        continue;
+      }
+      TVector3f g;
+      EvaluateWithGradient(p, Values[k], g);
+      Gradients[3 * k] = g.X, Gradients[3 * k + 1] = g.Y, Gradients[3 * k + 2] = g.Z;
+    }
+    return;
+  }
+  // The library takes a 32-bit count.
+  constexpr size_t kChunk = size_t(1) << 20;
+  for (size_t from = 0; from < Count; from += kChunk) {
+    const size_t count = std::min(kChunk, Count - from);
+    RBF_EvalMany(CentreCount, static_cast<int32_t>(count), P + 3 * from, Values + from,
+                 Gradients ? Gradients + 3 * from : nullptr, Weights.data(), CentreCoords.data());
+  }
+  if (Gradients == nullptr) return;
+  // Where the library's gradient failed, EvaluateWithGradient's own
+  // fall-back.
+  for (size_t k = 0; k < Count; ++k) {
+    float* g = Gradients + 3 * k;
+    if (!std::isnan(g[0]) && !std::isnan(g[1]) && !std::isnan(g[2])) continue;
+    TVector3f grad;
+    EvaluateWithGradient({P[3 * k], P[3 * k + 1], P[3 * k + 2]}, Values[k], grad);
+    g[0] = grad.X, g[1] = grad.Y, g[2] = grad.Z;
+  }
+}
+
 void TijRBFModel::EvaluateWithGradient(const TVector3f& P, float& Value, TVector3f& Gradient) const {
   const size_t m = size_t(CentreCount);
   if (Weights.empty()) {

@@ -196,15 +196,19 @@ void TijRegistrationCriterion::Evaluate(const TParameterVector& params, TResidua
   const size_t n = Points.size();
   residuals.resize(n);
   const double clamp = ClampValue;
+  moved_.resize(3 * n);
+  values_.resize(n);
+  gradients_.resize(derivatives ? 3 * n : 0);
+  for (size_t i = 0; i < n; ++i) {
+    const TVector3f q = PointTransform4x4f(Points[i], m);
+    moved_[3 * i] = q.X, moved_[3 * i + 1] = q.Y, moved_[3 * i + 2] = q.Z;
+  }
+  RBFModel->EvaluateMany(moved_.data(), n, values_.data(), derivatives ? gradients_.data() : nullptr);
   for (size_t i = 0; i < n; ++i) {
     const TVector3f& p = Points[i];
-    const TVector3f q = PointTransform4x4f(p, m);
-    float value;
-    TVector3f g{};
-    if (derivatives)
-      RBFModel->EvaluateWithGradient(q, value, g);
-    else
-      value = RBFModel->EvaluateAt(q);
+    const float value = values_[i];
+    const TVector3f g =
+        derivatives ? TVector3f{gradients_[3 * i], gradients_[3 * i + 1], gradients_[3 * i + 2]} : TVector3f{};
     const bool clamped = !(std::fabs(double(value)) <= clamp);
     residuals[i] = clamped ? (value < 0 ? -clamp : clamp) : double(value);
     if (!derivatives) continue;
