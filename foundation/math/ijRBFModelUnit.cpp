@@ -5,10 +5,10 @@
 #include <numbers>
 #include <string>
 
+#include "foundation/math/NearPointGrid.h"
 #include "foundation/math/lyLaPackUnit.h"
 #include "foundation/math/lyMatrixUnit.h"
-#include "model/core/kuSysCoreUnit.h"
-#include "model/search/wySearchUnit.h"
+#include "model/search/puUtilUnit.h"
 #include "native/RBF.h"
 #include "platform/Exceptions.h"
 
@@ -30,45 +30,6 @@ double ExpBracket(double d) {
 float ScaledDistance(double r) { return std::max(static_cast<float>(r / 100), 0.0001f); }
 
 TVector3f PointOf(const TijRBFDataPoint& d) { return {d.X, d.Y, d.Z}; }
-
-// A point grid over the box of every data point, with a vertex list whose
-// vertices stand for data points (their LinkTarget).
-struct TPointSearch {
-  TSearch3D Search;
-  TSysVertexList Vertices;
-  TList Found;
-
-  // Cells for about Expected entered points: the answers do not depend on
-  // it, but a grid far too coarse for its points walks crowded cells on
-  // every entry and query.
-  TPointSearch(const std::vector<std::unique_ptr<TijRBFDataPoint>>& points, size_t Expected) {
-    float lo[3] = {points[0]->X, points[0]->Y, points[0]->Z}, hi[3] = {lo[0], lo[1], lo[2]};
-    for (const auto& d : points) {
-      const float p[3] = {d->X, d->Y, d->Z};
-      for (int a = 0; a < 3; ++a) lo[a] = std::min(lo[a], p[a]), hi[a] = std::max(hi[a], p[a]);
-    }
-    const auto cells = static_cast<uint32_t>(std::clamp<size_t>(Expected, 1000, 1u << 21));
-    Search.InitPointGrid(cells, lo[0], hi[0], lo[1], hi[1], lo[2], hi[2]);
-  }
-  // Whether an entered point lies nearer than Distance to D.
-  bool AnyNearer(const TijRBFDataPoint& D, float Distance) {
-    const TVector3f p = PointOf(D);
-    Search.FindWithinRadius(p, Found, Distance);
-    for (void* item : Found) {
-      const auto* other = static_cast<const TijRBFDataPoint*>(static_cast<TSysVertex*>(item)->LinkTarget);
-      if (DistanceSqrD(p, PointOf(*other)) < double(Distance) * Distance) return true;
-    }
-    return false;
-  }
-  void Enter(TijRBFDataPoint& D) {
-    TSysVertex* v = Vertices.Add(PointOf(D));
-    v->LinkTarget = &D;
-    Search.AddVertex(v);
-  }
-  ~TPointSearch() {
-    for (TSysVertex* v : Vertices) v->LinkTarget = nullptr;
-  }
-};
 
 }  // namespace
 
@@ -127,14 +88,15 @@ float TijRBFModel::UpdateResiduals() {
 void TijRBFModel::RemoveDuplicates() {
   if (DataPoints.empty()) return;
   // Nearly every point is entered.
-  TPointSearch search(DataPoints, DataPoints.size());
+  TNearPointGrid grid(kDuplicateDistance, DataPoints.size());
   size_t kept = 0;
   for (size_t i = 0; i < DataPoints.size(); ++i) {
-    if (search.AnyNearer(*DataPoints[i], kDuplicateDistance)) {
+    const TVector3f p = PointOf(*DataPoints[i]);
+    if (grid.AnyNearer(p)) {
       DataPoints[i].reset();
       continue;
     }
-    search.Enter(*DataPoints[i]);
+    grid.Enter(p);
     DataPoints[kept++] = std::move(DataPoints[i]);
   }
   DataPoints.resize(kept);
@@ -142,14 +104,13 @@ void TijRBFModel::RemoveDuplicates() {
 
 void TijRBFModel::SelectCentres() {
   if (DataPoints.empty()) return;
-  // Centres lie at least MinCentreSpacing apart: few are entered, and
-  // cells much smaller than the spacing would only add cells to visit.
-  TPointSearch search(DataPoints, 1000);
+  // Centres lie at least MinCentreSpacing apart.
+  TNearPointGrid grid(MinCentreSpacing);
   std::vector<TijRBFDataPoint*> accepted;
   for (const auto& d : DataPoints) {
     const bool candidate = d->Residual < 0 || (!d->IsCentre && d->Residual > ResidualTolerance);
-    if (!candidate || search.AnyNearer(*d, MinCentreSpacing)) continue;
-    search.Enter(*d);
+    if (!candidate || grid.AnyNearer(PointOf(*d))) continue;
+    grid.Enter(PointOf(*d));
     accepted.push_back(d.get());
   }
   const int64_t a = int64_t(accepted.size()), room = int64_t(MaxCentres) - int64_t(Centres.size());
