@@ -66,21 +66,31 @@ void TijRBFModel::Build() {
   if (ResidualTolerance <= 0) return;
   // Every point first, centres included, so that no centre counts as not
   // yet evaluated in the passes below.
-  for (const auto& d : DataPoints) d->Residual = std::fabs(EvaluateAt(PointOf(*d)) - d->Value);
-  float worst = UpdateResiduals();
+  float worst = UpdateResiduals(/*CentresToo=*/true);
   for (int pass = 0; pass < 9 && worst > ResidualTolerance; ++pass) {
     SelectCentres();
     SolveWeights(Smoothing);
-    worst = UpdateResiduals();
+    worst = UpdateResiduals(/*CentresToo=*/false);
   }
 }
 
-float TijRBFModel::UpdateResiduals() {
-  float worst = -1;
+float TijRBFModel::UpdateResiduals(bool CentresToo) {
+  std::vector<TijRBFDataPoint*> points;
+  std::vector<float> xyz;
+  points.reserve(DataPoints.size());
+  xyz.reserve(3 * DataPoints.size());
   for (const auto& d : DataPoints) {
-    if (d->IsCentre) continue;
-    d->Residual = std::fabs(EvaluateAt(PointOf(*d)) - d->Value);
-    worst = std::max(worst, d->Residual);
+    if (d->IsCentre && !CentresToo) continue;
+    points.push_back(d.get());
+    xyz.insert(xyz.end(), {d->X, d->Y, d->Z});
+  }
+  std::vector<float> values(points.size());
+  EvaluateMany(xyz.data(), points.size(), values.data(), nullptr);
+  float worst = -1;
+  for (size_t k = 0; k < points.size(); ++k) {
+    TijRBFDataPoint& d = *points[k];
+    d.Residual = std::fabs(values[k] - d.Value);
+    if (!d.IsCentre) worst = std::max(worst, d.Residual);
   }
   return worst;
 }

@@ -66,7 +66,7 @@ class TijRBFModel : public TObject {
   void RemoveDuplicates();
   void SelectCentres();
   void SolveWeights(double Lambda);
-  // Residuals of the points that are not centres; the largest, -1 when all
-  // are centres.
-  float UpdateResiduals();
+  // Residuals of the points that are not centres (with CentresToo of all);
+  // the largest of a point that is not a centre, -1 when all are centres.
+  float UpdateResiduals(bool CentresToo);
 };
