@@ -28,12 +28,14 @@ constexpr float kCylHeight = 8;
 // A closed cylinder round the z axis from z = 0 to kCylHeight: Segments
 // vertices per ring, side rings and cap rings every Step; the caps end in a
 // centre vertex. Facets face outward. Rim holds the top rim's vertices,
-// counter-clockwise seen from above.
+// counter-clockwise seen from above. With a Perforated side ring (counted
+// from 1 at the bottom) every other facet of the row above it is left out:
+// the rows on either side then meet only at the ring's vertices.
 struct TClosedCylinder {
   std::vector<TSysVertex*> Rim;
 };
 
-TClosedCylinder MakeClosedCylinder(TSysModel& m, int Segments, float Step) {
+TClosedCylinder MakeClosedCylinder(TSysModel& m, int Segments, float Step, int Perforated = 0) {
   TClosedCylinder c;
   const int sideRings = static_cast<int>(std::lround(kCylHeight / Step));
   const int capRings = static_cast<int>(std::lround(kCylRadius / Step));
@@ -60,7 +62,8 @@ TClosedCylinder MakeClosedCylinder(TSysModel& m, int Segments, float Step) {
     m.AddFacet(top, rows.back()[j], rows.back()[k]);
     for (size_t i = 0; i + 1 < rows.size(); ++i) {
       // Outward: the rows run from the bottom centre to the top centre.
-      m.AddFacet(rows[i][j], rows[i][k], rows[i + 1][k]);
+      if (Perforated == 0 || i != static_cast<size_t>(capRings + Perforated - 1))
+        m.AddFacet(rows[i][j], rows[i][k], rows[i + 1][k]);
       m.AddFacet(rows[i][j], rows[i + 1][k], rows[i + 1][j]);
     }
   }
@@ -93,8 +96,8 @@ struct TCylinderRun {
   TSysModel In, Out;
   TSysEdgeVertexPtrList Loop;
   TijFilletComponentA Fillet;
-  explicit TCylinderRun(int Segments = 128, float Step = 0.42f) {
-    FillLoop(Loop, MakeClosedCylinder(In, Segments, Step).Rim);
+  explicit TCylinderRun(int Segments = 128, float Step = 0.42f, int Perforated = 0) {
+    FillLoop(Loop, MakeClosedCylinder(In, Segments, Step, Perforated).Rim);
     Fillet.IModel = &In;
     Fillet.OModel = &Out;
     Fillet.EdgeVertexPtrList = &Loop;
@@ -419,6 +422,22 @@ TEST(IjFilletComponentA, RefinementFailureLeavesTheOutputACopyOfTheInput) {
     EXPECT_EQ(run.Fillet.MessageText, "cannot rebuild kuRefineComponentA");
     ExpectSameMesh(run.Out, run.In);
   }
+}
+
+// A row of holes meeting only at their corners runs round the side between
+// its contact circle (z = 6) and the rim, as an unwelded or torn seam of a
+// scan would: the balls are found, but the band between the contact curves
+// falls apart there, no vertex joins the two curves' strips, and the
+// organic meshing has no band to pull.
+TEST(IjFilletComponentA, OrganicBandWithoutASeedFailsAndGivesTheInputBack) {
+  TCylinderRun run(128, 0.42f, /*Perforated=*/16);
+  run.Fillet.OnlyCalcVectors = true;
+  ASSERT_EQ(run.Fillet.Execute(), 0) << run.Fillet.MessageText;
+  EXPECT_EQ(run.Fillet.BallCentres.size(), 20u);
+  run.Fillet.OnlyCalcVectors = false;
+  EXPECT_EQ(run.Fillet.Execute(), -1);
+  EXPECT_EQ(run.Fillet.MessageText, kFilletFailedText);
+  ExpectSameMesh(run.Out, run.In);
 }
 
 TEST(IjFilletComponentA, FourEdgeVerticesAreAccepted) {
