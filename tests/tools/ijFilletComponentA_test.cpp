@@ -18,6 +18,7 @@
 #include "geometry/CreaseChainUnit.h"
 #include "geometry/CreaseFixtures.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "platform/Gauge.h"
 #include "tools/SolidChecks.h"
 
 namespace {
@@ -438,6 +439,57 @@ TEST(IjFilletComponentA, OrganicBandWithoutASeedFailsAndGivesTheInputBack) {
   EXPECT_EQ(run.Fillet.Execute(), -1);
   EXPECT_EQ(run.Fillet.MessageText, kFilletFailedText);
   ExpectSameMesh(run.Out, run.In);
+}
+
+namespace {
+
+// Raises the cancel once the progress lies strictly between From and To.
+class TCancellingGauge : public TGauge {
+ public:
+  TCancellingGauge(int32_t AFrom, int32_t ATo) : from_(AFrom), to_(ATo) {}
+  void SetProgress(int32_t Value) override {
+    TGauge::SetProgress(Value);
+    highest_ = std::max(highest_, Value);
+    if (Value > from_ && Value < to_) throw EAbort();
+  }
+  int32_t Highest() const { return highest_; }
+
+ private:
+  int32_t from_, to_, highest_ = 0;
+};
+
+}  // namespace
+
+// The decimation of the organic finishing fails on no valid mesh (only on
+// more facets than it can count or out of memory); a cancel through the
+// gauge while it runs stands in. The other cases are a run without a
+// cancel, whose gauge goes to its end, and a cancel while the band is
+// refined.
+TEST(IjFilletComponentA, CancelDuringAMeshingStepFailsWithItsTextAndGivesTheInputBack) {
+  struct TCase {
+    const char* Name;
+    int32_t From, To;
+    const char* Text;
+  } cases[] = {
+      {"none", 100, 100, ""},
+      {"decimation", 60, 75, "cannot rebuild kuDecimateComponentB"},
+      {"refinement", 10, 25, "cannot rebuild kuRefineComponentA"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TCylinderRun run;
+    TCancellingGauge gauge(c.From, c.To);
+    run.Fillet.ProgressGauge = &gauge;
+    if (!*c.Text) {
+      EXPECT_EQ(run.Fillet.Execute(), 0) << run.Fillet.MessageText;
+      EXPECT_EQ(gauge.GetProgress(), 100);
+      continue;
+    }
+    EXPECT_EQ(run.Fillet.Execute(), -1);
+    EXPECT_EQ(run.Fillet.MessageText, c.Text);
+    EXPECT_LT(gauge.Highest(), c.To);
+    ExpectSameMesh(run.Out, run.In);
+  }
 }
 
 TEST(IjFilletComponentA, FourEdgeVerticesAreAccepted) {
