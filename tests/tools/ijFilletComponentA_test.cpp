@@ -633,8 +633,9 @@ TEST(IjFilletComponentA, RimBandLiesOnTheRollingBallShape) {
       {true, fs_Round, 0.05, 0.08},
       {false, fs_Round, 0.05, 0.08},
       {false, fs_Flat, 0.05, 0.05},
-      // The finishing smoothing rounds the chamfer's creases at the contact
-      // lines a little (0.1 off the exact chamfer's edges).
+      // The finishing's refinement and smoothing round the chamfer's creases
+      // at the contact lines (0.065 there, 0.033 elsewhere and before the
+      // finishing; 0.1 off the exact chamfer's edges).
       {true, fs_Flat, 0.08, 0.12},
   };
   for (const TCase& c : cases) {
@@ -655,20 +656,14 @@ TEST(IjFilletComponentA, FullSizeCylinderRimIsASoundSolidNearTheExactFillet) {
   }
 }
 
-namespace {
-
-// Distance of P from the segment A-B.
-double SegmentDistance3(const TVector3f& p, const TVector3f& a, const TVector3f& b) {
-  const TVector3d d = VectorSub3d(Vector3fTo3d(b), Vector3fTo3d(a)), w = VectorSub3d(Vector3fTo3d(p), Vector3fTo3d(a));
-  const double t = std::clamp(VectorDot3d(w, d) / VectorDot3d(d, d), 0.0, 1.0);
-  return VectorLength3d(VectorSub3d(w, VectorScale3d(d, t)));
-}
-
-}  // namespace
-
-// The top rim of a box: along its sides the band is the quarter cylinder a
-// rolling ball leaves; at the corners the ball turns about the corner's
-// centre, which the figures report.
+// The top rim of a box: each side's band is the quarter cylinder a rolling
+// ball leaves. At a corner the cross sections change from one side to the
+// next, so the fillet is the two quarter cylinders continued until they meet
+// over the diagonal, as the exact solid's corner is (a ball turning about
+// the corner would leave a sphere, up to r (sqrt 2 - 1) inside it, where the
+// corner's vertical edge ends). The organic meshing refines the band before
+// it traces the contact curves' crossings, and its finishing smooths: both
+// round that sharp end, which the corners' figures show.
 TEST(IjFilletComponentA, BoxTopRimRoundsLikeARollingBall) {
   for (bool organic : {true, false}) {
     SCOPED_TRACE(organic ? "organic" : "straight");
@@ -694,24 +689,25 @@ TEST(IjFilletComponentA, BoxTopRimRoundsLikeARollingBall) {
     f.Organic = organic;
     ASSERT_EQ(f.Execute(), 0) << f.MessageText;
     solidfix::ExpectClosedSolid(out, 1, organic ? "organic box" : "straight box");
-    const float lo = r, hi = n - r, z = n - r;
-    const TVector3f c[4] = {{lo, lo, z}, {hi, lo, z}, {hi, hi, z}, {lo, hi, z}};
+    const double axis = r, z = n - r;
     double side = 0, corner = 0;
     for (const TSysVertex* v : out.Vertices) {
       const TVector3f p = v->Position();
-      if (p.Z <= z + 1e-3f || (p.X > lo && p.X < hi && p.Y > lo && p.Y < hi)) continue;
-      double d = 1e9;
-      for (int k = 0; k < 4; ++k) d = std::min(d, SegmentDistance3(p, c[k], c[(k + 1) % 4]));
-      d = std::fabs(d - r);
-      const bool nearCorner = (p.X < 2 * r || p.X > n - 2 * r) && (p.Y < 2 * r || p.Y > n - 2 * r);
-      (nearCorner ? corner : side) = std::max(nearCorner ? corner : side, d);
+      // The distances from the nearer side faces; the nearest names the
+      // cylinder.
+      const double dx = std::min(p.X, n - p.X), dy = std::min(p.Y, n - p.Y), m = std::min(dx, dy);
+      if (p.Z <= z + 1e-3 || m >= axis) continue;
+      const double d = std::fabs(std::hypot(m - axis, p.Z - z) - r);
+      double& worst = dx < 2 * r && dy < 2 * r ? corner : side;
+      worst = std::max(worst, d);
     }
-    std::printf("box %s: largest deviation along the sides %.4f, at the corners %.4f\n",
-                organic ? "organic" : "straight", side, corner);
+    const double exact = ExactFilletDistance(out, "box " + std::to_string(n), r, fs_Round);
+    std::printf(
+        "box %s: largest deviation along the sides %.4f, at the corners %.4f; Hausdorff distance from the "
+        "exact box's fillet %.4f\n",
+        organic ? "organic" : "straight", side, corner, exact);
     EXPECT_LE(side, 0.05);
-    // The exact box's corners blend the two fillets by a patch of their
-    // own: the distance from it is the corners' figure and is reported.
-    std::printf("box %s: Hausdorff distance from the exact box's fillet %.4f\n", organic ? "organic" : "straight",
-                ExactFilletDistance(out, "box " + std::to_string(n), r, fs_Round));
+    EXPECT_LE(corner, organic ? 0.3 : 0.06);
+    EXPECT_LE(exact, organic ? 0.3 : 0.1);
   }
 }
