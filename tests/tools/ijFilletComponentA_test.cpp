@@ -647,12 +647,20 @@ TEST(IjFilletComponentA, RimBandLiesOnTheRollingBallShape) {
 }
 
 // The same at full size: 153,600 facets, rings every 0.145, which keeps
-// them and the refined rings off the contact circles.
+// them and the refined rings off the contact circles. At this size the
+// organic finishing's rounding of the chamfer's creases stays within 0.05
+// too (it grows with the facets' size).
 TEST(IjFilletComponentA, FullSizeCylinderRimIsASoundSolidNearTheExactFillet) {
-  for (bool organic : {true, false}) {
-    SCOPED_TRACE(organic ? "organic" : "straight");
-    const double d = RunAndCheck(organic, fs_Round, 0.05, 0.08, 400, 0.145f);
-    std::printf("full size %s: largest deviation %.4f\n", organic ? "organic" : "straight", d);
+  struct TCase {
+    bool Organic;
+    TFilletShape Shape;
+  } cases[] = {{true, fs_Round}, {false, fs_Round}, {true, fs_Flat}};
+  for (const TCase& c : cases) {
+    const std::string name =
+        std::string(c.Organic ? "organic " : "straight ") + (c.Shape == fs_Round ? "round" : "flat");
+    SCOPED_TRACE(name);
+    const double d = RunAndCheck(c.Organic, c.Shape, 0.05, 0.08, 400, 0.145f);
+    std::printf("full size %s: largest deviation %.4f\n", name.c_str(), d);
   }
 }
 
@@ -661,15 +669,32 @@ TEST(IjFilletComponentA, FullSizeCylinderRimIsASoundSolidNearTheExactFillet) {
 // next, so the fillet is the two quarter cylinders continued until they meet
 // over the diagonal, as the exact solid's corner is (a ball turning about
 // the corner would leave a sphere, up to r (sqrt 2 - 1) inside it, where the
-// corner's vertical edge ends). The organic meshing refines the band before
-// it traces the contact curves' crossings, and its finishing smooths: both
-// round that sharp end, which the corners' figures show.
+// corner's vertical edge ends). Balls sampled less than r from a corner
+// reach through the next side, and their contacts stand off the exact
+// corner (0.044 for a sample 0.96 from it). The organic meshing refines the
+// band before it traces the contact curves' crossings, and its finishing
+// smooths: both round the vertical edge's sharp end by an amount that
+// grows with the facets' size, which the corners' figures show for facets
+// of 1 and of 0.25.
 TEST(IjFilletComponentA, BoxTopRimRoundsLikeARollingBall) {
-  for (bool organic : {true, false}) {
-    SCOPED_TRACE(organic ? "organic" : "straight");
+  struct TCase {
+    int Cells;
+    bool Organic;
+    double Corner, Exact;
+  } cases[] = {
+      {12, true, 0.3, 0.3},
+      {12, false, 0.06, 0.1},
+      {48, true, 0.08, 0.08},
+      {48, false, 0.08, 0.08},
+  };
+  const float side = 12;
+  for (const TCase& c : cases) {
+    const std::string name = std::string(c.Organic ? "organic" : "straight") + ", cells " + std::to_string(c.Cells);
+    SCOPED_TRACE(name);
     TSysModel in, out;
-    const int n = 12;
+    const int n = c.Cells;
     creasefix::TLatticeCube cube(in, n);
+    for (TSysVertex* v : in.Vertices) v->SetPosition(VectorScale3f(v->Position(), side / n));
     in.BuildVertexFacetLinks(true);
     in.RecalcNormals(nullptr, true, true);
     TSysEdgeVertexPtrList loop;
@@ -686,28 +711,28 @@ TEST(IjFilletComponentA, BoxTopRimRoundsLikeARollingBall) {
     // Contacts off the lattice lines, which the trace cannot follow.
     const float r = 1.3f;
     f.Radius = r;
-    f.Organic = organic;
+    f.Organic = c.Organic;
     ASSERT_EQ(f.Execute(), 0) << f.MessageText;
-    solidfix::ExpectClosedSolid(out, 1, organic ? "organic box" : "straight box");
-    const double axis = r, z = n - r;
-    double side = 0, corner = 0;
+    solidfix::ExpectClosedSolid(out, 1, name);
+    const double axis = r, z = side - r;
+    double along = 0, corner = 0;
     for (const TSysVertex* v : out.Vertices) {
       const TVector3f p = v->Position();
       // The distances from the nearer side faces; the nearest names the
       // cylinder.
-      const double dx = std::min(p.X, n - p.X), dy = std::min(p.Y, n - p.Y), m = std::min(dx, dy);
+      const double dx = std::min(p.X, side - p.X), dy = std::min(p.Y, side - p.Y), m = std::min(dx, dy);
       if (p.Z <= z + 1e-3 || m >= axis) continue;
       const double d = std::fabs(std::hypot(m - axis, p.Z - z) - r);
-      double& worst = dx < 2 * r && dy < 2 * r ? corner : side;
+      double& worst = dx < 2 * r && dy < 2 * r ? corner : along;
       worst = std::max(worst, d);
     }
-    const double exact = ExactFilletDistance(out, "box " + std::to_string(n), r, fs_Round);
+    const double exact = ExactFilletDistance(out, "box 12", r, fs_Round);
     std::printf(
         "box %s: largest deviation along the sides %.4f, at the corners %.4f; Hausdorff distance from the "
         "exact box's fillet %.4f\n",
-        organic ? "organic" : "straight", side, corner, exact);
-    EXPECT_LE(side, 0.05);
-    EXPECT_LE(corner, organic ? 0.3 : 0.06);
-    EXPECT_LE(exact, organic ? 0.3 : 0.1);
+        name.c_str(), along, corner, exact);
+    EXPECT_LE(along, 0.05);
+    EXPECT_LE(corner, c.Corner);
+    EXPECT_LE(exact, c.Exact);
   }
 }
