@@ -1,6 +1,7 @@
 #include "model/core/SysWeldGrid.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cassert>
 #include <cmath>
@@ -92,6 +93,220 @@ template <class V>
 void ReserveOneMore(V& v) {
   if (v.size() == v.capacity()) v.reserve(std::max<size_t>(16, v.capacity() * 2));
 }
+
+// A crowded unit cell is placed in blocks of about this many corners, whose
+// points stay in the caches while the block's corners are placed.
+constexpr double kBlockCorners = 4096;
+
+// A block: its unit cell and its place in whole blocks on each axis.
+struct TBlockKey {
+  int64_t I[3];
+  uint32_t Cell;
+  bool operator==(const TBlockKey&) const = default;
+};
+
+inline uint64_t HashBlock(const TBlockKey& Key) { return HashFine(Key.I) ^ Mix(Key.Cell); }
+
+// Numbers for blocks, in the order first met.
+class TBlockNumbers {
+ public:
+  uint32_t Of(const TBlockKey& Key) {
+    if ((count_ + 1) * 2 > slots_.size()) Grow();
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = HashBlock(Key) & mask;; i = (i + 1) & mask) {
+      TSlot& s = slots_[i];
+      if (s.Number == kEmpty) {
+        s = TSlot{Key, count_};
+        return count_++;
+      }
+      if (s.Key == Key) return s.Number;
+    }
+  }
+  uint32_t Count() const { return count_; }
+
+ private:
+  static constexpr uint32_t kEmpty = std::numeric_limits<uint32_t>::max();
+  struct TSlot {
+    TBlockKey Key;
+    uint32_t Number;
+  };
+  void Grow() {
+    std::vector<TSlot> old(std::max<size_t>(64, slots_.size() * 2), TSlot{{{0, 0, 0}, 0}, kEmpty});
+    old.swap(slots_);
+    const size_t mask = slots_.size() - 1;
+    for (const TSlot& s : old) {
+      if (s.Number == kEmpty) continue;
+      size_t i = HashBlock(s.Key) & mask;
+      while (slots_[i].Number != kEmpty) i = (i + 1) & mask;
+      slots_[i] = s;
+    }
+  }
+  std::vector<TSlot> slots_;
+  uint32_t count_ = 0;
+};
+
+// A corner whose reach crosses the border of its block.
+struct TEdgeCorner {
+  TVector3f P;
+  uint32_t Cell;
+  uint32_t Block;
+};
+
+// Whether corners meet their positions again soon after, as a scan's facets
+// written ring by ring do: one by one, such corners find the grid's tables
+// in the cache already. Judged by the share of the first corners whose very
+// position is in a small table of recent ones.
+bool RepeatsSoon(const TVector3f* Corners, size_t Count) {
+  constexpr size_t kSlots = size_t(1) << 14, kSample = size_t(1) << 17;
+  std::vector<std::array<uint32_t, 3>> recent(kSlots, {0, 0, 0});
+  std::vector<uint8_t> used(kSlots, 0);
+  const size_t sample = std::min(Count, kSample);
+  size_t hits = 0;
+  for (size_t i = 0; i < sample; ++i) {
+    const uint32_t bits[3] = {std::bit_cast<uint32_t>(Corners[i].X), std::bit_cast<uint32_t>(Corners[i].Y),
+                              std::bit_cast<uint32_t>(Corners[i].Z)};
+    const size_t slot = HashKey(bits) & (kSlots - 1);
+    if (used[slot] && SameKey(recent[slot].data(), bits)) ++hits;
+    recent[slot] = {bits[0], bits[1], bits[2]};
+    used[slot] = 1;
+  }
+  return 3 * hits > sample;
+}
+
+// Items numbered from 0 (points, corners) by their fine cells: each cell's
+// latest item, the others following through Next. Sized once for the
+// items to come; it never grows, so that a slot stays where it is.
+class TFineChains {
+ public:
+  static constexpr uint32_t kEnd = std::numeric_limits<uint32_t>::max();
+  struct TSlot {
+    int64_t Key[3];
+    uint32_t Head;  // kEnd for an empty slot
+  };
+  void Reset(size_t Items) {
+    size_t size = 16;
+    while (size < 2 * Items) size <<= 1;
+    slots_.assign(size, TSlot{{0, 0, 0}, kEnd});
+    next_.clear();
+  }
+  // The slot of a fine cell, or the empty one where it goes.
+  TSlot& SlotOf(const int64_t Key[3]) {
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = HashFine(Key) & mask;; i = (i + 1) & mask) {
+      TSlot& s = slots_[i];
+      if (s.Head == kEnd || (s.Key[0] == Key[0] && s.Key[1] == Key[1] && s.Key[2] == Key[2])) return s;
+    }
+  }
+  // The next item, at the head of the chain of Slot, the slot of Key.
+  uint32_t Link(TSlot& Slot, const int64_t Key[3]) {
+    const auto item = static_cast<uint32_t>(next_.size());
+    next_.push_back(Slot.Head);
+    Slot = TSlot{{Key[0], Key[1], Key[2]}, item};
+    return item;
+  }
+  uint32_t Next(uint32_t Item) const { return next_[Item]; }
+
+ private:
+  std::vector<TSlot> slots_;
+  std::vector<uint32_t> next_;
+};
+
+inline void FineRange(const TVector3f& P, double Reach, int64_t From[3], int64_t To[3]) {
+  const float c[3] = {P.X, P.Y, P.Z};
+  for (int a = 0; a < 3; ++a) From[a] = FineIndex(c[a], -Reach), To[a] = FineIndex(c[a], Reach);
+}
+
+// Whether two corners of one unit cell in different blocks lie within the
+// tolerance of each other. Only corners that reach over their block's
+// border can; each position is looked at once.
+bool NearAcrossBlocks(const std::vector<TEdgeCorner>& Edge, float Tolerance, double Reach) {
+  constexpr uint32_t kEnd = TFineChains::kEnd;
+  TFineChains chains;
+  chains.Reset(Edge.size());
+  std::vector<uint32_t> distinct;  // by chain item, the edge corner
+  for (size_t e = 0; e < Edge.size(); ++e) {
+    const TVector3f& p = Edge[e].P;
+    const int64_t key[3] = {FineIndex(p.X, 0), FineIndex(p.Y, 0), FineIndex(p.Z, 0)};
+    TFineChains::TSlot& slot = chains.SlotOf(key);
+    bool seen = false;
+    for (uint32_t q = slot.Head; q != kEnd && !seen; q = chains.Next(q)) seen = SameBits(Edge[distinct[q]].P, p);
+    if (seen) continue;  // the same float bits lie in the same block
+    chains.Link(slot, key);
+    distinct.push_back(static_cast<uint32_t>(e));
+  }
+  for (uint32_t d : distinct) {
+    const TEdgeCorner& e = Edge[d];
+    int64_t from[3], to[3];
+    FineRange(e.P, Reach, from, to);
+    for (int64_t x = from[0]; x <= to[0]; ++x)
+      for (int64_t y = from[1]; y <= to[1]; ++y)
+        for (int64_t z = from[2]; z <= to[2]; ++z) {
+          const int64_t key[3] = {x, y, z};
+          for (uint32_t q = chains.SlotOf(key).Head; q != kEnd; q = chains.Next(q)) {
+            const TEdgeCorner& o = Edge[distinct[q]];
+            if (o.Cell == e.Cell && o.Block != e.Block && Near(o.P, e.P, Tolerance)) return true;
+          }
+        }
+  }
+  return false;
+}
+
+// Welds the corners of one block, all of one unit cell, by the grid's rule
+// with tables of the block's own size, which stay in the caches: a corner
+// takes the earliest made point of the block within the tolerance, one made
+// at its very position at once, else makes a point.
+class TBlockWeld {
+ public:
+  TBlockWeld(float Tolerance, double Reach) : tolerance_(Tolerance), reach_(Reach) {}
+
+  // Point[k] is the number of corner k's point, numbered as made from 0;
+  // Made(k) is told of each corner that makes one.
+  template <class TMade>
+  void Run(const TVector3f* P, size_t N, uint32_t* Point, TMade&& Made) {
+    constexpr uint32_t kEnd = TFineChains::kEnd;
+    chains_.Reset(N);  // no more points than corners
+    positions_.clear();
+    for (size_t k = 0; k < N; ++k) {
+      const TVector3f& p = P[k];
+      const int64_t key[3] = {FineIndex(p.X, 0), FineIndex(p.Y, 0), FineIndex(p.Z, 0)};
+      TFineChains::TSlot& own = chains_.SlotOf(key);
+      uint32_t best = kEnd;
+      bool exact = false;
+      for (uint32_t id = own.Head; id != kEnd; id = chains_.Next(id)) {
+        if (SameBits(positions_[id], p)) {
+          best = id;
+          exact = true;
+          break;
+        }
+        if (id < best && Near(positions_[id], p, tolerance_)) best = id;
+      }
+      if (!exact) {
+        int64_t from[3], to[3];
+        FineRange(p, reach_, from, to);
+        for (int64_t x = from[0]; x <= to[0]; ++x)
+          for (int64_t y = from[1]; y <= to[1]; ++y)
+            for (int64_t z = from[2]; z <= to[2]; ++z) {
+              const int64_t other[3] = {x, y, z};
+              if (x == key[0] && y == key[1] && z == key[2]) continue;
+              for (uint32_t id = chains_.SlotOf(other).Head; id != kEnd; id = chains_.Next(id))
+                if (id < best && Near(positions_[id], p, tolerance_)) best = id;
+            }
+      }
+      if (best == kEnd) {
+        best = chains_.Link(own, key);
+        positions_.push_back(p);
+        Made(k);
+      }
+      Point[k] = best;
+    }
+  }
+
+ private:
+  float tolerance_;
+  double reach_;
+  TFineChains chains_;
+  std::vector<TVector3f> positions_;
+};
 
 }  // namespace
 
@@ -290,8 +505,9 @@ uint32_t TSysWeldGrid::Add(const TVector3f& P, uint32_t Cell, bool Finite) {
 }
 
 uint32_t TSysWeldGrid::Find(const TVector3f& P, bool MakeVertex, bool& Created) {
-  // Corners are placed only while the search tables are there.
-  assert(!fine_.empty());
+  // Corners are placed only while the search tables are there, and not
+  // after PlaceAll, which keeps its points out of them.
+  assert(!fine_.empty() && maker_.empty());
   Created = false;
   const bool finite = std::isfinite(P.X) && std::isfinite(P.Y) && std::isfinite(P.Z);
   const uint32_t exact[3] = {std::bit_cast<uint32_t>(P.X), std::bit_cast<uint32_t>(P.Y), std::bit_cast<uint32_t>(P.Z)};
@@ -329,19 +545,133 @@ TSysVertex* TSysWeldGrid::Weld(const TVector3f& P, bool& Created) {
   return vertices_[Find(P, /*MakeVertex=*/true, Created)];
 }
 
-void TSysWeldGrid::Prefetch(const TVector3f& P) const {
-  if (fine_.empty() || !(std::isfinite(P.X) && std::isfinite(P.Y) && std::isfinite(P.Z))) return;
-  const uint32_t exact[3] = {std::bit_cast<uint32_t>(P.X), std::bit_cast<uint32_t>(P.Y), std::bit_cast<uint32_t>(P.Z)};
-  const TRecent& recent = recent_[HashKey(exact) & (kRecentSlots - 1)];
-  // A corner met a moment ago is answered without its cell.
-  if (recent.Id != kNone && SameKey(recent.Key, exact)) return;
-  const uint32_t key[3] = {CellBits(P.X), CellBits(P.Y), CellBits(P.Z)};
-  const uint32_t cell = FindCell(key);
-  if (cell == kNone) return;
-  if (cells_[cell].Split)
-    __builtin_prefetch(&fine_[HashFine(FineKeyOf(P).I) & (fine_.size() - 1)]);
-  else if (!cells_[cell].Points.empty())
-    __builtin_prefetch(cells_[cell].Points.data());
+void TSysWeldGrid::PlaceAll(const TVector3f* Corners, size_t Count, uint32_t* Points) {
+  const bool finite = std::all_of(Corners, Corners + Count, [](const TVector3f& p) {
+    return std::isfinite(p.X) && std::isfinite(p.Y) && std::isfinite(p.Z);
+  });
+  auto oneByOne = [&] {
+    madeByBlocks_ = false;
+    for (size_t i = 0; i < Count; ++i) Points[i] = Place(Corners[i]);
+  };
+  if (!positions_.empty() || !finite || Count >= kNone || RepeatsSoon(Corners, Count)) return oneByOne();
+
+  // The unit cell of every corner, with each cell's corner count and box.
+  TScratchVector<uint32_t> group(Count);
+  struct TCellBox {
+    size_t Corners = 0;
+    float Lo[3], Hi[3];
+    int Shift = -1;      // blocks of 2^Shift fine cells; -1: the cell is one group
+    uint32_t Group = 0;  // the group of a cell that is one
+  };
+  std::vector<TCellBox> boxes;
+  for (size_t i = 0; i < Count; ++i) {
+    const TVector3f& p = Corners[i];
+    const uint32_t key[3] = {CellBits(p.X), CellBits(p.Y), CellBits(p.Z)};
+    if (lastCell_ == kNone || !SameKey(cells_[lastCell_].Key, key)) lastCell_ = FindOrAddCell(key);
+    group[i] = lastCell_;
+    if (boxes.size() < cells_.size()) boxes.resize(cells_.size());
+    TCellBox& box = boxes[lastCell_];
+    const float q[3] = {p.X, p.Y, p.Z};
+    for (int a = 0; a < 3; ++a) {
+      box.Lo[a] = box.Corners == 0 ? q[a] : std::min(box.Lo[a], q[a]);
+      box.Hi[a] = box.Corners == 0 ? q[a] : std::max(box.Hi[a], q[a]);
+    }
+    ++box.Corners;
+  }
+  // A crowded cell is cut into blocks of about kBlockCorners corners (for a
+  // surface through it), blocks a power of two of a unit wide, whole fine
+  // cells; any other cell is one group.
+  uint32_t groups = 0;
+  std::vector<uint32_t> cellOfGroup;
+  for (size_t c = 0; c < boxes.size(); ++c) {
+    TCellBox& box = boxes[c];
+    const double extent =
+        std::max({double(box.Hi[0]) - box.Lo[0], double(box.Hi[1]) - box.Lo[1], double(box.Hi[2]) - box.Lo[2]});
+    if (double(box.Corners) > kBlockCorners && extent > 0 && std::isfinite(extent)) {
+      const double width = extent * std::sqrt(kBlockCorners / double(box.Corners));
+      box.Shift = 14 - std::clamp(static_cast<int>(std::ceil(-std::log2(width))), 0, 14);
+      madeByBlocks_ = true;
+    } else {
+      box.Group = groups++;
+      cellOfGroup.push_back(static_cast<uint32_t>(c));
+    }
+  }
+  // The group of every corner. Corners in different blocks may be welded
+  // apart only when none lies near another, and only those whose reach
+  // crosses their block's border can.
+  std::vector<TEdgeCorner> edge;
+  if (madeByBlocks_) {
+    TBlockNumbers numbers;
+    for (size_t i = 0; i < Count; ++i) {
+      const uint32_t cell = group[i];
+      const TCellBox& box = boxes[cell];
+      if (box.Shift < 0) {
+        group[i] = box.Group;
+        continue;
+      }
+      const TVector3f& p = Corners[i];
+      const float q[3] = {p.X, p.Y, p.Z};
+      TBlockKey key;
+      key.Cell = cell;
+      bool reachesOut = false;
+      for (int a = 0; a < 3; ++a) {
+        key.I[a] = FineIndex(q[a], 0) >> box.Shift;
+        reachesOut = reachesOut || (FineIndex(q[a], -reach_) >> box.Shift) != key.I[a] ||
+                     (FineIndex(q[a], reach_) >> box.Shift) != key.I[a];
+      }
+      const uint32_t block = numbers.Of(key);
+      if (block == cellOfGroup.size() - groups) cellOfGroup.push_back(cell);  // a new block
+      group[i] = groups + block;
+      if (reachesOut) edge.push_back(TEdgeCorner{p, cell, block});
+    }
+    groups += numbers.Count();
+    if (NearAcrossBlocks(edge, tolerance_, reach_)) {
+      // Near corners on both sides of a block's border: only their own
+      // order welds them as the rule says.
+      return oneByOne();
+    }
+    std::vector<TEdgeCorner>().swap(edge);
+  } else {
+    for (size_t i = 0; i < Count; ++i) group[i] = boxes[group[i]].Group;
+  }
+  std::vector<TCellBox>().swap(boxes);
+
+  // The corners sorted by group, each group's in their own order.
+  TScratchVector<size_t> from(size_t(groups) + 1, 0);
+  for (uint32_t g : group) ++from[g + 1];
+  for (size_t g = 0; g < groups; ++g) from[g + 1] += from[g];
+  TScratchVector<uint32_t> order(Count);
+  TScratchVector<TVector3f> sorted(Count);
+  {
+    TScratchVector<size_t> at(from.begin(), from.end() - 1);
+    for (size_t i = 0; i < Count; ++i) {
+      const size_t j = at[group[i]]++;
+      order[j] = static_cast<uint32_t>(i);
+      sorted[j] = Corners[i];
+    }
+  }
+  TScratchVector<uint32_t>().swap(group);
+
+  // Group by group. Within a cell the points are handed over in the order
+  // of the corners that made them, as placing one by one would have made
+  // them.
+  maker_.reserve(positions_.capacity());
+  TBlockWeld weld(tolerance_, reach_);
+  TScratchVector<uint32_t> local;
+  for (size_t g = 0; g < groups; ++g) {
+    const size_t begin = from[g], n = from[g + 1] - begin;
+    const uint32_t cell = cellOfGroup[g];
+    const auto base = static_cast<uint32_t>(positions_.size());
+    local.resize(n);
+    weld.Run(sorted.data() + begin, n, local.data(), [&](size_t k) {
+      positions_.push_back(sorted[begin + k]);
+      vertices_.push_back(nullptr);
+      cellOf_.push_back(cell);
+      maker_.push_back(order[begin + k]);
+      ++cells_[cell].Count;
+    });
+    for (size_t k = 0; k < n; ++k) Points[order[begin + k]] = base + local[k];
+  }
 }
 
 uint32_t TSysWeldGrid::Place(const TVector3f& P) {
@@ -368,7 +698,18 @@ std::vector<uint32_t> TSysWeldGrid::HandOverOrder() const {
     total += cells_[c].Count;
   }
   std::vector<uint32_t> order(positions_.size());
-  for (size_t id = 0; id < positions_.size(); ++id) order[at[cellOf_[id]]++] = static_cast<uint32_t>(id);
+  if (!madeByBlocks_) {
+    for (size_t id = 0; id < positions_.size(); ++id) order[at[cellOf_[id]]++] = static_cast<uint32_t>(id);
+  } else {
+    // A crowded cell's points were made block by block; taken in the order
+    // of the corners that made them, they come as placing the corners one
+    // by one would have made them.
+    assert(maker_.size() == positions_.size());
+    std::vector<uint32_t> byMaker(static_cast<size_t>(*std::max_element(maker_.begin(), maker_.end())) + 1, kNone);
+    for (size_t id = 0; id < maker_.size(); ++id) byMaker[maker_[id]] = static_cast<uint32_t>(id);
+    for (uint32_t id : byMaker)
+      if (id != kNone) order[at[cellOf_[id]]++] = id;
+  }
   return order;
 }
 
@@ -401,4 +742,6 @@ void TSysWeldGrid::MoveInto(TSysVertexList& List) {
   positions_.clear();
   vertices_.clear();
   cellOf_.clear();
+  maker_.clear();
+  madeByBlocks_ = false;
 }

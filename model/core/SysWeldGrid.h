@@ -23,7 +23,12 @@
 // corner (which welds positions and makes no vertex), then MakeVertices,
 // which makes them in the order they will be handed over, so that the
 // vertex ring runs through memory front to back; each corner's vertex is
-// then VertexOf the number Place gave it. The welding is the same either way.
+// then VertexOf the number Place gave it. A reader that holds all its
+// corners may PlaceAll of them instead: since corners of different unit
+// cells never weld, it welds cell by cell, and a crowded cell block by
+// block where no corner lies near another block's, each group's corners in
+// their own order, so that whatever the order of the facets the tables a
+// corner reads are in the cache. The welding is the same every way.
 
 #include <cstddef>
 #include <cstdint>
@@ -53,13 +58,21 @@ class TSysWeldGrid {
   // The number of the corner's welded point (numbered in the order they are
   // made), without making its vertex. Not to be mixed with Weld.
   uint32_t Place(const TVector3f& P);
-  // Asks memory ahead for what placing a corner at P will read; a reader
-  // calls it some corners before their turn. Changes nothing.
-  void Prefetch(const TVector3f& P) const;
+  // Places Count corners as Place would one after the other (the same
+  // welding and the same hand-over order), writing each corner's point to
+  // Points; only the numbers given to the points differ. Once, on a grid
+  // that holds no point (else they are placed one by one); no Place
+  // follows it.
+  void PlaceAll(const TVector3f* Corners, size_t Count, uint32_t* Points);
   // Makes the vertex of every point placed, in the order MoveInto hands them
   // over, and frees the search tables: no corner is placed after it.
   void MakeVertices();
   TSysVertex* VertexOf(uint32_t Point) const { return vertices_[Point]; }
+  // Asks memory ahead for VertexOf and PositionOf of Point.
+  void PrefetchPoint(uint32_t Point) const {
+    __builtin_prefetch(&vertices_[Point]);
+    __builtin_prefetch(&positions_[Point]);
+  }
   // The position of a point: that of the corner that made it.
   const TVector3f& PositionOf(uint32_t Point) const { return positions_[Point]; }
 
@@ -128,6 +141,12 @@ class TSysWeldGrid {
   void ResetFineCells(size_t Slots);
   void GrowFineCells();
   void ReleaseSearch();
+  // Whether the corners of Count, grouped into blocks (Group, sorted),
+  // may be placed block by block: no corner lies within the tolerance of
+  // another of its unit cell in another block. Edge lists the corners that
+  // reach over their block's border.
+  bool BlocksKeepNearCornersTogether(const TVector3f* Sorted, const uint32_t* Group, const uint32_t* Cell,
+                                     const std::vector<uint32_t>& Edge) const;
   // The points in hand-over order.
   std::vector<uint32_t> HandOverOrder() const;
 
@@ -150,4 +169,8 @@ class TSysWeldGrid {
   TScratchVector<uint32_t> cellOf_;
   TScratchVector<TVector3f> positions_;
   TScratchVector<TSysVertex*> vertices_;
+  // After PlaceAll: by point, the corner that made it, the point's place
+  // within its unit cell when handed over.
+  TScratchVector<uint32_t> maker_;
+  bool madeByBlocks_ = false;  // some cell's points were made block by block
 };

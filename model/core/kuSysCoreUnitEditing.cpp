@@ -272,8 +272,21 @@ void TSysModel::FlipNormals() {
 void TSysModel::RecalcNormals(void* /*Reserved*/, bool FacetNormals, bool VertexNormals) {
   BuildVertexFacetLinks(/*UsePool=*/true);
   if (Facets.Count == 0) return;
-  if (FacetNormals)
-    for (TSysFacet* f : Facets) CalcFacetNormalPrecise(f, f->Normal);
+  if (FacetNormals) {
+    // The corners of a facet some places ahead are asked for: for facets
+    // not in scan order they lie anywhere in memory.
+    constexpr int kAhead = 16;
+    auto ahead = Facets.begin();
+    for (int k = 0; k < kAhead && ahead != Facets.end(); ++k) ++ahead;
+    for (TSysFacet* f : Facets) {
+      if (ahead != Facets.end()) {
+        for (const TSysVertex* c : (*ahead)->Vertex)
+          if (c) __builtin_prefetch(c);
+        ++ahead;
+      }
+      CalcFacetNormalPrecise(f, f->Normal);
+    }
+  }
   if (VertexNormals) {
     const float cosCrease = CreaseCosine(*this);
     ForEachVertexFetchingAhead(*this, [cosCrease](TSysVertex* v) { CalcVertexCornerNormalsByAngle(v, cosCrease); });

@@ -210,7 +210,8 @@ struct TBinarySTLRecords {
 // that the ring runs through memory front to back.
 void WeldBinarySTLRecords(TByteReader& R, int32_t N, TSysWeldGrid& Grid, TBinarySTLRecords& Out) {
   Out.Good = N;
-  Out.Points.reserve(3 * static_cast<size_t>(N));
+  TScratchVector<TVector3f> corners;
+  corners.reserve(3 * static_cast<size_t>(N));
   Out.Normals.reserve(static_cast<size_t>(N));
   // Records are taken from the reader a batch at a time and decoded in
   // place; a batch that the data cannot fill is read record by record.
@@ -232,26 +233,22 @@ void WeldBinarySTLRecords(TByteReader& R, int32_t N, TSysWeldGrid& Grid, TBinary
       R.ReadBytes(batch.data(), 48);
       R.Skip(std::min<uint64_t>(2, R.Remaining()));
     }
-    // In a file whose facets are not in scan order every corner reads a
-    // fine cell of the grid that is seldom in the cache: its cell is asked
-    // for some records ahead of its turn.
-    constexpr int32_t kAhead = 8;
-    for (int32_t k = 0; k < std::min(kAhead, count); ++k)
-      for (int c = 0; c < 3; ++c)
-        Grid.Prefetch(DecodeVector3f(batch.data() + static_cast<size_t>(k) * kRecordSize + 12 + 12 * c));
     for (int32_t k = 0; k < count; ++k, ++i) {
       const uint8_t* record = batch.data() + static_cast<size_t>(k) * kRecordSize;
-      if (k + kAhead < count)
-        for (int c = 0; c < 3; ++c) Grid.Prefetch(DecodeVector3f(record + kAhead * kRecordSize + 12 + 12 * c));
       TVector3f p[3] = {DecodeVector3f(record + 12), DecodeVector3f(record + 24), DecodeVector3f(record + 36)};
       if (!FiniteCorners(p)) {
         Out.Good = i;
         break;
       }
       Out.Normals.push_back(DecodeVector3f(record));
-      for (const TVector3f& corner : p) Out.Points.push_back(Grid.Place(corner));
+      corners.insert(corners.end(), p, p + 3);
     }
   }
+  // All at once: in a file whose facets are not in scan order, corners
+  // welded one by one would each read tables that are seldom in the cache.
+  Out.Points.resize(corners.size());
+  Grid.PlaceAll(corners.data(), corners.size(), Out.Points.data());
+  TScratchVector<TVector3f>().swap(corners);
   Grid.MakeVertices();
 }
 
@@ -265,7 +262,13 @@ void MakeBinarySTLFacets(TSysModel& Model, const TSysWeldGrid& Grid, const TBina
   TStaticMemoryScope pooled(*Model.Facets.Pool);
   const int32_t step = std::max(1, N / 33);
   const uint32_t* point = Records.Points.data();
+  // In a file whose facets are not in scan order the corners' points lie
+  // anywhere in the grid's arrays: they are asked for some facets ahead.
+  constexpr int32_t kAhead = 16;
+  const int32_t good = Records.Good;
   for (int32_t i = 0; i < N; ++i, point += 3) {
+    if (i + kAhead < good)
+      for (int k = 0; k < 3; ++k) Grid.PrefetchPoint(point[3 * kAhead + k]);
     if (i == Records.Good) {
       if (Records.Truncated)
         throw EReadError("Binary STL file is truncated: facet " + std::to_string(i) + " of " + std::to_string(N) +

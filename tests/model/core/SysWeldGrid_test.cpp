@@ -200,6 +200,78 @@ TEST(WeldGrid, CornersInRandomOrderTakeTheFirstMadeMatchAtAnyScale) {
   }
 }
 
+// Placed all at once, corners weld as placed one by one (which the tests
+// above hold to the plain rule): the same corners share a point, each point
+// lies where its first corner does, and the hand-over order is the same.
+void ExpectPlacedAllAsOneByOne(const std::vector<TVector3f>& corners) {
+  TSysWeldGrid oneByOne(kTolerance, corners.size());
+  std::vector<uint32_t> expected;
+  for (const TVector3f& c : corners) expected.push_back(oneByOne.Place(c));
+  TSysWeldGrid grid(kTolerance, corners.size());
+  std::vector<uint32_t> points(corners.size());
+  grid.PlaceAll(corners.data(), corners.size(), points.data());
+  ASSERT_EQ(grid.VertexCount(), oneByOne.VertexCount());
+  std::vector<int64_t> pointOf(oneByOne.VertexCount(), -1);  // by point placed one by one
+  for (size_t i = 0; i < corners.size(); ++i) {
+    int64_t& p = pointOf[expected[i]];
+    if (p < 0) p = points[i];
+    ASSERT_EQ(points[i], static_cast<uint32_t>(p)) << "corner " << i;
+  }
+  for (size_t r = 0; r < pointOf.size(); ++r)
+    ASSERT_EQ(grid.PositionOf(static_cast<uint32_t>(pointOf[r])).X, oneByOne.PositionOf(static_cast<uint32_t>(r)).X);
+  grid.MakeVertices();
+  oneByOne.MakeVertices();
+  TSysVertexList ring, expectedRing;
+  grid.MoveInto(ring);
+  oneByOne.MoveInto(expectedRing);
+  ExpectSamePositions(RingPositions(ring), RingPositions(expectedRing));
+}
+
+TEST(WeldGrid, PlacingAllAtOnceWeldsAsOneByOne) {
+  std::mt19937 rng(1540);
+  std::uniform_real_distribution<float> wobble(-0.45f * kTolerance, 0.45f * kTolerance);
+  // A patch of 300 x 300 points Spacing apart from Origin, each met three
+  // times (exactly, or within Wobble tolerances of its first), shuffled:
+  // too many points for corners to come back soon, so they are welded by
+  // cells and blocks.
+  auto patch = [&](float spacing, TVector3f origin, float wobbleShare) {
+    std::vector<TVector3f> corners;
+    for (int i = 0; i < 300; ++i)
+      for (int j = 0; j < 300; ++j)
+        for (int k = 0; k < 3; ++k) {
+          const float w = k > 0 ? wobbleShare : 0;
+          corners.push_back({origin.X + float(i) * spacing + w * wobble(rng),
+                             origin.Y + float(j) * spacing + w * wobble(rng),
+                             origin.Z + 0.37f * float((i + j) % 3) * spacing + w * wobble(rng)});
+        }
+    std::shuffle(corners.begin(), corners.end(), rng);
+    return corners;
+  };
+  struct TCase {
+    const char* Name;
+    std::vector<TVector3f> Corners;
+  };
+  const std::vector<TCase> cases = {
+      // Few corners a cell, near repeats across cell borders.
+      {"small cells", patch(0.2f, {0.01f, -0.02f, 0.003f}, 1)},
+      // More corners in one cell than a block takes.
+      {"crowded cell, exact repeats", patch(0.0003f, {0.01f, -0.02f, 0.003f}, 0)},
+      {"crowded cell, near repeats", patch(0.0003f, {0.01f, -0.02f, 0.003f}, 1)},
+      // Repeats within a tolerance of points 6 tolerances apart: near
+      // corners lie on both sides of block borders.
+      {"crowded cell, near points", patch(6 * kTolerance, {0.0123f, -0.0071f, 0.0042f}, 2)},
+      {"across a cell border", patch(0.0003f, {0.494f, 2.0f, -1.0f}, 1)},
+      // Corners in scan-like order, all at one spot, none.
+      {"scan order", Corners(0.001f)},
+      {"one spot", std::vector<TVector3f>(5000, TVector3f{0.25f, -3.0f, 7.5f})},
+      {"none", {}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ExpectPlacedAllAsOneByOne(c.Corners);
+  }
+}
+
 TEST(WeldGrid, FarCoordinatesWeldOnlyWhenEqual) {
   // Floats this large lie farther apart than the tolerance.
   TSysWeldGrid grid(kTolerance, 16);
