@@ -47,9 +47,11 @@ struct TSolidCase {
   const char* Name;
   bool Box;
   float Radius;
+  // The largest dihedral angle in degrees that the loft fillet leaves.
+  double LoftBound;
 };
 
-constexpr TSolidCase kSolids[] = {{"box", true, 1.3f}, {"cylinder", false, 1.0f}};
+constexpr TSolidCase kSolids[] = {{"box", true, 1.3f, 53}, {"cylinder", false, 1.0f, 57}};
 
 void MakeSolid(const TSolidCase& c, TSysModel& m, std::unique_ptr<TSysEdgeVertexPtrList>& rim) {
   if (c.Box)
@@ -170,14 +172,15 @@ TEST(EdgeFillet, EachMethodKeepsASoundSolid) {
         const double after = LargestDihedral(out, Positions(*rim), c.Radius * 1.5f, c.Box);
         std::printf("%s rim: largest dihedral angle %.1f before, %.1f after the loft fillet\n", c.Name, before, after);
         // The loft's own decimate-and-refine round keeps a fifth of the
-        // band's facets, too few for its six rows across a quarter turn:
-        // single kinks stay near the rims (without that round the box
-        // reaches about 29 degrees and the cylinder about 31). On the box
-        // the loft's columns also run askew, as the rims' points are spaced
-        // unevenly near the corners. The bound is what these settings
-        // reach; the figure is printed.
+        // band's facets: about three a column across the quarter turn,
+        // most of them close to the planes of the two faces and some of no
+        // area, so refinement and smoothing leave single kinks near the top
+        // face (about 50 degrees on the box, 54 on the cylinder; without
+        // that round about 29 and 31). On the box the columns also run
+        // askew, as the rims' points are spaced unevenly near the corners.
+        // The bounds are what these settings reach; the figure is printed.
         EXPECT_GT(before, 89);
-        EXPECT_LT(after, 60);
+        EXPECT_LT(after, c.LoftBound);
       }
     }
 }
