@@ -9,6 +9,7 @@
 #include <openvdb/openvdb.h>
 #include <openvdb/tools/MeshToVolume.h>
 #include <openvdb/tools/VolumeToMesh.h>
+#include <tbb/task_arena.h>
 
 #include <algorithm>
 #include <cmath>
@@ -100,8 +101,10 @@ TRun Ours(bool smooth) {
   };
 }
 
-TRun Vdb() {
-  return [](TMeter& meter, TVerdict* verdict) {
+// Threads 0: as many as TBB gives; 1: one thread, the budget of our
+// component.
+TRun Vdb(int threads) {
+  return [threads](TMeter& meter, TVerdict* verdict) {
     TSysModel outer;
     MakeBody(outer);
     const double voxel = MeanSide(outer) / 2;
@@ -117,13 +120,16 @@ TRun Vdb() {
     std::vector<openvdb::Vec3s> outPoints;
     std::vector<openvdb::Vec3I> outTriangles;
     std::vector<openvdb::Vec4I> outQuads;
+    tbb::task_arena arena(threads > 0 ? threads : tbb::task_arena::automatic);
     meter.Start();
-    const auto transform = openvdb::math::Transform::createLinearTransform(voxel);
-    // The band inside must reach past the wall's inner side.
-    const float inside = static_cast<float>(kThickness / voxel + 3);
-    openvdb::FloatGrid::Ptr grid = openvdb::tools::meshToSignedDistanceField<openvdb::FloatGrid>(
-        *transform, points, triangles, std::vector<openvdb::Vec4I>(), 3.0f, inside);
-    openvdb::tools::volumeToMesh(*grid, outPoints, outTriangles, outQuads, -kThickness, 0.0);
+    arena.execute([&] {
+      const auto transform = openvdb::math::Transform::createLinearTransform(voxel);
+      // The band inside must reach past the wall's inner side.
+      const float inside = static_cast<float>(kThickness / voxel + 3);
+      openvdb::FloatGrid::Ptr grid = openvdb::tools::meshToSignedDistanceField<openvdb::FloatGrid>(
+          *transform, points, triangles, std::vector<openvdb::Vec4I>(), 3.0f, inside);
+      openvdb::tools::volumeToMesh(*grid, outPoints, outTriangles, outQuads, -kThickness, 0.0);
+    });
     meter.Stop();
     if (verdict) {
       std::vector<TVector3f> inner;
@@ -150,7 +156,8 @@ int main(int argc, char** argv) {
   };
   const std::vector<TSide> sides = {{"shell component (ours)", Ours(true)},
                                     {"shell component, no inner smoothing", Ours(false)},
-                                    {"OpenVDB level set, voxel half a side", Vdb()}};
+                                    {"OpenVDB level set, voxel half a side", Vdb(0)},
+                                    {"OpenVDB level set, one thread", Vdb(1)}};
   // The fresh processes come first: a child forked after OpenVDB's thread
   // pool has started in this process runs its level set several times
   // slower, which would measure the fork and not the level set.

@@ -47,9 +47,11 @@ void HeapRemove(TijOffsetData* d) {
   d->Heap = nullptr;
 }
 
+// Emptied at once: popping the items one by one re-sorted the rest after
+// each, which after a pass's early end cost more than the pass.
 void ClearHeap(THeap& heap) {
-  while (HeapPop(heap) != nullptr) {
-  }
+  for (int32_t i = 0; i < heap.Count(); ++i) static_cast<TijOffsetData*>(heap.List()[i])->Heap = nullptr;
+  heap.Clear();
 }
 
 // The run goes on with what the decimation made of the model, also when it

@@ -9,12 +9,14 @@
 
 #include "geometry/kuMeshCleanUpUnit.h"
 #include "geometry/kuUtilUnit.h"
+#include "geometry/puFacetIntersectUnit.h"
 #include "meshops/ComponentFailureMessage.h"
 #include "model/core/SysMeshWalk.h"
 #include "model/core/SysScratch.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/curves/VeDataPermUnit.h"
 #include "model/search/ijFacetSearchCubeUnit.h"
+#include "model/search/puUtilUnit.h"
 
 WB_REGISTER_CLASS(TkuOffsetComponentA);
 
@@ -26,6 +28,9 @@ constexpr uint32_t kMarks = wfMark40 | wfMark80;
 // The largest growth of a moved vertex's distance over its offset, as the
 // offset-point routine allows it.
 constexpr float kOffsetFactor = 3.0f;
+// The filter's search cells are this many times its search radius wide: a
+// query then walks a few cells of a few hundred facets each.
+constexpr float kCellsPerReach = 2.0f;
 
 TOffsetVertexData* Record(const TSysVertex* v) {
   return static_cast<TOffsetVertexData*>(static_cast<TObject*>(v->LinkTarget));
@@ -70,11 +75,55 @@ void LowHigh(float o, float minRel, float maxRel, float& lo, float& hi) {
   hi = std::max(o * maxRel, o * minRel);
 }
 
-float SignedSurfaceDistance(TijFacetSearchCube& cube, const TVector3f& p) {
+bool SamePoint(const TVector3f& a, const TVector3f& b) { return a.X == b.X && a.Y == b.Y && a.Z == b.Z; }
+
+// The signed distance to the nearest facet within Radius (the float's
+// largest: anywhere), +infinity when none. The facet of the nearest point decides the sign, and facets that
+// share the nearest corner or side come equally near; which of them a
+// cube's walk meets first depends on its grid, so the facets at that corner
+// or side are measured again and the nearest wins, the last in the corner's
+// order on a tie (as within one cell of the walk): the same answer for every
+// cell size.
+
+float SignedSurfaceDistance(TijFacetSearchCube& cube, const TVector3f& p, float radius) {
   TSysFacet* f = nullptr;
   TVector3f q;
-  const float d = cube.FindClosest(p, f, q, std::numeric_limits<float>::max());
-  return f ? d : std::numeric_limits<float>::infinity();
+  const float d = radius < std::numeric_limits<float>::max() ? cube.FindClosestInRadius(p, f, q, radius)
+                                                             : cube.FindClosest(p, f, q, radius);
+  if (!f) return std::numeric_limits<float>::infinity();
+  TSysVertex* at = nullptr;
+  TSysVertex* other = nullptr;
+  for (TSysVertex* c : f->Vertex)
+    if (SamePoint(c->Position(), q)) at = c;
+  if (at == nullptr) {
+    const TVector3d n = Vector3fTo3d(f->Normal);
+    for (int s = 0; s < 3 && other == nullptr; ++s) {
+      TSysVertex* a = f->Vertex[s];
+      TSysVertex* b = f->Vertex[(s + 1) % 3];
+      const TVector3d out = VectorCross3d(Vector3fTo3d(VectorSub3f(b->Position(), a->Position())), n);
+      if (!(VectorDot3d(out, Vector3fTo3d(VectorSub3f(p, a->Position()))) >= 0)) continue;
+      TVector3f r;
+      ClosestPointOnSegment(p, a->Position(), b->Position(), r);
+      if (SamePoint(r, q)) {
+        at = a;
+        other = b;
+      }
+    }
+  }
+  if (at == nullptr) return d;
+  TSysFacet* chosen = nullptr;
+  double nearest = 0;
+  for (TSysFacet* g : FacetsOf(at)) {
+    if (other != nullptr && g->Vertex[0] != other && g->Vertex[1] != other && g->Vertex[2] != other) continue;
+    TVector3d r;
+    const double e = std::fabs(PointFacetDistanceD(Vector3fTo3d(p), g, r));
+    if (chosen == nullptr || e <= nearest) {
+      chosen = g;
+      nearest = e;
+    }
+  }
+  if (chosen == nullptr || chosen == f) return d;
+  return PointFacetDistance(p, chosen, q);
 }
 
 }  // namespace
@@ -159,19 +208,43 @@ void TkuOffsetComponentA::Run() {
   SetProgressPercent(40);
 
   // Filter by the distance to the input surface.
-  TijFacetSearchCube cube(input.Facets, 0, nullptr, /*SelectedOnly=*/false);
   const auto noFacetsLeft = [&] {
     if (work.Facets.Count == 0)
       throw Exception("All vertices offsetted are to close to or to far away from the surface.");
   };
   noFacetsLeft();
+  // A distance beyond the band's outer bound removes the point whatever it
+  // is, so the search ends there, and cells about as wide as that reach
+  // keep the walk to a few cells.
+  float reach = 0;
+  for (TSysVertex* w : work.Vertices) {
+    float lo, hi;
+    LowHigh(Record(w)->Value, MinRelDist, MaxRelDist, lo, hi);
+    reach = std::max({reach, std::fabs(lo), std::fabs(hi)});
+  }
+  reach = reach * 1.001f + 1e-6f;
+  TVector3f low{3.4e38f, 3.4e38f, 3.4e38f}, high{-3.4e38f, -3.4e38f, -3.4e38f};
+  for (TSysFacet* f : input.Facets)
+    for (TSysVertex* c : f->Vertex) {
+      const TVector3f& x = c->Position();
+      low = {std::min(low.X, x.X), std::min(low.Y, x.Y), std::min(low.Z, x.Z)};
+      high = {std::max(high.X, x.X), std::max(high.Y, x.Y), std::max(high.Z, x.Z)};
+    }
+  const TpuBoundBox3f box(low.X, high.X, low.Y, high.Y, low.Z, high.Z);
+  // Never finer than the cube's own choice (the longest side in
+  // Max(30, 15 ln(count) - 100) cells), which bounds the cell count.
+  const float side = std::max({box.SizeX(), box.SizeY(), box.SizeZ()});
+  const float finest = static_cast<float>(side / std::max(30.0, 15.0 * std::log(double(input.Facets.Count)) - 100.0));
+  if (!std::isfinite(reach) || reach > side) reach = std::numeric_limits<float>::max();
+  const float cell = reach > side ? finest : std::max(finest, kCellsPerReach * reach);
+  TijFacetSearchCube cube(input.Facets, cell, nullptr, /*SelectedOnly=*/false);
   std::vector<TSysVertex*> candidates;
   candidates.reserve(static_cast<size_t>(work.Vertices.Count));
   for (TSysVertex* w : work.Vertices) candidates.push_back(w);
   for (TSysVertex* w : candidates) {
     float lo, hi;
     LowHigh(Record(w)->Value, MinRelDist, MaxRelDist, lo, hi);
-    const float d = SignedSurfaceDistance(cube, w->Position());
+    const float d = SignedSurfaceDistance(cube, w->Position(), reach);
     if (lo <= d && d <= hi) continue;
     work.DeleteVertex(w, /*DeleteIsolated=*/false);
     noFacetsLeft();
@@ -209,7 +282,7 @@ void TkuOffsetComponentA::Run() {
         if (!std::isfinite(q.X) || !std::isfinite(q.Y) || !std::isfinite(q.Z)) continue;
         float lo, hi;
         LowHigh(o, MinRelDist, MaxRelDist, lo, hi);
-        const float d = SignedSurfaceDistance(cube, q);
+        const float d = SignedSurfaceDistance(cube, q, reach);
         if (lo <= d && d <= hi) OVertexlist->Add(q)->SetScanData(r, -1);
       }
     }
