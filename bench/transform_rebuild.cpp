@@ -4,26 +4,31 @@
 // the same mesh, and beside the copy path the rebuild takes when the lists
 // do not match (the output made a copy of the input, then written).
 //
-//   bench_transform_rebuild [--rounds N]   (release preset; default 7)
+//   bench_transform_rebuild [--rounds N] [--threads N]
+//   (release preset; default 7 rounds, 1 thread)
 //
 // Each side moves by a new rigid matrix in every round. Warm: one process,
 // the competitors interleaved round by round; fresh (after all warm rounds):
-// each run in a new child process, the mesh built there before the timing
-// starts, so the first rebuild of a session is timed with every page of the
-// work new. Open3D's
-// mesh carries what it can of ours: vertices, vertex normals and triangle
-// normals (ours also turns three corner normals per facet, which Open3D's
-// mesh has no place for).
+// each run in a new process of the program (started anew, not forked: a
+// fork cannot use the parent's OpenMP threads), the mesh built there before
+// the timing starts, so the first rebuild of a session is timed with every
+// page of the work new. Open3D's mesh carries what it can of ours: vertices,
+// vertex normals and triangle normals (ours also turns three corner normals
+// per facet, which Open3D's mesh has no place for). Open3D's transform runs
+// on one thread whatever the count; ours takes up to --threads.
 
 #include <open3d/geometry/TriangleMesh.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "bench/BenchMeter.h"
+#include "bench/FreshProcess.h"
 #include "bench/ScanTorus.h"
 #include "editing/OTransformOperationUnit.h"
 #include "foundation/math/wyMath3DUnit.h"
@@ -107,13 +112,43 @@ double LargestDifference(TModels& m, const open3d::geometry::TriangleMesh& mesh)
   return worst;
 }
 
+// A fresh process's one timed run of "fast", "open3d" or "copy".
+int Fresh(const std::string& subject) {
+  return freshprocess::MeasureFreshRun([&](TMeter& meter) {
+    if (subject == "open3d") {
+      auto fresh = MakeOpen3dMesh();
+      Open3d(*fresh, 5, meter);
+      return true;
+    }
+    TModels fresh;
+    if (subject == "fast")
+      Fast(fresh, 5, meter);
+    else
+      Copying(fresh, 5, meter);
+    return true;
+  });
+}
+
+benchmeter::TCompetitor FreshCompetitor(const std::string& name, const std::string& subject) {
+  return {name, [=] {
+            const freshprocess::TResult r = freshprocess::RunFresh(subject);
+            return r.Ok ? r.Seconds : -1.0;
+          }};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int rounds = benchmeter::TakeArguments(argc, argv, 7);
+  // A fresh run, started by the program below with the thread count set.
+  if (argc == 3 && std::string(argv[1]) == "--fresh") return Fresh(argv[2]);
+  std::string threads = "1";
+  for (int i = 1; i + 1 < argc; ++i)
+    if (std::string(argv[i]) == "--threads") threads = std::to_string(std::max(1, std::atoi(argv[i + 1])));
+  benchmeter::RunOpenMPOnThreads(argv, threads);
+  const int rounds = benchmeter::TakeArguments(argc, argv, 7, {{"--threads", benchmeter::TOption::Count}});
   TModels models;
-  std::printf("scan torus: %d facets, %d vertices; a new rigid pose in every round\n", models.Input.Facets.Count,
-              models.Input.Vertices.Count);
+  std::printf("scan torus: %d facets, %d vertices; a new rigid pose in every round; %s thread(s)\n",
+              models.Input.Facets.Count, models.Input.Vertices.Count, threads.c_str());
 
   // The check: one pose on both sides from the same start.
   {
@@ -137,25 +172,10 @@ int main(int argc, char** argv) {
       {"Open3D Transform", [&] { return Open3d(*mesh, ++k, warm); }},
       {"copy path", [&] { return Copying(copied, ++k, warm); }},
   };
-  // The fresh runs come after all warm ones: a fork shares the parent's
-  // pages until either side writes, and the parent's next writes would pay
-  // for copying them.
   const std::vector<benchmeter::TCompetitor> freshRuns = {
-      benchmeter::Fresh("fast path, fresh process",
-                        [](TMeter& meter) {
-                          TModels fresh;
-                          Fast(fresh, 5, meter);
-                        }),
-      benchmeter::Fresh("Open3D Transform, fresh process",
-                        [](TMeter& meter) {
-                          auto fresh = MakeOpen3dMesh();
-                          Open3d(*fresh, 5, meter);
-                        }),
-      benchmeter::Fresh("copy path, fresh process",
-                        [](TMeter& meter) {
-                          TModels fresh;
-                          Copying(fresh, 5, meter);
-                        }),
+      FreshCompetitor("fast path, fresh process", "fast"),
+      FreshCompetitor("Open3D Transform, fresh process", "open3d"),
+      FreshCompetitor("copy path, fresh process", "copy"),
   };
   std::vector<benchmeter::TSeries> series = benchmeter::Interleave(rounds, warmRuns);
   for (benchmeter::TSeries& s : benchmeter::Interleave(rounds, freshRuns)) series.push_back(std::move(s));

@@ -56,6 +56,8 @@ set(WB_OPENMP_SOURCES_meshops qeRegisterComponentA.cpp)
 # Worker threads for the reference searches of the matrix ICP's passes and
 # for the ICP component's set-up (there only to read the thread count).
 set(WB_OPENMP_SOURCES_scanproc registration/lyICPUnit.cpp registration/puICPRegisterComponentA.cpp)
+# Worker threads for the element loops of the transform form's fast rebuild.
+set(WB_OPENMP_SOURCES_editing OTransformOperationUnit.cpp)
 # The window side of the 3-D view: Qt's OpenGL widget and the 3-D mouse.
 set(WB_QT_EXTRA_view Qt6::OpenGL Qt6::OpenGLWidgets spnav)
 set(WB_QT_COMPONENTS_view OpenGL OpenGLWidgets)

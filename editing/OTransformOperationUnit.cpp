@@ -1,7 +1,12 @@
 #include "editing/OTransformOperationUnit.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
+
+#ifdef _OPENMP
+#include <omp.h>
+#endif
 
 #include "editing/FeatureMatrixUnit.h"
 #include "formats/niVRMLFileFormatUnit.h"
@@ -49,6 +54,123 @@ struct TRotation {
             static_cast<float>(R[2][0] * v.X + R[2][1] * v.Y + R[2][2] * v.Z)};
   }
 };
+
+// Where a walk over the input's and the output's list ended: the last
+// nodes it handed to its body; nil when it stopped early.
+template <class N>
+struct TStepEnd {
+  const N* In = nullptr;
+  N* Out = nullptr;
+};
+
+// Count nodes of the input's and the output's list walked in step from In
+// and Out, forwards along Next or backwards along Prev. A backward step is
+// taken only where the forward link agrees (Prev->Next is the node left),
+// so a back chain that does not mirror the forward one stops the walk.
+template <class N, class Body>
+TStepEnd<N> WalkInStep(const N* in, N* out, int32_t count, bool backward, const Body& body) {
+  for (int32_t i = 0; i < count; ++i) {
+    body(*in, *out);
+    if (i + 1 == count) break;
+    if (!backward) {
+      in = in->Next;
+      out = out->Next;
+      continue;
+    }
+    const N* p = in->Prev;
+    N* q = out->Prev;
+    if (!p || !q || p->Next != in || q->Next != out) return {};
+    in = p;
+    out = q;
+  }
+  return {in, out};
+}
+
+// The element loops of the fast path wait on memory, at the rate one core
+// can fetch it (both models' records, some 500 bytes a facet); more cores
+// fetch more. A linked list can be started only at its two ends, so each of
+// the two lists is walked from the front and from the back, meeting in the
+// middle: at most four threads.
+constexpr int32_t kMostWorkers = 4;
+// Below this many facets and vertices, starting threads costs more than
+// they save.
+constexpr int32_t kParallelElements = 1 << 15;
+
+int32_t Workers(int64_t elements) {
+#ifdef _OPENMP
+  if (elements < kParallelElements || omp_in_parallel()) return 1;
+  return std::clamp(omp_get_max_threads(), 1, kMostWorkers);
+#else
+  (void)elements;
+  return 1;
+#endif
+}
+
+// Input's list and Output's, front part and back part: the back part's
+// walk must end just behind the front part's.
+template <class N>
+bool HalvesMeet(const TStepEnd<N>& front, const TStepEnd<N>& back, int32_t backCount) {
+  if (backCount == 0) return true;
+  return back.In && front.In && front.In->Next == back.In && front.Out->Next == back.Out;
+}
+
+// Output's facet normals and corner normals turned, its vertices moved,
+// each element from the input's element at the same place in its list.
+// Every element is computed alike on whichever thread takes it, so the
+// result does not depend on the thread count.
+void MoveFacetsAndVertices(const TSysModel& input, TSysModel& output, const TRotation& rotate, const TMatrix4x4f& m) {
+  const auto facet = [&rotate](const TSysFacet& s, TSysFacet& f) {
+    f.Normal = rotate(s.Normal);
+    for (int k = 0; k < 3; ++k) f.CornerNormals[k] = rotate(s.CornerNormals[k]);
+  };
+  // The turned position is rounded to single precision before the shift is
+  // added, in single precision (the sum of two floats taken in double and
+  // rounded is the same number).
+  const float t0 = m[0][3], t1 = m[1][3], t2 = m[2][3];
+  const auto vertex = [&rotate, t0, t1, t2](const TSysVertex& s, TSysVertex& v) {
+    const TVector3f p = rotate({s.X, s.Y, s.Z});
+    v.X = p.X + t0;
+    v.Y = p.Y + t1;
+    v.Z = p.Z + t2;
+  };
+  const int32_t facets = output.Facets.Count, vertices = output.Vertices.Count;
+  const auto inOrder = [&] {
+    WalkInStep<TSysFacet>(input.Facets.First, output.Facets.First, facets, false, facet);
+    WalkInStep<TSysVertex>(input.Vertices.First, output.Vertices.First, vertices, false, vertex);
+  };
+  const int32_t workers = Workers(int64_t(facets) + vertices);
+  if (workers == 1) {
+    inOrder();
+    return;
+  }
+  const int32_t backFacets = facets / 2, backVertices = vertices / 2;
+  TStepEnd<TSysFacet> facetEnds[2];
+  TStepEnd<TSysVertex> vertexEnds[2];
+#pragma omp parallel for num_threads(workers) schedule(dynamic, 1)
+  for (int32_t part = 0; part < 4; ++part) {
+    switch (part) {
+      case 0:
+        facetEnds[0] =
+            WalkInStep<TSysFacet>(input.Facets.First, output.Facets.First, facets - backFacets, false, facet);
+        break;
+      case 1:
+        facetEnds[1] = WalkInStep<TSysFacet>(input.Facets.Last, output.Facets.Last, backFacets, true, facet);
+        break;
+      case 2:
+        vertexEnds[0] =
+            WalkInStep<TSysVertex>(input.Vertices.First, output.Vertices.First, vertices - backVertices, false, vertex);
+        break;
+      default:
+        vertexEnds[1] = WalkInStep<TSysVertex>(input.Vertices.LastVertex(), output.Vertices.LastVertex(), backVertices,
+                                               true, vertex);
+        break;
+    }
+  }
+  // Lists whose back links do not mirror the forward ones: the forward walk
+  // alone decides, as with one thread.
+  if (!HalvesMeet(facetEnds[0], facetEnds[1], backFacets) || !HalvesMeet(vertexEnds[0], vertexEnds[1], backVertices))
+    inOrder();
+}
 
 bool SplinesMatch(const TSysSplineList& a, const TSysSplineList& b) {
   if (a.SplineCount != b.SplineCount) return false;
@@ -287,23 +409,7 @@ bool TOTransformOperation::FastPathNeedsCopy(const TSysModel& input, const TSysM
 void TOTransformOperation::FastTransform(TSysModel& input, TSysModel& output, const TMatrix4x4f& m, bool visible) {
   if (FastPathNeedsCopy(input, output, visible)) output.Assign(input);
   const TRotation rotate(m);
-  auto source = input.Facets.begin();
-  for (TSysFacet* f : output.Facets) {
-    const TSysFacet* s = *source;
-    f->Normal = rotate(s->Normal);
-    for (int k = 0; k < 3; ++k) f->CornerNormals[k] = rotate(s->CornerNormals[k]);
-    ++source;
-  }
-  const double t0 = m[0][3], t1 = m[1][3], t2 = m[2][3];
-  auto from = input.Vertices.begin();
-  for (TSysVertex* v : output.Vertices) {
-    const TSysVertex* s = *from;
-    const TVector3f p = rotate({s->X, s->Y, s->Z});
-    v->X = static_cast<float>(p.X + t0);
-    v->Y = static_cast<float>(p.Y + t1);
-    v->Z = static_cast<float>(p.Z + t2);
-    ++from;
-  }
+  MoveFacetsAndVertices(input, output, rotate, m);
   auto spline = input.Splines->begin();
   for (TSysSpline* target : *output.Splines) {
     auto point = (*spline)->Points().begin();

@@ -118,7 +118,9 @@ class TOTransformOperation {
   static bool FastPathNeedsCopy(const TSysModel& input, const TSysModel& output, bool visible);
   // Output := Input moved by M, written element by element: normals and
   // corner normals turned, positions moved, spline points copied and moved,
-  // system objects and sketches moved, the facet centre carried along.
+  // system objects and sketches moved, the facet centre carried along. A
+  // large model's facets and vertices are written on up to four OpenMP
+  // threads, with the same result as on one.
   static void FastTransform(TSysModel& input, TSysModel& output, const TMatrix4x4f& m, bool visible);
   // Output moved by M in place: normals turned and normalised, positions
   // (and scan directions) moved, splines with their built models, system

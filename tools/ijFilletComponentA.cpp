@@ -138,12 +138,14 @@ void TijFilletComponentA::TRun::Execute() {
   if (!loop || loop->Count < 4) Fail("Too few edge points");
   if (!loop->Circular) Fail("The edge vertex pointer list should be cyclic.");
 
+  owner_.SetProgressPercent(0);
   SelectRegion();
   ExtractWorkModel();
   owner_.surface_ = std::make_unique<TijImplicitFilletSurface>(owner_.FilletShape, work_.get());
   surface_ = owner_.surface_.get();
   SolveAlongEdge();
   if (surface_->Solutions.size() <= 3) Fail("Too few circle points found.");
+  owner_.SetProgressPercent(10);
   if (!owner_.OnlyCalcVectors) {
     if (owner_.Organic)
       MeshOrganic();
@@ -153,6 +155,7 @@ void TijFilletComponentA::TRun::Execute() {
   WeldBoundaryVertices(&output_, work_.get());
   work_.reset();
   output_.Facets.AndFlags(~1u);
+  owner_.SetProgressPercent(100);
 }
 
 void TijFilletComponentA::TRun::SelectRegion() {

@@ -10,7 +10,9 @@
 // Set IModel, OModel, EdgeVertexPtrList (a closed loop of IModel's
 // vertices), Radius and FilletShape; after Execute the result arrays hold
 // the edge samples, contacts and ball centres of the final solutions. Every
-// failure leaves OModel a copy of IModel and answers -1 with the text.
+// failure leaves OModel a copy of IModel and answers -1 with the text. The
+// gauge, when given, is shared with the meshing's steps; a cancel through it
+// fails the step it stops.
 
 #include <cstdint>
 #include <memory>

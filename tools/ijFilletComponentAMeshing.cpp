@@ -11,6 +11,7 @@
 #include "meshops/ComponentWrapperUnit.h"
 #include "meshops/ijEdgeSwapComponentA.h"
 #include "meshops/ijMeshOptimizationComponentA.h"
+#include "meshops/kuDecimateComponentB.h"
 #include "meshops/kuRefineComponentA.h"
 #include "meshops/puCollisionBaseComponentA.h"
 #include "model/core/SysMeshWalk.h"
@@ -70,20 +71,24 @@ void ForEachNeighbour(TSysVertex* V, Visit&& visit) {
 
 void TijFilletComponentA::TRun::RecalcNormals() { work_->RecalcNormals(nullptr, true, true); }
 
-void TijFilletComponentA::TRun::Refine(float MaxEdgeAngle) {
+void TijFilletComponentA::TRun::Refine(float MaxEdgeAngle, float From, float To) {
   TkuRefineComponentA refine;
   refine.OModel = work_.get();
   refine.Selection = true;
   refine.SetMaxEdgeAngle(MaxEdgeAngle);
+  owner_.ShareGauge(refine, From, To);
   if (refine.Execute() != 0) Fail("cannot rebuild kuRefineComponentA");
 }
 
-void TijFilletComponentA::TRun::Optimise(float SpringConstant) {
+void TijFilletComponentA::TRun::Optimise(float SpringConstant, float From, float To) {
   TijMeshOptimizationComponentA optimiser;
   optimiser.OModel = work_.get();
   optimiser.RefModel = surface_;
   optimiser.SpringConstant = SpringConstant;
   optimiser.MaxIter = 20;
+  optimiser.Gauge = owner_.ProgressGauge;
+  optimiser.GaugeStartVal = owner_.PercentToProgress(100 * From);
+  optimiser.GaugeEndVal = owner_.PercentToProgress(100 * To);
   if (optimiser.Execute() != 0) Fail(optimiser.MessageText.empty() ? kFilletFailedText : optimiser.MessageText);
 }
 
@@ -201,20 +206,25 @@ void TijFilletComponentA::TRun::OrganicBandSelection() {
 
 void TijFilletComponentA::TRun::MeshOrganic() {
   OrganicBandSelection();
-  Refine(180);
+  Refine(180, 0.1f, 0.25f);
   RecalcNormals();
   OrganicBandSelection();
   surface_->Densify();
   // Springs of 3.0 against a pull of weight 1 make the band a membrane
   // that cuts 0.5 mm inside a 2 mm fillet on a cylinder rim; the straight
   // meshing's 0.05 lets the pull win and keeps the band within 0.05.
-  Optimise(0.05f);
+  Optimise(0.05f, 0.25f, 0.55f);
   RecalcNormals();
 
   ExtendFacetSelection(work_.get(), 3);
-  if (DecimateModel(nullptr, work_.get(), nullptr, /*Selection=*/true, dtPercentage, 35) < 0)
-    Fail("cannot rebuild kuDecimateComponentB");
-  Refine(180);
+  TkuDecimateComponentB decimate;
+  decimate.OModel = work_.get();
+  decimate.Selection = true;
+  decimate.DecimationType = dtPercentage;
+  decimate.Percentage = 35;
+  owner_.ShareGauge(decimate, 0.6f, 0.75f);
+  if (decimate.Execute() < 0) Fail("cannot rebuild kuDecimateComponentB");
+  Refine(180, 0.75f, 0.85f);
   TijEdgeSwapComponentA swap;
   swap.OModel = work_.get();
   swap.Iterations = 2;
@@ -225,6 +235,7 @@ void TijFilletComponentA::TRun::MeshOrganic() {
   // unselected facets beside it into the band (a self-intersection on a
   // 150 k-facet cylinder's rim).
   swap.KeepBoundary = true;
+  owner_.ShareGauge(swap, 0.85f, 1);
   if (swap.Execute() != 0) Fail(swap.MessageText.empty() ? kFilletFailedText : swap.MessageText);
 }
 
@@ -339,9 +350,9 @@ void TijFilletComponentA::TRun::MeshStraight() {
   CutAlongCurve(true);
   CutAlongCurve(false);
   StraightBandSelection();
-  Refine(0);
+  Refine(0, 0.1f, 0.4f);
   RecalcNormals();
   surface_->Densify();
-  Optimise(0.05f);
+  Optimise(0.05f, 0.4f, 1);
   RecalcNormals();
 }

@@ -46,8 +46,9 @@ class TijFilletComponentA::TRun {
   void StraightBandSelection();
   void ReplaceWorkModel(std::unique_ptr<TSysModel> Model);
   void CutAlongCurve(bool First);
-  void Refine(float MaxEdgeAngle);
-  void Optimise(float SpringConstant);
+  // From and To: the step's slice of the component's gauge.
+  void Refine(float MaxEdgeAngle, float From, float To);
+  void Optimise(float SpringConstant, float From, float To);
   void RecalcNormals();
 
   TijFilletComponentA& owner_;

@@ -5,10 +5,10 @@
 #include <numbers>
 #include <string>
 
+#include "foundation/math/NearPointGrid.h"
 #include "foundation/math/lyLaPackUnit.h"
 #include "foundation/math/lyMatrixUnit.h"
-#include "model/core/kuSysCoreUnit.h"
-#include "model/search/wySearchUnit.h"
+#include "model/search/puUtilUnit.h"
 #include "native/RBF.h"
 #include "platform/Exceptions.h"
 
@@ -30,45 +30,6 @@ double ExpBracket(double d) {
 float ScaledDistance(double r) { return std::max(static_cast<float>(r / 100), 0.0001f); }
 
 TVector3f PointOf(const TijRBFDataPoint& d) { return {d.X, d.Y, d.Z}; }
-
-// A point grid over the box of every data point, with a vertex list whose
-// vertices stand for data points (their LinkTarget).
-struct TPointSearch {
-  TSearch3D Search;
-  TSysVertexList Vertices;
-  TList Found;
-
-  // Cells for about Expected entered points: the answers do not depend on
-  // it, but a grid far too coarse for its points walks crowded cells on
-  // every entry and query.
-  TPointSearch(const std::vector<std::unique_ptr<TijRBFDataPoint>>& points, size_t Expected) {
-    float lo[3] = {points[0]->X, points[0]->Y, points[0]->Z}, hi[3] = {lo[0], lo[1], lo[2]};
-    for (const auto& d : points) {
-      const float p[3] = {d->X, d->Y, d->Z};
-      for (int a = 0; a < 3; ++a) lo[a] = std::min(lo[a], p[a]), hi[a] = std::max(hi[a], p[a]);
-    }
-    const auto cells = static_cast<uint32_t>(std::clamp<size_t>(Expected, 1000, 1u << 21));
-    Search.InitPointGrid(cells, lo[0], hi[0], lo[1], hi[1], lo[2], hi[2]);
-  }
-  // Whether an entered point lies nearer than Distance to D.
-  bool AnyNearer(const TijRBFDataPoint& D, float Distance) {
-    const TVector3f p = PointOf(D);
-    Search.FindWithinRadius(p, Found, Distance);
-    for (void* item : Found) {
-      const auto* other = static_cast<const TijRBFDataPoint*>(static_cast<TSysVertex*>(item)->LinkTarget);
-      if (DistanceSqrD(p, PointOf(*other)) < double(Distance) * Distance) return true;
-    }
-    return false;
-  }
-  void Enter(TijRBFDataPoint& D) {
-    TSysVertex* v = Vertices.Add(PointOf(D));
-    v->LinkTarget = &D;
-    Search.AddVertex(v);
-  }
-  ~TPointSearch() {
-    for (TSysVertex* v : Vertices) v->LinkTarget = nullptr;
-  }
-};
 
 }  // namespace
 
@@ -105,21 +66,31 @@ void TijRBFModel::Build() {
   if (ResidualTolerance <= 0) return;
   // Every point first, centres included, so that no centre counts as not
   // yet evaluated in the passes below.
-  for (const auto& d : DataPoints) d->Residual = std::fabs(EvaluateAt(PointOf(*d)) - d->Value);
-  float worst = UpdateResiduals();
+  float worst = UpdateResiduals(/*CentresToo=*/true);
   for (int pass = 0; pass < 9 && worst > ResidualTolerance; ++pass) {
     SelectCentres();
     SolveWeights(Smoothing);
-    worst = UpdateResiduals();
+    worst = UpdateResiduals(/*CentresToo=*/false);
   }
 }
 
-float TijRBFModel::UpdateResiduals() {
-  float worst = -1;
+float TijRBFModel::UpdateResiduals(bool CentresToo) {
+  std::vector<TijRBFDataPoint*> points;
+  std::vector<float> xyz;
+  points.reserve(DataPoints.size());
+  xyz.reserve(3 * DataPoints.size());
   for (const auto& d : DataPoints) {
-    if (d->IsCentre) continue;
-    d->Residual = std::fabs(EvaluateAt(PointOf(*d)) - d->Value);
-    worst = std::max(worst, d->Residual);
+    if (d->IsCentre && !CentresToo) continue;
+    points.push_back(d.get());
+    xyz.insert(xyz.end(), {d->X, d->Y, d->Z});
+  }
+  std::vector<float> values(points.size());
+  EvaluateMany(xyz.data(), points.size(), values.data(), nullptr);
+  float worst = -1;
+  for (size_t k = 0; k < points.size(); ++k) {
+    TijRBFDataPoint& d = *points[k];
+    d.Residual = std::fabs(values[k] - d.Value);
+    if (!d.IsCentre) worst = std::max(worst, d.Residual);
   }
   return worst;
 }
@@ -127,14 +98,15 @@ float TijRBFModel::UpdateResiduals() {
 void TijRBFModel::RemoveDuplicates() {
   if (DataPoints.empty()) return;
   // Nearly every point is entered.
-  TPointSearch search(DataPoints, DataPoints.size());
+  TNearPointGrid grid(kDuplicateDistance, DataPoints.size());
   size_t kept = 0;
   for (size_t i = 0; i < DataPoints.size(); ++i) {
-    if (search.AnyNearer(*DataPoints[i], kDuplicateDistance)) {
+    const TVector3f p = PointOf(*DataPoints[i]);
+    if (grid.AnyNearer(p)) {
       DataPoints[i].reset();
       continue;
     }
-    search.Enter(*DataPoints[i]);
+    grid.Enter(p);
     DataPoints[kept++] = std::move(DataPoints[i]);
   }
   DataPoints.resize(kept);
@@ -142,14 +114,13 @@ void TijRBFModel::RemoveDuplicates() {
 
 void TijRBFModel::SelectCentres() {
   if (DataPoints.empty()) return;
-  // Centres lie at least MinCentreSpacing apart: few are entered, and
-  // cells much smaller than the spacing would only add cells to visit.
-  TPointSearch search(DataPoints, 1000);
+  // Centres lie at least MinCentreSpacing apart.
+  TNearPointGrid grid(MinCentreSpacing);
   std::vector<TijRBFDataPoint*> accepted;
   for (const auto& d : DataPoints) {
     const bool candidate = d->Residual < 0 || (!d->IsCentre && d->Residual > ResidualTolerance);
-    if (!candidate || search.AnyNearer(*d, MinCentreSpacing)) continue;
-    search.Enter(*d);
+    if (!candidate || grid.AnyNearer(PointOf(*d))) continue;
+    grid.Enter(PointOf(*d));
     accepted.push_back(d.get());
   }
   const int64_t a = int64_t(accepted.size()), room = int64_t(MaxCentres) - int64_t(Centres.size());
@@ -258,6 +229,39 @@ float TijRBFModel::EvaluateAt(const TVector3f& P) const {
       }
       return static_cast<float>(value);
     }
+  }
+}
+
+void TijRBFModel::EvaluateMany(const float* P, size_t Count, float* Values, float* Gradients) const {
+  if (Kernel != 0 || Weights.empty()) {
+    for (size_t k = 0; k < Count; ++k) {
+      const TVector3f p{P[3 * k], P[3 * k + 1], P[3 * k + 2]};
+      if (Gradients == nullptr) {
+        Values[k] = EvaluateAt(p);
+        continue;
+      }
+      TVector3f g;
+      EvaluateWithGradient(p, Values[k], g);
+      Gradients[3 * k] = g.X, Gradients[3 * k + 1] = g.Y, Gradients[3 * k + 2] = g.Z;
+    }
+    return;
+  }
+  // The library takes a 32-bit count.
+  constexpr size_t kChunk = size_t(1) << 20;
+  for (size_t from = 0; from < Count; from += kChunk) {
+    const size_t count = std::min(kChunk, Count - from);
+    RBF_EvalMany(CentreCount, static_cast<int32_t>(count), P + 3 * from, Values + from,
+                 Gradients ? Gradients + 3 * from : nullptr, Weights.data(), CentreCoords.data());
+  }
+  if (Gradients == nullptr) return;
+  // Where the library's gradient failed, EvaluateWithGradient's own
+  // fall-back.
+  for (size_t k = 0; k < Count; ++k) {
+    float* g = Gradients + 3 * k;
+    if (!std::isnan(g[0]) && !std::isnan(g[1]) && !std::isnan(g[2])) continue;
+    TVector3f grad;
+    EvaluateWithGradient({P[3 * k], P[3 * k + 1], P[3 * k + 2]}, Values[k], grad);
+    g[0] = grad.X, g[1] = grad.Y, g[2] = grad.Z;
   }
 }
 

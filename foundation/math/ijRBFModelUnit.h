@@ -15,6 +15,7 @@
 // that are not finite (coincident centres with kernel 2, a degenerate
 // configuration), leaving the weights of the last good solve.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -41,6 +42,10 @@ class TijRBFModel : public TObject {
   void Build();
   float EvaluateAt(const TVector3f& P) const;
   void EvaluateWithGradient(const TVector3f& P, float& Value, TVector3f& Gradient) const;
+  // Count points at once (x, y, z each in P) into Values and, when
+  // Gradients is not null, their gradients (x, y, z each): the values of
+  // EvaluateAt, or of EvaluateWithGradient, bit for bit.
+  void EvaluateMany(const float* P, size_t Count, float* Values, float* Gradients) const;
 
   std::vector<std::unique_ptr<TijRBFDataPoint>> DataPoints;
   std::vector<std::unique_ptr<TijRBFDataPoint>> Centres;
@@ -61,7 +66,7 @@ class TijRBFModel : public TObject {
   void RemoveDuplicates();
   void SelectCentres();
   void SolveWeights(double Lambda);
-  // Residuals of the points that are not centres; the largest, -1 when all
-  // are centres.
-  float UpdateResiduals();
+  // Residuals of the points that are not centres (with CentresToo of all);
+  // the largest of a point that is not a centre, -1 when all are centres.
+  float UpdateResiduals(bool CentresToo);
 };

@@ -89,6 +89,8 @@ void TEvalRegistration::Evaluate(const TParameterVector& params, TResiduals& res
   TMatrix4x4d dm[6];
   if (derivatives) RigidParamsDerivatives4x4d(params.data(), dm);
   TFacetSearchCubeAbstract* cube = Destination.Facets.GetSearchCube();
+  const bool atStart =
+      StartHits != nullptr && std::all_of(params.begin(), params.end(), [](double a) { return a == 0; });
   size_t i = 0;
   for (TSysVertex* v : Moving.Vertices) {
     if (v->Tag != 0) continue;
@@ -97,7 +99,13 @@ void TEvalRegistration::Evaluate(const TParameterVector& params, TResiduals& res
     const TVector3d q = PointTransform4x4d(p, m);
     TSysFacet* facet = nullptr;
     TVector3f cf{};
-    double d = cube->FindClosestInRadius(Vector3dTo3f(q), facet, cf, static_cast<float>(CutOff));
+    double d = 0;
+    if (atStart && i < StartHits->size()) {
+      const TRegistrationHit& hit = (*StartHits)[i];
+      facet = hit.Facet, cf = hit.Point, d = hit.Distance;
+    } else {
+      d = cube->FindClosestInRadius(Vector3dTo3f(q), facet, cf, static_cast<float>(CutOff));
+    }
     if (facet != nullptr && (facet->Flags & kBoundaryFlag) == 0) {
       const double s = SignOf(d);
       const TVector3d diff = VectorSub3d(q, Vector3fTo3d(cf));
@@ -152,6 +160,7 @@ void TewRegistrationComponentA::MarkStereoFacets(TSysModel& Model) {
 }
 
 void TewRegistrationComponentA::PrepareWorkCopies() {
+  BoundaryMarked_ = false;
   const bool selected = OnlySelectedFacets || OnlySelectedFacetsOrAll;
   MovingCopy_ = std::make_unique<TSysModel>();
   DestCopy_ = std::make_unique<TSysModel>();
@@ -185,8 +194,9 @@ void TewRegistrationComponentA::CreateNeighborList(int32_t Step, double ACutOff)
   for (TSysFacet* f : m.Facets) f->Flags &= ~1u;
   for (TSysVertex* v : m.Vertices) v->Tag = 1;
   ActiveCount = 0;
+  StartHits_.clear();
   if (OnlyStereoPoints && !HasScanData(m.Vertices.First)) throw Exception("No extended data present in input model.");
-  MarkDestinationBoundary();
+  if (!BoundaryMarked_) MarkDestinationBoundary();
   m.BuildVertexFacetLinks(/*UsePool=*/true);
   TFacetSearchCubeAbstract* cube = DestCopy_->Facets.GetSearchCube();
   int64_t k = 0;
@@ -203,12 +213,14 @@ void TewRegistrationComponentA::CreateNeighborList(int32_t Step, double ACutOff)
     }
     v->Tag = 0;
     ++ActiveCount;
+    StartHits_.push_back({facet, c, d});
   }
 }
 
 TParameterVector TewRegistrationComponentA::DoOptimization() {
   TEvalRegistration eval(*MovingCopy_, ActiveCount, *DestCopy_);
   eval.CutOff = CutOff;
+  eval.StartHits = &StartHits_;
   TijOptimization opt(&eval, TParameterVector(6, 0.0));
   opt.MaxIterations = MaxIterations;
   opt.InitialLambda = 0.1;
@@ -233,7 +245,8 @@ TParameterVector TewRegistrationComponentA::DoOptimization() {
 
 void TewRegistrationComponentA::ApplyParams(const TParameterVector& Params) {
   const TMatrix4x4f t = Matrix4x4dTo4x4f(RigidParamsToMatrix4x4d(Params.data()));
-  MovingCopy_->TransformBy(t, /*TransformCornerNormals=*/true);
+  // After the fit only the quality check measures the moved copy again.
+  if (CalculateQC) MovingCopy_->TransformBy(t, /*TransformCornerNormals=*/true);
   Transform = MatrixMultiply4x4f(t, Transform);
 }
 
@@ -271,9 +284,11 @@ int32_t TewRegistrationComponentA::Execute() {
   DestCopy_->Vertices.TranslateXYZ(-DestMatchPoint.X, -DestMatchPoint.Y, -DestMatchPoint.Z);
   DestCopy_->Facets.FreeSearchCube();
   MarkDestinationBoundary();
+  BoundaryMarked_ = true;
   start.reset();
   if (RoughRegistrationOn && VectorLength3f(InputMatchPoint) > 0 && VectorLength3f(DestMatchPoint) > 0) {
     const TTimedStep rough(kTimeRough, "RegisterRoughB");
+    BoundaryMarked_ = false;
     DestinationModel = DestCopy_.get();
     SourcePoint = DestinationPoint = TVector3f{0, 0, 0};
     TSysModel region;
@@ -305,7 +320,8 @@ int32_t TewRegistrationComponentA::Execute() {
     const TTimedStep optimise(kTimeOptimise, "DoOptimization");
     ApplyParams(DoOptimization());
   }
-  MovingCopy_->TransformBy(TranslationMatrix4x4f(DestMatchPoint.X, DestMatchPoint.Y, DestMatchPoint.Z), true);
+  if (CalculateQC)
+    MovingCopy_->TransformBy(TranslationMatrix4x4f(DestMatchPoint.X, DestMatchPoint.Y, DestMatchPoint.Z), true);
   Transform =
       MatrixMultiply4x4f(TranslationMatrix4x4f(DestMatchPoint.X, DestMatchPoint.Y, DestMatchPoint.Z), Transform);
   if (CalculateQC) {

@@ -11,12 +11,22 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "foundation/math/ijOptimizationUnit.h"
 #include "foundation/math/wyMath3DTypes.h"
 #include "scanproc/registration/puRegisterComponentA.h"
 
+class TSysFacet;
 class TSysModel;
+
+// The destination facet nearest to an active sample where it lies before
+// the fit, its nearest point there and the signed distance.
+struct TRegistrationHit {
+  TSysFacet* Facet = nullptr;
+  TVector3f Point{};
+  double Distance = 0;
+};
 
 // The residuals of the active samples (vertex tag 0) of the moving copy
 // against the destination copy, for the parameters (AngleX, AngleY, AngleZ,
@@ -33,6 +43,10 @@ class TEvalRegistration : public TLMEvaluationClass {
   double CutOff = 10.0;
   // The residual of a sample that finds no destination facet.
   double NoHitValue = 0.0;
+  // The active samples' hits where they lie (the search that chose them),
+  // in their order: the parameters 0 leave every sample there, so the fit's
+  // first evaluation takes these instead of searching again. Not owned.
+  const std::vector<TRegistrationHit>* StartHits = nullptr;
 
  private:
   void Evaluate(const TParameterVector& params, TResiduals& residuals, TdResid_da* derivatives);
@@ -85,6 +99,10 @@ class TewRegistrationComponentA : public TpuRegisterComponentA {
   void CalcQC();
   void MarkDestinationBoundary();
 
+  std::vector<TRegistrationHit> StartHits_;
+  // Whether the destination copy's boundary marks are the ones the
+  // neighbour list needs (no rough stage has run on it since).
+  bool BoundaryMarked_ = false;
   std::unique_ptr<TSysModel> DestCopy_;
   std::unique_ptr<TSysModel> MovingCopy_;
 };

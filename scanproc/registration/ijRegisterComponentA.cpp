@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <unordered_map>
 
+#include "foundation/math/NearPointGrid.h"
 #include "foundation/math/ijRBFModelUnit.h"
 #include "foundation/math/wyMath3DUnit.h"
 #include "geometry/kuUtilUnit.h"
@@ -101,40 +101,11 @@ void TijRegistrationCriterion::AddPoint(const TVector3f& P) {
 }
 
 void TijRegistrationCriterion::ThinPoints(int32_t MaxCount, float MinSpacing) {
-  // A hash grid of cell MinSpacing: a point nearer than MinSpacing to a kept
-  // one lies in one of the 27 cells around its own.
   std::vector<TVector3f> kept;
-  std::unordered_map<uint64_t, std::vector<uint32_t>> cells;
-  const double cell = MinSpacing > 0 ? double(MinSpacing) : 1.0;
-  const double limit = double(MinSpacing) * MinSpacing;
-  auto key = [](int64_t i, int64_t j, int64_t k) {
-    return (uint64_t(i) & 0x1FFFFF) | ((uint64_t(j) & 0x1FFFFF) << 21) | ((uint64_t(k) & 0x1FFFFF) << 42);
-  };
-  // Cells of points far out or not finite (a damaged model) are clamped
-  // into range; such points only share cells, and NaN is near nothing.
-  auto cellOf = [cell](float v) {
-    const double c = std::floor(double(v) / cell);
-    return int64_t(c > -1e15 ? (c < 1e15 ? c : 1e15) : -1e15);
-  };
+  TNearPointGrid grid(MinSpacing);
   for (const TVector3f& p : Points) {
-    const int64_t ci = cellOf(p.X), cj = cellOf(p.Y), ck = cellOf(p.Z);
-    bool near = false;
-    for (int64_t i = ci - 1; i <= ci + 1 && !near; ++i)
-      for (int64_t j = cj - 1; j <= cj + 1 && !near; ++j)
-        for (int64_t k = ck - 1; k <= ck + 1 && !near; ++k) {
-          const auto it = cells.find(key(i, j, k));
-          if (it == cells.end()) continue;
-          for (uint32_t n : it->second) {
-            const TVector3f& q = kept[n];
-            const double dx = double(p.X) - q.X, dy = double(p.Y) - q.Y, dz = double(p.Z) - q.Z;
-            if (dx * dx + dy * dy + dz * dz < limit) {
-              near = true;
-              break;
-            }
-          }
-        }
-    if (near) continue;
-    cells[key(ci, cj, ck)].push_back(uint32_t(kept.size()));
+    if (grid.AnyNearer(p)) continue;
+    grid.Enter(p);
     kept.push_back(p);
   }
   const int32_t i = static_cast<int32_t>(kept.size());
@@ -196,15 +167,19 @@ void TijRegistrationCriterion::Evaluate(const TParameterVector& params, TResidua
   const size_t n = Points.size();
   residuals.resize(n);
   const double clamp = ClampValue;
+  moved_.resize(3 * n);
+  values_.resize(n);
+  gradients_.resize(derivatives ? 3 * n : 0);
+  for (size_t i = 0; i < n; ++i) {
+    const TVector3f q = PointTransform4x4f(Points[i], m);
+    moved_[3 * i] = q.X, moved_[3 * i + 1] = q.Y, moved_[3 * i + 2] = q.Z;
+  }
+  RBFModel->EvaluateMany(moved_.data(), n, values_.data(), derivatives ? gradients_.data() : nullptr);
   for (size_t i = 0; i < n; ++i) {
     const TVector3f& p = Points[i];
-    const TVector3f q = PointTransform4x4f(p, m);
-    float value;
-    TVector3f g{};
-    if (derivatives)
-      RBFModel->EvaluateWithGradient(q, value, g);
-    else
-      value = RBFModel->EvaluateAt(q);
+    const float value = values_[i];
+    const TVector3f g =
+        derivatives ? TVector3f{gradients_[3 * i], gradients_[3 * i + 1], gradients_[3 * i + 2]} : TVector3f{};
     const bool clamped = !(std::fabs(double(value)) <= clamp);
     residuals[i] = clamped ? (value < 0 ? -clamp : clamp) : double(value);
     if (!derivatives) continue;

@@ -55,6 +55,10 @@ class TijRegistrationCriterion : public TLMEvaluationClass {
 
  private:
   void Evaluate(const TParameterVector& params, TResiduals& residuals, TdResid_da* derivatives);
+
+  // The moved points and the field's values and gradients there, kept
+  // between evaluations for their room.
+  std::vector<float> moved_, values_, gradients_;
 };
 
 class TijRegisterComponentA : public TOperationComponent {

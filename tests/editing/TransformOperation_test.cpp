@@ -1,13 +1,16 @@
 // The transform form's computation without a window: the matrix of the
 // edits, the types' matrices beside numpy and an outside VRML writer, the
 // fast path against the full one (and its lists of another length), the
+// fast path on one thread and on several, the
 // plane lock, the free and 3-D mouse motions driven by recorded deltas, and
 // the undo list with a scripted clock, and the registration types with
 // their skip and their missing reference.
 
 #include <gtest/gtest.h>
+#include <omp.h>
 
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <numbers>
 #include <string>
@@ -264,6 +267,64 @@ TEST(TransformOperation, FastPathWritesWhatTheFullPathWrites) {
   // A second run starts from the input again, not from the moved output.
   TOTransformOperation::FastTransform(input, fast, m, /*visible=*/true);
   ExpectNear(fast.Splines->FirstSpline->FirstPoint->Position(), Moved(m, {0, 1, 2}), 1e-5f, "not moved twice");
+}
+
+// A model large enough for the fast path's threads, odd counts so that the
+// two halves of each list differ: on four threads every normal, corner
+// normal and position has the bits of the one-thread run, also when an
+// output's back links do not mirror its forward ones (the threads walk the
+// lists from both ends).
+TEST(TransformOperation, FastPathGivesTheOneThreadBitsOnSeveral) {
+  TSysModel input;
+  opfix::MakeScanSphere(input, 151, 81);
+  input.AddVertex({9, 9, 9});
+  input.AddFacet(input.Vertices.First, input.Vertices.First->Next, input.Vertices.First->Next->Next);
+  ASSERT_EQ(input.Facets.Count % 2, 1);
+  ASSERT_EQ(input.Vertices.Count % 2, 1);
+  ASSERT_GT(input.Facets.Count + input.Vertices.Count, 1 << 15);
+  const TMatrix4x4f m = MatrixOfEdits({1.5f, -2, 3, 10, 20, 30});
+  const int before = omp_get_max_threads();
+  auto run = [&](TSysModel& out, int threads) {
+    omp_set_num_threads(threads);
+    TOTransformOperation::FastTransform(input, out, m, /*visible=*/true);
+  };
+  auto sameBits = [](TSysModel& a, TSysModel& b, const char* what) {
+    auto g = b.Facets.begin();
+    int32_t differing = 0;
+    for (TSysFacet* f : a.Facets) {
+      differing += std::memcmp(&f->Normal, &(*g)->Normal, sizeof f->Normal) != 0 ||
+                   std::memcmp(f->CornerNormals, (*g)->CornerNormals, sizeof f->CornerNormals) != 0;
+      ++g;
+    }
+    auto w = b.Vertices.begin();
+    for (TSysVertex* v : a.Vertices) {
+      const TVector3f p = v->Position(), q = (*w)->Position();
+      differing += std::memcmp(&p, &q, sizeof p) != 0;
+      ++w;
+    }
+    EXPECT_EQ(differing, 0) << what;
+  };
+  TSysModel one, four;
+  one.Assign(input);
+  four.Assign(input);
+  run(one, 1);
+  run(four, 4);
+  ExpectNear(one.Vertices.LastVertex()->Position(), Moved(m, {9, 9, 9}), 1e-5f, "moved");
+  sameBits(one, four, "four threads");
+  // A back link that skips a facet and one that is missing.
+  TSysModel skewed;
+  skewed.Assign(input);
+  TSysFacet* late = skewed.Facets.Last->Prev->Prev;
+  TSysFacet* const keptPrev = late->Prev;
+  late->Prev = keptPrev->Prev;
+  TSysVertex* lateVertex = skewed.Vertices.LastVertex()->Prev;
+  TSysVertex* const keptVertexPrev = lateVertex->Prev;
+  lateVertex->Prev = nullptr;
+  run(skewed, 4);
+  late->Prev = keptPrev;
+  lateVertex->Prev = keptVertexPrev;
+  omp_set_num_threads(before);
+  sameBits(one, skewed, "skewed back links");
 }
 
 // The output's lists must take the input's elements one for one; any

@@ -18,6 +18,7 @@
 #include "geometry/CreaseChainUnit.h"
 #include "geometry/CreaseFixtures.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "platform/Gauge.h"
 #include "tools/SolidChecks.h"
 
 namespace {
@@ -28,12 +29,14 @@ constexpr float kCylHeight = 8;
 // A closed cylinder round the z axis from z = 0 to kCylHeight: Segments
 // vertices per ring, side rings and cap rings every Step; the caps end in a
 // centre vertex. Facets face outward. Rim holds the top rim's vertices,
-// counter-clockwise seen from above.
+// counter-clockwise seen from above. With a Perforated side ring (counted
+// from 1 at the bottom) every other facet of the row above it is left out:
+// the rows on either side then meet only at the ring's vertices.
 struct TClosedCylinder {
   std::vector<TSysVertex*> Rim;
 };
 
-TClosedCylinder MakeClosedCylinder(TSysModel& m, int Segments, float Step) {
+TClosedCylinder MakeClosedCylinder(TSysModel& m, int Segments, float Step, int Perforated = 0) {
   TClosedCylinder c;
   const int sideRings = static_cast<int>(std::lround(kCylHeight / Step));
   const int capRings = static_cast<int>(std::lround(kCylRadius / Step));
@@ -60,7 +63,8 @@ TClosedCylinder MakeClosedCylinder(TSysModel& m, int Segments, float Step) {
     m.AddFacet(top, rows.back()[j], rows.back()[k]);
     for (size_t i = 0; i + 1 < rows.size(); ++i) {
       // Outward: the rows run from the bottom centre to the top centre.
-      m.AddFacet(rows[i][j], rows[i][k], rows[i + 1][k]);
+      if (Perforated == 0 || i != static_cast<size_t>(capRings + Perforated - 1))
+        m.AddFacet(rows[i][j], rows[i][k], rows[i + 1][k]);
       m.AddFacet(rows[i][j], rows[i + 1][k], rows[i + 1][j]);
     }
   }
@@ -93,8 +97,8 @@ struct TCylinderRun {
   TSysModel In, Out;
   TSysEdgeVertexPtrList Loop;
   TijFilletComponentA Fillet;
-  explicit TCylinderRun(int Segments = 128, float Step = 0.42f) {
-    FillLoop(Loop, MakeClosedCylinder(In, Segments, Step).Rim);
+  explicit TCylinderRun(int Segments = 128, float Step = 0.42f, int Perforated = 0) {
+    FillLoop(Loop, MakeClosedCylinder(In, Segments, Step, Perforated).Rim);
     Fillet.IModel = &In;
     Fillet.OModel = &Out;
     Fillet.EdgeVertexPtrList = &Loop;
@@ -421,6 +425,73 @@ TEST(IjFilletComponentA, RefinementFailureLeavesTheOutputACopyOfTheInput) {
   }
 }
 
+// A row of holes meeting only at their corners runs round the side between
+// its contact circle (z = 6) and the rim, as an unwelded or torn seam of a
+// scan would: the balls are found, but the band between the contact curves
+// falls apart there, no vertex joins the two curves' strips, and the
+// organic meshing has no band to pull.
+TEST(IjFilletComponentA, OrganicBandWithoutASeedFailsAndGivesTheInputBack) {
+  TCylinderRun run(128, 0.42f, /*Perforated=*/16);
+  run.Fillet.OnlyCalcVectors = true;
+  ASSERT_EQ(run.Fillet.Execute(), 0) << run.Fillet.MessageText;
+  EXPECT_EQ(run.Fillet.BallCentres.size(), 20u);
+  run.Fillet.OnlyCalcVectors = false;
+  EXPECT_EQ(run.Fillet.Execute(), -1);
+  EXPECT_EQ(run.Fillet.MessageText, kFilletFailedText);
+  ExpectSameMesh(run.Out, run.In);
+}
+
+namespace {
+
+// Raises the cancel once the progress lies strictly between From and To.
+class TCancellingGauge : public TGauge {
+ public:
+  TCancellingGauge(int32_t AFrom, int32_t ATo) : from_(AFrom), to_(ATo) {}
+  void SetProgress(int32_t Value) override {
+    TGauge::SetProgress(Value);
+    highest_ = std::max(highest_, Value);
+    if (Value > from_ && Value < to_) throw EAbort();
+  }
+  int32_t Highest() const { return highest_; }
+
+ private:
+  int32_t from_, to_, highest_ = 0;
+};
+
+}  // namespace
+
+// The decimation of the organic finishing fails on no valid mesh (only on
+// more facets than it can count or out of memory); a cancel through the
+// gauge while it runs stands in. The other cases are a run without a
+// cancel, whose gauge goes to its end, and a cancel while the band is
+// refined.
+TEST(IjFilletComponentA, CancelDuringAMeshingStepFailsWithItsTextAndGivesTheInputBack) {
+  struct TCase {
+    const char* Name;
+    int32_t From, To;
+    const char* Text;
+  } cases[] = {
+      {"none", 100, 100, ""},
+      {"decimation", 60, 75, "cannot rebuild kuDecimateComponentB"},
+      {"refinement", 10, 25, "cannot rebuild kuRefineComponentA"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TCylinderRun run;
+    TCancellingGauge gauge(c.From, c.To);
+    run.Fillet.ProgressGauge = &gauge;
+    if (!*c.Text) {
+      EXPECT_EQ(run.Fillet.Execute(), 0) << run.Fillet.MessageText;
+      EXPECT_EQ(gauge.GetProgress(), 100);
+      continue;
+    }
+    EXPECT_EQ(run.Fillet.Execute(), -1);
+    EXPECT_EQ(run.Fillet.MessageText, c.Text);
+    EXPECT_LT(gauge.Highest(), c.To);
+    ExpectSameMesh(run.Out, run.In);
+  }
+}
+
 TEST(IjFilletComponentA, FourEdgeVerticesAreAccepted) {
   // A box's top rim of exactly its four corners.
   TSysModel box, out;
@@ -562,8 +633,9 @@ TEST(IjFilletComponentA, RimBandLiesOnTheRollingBallShape) {
       {true, fs_Round, 0.05, 0.08},
       {false, fs_Round, 0.05, 0.08},
       {false, fs_Flat, 0.05, 0.05},
-      // The finishing smoothing rounds the chamfer's creases at the contact
-      // lines a little (0.1 off the exact chamfer's edges).
+      // The finishing's refinement and smoothing round the chamfer's creases
+      // at the contact lines (0.065 there, 0.033 elsewhere and before the
+      // finishing; 0.1 off the exact chamfer's edges).
       {true, fs_Flat, 0.08, 0.12},
   };
   for (const TCase& c : cases) {
@@ -575,35 +647,54 @@ TEST(IjFilletComponentA, RimBandLiesOnTheRollingBallShape) {
 }
 
 // The same at full size: 153,600 facets, rings every 0.145, which keeps
-// them and the refined rings off the contact circles.
+// them and the refined rings off the contact circles. At this size the
+// organic finishing's rounding of the chamfer's creases stays within 0.05
+// too (it grows with the facets' size).
 TEST(IjFilletComponentA, FullSizeCylinderRimIsASoundSolidNearTheExactFillet) {
-  for (bool organic : {true, false}) {
-    SCOPED_TRACE(organic ? "organic" : "straight");
-    const double d = RunAndCheck(organic, fs_Round, 0.05, 0.08, 400, 0.145f);
-    std::printf("full size %s: largest deviation %.4f\n", organic ? "organic" : "straight", d);
+  struct TCase {
+    bool Organic;
+    TFilletShape Shape;
+  } cases[] = {{true, fs_Round}, {false, fs_Round}, {true, fs_Flat}};
+  for (const TCase& c : cases) {
+    const std::string name =
+        std::string(c.Organic ? "organic " : "straight ") + (c.Shape == fs_Round ? "round" : "flat");
+    SCOPED_TRACE(name);
+    const double d = RunAndCheck(c.Organic, c.Shape, 0.05, 0.08, 400, 0.145f);
+    std::printf("full size %s: largest deviation %.4f\n", name.c_str(), d);
   }
 }
 
-namespace {
-
-// Distance of P from the segment A-B.
-double SegmentDistance3(const TVector3f& p, const TVector3f& a, const TVector3f& b) {
-  const TVector3d d = VectorSub3d(Vector3fTo3d(b), Vector3fTo3d(a)), w = VectorSub3d(Vector3fTo3d(p), Vector3fTo3d(a));
-  const double t = std::clamp(VectorDot3d(w, d) / VectorDot3d(d, d), 0.0, 1.0);
-  return VectorLength3d(VectorSub3d(w, VectorScale3d(d, t)));
-}
-
-}  // namespace
-
-// The top rim of a box: along its sides the band is the quarter cylinder a
-// rolling ball leaves; at the corners the ball turns about the corner's
-// centre, which the figures report.
+// The top rim of a box: each side's band is the quarter cylinder a rolling
+// ball leaves. At a corner the cross sections change from one side to the
+// next, so the fillet is the two quarter cylinders continued until they meet
+// over the diagonal, as the exact solid's corner is (a ball turning about
+// the corner would leave a sphere, up to r (sqrt 2 - 1) inside it, where the
+// corner's vertical edge ends). Balls sampled less than r from a corner
+// reach through the next side, and their contacts stand off the exact
+// corner (0.044 for a sample 0.96 from it). The organic meshing refines the
+// band before it traces the contact curves' crossings, and its finishing
+// smooths: both round the vertical edge's sharp end by an amount that
+// grows with the facets' size, which the corners' figures show for facets
+// of 1 and of 0.25.
 TEST(IjFilletComponentA, BoxTopRimRoundsLikeARollingBall) {
-  for (bool organic : {true, false}) {
-    SCOPED_TRACE(organic ? "organic" : "straight");
+  struct TCase {
+    int Cells;
+    bool Organic;
+    double Corner, Exact;
+  } cases[] = {
+      {12, true, 0.3, 0.3},
+      {12, false, 0.06, 0.1},
+      {48, true, 0.08, 0.08},
+      {48, false, 0.08, 0.08},
+  };
+  const float side = 12;
+  for (const TCase& c : cases) {
+    const std::string name = std::string(c.Organic ? "organic" : "straight") + ", cells " + std::to_string(c.Cells);
+    SCOPED_TRACE(name);
     TSysModel in, out;
-    const int n = 12;
+    const int n = c.Cells;
     creasefix::TLatticeCube cube(in, n);
+    for (TSysVertex* v : in.Vertices) v->SetPosition(VectorScale3f(v->Position(), side / n));
     in.BuildVertexFacetLinks(true);
     in.RecalcNormals(nullptr, true, true);
     TSysEdgeVertexPtrList loop;
@@ -620,27 +711,28 @@ TEST(IjFilletComponentA, BoxTopRimRoundsLikeARollingBall) {
     // Contacts off the lattice lines, which the trace cannot follow.
     const float r = 1.3f;
     f.Radius = r;
-    f.Organic = organic;
+    f.Organic = c.Organic;
     ASSERT_EQ(f.Execute(), 0) << f.MessageText;
-    solidfix::ExpectClosedSolid(out, 1, organic ? "organic box" : "straight box");
-    const float lo = r, hi = n - r, z = n - r;
-    const TVector3f c[4] = {{lo, lo, z}, {hi, lo, z}, {hi, hi, z}, {lo, hi, z}};
-    double side = 0, corner = 0;
+    solidfix::ExpectClosedSolid(out, 1, name);
+    const double axis = r, z = side - r;
+    double along = 0, corner = 0;
     for (const TSysVertex* v : out.Vertices) {
       const TVector3f p = v->Position();
-      if (p.Z <= z + 1e-3f || (p.X > lo && p.X < hi && p.Y > lo && p.Y < hi)) continue;
-      double d = 1e9;
-      for (int k = 0; k < 4; ++k) d = std::min(d, SegmentDistance3(p, c[k], c[(k + 1) % 4]));
-      d = std::fabs(d - r);
-      const bool nearCorner = (p.X < 2 * r || p.X > n - 2 * r) && (p.Y < 2 * r || p.Y > n - 2 * r);
-      (nearCorner ? corner : side) = std::max(nearCorner ? corner : side, d);
+      // The distances from the nearer side faces; the nearest names the
+      // cylinder.
+      const double dx = std::min(p.X, side - p.X), dy = std::min(p.Y, side - p.Y), m = std::min(dx, dy);
+      if (p.Z <= z + 1e-3 || m >= axis) continue;
+      const double d = std::fabs(std::hypot(m - axis, p.Z - z) - r);
+      double& worst = dx < 2 * r && dy < 2 * r ? corner : along;
+      worst = std::max(worst, d);
     }
-    std::printf("box %s: largest deviation along the sides %.4f, at the corners %.4f\n",
-                organic ? "organic" : "straight", side, corner);
-    EXPECT_LE(side, 0.05);
-    // The exact box's corners blend the two fillets by a patch of their
-    // own: the distance from it is the corners' figure and is reported.
-    std::printf("box %s: Hausdorff distance from the exact box's fillet %.4f\n", organic ? "organic" : "straight",
-                ExactFilletDistance(out, "box " + std::to_string(n), r, fs_Round));
+    const double exact = ExactFilletDistance(out, "box 12", r, fs_Round);
+    std::printf(
+        "box %s: largest deviation along the sides %.4f, at the corners %.4f; Hausdorff distance from the "
+        "exact box's fillet %.4f\n",
+        name.c_str(), along, corner, exact);
+    EXPECT_LE(along, 0.05);
+    EXPECT_LE(corner, c.Corner);
+    EXPECT_LE(exact, c.Exact);
   }
 }

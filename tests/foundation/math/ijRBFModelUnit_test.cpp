@@ -31,6 +31,14 @@ TSample RandomSample(int n, uint32_t seed) {
   return s;
 }
 
+// Every sample point a centre, with the kernel's default smoothing.
+void FitAllPoints(TijRBFModel& m, const TSample& s, uint8_t kernel) {
+  m.UseAllPoints = true;
+  m.Kernel = kernel;
+  for (size_t i = 0; i < s.Points.size(); ++i) m.AddDataPoint(s.Points[i], s.Values[i]);
+  m.Build();
+}
+
 // scipy's RBFInterpolator (degree 1) over the same data, at Queries.
 std::vector<double> Scipy(const TSample& s, const std::vector<TVector3f>& queries, const char* kernel,
                           double smoothing) {
@@ -104,10 +112,7 @@ TEST(ijRBFModel, GradientsAreTheValuesSlopes) {
   for (uint8_t kernel : {0, 1, 2}) {
     SCOPED_TRACE(int(kernel));
     TijRBFModel m;
-    m.UseAllPoints = true;
-    m.Kernel = kernel;
-    for (size_t i = 0; i < s.Points.size(); ++i) m.AddDataPoint(s.Points[i], s.Values[i]);
-    m.Build();
+    FitAllPoints(m, s, kernel);
     for (const TVector3f& p : {TVector3f{2.3f, 4.1f, 6.7f}, TVector3f{8.2f, 1.4f, 3.3f}, TVector3f{-3, 12, 5}}) {
       float v;
       TVector3f g;
@@ -121,6 +126,37 @@ TEST(ijRBFModel, GradientsAreTheValuesSlopes) {
         const double slope = (double(m.EvaluateAt(hi)) - m.EvaluateAt(lo)) / (2 * h);
         EXPECT_NEAR(g[a], slope, 2e-2 * (1 + std::fabs(slope))) << "axis " << a;
       }
+    }
+  }
+}
+
+// Points evaluated together give each point's own values bit for bit: 11
+// points (not a whole number of lanes), one on a centre (no gradient term
+// there), for each kernel, with and without gradients.
+TEST(ijRBFModel, ManyPointsAtOnceGiveTheSinglePointValues) {
+  const TSample s = RandomSample(30, 5);
+  std::mt19937 rng(6);
+  std::uniform_real_distribution<float> u(-2, 12);
+  std::vector<float> xyz;
+  for (int i = 0; i < 11; ++i) {
+    const TVector3f p = i == 6 ? s.Points[3] : TVector3f{u(rng), u(rng), u(rng)};
+    xyz.insert(xyz.end(), {p.X, p.Y, p.Z});
+  }
+  for (uint8_t kernel : {0, 1, 2}) {
+    SCOPED_TRACE(int(kernel));
+    TijRBFModel m;
+    FitAllPoints(m, s, kernel);
+    std::vector<float> values(11), gradients(33), plain(11);
+    m.EvaluateMany(xyz.data(), 11, values.data(), gradients.data());
+    m.EvaluateMany(xyz.data(), 11, plain.data(), nullptr);
+    for (size_t k = 0; k < 11; ++k) {
+      const TVector3f p{xyz[3 * k], xyz[3 * k + 1], xyz[3 * k + 2]};
+      float v;
+      TVector3f g;
+      m.EvaluateWithGradient(p, v, g);
+      EXPECT_EQ(values[k], v) << k;
+      EXPECT_EQ(plain[k], m.EvaluateAt(p)) << k;
+      for (int a = 0; a < 3; ++a) EXPECT_EQ(gradients[3 * k + size_t(a)], g[a]) << k << " axis " << a;
     }
   }
 }

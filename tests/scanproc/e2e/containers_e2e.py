@@ -1,19 +1,22 @@
 #!/usr/bin/python3
 """End to end: from a scan to a closed mesh in the real program.
 
-Our scan-server simulator scans a bumpy sphere of 20 mm (radius 10, bulges
-of up to 20 %, noise 0.01 mm); the program (a temporary copy of its program
-folder, on the X server this test runs under, driven by its test-only
-command script) takes the scan with extended scan data, meshes it with a
-triangulate container, closes its holes with a hole-close container and
-writes the mesh through a Save Model step; then the largest hole is closed
-too. Checked: the mesh is edge-manifold by Open3D; admesh counts no open
-edges but the skipped largest boundary's, then none; away from the
-turntable's axis, CGAL's Hausdorff distance between mesh and body is at
-most 3 noise widths plus 0.05 mm both ways, and on the whole mesh within
-1 mm; the view shows the mesh; both editors are pictured on every page. The
-tree is saved before and after the change, and a second start that opens
-it writes it again byte for byte.
+Our scan-server simulator, with a swing axis, scans a bumpy sphere of 20 mm
+(radius 10, bulges of up to 20 %, noise 0.01 mm) as a lab scans a small body
+all round: six level views, then three with the head swung down onto its
+top and three swung up onto its bottom. The program (a temporary copy of
+its program folder, on the X server this test runs under, driven by its
+test-only command script) takes the scan with extended scan data, meshes it
+with a triangulate container, closes its holes with a hole-close container
+and writes the mesh through a Save Model step; then again with the largest
+hole not skipped. Checked: the mesh is edge-manifold by Open3D; admesh
+counts no open edges (a scan that sees every side triangulates to a closed
+mesh, so no boundary is left for the hole closer to skip); CGAL's
+Hausdorff distance between the whole mesh and the body is at most 3 noise
+widths plus 0.05 mm both ways, and so is it away from the turntable's
+axis; the view shows the mesh; both editors are pictured on every page.
+The tree is saved before and after the change, and a second start that
+opens it writes it again byte for byte.
 
 Usage: containers_e2e.py PATH/TO/workbench PATH/TO/scanserver-sim PATH/TO/cgal_holes
 """
@@ -31,15 +34,14 @@ PYTHON = "/usr/bin/python3"
 RADIUS, NOISE = 10.0, 0.01
 LIMIT = 3 * NOISE + 0.05
 TRIANGULATE_PAGES, HOLE_CLOSE_PAGES = 8, 3
+SEQUENCE = "Server\\Swing\\All sides PreScan.txt"
 
 # The body, and what Open3D says of a mesh file. Each is also written as OFF
 # files for CGAL: whole, and without the two caps within 50 degrees of the
-# turntable's axis (y). The prescan sees the caps, but every view meets them
-# at a grazing angle, so their points are sparse and uneven: the reduction
-# to 0.2 mm drops many of them (too few points per cluster), which leaves
-# holes of about 5 mm that the hole closer fills, and the projection
-# triangulation bridges the rest with facets of up to 3 mm. There the mesh
-# lies up to about 0.65 mm from the body; elsewhere within 0.05 mm.
+# turntable's axis (y). Level views alone meet those caps at a grazing angle
+# only: their points are sparse, the reduction drops many of them and the
+# mesh there lay some 0.7 mm off. The swung views see them face on; the
+# figure away from the axis shows what the level views' region gives.
 BAND = """
 import numpy as np, open3d as o3d
 def write_off(mesh, name):
@@ -94,7 +96,7 @@ def run(program, simulator, work):
     f = session.f
     python(BODY, f("body"), str(RADIUS))
     sim = subprocess.Popen([simulator, "--port", "0", "--mesh", f("body.stl"), "--noise", str(NOISE), "--seed", "5",
-                            "--log", f("sim.log")], stdout=subprocess.PIPE, text=True)
+                            "--log", f("sim.log"), "--swing-axis"], stdout=subprocess.PIPE, text=True)
     try:
         port = int(sim.stdout.readline())
         support.fetch_calibration(port, f("Calibration.xml"))
@@ -109,10 +111,12 @@ def run(program, simulator, work):
 
         session.run_script(
             ["wait-activation", "new-document", "add-scan-feature", "scan-server 127.0.0.1 %d" % port,
-             "edit Scan 1", "set ChBoxExtendedScanData 1", "scan-start", "wait-scan-state 5", "expand-all",
+             "edit Scan 1", "set ChBoxExtendedScanData 1", "set Edit_SequenceFile " + SEQUENCE, "scan-start",
+             "wait-scan-state 5", "expand-all",
              "select Scan 1", "insert OTriangulateContainer", "set EditCalibFile " + f("Calibration.xml")] +
             pages("triangulate", TRIANGULATE_PAGES) +
-            ["ok", "select Model 2", "insert OHoleCloseContainer"] + pages("holeclose", HOLE_CLOSE_PAGES) +
+            ["ok", "tree-model-save %s Model 2" % f("triangulated.stl"), "select Model 2",
+             "insert OHoleCloseContainer"] + pages("holeclose", HOLE_CLOSE_PAGES) +
             ["ok", "select Model 3", "insert OSaveModel", "set EditFileName " + f("skipped.stl"), "ok",
              "save-tree " + f("containers.qvm"),
              "edit Extend and Close Holes 1", "set ChBoxSkipLargest 0", "ok",
@@ -131,9 +135,11 @@ def run(program, simulator, work):
     for name in pictures:
         check(os.path.exists(f(name)), "the editor page %s was pictured" % name)
 
-    def hausdorff(a, b):
-        said = subprocess.run([cgal, "distance", f(a + ".off"), f(b + ".off")], capture_output=True, text=True)
-        return float(said.stdout or "inf")
+    def hausdorff(*pairs):
+        """CGAL's distance from A to B for each pair, the pairs at once."""
+        runs = [subprocess.Popen([cgal, "distance", f(a + ".off"), f(b + ".off")], stdout=subprocess.PIPE, text=True)
+                for a, b in pairs]
+        return [float(run.communicate()[0] or "inf") for run in runs]
 
     def mesh_checks(name, open_edges):
         if not check(os.path.exists(f(name + ".stl")), name + ".stl was written"):
@@ -143,22 +149,24 @@ def run(program, simulator, work):
         check(said[1:] == ["1"], "%s is edge-manifold by Open3D" % name)
         edges = admesh_open_edges(f(name + ".stl"))
         check(open_edges(edges), "admesh's open edges of %s (%d)" % (name, edges))
-        away = hausdorff(name + "-away", "body")
-        print("%s: away from the axis %.4f mm from the body" % (name, away))
-        check(away <= LIMIT, "away from the axis %s lies within %.2f mm of the body (%.4f)" % (name, LIMIT, away))
         return True
 
-    # The skipped boundary is the one hole left: a few dozen edges at least.
-    mesh_checks("skipped", lambda edges: edges > 20)
+    # Every side seen, the triangulation is closed already: the hole closer
+    # finds no boundary, so there is none to skip.
+    if check(os.path.exists(f("triangulated.stl")), "the triangulated mesh was written"):
+        edges = admesh_open_edges(f("triangulated.stl"))
+        check(edges == 0, "admesh counts no open edges on the triangulated mesh (%d)" % edges)
+    mesh_checks("skipped", lambda edges: edges == 0)
     if mesh_checks("closed", lambda edges: edges == 0):
-        back_away = hausdorff("body-away", "closed")
-        print("closed: away from the axis the body lies %.4f mm from it" % back_away)
-        check(back_away <= LIMIT, "away from the axis the body lies within %.2f mm of the closed mesh" % LIMIT)
-        # On the caps the fills and long facets span a few millimetres of
-        # the curved surface.
-        there, back = hausdorff("closed", "body"), hausdorff("body", "closed")
-        print("closed: symmetric Hausdorff distance to the body %.4f (%.4f, %.4f)" % (max(there, back), there, back))
-        check(max(there, back) <= 1.0, "the closed mesh lies within 1 mm of the whole body")
+        parts = (("", "the whole mesh"), ("-away", "away from the axis"))
+        pairs = []
+        for part, _ in parts:
+            pairs += [("closed" + part, "body"), ("body" + part, "closed")]
+        distances = hausdorff(*pairs)
+        for (part, label), there, back in zip(parts, distances[0::2], distances[1::2]):
+            print("closed, %s: symmetric Hausdorff distance to the body %.4f mm (%.4f, %.4f)" %
+                  (label, max(there, back), there, back))
+            check(max(there, back) <= LIMIT, "%s lies within %.2f mm of the body both ways" % (label, LIMIT))
     if check(os.path.exists(f("view.png")), "the view was saved"):
         w, h, rows = e2e.read_png(f("view.png"))
         drawn = sum(1 for y in range(h // 4, 3 * h // 4) for x in range(w // 4, 3 * w // 4)
