@@ -923,6 +923,23 @@ bool TDecimatorB::BreaksTopology(int32_t v1, int32_t v2, int32_t a1, int32_t a2,
   return false;
 }
 
+// A facet squeezed flat has no normal to compare; it is a fold too. Flat
+// means a height over the longest side within a millionth of that side:
+// corners that meet, or lie on one line but for rounding, whose normal
+// would be noise.
+bool SqueezedFlat(const TVector3f (&c)[3]) {
+  constexpr double kFlat = 1e-6;
+  const TVector3d e1{double{c[1].X} - c[0].X, double{c[1].Y} - c[0].Y, double{c[1].Z} - c[0].Z};
+  const TVector3d e2{double{c[2].X} - c[0].X, double{c[2].Y} - c[0].Y, double{c[2].Z} - c[0].Z};
+  const TVector3d e3{double{c[2].X} - c[1].X, double{c[2].Y} - c[1].Y, double{c[2].Z} - c[1].Z};
+  const double nx = e1.Y * e2.Z - e1.Z * e2.Y, ny = e1.Z * e2.X - e1.X * e2.Z, nz = e1.X * e2.Y - e1.Y * e2.X;
+  const double longest = std::max({e1.X * e1.X + e1.Y * e1.Y + e1.Z * e1.Z, e2.X * e2.X + e2.Y * e2.Y + e2.Z * e2.Z,
+                                   e3.X * e3.X + e3.Y * e3.Y + e3.Z * e3.Z});
+  // |n| is the longest side times the height over it; corners that all
+  // meet leave both zero.
+  return nx * nx + ny * ny + nz * nz <= kFlat * kFlat * longest * longest;
+}
+
 bool TDecimatorB::FoldTestPasses(const TPair& p) {
   candidates_.clear();
   for (int k = 0; k < 2; ++k) {
@@ -933,11 +950,7 @@ bool TDecimatorB::FoldTestPasses(const TPair& p) {
       if (FacetHas(f, partner)) continue;
       TVector3f c[3] = {position_[Corner(f, 0)], position_[Corner(f, 1)], position_[Corner(f, 2)]};
       c[IndexOfVertex(f, end)] = p.Position;
-      // A facet squeezed flat has no normal to compare; it is a fold too.
-      const TVector3d e1{double{c[1].X} - c[0].X, double{c[1].Y} - c[0].Y, double{c[1].Z} - c[0].Z};
-      const TVector3d e2{double{c[2].X} - c[0].X, double{c[2].Y} - c[0].Y, double{c[2].Z} - c[0].Z};
-      const double nx = e1.Y * e2.Z - e1.Z * e2.Y, ny = e1.Z * e2.X - e1.X * e2.Z, nz = e1.X * e2.Y - e1.Y * e2.X;
-      if (nx * nx + ny * ny + nz * nz <= 1e-30) return false;
+      if (SqueezedFlat(c)) return false;
       TVector3f& candidate = candidates_.emplace_back();
       TriangleNormal(c[0], c[1], c[2], candidate);
       if (VectorDot3f(candidate, facets_[f].Normal) < 0) return false;

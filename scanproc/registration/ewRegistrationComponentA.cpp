@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "foundation/math/RigidParamsUnit.h"
@@ -67,9 +68,19 @@ void CopyModel(TSysModel& source, TSysModel& copy, bool selectedOnly) {
 // ---------------------------------------------------------------------------
 
 TEvalRegistration::TEvalRegistration(TSysModel& AMoving, int32_t ActiveCount, TSysModel& ADestination)
-    : Moving(AMoving), Destination(ADestination) {
+    : Destination(ADestination) {
+  for (TSysVertex* v : AMoving.Vertices) {
+    if (static_cast<int32_t>(Samples_.size()) >= ActiveCount) break;
+    if (v->Tag == 0) Samples_.push_back(v->Position());
+  }
   DataCount = ActiveCount;
   Sigma.assign(static_cast<size_t>(std::max(ActiveCount, 0)), 1.0);
+}
+
+TEvalRegistration::TEvalRegistration(std::vector<TVector3f> ASamples, TSysModel& ADestination)
+    : Destination(ADestination), Samples_(std::move(ASamples)) {
+  DataCount = static_cast<int32_t>(Samples_.size());
+  Sigma.assign(Samples_.size(), 1.0);
 }
 
 void TEvalRegistration::ComputeResiduals(const TParameterVector& params, TResiduals& residuals) {
@@ -91,11 +102,9 @@ void TEvalRegistration::Evaluate(const TParameterVector& params, TResiduals& res
   TFacetSearchCubeAbstract* cube = Destination.Facets.GetSearchCube();
   const bool atStart =
       StartHits != nullptr && std::all_of(params.begin(), params.end(), [](double a) { return a == 0; });
-  size_t i = 0;
-  for (TSysVertex* v : Moving.Vertices) {
-    if (v->Tag != 0) continue;
-    if (i >= residuals.size()) break;
-    const TVector3d p = Vector3fTo3d(v->Position());
+  const size_t count = std::min(Samples_.size(), residuals.size());
+  for (size_t i = 0; i < count; ++i) {
+    const TVector3d p = Vector3fTo3d(Samples_[i]);
     const TVector3d q = PointTransform4x4d(p, m);
     TSysFacet* facet = nullptr;
     TVector3f cf{};
@@ -117,7 +126,6 @@ void TEvalRegistration::Evaluate(const TParameterVector& params, TResiduals& res
           row[static_cast<size_t>(j)] = s / std::fabs(d) * VectorDot3d(diff, PointTransform4x4d(p, dm[j]));
       }
     }
-    ++i;
   }
 }
 
@@ -159,13 +167,36 @@ void TewRegistrationComponentA::MarkStereoFacets(TSysModel& Model) {
   if (marked == 0) throw Exception("No facets with stereo points.");
 }
 
-void TewRegistrationComponentA::PrepareWorkCopies() {
+bool TewRegistrationComponentA::NeedsMovingCopy() const {
+  const bool rough = RoughRegistrationOn && VectorLength3f(InputMatchPoint) > 0 && VectorLength3f(DestMatchPoint) > 0;
+  if (rough || CalculateQC || NormalCheck >= -1) return true;
+  // A copy of only the selected facets, or one without the flagged facets,
+  // holds other vertices than the output model.
+  const bool selected = OnlySelectedFacets || OnlySelectedFacetsOrAll;
+  for (const TSysFacet* f : OModel->Facets)
+    if ((f->Flags & kBoundaryFlag) || (selected && (f->Flags & 1))) return true;
+  return false;
+}
+
+void TewRegistrationComponentA::PrepareWorkCopies(bool CopyMoving) {
   BoundaryMarked_ = false;
   const bool selected = OnlySelectedFacets || OnlySelectedFacetsOrAll;
-  MovingCopy_ = std::make_unique<TSysModel>();
+  MovingCopy_.reset();
+  MovingPoints_.clear();
   DestCopy_ = std::make_unique<TSysModel>();
-  CopyModel(*OModel, *MovingCopy_, selected);
-  CopyModel(*Destination, *DestCopy_, selected);
+  if (CopyMoving) {
+    MovingCopy_ = std::make_unique<TSysModel>();
+    CopyModel(*OModel, *MovingCopy_, selected);
+  }
+  if (!OnlyStereoPoints) {
+    CopyModel(*Destination, *DestCopy_, selected);
+  } else if (selected) {
+    // The stereo copy below takes the place of a copy of the selection; the
+    // corners of the selected facets keep the mark that copy leaves on them.
+    for (TSysFacet* f : Destination->Facets)
+      if (f->Flags & 1)
+        for (TSysVertex* c : f->Vertex) c->Flags |= 1;
+  }
   if (OnlyStereoPoints) {
     TSysVertex* first = Destination->Vertices.First;
     if (!HasScanData(first)) {
@@ -178,8 +209,10 @@ void TewRegistrationComponentA::PrepareWorkCopies() {
     }
   }
   DeleteFlaggedFacets(*DestCopy_);
-  DeleteFlaggedFacets(*MovingCopy_);
-  MovingCopy_->BuildVertexFacetLinks(/*UsePool=*/true);
+  if (MovingCopy_) {
+    DeleteFlaggedFacets(*MovingCopy_);
+    MovingCopy_->BuildVertexFacetLinks(/*UsePool=*/true);
+  }
 }
 
 void TewRegistrationComponentA::MarkDestinationBoundary() {
@@ -189,36 +222,49 @@ void TewRegistrationComponentA::MarkDestinationBoundary() {
 }
 
 void TewRegistrationComponentA::CreateNeighborList(int32_t Step, double ACutOff) {
-  TSysModel& m = *MovingCopy_;
-  m.Vertices.AndFlags(~1u);
-  for (TSysFacet* f : m.Facets) f->Flags &= ~1u;
-  for (TSysVertex* v : m.Vertices) v->Tag = 1;
+  TSysModel* m = MovingCopy_.get();
+  if (m) {
+    m->Vertices.AndFlags(~1u);
+    for (TSysFacet* f : m->Facets) f->Flags &= ~1u;
+    for (TSysVertex* v : m->Vertices) v->Tag = 1;
+  }
   ActiveCount = 0;
   StartHits_.clear();
-  if (OnlyStereoPoints && !HasScanData(m.Vertices.First)) throw Exception("No extended data present in input model.");
+  Samples_.clear();
+  if (OnlyStereoPoints && !HasScanData(m ? m->Vertices.First : OModel->Vertices.First))
+    throw Exception("No extended data present in input model.");
   if (!BoundaryMarked_) MarkDestinationBoundary();
-  m.BuildVertexFacetLinks(/*UsePool=*/true);
+  if (m) m->BuildVertexFacetLinks(/*UsePool=*/true);
   TFacetSearchCubeAbstract* cube = DestCopy_->Facets.GetSearchCube();
-  int64_t k = 0;
-  for (TSysVertex* v : m.Vertices) {
-    if (k++ % Step != 0) continue;
+  // V is the copy's vertex at P, or null without a copy (and so without
+  // the normal test).
+  auto trySample = [&](const TVector3f& p, TSysVertex* v) {
     TSysFacet* facet = nullptr;
     TVector3f c{};
-    const double d = cube->FindClosestInRadius(v->Position(), facet, c, static_cast<float>(ACutOff));
-    if (facet == nullptr || std::fabs(d) > std::fabs(ACutOff) || (facet->Flags & kBoundaryFlag)) continue;
-    if (NormalCheck >= -1) {
+    const double d = cube->FindClosestInRadius(p, facet, c, static_cast<float>(ACutOff));
+    if (facet == nullptr || std::fabs(d) > std::fabs(ACutOff) || (facet->Flags & kBoundaryFlag)) return;
+    if (v && NormalCheck >= -1) {
       TVector3f n{};
       EstimateVertexNormalWeighted(v, 2, n);
-      if (!(VectorDot3f(n, facet->Normal) > NormalCheck)) continue;
+      if (!(VectorDot3f(n, facet->Normal) > NormalCheck)) return;
     }
-    v->Tag = 0;
+    if (v) v->Tag = 0;
     ++ActiveCount;
     StartHits_.push_back({facet, c, d});
+    Samples_.push_back(p);
+  };
+  int64_t k = 0;
+  if (m) {
+    for (TSysVertex* v : m->Vertices)
+      if (k++ % Step == 0) trySample(v->Position(), v);
+  } else {
+    for (const TVector3f& p : MovingPoints_)
+      if (k++ % Step == 0) trySample(p, nullptr);
   }
 }
 
 TParameterVector TewRegistrationComponentA::DoOptimization() {
-  TEvalRegistration eval(*MovingCopy_, ActiveCount, *DestCopy_);
+  TEvalRegistration eval(Samples_, *DestCopy_);
   eval.CutOff = CutOff;
   eval.StartHits = &StartHits_;
   TijOptimization opt(&eval, TParameterVector(6, 0.0));
@@ -278,9 +324,18 @@ int32_t TewRegistrationComponentA::Execute() {
   const TTimedStep total(kTimeTotal, "Total");
   SetProgressPercent(0);
   std::optional<TTimedStep> start(std::in_place, kTimeStart, "Opstart");
-  PrepareWorkCopies();
+  PrepareWorkCopies(NeedsMovingCopy());
   Transform = TranslationMatrix4x4f(-InputMatchPoint.X, -InputMatchPoint.Y, -InputMatchPoint.Z);
-  MovingCopy_->TransformBy(Transform, /*TransformCornerNormals=*/true);
+  if (MovingCopy_) {
+    MovingCopy_->TransformBy(Transform, /*TransformCornerNormals=*/true);
+  } else {
+    // The positions the copy's translation would give, to the bit.
+    const bool moves = InputMatchPoint.X != 0 || InputMatchPoint.Y != 0 || InputMatchPoint.Z != 0;
+    const TVector3f t{Transform[0][3], Transform[1][3], Transform[2][3]};
+    MovingPoints_.reserve(static_cast<size_t>(OModel->Vertices.Count));
+    for (const TSysVertex* v : OModel->Vertices)
+      MovingPoints_.push_back(moves ? VectorAdd3f(v->Position(), t) : v->Position());
+  }
   DestCopy_->Vertices.TranslateXYZ(-DestMatchPoint.X, -DestMatchPoint.Y, -DestMatchPoint.Z);
   DestCopy_->Facets.FreeSearchCube();
   MarkDestinationBoundary();
@@ -334,6 +389,7 @@ int32_t TewRegistrationComponentA::Execute() {
   OModel->TransformBy(Transform, /*TransformCornerNormals=*/true);
   MovingCopy_.reset();
   DestCopy_.reset();
+  MovingPoints_ = {};
   SetProgressPercent(100);
   return 0;
 }

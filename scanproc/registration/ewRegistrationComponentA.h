@@ -28,17 +28,18 @@ struct TRegistrationHit {
   double Distance = 0;
 };
 
-// The residuals of the active samples (vertex tag 0) of the moving copy
-// against the destination copy, for the parameters (AngleX, AngleY, AngleZ,
-// TX, TY, TZ).
+// The residuals of the active samples against the destination copy, for
+// the parameters (AngleX, AngleY, AngleZ, TX, TY, TZ).
 class TEvalRegistration : public TLMEvaluationClass {
  public:
+  // The samples are the first ActiveCount vertices of AMoving with tag 0,
+  // where they lie now.
   TEvalRegistration(TSysModel& AMoving, int32_t ActiveCount, TSysModel& ADestination);
+  TEvalRegistration(std::vector<TVector3f> ASamples, TSysModel& ADestination);
   void ComputeResiduals(const TParameterVector& params, TResiduals& residuals) override;
   void ComputeResidualsAndDerivatives(const TParameterVector& params, TResiduals& residuals,
                                       TdResid_da& derivatives) override;
 
-  TSysModel& Moving;
   TSysModel& Destination;
   double CutOff = 10.0;
   // The residual of a sample that finds no destination facet.
@@ -50,6 +51,8 @@ class TEvalRegistration : public TLMEvaluationClass {
 
  private:
   void Evaluate(const TParameterVector& params, TResiduals& residuals, TdResid_da* derivatives);
+
+  std::vector<TVector3f> Samples_;
 };
 
 class TewRegistrationComponentA : public TpuRegisterComponentA {
@@ -92,7 +95,8 @@ class TewRegistrationComponentA : public TpuRegisterComponentA {
   static void DeclareProperties(TPropertyTable<TewRegistrationComponentA>& p);
 
  private:
-  void PrepareWorkCopies();
+  bool NeedsMovingCopy() const;
+  void PrepareWorkCopies(bool CopyMoving);
   void CreateNeighborList(int32_t Step, double ACutOff);
   TParameterVector DoOptimization();
   void ApplyParams(const TParameterVector& Params);
@@ -100,9 +104,16 @@ class TewRegistrationComponentA : public TpuRegisterComponentA {
   void MarkDestinationBoundary();
 
   std::vector<TRegistrationHit> StartHits_;
+  // The active samples' positions, in the order of their hits.
+  std::vector<TVector3f> Samples_;
+  // Without a moving copy: the output model's vertices where the copy's
+  // would lie (centred on the input match point).
+  std::vector<TVector3f> MovingPoints_;
   // Whether the destination copy's boundary marks are the ones the
   // neighbour list needs (no rough stage has run on it since).
   bool BoundaryMarked_ = false;
   std::unique_ptr<TSysModel> DestCopy_;
+  // Made only when the rough stage, the normal test or the quality check
+  // needs a moving model; the fit itself reads only the samples.
   std::unique_ptr<TSysModel> MovingCopy_;
 };

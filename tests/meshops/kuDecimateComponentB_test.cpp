@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "meshops/MeshopsFixtures.h"
+#include "meshops/OffsetFixtures.h"
 #include "model/core/SysMeshWalk.h"
 #include "platform/Gauge.h"
 #include "view/ibSysTexture.h"
@@ -118,6 +119,37 @@ TEST(kuDecimateComponentB, ScanToTenPercentStaysClosedManifoldAndFacingOut) {
   }
   meshopsfix::ExpectAdmeshClosed(m);
   meshopsfix::ExpectOpen3dManifold(m);
+}
+
+// The top face of a box reduced as far as it goes: its border vertices slide
+// along the box's edges, where their merged positions can fall onto the line
+// through two corners of a side facet. No facet may come out flat, and each
+// keeps a normal that its corners bear out.
+TEST(kuDecimateComponentB, NoFacetIsSqueezedFlat) {
+  TSysModel m;
+  offsetfix::MakeGridCube(m, 18, 5);
+  int32_t top = 0;
+  for (TSysFacet* f : m.Facets)
+    if (f->Vertex[0]->Z > 4.99f && f->Vertex[1]->Z > 4.99f && f->Vertex[2]->Z > 4.99f) {
+      f->Flags |= vfSelected;
+      ++top;
+    }
+  ASSERT_EQ(top, 18 * 18 * 2);
+  const int32_t n = m.Facets.Count;
+  TkuDecimateComponentB c = Decimator(&m, dtPercentage, 0, 0);
+  c.Selection = true;
+  ASSERT_EQ(c.Execute(), 0) << c.MessageText;
+  EXPECT_LT(m.Facets.Count, n - top / 2);
+  meshfix::ExpectConsistent(m);
+  for (TSysFacet* f : m.Facets) {
+    const TVector3f a = f->Vertex[0]->Position(), b = f->Vertex[1]->Position(), d = f->Vertex[2]->Position();
+    const float longest = std::max({VectorDistance3f(a, b), VectorDistance3f(b, d), VectorDistance3f(d, a)});
+    const TVector3f cross = VectorCross3f(VectorSub3f(b, a), VectorSub3f(d, a));
+    // Twice the area over the longest side squared: the height over that
+    // side relative to it.
+    ASSERT_GT(VectorLength3f(cross) / (longest * longest), 1e-5f) << "at " << a.X << ' ' << a.Y << ' ' << a.Z;
+    ASSERT_GT(VectorDot3f(VectorNormalize3f(cross), f->Normal), 0.999f) << "at " << a.X << ' ' << a.Y << ' ' << a.Z;
+  }
 }
 
 TEST(kuDecimateComponentB, RimKeepsEveryVertexWithoutBoundaryDecimation) {

@@ -173,10 +173,10 @@ TEST(EdgeFillet, EachMethodKeepsASoundSolid) {
         std::printf("%s rim: largest dihedral angle %.1f before, %.1f after the loft fillet\n", c.Name, before, after);
         // The loft's own decimate-and-refine round keeps a fifth of the
         // band's facets: about three a column across the quarter turn,
-        // most of them close to the planes of the two faces and some of no
-        // area, so refinement and smoothing leave single kinks near the top
-        // face (about 50 degrees on the box, 54 on the cylinder; without
-        // that round about 29 and 31). On the box the columns also run
+        // most of them close to the planes of the two faces, so refinement
+        // and smoothing leave single kinks near the top face (about 50
+        // degrees on the box, 55 on the cylinder; without that round about
+        // 29 and 31). On the box the columns also run
         // askew, as the rims' points are spaced unevenly near the corners.
         // The bounds are what these settings reach; the figure is printed.
         EXPECT_GT(before, 89);

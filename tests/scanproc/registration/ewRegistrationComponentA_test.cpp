@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -47,6 +48,28 @@ TEST(EwRegistration, FindsASmallMotionFromTheIdentity) {
   EXPECT_LT(e.Degrees, 0.05);
   EXPECT_LT(e.Shift, 0.01);
   EXPECT_LT(std::fabs(reg.MeanAbs), 0.01);
+}
+
+// Without the quality check the fit runs on the output model's points alone
+// (no moving copy); centred on match points it must find the same transform
+// to the bit as the run that copies the model.
+TEST(EwRegistration, SameTransformWithAndWithoutTheMovingCopy) {
+  TMatrix4x4f found[2];
+  for (int qc = 0; qc < 2; ++qc) {
+    TMovedSphere s(3, {0.4f, -0.3f, 0.2f});
+    TewRegistrationComponentA reg;
+    reg.OModel = &s.Moving;
+    reg.Destination = &s.Fixed;
+    reg.MaxIterations = 4;
+    reg.SamplePercentage = 25;
+    reg.RoughRegistrationOn = false;
+    reg.InputMatchPoint = {1.5f, -0.7f, 2.25f};
+    reg.DestMatchPoint = {1.25f, -0.5f, 2};
+    reg.CalculateQC = qc == 1;
+    ASSERT_EQ(reg.Execute(), 0);
+    found[qc] = reg.Transform;
+  }
+  EXPECT_EQ(std::memcmp(&found[0], &found[1], sizeof found[0]), 0);
 }
 
 TEST(EwRegistration, RoughStageFromPickedPointsTurnsALargeMotionBack) {
