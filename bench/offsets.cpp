@@ -1,16 +1,17 @@
 // Offsetting a scan-like torus of a million facets outward by 0.5 with the
 // three offset components (surface offset with the same connectivity,
 // relaxed offset surface, offset re-meshing), side by side with OpenVDB's
-// mesh-to-level-set and volume-to-mesh at several voxel sizes and with
+// mesh-to-level-set and volume-to-mesh at several voxel sizes, on all
+// threads and on one (the thread budget of our components), and with
 // CGAL's alpha wrap with an offset of 0.5.
 //
 //   bench_offsets [--rounds N] [--skip-wrap]
 //
-// Each side first runs once and is judged: its facet count and the mean
-// and largest deviation of its vertices' distances (CGAL's AABB tree over
-// the input) from 0.5. The times then come from N interleaved rounds
-// (default 1) warm in this process and N in fresh processes. Only the
-// offset is timed, never building the input or reading the result out.
+// The times come from N interleaved rounds (default 1) in fresh processes,
+// then each side runs once and is judged: its facet count and the mean and
+// largest deviation of its vertices' distances (CGAL's AABB tree over the
+// input) from 0.5; then N rounds warm in this process. Only the offset is
+// timed, never building the input or reading the result out.
 // The surface offset runs twice: with its default collapse factor, which
 // on sides of 0.2 to 0.35 collapses nearly every edge before the offset,
 // and with a factor of 0.3 that keeps the input's connectivity.
@@ -25,6 +26,7 @@
 #include <openvdb/openvdb.h>
 #include <openvdb/tools/MeshToVolume.h>
 #include <openvdb/tools/VolumeToMesh.h>
+#include <tbb/task_arena.h>
 
 #include <algorithm>
 #include <array>
@@ -76,8 +78,10 @@ TRun Ours(std::function<void(Component&)> setUp) {
   };
 }
 
-TRun Vdb(double voxel) {
-  return [voxel](TMeter& meter, TTriangles* out) {
+// Threads 0: as many as TBB gives; 1: one thread, the budget of our
+// components.
+TRun Vdb(double voxel, int threads) {
+  return [voxel, threads](TMeter& meter, TTriangles* out) {
     std::vector<openvdb::Vec3s> points;
     std::vector<openvdb::Vec3I> triangles;
     for (const TVector3f& p : Scan().Points) points.emplace_back(p.X, p.Y, p.Z);
@@ -85,13 +89,16 @@ TRun Vdb(double voxel) {
     std::vector<openvdb::Vec3s> outPoints;
     std::vector<openvdb::Vec3I> outTriangles;
     std::vector<openvdb::Vec4I> outQuads;
+    tbb::task_arena arena(threads > 0 ? threads : tbb::task_arena::automatic);
     meter.Start();
-    const auto transform = openvdb::math::Transform::createLinearTransform(voxel);
-    // The band must reach beyond the offset.
-    const float halfWidth = static_cast<float>(kOffset / voxel) + 3;
-    openvdb::FloatGrid::Ptr grid =
-        openvdb::tools::meshToLevelSet<openvdb::FloatGrid>(*transform, points, triangles, halfWidth);
-    openvdb::tools::volumeToMesh(*grid, outPoints, outTriangles, outQuads, kOffset, 0.0);
+    arena.execute([&] {
+      const auto transform = openvdb::math::Transform::createLinearTransform(voxel);
+      // The band must reach beyond the offset.
+      const float halfWidth = static_cast<float>(kOffset / voxel) + 3;
+      openvdb::FloatGrid::Ptr grid =
+          openvdb::tools::meshToLevelSet<openvdb::FloatGrid>(*transform, points, triangles, halfWidth);
+      openvdb::tools::volumeToMesh(*grid, outPoints, outTriangles, outQuads, kOffset, 0.0);
+    });
     meter.Stop();
     if (!out) return;
     out->Points.clear();
@@ -192,19 +199,17 @@ int main(int argc, char** argv) {
          c.ReduceVaule = kAround * kAcross * 2;
        })},
   };
-  for (double voxel : {0.4, 0.2, 0.1}) sides.push_back({"OpenVDB voxel " + std::to_string(voxel), Vdb(voxel)});
+  for (double voxel : {0.4, 0.2, 0.1}) {
+    char name[40];
+    std::snprintf(name, sizeof(name), "OpenVDB voxel %.1f", voxel);
+    sides.push_back({name, Vdb(voxel, 0)});
+    sides.push_back({std::string(name) + ", 1 thread", Vdb(voxel, 1)});
+  }
   if (wrap) sides.push_back({"CGAL alpha wrap, alpha 1", AlphaWrap(1.0)});
   std::printf("input: %zu facets, %zu vertices; offset %.2f outward\n", Scan().Triangles.size(), Scan().Points.size(),
               kOffset);
-  std::printf("%-28s %9s %12s %12s %9s\n", "", "facets", "mean dev", "largest dev", "seconds");
   std::vector<benchmeter::TCompetitor> warm, cold;
-  for (TSide& s : sides) {
-    TTriangles result;
-    TMeter meter;
-    s.Run(meter, &result);
-    const TVerdict v = Judge(result);
-    std::printf("%-28s %9zu %12.5f %12.5f %9.2f\n", s.Name.c_str(), v.Facets, v.Mean, v.Largest, meter.Seconds);
-    std::fflush(stdout);
+  for (const TSide& s : sides) {
     const TRun run = s.Run;
     warm.push_back({s.Name, [run] {
                       TMeter m;
@@ -213,7 +218,20 @@ int main(int argc, char** argv) {
                     }});
     cold.push_back(benchmeter::Fresh(s.Name, [run](TMeter& m) { run(m, nullptr); }));
   }
-  benchmeter::PrintComparison("the offsets, warm", benchmeter::Interleave(rounds, warm));
+  // The fresh processes come first: a child forked after OpenVDB's thread
+  // pool has started in this process runs its level set several times
+  // slower, which would measure the fork and not the level set.
   benchmeter::PrintComparison("the offsets in fresh processes", benchmeter::Interleave(rounds, cold));
+  std::printf("\nin this process, the first run of each\n");
+  std::printf("%-30s %9s %12s %12s %9s\n", "", "facets", "mean dev", "largest dev", "seconds");
+  for (const TSide& s : sides) {
+    TTriangles result;
+    TMeter meter;
+    s.Run(meter, &result);
+    const TVerdict v = Judge(result);
+    std::printf("%-30s %9zu %12.5f %12.5f %9.2f\n", s.Name.c_str(), v.Facets, v.Mean, v.Largest, meter.Seconds);
+    std::fflush(stdout);
+  }
+  benchmeter::PrintComparison("the offsets, warm", benchmeter::Interleave(rounds, warm));
   return 0;
 }
