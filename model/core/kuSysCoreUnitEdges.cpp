@@ -9,6 +9,7 @@
 
 #include "model/core/SysLinkedList.h"
 #include "model/core/SysMeshWalk.h"
+#include "model/core/SysWeldGrid.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "platform/Exceptions.h"
 
@@ -45,6 +46,30 @@ void DropRecord(T*& Field, TStaticPoolBlocks& Pooled, int64_t& Dropped) {
   } else {
     delete record;
   }
+}
+
+// The pooled links of the facets Order, whose corners are given as places in
+// Ring (three a facet, -1 for a corner left unlinked); Counts holds every
+// ring vertex's number of entries. Every vertex's entries lie one after the
+// other, in ring order, so that later walks over the vertices and their
+// facets read the array front to back.
+void LayOutLinks(TSysModel& Model, const TScratchVector<TSysVertex*>& Ring, const TScratchVector<TSysFacet*>& Order,
+                 const int32_t* Corners, const TScratchVector<int32_t>& Counts) {
+  TScratchVector<int64_t> at(Ring.size());
+  int64_t total = 0;
+  for (size_t i = 0; i < Ring.size(); ++i) {
+    at[i] = total;
+    total += Counts[i];
+  }
+  const int64_t bytes = total * static_cast<int64_t>(sizeof(TSysFacetLink));
+  // The pool holds this one array: its first block is exactly as long.
+  Model.LinkPool = std::make_unique<TStaticMemoryManager>(bytes, kPoolBlock, false);
+  TSysFacetLink* entries = AlignedPiece<TSysFacetLink>(*Model.LinkPool, total);
+  const int32_t* corner = Corners;
+  for (TSysFacet* f : Order)
+    for (int k = 0; k < 3; ++k, ++corner)
+      if (*corner >= 0) entries[at[static_cast<size_t>(*corner)]++].Facet = f;
+  for (size_t i = 0; i < Ring.size(); ++i) Ring[i]->Facets.SetCompact(entries + (at[i] - Counts[i]), Counts[i]);
 }
 
 }  // namespace
@@ -120,30 +145,42 @@ void TSysModel::BuildPooledLinks() {
         }
     }
     restoreFlags();
-    // Every vertex's entries one after the other, in ring order, so that
-    // later walks over the vertices and their facets read the array front
-    // to back.
-    TScratchVector<int64_t> at(ring.size());
-    int64_t total = 0;
-    for (size_t i = 0; i < ring.size(); ++i) {
-      at[i] = total;
-      total += counts[i];
-    }
-    const int64_t bytes = total * static_cast<int64_t>(sizeof(TSysFacetLink));
-    // The pool holds this one array: its first block is exactly as long.
-    LinkPool = std::make_unique<TStaticMemoryManager>(bytes, kPoolBlock, false);
-    TSysFacetLink* entries = AlignedPiece<TSysFacetLink>(*LinkPool, total);
-    const int32_t* corner = corners.data();
-    for (TSysFacet* f : order)
-      for (int k = 0; k < 3; ++k, ++corner)
-        if (*corner >= 0) entries[at[static_cast<size_t>(*corner)]++].Facet = f;
-    for (size_t i = 0; i < ring.size(); ++i) ring[i]->Facets.SetCompact(entries + (at[i] - counts[i]), counts[i]);
+    LayOutLinks(*this, ring, order, corners.data(), counts);
   } catch (...) {
     restoreFlags();
     for (TSysVertex* v : ring) v->Facets.Free();
     LinkPool.reset();
     throw;
   }
+}
+
+void BuildLinksFromRingPlaces(TSysModel& Model, const int32_t* Corners) {
+  if (Model.LinksBuilt) return;
+  // The places are known, so no corner's vertex is read: in a file whose
+  // facets are not in scan order those reads went anywhere in memory.
+  TScratchVector<TSysVertex*> ring;
+  ring.reserve(static_cast<size_t>(Model.Vertices.Count));
+  for (TSysVertex* v : Model.Vertices) {
+    v->Facets.Free();
+    ring.push_back(v);
+  }
+  TScratchVector<TSysFacet*> order;
+  order.reserve(static_cast<size_t>(std::max(Model.Facets.Count, 0)));
+  for (TSysFacet* f : Model.Facets) order.push_back(f);
+  TScratchVector<int32_t> counts(ring.size(), 0);
+  for (size_t i = 0; i < 3 * order.size(); ++i) {
+    if (Corners[i] >= static_cast<int64_t>(ring.size())) throw Exception("Corner place outside the vertex ring");
+    if (Corners[i] >= 0) ++counts[static_cast<size_t>(Corners[i])];
+  }
+  Model.LinkPool.reset();
+  try {
+    LayOutLinks(Model, ring, order, Corners, counts);
+  } catch (...) {
+    for (TSysVertex* v : ring) v->Facets.Free();
+    Model.LinkPool.reset();
+    throw;
+  }
+  Model.LinksBuilt = true;
 }
 
 void TSysModel::FreeVertexFacetLinks() {
