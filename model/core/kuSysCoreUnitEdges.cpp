@@ -2,6 +2,7 @@
 // current facet by facet.
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -322,11 +323,20 @@ void TSysModel::BuildEdgeList() {
   ring.reserve(static_cast<size_t>(Vertices.Count));
   TScratchVector<uint32_t> savedFlags;
   savedFlags.reserve(static_cast<size_t>(Vertices.Count));
+  // Whether a ring vertex had a ring of edges already (it then gets its new
+  // edges as editing adds them).
+  TScratchVector<uint8_t> hadRing;
+  hadRing.reserve(static_cast<size_t>(Vertices.Count));
   for (TSysVertex* v : Vertices) {
     ring.push_back(v);
     savedFlags.push_back(v->Flags);
-    v->Flags = 0;
+    hadRing.push_back(v->Edges ? 1 : 0);
   }
+  // A vertex not visited yet carries its ring index with the sign bit set, a
+  // visited one its number (index + 1).
+  constexpr uint32_t kUnvisited = 0x80000000u;
+  if (ring.size() >= kUnvisited) throw Exception("Too many vertices for an edge list");
+  for (size_t i = 0; i < ring.size(); ++i) ring[i]->Flags = kUnvisited | static_cast<uint32_t>(i);
   auto restoreFlags = [&]() {
     for (size_t i = 0; i < ring.size(); ++i) ring[i]->Flags = savedFlags[i];
   };
@@ -346,18 +356,23 @@ void TSysModel::BuildEdgeList() {
     if (list->EdgeClass == SysEdgeClassOf<TSysEdge>()) list->EdgeClass = SysEdgeClassOf<TStaticSysEdge>();
 
     // Each vertex V gets its number b when its turn comes; a neighbour Q not
-    // yet visited and not yet joined to V (flags not -b) gets the edge V-Q,
-    // so every side is created once, by its end visited first, without any
-    // search. Every facet of the side V-Q is in V's list, so the facets are
-    // hung on their edges in the same walk (what AttachEdge does by walking
-    // the lists again).
+    // yet visited and not yet joined to V gets the edge V-Q, so every side
+    // is created once, by its end visited first, without any search. Every
+    // facet of the side V-Q is in V's list, so the facets are hung on their
+    // edges in the same walk (what AttachEdge does by walking the lists
+    // again). The neighbours joined to V are few and looked up in a short
+    // list, so that Q's flags keep its ring index.
     //
     // The rings are made afterwards, from the edges in the order they were
     // made (the order in which each ring would have got its edges), so that
-    // each ring lies in the pool exactly as long as its vertex needs.
+    // each ring lies in the pool exactly as long as its vertex needs. Each
+    // edge's ends are kept as ring indices (-1 for an end that gets its ring
+    // as editing does), so that this needs no vertex read again.
     std::vector<std::pair<TSysVertex*, TSysEdge*>> joined;
     TScratchVector<TSysEdge*> made;
     made.reserve(3 * static_cast<size_t>(Vertices.Count));
+    TScratchVector<std::array<int32_t, 2>> ends;
+    ends.reserve(3 * static_cast<size_t>(Vertices.Count));
     constexpr size_t kVertexAhead = 24, kFacetsAhead = 12, kCornersAhead = 6;
     for (size_t r = 0; r < ring.size(); ++r) {
       // A vertex, then its facets, then their corners are asked of memory
@@ -371,6 +386,7 @@ void TSysModel::BuildEdgeList() {
           for (const TSysVertex* c : f->Vertex) __builtin_prefetch(c, 1);
       TSysVertex* v = ring[r];
       const int32_t b = static_cast<int32_t>(r) + 1;
+      const int32_t vEnd = hadRing[r] ? -1 : static_cast<int32_t>(r);
       v->Flags = static_cast<uint32_t>(b);
       joined.clear();
       for (TSysFacet* f : v->Facets) {
@@ -378,17 +394,32 @@ void TSysModel::BuildEdgeList() {
         for (int i = 0; i < 3; ++i) {
           TSysVertex* q = f->Vertex[i];
           if (i == iv || q == nullptr || q == v || !q->Facets) continue;
-          int32_t mark = static_cast<int32_t>(q->Flags);
-          if (mark > 0) continue;  // visited: the side has its edge already
+          const uint32_t mark = q->Flags;
+          const size_t qi = mark & ~kUnvisited;
           TSysEdge* e = nullptr;
-          if (mark != -b) {
-            e = list->AddEdge(v, q);
-            made.push_back(e);
-            q->Flags = static_cast<uint32_t>(-b);
-            joined.emplace_back(q, e);
-          } else {
+          if ((mark & kUnvisited) && qi < ring.size() && ring[qi] == q) {
             for (auto& [w, edge] : joined)
               if (w == q) e = edge;
+            if (e == nullptr) {
+              e = list->AddEdge(v, q);
+              made.push_back(e);
+              ends.push_back({vEnd, hadRing[qi] ? -1 : static_cast<int32_t>(qi)});
+              joined.emplace_back(q, e);
+            }
+          } else if (static_cast<int32_t>(mark) > 0) {
+            continue;  // visited: the side has its edge already
+          } else {
+            // A corner outside the ring, marked in its own flags when joined.
+            if (static_cast<int32_t>(mark) != -b) {
+              e = list->AddEdge(v, q);
+              made.push_back(e);
+              ends.push_back({vEnd, -1});
+              q->Flags = static_cast<uint32_t>(-b);
+              joined.emplace_back(q, e);
+            } else {
+              for (auto& [w, edge] : joined)
+                if (w == q) e = edge;
+            }
           }
           // The side ends at V when V follows Q in the facet.
           TSysVertex* end = f->Vertex[(i + 1) % 3] == v ? v : q;
@@ -397,19 +428,12 @@ void TSysModel::BuildEdgeList() {
         }
       }
     }
-    // Every ring vertex now carries its ring number in its flags; an end
-    // outside the ring (or a vertex that had a ring already) gets its ring
-    // as editing does. The rings lie one after the other in one array of
-    // the pool, in ring order.
-    auto ringIndex = [&](const TSysVertex* w, size_t& index) {
-      index = static_cast<size_t>(w->Flags) - 1;
-      return w->Flags > 0 && index < ring.size() && ring[index] == w && !w->Edges;
-    };
+    // The rings lie one after the other in one array of the pool, in ring
+    // order.
     TScratchVector<int32_t> counts(ring.size(), 0);
-    size_t index;
-    for (TSysEdge* e : made)
-      for (TSysVertex* w : e->Vertex)
-        if (ringIndex(w, index)) ++counts[index];
+    for (const auto& pair : ends)
+      for (int32_t at : pair)
+        if (at >= 0) ++counts[static_cast<size_t>(at)];
     TScratchVector<int64_t> at(ring.size());
     int64_t total = 0;
     for (size_t i = 0; i < ring.size(); ++i) {
@@ -417,12 +441,12 @@ void TSysModel::BuildEdgeList() {
       total += counts[i];
     }
     TSysEdgeLink* entries = AlignedPiece<TSysEdgeLink>(*list->Pool, total);
-    for (TSysEdge* e : made)
-      for (TSysVertex* w : e->Vertex)
-        if (ringIndex(w, index))
-          entries[at[index]++].Edge = e;
+    for (size_t k = 0; k < made.size(); ++k)
+      for (int j = 0; j < 2; ++j)
+        if (const int32_t w = ends[k][j]; w >= 0)
+          entries[at[static_cast<size_t>(w)]++].Edge = made[k];
         else
-          w->Edges.Add(e);
+          made[k]->Vertex[j]->Edges.Add(made[k]);
     for (size_t i = 0; i < ring.size(); ++i)
       if (counts[i] > 0) ring[i]->Edges.SetCompact(entries + (at[i] - counts[i]), counts[i]);
   } catch (...) {
