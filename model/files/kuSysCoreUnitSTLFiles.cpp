@@ -280,7 +280,10 @@ void MakeBinarySTLFacets(TSysModel& Model, const TSysWeldGrid& Grid, TBinarySTLR
   const int32_t good = Records.Good;
   for (int32_t i = 0; i < N; ++i, point += 3) {
     if (i + kAhead < good)
-      for (int k = 0; k < 3; ++k) Grid.PrefetchPoint(point[3 * kAhead + k]);
+      for (int k = 0; k < 3; ++k) {
+        Grid.PrefetchPoint(point[3 * kAhead + k]);
+        __builtin_prefetch(&places[point[3 * kAhead + k]]);
+      }
     if (i == Records.Good) {
       if (Records.Truncated)
         throw EReadError("Binary STL file is truncated: facet " + std::to_string(i) + " of " + std::to_string(N) +
