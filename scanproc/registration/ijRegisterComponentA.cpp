@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <unordered_map>
 
 #include "foundation/math/NearPointGrid.h"
 #include "foundation/math/ijRBFModelUnit.h"
@@ -10,7 +11,6 @@
 #include "geometry/kuUtilUnit.h"
 #include "model/core/SysLinksGuard.h"
 #include "model/core/SysMeshWalk.h"
-#include "model/core/SysScratch.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/search/NearestFacetBlocks.h"
 #include "model/search/wySearchUnit.h"
@@ -69,6 +69,26 @@ void AddModelPoints(TijRegistrationCriterion& Criterion, const TSysModel& Model)
   Criterion.Points.reserve(count);
   Criterion.Sigma.reserve(count);
   for (const TSysVertex* v : Model.Vertices) Criterion.AddPoint(v->Position());
+}
+
+// Whether V lies on an open boundary: another corner of its facets belongs
+// to only one of them (the boundary marking's test, made without marks).
+bool OnOpenBoundary(const TSysVertex* V) {
+  std::vector<const TSysVertex*> corners;
+  for (const TSysFacet* f : FacetsOf(V))
+    for (int c = 0; c < 3; ++c) {
+      const TSysVertex* q = f->Vertex[c];
+      // Each facet counts once for a corner it holds twice.
+      if (q != V && (c == 0 || f->Vertex[0] != q) && (c < 2 || f->Vertex[1] != q)) corners.push_back(q);
+    }
+  std::sort(corners.begin(), corners.end());
+  for (size_t i = 0; i < corners.size();) {
+    size_t j = i + 1;
+    while (j < corners.size() && corners[j] == corners[i]) ++j;
+    if (j - i == 1) return true;
+    i = j;
+  }
+  return false;
 }
 
 // The generator of the field's off-surface distances: the linear
@@ -300,16 +320,20 @@ TParameterVector TijRegisterComponentA::Refine(TijRegistrationCriterion& Criteri
 void TijRegisterComponentA::FillRBFModel(TijRBFModel& Model) {
   if (ReferenceModel == nullptr) throw EInvalidOperation("input Model = nil");
   TSysModel& ref = *ReferenceModel;
-  // Facets at an open boundary carry mark 0x40 for the run: a point off the
-  // surface whose nearest facet is one of them may lie beyond the rim, where
-  // its distance is no distance to the surface.
-  TClearMarksOnExit facetMarks(ref.Facets, wfMark40);
-  TClearMarksOnExit vertexMarks(ref.Vertices, wfMark40);
-  for (TSysFacet* f : ref.Facets) f->Flags &= ~wfMark40;
   TBorrowedVertexFacetLinks links(ref);
-  ref.MarkBoundaryVertices(static_cast<uint8_t>(wfMark40));
-  for (TSysFacet* f : ref.Facets)
-    if ((f->Vertex[0]->Flags | f->Vertex[1]->Flags | f->Vertex[2]->Flags) & wfMark40) f->Flags |= wfMark40;
+  // A point off the surface whose nearest facet touches an open boundary
+  // may lie beyond the rim, where its distance is no distance to the
+  // surface. Only the few nearest facets are asked about, so their corners
+  // are tested one by one rather than the whole reference marked.
+  std::unordered_map<const TSysVertex*, bool> open;
+  auto atRim = [&](const TSysFacet* F) {
+    for (const TSysVertex* c : F->Vertex) {
+      auto [at, fresh] = open.try_emplace(c, false);
+      if (fresh) at->second = OnOpenBoundary(c);
+      if (at->second) return true;
+    }
+    return false;
+  };
 
   // The off-surface points first, so that their nearest facets are found
   // all together; the points then go to the field in the order of the
@@ -355,7 +379,7 @@ void TijRegisterComponentA::FillRBFModel(TijRBFModel& Model) {
     bool rim = false;
     for (size_t t = 0; t < nearest.size() && decided; ++t) {
       const float dt = std::fabs(measure.DistanceToFacet(o.At, nearest[t], static_cast<float>(o.MaxDist)));
-      const bool rt = (nearest[t]->Flags & wfMark40) != 0;
+      const bool rt = atRim(nearest[t]);
       if (t == 0) d = dt, rim = rt;
       decided = dt == d && rt == rim;
     }
@@ -364,7 +388,7 @@ void TijRegisterComponentA::FillRBFModel(TijRBFModel& Model) {
       gridBuilt = true;
       TSysFacet* f = nullptr;
       d = std::fabs(grid.FindClosestFacet(o.At, o.MaxDist, f));
-      rim = f == nullptr || (f->Flags & wfMark40) != 0;
+      rim = f == nullptr || atRim(f);
     }
     distances[k] = d;
     kept[k] = !rim;
