@@ -4,7 +4,7 @@
 // costs far more than a handful of searches; here the facets are taken in
 // blocks of consecutive facets of the list (a scanned or generated mesh
 // keeps neighbours near each other in its list), each block boxed once, and
-// a search measures only the facets of the blocks its reach touches,
+// a tree over the blocks leads a search to the blocks its reach touches,
 // nearest box first.
 //
 // The measure is PointTriangleSqrDistance3f on the facet's normal and
@@ -37,14 +37,25 @@ class TNearestFacetBlocks {
   struct TBox {
     float Lo[3], Hi[3];
   };
+  // A leaf holds a block (Left is kLeaf with the block's number), any other
+  // node its two halves.
+  struct TNode {
+    TBox Box;
+    uint32_t Left, Right;
+  };
+  static TBox Union(const TBox& A, const TBox& B);
   static double SqrDistance(const TBox& Box, const TVector3f& P);
+  // The node over the blocks Order[From, To), made with its subtree.
+  uint32_t Split(const std::vector<TBox>& Blocks, std::vector<uint32_t>& Order, size_t From, size_t To);
 
   std::vector<TSysFacet*> facets_;
   // Per facet a box whose distance from a point its measure never
-  // undercuts; per block of kBlock facets the union of theirs.
-  std::vector<TBox> facetBoxes_, blockBoxes_;
-  // Scratch of a search: (lower bound, block) of the blocks in reach, and
-  // the facets of the least measure so far.
-  std::vector<std::pair<double, uint32_t>> candidates_;
+  // undercuts, the facets in blocks of consecutive ones; the tree's root
+  // first.
+  std::vector<TBox> facetBoxes_;
+  std::vector<TNode> nodes_;
+  // Scratch of a search: the nodes still to visit with their boxes'
+  // distances, and the facets of the least measure so far.
+  std::vector<std::pair<double, uint32_t>> stack_;
   std::vector<uint32_t> ties_;
 };
