@@ -118,12 +118,6 @@ class TVertexFilter {
   uint64_t bits_[(1 << kBits) / 64] = {};
 };
 
-bool HasFacetOver(TSysVertex* v, TSysVertex* a1, TSysVertex* a2, const TSysFacet* f1, const TSysFacet* f2) {
-  for (TSysFacet* r : FacetsOf(v))
-    if (r != f1 && r != f2 && r->HasVertex(a1) && r->HasVertex(a2)) return true;
-  return false;
-}
-
 }  // namespace
 
 bool CollapseTurnsNormals(TSysVertex* V1, TSysVertex* V2, const TVector3f& P, float CosLimit) {
@@ -140,21 +134,27 @@ bool EdgeCollapseBreaksTopology(TSysVertex* V1, TSysVertex* V2) {
   TSysVertex* a2 = f2 ? cleanup::ThirdCorner(f2, V1, V2) : nullptr;
   // A neighbour u of V1 shares a facet with V2 only if it is a corner of one
   // of V2's facets (links list every facet of their vertex), so only those
-  // that the corners' filter may hold have their facets read.
+  // that the corners' filter may hold have their facets read. Both ends with
+  // a further facet over the two apexes (the sides of a tetrahedron) pinch
+  // too: the collapse would leave two facets on one vertex triple.
+  const bool apexes = a1 && a2;
+  bool over2 = false;
   TVertexFilter nearV2;
-  for (TSysFacet* g : FacetsOf(V2))
+  for (TSysFacet* g : FacetsOf(V2)) {
     for (TSysVertex* c : g->Vertex) nearV2.Add(c);
+    over2 = over2 || (apexes && g != f1 && g != f2 && g->HasVertex(a1) && g->HasVertex(a2));
+  }
+  bool over1 = false;
   for (TSysFacet* r : FacetsOf(V1)) {
     if (r == f1 || r == f2) continue;
+    over1 = over1 || (apexes && r->HasVertex(a1) && r->HasVertex(a2));
     for (TSysVertex* u : r->Vertex) {
       if (u == V1 || u == a1 || u == a2 || !nearV2.MayHold(u)) continue;
       for (TSysFacet* g : FacetsOf(u))
         if (g->HasVertex(V2)) return true;
     }
   }
-  // Both ends with a further facet over the two apexes (the sides of a
-  // tetrahedron): the collapse would leave two facets on one vertex triple.
-  return a1 && a2 && HasFacetOver(V1, a1, a2, f1, f2) && HasFacetOver(V2, a1, a2, f1, f2);
+  return over1 && over2;
 }
 
 bool FlipEdge(TSysFacet* F, TSysFacet* G, TSysVertex* A, TSysVertex* B) {
