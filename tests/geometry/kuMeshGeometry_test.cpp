@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "geometry/GeometryFixtures.h"
 #include "geometry/kuMeshCleanUpUnit.h"
 #include "geometry/kuUtilUnit.h"
 #include "model/core/MeshFixtures.h"
@@ -207,6 +208,21 @@ TEST(CollapsePredicates, TurnedNormalsAndPinchedSurfaces) {
   EXPECT_TRUE(GetCommonFacets(p.apex, p.rim[1], f1, f2));
   EXPECT_NE(f2, nullptr);
   EXPECT_FALSE(GetCommonFacets(p.rim[0], p.rim[2], f1, f2));
+
+  // A closed tetrahedron: both ends of every side have a further facet over
+  // its two apexes. Without the facet opposite v0, the side v0-v1 keeps such
+  // a facet only at v0.
+  TSysModel tet;
+  const std::vector<TSysVertex*> v = geomfix::MakeUnitTetrahedron(tet);
+  tet.BuildVertexFacetLinks(/*UsePool=*/true);
+  for (int i = 0; i < 4; ++i)
+    for (int j = i + 1; j < 4; ++j) EXPECT_TRUE(EdgeCollapseBreaksTopology(v[i], v[j])) << i << "-" << j;
+  for (TSysFacet* f : FacetsOf(v[1]))
+    if (!f->HasVertex(v[0])) {
+      tet.DeleteFacet(f, /*DeleteIsolatedVertices=*/false);
+      break;
+    }
+  EXPECT_FALSE(EdgeCollapseBreaksTopology(v[0], v[1]));
 }
 
 // The turn test told by unit normals, as a collapse is judged.
