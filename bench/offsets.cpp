@@ -5,8 +5,10 @@
 // threads and on one (the thread budget of our components), and with
 // CGAL's alpha wrap with an offset of 0.5.
 //
-//   bench_offsets [--rounds N] [--skip-wrap]
+//   bench_offsets [--rounds N] [--skip-wrap] [--only NAME,...]
 //
+// --only keeps the sides whose names hold one of the comma-separated parts
+// (say "surface offset,voxel 0.4").
 // The times come from N interleaved rounds (default 1) in fresh processes,
 // then each side runs once and is judged: its facet count and the mean and
 // largest deviation of its vertices' distances (CGAL's AABB tree over the
@@ -176,10 +178,21 @@ TVerdict Judge(const TTriangles& result) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int rounds = benchmeter::TakeArguments(argc, argv, 1, {{"--skip-wrap", benchmeter::TOption::None}});
+  const int rounds = benchmeter::TakeArguments(
+      argc, argv, 1, {{"--skip-wrap", benchmeter::TOption::None}, {"--only", benchmeter::TOption::Word}});
   bool wrap = true;
+  std::vector<std::string> only;
   for (int i = 1; i < argc; ++i)
-    if (!std::strcmp(argv[i], "--skip-wrap")) wrap = false;
+    if (!std::strcmp(argv[i], "--skip-wrap")) {
+      wrap = false;
+    } else if (!std::strcmp(argv[i], "--only")) {
+      std::string parts = argv[++i];
+      for (size_t at = 0; at <= parts.size();) {
+        const size_t end = std::min(parts.find(',', at), parts.size());
+        if (end > at) only.push_back(parts.substr(at, end - at));
+        at = end + 1;
+      }
+    }
   openvdb::initialize();
   struct TSide {
     std::string Name;
@@ -206,6 +219,11 @@ int main(int argc, char** argv) {
     sides.push_back({std::string(name) + ", 1 thread", Vdb(voxel, 1)});
   }
   if (wrap) sides.push_back({"CGAL alpha wrap, alpha 1", AlphaWrap(1.0)});
+  if (!only.empty())
+    std::erase_if(sides, [&only](const TSide& s) {
+      return std::none_of(only.begin(), only.end(),
+                          [&s](const std::string& part) { return s.Name.find(part) != std::string::npos; });
+    });
   std::printf("input: %zu facets, %zu vertices; offset %.2f outward\n", Scan().Triangles.size(), Scan().Points.size(),
               kOffset);
   std::vector<benchmeter::TCompetitor> warm, cold;

@@ -4,6 +4,7 @@
 #include "geometry/kuMeshCleanUpUnit.h"
 
 #include <cmath>
+#include <cstdint>
 
 #include "geometry/MeshCleanUpSupport.h"
 #include "model/core/SysMeshWalk.h"
@@ -59,6 +60,22 @@ bool GetCommonFacets(TSysVertex* V1, TSysVertex* V2, TSysFacet*& F1, TSysFacet*&
 
 namespace {
 
+// The sign of N's dot product with the unit normal of triangle C, read
+// from the unscaled cross product where it lies clear of zero by far more
+// than the unit normal's rounding can move it (under a millionth of N's
+// size): 1 or -1; 0 when that is not sure (near zero, a degenerate or an
+// overflowing triangle) and the unit normal has to decide.
+int TurnSign(const TVector3f& N, const TVector3f* C) {
+  const TVector3f e = VectorCross3f(VectorSub3f(C[1], C[0]), VectorSub3f(C[2], C[0]));
+  const double x = e.X, y = e.Y, z = e.Z;
+  const double sqrLength = x * x + y * y + z * z;
+  if (!(sqrLength >= 1e-15 && sqrLength <= 1e30)) return 0;
+  const double dot = N.X * x + N.Y * y + N.Z * z;
+  const double margin = 1e-5 * (std::fabs(N.X) + std::fabs(N.Y) + std::fabs(N.Z));
+  if (!(dot * dot > margin * margin * sqrLength)) return 0;
+  return dot > 0 ? 1 : -1;
+}
+
 // Whether a facet of Moved (other than the edge facets) would turn too far
 // with Moved placed at P.
 bool AnyFacetTurns(TSysVertex* moved, const TVector3f& P, const TSysFacet* f1, const TSysFacet* f2, float cosLimit) {
@@ -66,6 +83,13 @@ bool AnyFacetTurns(TSysVertex* moved, const TVector3f& P, const TSysFacet* f1, c
     if (f == f1 || f == f2) continue;
     TVector3f c[3];
     for (int i = 0; i < 3; ++i) c[i] = f->Vertex[i] == moved ? P : f->Vertex[i]->Position();
+    // The collapse's own check asks only for the side a normal turns to,
+    // which needs no square root in most cases.
+    if (cosLimit == 0) {
+      const int sign = TurnSign(f->Normal, c);
+      if (sign > 0) continue;
+      if (sign < 0) return true;
+    }
     TVector3f n;
     TriangleNormal(c[0], c[1], c[2], n);
     if (VectorDot3f(f->Normal, n) < cosLimit) return true;
@@ -73,11 +97,26 @@ bool AnyFacetTurns(TSysVertex* moved, const TVector3f& P, const TSysFacet* f1, c
   return false;
 }
 
-bool HasFacetOver(TSysVertex* v, TSysVertex* a1, TSysVertex* a2, const TSysFacet* f1, const TSysFacet* f2) {
-  for (TSysFacet* r : FacetsOf(v))
-    if (r != f1 && r != f2 && r->HasVertex(a1) && r->HasVertex(a2)) return true;
-  return false;
-}
+// A set of vertices kept as bits of their addresses: what it does not hold
+// is surely not in it, what it holds is checked against the mesh.
+class TVertexFilter {
+ public:
+  void Add(const TSysVertex* V) {
+    const uint32_t s = Slot(V);
+    bits_[s >> 6] |= uint64_t{1} << (s & 63);
+  }
+  bool MayHold(const TSysVertex* V) const {
+    const uint32_t s = Slot(V);
+    return (bits_[s >> 6] >> (s & 63)) & 1;
+  }
+
+ private:
+  static constexpr int kBits = 11;
+  static uint32_t Slot(const TSysVertex* V) {
+    return static_cast<uint32_t>((reinterpret_cast<uintptr_t>(V) * 0x9E3779B97F4A7C15ull) >> (64 - kBits));
+  }
+  uint64_t bits_[(1 << kBits) / 64] = {};
+};
 
 }  // namespace
 
@@ -93,17 +132,29 @@ bool EdgeCollapseBreaksTopology(TSysVertex* V1, TSysVertex* V2) {
   GetCommonFacets(V1, V2, f1, f2);
   TSysVertex* a1 = f1 ? cleanup::ThirdCorner(f1, V1, V2) : nullptr;
   TSysVertex* a2 = f2 ? cleanup::ThirdCorner(f2, V1, V2) : nullptr;
+  // A neighbour u of V1 shares a facet with V2 only if it is a corner of one
+  // of V2's facets (links list every facet of their vertex), so only those
+  // that the corners' filter may hold have their facets read. Both ends with
+  // a further facet over the two apexes (the sides of a tetrahedron) pinch
+  // too: the collapse would leave two facets on one vertex triple.
+  const bool apexes = a1 && a2;
+  bool over2 = false;
+  TVertexFilter nearV2;
+  for (TSysFacet* g : FacetsOf(V2)) {
+    for (TSysVertex* c : g->Vertex) nearV2.Add(c);
+    over2 = over2 || (apexes && g != f1 && g != f2 && g->HasVertex(a1) && g->HasVertex(a2));
+  }
+  bool over1 = false;
   for (TSysFacet* r : FacetsOf(V1)) {
     if (r == f1 || r == f2) continue;
+    over1 = over1 || (apexes && r->HasVertex(a1) && r->HasVertex(a2));
     for (TSysVertex* u : r->Vertex) {
-      if (u == V1 || u == a1 || u == a2) continue;
+      if (u == V1 || u == a1 || u == a2 || !nearV2.MayHold(u)) continue;
       for (TSysFacet* g : FacetsOf(u))
         if (g->HasVertex(V2)) return true;
     }
   }
-  // Both ends with a further facet over the two apexes (the sides of a
-  // tetrahedron): the collapse would leave two facets on one vertex triple.
-  return a1 && a2 && HasFacetOver(V1, a1, a2, f1, f2) && HasFacetOver(V2, a1, a2, f1, f2);
+  return over1 && over2;
 }
 
 bool FlipEdge(TSysFacet* F, TSysFacet* G, TSysVertex* A, TSysVertex* B) {

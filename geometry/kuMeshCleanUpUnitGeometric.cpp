@@ -52,9 +52,14 @@ TCollapse Collapse(TSysModel* Model, TSysVertex* Keep, TSysVertex* Remove, const
                    TSysFacet*& Next, TSysVertex** Watched = nullptr, int WatchedCount = 0) {
   TCollapse c;
   if (!HasFacetLinks(Keep) || !HasFacetLinks(Remove)) return c;
-  TSysFacet *f1, *f2;
-  Model->Facets.GetEdgeFacets(Keep, Remove, f1, f2);
-  TSysFacet* after = FirstFacetNotIn(Next, f1, f2);
+  TSysFacet *f1 = nullptr, *f2 = nullptr;
+  // The side's facets are looked up only when they are needed: for watched
+  // vertices, or when the walk's next facet may be one of them.
+  TSysFacet* after = Next;
+  if (WatchedCount > 0 || (Next && Next->HasVertex(Keep) && Next->HasVertex(Remove))) {
+    Model->Facets.GetEdgeFacets(Keep, Remove, f1, f2);
+    after = FirstFacetNotIn(Next, f1, f2);
+  }
   // A vertex whose facets are all the side's own goes with them; the kept
   // end stays when the removed end brings other facets over.
   bool stays[2] = {false, false};

@@ -16,6 +16,7 @@
 #include "model/core/kuSysCoreUnit.h"
 #include "model/curves/VeDataPermUnit.h"
 #include "model/search/ijFacetSearchCubeUnit.h"
+#include "model/search/puSearchCubeUnit.h"
 #include "model/search/puUtilUnit.h"
 
 WB_REGISTER_CLASS(TkuOffsetComponentA);
@@ -31,6 +32,13 @@ constexpr float kOffsetFactor = 3.0f;
 // The filter's search cells are this many times its search radius wide: a
 // query then walks a few cells of a few hundred facets each.
 constexpr float kCellsPerReach = 2.0f;
+
+// The search cube's own rules for a list's box and automatic cell size
+// (kept to the cube and its kinds), through a kind that is never made.
+struct TCubeRules : TSearchCube3D {
+  using TSearchCube3D::AutoCellSize;
+  using TSearchCube3D::GrowBox;
+};
 
 TOffsetVertexData* Record(const TSysVertex* v) {
   return static_cast<TOffsetVertexData*>(static_cast<TObject*>(v->LinkTarget));
@@ -223,18 +231,12 @@ void TkuOffsetComponentA::Run() {
     reach = std::max({reach, std::fabs(lo), std::fabs(hi)});
   }
   reach = reach * 1.001f + 1e-6f;
-  TVector3f low{3.4e38f, 3.4e38f, 3.4e38f}, high{-3.4e38f, -3.4e38f, -3.4e38f};
+  TpuBoundBox3f box(3.4e38f, -3.4e38f, 3.4e38f, -3.4e38f, 3.4e38f, -3.4e38f);
   for (TSysFacet* f : input.Facets)
-    for (TSysVertex* c : f->Vertex) {
-      const TVector3f& x = c->Position();
-      low = {std::min(low.X, x.X), std::min(low.Y, x.Y), std::min(low.Z, x.Z)};
-      high = {std::max(high.X, x.X), std::max(high.Y, x.Y), std::max(high.Z, x.Z)};
-    }
-  const TpuBoundBox3f box(low.X, high.X, low.Y, high.Y, low.Z, high.Z);
-  // Never finer than the cube's own choice (the longest side in
-  // Max(30, 15 ln(count) - 100) cells), which bounds the cell count.
+    for (TSysVertex* c : f->Vertex) TCubeRules::GrowBox(box, c->Position());
+  // Never finer than the cube's own choice, which bounds the cell count.
   const float side = std::max({box.SizeX(), box.SizeY(), box.SizeZ()});
-  const float finest = static_cast<float>(side / std::max(30.0, 15.0 * std::log(double(input.Facets.Count)) - 100.0));
+  const float finest = TCubeRules::AutoCellSize(box, input.Facets.Count);
   if (!std::isfinite(reach) || reach > side) reach = std::numeric_limits<float>::max();
   const float cell = reach > side ? finest : std::max(finest, kCellsPerReach * reach);
   TijFacetSearchCube cube(input.Facets, cell, nullptr, /*SelectedOnly=*/false);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "geometry/GeometryFixtures.h"
 #include "geometry/kuMeshCleanUpUnit.h"
 #include "geometry/kuUtilUnit.h"
 #include "model/core/MeshFixtures.h"
@@ -207,6 +208,61 @@ TEST(CollapsePredicates, TurnedNormalsAndPinchedSurfaces) {
   EXPECT_TRUE(GetCommonFacets(p.apex, p.rim[1], f1, f2));
   EXPECT_NE(f2, nullptr);
   EXPECT_FALSE(GetCommonFacets(p.rim[0], p.rim[2], f1, f2));
+
+  // A closed tetrahedron: both ends of every side have a further facet over
+  // its two apexes. Without the facet opposite v0, the side v0-v1 keeps such
+  // a facet only at v0.
+  TSysModel tet;
+  const std::vector<TSysVertex*> v = geomfix::MakeUnitTetrahedron(tet);
+  tet.BuildVertexFacetLinks(/*UsePool=*/true);
+  for (int i = 0; i < 4; ++i)
+    for (int j = i + 1; j < 4; ++j) EXPECT_TRUE(EdgeCollapseBreaksTopology(v[i], v[j])) << i << "-" << j;
+  for (TSysFacet* f : FacetsOf(v[1]))
+    if (!f->HasVertex(v[0])) {
+      tet.DeleteFacet(f, /*DeleteIsolatedVertices=*/false);
+      break;
+    }
+  EXPECT_FALSE(EdgeCollapseBreaksTopology(v[0], v[1]));
+}
+
+// The turn test told by unit normals, as a collapse is judged.
+bool TurnsByUnitNormals(TSysVertex* V1, TSysVertex* V2, const TVector3f& P) {
+  TSysFacet *f1, *f2;
+  GetCommonFacets(V1, V2, f1, f2);
+  for (TSysVertex* v : {V1, V2})
+    for (TSysFacet* f : FacetsOf(v)) {
+      if (f == f1 || f == f2) continue;
+      TVector3f c[3], n;
+      for (int i = 0; i < 3; ++i) c[i] = f->Vertex[i] == v ? P : f->Vertex[i]->Position();
+      TriangleNormal(c[0], c[1], c[2], n);
+      if (VectorDot3f(f->Normal, n) < 0) return true;
+    }
+  return false;
+}
+
+// The apex moved to where a facet's normal stands almost at a right angle to
+// its stored one, a hair to either side, and onto the facet's far side,
+// where the facet has no area: the answer is the unit normals' each time.
+TEST(CollapsePredicates, NormalsNearARightAngleAreJudgedAsByUnitNormals) {
+  Pyramid p(1.0f);
+  TSysFacet* far = nullptr;
+  for (TSysFacet* f : FacetsOf(p.apex))
+    if (f->HasVertex(p.rim[1]) && f->HasVertex(p.rim[2])) far = f;
+  ASSERT_NE(far, nullptr);
+  const TVector3f r1 = p.rim[1]->Position(), r2 = p.rim[2]->Position(), n = far->Normal;
+  const TVector3f w = VectorNormalize3f(VectorCross3f(VectorSub3f(r2, r1), n));
+  int turned = 0, kept = 0;
+  for (float s : {0.0f, 0.3f, 0.5f, 1.0f, 1.7f})
+    for (float t : {0.0f, 1e-6f, 0.01f, -0.5f, 2.0f})
+      for (float e : {0.0f, 1e-9f, -1e-9f, 1e-7f, -1e-7f, 1e-5f, -1e-5f, 1e-3f, -1e-3f, 0.1f, -0.1f}) {
+        const TVector3f q = VectorAdd3f(VectorAdd3f(r1, VectorScale3f(VectorSub3f(r2, r1), s)),
+                                        VectorAdd3f(VectorScale3f(n, t), VectorScale3f(w, e)));
+        const bool expected = TurnsByUnitNormals(p.apex, p.rim[0], q);
+        EXPECT_EQ(CollapseTurnsNormals(p.apex, p.rim[0], q, 0.0f), expected) << "s " << s << " t " << t << " e " << e;
+        ++(expected ? turned : kept);
+      }
+  EXPECT_GT(turned, 50);
+  EXPECT_GT(kept, 50);
 }
 
 }  // namespace
