@@ -3,11 +3,14 @@
 // triangles, and 100 lambda/mu smoothing iterations beside Open3D's
 // FilterSmoothTaubin (same lambda, mu and inverse-edge-length weights).
 //
-//   bench_refine_smooth [--rounds N] [--fresh N]
+//   bench_refine_smooth [--rounds N] [--fresh N] [--loop-only]
 //
-// The competitors run interleaved, N rounds warm in this process and N
-// times (default 1) each in a fresh child. Only the operation is timed, not
-// building the input or the library's mesh from it.
+// The competitors run interleaved, N times (default 1) each in a fresh
+// child, then N rounds warm in this process. The fresh children go first,
+// so that each starts from a process that has run nothing yet (a child
+// forked after the warm rounds inherits their heap and its pages). Only the
+// operation is timed, not building the input or the library's mesh from
+// it. --loop-only runs ours and OpenMesh's Loop subdivision alone.
 
 #include <open3d/geometry/TriangleMesh.h>
 
@@ -134,23 +137,32 @@ int TakeFresh(int& argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int rounds = benchmeter::TakeArguments(argc, argv, 3, {{"--fresh", benchmeter::TOption::Count}});
+  const int rounds = benchmeter::TakeArguments(
+      argc, argv, 3, {{"--fresh", benchmeter::TOption::Count}, {"--loop-only", benchmeter::TOption::None}});
+  bool loopOnly = false;
+  for (int i = 1; i < argc; ++i)
+    if (std::strcmp(argv[i], "--loop-only") == 0) loopOnly = true;
   const int fresh = TakeFresh(argc, argv);
   std::printf("scan-like torus: %zu triangles, %zu points\n", Scan().Triangles.size(), Scan().Points.size());
-  std::printf("not like with like: Open3D's Loop returns a subdivided copy, the others subdivide in place\n");
-  const std::vector<benchmeter::TCompetitor> loop = {Warm("ours", OurLoop), Warm("openmesh", OpenMeshLoop),
-                                                     Warm("open3d", Open3dLoop)};
-  const std::vector<benchmeter::TCompetitor> taubin = {Warm("ours", OurTaubin), Warm("open3d", Open3dTaubin)};
-  benchmeter::PrintComparison("Loop subdivision, one step, warm", benchmeter::Interleave(rounds, loop));
-  benchmeter::PrintComparison("lambda/mu smoothing, 100 iterations, warm", benchmeter::Interleave(rounds, taubin));
-  if (fresh > 0) {
-    benchmeter::PrintComparison(
-        "Loop subdivision, fresh processes",
-        benchmeter::Interleave(fresh, {benchmeter::Fresh("ours", OurLoop), benchmeter::Fresh("openmesh", OpenMeshLoop),
-                                       benchmeter::Fresh("open3d", Open3dLoop)}));
-    benchmeter::PrintComparison("lambda/mu smoothing, fresh processes",
-                                benchmeter::Interleave(fresh, {benchmeter::Fresh("ours", OurTaubin),
-                                                               benchmeter::Fresh("open3d", Open3dTaubin)}));
+  if (!loopOnly)
+    std::printf("not like with like: Open3D's Loop returns a subdivided copy, the others subdivide in place\n");
+  std::vector<benchmeter::TCompetitor> loop = {Warm("ours", OurLoop), Warm("openmesh", OpenMeshLoop)};
+  std::vector<benchmeter::TCompetitor> freshLoop = {benchmeter::Fresh("ours", OurLoop),
+                                                    benchmeter::Fresh("openmesh", OpenMeshLoop)};
+  if (!loopOnly) {
+    loop.push_back(Warm("open3d", Open3dLoop));
+    freshLoop.push_back(benchmeter::Fresh("open3d", Open3dLoop));
   }
+  const std::vector<benchmeter::TCompetitor> taubin = {Warm("ours", OurTaubin), Warm("open3d", Open3dTaubin)};
+  if (fresh > 0) {
+    benchmeter::PrintComparison("Loop subdivision, fresh processes", benchmeter::Interleave(fresh, freshLoop));
+    if (!loopOnly)
+      benchmeter::PrintComparison("lambda/mu smoothing, fresh processes",
+                                  benchmeter::Interleave(fresh, {benchmeter::Fresh("ours", OurTaubin),
+                                                                 benchmeter::Fresh("open3d", Open3dTaubin)}));
+  }
+  benchmeter::PrintComparison("Loop subdivision, one step, warm", benchmeter::Interleave(rounds, loop));
+  if (!loopOnly)
+    benchmeter::PrintComparison("lambda/mu smoothing, 100 iterations, warm", benchmeter::Interleave(rounds, taubin));
   return 0;
 }

@@ -86,6 +86,10 @@ class TRefiner {
   void FacetPass();
   TSysVertex* AddMidpoint(const TVector3f& p);
   TSysFacet* AddPiece(const TSysFacet* from, TSysVertex* a, TSysVertex* b, TSysVertex* c);
+  // A piece of a facet split into four, its corners' ring positions noted
+  // for the links' layout.
+  void AddQuarter(const TSysFacet* from, TSysVertex* a, TSysVertex* b, TSysVertex* c, uint32_t ra, uint32_t rb,
+                  uint32_t rc);
   TVector2f TexCoordOf(TSysVertex* v, const TSysFacet* on);
   TVector3f VertexRule(TSysVertex* v);
   // A facet's work data: its Index names it (k + 1 for facetData_[k]), so
@@ -131,16 +135,31 @@ class TRefiner {
   // that a failure before can still give the model back.
   std::vector<TSysFacet*> replaced_;
   bool replacesAll_ = false, bulkLinks_ = false;
+  // The old facets split into four, and those split into fans.
+  size_t split_ = 0, fans_ = 0;
+  // The midpoints made so far.
+  uint32_t midpoints_ = 0;
+  // When every old facet goes into four pieces and the links wait for the
+  // end: the ring positions of the pieces' corners in list order, from
+  // which the links are laid out without a look at each corner.
+  bool layOut_ = false;
+  TScratchVector<uint32_t> pieceCorners_;
 };
 
 bool TRefiner::ReplacesAll() {
   int32_t i = 0;
+  bool all = true;
   for (TSysFacet* f : m_.Facets) {
     if (i++ >= oldFacets_) break;
     const TRefineFacetData* d = FacetData(f);
-    if (d->SideFlags == 0 || !((f->Flags & kSplit) || c_.Selection)) return false;
+    if (f->Flags & kSplit)
+      ++split_;
+    else if (d->SideFlags != 0 && c_.Selection)
+      ++fans_;
+    else
+      all = false;
   }
-  return true;
+  return all;
 }
 
 void TRefiner::Run() {
@@ -164,7 +183,10 @@ void TRefiner::Run() {
     throw;
   }
   for (TSysFacet* f : replaced_) m_.DeleteFacet(f, /*DeleteIsolatedVertices=*/false);
-  if (bulkLinks_) m_.BuildVertexFacetLinks(/*UsePool=*/true);
+  if (layOut_)
+    m_.LayOutVertexFacetLinks(pieceCorners_.data(), pieceCorners_.size() / 3);
+  else if (bulkLinks_)
+    m_.BuildVertexFacetLinks(/*UsePool=*/true);
   // The facets left are unmarked; only facets the model held before the run
   // are left with work data, and they need their Index back.
   facetWork_.Armed = !replacesAll_;
@@ -211,6 +233,7 @@ void TRefiner::Attach() {
   for (TSysVertex* v : m_.Vertices) {
     v->Flags &= ~(kProcessed | kFixed);
     TRefineAndTextureVertexData& d = vertexData_.emplace_back();
+    d.Ring = static_cast<uint32_t>(vertexData_.size() - 1);
     v->LinkTarget = static_cast<TObject*>(&d);
     d.Original = v->Position();
     d.TexCoordKnown = textured_ && GetVertexTexCoord(v, d.TexCoord) ? 1 : 0;
@@ -289,13 +312,16 @@ void TRefiner::EdgePass() {
              static_cast<float>((double{a.Z} + b.Z) / 2)};
       }
       TSysVertex* mid = AddMidpoint(p);
+      const uint32_t ring = static_cast<uint32_t>(oldVertices_) + midpoints_++;
       fd.Midpoint[side] = mid;
+      fd.MidpointRing[side] = ring;
       fd.SideFlags |= static_cast<uint8_t>(1u << side);
       if (g) {
         const int gs = SideOf(g, v1, v2);
         if (gs < 3) {
           TRefineFacetData& gd = *FacetData(g);
           gd.Midpoint[gs] = mid;
+          gd.MidpointRing[gs] = ring;
           gd.SideFlags |= static_cast<uint8_t>(1u << gs);
         }
       }
@@ -383,8 +409,27 @@ TSysFacet* TRefiner::AddPiece(const TSysFacet* from, TSysVertex* a, TSysVertex* 
   return f;
 }
 
+void TRefiner::AddQuarter(const TSysFacet* from, TSysVertex* a, TSysVertex* b, TSysVertex* c, uint32_t ra, uint32_t rb,
+                          uint32_t rc) {
+  AddPiece(from, a, b, c);
+  if (layOut_) pieceCorners_.insert(pieceCorners_.end(), {ra, rb, rc});
+}
+
 void TRefiner::FacetPass() {
   const int32_t n = m_.Facets.Count, every = Every(n, 30);
+  // The pieces come from one block of the list's pool, sized for them
+  // once, rather than from an allocation each (a fan's second split makes
+  // a few more, which the pool's next block takes).
+  const size_t pieces = 4 * split_ + 3 * fans_;
+  if (pieces == 0) return;
+  const size_t bytes = pieces * sizeof(TStaticSysFacet);
+  if (m_.Facets.Pool)
+    m_.Facets.Pool->AllocBlock(bytes, 0);
+  else
+    m_.Facets.CreatePool(static_cast<int32_t>(std::min<size_t>(pieces, INT32_MAX)));
+  TStaticMemoryScope pooled(*m_.Facets.Pool);
+  layOut_ = bulkLinks_ && fans_ == 0;
+  if (layOut_) pieceCorners_.reserve(3 * pieces);
   int32_t i = 0;
   TSysListWalk walk(m_.Facets);
   for (TSysFacet* f : walk) {
@@ -394,8 +439,10 @@ void TRefiner::FacetPass() {
     TSysVertex* const* v = f->Vertex;
     TSysVertex* const* mid = d->Midpoint;
     if (f->Flags & kSplit) {
-      for (int k = 0; k < 3; ++k) AddPiece(f, v[k], mid[k], mid[(k + 2) % 3]);
-      AddPiece(f, mid[0], mid[1], mid[2]);
+      const uint32_t* ring = d->MidpointRing;
+      for (int k = 0; k < 3; ++k)
+        AddQuarter(f, v[k], mid[k], mid[(k + 2) % 3], Data(v[k]).Ring, ring[k], ring[(k + 2) % 3]);
+      AddQuarter(f, mid[0], mid[1], mid[2], ring[0], ring[1], ring[2]);
     } else if (c_.Selection) {
       int side = 0;
       while (!(d->SideFlags & (1u << side))) ++side;

@@ -37,6 +37,8 @@ class TRefineAndTextureVertexData : public TRefineVertexData {
   // 1 a corner of a selected facet, kOnSelectionBorder one of an unselected
   // facet too (set on a run on the selection only).
   uint8_t OnSelection = 0;
+  // The vertex's position in the ring before the run.
+  uint32_t Ring = 0;
 };
 
 class TRefineFacetData : public TObject {
@@ -44,6 +46,9 @@ class TRefineFacetData : public TObject {
   // The new vertex of side i (corner i to corner i + 1), once bit i of
   // SideFlags says it has one.
   TSysVertex* Midpoint[3] = {nullptr, nullptr, nullptr};
+  // Their positions in the vertex ring (the midpoints follow the old
+  // vertices in the order they are made).
+  uint32_t MidpointRing[3] = {0, 0, 0};
   uint8_t SideFlags = 0;
   // 1 for a facet the model held before the run, 0 for the pieces of a fan
   // split.

@@ -1054,6 +1054,13 @@ class TSysModel : public TSysModelAbstract {
   // Vertex-facet links.
   void BuildVertexFacetLinks(bool UsePool);
   void FreeVertexFacetLinks();
+  // The links in one piece from what the caller that made the facets knows:
+  // Corners holds the ring positions of every facet's corners, three a
+  // facet in list order. The lists are the ones BuildVertexFacetLinks(true)
+  // makes, without its look at each corner's vertex; links built before
+  // are replaced. Raises EInvalidOperation, the links left as they were,
+  // when Count is not the list's count or a position lies outside the ring.
+  void LayOutVertexFacetLinks(const uint32_t* Corners, size_t Count);
 
   // Edges.
   void BuildEdgeList();

@@ -8,6 +8,7 @@
 #include <OpenMesh/Core/Mesh/TriMesh_ArrayKernelT.hh>
 #include <OpenMesh/Tools/Subdivider/Uniform/LoopT.hh>
 #include <array>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -432,6 +433,37 @@ TEST(kuRefineComponentA, FacetsKeepTheirIndexAndLinksFollowTheFacetList) {
     }
     ExpectNoScratchLeft(m);
   }
+}
+
+// The pieces come from the facet list's own pool, whether the list had one
+// (a loaded model's) or not, also on a second run; the positions are those
+// of a model made facet by facet, and the pooled pieces go with the model.
+TEST(kuRefineComponentA, PiecesComeFromTheFacetListsOwnPool) {
+  std::vector<std::vector<std::array<float, 3>>> positions;
+  for (const bool pooled : {false, true}) {
+    SCOPED_TRACE(pooled ? "list with a pool" : "facets made one by one");
+    TSysModel source, m;
+    smoothfix::MakeNoisySphere(source, 2, 5, 0.02f);
+    std::unordered_map<const TSysVertex*, TSysVertex*> copy;
+    for (TSysVertex* v : source.Vertices) copy[v] = m.AddVertex(v->Position());
+    if (pooled) m.Facets.CreatePool(source.Facets.Count);
+    {
+      std::optional<TStaticMemoryScope> scope;
+      if (pooled) scope.emplace(*m.Facets.Pool);
+      for (TSysFacet* f : source.Facets) m.AddFacet(copy[f->Vertex[0]], copy[f->Vertex[1]], copy[f->Vertex[2]]);
+    }
+    for (int run = 0; run < 2; ++run) {
+      ASSERT_EQ(Refine(m), 0);
+      ASSERT_TRUE(m.Facets.Pool);
+      TStaticPoolBlocks blocks(m.Facets.Pool.get());
+      for (TSysFacet* f : m.Facets) ASSERT_TRUE(blocks.Holds(f));
+      meshfix::ExpectConsistent(m);
+    }
+    EXPECT_EQ(m.Facets.Count, 16 * source.Facets.Count);
+    positions.emplace_back();
+    for (TSysVertex* v : m.Vertices) positions.back().push_back({v->X, v->Y, v->Z});
+  }
+  EXPECT_TRUE(positions[0] == positions[1]);
 }
 
 TEST(kuRefineComponentA, RefineModelRefinesTheSelectionAndRenewsNormals) {

@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <random>
+#include <unordered_map>
+#include <vector>
 
 #include "geometry/kuUtilUnit.h"
 #include "model/core/MeshFixtures.h"
@@ -261,6 +264,44 @@ TEST(ModelEditing, RecalcNormalsWithCreaseAngle) {
 
 // Thousands of random edits on a closed sphere, with links, edges, events
 // and a facet search cube watched all the way.
+// Links laid out from the facets' ring positions are the lists the bulk
+// build makes, also for a corner held twice and a vertex without facets,
+// and replace the lists editing left; a bad layout changes nothing.
+TEST(ModelEditing, LinksLaidOutFromRingPositionsMatchTheBulkBuild) {
+  TSysModel m;
+  std::vector<TSysVertex*> v;
+  for (int i = 0; i < 6; ++i) v.push_back(m.AddVertex({float(i % 3), float(i / 3), 0}));
+  m.BuildVertexFacetLinks(/*UsePool=*/false);
+  for (const auto& c : std::vector<std::array<int, 3>>{{0, 1, 4}, {0, 4, 3}, {1, 2, 4}, {4, 2, 4}, {3, 4, 1}})
+    m.AddFacet(v[c[0]], v[c[1]], v[c[2]]);  // v[5] stays without a facet
+  std::unordered_map<const TSysVertex*, uint32_t> ring;
+  for (TSysVertex* x : m.Vertices) ring.emplace(x, static_cast<uint32_t>(ring.size()));
+  std::vector<uint32_t> corners;
+  for (TSysFacet* f : m.Facets)
+    for (TSysVertex* c : f->Vertex) corners.push_back(ring.at(c));
+  const auto lists = [&] {
+    std::vector<std::vector<const TSysFacet*>> all;
+    for (TSysVertex* x : m.Vertices) all.emplace_back(x->Facets.begin(), x->Facets.end());
+    return all;
+  };
+  m.FreeVertexFacetLinks();
+  m.BuildVertexFacetLinks(/*UsePool=*/true);
+  const auto expected = lists();
+  EXPECT_EQ(expected[4].size(), 6u) << "the facet that holds v4 twice is listed twice";
+  // Lists that editing made on the heap are replaced too.
+  m.FreeVertexFacetLinks();
+  m.BuildVertexFacetLinks(/*UsePool=*/false);
+  m.LayOutVertexFacetLinks(corners.data(), corners.size() / 3);
+  EXPECT_TRUE(m.LinksBuilt);
+  EXPECT_EQ(lists(), expected);
+  EXPECT_TRUE(static_cast<bool>(v[5]->Facets)) << "a vertex without facets has an empty list";
+  std::vector<uint32_t> outside = corners;
+  outside[7] = 6;
+  EXPECT_THROW(m.LayOutVertexFacetLinks(outside.data(), outside.size() / 3), EInvalidOperation);
+  EXPECT_THROW(m.LayOutVertexFacetLinks(corners.data(), corners.size() / 3 - 1), EInvalidOperation);
+  EXPECT_EQ(lists(), expected) << "a refused layout leaves the links";
+}
+
 TEST(ModelEditing, RandomEditsKeepLinksEdgesCubeAndEventsConsistent) {
   TSysModel m;
   meshfix::MakeSphere(m, 3);
