@@ -38,7 +38,8 @@ TFacetSearchCube::TFacetSearchCube(TSysFacetList& List, const TGridSetup& S)
   TBulkRefs refs;
   ReserveTriangleRefs(refs, List.Count);
   for (TSysFacet* f : List) {
-    f->Flags &= ~kMark;
+    // Written only where set, so that the records are not all made dirty.
+    if (f->Flags & kMark) f->Flags &= ~kMark;
     AppendTriangleRefs(f->Vertex[0]->Position(), f->Vertex[1]->Position(), f->Vertex[2]->Position(), f, refs);
   }
   TStaticMemoryScope scope(*Pool);
