@@ -213,7 +213,8 @@ bool TewRegistrationComponentA::NeedsMovingCopy() const {
 bool TewRegistrationComponentA::CanSearchDestination() const {
   // A copy would hold every facet where it lies: a whole copy (no stereo
   // restriction, no selection), nothing to delete, and a shift that adds -0
-  // (+0 would turn a coordinate's -0 into +0).
+  // (+0 would turn a coordinate's -0 into +0). A facet carrying the search
+  // mark, which the cube clears, is left to a copy too.
   const bool selected = OnlySelectedFacets || OnlySelectedFacetsOrAll;
   if (OnlyStereoPoints || (selected && AnySelected(*Destination)) || OModel == Destination) return false;
   for (const float a : {DestMatchPoint.X, DestMatchPoint.Y, DestMatchPoint.Z})
@@ -222,7 +223,7 @@ bool TewRegistrationComponentA::CanSearchDestination() const {
   // one the search builds.
   if (Destination->Facets.SearchCube) return false;
   for (const TSysFacet* f : Destination->Facets)
-    if (f->Flags & kBoundaryFlag) return false;
+    if (f->Flags & (kBoundaryFlag | vfSearchCubeMark)) return false;
   return true;
 }
 
