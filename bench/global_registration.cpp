@@ -173,8 +173,12 @@ Eigen::Matrix4d FastGlobal(TSysModel&, const open3d::geometry::PointCloud& sourc
 
 int main(int argc, char** argv) {
   benchmeter::RunOpenMPOnThreads(argv, "1");
-  // "--poses N": the first N poses only; "--only TEXT": the methods whose
-  // name begins with TEXT (for profiling).
+  // "--rounds N": the poses N times over, each round reported and the
+  // medians taken over all (the first pose of the first round is the
+  // program's first run); "--poses N": the first N poses only; "--only
+  // TEXT": the methods whose name begins with TEXT (for profiling).
+  const int rounds = benchmeter::TakeArguments(
+      argc, argv, 1, {{"--poses", benchmeter::TOption::Count}, {"--only", benchmeter::TOption::Word}});
   int poses = 20;
   std::string only;
   for (int i = 1; i + 1 < argc; ++i) {
@@ -183,8 +187,8 @@ int main(int argc, char** argv) {
   }
   TScene& scene = Scene();
   if (poses < 1 || poses > int(scene.Poses.size())) poses = int(scene.Poses.size());
-  std::printf("scan of %d points onto a scan of %d points, %d start poses under 35 degrees of tilt\n",
-              scene.Scan.Vertices.Count, scene.Fixed.Vertices.Count, poses);
+  std::printf("scan of %d points onto a scan of %d points, %d start poses under 35 degrees of tilt, %d round(s)\n",
+              scene.Scan.Vertices.Count, scene.Fixed.Vertices.Count, poses, rounds);
   std::printf("success: within %.1f degrees and %.2f mm of the true pose after the ICP refinement\n\n", kSuccessDegrees,
               kSuccessShift);
   const struct {
@@ -196,57 +200,77 @@ int main(int argc, char** argv) {
       {"Open3D FGR on FPFH", FastGlobal},
   };
   struct TTally {
-    int Found = 0;
+    int Found = 0, Runs = 0;
     std::vector<double> Global, Total, GlobalDegrees, GlobalShift;
     double WorstDegrees = 0;
   };
-  std::vector<TTally> tallies(std::size(methods));
-  // Pose by pose, every method in turn, so that a change in the machine's
-  // load falls on all of them alike.
-  for (int k = 0; k < poses; ++k) {
-    // The moved scan as model and as cloud, made outside the timing.
-    const Eigen::Matrix4d pose = scene.Poses[size_t(k)];
-    TSysModel moved;
-    moved.Assign(scene.Scan);
-    TMatrix4x4f m = IdentityMatrix4x4f;
-    for (int i = 0; i < 4; ++i)
-      for (int j = 0; j < 4; ++j) m[i][j] = float(pose(i, j));
-    for (TSysVertex* v : moved.Vertices) v->SetPosition(PointTransform4x4f(v->Position(), m));
-    moved.RecalcNormals(nullptr, true, true);
-    open3d::geometry::PointCloud source;
-    FillCloud(moved, source, false);
+  auto report = [&](const char* title, const std::vector<TTally>& tallies) {
+    std::printf("%s\n%-24s %9s %10s %10s %22s %14s\n", title, "method", "success", "global s", "total s",
+                "global stage's error", "worst success");
     for (size_t n = 0; n < std::size(methods); ++n) {
-      if (std::string(methods[n].Name).rfind(only, 0) != 0) continue;
-      TTally& t = tallies[n];
-      benchmeter::TMeter meter;
-      meter.Start();
-      const Eigen::Matrix4d start = methods[n].Global(moved, source);
-      meter.Stop();
-      t.Global.push_back(meter.Seconds);
-      double startDegrees, startShift;
-      PoseError(start, pose.inverse(), startDegrees, startShift);
-      t.GlobalDegrees.push_back(startDegrees);
-      t.GlobalShift.push_back(startShift);
-      meter.Start();
-      const Eigen::Matrix4d result = Refine(source, start);
-      meter.Stop();
-      t.Total.push_back(meter.Seconds);
-      double degrees, shift;
-      PoseError(result, pose.inverse(), degrees, shift);
-      if (degrees <= kSuccessDegrees && shift <= kSuccessShift) {
-        ++t.Found;
-        t.WorstDegrees = std::max(t.WorstDegrees, degrees);
+      const TTally& t = tallies[n];
+      if (t.Global.empty()) continue;
+      std::printf("%-24s %5d/%-3d %10.3f %10.3f %9.3f deg %6.3f mm %10.4f deg\n", methods[n].Name, t.Found, t.Runs,
+                  benchmeter::Median(t.Global), benchmeter::Median(t.Total), benchmeter::Median(t.GlobalDegrees),
+                  benchmeter::Median(t.GlobalShift), t.WorstDegrees);
+    }
+  };
+  std::vector<TTally> all(std::size(methods));
+  for (int round = 0; round < rounds; ++round) {
+    std::vector<TTally> tallies(std::size(methods));
+    // Pose by pose, every method in turn, so that a change in the machine's
+    // load falls on all of them alike.
+    for (int k = 0; k < poses; ++k) {
+      // The moved scan as model and as cloud, made outside the timing.
+      const Eigen::Matrix4d pose = scene.Poses[size_t(k)];
+      TSysModel moved;
+      moved.Assign(scene.Scan);
+      TMatrix4x4f m = IdentityMatrix4x4f;
+      for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) m[i][j] = float(pose(i, j));
+      for (TSysVertex* v : moved.Vertices) v->SetPosition(PointTransform4x4f(v->Position(), m));
+      moved.RecalcNormals(nullptr, true, true);
+      open3d::geometry::PointCloud source;
+      FillCloud(moved, source, false);
+      for (size_t n = 0; n < std::size(methods); ++n) {
+        if (std::string(methods[n].Name).rfind(only, 0) != 0) continue;
+        TTally& t = tallies[n];
+        benchmeter::TMeter meter;
+        meter.Start();
+        const Eigen::Matrix4d start = methods[n].Global(moved, source);
+        meter.Stop();
+        t.Global.push_back(meter.Seconds);
+        double startDegrees, startShift;
+        PoseError(start, pose.inverse(), startDegrees, startShift);
+        t.GlobalDegrees.push_back(startDegrees);
+        t.GlobalShift.push_back(startShift);
+        meter.Start();
+        const Eigen::Matrix4d result = Refine(source, start);
+        meter.Stop();
+        t.Total.push_back(meter.Seconds);
+        ++t.Runs;
+        double degrees, shift;
+        PoseError(result, pose.inverse(), degrees, shift);
+        if (degrees <= kSuccessDegrees && shift <= kSuccessShift) {
+          ++t.Found;
+          t.WorstDegrees = std::max(t.WorstDegrees, degrees);
+        }
       }
     }
+    if (rounds > 1) report(("round " + std::to_string(round + 1)).c_str(), tallies);
+    for (size_t n = 0; n < std::size(methods); ++n) {
+      TTally &a = all[n], &t = tallies[n];
+      a.Found += t.Found, a.Runs += t.Runs, a.WorstDegrees = std::max(a.WorstDegrees, t.WorstDegrees);
+      a.Global.insert(a.Global.end(), t.Global.begin(), t.Global.end());
+      a.Total.insert(a.Total.end(), t.Total.begin(), t.Total.end());
+      a.GlobalDegrees.insert(a.GlobalDegrees.end(), t.GlobalDegrees.begin(), t.GlobalDegrees.end());
+      a.GlobalShift.insert(a.GlobalShift.end(), t.GlobalShift.begin(), t.GlobalShift.end());
+    }
   }
-  std::printf("%-24s %9s %10s %10s %22s %14s\n", "method", "success", "global s", "total s", "global stage's error",
-              "worst success");
-  for (size_t n = 0; n < std::size(methods); ++n) {
-    const TTally& t = tallies[n];
-    if (t.Global.empty()) continue;
-    std::printf("%-24s %5d/%-3d %10.3f %10.3f %9.3f deg %6.3f mm %10.4f deg\n", methods[n].Name, t.Found, poses,
-                benchmeter::Median(t.Global), benchmeter::Median(t.Total), benchmeter::Median(t.GlobalDegrees),
-                benchmeter::Median(t.GlobalShift), t.WorstDegrees);
-  }
+  report(rounds > 1 ? "all rounds" : "", all);
+  if (!all[0].Total.empty() && !all[1].Total.empty())
+    std::printf("\nours against RANSAC: global stage %.2f times, whole %.2f times\n",
+                benchmeter::Median(all[0].Global) / benchmeter::Median(all[1].Global),
+                benchmeter::Median(all[0].Total) / benchmeter::Median(all[1].Total));
   return 0;
 }

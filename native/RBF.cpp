@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <vector>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -31,53 +32,64 @@ void Evaluate(int32_t n, const float* P, float* Value, float* Gradient, const fl
 
 #if defined(__x86_64__)
 
-// Evaluate for four points at once, one point in each lane of the vectors:
-// every lane does Evaluate's operations in Evaluate's order (the vector
-// square root and division round as the scalar ones), so the results are
-// Evaluate's bit for bit. The gradient's term of a centre within 1e-8 is
-// masked to +0, and g - 0 is g.
-template <bool WithGradient>
-__attribute__((target("avx"))) void EvaluateFour(size_t m, const float* P, float* Value, float* Gradient,
-                                                 const float* W, const float* C) {
-  const float* cx = C;
-  const float* cy = C + m;
-  const float* cz = C + 2 * m;
-  const __m256d px = _mm256_setr_pd(P[0], P[3], P[6], P[9]);
-  const __m256d py = _mm256_setr_pd(P[1], P[4], P[7], P[10]);
-  const __m256d pz = _mm256_setr_pd(P[2], P[5], P[8], P[11]);
+// Evaluate for Groups times four points at once, one point in each lane of
+// the vectors: every lane does Evaluate's operations in Evaluate's order
+// (the vector square root and division round as the scalar ones), so the
+// results are Evaluate's bit for bit. The gradient's term of a centre
+// within 1e-8 is masked to +0, and g - 0 is g. Centres holds each centre's
+// x, y, z and weight, already widened, so that a centre costs four
+// broadcasts for all the groups; two groups keep the divider busy while
+// the other group's sums go on.
+template <bool WithGradient, int Groups>
+__attribute__((target("avx"))) void EvaluateGroups(size_t m, const float* P, float* Value, float* Gradient,
+                                                   const float* W, const double* Centres) {
+  __m256d px[Groups], py[Groups], pz[Groups], value[Groups], gx[Groups], gy[Groups], gz[Groups];
   const __m256d w1 = _mm256_set1_pd(W[m + 1]), w2 = _mm256_set1_pd(W[m + 2]), w3 = _mm256_set1_pd(W[m + 3]);
-  __m256d value =
-      _mm256_add_pd(_mm256_add_pd(_mm256_add_pd(_mm256_set1_pd(W[m]), _mm256_mul_pd(w1, px)), _mm256_mul_pd(w2, py)),
-                    _mm256_mul_pd(w3, pz));
-  __m256d gx = w1, gy = w2, gz = w3;
+  for (int g = 0; g < Groups; ++g) {
+    const float* q = P + 12 * g;
+    px[g] = _mm256_setr_pd(q[0], q[3], q[6], q[9]);
+    py[g] = _mm256_setr_pd(q[1], q[4], q[7], q[10]);
+    pz[g] = _mm256_setr_pd(q[2], q[5], q[8], q[11]);
+    value[g] = _mm256_add_pd(
+        _mm256_add_pd(_mm256_add_pd(_mm256_set1_pd(W[m]), _mm256_mul_pd(w1, px[g])), _mm256_mul_pd(w2, py[g])),
+        _mm256_mul_pd(w3, pz[g]));
+    gx[g] = w1, gy[g] = w2, gz[g] = w3;
+  }
   const __m256d tiny = _mm256_set1_pd(1e-8);
   for (size_t i = 0; i < m; ++i) {
-    const __m256d dx = _mm256_sub_pd(_mm256_set1_pd(cx[i]), px);
-    const __m256d dy = _mm256_sub_pd(_mm256_set1_pd(cy[i]), py);
-    const __m256d dz = _mm256_sub_pd(_mm256_set1_pd(cz[i]), pz);
-    const __m256d r = _mm256_sqrt_pd(
-        _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(dx, dx), _mm256_mul_pd(dy, dy)), _mm256_mul_pd(dz, dz)));
-    const __m256d w = _mm256_set1_pd(W[i]);
-    value = _mm256_add_pd(value, _mm256_mul_pd(w, r));
-    if constexpr (WithGradient) {
-      const __m256d far = _mm256_cmp_pd(r, tiny, _CMP_GT_OQ);
-      const __m256d s = _mm256_div_pd(w, r);
-      gx = _mm256_sub_pd(gx, _mm256_and_pd(far, _mm256_mul_pd(s, dx)));
-      gy = _mm256_sub_pd(gy, _mm256_and_pd(far, _mm256_mul_pd(s, dy)));
-      gz = _mm256_sub_pd(gz, _mm256_and_pd(far, _mm256_mul_pd(s, dz)));
+    const double* c = Centres + 4 * i;
+    const __m256d cx = _mm256_broadcast_sd(c), cy = _mm256_broadcast_sd(c + 1), cz = _mm256_broadcast_sd(c + 2);
+    const __m256d w = _mm256_broadcast_sd(c + 3);
+    for (int g = 0; g < Groups; ++g) {
+      const __m256d dx = _mm256_sub_pd(cx, px[g]);
+      const __m256d dy = _mm256_sub_pd(cy, py[g]);
+      const __m256d dz = _mm256_sub_pd(cz, pz[g]);
+      const __m256d r = _mm256_sqrt_pd(
+          _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(dx, dx), _mm256_mul_pd(dy, dy)), _mm256_mul_pd(dz, dz)));
+      value[g] = _mm256_add_pd(value[g], _mm256_mul_pd(w, r));
+      if constexpr (WithGradient) {
+        const __m256d far = _mm256_cmp_pd(r, tiny, _CMP_GT_OQ);
+        const __m256d s = _mm256_div_pd(w, r);
+        gx[g] = _mm256_sub_pd(gx[g], _mm256_and_pd(far, _mm256_mul_pd(s, dx)));
+        gy[g] = _mm256_sub_pd(gy[g], _mm256_and_pd(far, _mm256_mul_pd(s, dy)));
+        gz[g] = _mm256_sub_pd(gz[g], _mm256_and_pd(far, _mm256_mul_pd(s, dz)));
+      }
     }
   }
-  alignas(32) double v[4], x[4], y[4], z[4];
-  _mm256_store_pd(v, value);
-  for (int k = 0; k < 4; ++k) Value[k] = static_cast<float>(v[k]);
-  if constexpr (WithGradient) {
-    _mm256_store_pd(x, gx);
-    _mm256_store_pd(y, gy);
-    _mm256_store_pd(z, gz);
-    for (int k = 0; k < 4; ++k) {
-      Gradient[3 * k] = static_cast<float>(x[k]);
-      Gradient[3 * k + 1] = static_cast<float>(y[k]);
-      Gradient[3 * k + 2] = static_cast<float>(z[k]);
+  for (int g = 0; g < Groups; ++g) {
+    alignas(32) double v[4], x[4], y[4], z[4];
+    _mm256_store_pd(v, value[g]);
+    for (int k = 0; k < 4; ++k) Value[4 * g + k] = static_cast<float>(v[k]);
+    if constexpr (WithGradient) {
+      _mm256_store_pd(x, gx[g]);
+      _mm256_store_pd(y, gy[g]);
+      _mm256_store_pd(z, gz[g]);
+      for (int k = 0; k < 4; ++k) {
+        float* to = Gradient + 12 * g + 3 * k;
+        to[0] = static_cast<float>(x[k]);
+        to[1] = static_cast<float>(y[k]);
+        to[2] = static_cast<float>(z[k]);
+      }
     }
   }
 }
@@ -95,13 +107,26 @@ void EvaluateMany(int32_t n, int32_t Count, const float* P, float* Values, float
   const size_t count = Count > 0 ? size_t(Count) : 0;
   size_t k = 0;
 #if defined(__x86_64__)
-  if (HasAvx())
+  if (HasAvx() && count >= 4) {
+    std::vector<double> centres(4 * m);
+    for (size_t i = 0; i < m; ++i) {
+      centres[4 * i] = C[i], centres[4 * i + 1] = C[m + i], centres[4 * i + 2] = C[2 * m + i];
+      centres[4 * i + 3] = W[i];
+    }
+    const double* c = centres.data();
+    for (; k + 8 <= count; k += 8) {
+      if (Gradients)
+        EvaluateGroups<true, 2>(m, P + 3 * k, Values + k, Gradients + 3 * k, W, c);
+      else
+        EvaluateGroups<false, 2>(m, P + 3 * k, Values + k, nullptr, W, c);
+    }
     for (; k + 4 <= count; k += 4) {
       if (Gradients)
-        EvaluateFour<true>(m, P + 3 * k, Values + k, Gradients + 3 * k, W, C);
+        EvaluateGroups<true, 1>(m, P + 3 * k, Values + k, Gradients + 3 * k, W, c);
       else
-        EvaluateFour<false>(m, P + 3 * k, Values + k, nullptr, W, C);
+        EvaluateGroups<false, 1>(m, P + 3 * k, Values + k, nullptr, W, c);
     }
+  }
 #endif
   for (; k < count; ++k) Evaluate(n, P + 3 * k, Values + k, Gradients ? Gradients + 3 * k : nullptr, W, C);
 }

@@ -45,6 +45,15 @@ bool TNearPointGrid::AnyNearer(const TVector3f& P) const {
   // rounding of the bounds: two along each axis, seldom three.
   const double reach = double(spacing_) * 1.001;
   const double p[3] = {P.X, P.Y, P.Z};
+  auto near = [&](uint32_t n) {
+    const TVector3f& q = points_[n];
+    const double dx = p[0] - q.X, dy = p[1] - q.Y, dz = p[2] - q.Z;
+    return dx * dx + dy * dy + dz * dz < limit_;
+  };
+  // Points asked about one after another mostly lie side by side, so the
+  // point that was near last time is tried first; where the cells hold many
+  // points that saves walking them.
+  if (lastNear_ != kNone && near(lastNear_)) return true;
   int64_t lo[3], hi[3];
   for (int a = 0; a < 3; ++a) {
     lo[a] = CellOf(p[a] - reach, cell_);
@@ -54,11 +63,11 @@ bool TNearPointGrid::AnyNearer(const TVector3f& P) const {
     for (int64_t j = lo[1]; j <= hi[1]; ++j)
       for (int64_t k = lo[2]; k <= hi[2]; ++k) {
         const size_t s = Slot(CellKey(i, j, k));
-        for (uint32_t n = heads_[s]; n != kNone; n = next_[n]) {
-          const TVector3f& q = points_[n];
-          const double dx = p[0] - q.X, dy = p[1] - q.Y, dz = p[2] - q.Z;
-          if (dx * dx + dy * dy + dz * dz < limit_) return true;
-        }
+        for (uint32_t n = heads_[s]; n != kNone; n = next_[n])
+          if (near(n)) {
+            lastNear_ = n;
+            return true;
+          }
       }
   return false;
 }

@@ -33,4 +33,6 @@ class TNearPointGrid {
   std::vector<uint32_t> next_;
   std::vector<TVector3f> points_;
   size_t used_ = 0;
+  // The point that answered the last query that found one.
+  mutable uint32_t lastNear_ = 0xFFFFFFFFu;
 };

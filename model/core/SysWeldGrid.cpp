@@ -713,6 +713,13 @@ std::vector<uint32_t> TSysWeldGrid::HandOverOrder() const {
   return order;
 }
 
+TScratchVector<uint32_t> TSysWeldGrid::HandOverPlaces() const {
+  const std::vector<uint32_t> order = HandOverOrder();
+  TScratchVector<uint32_t> places(order.size());
+  for (size_t k = 0; k < order.size(); ++k) places[order[k]] = static_cast<uint32_t>(k);
+  return places;
+}
+
 void TSysWeldGrid::ReleaseSearch() {
   std::vector<TFineSlot>().swap(fine_);
   std::vector<uint64_t>().swap(occupied_);

@@ -38,6 +38,7 @@
 #include "foundation/containers/MemoryUtils.h"
 #include "foundation/math/wyMath3DUnit.h"
 
+class TSysModel;
 class TSysVertex;
 class TSysVertexList;
 
@@ -68,6 +69,8 @@ class TSysWeldGrid {
   // over, and frees the search tables: no corner is placed after it.
   void MakeVertices();
   TSysVertex* VertexOf(uint32_t Point) const { return vertices_[Point]; }
+  // By point, its place in the hand-over order.
+  TScratchVector<uint32_t> HandOverPlaces() const;
   // Asks memory ahead for VertexOf and PositionOf of Point.
   void PrefetchPoint(uint32_t Point) const {
     __builtin_prefetch(&vertices_[Point]);
@@ -174,3 +177,10 @@ class TSysWeldGrid {
   TScratchVector<uint32_t> maker_;
   bool madeByBlocks_ = false;  // some cell's points were made block by block
 };
+
+// The pooled vertex-facet links of a model whose vertices are in the order a
+// grid handed them over, from each corner's place in that order (Corners,
+// three a facet in list order; -1 leaves a corner unlinked), as
+// BuildVertexFacetLinks would lay them out. Raises on a place outside the
+// ring. Nothing is done when the links are built already.
+void BuildLinksFromRingPlaces(TSysModel& Model, const int32_t* Corners);

@@ -2,6 +2,7 @@
 // current facet by facet.
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -9,6 +10,7 @@
 
 #include "model/core/SysLinkedList.h"
 #include "model/core/SysMeshWalk.h"
+#include "model/core/SysWeldGrid.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "platform/Exceptions.h"
 
@@ -45,6 +47,30 @@ void DropRecord(T*& Field, TStaticPoolBlocks& Pooled, int64_t& Dropped) {
   } else {
     delete record;
   }
+}
+
+// The pooled links of the facets Order, whose corners are given as places in
+// Ring (three a facet, -1 for a corner left unlinked); Counts holds every
+// ring vertex's number of entries. Every vertex's entries lie one after the
+// other, in ring order, so that later walks over the vertices and their
+// facets read the array front to back.
+void LayOutLinks(TSysModel& Model, const TScratchVector<TSysVertex*>& Ring, const TScratchVector<TSysFacet*>& Order,
+                 const int32_t* Corners, const TScratchVector<int32_t>& Counts) {
+  TScratchVector<int64_t> at(Ring.size());
+  int64_t total = 0;
+  for (size_t i = 0; i < Ring.size(); ++i) {
+    at[i] = total;
+    total += Counts[i];
+  }
+  const int64_t bytes = total * static_cast<int64_t>(sizeof(TSysFacetLink));
+  // The pool holds this one array: its first block is exactly as long.
+  Model.LinkPool = std::make_unique<TStaticMemoryManager>(bytes, kPoolBlock, false);
+  TSysFacetLink* entries = AlignedPiece<TSysFacetLink>(*Model.LinkPool, total);
+  const int32_t* corner = Corners;
+  for (TSysFacet* f : Order)
+    for (int k = 0; k < 3; ++k, ++corner)
+      if (*corner >= 0) entries[at[static_cast<size_t>(*corner)]++].Facet = f;
+  for (size_t i = 0; i < Ring.size(); ++i) Ring[i]->Facets.SetCompact(entries + (at[i] - Counts[i]), Counts[i]);
 }
 
 }  // namespace
@@ -120,30 +146,42 @@ void TSysModel::BuildPooledLinks() {
         }
     }
     restoreFlags();
-    // Every vertex's entries one after the other, in ring order, so that
-    // later walks over the vertices and their facets read the array front
-    // to back.
-    TScratchVector<int64_t> at(ring.size());
-    int64_t total = 0;
-    for (size_t i = 0; i < ring.size(); ++i) {
-      at[i] = total;
-      total += counts[i];
-    }
-    const int64_t bytes = total * static_cast<int64_t>(sizeof(TSysFacetLink));
-    // The pool holds this one array: its first block is exactly as long.
-    LinkPool = std::make_unique<TStaticMemoryManager>(bytes, kPoolBlock, false);
-    TSysFacetLink* entries = AlignedPiece<TSysFacetLink>(*LinkPool, total);
-    const int32_t* corner = corners.data();
-    for (TSysFacet* f : order)
-      for (int k = 0; k < 3; ++k, ++corner)
-        if (*corner >= 0) entries[at[static_cast<size_t>(*corner)]++].Facet = f;
-    for (size_t i = 0; i < ring.size(); ++i) ring[i]->Facets.SetCompact(entries + (at[i] - counts[i]), counts[i]);
+    LayOutLinks(*this, ring, order, corners.data(), counts);
   } catch (...) {
     restoreFlags();
     for (TSysVertex* v : ring) v->Facets.Free();
     LinkPool.reset();
     throw;
   }
+}
+
+void BuildLinksFromRingPlaces(TSysModel& Model, const int32_t* Corners) {
+  if (Model.LinksBuilt) return;
+  // The places are known, so no corner's vertex is read: in a file whose
+  // facets are not in scan order those reads went anywhere in memory.
+  TScratchVector<TSysVertex*> ring;
+  ring.reserve(static_cast<size_t>(Model.Vertices.Count));
+  for (TSysVertex* v : Model.Vertices) {
+    v->Facets.Free();
+    ring.push_back(v);
+  }
+  TScratchVector<TSysFacet*> order;
+  order.reserve(static_cast<size_t>(std::max(Model.Facets.Count, 0)));
+  for (TSysFacet* f : Model.Facets) order.push_back(f);
+  TScratchVector<int32_t> counts(ring.size(), 0);
+  for (size_t i = 0; i < 3 * order.size(); ++i) {
+    if (Corners[i] >= static_cast<int64_t>(ring.size())) throw Exception("Corner place outside the vertex ring");
+    if (Corners[i] >= 0) ++counts[static_cast<size_t>(Corners[i])];
+  }
+  Model.LinkPool.reset();
+  try {
+    LayOutLinks(Model, ring, order, Corners, counts);
+  } catch (...) {
+    for (TSysVertex* v : ring) v->Facets.Free();
+    Model.LinkPool.reset();
+    throw;
+  }
+  Model.LinksBuilt = true;
 }
 
 void TSysModel::FreeVertexFacetLinks() {
@@ -285,11 +323,20 @@ void TSysModel::BuildEdgeList() {
   ring.reserve(static_cast<size_t>(Vertices.Count));
   TScratchVector<uint32_t> savedFlags;
   savedFlags.reserve(static_cast<size_t>(Vertices.Count));
+  // Whether a ring vertex had a ring of edges already (it then gets its new
+  // edges as editing adds them).
+  TScratchVector<uint8_t> hadRing;
+  hadRing.reserve(static_cast<size_t>(Vertices.Count));
   for (TSysVertex* v : Vertices) {
     ring.push_back(v);
     savedFlags.push_back(v->Flags);
-    v->Flags = 0;
+    hadRing.push_back(v->Edges ? 1 : 0);
   }
+  // A vertex not visited yet carries its ring index with the sign bit set, a
+  // visited one its number (index + 1).
+  constexpr uint32_t kUnvisited = 0x80000000u;
+  if (ring.size() >= kUnvisited) throw Exception("Too many vertices for an edge list");
+  for (size_t i = 0; i < ring.size(); ++i) ring[i]->Flags = kUnvisited | static_cast<uint32_t>(i);
   auto restoreFlags = [&]() {
     for (size_t i = 0; i < ring.size(); ++i) ring[i]->Flags = savedFlags[i];
   };
@@ -309,18 +356,23 @@ void TSysModel::BuildEdgeList() {
     if (list->EdgeClass == SysEdgeClassOf<TSysEdge>()) list->EdgeClass = SysEdgeClassOf<TStaticSysEdge>();
 
     // Each vertex V gets its number b when its turn comes; a neighbour Q not
-    // yet visited and not yet joined to V (flags not -b) gets the edge V-Q,
-    // so every side is created once, by its end visited first, without any
-    // search. Every facet of the side V-Q is in V's list, so the facets are
-    // hung on their edges in the same walk (what AttachEdge does by walking
-    // the lists again).
+    // yet visited and not yet joined to V gets the edge V-Q, so every side
+    // is created once, by its end visited first, without any search. Every
+    // facet of the side V-Q is in V's list, so the facets are hung on their
+    // edges in the same walk (what AttachEdge does by walking the lists
+    // again). The neighbours joined to V are few and looked up in a short
+    // list, so that Q's flags keep its ring index.
     //
     // The rings are made afterwards, from the edges in the order they were
     // made (the order in which each ring would have got its edges), so that
-    // each ring lies in the pool exactly as long as its vertex needs.
+    // each ring lies in the pool exactly as long as its vertex needs. Each
+    // edge's ends are kept as ring indices (-1 for an end that gets its ring
+    // as editing does), so that this needs no vertex read again.
     std::vector<std::pair<TSysVertex*, TSysEdge*>> joined;
     TScratchVector<TSysEdge*> made;
     made.reserve(3 * static_cast<size_t>(Vertices.Count));
+    TScratchVector<std::array<int32_t, 2>> ends;
+    ends.reserve(3 * static_cast<size_t>(Vertices.Count));
     constexpr size_t kVertexAhead = 24, kFacetsAhead = 12, kCornersAhead = 6;
     for (size_t r = 0; r < ring.size(); ++r) {
       // A vertex, then its facets, then their corners are asked of memory
@@ -334,6 +386,7 @@ void TSysModel::BuildEdgeList() {
           for (const TSysVertex* c : f->Vertex) __builtin_prefetch(c, 1);
       TSysVertex* v = ring[r];
       const int32_t b = static_cast<int32_t>(r) + 1;
+      const int32_t vEnd = hadRing[r] ? -1 : static_cast<int32_t>(r);
       v->Flags = static_cast<uint32_t>(b);
       joined.clear();
       for (TSysFacet* f : v->Facets) {
@@ -341,17 +394,32 @@ void TSysModel::BuildEdgeList() {
         for (int i = 0; i < 3; ++i) {
           TSysVertex* q = f->Vertex[i];
           if (i == iv || q == nullptr || q == v || !q->Facets) continue;
-          int32_t mark = static_cast<int32_t>(q->Flags);
-          if (mark > 0) continue;  // visited: the side has its edge already
+          const uint32_t mark = q->Flags;
+          const size_t qi = mark & ~kUnvisited;
           TSysEdge* e = nullptr;
-          if (mark != -b) {
-            e = list->AddEdge(v, q);
-            made.push_back(e);
-            q->Flags = static_cast<uint32_t>(-b);
-            joined.emplace_back(q, e);
-          } else {
+          if ((mark & kUnvisited) && qi < ring.size() && ring[qi] == q) {
             for (auto& [w, edge] : joined)
               if (w == q) e = edge;
+            if (e == nullptr) {
+              e = list->AddEdge(v, q);
+              made.push_back(e);
+              ends.push_back({vEnd, hadRing[qi] ? -1 : static_cast<int32_t>(qi)});
+              joined.emplace_back(q, e);
+            }
+          } else if (static_cast<int32_t>(mark) > 0) {
+            continue;  // visited: the side has its edge already
+          } else {
+            // A corner outside the ring, marked in its own flags when joined.
+            if (static_cast<int32_t>(mark) != -b) {
+              e = list->AddEdge(v, q);
+              made.push_back(e);
+              ends.push_back({vEnd, -1});
+              q->Flags = static_cast<uint32_t>(-b);
+              joined.emplace_back(q, e);
+            } else {
+              for (auto& [w, edge] : joined)
+                if (w == q) e = edge;
+            }
           }
           // The side ends at V when V follows Q in the facet.
           TSysVertex* end = f->Vertex[(i + 1) % 3] == v ? v : q;
@@ -360,19 +428,12 @@ void TSysModel::BuildEdgeList() {
         }
       }
     }
-    // Every ring vertex now carries its ring number in its flags; an end
-    // outside the ring (or a vertex that had a ring already) gets its ring
-    // as editing does. The rings lie one after the other in one array of
-    // the pool, in ring order.
-    auto ringIndex = [&](const TSysVertex* w, size_t& index) {
-      index = static_cast<size_t>(w->Flags) - 1;
-      return w->Flags > 0 && index < ring.size() && ring[index] == w && !w->Edges;
-    };
+    // The rings lie one after the other in one array of the pool, in ring
+    // order.
     TScratchVector<int32_t> counts(ring.size(), 0);
-    size_t index;
-    for (TSysEdge* e : made)
-      for (TSysVertex* w : e->Vertex)
-        if (ringIndex(w, index)) ++counts[index];
+    for (const auto& pair : ends)
+      for (int32_t at : pair)
+        if (at >= 0) ++counts[static_cast<size_t>(at)];
     TScratchVector<int64_t> at(ring.size());
     int64_t total = 0;
     for (size_t i = 0; i < ring.size(); ++i) {
@@ -380,12 +441,12 @@ void TSysModel::BuildEdgeList() {
       total += counts[i];
     }
     TSysEdgeLink* entries = AlignedPiece<TSysEdgeLink>(*list->Pool, total);
-    for (TSysEdge* e : made)
-      for (TSysVertex* w : e->Vertex)
-        if (ringIndex(w, index))
-          entries[at[index]++].Edge = e;
+    for (size_t k = 0; k < made.size(); ++k)
+      for (int j = 0; j < 2; ++j)
+        if (const int32_t w = ends[k][j]; w >= 0)
+          entries[at[static_cast<size_t>(w)]++].Edge = made[k];
         else
-          w->Edges.Add(e);
+          made[k]->Vertex[j]->Edges.Add(made[k]);
     for (size_t i = 0; i < ring.size(); ++i)
       if (counts[i] > 0) ring[i]->Edges.SetCompact(entries + (at[i] - counts[i]), counts[i]);
   } catch (...) {

@@ -24,8 +24,10 @@ TSysFacet* AddWeldedFacet(TSysModel& Model, TSysWeldGrid& Grid, const TVector3f&
 void RepairLoadedMesh(TSysModel& Model);
 
 // What follows a welded read: pooled vertex-facet links, the repair when
-// asked, facets that use one vertex twice removed, normals recomputed.
-void FinishWeldedMesh(TSysModel& Model, bool Repair);
+// asked, facets that use one vertex twice removed, normals recomputed. A
+// reader that gave every facet its exact normal already (FacetNormalsSet)
+// has only the corner normals recomputed, unless the repair ran.
+void FinishWeldedMesh(TSysModel& Model, bool Repair, bool FacetNormalsSet = false);
 
 // Reads a difference map into a cleared model; raises EReadError on a file
 // shorter than its facet count promises, leaving the model empty.

@@ -55,12 +55,12 @@ bool LooksLikeText(TStream& Stream, int64_t Size) {
 
 void RepairLoadedMesh(TSysModel& Model) { CleanMesh(&Model); }
 
-void FinishWeldedMesh(TSysModel& Model, bool Repair) {
+void FinishWeldedMesh(TSysModel& Model, bool Repair, bool FacetNormalsSet) {
   Model.BuildVertexFacetLinks(/*UsePool=*/true);
   if (Repair) RepairLoadedMesh(Model);
   int32_t found = 0, removed = 0;
   RemoveFacetsWithRepeatedVertex(&Model, /*CountOnly=*/false, /*ContinueAfterFirst=*/true, found, removed);
-  Model.RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/true);
+  Model.RecalcNormals(nullptr, /*FacetNormals=*/Repair || !FacetNormalsSet, /*VertexNormals=*/true);
 }
 
 void RaiseNonFiniteCorner(const char* Format, int64_t FacetIndex) {
@@ -252,23 +252,38 @@ void WeldBinarySTLRecords(TByteReader& R, int32_t N, TSysWeldGrid& Grid, TBinary
   Grid.MakeVertices();
 }
 
+// The unit normal of the corners A, B, C in double precision, (0, 0, 1) for a
+// facet without area: CalcFacetNormalPrecise's arithmetic on positions.
+TVector3f ExactFacetNormal(const TVector3f& A, const TVector3f& B, const TVector3f& C) {
+  const TVector3d a = Vector3fTo3d(A);
+  const TVector3d n = VectorCross3d(VectorSub3d(Vector3fTo3d(B), a), VectorSub3d(Vector3fTo3d(C), a));
+  const double length = VectorLength3d(n);
+  if (length <= 1e-8) return MakeVector3f(0.0f, 0.0f, 1.0f);
+  return Vector3dTo3f(VectorScale3d(n, 1.0 / length));
+}
+
 // The facets in file order over the stored normals and the welded points;
 // raises at the first bad record, after the facets before it, as a single
-// pass would.
-void MakeBinarySTLFacets(TSysModel& Model, const TSysWeldGrid& Grid, const TBinarySTLRecords& Records, int32_t N,
+// pass would. Each facet's points are replaced by their places in the
+// hand-over order, in the facet's final corner order, for the links.
+void MakeBinarySTLFacets(TSysModel& Model, const TSysWeldGrid& Grid, TBinarySTLRecords& Records, int32_t N,
                          TGauge* Gauge, int32_t ProgressFrom, int32_t ProgressTo) {
   // The facets come from the list's pool: a load makes a million of them.
   Model.Facets.CreatePool(N);
   TStaticMemoryScope pooled(*Model.Facets.Pool);
   const int32_t step = std::max(1, N / 33);
-  const uint32_t* point = Records.Points.data();
+  const TScratchVector<uint32_t> places = Grid.HandOverPlaces();
+  uint32_t* point = Records.Points.data();
   // In a file whose facets are not in scan order the corners' points lie
   // anywhere in the grid's arrays: they are asked for some facets ahead.
   constexpr int32_t kAhead = 16;
   const int32_t good = Records.Good;
   for (int32_t i = 0; i < N; ++i, point += 3) {
     if (i + kAhead < good)
-      for (int k = 0; k < 3; ++k) Grid.PrefetchPoint(point[3 * kAhead + k]);
+      for (int k = 0; k < 3; ++k) {
+        Grid.PrefetchPoint(point[3 * kAhead + k]);
+        __builtin_prefetch(&places[point[3 * kAhead + k]]);
+      }
     if (i == Records.Good) {
       if (Records.Truncated)
         throw EReadError("Binary STL file is truncated: facet " + std::to_string(i) + " of " + std::to_string(N) +
@@ -277,7 +292,14 @@ void MakeBinarySTLFacets(TSysModel& Model, const TSysWeldGrid& Grid, const TBina
     }
     TSysVertex* const v[3] = {Grid.VertexOf(point[0]), Grid.VertexOf(point[1]), Grid.VertexOf(point[2])};
     const TVector3f c[3] = {Grid.PositionOf(point[0]), Grid.PositionOf(point[1]), Grid.PositionOf(point[2])};
-    SetWeldedFacet(Model.AddEmptyFacet(), Records.Normals[static_cast<size_t>(i)], v, c);
+    TSysFacet* f = Model.AddEmptyFacet();
+    SetWeldedFacet(f, Records.Normals[static_cast<size_t>(i)], v, c);
+    // The exact normal now, from the positions at hand, instead of in a later
+    // pass that would read every corner's vertex again from anywhere.
+    const bool swapped = f->Vertex[1] != v[1];
+    f->Normal = ExactFacetNormal(c[0], c[swapped ? 2 : 1], c[swapped ? 1 : 2]);
+    const uint32_t at[3] = {places[point[0]], places[point[swapped ? 2 : 1]], places[point[swapped ? 1 : 2]]};
+    std::copy(at, at + 3, point);
     if ((i + 1) % step == 0) SetGaugeDone(Gauge, ProgressFrom, ProgressTo, i + 1, N);
   }
 }
@@ -308,6 +330,9 @@ void TSysModel::LoadFromSTLStream(TStream& Stream, TGauge* Gauge, int32_t Progre
     FinishWeldedMesh(*this, Repair);
     return;
   }
+  // Into an empty model the vertices come in hand-over order from the first
+  // place on, so the links can be laid out from the corners' places.
+  const bool empty = Vertices.Count == 0 && Facets.Count == 0;
   TSysWeldGrid grid(kWeldTolerance, static_cast<size_t>(n) * 3);
   TBinarySTLRecords records;
   WeldBinarySTLRecords(r, n, grid, records);
@@ -320,5 +345,6 @@ void TSysModel::LoadFromSTLStream(TStream& Stream, TGauge* Gauge, int32_t Progre
   }
   if (Gauge) Gauge->SetProgress(ProgressTo);
   grid.MoveInto(Vertices);
-  FinishWeldedMesh(*this, Repair);
+  if (empty) BuildLinksFromRingPlaces(*this, reinterpret_cast<const int32_t*>(records.Points.data()));
+  FinishWeldedMesh(*this, Repair, /*FacetNormalsSet=*/true);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <unordered_map>
 
 #include "foundation/math/NearPointGrid.h"
 #include "foundation/math/ijRBFModelUnit.h"
@@ -10,8 +11,8 @@
 #include "geometry/kuUtilUnit.h"
 #include "model/core/SysLinksGuard.h"
 #include "model/core/SysMeshWalk.h"
-#include "model/core/SysScratch.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "model/search/NearestFacetBlocks.h"
 #include "model/search/wySearchUnit.h"
 #include "platform/Exceptions.h"
 #include "platform/Rounding.h"
@@ -62,7 +63,32 @@ TVector3f VertexCentroid(const TSysModel& Model) {
 }
 
 void AddModelPoints(TijRegistrationCriterion& Criterion, const TSysModel& Model) {
+  // Room for all at once: the criterion's own steps of 5,000 would copy
+  // the points gathered so far forty times over for a scan.
+  const size_t count = Criterion.Points.size() + size_t(std::max(0, Model.Vertices.Count));
+  Criterion.Points.reserve(count);
+  Criterion.Sigma.reserve(count);
   for (const TSysVertex* v : Model.Vertices) Criterion.AddPoint(v->Position());
+}
+
+// Whether V lies on an open boundary: another corner of its facets belongs
+// to only one of them (the boundary marking's test, made without marks).
+bool OnOpenBoundary(const TSysVertex* V) {
+  std::vector<const TSysVertex*> corners;
+  for (const TSysFacet* f : FacetsOf(V))
+    for (int c = 0; c < 3; ++c) {
+      const TSysVertex* q = f->Vertex[c];
+      // Each facet counts once for a corner it holds twice.
+      if (q != V && (c == 0 || f->Vertex[0] != q) && (c < 2 || f->Vertex[1] != q)) corners.push_back(q);
+    }
+  std::sort(corners.begin(), corners.end());
+  for (size_t i = 0; i < corners.size();) {
+    size_t j = i + 1;
+    while (j < corners.size() && corners[j] == corners[i]) ++j;
+    if (j - i == 1) return true;
+    i = j;
+  }
+  return false;
 }
 
 // The generator of the field's off-surface distances: the linear
@@ -294,38 +320,87 @@ TParameterVector TijRegisterComponentA::Refine(TijRegistrationCriterion& Criteri
 void TijRegisterComponentA::FillRBFModel(TijRBFModel& Model) {
   if (ReferenceModel == nullptr) throw EInvalidOperation("input Model = nil");
   TSysModel& ref = *ReferenceModel;
-  // Facets at an open boundary carry mark 0x40 for the run: a point off the
-  // surface whose nearest facet is one of them may lie beyond the rim, where
-  // its distance is no distance to the surface.
-  TClearMarksOnExit facetMarks(ref.Facets, wfMark40);
-  TClearMarksOnExit vertexMarks(ref.Vertices, wfMark40);
-  for (TSysFacet* f : ref.Facets) f->Flags &= ~wfMark40;
   TBorrowedVertexFacetLinks links(ref);
-  ref.MarkBoundaryVertices(static_cast<uint8_t>(wfMark40));
-  for (TSysFacet* f : ref.Facets)
-    if ((f->Vertex[0]->Flags | f->Vertex[1]->Flags | f->Vertex[2]->Flags) & wfMark40) f->Flags |= wfMark40;
+  // A point off the surface whose nearest facet touches an open boundary
+  // may lie beyond the rim, where its distance is no distance to the
+  // surface. Only the few nearest facets are asked about, so their corners
+  // are tested one by one rather than the whole reference marked.
+  std::unordered_map<const TSysVertex*, bool> open;
+  auto atRim = [&](const TSysFacet* F) {
+    for (const TSysVertex* c : F->Vertex) {
+      auto [at, fresh] = open.try_emplace(c, false);
+      if (fresh) at->second = OnOpenBoundary(c);
+      if (at->second) return true;
+    }
+    return false;
+  };
 
-  TSearch3D search;
-  search.BuildForFacets(ref, false, nullptr, 0, 0);
+  // The off-surface points first, so that their nearest facets are found
+  // all together; the points then go to the field in the order of the
+  // vertices as before.
+  struct TOffPoint {
+    TVector3f At, From;
+    int32_t MaxDist;
+  };
+  std::vector<TOffPoint> off;
   TCongruentialRandom random;
   const int64_t step = std::max<int64_t>(1, RoundHalfEven(double(ref.Vertices.Count) / 70.0));
   int64_t count = 0;
   for (TSysVertex* v : ref.Vertices) {
-    if (FacetCountOf(v) > 0) {
+    if (FacetCountOf(v) > 0 && count % step == 0) {
       const TVector3f p = v->Position();
-      Model.AddDataPoint(p, 0);
-      if (count % step == 0) {
-        TVector3f n;
-        EstimateVertexNormal(v, true, n);
-        const double outer = 10 * random.Next();
-        const double inner = -5 * random.Next();
-        for (const double r : {outer, inner}) {
-          const TVector3f q = VectorAdd3f(p, VectorScale3f(n, static_cast<float>(r)));
-          TSysFacet* f = nullptr;
-          const float d = search.FindClosestFacet(q, static_cast<int32_t>(RoundHalfEven(std::fabs(r))) + 1, f);
-          if (f != nullptr && (f->Flags & wfMark40) == 0) Model.AddDataPoint(q, std::fabs(d));
-        }
-      }
+      TVector3f n;
+      EstimateVertexNormal(v, true, n);
+      const double outer = 10 * random.Next();
+      const double inner = -5 * random.Next();
+      for (const double r : {outer, inner})
+        off.push_back({VectorAdd3f(p, VectorScale3f(n, static_cast<float>(r))), p,
+                       static_cast<int32_t>(RoundHalfEven(std::fabs(r))) + 1});
+    }
+    ++count;
+  }
+  // A facet grid over the whole reference would cost many times these
+  // few searches. The vertex an off-surface point starts from lies on its
+  // own facets, so the nearest facet lies no farther than that vertex. Only
+  // where equally near facets would give different points, or no facet has
+  // a normal that can be trusted near the vertex, does the grid decide.
+  TNearestFacetBlocks blocks(ref);
+  TSearch3D measure, grid;
+  bool gridBuilt = false;
+  std::vector<TSysFacet*> nearest;
+  std::vector<float> distances(off.size(), 0);
+  std::vector<char> kept(off.size(), 0);
+  for (size_t k = 0; k < off.size(); ++k) {
+    const TOffPoint& o = off[k];
+    const float reach = static_cast<float>(std::sqrt(DistanceSqrD(o.At, o.From)) * 1.001 + 1e-6);
+    blocks.FindNearest(o.At, reach, nearest);
+    bool decided = !nearest.empty();
+    float d = 0;
+    bool rim = false;
+    for (size_t t = 0; t < nearest.size() && decided; ++t) {
+      const float dt = std::fabs(measure.DistanceToFacet(o.At, nearest[t], static_cast<float>(o.MaxDist)));
+      const bool rt = atRim(nearest[t]);
+      if (t == 0) d = dt, rim = rt;
+      decided = dt == d && rt == rim;
+    }
+    if (!decided) {
+      if (!gridBuilt) grid.BuildForFacets(ref, false, nullptr, 0, 0);
+      gridBuilt = true;
+      TSysFacet* f = nullptr;
+      d = std::fabs(grid.FindClosestFacet(o.At, o.MaxDist, f));
+      rim = f == nullptr || atRim(f);
+    }
+    distances[k] = d;
+    kept[k] = !rim;
+  }
+  count = 0;
+  size_t next = 0;
+  for (TSysVertex* v : ref.Vertices) {
+    if (FacetCountOf(v) > 0) {
+      Model.AddDataPoint(v->Position(), 0);
+      if (count % step == 0)
+        for (int side = 0; side < 2; ++side, ++next)
+          if (kept[next]) Model.AddDataPoint(off[next].At, distances[next]);
     }
     ++count;
   }

@@ -9,8 +9,7 @@
 //
 // The component only computes Matrix, which carries the input model onto
 // the reference; the output model receives an unmoved copy of the input.
-// The reference keeps its flags and links: the boundary marks the field's
-// construction sets on it are cleared again.
+// The reference keeps its flags and links.
 
 #include <cstdint>
 #include <vector>

@@ -138,18 +138,20 @@ TEST(ijRBFModel, ManyPointsAtOnceGiveTheSinglePointValues) {
   std::mt19937 rng(6);
   std::uniform_real_distribution<float> u(-2, 12);
   std::vector<float> xyz;
-  for (int i = 0; i < 11; ++i) {
-    const TVector3f p = i == 6 ? s.Points[3] : TVector3f{u(rng), u(rng), u(rng)};
+  // Fifteen: eight at once, four at once and three one by one, each with a
+  // point on a centre.
+  for (int i = 0; i < 15; ++i) {
+    const TVector3f p = i == 6 || i == 9 || i == 13 ? s.Points[size_t(i % 5)] : TVector3f{u(rng), u(rng), u(rng)};
     xyz.insert(xyz.end(), {p.X, p.Y, p.Z});
   }
   for (uint8_t kernel : {0, 1, 2}) {
     SCOPED_TRACE(int(kernel));
     TijRBFModel m;
     FitAllPoints(m, s, kernel);
-    std::vector<float> values(11), gradients(33), plain(11);
-    m.EvaluateMany(xyz.data(), 11, values.data(), gradients.data());
-    m.EvaluateMany(xyz.data(), 11, plain.data(), nullptr);
-    for (size_t k = 0; k < 11; ++k) {
+    std::vector<float> values(15), gradients(45), plain(15);
+    m.EvaluateMany(xyz.data(), 15, values.data(), gradients.data());
+    m.EvaluateMany(xyz.data(), 15, plain.data(), nullptr);
+    for (size_t k = 0; k < 15; ++k) {
       const TVector3f p{xyz[3 * k], xyz[3 * k + 1], xyz[3 * k + 2]};
       float v;
       TVector3f g;

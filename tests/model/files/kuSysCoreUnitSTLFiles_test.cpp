@@ -4,9 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <limits>
+#include <map>
+#include <random>
 #include <string>
 #include <tuple>
 
@@ -398,6 +402,59 @@ TEST(BinarySTL, ASphereRoundTripsThroughAFile) {
   meshfix::ExpectConsistent(m);
   // Every facet's recomputed normal points outwards, as the sphere's did.
   for (TSysFacet* f : m.Facets) EXPECT_GT(VectorDot3f(f->Normal, f->Vertex[0]->Position()), 0);
+}
+
+// The reader lays out the links and the facet normals itself; they must be
+// what the general builds give, facet for facet and bit for bit: facets in
+// random order, some turned by their stored normal, one whose corners weld
+// together; and into a model that holds a vertex already.
+TEST(BinarySTL, TheReadersLinksAndNormalsAreThoseOfTheGeneralBuilds) {
+  TSysModel sphere;
+  meshfix::MakeSphere(sphere, 3);
+  std::vector<TTri> tris;
+  for (TSysFacet* f : sphere.Facets) {
+    TTri t{f->Normal, {f->Vertex[0]->Position(), f->Vertex[1]->Position(), f->Vertex[2]->Position()}};
+    // Written the wrong way round with a true normal: the reader turns it.
+    if (tris.size() % 5 == 0) std::swap(t.P[1], t.P[2]);
+    tris.push_back(t);
+  }
+  tris.push_back({{0, 0, 1}, {{5, 5, 5}, {5.000001f, 5, 5}, {6, 5, 5}}});
+  std::mt19937 rng(7);
+  std::shuffle(tris.begin(), tris.end(), rng);
+
+  auto linksAndNormals = [](TSysModel& m) {
+    std::map<const TSysFacet*, int> index;
+    for (TSysFacet* f : m.Facets) index.emplace(f, static_cast<int>(index.size()));
+    std::vector<std::vector<int>> links;
+    for (TSysVertex* v : m.Vertices) {
+      links.emplace_back();
+      for (TSysFacet* f : v->Facets) links.back().push_back(index.at(f));
+    }
+    std::vector<std::array<float, 12>> normals;
+    for (TSysFacet* f : m.Facets) {
+      const TVector3f* c = f->CornerNormals;
+      normals.push_back({f->Normal.X, f->Normal.Y, f->Normal.Z, c[0].X, c[0].Y, c[0].Z, c[1].X, c[1].Y, c[1].Z, c[2].X,
+                         c[2].Y, c[2].Z});
+    }
+    return std::make_pair(links, normals);
+  };
+  TSysModel once, twice;
+  Load(once, Binary(tris));
+  twice.AddVertex({9, 9, 9});
+  Load(twice, Binary(tris));
+  for (TSysModel* m : {&once, &twice}) {
+    ASSERT_TRUE(m->LinksBuilt);
+    const auto loaded = linksAndNormals(*m);
+    m->FreeVertexFacetLinks();
+    m->BuildVertexFacetLinks(/*UsePool=*/true);
+    m->RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/true);
+    const auto rebuilt = linksAndNormals(*m);
+    EXPECT_EQ(loaded.first, rebuilt.first);
+    EXPECT_EQ(std::memcmp(loaded.second.data(), rebuilt.second.data(), loaded.second.size() * sizeof(loaded.second[0])),
+              0);
+    meshfix::ExpectConsistent(*m);
+  }
+  EXPECT_EQ(once.Facets.Count, 1280);
 }
 
 TEST(BinarySTL, SaveToSTLFileWritesOnlyForTheStlExtension) {

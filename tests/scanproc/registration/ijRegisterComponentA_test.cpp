@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
@@ -10,9 +12,12 @@
 
 #include "bench/ImpressionShape.h"
 #include "foundation/math/ijRBFModelUnit.h"
+#include "geometry/kuUtilUnit.h"
 #include "model/core/SysMeshWalk.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "model/search/wySearchUnit.h"
 #include "platform/Gauge.h"
+#include "platform/Rounding.h"
 #include "scanproc/registration/RegistrationFixtures.h"
 
 namespace {
@@ -284,6 +289,60 @@ TEST(TijRegisterComponentA, TheReferenceKeepsItsFlagsAndLinks) {
   EXPECT_EQ(reference.LinksBuilt, linked);
   for (const TSysFacet* f : reference.Facets) ASSERT_EQ(f->Flags & 0x40u, 0u);
   for (const TSysVertex* v : reference.Vertices) ASSERT_EQ(v->Flags & 0x40u, 0u);
+}
+
+TEST(TijRegisterComponentA, TheFieldsPointsAreThoseOfTheFacetGrid) {
+  // The field's points against a facet grid's nearest facets and the
+  // boundary marking of the whole reference: an open cup, whose rim and
+  // convex corners give ties among equally near facets, and a closed body.
+  for (const bool open : {true, false}) {
+    SCOPED_TRACE(open ? "open cup" : "closed body");
+    TSysModel reference;
+    benchscan::MakeImpression(reference, open ? 40 : 52, open ? 48 : 60, open);
+    TijRBFModel field;
+    TijRegisterComponentA c;
+    c.ReferenceModel = &reference;
+    c.FillRBFModel(field);
+
+    reference.BuildVertexFacetLinks(true);
+    reference.MarkBoundaryVertices(0x40);
+    TSearch3D grid;
+    grid.BuildForFacets(reference, false, nullptr, 0, 0);
+    std::vector<std::array<float, 4>> expected;
+    uint32_t seed = 0;
+    auto random = [&] {
+      seed = seed * 134775813u + 1u;
+      return double(seed) / 4294967296.0;
+    };
+    const int64_t step = std::max<int64_t>(1, RoundHalfEven(reference.Vertices.Count / 70.0));
+    int64_t count = 0, offSurface = 0;
+    for (TSysVertex* v : reference.Vertices) {
+      if (FacetCountOf(v) > 0) {
+        expected.push_back({v->X, v->Y, v->Z, 0});
+        if (count % step == 0) {
+          TVector3f n;
+          EstimateVertexNormal(v, true, n);
+          const double outer = 10 * random(), inner = -5 * random();
+          for (const double r : {outer, inner}) {
+            const TVector3f q = VectorAdd3f(v->Position(), VectorScale3f(n, float(r)));
+            TSysFacet* f = nullptr;
+            const float d = grid.FindClosestFacet(q, int32_t(RoundHalfEven(std::fabs(r))) + 1, f);
+            ASSERT_NE(f, nullptr);
+            if (((f->Vertex[0]->Flags | f->Vertex[1]->Flags | f->Vertex[2]->Flags) & 0x40u) == 0)
+              expected.push_back({q.X, q.Y, q.Z, std::fabs(d)}), ++offSurface;
+          }
+        }
+      }
+      ++count;
+    }
+    EXPECT_GT(offSurface, 100);
+    ASSERT_EQ(field.DataPoints.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+      const TijRBFDataPoint& d = *field.DataPoints[i];
+      ASSERT_EQ((std::array<float, 4>{d.X, d.Y, d.Z, d.Value}), expected[i]) << i;
+    }
+    reference.FreeVertexFacetLinks();
+  }
 }
 
 // ---- The criterion
