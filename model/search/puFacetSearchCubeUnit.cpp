@@ -38,7 +38,8 @@ TFacetSearchCube::TFacetSearchCube(TSysFacetList& List, const TGridSetup& S)
   TBulkRefs refs;
   ReserveTriangleRefs(refs, List.Count);
   for (TSysFacet* f : List) {
-    f->Flags &= ~kMark;
+    // Written only where set, so that the records are not all made dirty.
+    if (f->Flags & kMark) f->Flags &= ~kMark;
     AppendTriangleRefs(f->Vertex[0]->Position(), f->Vertex[1]->Position(), f->Vertex[2]->Position(), f, refs);
   }
   TStaticMemoryScope scope(*Pool);
@@ -145,12 +146,24 @@ float TFacetSearchCube::NearestFacet(const TVector3f& P, double Bound, bool With
     for (size_t at = 0; at < size_t(cell->Count) * sizeof(void*); at += 64) __builtin_prefetch(references + at);
     const TSlotTriangles triangles(*cell);
     auto facet = [&](int32_t n) { return static_cast<TSysFacet*>(cell->Items()[n]); };
+    // Slot N's facet measured exactly, from its corners as the cell keeps
+    // them where it does (the corners' positions when the facet was
+    // entered, which a facet's corners keep while it is in the cube), so
+    // that the corners' records need not be read.
+    auto exact = [&](int32_t n, TVector3f& q) {
+      const float* k = triangles.CornerKeys(n);
+      constexpr size_t s = TSlotTriangles::kCornerStride;
+      if (std::isnan(k[0])) return PointFacetDistance(P, facet(n), q);
+      const TVector3f c[3] = {{k[0], k[s], k[2 * s]}, {k[3 * s], k[4 * s], k[5 * s]}, {k[6 * s], k[7 * s], k[8 * s]}};
+      return PointFacetDistance(P, c, facet(n)->Normal, q);
+    };
     // The facet whose sphere comes nearest first, for an early bound.
     if (!nearest) {
       TVector3f q;
-      TSysFacet* f = facet(cellscan::NearestSphere(P, x, y, z, r, cell->Count));
+      const int32_t n = cellscan::NearestSphere(P, x, y, z, r, cell->Count);
+      TSysFacet* f = facet(n);
       measure(f);
-      take(f, PointFacetDistance(P, f, q), q);
+      take(f, exact(n, q), q);
     }
     // Then, in slot order, every facet whose sphere reaches within the best
     // (or within Bound, with WithinOnly; without, a facet beyond Bound
@@ -187,14 +200,14 @@ float TFacetSearchCube::NearestFacet(const TVector3f& P, double Bound, bool With
     TVector3f aheadPoint;
     if (least >= 0 && measure(facet(near[size_t(least)].Slot))) {
       aheadAt = near[size_t(least)].Slot;
-      ahead = PointFacetDistance(P, facet(aheadAt), aheadPoint);
+      ahead = exact(aheadAt, aheadPoint);
     }
     for (const TCandidate& c : near) {
       const double now = WithinOnly ? std::min(best, limit) : best;
       if (c.Triangle > beyond(aheadAt < 0 ? now : std::min(now, double(std::fabs(ahead))), c.Slot)) continue;
       TVector3f q = aheadPoint;
       if (c.Slot != aheadAt && !measure(facet(c.Slot))) continue;
-      const float d = c.Slot == aheadAt ? ahead : PointFacetDistance(P, facet(c.Slot), q);
+      const float d = c.Slot == aheadAt ? ahead : exact(c.Slot, q);
       take(facet(c.Slot), d, q);
     }
     Bound = std::min(limit, best);

@@ -308,12 +308,18 @@ void TSearchCube3D::BulkAddRefs(size_t N, CellOf&& cellOf, ItemOf&& itemOf, Keys
   // table, the sorted indices in use for a bricked one.
   std::vector<std::pair<int64_t, int32_t>> counts;
   int64_t refs = 0;
+  // For a dense table: each cell's place in Counts, whose box the
+  // references grow as they are entered (below).
+  std::vector<int32_t> perCell;
   if (!Bricked_) {
-    std::vector<int32_t> perCell(Cells.size(), 0);
+    perCell.assign(Cells.size(), 0);
     for (size_t r = 0; r < N; ++r)
       if (const int64_t c = cellOf(r); c >= 0) ++perCell[static_cast<size_t>(c)];
     for (size_t c = 0; c < perCell.size(); ++c)
-      if (perCell[c] > 0) counts.push_back({int64_t(c), perCell[c]});
+      if (perCell[c] > 0) {
+        counts.push_back({int64_t(c), perCell[c]});
+        perCell[c] = static_cast<int32_t>(counts.size() - 1);
+      }
   } else {
     std::vector<int64_t> used;
     used.reserve(N);
@@ -375,6 +381,11 @@ void TSearchCube3D::BulkAddRefs(size_t N, CellOf&& cellOf, ItemOf&& itemOf, Keys
       for (size_t at = 0; at < size_t(GroupedKeys_) * 4 * sizeof(float); at += 64) __builtin_prefetch(group + at, 1);
     }
   };
+  // The references' spheres grow their cell's box while the keys are at
+  // hand, rather than in a second pass that reads every cell again: the
+  // boxes are minima and maxima, so the order does not matter.
+  const bool cellBoxes = !Bricked_ && KeyCount_ >= 3;
+  std::vector<TBlockBox> boxes(cellBoxes ? counts.size() : 0);
   for (size_t r = 0; r < 3 * kAhead; ++r) {
     askEntry(r);
     if (r < 2 * kAhead) askHeader(r);
@@ -391,10 +402,26 @@ void TSearchCube3D::BulkAddRefs(size_t N, CellOf&& cellOf, ItemOf&& itemOf, Keys
     const float* keys = keysOf(r);
     if (KeyCount_) cell->SetKeys(cell->Count, keys, KeyCount_, GroupedKeys_);
     ++cell->Count;
+    if (cellBoxes) {
+      TBlockBox& box = boxes[static_cast<size_t>(perCell[static_cast<size_t>(c)])];
+      GrowSphereBox(box.Min, box.Max, keys[0], keys[1], keys[2], KeyCount_ >= 4 ? keys[3] : 0.0f, kNoBox);
+    }
   }
-  // The blocks' boxes cell by cell, from the keys as they now lie side by
-  // side: the same boxes as one growth per reference, without a block
-  // look-up for each.
+  // The blocks' boxes from the cells' boxes, or else cell by cell from the
+  // keys as they now lie side by side: the same boxes as one growth per
+  // reference, without a block look-up for each.
+  if (cellBoxes) {
+    for (size_t n = 0; n < counts.size(); ++n) {
+      TBlockBox& block = *BlockOf(counts[n].first).second;
+      for (int a = 0; a < 3; ++a) {
+        block.Min[a] = std::min(block.Min[a], boxes[n].Min[a]);
+        block.Max[a] = std::max(block.Max[a], boxes[n].Max[a]);
+      }
+    }
+    RefCount_ = refs;
+    StatsValid = false;
+    return;
+  }
   for (const auto& [c, count] : counts) {
     const TSearchCubeCell& cell = *CellAtIndex(c);
     if (KeyCount_ < 3) {

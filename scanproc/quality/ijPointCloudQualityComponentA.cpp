@@ -91,16 +91,17 @@ void TijPointCloudQualityComponentA::MarkBoundaryFacets() {
   if (!OModel) throw Exception("OModel = nil");
   TSysModel& m = *OModel;
   m.BuildVertexFacetLinks(/*UsePool=*/true);
-  m.Vertices.AndFlags(~kBoundaryFlag);
-  for (TSysFacet* f : m.Facets) f->Flags &= ~kBoundaryFlag;
+  // The boundary marking takes the flag off every vertex itself, once the
+  // links are there.
+  if (!m.LinksBuilt) m.Vertices.AndFlags(~kBoundaryFlag);
   m.MarkBoundaryVertices(static_cast<uint8_t>(kBoundaryFlag));
   if (Selection) MarkVerticesOfUnselectedFacets(&m, kBoundaryFlag);
-  for (TSysFacet* f : m.Facets)
-    for (const TSysVertex* v : f->Vertex)
-      if (v->Flags & kBoundaryFlag) {
-        f->Flags |= kBoundaryFlag;
-        break;
-      }
+  // Each facet's flag set or cleared in one pass, written only where it
+  // changes.
+  for (TSysFacet* f : m.Facets) {
+    const bool marked = ((f->Vertex[0]->Flags | f->Vertex[1]->Flags | f->Vertex[2]->Flags) & kBoundaryFlag) != 0;
+    if (marked != ((f->Flags & kBoundaryFlag) != 0)) f->Flags ^= kBoundaryFlag;
+  }
 }
 
 void TijPointCloudQualityComponentA::MeasureReferenceSurface() {

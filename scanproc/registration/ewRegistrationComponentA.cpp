@@ -49,21 +49,53 @@ void DeleteFlaggedFacets(TSysModel& m) {
   for (TSysFacet* f : flagged) m.DeleteFacet(f, /*DeleteIsolatedVertices=*/true);
 }
 
+bool AnySelected(const TSysModel& m) {
+  for (const TSysFacet* f : m.Facets)
+    if (f->Flags & 1) return true;
+  return false;
+}
+
 void CopyModel(TSysModel& source, TSysModel& copy, bool selectedOnly) {
-  bool anySelected = false;
-  if (selectedOnly)
-    for (TSysFacet* f : source.Facets)
-      if (f->Flags & 1) {
-        anySelected = true;
-        break;
-      }
-  if (anySelected)
+  if (selectedOnly && AnySelected(source))
     copy.AssignSelected(source, 0, /*ClearVertexMarks=*/false);
   else
     copy.Assign(source);
 }
 
 }  // namespace
+
+// While the destination itself is searched, its vertex flags as they were
+// (the boundary test rewrites several bits); on destruction they are put
+// back, the facets' boundary marks taken off and the search cube freed, so
+// that the destination is left as it was found, also by a failing run.
+class TewRegistrationComponentA::TDestinationState {
+ public:
+  explicit TDestinationState(TSysModel& Model) : model_(Model) {
+    flags_.reserve(static_cast<size_t>(Model.Vertices.Count));
+    for (const TSysVertex* v : Model.Vertices) flags_.push_back(v->Flags);
+  }
+  ~TDestinationState() {
+    // The marked facets are those with a marked corner; with the links
+    // still built they are found from the corners.
+    const bool links = model_.LinksBuilt;
+    size_t i = 0;
+    for (TSysVertex* v : model_.Vertices) {
+      if (links && (v->Flags & kBoundaryFlag))
+        for (TSysFacet* f : v->Facets) f->Flags &= ~kBoundaryFlag;
+      if (v->Flags != flags_[i]) v->Flags = flags_[i];
+      ++i;
+    }
+    if (!links)
+      for (TSysFacet* f : model_.Facets) f->Flags &= ~kBoundaryFlag;
+    model_.Facets.FreeSearchCube();
+  }
+  TDestinationState(const TDestinationState&) = delete;
+  TDestinationState& operator=(const TDestinationState&) = delete;
+
+ private:
+  TSysModel& model_;
+  std::vector<uint32_t> flags_;
+};
 
 // ---------------------------------------------------------------------------
 
@@ -178,19 +210,52 @@ bool TewRegistrationComponentA::NeedsMovingCopy() const {
   return false;
 }
 
+bool TewRegistrationComponentA::CanSearchDestination() const {
+  // A copy would hold every facet where it lies: a whole copy (no stereo
+  // restriction, no selection), nothing to delete, and a shift that adds -0
+  // (+0 would turn a coordinate's -0 into +0). A facet carrying the search
+  // mark, which the cube clears, is left to a copy too.
+  const bool selected = OnlySelectedFacets || OnlySelectedFacetsOrAll;
+  if (OnlyStereoPoints || (selected && AnySelected(*Destination)) || OModel == Destination) return false;
+  for (const float a : {DestMatchPoint.X, DestMatchPoint.Y, DestMatchPoint.Z})
+    if (a != 0 || std::signbit(a)) return false;
+  // A cube the caller built stays theirs: it may have other cells than the
+  // one the search builds.
+  if (Destination->Facets.SearchCube) return false;
+  for (const TSysFacet* f : Destination->Facets)
+    if (f->Flags & (kBoundaryFlag | vfSearchCubeMark)) return false;
+  return true;
+}
+
 void TewRegistrationComponentA::PrepareWorkCopies(bool CopyMoving) {
   BoundaryMarked_ = false;
   const bool selected = OnlySelectedFacets || OnlySelectedFacetsOrAll;
   MovingCopy_.reset();
   MovingPoints_.clear();
-  DestCopy_ = std::make_unique<TSysModel>();
+  DestCopy_.reset();
+  DestinationState_.reset();
   if (CopyMoving) {
     MovingCopy_ = std::make_unique<TSysModel>();
     CopyModel(*OModel, *MovingCopy_, selected);
   }
+  if (CanSearchDestination()) {
+    DestinationState_ = std::make_unique<TDestinationState>(*Destination);
+    Dest_ = Destination;
+  } else {
+    DestCopy_ = std::make_unique<TSysModel>();
+    Dest_ = DestCopy_.get();
+    CopyDestination(selected);
+  }
+  if (MovingCopy_) {
+    DeleteFlaggedFacets(*MovingCopy_);
+    MovingCopy_->BuildVertexFacetLinks(/*UsePool=*/true);
+  }
+}
+
+void TewRegistrationComponentA::CopyDestination(bool Selected) {
   if (!OnlyStereoPoints) {
-    CopyModel(*Destination, *DestCopy_, selected);
-  } else if (selected) {
+    CopyModel(*Destination, *DestCopy_, Selected);
+  } else if (Selected) {
     // The stereo copy below takes the place of a copy of the selection; the
     // corners of the selected facets keep the mark that copy leaves on them.
     for (TSysFacet* f : Destination->Facets)
@@ -209,15 +274,11 @@ void TewRegistrationComponentA::PrepareWorkCopies(bool CopyMoving) {
     }
   }
   DeleteFlaggedFacets(*DestCopy_);
-  if (MovingCopy_) {
-    DeleteFlaggedFacets(*MovingCopy_);
-    MovingCopy_->BuildVertexFacetLinks(/*UsePool=*/true);
-  }
 }
 
 void TewRegistrationComponentA::MarkDestinationBoundary() {
   TijPointCloudQualityComponentA marker;
-  marker.OModel = DestCopy_.get();
+  marker.OModel = Dest_;
   marker.MarkBoundaryFacets();
 }
 
@@ -235,7 +296,7 @@ void TewRegistrationComponentA::CreateNeighborList(int32_t Step, double ACutOff)
     throw Exception("No extended data present in input model.");
   if (!BoundaryMarked_) MarkDestinationBoundary();
   if (m) m->BuildVertexFacetLinks(/*UsePool=*/true);
-  TFacetSearchCubeAbstract* cube = DestCopy_->Facets.GetSearchCube();
+  TFacetSearchCubeAbstract* cube = Dest_->Facets.GetSearchCube();
   // V is the copy's vertex at P, or null without a copy (and so without
   // the normal test).
   auto trySample = [&](const TVector3f& p, TSysVertex* v) {
@@ -264,7 +325,7 @@ void TewRegistrationComponentA::CreateNeighborList(int32_t Step, double ACutOff)
 }
 
 TParameterVector TewRegistrationComponentA::DoOptimization() {
-  TEvalRegistration eval(Samples_, *DestCopy_);
+  TEvalRegistration eval(Samples_, *Dest_);
   eval.CutOff = CutOff;
   eval.StartHits = &StartHits_;
   TijOptimization opt(&eval, TParameterVector(6, 0.0));
@@ -322,6 +383,11 @@ int32_t TewRegistrationComponentA::Execute() {
   if (SamplePercentage == 0 || std::isnan(SamplePercentage))
     throw Exception("The sample percentage must not be 0: no vertex would be sampled.");
   const TTimedStep total(kTimeTotal, "Total");
+  // A failure puts the destination's flags back at once.
+  struct TRestoreDestination {
+    std::unique_ptr<TDestinationState>& State;
+    ~TRestoreDestination() { State.reset(); }
+  } restore{DestinationState_};
   SetProgressPercent(0);
   std::optional<TTimedStep> start(std::in_place, kTimeStart, "Opstart");
   PrepareWorkCopies(NeedsMovingCopy());
@@ -336,15 +402,17 @@ int32_t TewRegistrationComponentA::Execute() {
     for (const TSysVertex* v : OModel->Vertices)
       MovingPoints_.push_back(moves ? VectorAdd3f(v->Position(), t) : v->Position());
   }
-  DestCopy_->Vertices.TranslateXYZ(-DestMatchPoint.X, -DestMatchPoint.Y, -DestMatchPoint.Z);
-  DestCopy_->Facets.FreeSearchCube();
+  if (DestCopy_) {
+    DestCopy_->Vertices.TranslateXYZ(-DestMatchPoint.X, -DestMatchPoint.Y, -DestMatchPoint.Z);
+    DestCopy_->Facets.FreeSearchCube();
+  }
   MarkDestinationBoundary();
   BoundaryMarked_ = true;
   start.reset();
   if (RoughRegistrationOn && VectorLength3f(InputMatchPoint) > 0 && VectorLength3f(DestMatchPoint) > 0) {
     const TTimedStep rough(kTimeRough, "RegisterRoughB");
     BoundaryMarked_ = false;
-    DestinationModel = DestCopy_.get();
+    DestinationModel = Dest_;
     SourcePoint = DestinationPoint = TVector3f{0, 0, 0};
     TSysModel region;
     region.Assign(*MovingCopy_);
@@ -356,7 +424,7 @@ int32_t TewRegistrationComponentA::Execute() {
     MovingCopy_->TransformBy(Matrix, /*TransformCornerNormals=*/true);
     Transform = MatrixMultiply4x4f(Matrix, Transform);
     // The rough stage's passes leave their marks on the destination copy.
-    DestCopy_->Vertices.AndFlags(0xFC);
+    Dest_->Vertices.AndFlags(0xFC);
     DestinationModel = nullptr;
   }
   // Every vertex is tried for 100 % or more and for a negative share; a tiny
@@ -379,6 +447,8 @@ int32_t TewRegistrationComponentA::Execute() {
     MovingCopy_->TransformBy(TranslationMatrix4x4f(DestMatchPoint.X, DestMatchPoint.Y, DestMatchPoint.Z), true);
   Transform =
       MatrixMultiply4x4f(TranslationMatrix4x4f(DestMatchPoint.X, DestMatchPoint.Y, DestMatchPoint.Z), Transform);
+  // The quality check marks the destination in its own way.
+  DestinationState_.reset();
   if (CalculateQC) {
     const TTimedStep quality(kTimeQuality, "CalcRMSError");
     CalcQC();
@@ -389,6 +459,7 @@ int32_t TewRegistrationComponentA::Execute() {
   OModel->TransformBy(Transform, /*TransformCornerNormals=*/true);
   MovingCopy_.reset();
   DestCopy_.reset();
+  Dest_ = nullptr;
   MovingPoints_ = {};
   SetProgressPercent(100);
   return 0;

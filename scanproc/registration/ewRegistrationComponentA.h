@@ -8,6 +8,10 @@
 // The caller copies the model to be moved into the output model and sets
 // DestinationModel; the input model is not used. The output model is moved
 // once, at the end; an exception leaves it unmoved and passes to the caller.
+// The destination is copied only where the copy would differ from it (a
+// stereo or selected part, flagged facets, a match point to centre on);
+// else it is searched in place and left with its flags and without a facet
+// cube as it was found (its vertex-facet links stay built).
 
 #include <cstdint>
 #include <memory>
@@ -96,7 +100,11 @@ class TewRegistrationComponentA : public TpuRegisterComponentA {
 
  private:
   bool NeedsMovingCopy() const;
+  // Whether a destination copy would hold the destination's facets as they
+  // are, so that the destination itself can be searched.
+  bool CanSearchDestination() const;
   void PrepareWorkCopies(bool CopyMoving);
+  void CopyDestination(bool Selected);
   void CreateNeighborList(int32_t Step, double ACutOff);
   TParameterVector DoOptimization();
   void ApplyParams(const TParameterVector& Params);
@@ -112,7 +120,12 @@ class TewRegistrationComponentA : public TpuRegisterComponentA {
   // Whether the destination copy's boundary marks are the ones the
   // neighbour list needs (no rough stage has run on it since).
   bool BoundaryMarked_ = false;
+  class TDestinationState;
+  // The model searched: the destination copy, or the destination itself
+  // (then DestCopy_ is null and DestinationState_ puts its flags back).
+  TSysModel* Dest_ = nullptr;
   std::unique_ptr<TSysModel> DestCopy_;
+  std::unique_ptr<TDestinationState> DestinationState_;
   // Made only when the rough stage, the normal test or the quality check
   // needs a moving model; the fit itself reads only the samples.
   std::unique_ptr<TSysModel> MovingCopy_;

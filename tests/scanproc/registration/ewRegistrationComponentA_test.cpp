@@ -1,10 +1,12 @@
 // The stereo-data registration: a moved copy found again from the identity
-// and from picked points, two simulator scans of one object placed twice on
-// the table, the sampling step and the normal test, and the failures.
+// and from picked points, the destination searched in place, two simulator
+// scans of one object placed twice on the table, the sampling step and the
+// normal test, and the failures.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -68,6 +70,59 @@ TEST(EwRegistration, SameTransformWithAndWithoutTheMovingCopy) {
     reg.CalculateQC = qc == 1;
     ASSERT_EQ(reg.Execute(), 0);
     found[qc] = reg.Transform;
+  }
+  EXPECT_EQ(std::memcmp(&found[0], &found[1], sizeof found[0]), 0);
+}
+
+// Where a copy would hold the destination as it is (no match point, no
+// selection, nothing flagged), the destination itself is searched: the
+// same transform to the bit as through a copy (which a cube built
+// beforehand asks for), and the destination left as it was found, its
+// flags as they were and no cube, also after a failure. An open rim gives
+// the boundary marks something to mark.
+TEST(EwRegistration, DestinationSearchedInPlaceIsLeftAsFound) {
+  auto flags = [](TSysModel& m) {
+    std::vector<uint32_t> all;
+    for (const TSysVertex* v : m.Vertices) all.push_back(v->Flags);
+    for (const TSysFacet* f : m.Facets) all.push_back(f->Flags);
+    return all;
+  };
+  TMatrix4x4f found[2];
+  for (int copied = 0; copied < 2; ++copied) {
+    TMovedSphere s(3, {0.4f, -0.3f, 0.2f});
+    s.Fixed.BuildVertexFacetLinks(/*UsePool=*/true);
+    std::vector<TSysFacet*> cap;
+    for (TSysFacet* f : s.Fixed.Facets)
+      if (f->Vertex[0]->Position().Z + f->Vertex[1]->Position().Z + f->Vertex[2]->Position().Z > 3 * 12.0f)
+        cap.push_back(f);
+    for (TSysFacet* f : cap) s.Fixed.DeleteFacet(f, /*DeleteIsolatedVertices=*/true);
+    // Bits that the boundary test clears or sets on vertices.
+    int n = 0;
+    for (TSysVertex* v : s.Fixed.Vertices)
+      if (n++ % 7 == 0) v->Flags |= 0x102;
+    for (TSysFacet* f : s.Fixed.Facets)
+      if (n++ % 5 == 0) f->Flags |= 0x04;
+    if (copied == 1) s.Fixed.Facets.GetSearchCube();
+    const std::vector<uint32_t> before = flags(s.Fixed);
+    TewRegistrationComponentA reg;
+    reg.OModel = &s.Moving;
+    reg.Destination = &s.Fixed;
+    reg.MaxIterations = 4;
+    reg.SamplePercentage = 25;
+    reg.CalculateQC = false;
+    ASSERT_EQ(reg.Execute(), 0);
+    found[copied] = reg.Transform;
+    EXPECT_EQ(flags(s.Fixed), before);
+    if (copied == 1) continue;
+    EXPECT_EQ(s.Fixed.Facets.SearchCube, nullptr);
+    // A run that fails after the marks were made puts them back as well.
+    TSysModel far;
+    far.Assign(s.Moving);
+    dietest::Move(far, regtest::RigidTransform({1, 0, 0}, 0, {100, 0, 0}));
+    reg.OModel = &far;
+    EXPECT_THROW(reg.Execute(), std::exception);
+    EXPECT_EQ(flags(s.Fixed), before);
+    EXPECT_EQ(s.Fixed.Facets.SearchCube, nullptr);
   }
   EXPECT_EQ(std::memcmp(&found[0], &found[1], sizeof found[0]), 0);
 }
