@@ -155,8 +155,23 @@ void TSysModel::BuildPooledLinks() {
   }
 }
 
-void BuildLinksFromRingPlaces(TSysModel& Model, const int32_t* Corners) {
-  if (Model.LinksBuilt) return;
+namespace {
+
+// Every ring vertex's number of entries among Corners (three a facet of the
+// list, places in the ring, -1 for a corner left unlinked); false when a
+// place lies outside the ring.
+bool CountPlaces(const int32_t* Corners, size_t Facets, size_t RingSize, TScratchVector<int32_t>& Counts) {
+  Counts.assign(RingSize, 0);
+  for (size_t i = 0; i < 3 * Facets; ++i) {
+    if (Corners[i] >= static_cast<int64_t>(RingSize)) return false;
+    if (Corners[i] >= 0) ++Counts[static_cast<size_t>(Corners[i])];
+  }
+  return true;
+}
+
+// The links of the facet list laid out from places that CountPlaces has
+// checked, in place of any the model had.
+void LayOutFromPlaces(TSysModel& Model, const int32_t* Corners, const TScratchVector<int32_t>& Counts) {
   // The places are known, so no corner's vertex is read: in a file whose
   // facets are not in scan order those reads went anywhere in memory.
   TScratchVector<TSysVertex*> ring;
@@ -168,20 +183,41 @@ void BuildLinksFromRingPlaces(TSysModel& Model, const int32_t* Corners) {
   TScratchVector<TSysFacet*> order;
   order.reserve(static_cast<size_t>(std::max(Model.Facets.Count, 0)));
   for (TSysFacet* f : Model.Facets) order.push_back(f);
-  TScratchVector<int32_t> counts(ring.size(), 0);
-  for (size_t i = 0; i < 3 * order.size(); ++i) {
-    if (Corners[i] >= static_cast<int64_t>(ring.size())) throw Exception("Corner place outside the vertex ring");
-    if (Corners[i] >= 0) ++counts[static_cast<size_t>(Corners[i])];
-  }
   Model.LinkPool.reset();
   try {
-    LayOutLinks(Model, ring, order, Corners, counts);
+    LayOutLinks(Model, ring, order, Corners, Counts);
   } catch (...) {
     for (TSysVertex* v : ring) v->Facets.Free();
     Model.LinkPool.reset();
+    Model.LinksBuilt = false;
     throw;
   }
   Model.LinksBuilt = true;
+}
+
+}  // namespace
+
+void BuildLinksFromRingPlaces(TSysModel& Model, const int32_t* Corners) {
+  if (Model.LinksBuilt) return;
+  TScratchVector<int32_t> counts;
+  const auto facets = static_cast<size_t>(std::max(Model.Facets.Count, 0));
+  if (!CountPlaces(Corners, facets, static_cast<size_t>(Model.Vertices.Count), counts))
+    throw Exception("Corner place outside the vertex ring");
+  LayOutFromPlaces(Model, Corners, counts);
+}
+
+void TSysModel::LayOutVertexFacetLinks(const uint32_t* Corners, size_t Count) {
+  if (Count != static_cast<size_t>(std::max(Facets.Count, 0)))
+    throw EInvalidOperation("The facets to link are not the model's facet list");
+  // Checked before anything changes, so that a refusal leaves the links as
+  // they were; a place within the ring reads the same as a signed one.
+  const auto n = static_cast<size_t>(std::max(Vertices.Count, 0));
+  for (size_t k = 0; k < 3 * Count; ++k)
+    if (Corners[k] >= n) throw EInvalidOperation("A facet's corner lies outside the vertex ring");
+  const auto* places = reinterpret_cast<const int32_t*>(Corners);
+  TScratchVector<int32_t> counts;
+  CountPlaces(places, Count, n, counts);
+  LayOutFromPlaces(*this, places, counts);
 }
 
 void TSysModel::FreeVertexFacetLinks() {

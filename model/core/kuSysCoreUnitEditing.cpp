@@ -106,39 +106,6 @@ void TSysModel::DeleteVertex(TSysVertex* Vertex, bool DeleteIsolated) {
 }
 
 // ---------------------------------------------------------------------------
-// Links laid out by the maker of the facets
-
-void TSysModel::LayOutVertexFacetLinks(const uint32_t* Corners, size_t Count) {
-  if (Count != static_cast<size_t>(std::max(Facets.Count, 0)))
-    throw EInvalidOperation("The facets to link are not the model's facet list");
-  const size_t n = static_cast<size_t>(std::max(Vertices.Count, 0));
-  // Vertex i's entries start at at[i] once the counts are summed up.
-  TScratchVector<int64_t> at(n + 1, 0);
-  for (size_t k = 0; k < 3 * Count; ++k) {
-    if (Corners[k] >= n) throw EInvalidOperation("A facet's corner lies outside the vertex ring");
-    ++at[Corners[k] + 1];
-  }
-  for (size_t i = 0; i < n; ++i) at[i + 1] += at[i];
-  const auto bytes = static_cast<size_t>(at[n]) * sizeof(TSysFacetLink);
-  // One array in a pool of its own, exactly as long, as the bulk build lays it.
-  auto pool = std::make_unique<TStaticMemoryManager>(static_cast<int64_t>(bytes), kSysPoolGrowBlock, false);
-  auto* entries = static_cast<TSysFacetLink*>(pool->Alloc(bytes));
-  for (TSysFacet* f : Facets) {
-    for (int k = 0; k < 3; ++k) entries[at[Corners[k]]++].Facet = f;
-    Corners += 3;
-  }
-  // Each at[i] now lies at the end of vertex i's entries.
-  int64_t start = 0;
-  size_t i = 0;
-  for (TSysVertex* v : Vertices) {
-    v->Facets.SetCompact(entries + start, static_cast<int32_t>(at[i] - start));
-    start = at[i++];
-  }
-  LinkPool = std::move(pool);
-  LinksBuilt = true;
-}
-
-// ---------------------------------------------------------------------------
 // Moving and local topology changes
 
 void TSysModel::MoveVertex(TSysVertex* Vertex, const TVector3f& P) {
