@@ -129,6 +129,8 @@ void ClearVertexTempPointers(TSysModel* Model);
 // The unit normal of (V1 - V0) x (V2 - V0) in double precision; (0, 0, 1)
 // when the cross product is not longer than 1e-8. The facet is not changed.
 void CalcFacetNormalPrecise(const TSysFacet* Facet, TVector3f& N);
+// The same for the corners' positions A, B, C.
+TVector3f FacetNormalPrecise(const TVector3f& A, const TVector3f& B, const TVector3f& C);
 // Stores CalcFacetNormalPrecise in every facet of the vertex's facet list.
 void UpdateVertexFacetNormals(TSysVertex* Vertex);
 void RecalcFacetNormalsPrecise(TSysModel* Model);

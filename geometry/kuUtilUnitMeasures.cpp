@@ -391,16 +391,16 @@ void CornerNormalsByCells(const std::vector<TCornerEntry>& t, float CosLimit) {
 
 }  // namespace
 
-void CalcFacetNormalPrecise(const TSysFacet* Facet, TVector3f& N) {
-  TVector3d p0 = Vector3fTo3d(Facet->Vertex[0]->Position());
-  TVector3d c = VectorCross3d(VectorSub3d(Vector3fTo3d(Facet->Vertex[1]->Position()), p0),
-                              VectorSub3d(Vector3fTo3d(Facet->Vertex[2]->Position()), p0));
+TVector3f FacetNormalPrecise(const TVector3f& A, const TVector3f& B, const TVector3f& C) {
+  TVector3d p0 = Vector3fTo3d(A);
+  TVector3d c = VectorCross3d(VectorSub3d(Vector3fTo3d(B), p0), VectorSub3d(Vector3fTo3d(C), p0));
   double len = VectorLength3d(c);
-  if (len <= 1e-8) {
-    N = MakeVector3f(0.0f, 0.0f, 1.0f);
-    return;
-  }
-  N = Vector3dTo3f(VectorScale3d(c, 1.0 / len));
+  if (len <= 1e-8) return MakeVector3f(0.0f, 0.0f, 1.0f);
+  return Vector3dTo3f(VectorScale3d(c, 1.0 / len));
+}
+
+void CalcFacetNormalPrecise(const TSysFacet* Facet, TVector3f& N) {
+  N = FacetNormalPrecise(Facet->Vertex[0]->Position(), Facet->Vertex[1]->Position(), Facet->Vertex[2]->Position());
 }
 
 void UpdateVertexFacetNormals(TSysVertex* Vertex) {

@@ -11,6 +11,7 @@
 #include "formats/niFileFormatunit.h"
 #include "foundation/util/FileUtils.h"
 #include "geometry/kuMeshCleanUpUnit.h"
+#include "geometry/kuUtilUnit.h"
 #include "model/core/SysWeldGrid.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/files/SysModelFiles.h"
@@ -252,16 +253,6 @@ void WeldBinarySTLRecords(TByteReader& R, int32_t N, TSysWeldGrid& Grid, TBinary
   Grid.MakeVertices();
 }
 
-// The unit normal of the corners A, B, C in double precision, (0, 0, 1) for a
-// facet without area: CalcFacetNormalPrecise's arithmetic on positions.
-TVector3f ExactFacetNormal(const TVector3f& A, const TVector3f& B, const TVector3f& C) {
-  const TVector3d a = Vector3fTo3d(A);
-  const TVector3d n = VectorCross3d(VectorSub3d(Vector3fTo3d(B), a), VectorSub3d(Vector3fTo3d(C), a));
-  const double length = VectorLength3d(n);
-  if (length <= 1e-8) return MakeVector3f(0.0f, 0.0f, 1.0f);
-  return Vector3dTo3f(VectorScale3d(n, 1.0 / length));
-}
-
 // The facets in file order over the stored normals and the welded points;
 // raises at the first bad record, after the facets before it, as a single
 // pass would. Each facet's points are replaced by their places in the
@@ -297,7 +288,7 @@ void MakeBinarySTLFacets(TSysModel& Model, const TSysWeldGrid& Grid, TBinarySTLR
     // The exact normal now, from the positions at hand, instead of in a later
     // pass that would read every corner's vertex again from anywhere.
     const bool swapped = f->Vertex[1] != v[1];
-    f->Normal = ExactFacetNormal(c[0], c[swapped ? 2 : 1], c[swapped ? 1 : 2]);
+    f->Normal = FacetNormalPrecise(c[0], c[swapped ? 2 : 1], c[swapped ? 1 : 2]);
     const uint32_t at[3] = {places[point[0]], places[point[swapped ? 2 : 1]], places[point[swapped ? 1 : 2]]};
     std::copy(at, at + 3, point);
     if ((i + 1) % step == 0) SetGaugeDone(Gauge, ProgressFrom, ProgressTo, i + 1, N);
@@ -346,5 +337,6 @@ void TSysModel::LoadFromSTLStream(TStream& Stream, TGauge* Gauge, int32_t Progre
   if (Gauge) Gauge->SetProgress(ProgressTo);
   grid.MoveInto(Vertices);
   if (empty) BuildLinksFromRingPlaces(*this, reinterpret_cast<const int32_t*>(records.Points.data()));
-  FinishWeldedMesh(*this, Repair, /*FacetNormalsSet=*/true);
+  // Facets the model held before keep the recompute they always had.
+  FinishWeldedMesh(*this, Repair, /*FacetNormalsSet=*/empty);
 }
