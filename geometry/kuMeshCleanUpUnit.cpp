@@ -3,6 +3,7 @@
 
 #include "geometry/kuMeshCleanUpUnit.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -138,6 +139,33 @@ bool EdgeCollapseBreaksTopology(TSysVertex* V1, TSysVertex* V2) {
   // a further facet over the two apexes (the sides of a tetrahedron) pinch
   // too: the collapse would leave two facets on one vertex triple.
   const bool apexes = a1 && a2;
+  // The same question asked from V2's side: whether a neighbour u of V2
+  // (not V1 or an apex) has a facet other than the side's over V1. Read so
+  // when V2's neighbours have fewer facets in all than V1 has.
+  constexpr int kFewFacets = 24;
+  if (V2->Facets.Count() <= kFewFacets) {
+    TSysVertex* near[3 * kFewFacets];
+    int count = 0;
+    int64_t cost = 0;
+    bool over2 = false;
+    for (TSysFacet* g : FacetsOf(V2)) {
+      over2 = over2 || (apexes && g != f1 && g != f2 && g->HasVertex(a1) && g->HasVertex(a2));
+      for (TSysVertex* c : g->Vertex) {
+        if (c == nullptr || c == V1 || c == a1 || c == a2 || std::find(near, near + count, c) != near + count) continue;
+        near[count++] = c;
+        cost += c->Facets.Count();
+      }
+    }
+    if (cost < 2 * int64_t{V1->Facets.Count()}) {
+      for (int i = 0; i < count; ++i)
+        for (TSysFacet* r : FacetsOf(near[i]))
+          if (r != f1 && r != f2 && r->HasVertex(V1)) return true;
+      if (!over2) return false;
+      for (TSysFacet* r : FacetsOf(V1))
+        if (r != f1 && r != f2 && r->HasVertex(a1) && r->HasVertex(a2)) return true;
+      return false;
+    }
+  }
   bool over2 = false;
   TVertexFilter nearV2;
   for (TSysFacet* g : FacetsOf(V2)) {
