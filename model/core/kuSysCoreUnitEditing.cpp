@@ -221,10 +221,14 @@ TSysFacet* TSysModel::ContractEdge(TSysVertex* Keep, TSysVertex* Remove, const T
                                    TSysFacet* Next, bool DeleteIsolated, bool Force) {
   Result = -1;
   if (!LinksBuilt || Keep == Remove || Keep->Facets == nullptr || Remove->Facets == nullptr) return Next;
-  if (!Force && CollapseTurnsNormals(Keep, Remove, P, 0.0f)) return Next;
-  if (EdgeCollapseBreaksTopology(Keep, Remove)) return Next;
+  // The side's facets are looked up once for both tests and the change.
   TSysFacet *f1, *f2;
-  SideFacets(Keep, Remove, f1, f2);
+  GetCommonFacets(Keep, Remove, f1, f2);
+  if (!Force && CollapseTurnsNormals(Keep, Remove, P, 0.0f, f1, f2)) return Next;
+  if (EdgeCollapseBreaksTopology(Keep, Remove, f1, f2)) return Next;
+  // The tests take a facet listed twice as both; the change takes the
+  // first two distinct facets.
+  if (f1 != nullptr && f1 == f2) SideFacets(Keep, Remove, f1, f2);
   if (f1 == nullptr) return Next;
   // A vertex with only the edge's own facet cannot go: refuse before
   // anything has moved.
