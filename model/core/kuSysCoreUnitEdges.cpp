@@ -444,7 +444,11 @@ void TSysModel::BuildEdgeList() {
       // ring entries, and they are asked for too.
       if (r + kVertexAhead < ring.size()) __builtin_prefetch(&ring[r + kVertexAhead]->Facets);
       if (r + kFacetsAhead < ring.size())
-        for (const TSysFacet* f : ring[r + kFacetsAhead]->Facets) __builtin_prefetch(f);
+        for (const TSysFacet* f : ring[r + kFacetsAhead]->Facets) {
+          // The fields read may lie in the record's second line.
+          __builtin_prefetch(&f->Vertex[0]);
+          __builtin_prefetch(&f->EdgeData);
+        }
       if (r + kCornersAhead < ring.size())
         for (const TSysFacet* f : ring[r + kCornersAhead]->Facets) {
           for (const TSysVertex* c : f->Vertex) __builtin_prefetch(c, 1);
