@@ -147,6 +147,11 @@ class TRefiner {
 };
 
 bool TRefiner::ReplacesAll() {
+  // Without a selection the edge pass splits every facet.
+  if (!c_.Selection) {
+    split_ = static_cast<size_t>(oldFacets_);
+    return true;
+  }
   int32_t i = 0;
   bool all = true;
   for (TSysFacet* f : m_.Facets) {
@@ -372,9 +377,12 @@ TVector3f TRefiner::VertexRule(TSysVertex* v) {
 }
 
 void TRefiner::VertexPass() {
-  const int32_t n = m_.Vertices.Count, every = Every(n, 30);
+  // Only old vertices end a handled side; the midpoints after them in the
+  // list stay where the edge pass put them.
+  const int32_t n = oldVertices_, every = Every(n, 30);
   int32_t i = 0;
   for (TSysVertex* v : m_.Vertices) {
+    if (i == n) break;
     if (++i % every == 0) c_.SetProgressPercent(40.0f + 30.0f * static_cast<float>(i) / static_cast<float>(n));
     if ((v->Flags & kProcessed) && !(v->Flags & kFixed)) v->SetPosition(VertexRule(v));
   }
@@ -431,8 +439,12 @@ void TRefiner::FacetPass() {
   layOut_ = bulkLinks_ && fans_ == 0;
   if (layOut_) pieceCorners_.reserve(3 * pieces);
   int32_t i = 0;
+  // Pieces go after the old facets; only a fan's pieces carry work data,
+  // so without fans the walk ends with the old facets.
+  const int32_t last = fans_ == 0 ? n : INT32_MAX;
   TSysListWalk walk(m_.Facets);
   for (TSysFacet* f : walk) {
+    if (i == last) break;
     if (++i % every == 0) c_.SetProgressPercent(70.0f + 30.0f * std::min(1.0f, static_cast<float>(i) / n));
     const TRefineFacetData* d = FacetData(f);
     if (!d || d->SideFlags == 0) continue;

@@ -66,14 +66,21 @@ constexpr size_t RoundToHugePages(size_t bytes) { return (bytes + kHugePage - 1)
 // rounding to huge pages cannot wrap.
 constexpr size_t kMaxAllocation = static_cast<size_t>(std::numeric_limits<std::ptrdiff_t>::max());
 
-// Large blocks given back stay at hand for the next bulk build of the same
-// piece of work (the load's links and edges, the next cube), which then finds
-// its memory mapped instead of having the system clear fresh pages. The cache
-// is small (a closed model's memory must go back to the system, not stay with
-// the program) and is emptied whenever the application goes idle, so between
-// two user actions nothing is kept. Address-sanitized builds keep nothing
-// unless a test asks, so that a use after free of a pooled object is still
-// reported.
+// Large blocks given back stay at hand for the next bulk build (the load's
+// links and edges, the next cube, the next operation of a tree rebuild),
+// which then finds its memory mapped instead of having the system clear
+// fresh pages. Two rules keep this from holding memory the program would
+// otherwise have given back:
+// - A fresh block is taken only after kept pages of as many bytes went back
+//   to the system (all but kKeptBytesLimit of them), so the process never
+//   grows larger than it would without the cache by more than that limit.
+// - The cache is emptied whenever the application goes idle, so between two
+//   user actions nothing is kept and a closed model's memory is the
+//   system's again.
+// Kept blocks are marked free to the system, which takes their pages back
+// without swapping when it runs short; they never exceed a quarter of the
+// physical memory. Address-sanitized builds keep nothing unless a test
+// asks, so that a use after free of a pooled object is still reported.
 #if defined(__linux__) && !defined(__SANITIZE_ADDRESS__)
 std::atomic<bool> gKeepBlocks{true};
 #else
@@ -81,9 +88,23 @@ std::atomic<bool> gKeepBlocks{false};
 #endif
 constexpr size_t kKeptBytesLimit = size_t(32) << 20;
 
+size_t KeptBytesCap() {
+  static const size_t cap = [] {
+    size_t physical = 0;
+#if defined(__linux__)
+    const long pages = sysconf(_SC_PHYS_PAGES), page = sysconf(_SC_PAGESIZE);
+    if (pages > 0 && page > 0) physical = static_cast<size_t>(pages) * static_cast<size_t>(page);
+#endif
+    return std::max(kKeptBytesLimit, physical / 4);
+  }();
+  return cap;
+}
+
 class TKeptBlocks {
  public:
-  // A kept block of at least Bytes and not much more, nil when none.
+  // A kept block of at least Bytes and not much more, nil when none. On
+  // nil the caller takes fresh memory of Bytes, so kept pages of as many
+  // bytes go back first.
   void* Take(size_t bytes) {
     std::lock_guard<std::mutex> lock(mutex_);
     size_t best = blocks_.size();
@@ -92,9 +113,12 @@ class TKeptBlocks {
       if (have >= bytes && have - bytes <= bytes / 4 && (best == blocks_.size() || have < blocks_[best].Bytes))
         best = i;
     }
-    if (best == blocks_.size()) return nullptr;
+    if (best == blocks_.size()) {
+      MakeRoomFor(bytes);
+      return nullptr;
+    }
     void* raw = blocks_[best].Raw;
-    kept_ -= blocks_[best].Bytes;
+    kept_ -= blocks_[best].Resident;
     blocks_.erase(blocks_.begin() + static_cast<std::ptrdiff_t>(best));
     return raw;
   }
@@ -112,9 +136,10 @@ class TKeptBlocks {
     std::lock_guard<std::mutex> lock(mutex_);
     return kept_;
   }
-  // Keeps the block, giving back the oldest ones beyond the limit.
+  // Keeps the block (Bytes a multiple of kHugePage), giving back the oldest
+  // ones beyond the cap.
   void Put(void* raw, size_t bytes) {
-    if (bytes > kKeptBytesLimit) {
+    if (bytes > KeptBytesCap()) {
       std::free(raw);
       return;
     }
@@ -122,23 +147,53 @@ class TKeptBlocks {
     madvise(raw, bytes, MADV_FREE);
 #endif
     std::lock_guard<std::mutex> lock(mutex_);
-    while (!blocks_.empty() && kept_ + bytes > kKeptBytesLimit) {
-      std::free(blocks_.front().Raw);
-      kept_ -= blocks_.front().Bytes;
-      blocks_.erase(blocks_.begin());
-    }
-    blocks_.push_back({raw, bytes});
+    while (!blocks_.empty() && kept_ + bytes > KeptBytesCap()) FreeAt(0);
+    blocks_.push_back({raw, bytes, bytes});
     kept_ += bytes;
   }
 
  private:
+  // [Raw, Raw + Resident) still holds its pages; the rest of the block gave
+  // them back and reads as fresh memory.
   struct TKept {
     void* Raw;
     size_t Bytes;
+    size_t Resident;
   };
+  // Under the lock.
+  void FreeAt(size_t i) {
+    std::free(blocks_[i].Raw);
+    kept_ -= blocks_[i].Resident;
+    blocks_.erase(blocks_.begin() + static_cast<std::ptrdiff_t>(i));
+  }
+  // Gives back kept pages of Bytes for a fresh block of Bytes, keeping the
+  // limit's worth. They come off the end of the block that holds
+  // the most: dropping a whole block for a small fresh one would make the
+  // next build that wants the block pay for all of it, where it now pays
+  // for the pages given back.
+  void MakeRoomFor(size_t bytes) {
+    size_t wanted = RoundToHugePages(std::min(bytes, kMaxAllocation));
+    while (wanted > 0 && kept_ > kKeptBytesLimit && !blocks_.empty()) {
+      size_t pick = 0;
+      for (size_t i = 1; i < blocks_.size(); ++i)
+        if (blocks_[i].Resident > blocks_[pick].Resident) pick = i;
+      TKept& b = blocks_[pick];
+      const size_t drop = std::min({wanted, b.Resident, RoundToHugePages(kept_ - kKeptBytesLimit)});
+      wanted -= drop;
+      if (drop == b.Resident) {
+        FreeAt(pick);
+        continue;
+      }
+      b.Resident -= drop;
+      kept_ -= drop;
+#if defined(__linux__)
+      madvise(static_cast<uint8_t*>(b.Raw) + b.Resident, drop, MADV_DONTNEED);
+#endif
+    }
+  }
   std::mutex mutex_;
   std::vector<TKept> blocks_;
-  size_t kept_ = 0;
+  size_t kept_ = 0;  // resident bytes of the kept blocks
 };
 
 TKeptBlocks& KeptBlocks() {

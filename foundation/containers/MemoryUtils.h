@@ -235,10 +235,10 @@ class TSlabAllocator {
   TState* state_;
 };
 
-// Large blocks given back by pools, slabs and scratch arrays are kept, up to
-// 32 MiB, for the next bulk build of the same piece of work. The first idle
-// pass of the application after a block went back releases them all and
-// trims the heap, so memory of a closed model goes back to the system.
+// Large blocks given back by pools, slabs and scratch arrays are kept for the next bulk builds; a fresh
+// block first gives back kept pages of its size (all but 32 MiB), so keeping never makes the process larger.
+// The first idle pass of the application after a block went back releases them all and trims the heap,
+// so memory of a closed model goes back to the system. KeptMemoryBytes counts the pages still kept.
 size_t KeptMemoryBytes();
 void ReleaseKeptMemory();
 // For tests: turns keeping on or off (address-sanitized builds start with it

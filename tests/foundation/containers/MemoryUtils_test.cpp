@@ -195,21 +195,39 @@ TEST(StaticMemoryManager, PooledObjectsAfterOddPiecesAreAligned) {
   }
 }
 
-// A closed model's memory goes back to the system: large blocks are never
-// kept, small ones only up to a few tens of MiB and only until the
-// application goes idle.
-TEST(KeptMemory, TheCacheIsSmallAndEmptiedAtIdle) {
+// A closed model's memory goes back to the system: large blocks are kept
+// for the next builds only as long as no fresh block needs their room
+// (beyond a few tens of MiB), and only until the application goes idle.
+TEST(KeptMemory, TheCacheNeverGrowsTheProcessAndIsEmptiedAtIdle) {
   constexpr size_t kMiB = size_t(1) << 20;
   bool before = SetMemoryKeepingForTesting(/*keep=*/true);
   ReleaseKeptMemory();
-  { TStaticMemoryManager large(400 * kMiB, 400 * kMiB, /*zeroFill=*/false); }
-  EXPECT_EQ(KeptMemoryBytes(), 0u) << "a 400 MiB pool is given back at once";
+  const uint8_t* largeData = nullptr;
+  {
+    TStaticMemoryManager large(96 * kMiB, 96 * kMiB, /*zeroFill=*/false);
+    largeData = large.Current();
+    std::memset(large.Alloc(96 * kMiB), 1, 96 * kMiB);
+  }
+  EXPECT_GE(KeptMemoryBytes(), 96 * kMiB) << "a large block is kept for the next build";
+  {
+    // Too small to take the kept block: as many of its pages go back as the
+    // fresh one has, no more.
+    const size_t kept = KeptMemoryBytes();
+    TStaticMemoryManager other(40 * kMiB, 40 * kMiB, /*zeroFill=*/false);
+    EXPECT_LE(KeptMemoryBytes() + 40 * kMiB, kept);
+    EXPECT_GE(KeptMemoryBytes() + 44 * kMiB, kept);
+  }
+  {
+    // The block of the first size again, its given-back part fresh memory.
+    TStaticMemoryManager again(96 * kMiB, 96 * kMiB, /*zeroFill=*/false);
+    EXPECT_EQ(again.Current(), largeData);
+    std::memset(again.Alloc(96 * kMiB), 2, 96 * kMiB);
+  }
   for (int i = 0; i < 12; ++i) {
     TStaticMemoryManager a(4 * kMiB, 4 * kMiB, /*zeroFill=*/false), b(6 * kMiB, 6 * kMiB, /*zeroFill=*/false),
         c(8 * kMiB, 8 * kMiB, /*zeroFill=*/false);
   }
   EXPECT_GT(KeptMemoryBytes(), 0u);
-  EXPECT_LE(KeptMemoryBytes(), 32 * kMiB);
   ApplicationIdle();
   EXPECT_EQ(KeptMemoryBytes(), 0u);
   SetMemoryKeepingForTesting(before);
