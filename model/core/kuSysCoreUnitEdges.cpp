@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -348,6 +349,28 @@ void TSysModel::FreeEdgeStructures(TStaticMemoryManager* Pool) {
   if (Pool) Pool->ForgetObjects(dropped);
 }
 
+namespace {
+
+// Whether the neighbours of the first ring vertices lie far from them in the
+// ring, as where every vertex of a file in random facet order lies in one
+// unit cell of the weld and the ring runs in the order of first appearance.
+// The ring's vertices carry their ring index with the bit Unvisited set.
+bool NeighboursLieFarInRing(const TScratchVector<TSysVertex*>& Ring, uint32_t Unvisited) {
+  constexpr size_t kSample = 2048;
+  constexpr int64_t kFar = 1 << 16;
+  int64_t far = 0, all = 0;
+  for (size_t r = 0; r < std::min(Ring.size(), kSample); ++r)
+    for (const TSysFacet* f : Ring[r]->Facets)
+      for (const TSysVertex* c : f->Vertex)
+        if (c && c != Ring[r] && (c->Flags & Unvisited)) {
+          ++all;
+          far += std::abs(static_cast<int64_t>(c->Flags & ~Unvisited) - static_cast<int64_t>(r)) > kFar;
+        }
+  return 4 * far > all;
+}
+
+}  // namespace
+
 void TSysModel::BuildEdgeList() {
   if (EdgeList) return;
   const bool hadLinks = LinksBuilt;
@@ -363,10 +386,12 @@ void TSysModel::BuildEdgeList() {
   // edges as editing adds them).
   TScratchVector<uint8_t> hadRing;
   hadRing.reserve(static_cast<size_t>(Vertices.Count));
+  bool anyHadRing = false;
   for (TSysVertex* v : Vertices) {
     ring.push_back(v);
     savedFlags.push_back(v->Flags);
     hadRing.push_back(v->Edges ? 1 : 0);
+    anyHadRing |= hadRing.back() != 0;
   }
   // A vertex not visited yet carries its ring index with the sign bit set, a
   // visited one its number (index + 1).
@@ -409,17 +434,31 @@ void TSysModel::BuildEdgeList() {
     made.reserve(3 * static_cast<size_t>(Vertices.Count));
     TScratchVector<std::array<int32_t, 2>> ends;
     ends.reserve(3 * static_cast<size_t>(Vertices.Count));
-    constexpr size_t kVertexAhead = 24, kFacetsAhead = 12, kCornersAhead = 6;
+    const bool scattered = NeighboursLieFarInRing(ring, kUnvisited);
+    constexpr size_t kVertexAhead = 24, kFacetsAhead = 12, kCornersAhead = 6, kPlacesAhead = 3;
     for (size_t r = 0; r < ring.size(); ++r) {
       // A vertex, then its facets, then their corners are asked of memory
       // ahead of their turn: the walk reads each of them once, in an order
-      // that is seldom their order in memory.
+      // that is seldom their order in memory. Where the neighbours lie far
+      // apart in the ring, so do the facets' edge data and the corners'
+      // ring entries, and they are asked for too.
       if (r + kVertexAhead < ring.size()) __builtin_prefetch(&ring[r + kVertexAhead]->Facets);
       if (r + kFacetsAhead < ring.size())
-        for (const TSysFacet* f : ring[r + kFacetsAhead]->Facets) __builtin_prefetch(f);
+        for (const TSysFacet* f : ring[r + kFacetsAhead]->Facets) {
+          // The fields read may lie in the record's second line.
+          __builtin_prefetch(&f->Vertex[0]);
+          __builtin_prefetch(&f->EdgeData);
+        }
       if (r + kCornersAhead < ring.size())
-        for (const TSysFacet* f : ring[r + kCornersAhead]->Facets)
+        for (const TSysFacet* f : ring[r + kCornersAhead]->Facets) {
           for (const TSysVertex* c : f->Vertex) __builtin_prefetch(c, 1);
+          if (scattered && f->EdgeData) __builtin_prefetch(f->EdgeData, 1);
+        }
+      if (scattered && r + kPlacesAhead < ring.size())
+        for (const TSysFacet* f : ring[r + kPlacesAhead]->Facets)
+          for (const TSysVertex* c : f->Vertex)
+            if (c && (c->Flags & kUnvisited) && (c->Flags & ~kUnvisited) < ring.size())
+              __builtin_prefetch(&ring[c->Flags & ~kUnvisited]);
       TSysVertex* v = ring[r];
       const int32_t b = static_cast<int32_t>(r) + 1;
       const int32_t vEnd = hadRing[r] ? -1 : static_cast<int32_t>(r);
@@ -439,7 +478,9 @@ void TSysModel::BuildEdgeList() {
             if (e == nullptr) {
               e = list->AddEdge(v, q);
               made.push_back(e);
-              ends.push_back({vEnd, hadRing[qi] ? -1 : static_cast<int32_t>(qi)});
+              // Read only where some vertex had a ring: in a ring order that
+              // is not spatial, Q's entry lies anywhere in the array.
+              ends.push_back({vEnd, anyHadRing && hadRing[qi] ? -1 : static_cast<int32_t>(qi)});
               joined.emplace_back(q, e);
             }
           } else if (static_cast<int32_t>(mark) > 0) {
