@@ -3,6 +3,7 @@
 
 #include "geometry/kuMeshCleanUpUnit.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -123,30 +124,67 @@ class TVertexFilter {
 bool CollapseTurnsNormals(TSysVertex* V1, TSysVertex* V2, const TVector3f& P, float CosLimit) {
   TSysFacet *f1, *f2;
   GetCommonFacets(V1, V2, f1, f2);
-  return AnyFacetTurns(V1, P, f1, f2, CosLimit) || AnyFacetTurns(V2, P, f1, f2, CosLimit);
+  return CollapseTurnsNormals(V1, V2, P, CosLimit, f1, f2);
+}
+
+bool CollapseTurnsNormals(TSysVertex* V1, TSysVertex* V2, const TVector3f& P, float CosLimit, const TSysFacet* F1,
+                          const TSysFacet* F2) {
+  return AnyFacetTurns(V1, P, F1, F2, CosLimit) || AnyFacetTurns(V2, P, F1, F2, CosLimit);
 }
 
 bool EdgeCollapseBreaksTopology(TSysVertex* V1, TSysVertex* V2) {
   if (!HasFacetLinks(V1) || !HasFacetLinks(V2)) return false;
   TSysFacet *f1, *f2;
   GetCommonFacets(V1, V2, f1, f2);
-  TSysVertex* a1 = f1 ? cleanup::ThirdCorner(f1, V1, V2) : nullptr;
-  TSysVertex* a2 = f2 ? cleanup::ThirdCorner(f2, V1, V2) : nullptr;
+  return EdgeCollapseBreaksTopology(V1, V2, f1, f2);
+}
+
+bool EdgeCollapseBreaksTopology(TSysVertex* V1, TSysVertex* V2, TSysFacet* F1, TSysFacet* F2) {
+  if (!HasFacetLinks(V1) || !HasFacetLinks(V2)) return false;
+  TSysVertex* a1 = F1 ? cleanup::ThirdCorner(F1, V1, V2) : nullptr;
+  TSysVertex* a2 = F2 ? cleanup::ThirdCorner(F2, V1, V2) : nullptr;
   // A neighbour u of V1 shares a facet with V2 only if it is a corner of one
   // of V2's facets (links list every facet of their vertex), so only those
   // that the corners' filter may hold have their facets read. Both ends with
   // a further facet over the two apexes (the sides of a tetrahedron) pinch
   // too: the collapse would leave two facets on one vertex triple.
   const bool apexes = a1 && a2;
+  // The same question asked from V2's side: whether a neighbour u of V2
+  // (not V1 or an apex) has a facet other than the side's over V1. Read so
+  // when V2's neighbours have fewer facets in all than V1 has.
+  constexpr int kFewFacets = 24;
+  if (V2->Facets.Count() <= kFewFacets) {
+    TSysVertex* near[3 * kFewFacets];
+    int count = 0;
+    int64_t cost = 0;
+    bool over2 = false;
+    for (TSysFacet* g : FacetsOf(V2)) {
+      over2 = over2 || (apexes && g != F1 && g != F2 && g->HasVertex(a1) && g->HasVertex(a2));
+      for (TSysVertex* c : g->Vertex) {
+        if (c == nullptr || c == V1 || c == a1 || c == a2 || std::find(near, near + count, c) != near + count) continue;
+        near[count++] = c;
+        cost += c->Facets.Count();
+      }
+    }
+    if (cost < 2 * int64_t{V1->Facets.Count()}) {
+      for (int i = 0; i < count; ++i)
+        for (TSysFacet* r : FacetsOf(near[i]))
+          if (r != F1 && r != F2 && r->HasVertex(V1)) return true;
+      if (!over2) return false;
+      for (TSysFacet* r : FacetsOf(V1))
+        if (r != F1 && r != F2 && r->HasVertex(a1) && r->HasVertex(a2)) return true;
+      return false;
+    }
+  }
   bool over2 = false;
   TVertexFilter nearV2;
   for (TSysFacet* g : FacetsOf(V2)) {
     for (TSysVertex* c : g->Vertex) nearV2.Add(c);
-    over2 = over2 || (apexes && g != f1 && g != f2 && g->HasVertex(a1) && g->HasVertex(a2));
+    over2 = over2 || (apexes && g != F1 && g != F2 && g->HasVertex(a1) && g->HasVertex(a2));
   }
   bool over1 = false;
   for (TSysFacet* r : FacetsOf(V1)) {
-    if (r == f1 || r == f2) continue;
+    if (r == F1 || r == F2) continue;
     over1 = over1 || (apexes && r->HasVertex(a1) && r->HasVertex(a2));
     for (TSysVertex* u : r->Vertex) {
       if (u == V1 || u == a1 || u == a2 || !nearV2.MayHold(u)) continue;

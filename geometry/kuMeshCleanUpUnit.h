@@ -45,11 +45,17 @@ void CollectEdgeFacets(TSysVertex* A, TSysVertex* B, std::vector<TSysFacet*>& Li
 // facets other than the edge's own to a dot product below CosLimit with its
 // stored normal (CosLimit 0: more than 90 degrees).
 bool CollapseTurnsNormals(TSysVertex* V1, TSysVertex* V2, const TVector3f& P, float CosLimit);
+// The same with the side's facets F1, F2 as GetCommonFacets(V1, V2) finds
+// them (for a caller that asks more than one question of the side).
+bool CollapseTurnsNormals(TSysVertex* V1, TSysVertex* V2, const TVector3f& P, float CosLimit, const TSysFacet* F1,
+                          const TSysFacet* F2);
 // True when collapsing the side V1-V2 would pinch the surface: the two share
 // a neighbour besides the apexes of their common facets, share a third
 // facet, or each has a further facet over both apexes (the pair of facets
 // would fall onto the same three vertices).
 bool EdgeCollapseBreaksTopology(TSysVertex* V1, TSysVertex* V2);
+// The same with the side's facets as GetCommonFacets(V1, V2) finds them.
+bool EdgeCollapseBreaksTopology(TSysVertex* V1, TSysVertex* V2, TSysFacet* F1, TSysFacet* F2);
 // Turns the diagonal of the quad F + G: F holds A followed by B, G the same
 // side; each facet keeps its sense of winding, the vertex-facet lists follow
 // and both stored normals are recomputed. Edge objects, search cubes and

@@ -389,9 +389,10 @@ void CornerNormalsByCells(const std::vector<TCornerEntry>& t, float CosLimit) {
   }
 }
 
-}  // namespace
-
-TVector3f FacetNormalPrecise(const TVector3f& A, const TVector3f& B, const TVector3f& C) {
+// One body for both entry points, inlined into each: the facet's corners
+// handed to a call through memory come back at other widths than they were
+// written, and reading them so stalls every facet of a loop.
+inline TVector3f PreciseNormal(const TVector3f& A, const TVector3f& B, const TVector3f& C) {
   TVector3d p0 = Vector3fTo3d(A);
   TVector3d c = VectorCross3d(VectorSub3d(Vector3fTo3d(B), p0), VectorSub3d(Vector3fTo3d(C), p0));
   double len = VectorLength3d(c);
@@ -399,8 +400,14 @@ TVector3f FacetNormalPrecise(const TVector3f& A, const TVector3f& B, const TVect
   return Vector3dTo3f(VectorScale3d(c, 1.0 / len));
 }
 
+}  // namespace
+
+TVector3f FacetNormalPrecise(const TVector3f& A, const TVector3f& B, const TVector3f& C) {
+  return PreciseNormal(A, B, C);
+}
+
 void CalcFacetNormalPrecise(const TSysFacet* Facet, TVector3f& N) {
-  N = FacetNormalPrecise(Facet->Vertex[0]->Position(), Facet->Vertex[1]->Position(), Facet->Vertex[2]->Position());
+  N = PreciseNormal(Facet->Vertex[0]->Position(), Facet->Vertex[1]->Position(), Facet->Vertex[2]->Position());
 }
 
 void UpdateVertexFacetNormals(TSysVertex* Vertex) {

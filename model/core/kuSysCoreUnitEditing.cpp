@@ -25,6 +25,21 @@ bool OnlyFacet(const TSysFacetLinks& list, const TSysFacet* facet) {
   return true;
 }
 
+// The first two distinct facets of A's links that have B as a corner (the
+// side's facets), without reading the rest of A's links.
+void SideFacets(const TSysVertex* A, const TSysVertex* B, TSysFacet*& F1, TSysFacet*& F2) {
+  F1 = nullptr;
+  F2 = nullptr;
+  for (TSysFacet* f : A->Facets) {
+    if (f == F1 || !f->HasVertex(B)) continue;
+    if (F1 != nullptr) {
+      F2 = f;
+      return;
+    }
+    F1 = f;
+  }
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -206,10 +221,14 @@ TSysFacet* TSysModel::ContractEdge(TSysVertex* Keep, TSysVertex* Remove, const T
                                    TSysFacet* Next, bool DeleteIsolated, bool Force) {
   Result = -1;
   if (!LinksBuilt || Keep == Remove || Keep->Facets == nullptr || Remove->Facets == nullptr) return Next;
-  if (!Force && CollapseTurnsNormals(Keep, Remove, P, 0.0f)) return Next;
-  if (EdgeCollapseBreaksTopology(Keep, Remove)) return Next;
+  // The side's facets are looked up once for both tests and the change.
   TSysFacet *f1, *f2;
-  Facets.GetEdgeFacets(Keep, Remove, f1, f2);
+  GetCommonFacets(Keep, Remove, f1, f2);
+  if (!Force && CollapseTurnsNormals(Keep, Remove, P, 0.0f, f1, f2)) return Next;
+  if (EdgeCollapseBreaksTopology(Keep, Remove, f1, f2)) return Next;
+  // The tests take a facet listed twice as both; the change takes the
+  // first two distinct facets.
+  if (f1 != nullptr && f1 == f2) SideFacets(Keep, Remove, f1, f2);
   if (f1 == nullptr) return Next;
   // A vertex with only the edge's own facet cannot go: refuse before
   // anything has moved.
@@ -221,7 +240,16 @@ TSysFacet* TSysModel::ContractEdge(TSysVertex* Keep, TSysVertex* Remove, const T
     if (Next == nullptr) Next = FirstFacetNotIn(Facets.First, f1, f2);
   }
 
-  MoveVertex(Keep, P);
+  // Keep's facet normals are computed once, at the end, unless something
+  // can read them before: the facet cube files facets by their planes, and
+  // edge classes and listeners may look at them.
+  if (Facets.SearchCube || EdgeList || OnFacetRemoving || OnVertexRemoving) {
+    MoveVertex(Keep, P);
+  } else {
+    Vertices.SearchCubeRemove(Keep);
+    Keep->SetPosition(P);
+    Vertices.SearchCubeInsert(Keep);
+  }
   Result = 0;
 
   // Re-point Remove's other facets to Keep. They leave the search cube and
@@ -229,10 +257,8 @@ TSysFacet* TSysModel::ContractEdge(TSysVertex* Keep, TSysVertex* Remove, const T
   std::vector<TSysFacet*> changed;
   for (TSysFacet* g : Remove->Facets) {
     if (g == f1 || g == f2) continue;
-    bool first = true;
-    for (TSysFacet* seen : changed)
-      if (seen == g) first = false;
-    if (!first) continue;
+    // A facet listed twice has lost its Remove corners at its first entry.
+    if (!g->HasVertex(Remove) && std::find(changed.begin(), changed.end(), g) != changed.end()) continue;
     FireFacetRemoving(g);
     Facets.SearchCubeRemove(g);
     RemoveFacetEdges(g);
@@ -247,7 +273,10 @@ TSysFacet* TSysModel::ContractEdge(TSysVertex* Keep, TSysVertex* Remove, const T
   // Keep itself goes with the edge facets when they were all it had.
   bool keepStays = !DeleteIsolated;
   for (TSysFacet* f : Keep->Facets)
-    if (f != f1 && f != f2) keepStays = true;
+    if (f != f1 && f != f2) {
+      keepStays = true;
+      break;
+    }
   DeleteFacet(f1, DeleteIsolated);
   if (f2) DeleteFacet(f2, DeleteIsolated);
 

@@ -225,6 +225,27 @@ TEST(CollapsePredicates, TurnedNormalsAndPinchedSurfaces) {
   EXPECT_FALSE(EdgeCollapseBreaksTopology(v[0], v[1]));
 }
 
+// The pinch test asked from both ends of a side whose ends have fans of
+// very different sizes (read from the small end's neighbours one way, from
+// the large fan the other) gives one answer.
+TEST(CollapsePredicates, PinchesAreFoundFromEitherEndOfALargeFan) {
+  enum class TExtra { None, SharedNeighbour, ThirdFacetOverTheSide };
+  const struct {
+    TExtra Extra;
+    bool Pinches;
+  } cases[] = {{TExtra::None, false}, {TExtra::SharedNeighbour, true}, {TExtra::ThirdFacetOverTheSide, true}};
+  for (const auto& c : cases) {
+    TSysModel m;
+    // v[0] the centre of 40 facets, v[1] a rim vertex with two.
+    const std::vector<TSysVertex*> v = meshfix::MakeFan(m, 40, /*closed=*/true);
+    if (c.Extra == TExtra::SharedNeighbour) m.AddFacet(v[1], v[21], v[22]);
+    if (c.Extra == TExtra::ThirdFacetOverTheSide) m.AddFacet(v[0], v[1], v[20]);
+    m.BuildVertexFacetLinks(/*UsePool=*/true);
+    EXPECT_EQ(EdgeCollapseBreaksTopology(v[0], v[1]), c.Pinches) << int(c.Extra);
+    EXPECT_EQ(EdgeCollapseBreaksTopology(v[1], v[0]), c.Pinches) << int(c.Extra);
+  }
+}
+
 // The turn test told by unit normals, as a collapse is judged.
 bool TurnsByUnitNormals(TSysVertex* V1, TSysVertex* V2, const TVector3f& P) {
   TSysFacet *f1, *f2;

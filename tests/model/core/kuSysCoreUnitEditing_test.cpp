@@ -186,6 +186,46 @@ TEST(ModelEditing, ContractingKeepsTheWindingAndTheDerivedStructures) {
   log.ExpectMatches(m);
 }
 
+// A listener hears of each facet that goes with its normal current for the
+// moved vertex, and a model without listeners ends every contraction with
+// the same normals, bit for bit.
+TEST(ModelEditing, ContractionNormalsAreCurrentForListenersAndAlikeWithout) {
+  TSysModel heard, quiet;
+  for (TSysModel* m : {&heard, &quiet}) {
+    meshfix::MakeSphere(*m, 2);
+    m->BuildVertexFacetLinks(/*UsePool=*/true);
+    m->RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/false);
+  }
+  int stale = 0, checked = 0;
+  heard.OnFacetRemoving = [&](TSysFacet* f) {
+    const TVector3f n = FacetNormalOf(f);
+    ++checked;
+    if (n.X != f->Normal.X || n.Y != f->Normal.Y || n.Z != f->Normal.Z) ++stale;
+  };
+  for (int k = 0; k < 40; ++k) {
+    int32_t results[2];
+    int i = 0;
+    for (TSysModel* m : {&heard, &quiet}) {
+      TSysFacet* f = meshfix::FacetAt(*m, 7 * k % m->Facets.Count);
+      TSysVertex* a = f->Vertex[0];
+      TSysVertex* b = f->Vertex[1];
+      // Off the side, so that the side's own facets turn as well.
+      const TVector3f mid = VectorMidpoint3f(a->Position(), b->Position());
+      m->ContractEdge(a, b, {mid.X * 1.05f, mid.Y * 1.05f, mid.Z * 1.05f}, results[i++], nullptr,
+                      /*DeleteIsolated=*/true, /*Force=*/false);
+    }
+    ASSERT_EQ(results[0], results[1]) << k;
+    ASSERT_EQ(heard.Facets.Count, quiet.Facets.Count) << k;
+    for (TSysFacet *f = heard.Facets.First, *g = quiet.Facets.First; f && g; f = f->Next, g = g->Next) {
+      ASSERT_EQ(f->Normal.X, g->Normal.X) << k;
+      ASSERT_EQ(f->Normal.Y, g->Normal.Y) << k;
+      ASSERT_EQ(f->Normal.Z, g->Normal.Z) << k;
+    }
+  }
+  EXPECT_GT(checked, 40);
+  EXPECT_EQ(stale, 0);
+}
+
 TEST(ModelEditing, RefusedCollapsesChangeNothing) {
   // The shared side of a tetrahedron: the two remaining facets would lie on
   // one vertex triple.
