@@ -25,21 +25,6 @@ bool OnlyFacet(const TSysFacetLinks& list, const TSysFacet* facet) {
   return true;
 }
 
-// The first two distinct facets of A's links that have B as a corner (the
-// side's facets), without reading the rest of A's links.
-void SideFacets(const TSysVertex* A, const TSysVertex* B, TSysFacet*& F1, TSysFacet*& F2) {
-  F1 = nullptr;
-  F2 = nullptr;
-  for (TSysFacet* f : A->Facets) {
-    if (f == F1 || !f->HasVertex(B)) continue;
-    if (F1 != nullptr) {
-      F2 = f;
-      return;
-    }
-    F1 = f;
-  }
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -228,7 +213,7 @@ TSysFacet* TSysModel::ContractEdge(TSysVertex* Keep, TSysVertex* Remove, const T
   if (EdgeCollapseBreaksTopology(Keep, Remove, f1, f2)) return Next;
   // The tests take a facet listed twice as both; the change takes the
   // first two distinct facets.
-  if (f1 != nullptr && f1 == f2) SideFacets(Keep, Remove, f1, f2);
+  if (f1 != nullptr && f1 == f2) Facets.GetEdgeFacets(Keep, Remove, f1, f2);
   if (f1 == nullptr) return Next;
   // A vertex with only the edge's own facet cannot go: refuse before
   // anything has moved.
