@@ -122,7 +122,7 @@ void CleanupMarks(const TSysModel& Model, const std::array<bool, kCleanupRows>& 
     const uint32_t marker = kCleanupMarkerColours[look.Row];
     for (TSysFacet* f : Model.Facets) {
       if (f->GetColor() != marker) continue;
-      TSysVertex* const* v = f->Vertex;
+      const TSysRef<TSysVertex>* v = f->Vertex;
       if (!v[0] || !v[1] || !v[2]) continue;
       if (BigShow) Spheres.push_back({v[0]->Position(), look.Sphere});
       for (int32_t i = 0; i < 3; ++i) {

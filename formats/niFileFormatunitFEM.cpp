@@ -127,7 +127,7 @@ TFEMNodes NumberFEMNodes(TSysModel& Model) {
       auto [at, added] = nodes.Midpoint.try_emplace(EdgeKey(a, b), 0);
       if (added) at->second = nodes.Add({(a->X + b->X) * 0.5f, (a->Y + b->Y) * 0.5f, (a->Z + b->Z) * 0.5f});
     }
-    const TSysVertex* const* c = f->Vertex;
+    const TSysRef<TSysVertex>* c = f->Vertex;
     nodes.Centroid.push_back(
         nodes.Add({(c[0]->X + c[1]->X + c[2]->X) * 0.33333334f, (c[0]->Y + c[1]->Y + c[2]->Y) * 0.33333334f,
                    (c[0]->Z + c[1]->Z + c[2]->Z) * 0.33333334f}));

@@ -147,7 +147,7 @@ bool FixFacetOrientationWith(TSysModel* Model, bool CountOnly, bool ContinueAfte
 // over F's three vertices. Where it is not plain, Across means nothing.
 inline bool PlainSides(const TSysFacet* F, TSysFacet* (&Across)[3]) {
   Across[0] = Across[1] = Across[2] = nullptr;
-  TSysVertex* const* c = F->Vertex;
+  const TSysRef<TSysVertex>* c = F->Vertex;
   if (c[0] == c[1] || c[1] == c[2] || c[0] == c[2] || !HasFacetLinks(c[0]) || !HasFacetLinks(c[1])) return false;
   for (TSysFacet* g : FacetsOf(c[0])) {
     if (g == F) continue;

@@ -115,7 +115,7 @@ void WeldBoundaryVertices(TSysModel* Dest, TSysModel* Source) {
       }
       if (w == v) continue;
       for (TSysFacet* f : FacetsOf(v)) {
-        for (TSysVertex*& c : f->Vertex)
+        for (auto& c : f->Vertex)
           if (c == v) c = w;
         AddFacetLink(w, f);
       }

@@ -374,7 +374,7 @@ void SplitLongFlaggedEdges(TSysModel* Model, uint8_t Flags, float MaxLength) {
   const float limit = MaxLength * MaxLength;
   for (TSysFacet* f : Model->Facets) {
     if ((f->Flags & Flags) == 0) continue;
-    TSysVertex* const* c = f->Vertex;
+    const TSysRef<TSysVertex>* c = f->Vertex;
     float d01 = VectorSqrDistance3f(c[0]->Position(), c[1]->Position());
     float d12 = VectorSqrDistance3f(c[1]->Position(), c[2]->Position());
     float d20 = VectorSqrDistance3f(c[2]->Position(), c[0]->Position());

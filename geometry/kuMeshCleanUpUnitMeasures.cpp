@@ -53,7 +53,7 @@ class TSampleStatistics {
 };
 
 void RelinkCorner(TSysFacet* F, TSysVertex* From, TSysVertex* To) {
-  for (TSysVertex*& c : F->Vertex)
+  for (auto& c : F->Vertex)
     if (c == From) c = To;
   RemoveFacetLink(From, F);
   if (HasFacetLinks(To)) AddFacetLink(To, F);

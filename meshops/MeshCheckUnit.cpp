@@ -44,7 +44,7 @@ int32_t RimNeighbours(TSysVertex* V, TSysVertex* (&Rim)[2]) {
 bool SameVertexPosition(const TSysVertex* A, const TSysVertex* B) { return SamePosition(A->Position(), B->Position()); }
 
 bool HasCoincidentCorners(const TSysFacet* F) {
-  TSysVertex* const* c = F->Vertex;
+  const TSysRef<TSysVertex>* c = F->Vertex;
   return SameVertexPosition(c[0], c[1]) || SameVertexPosition(c[1], c[2]) || SameVertexPosition(c[2], c[0]);
 }
 

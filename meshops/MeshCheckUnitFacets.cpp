@@ -151,7 +151,7 @@ void TCheckRun::CheckComplex(TSysFacet* F) {
 }
 
 void TCheckRun::CheckHanging(TSysFacet* F) {
-  TSysVertex* const* c = F->Vertex;
+  const TSysRef<TSysVertex>* c = F->Vertex;
   const bool lone = FacetCountOf(c[0]) == 1 && FacetCountOf(c[1]) == 1 && FacetCountOf(c[2]) == 1;
   for (int k = 0; k < 3; ++k) {
     TSysVertex *a = c[k], *b = c[(k + 1) % 3], *p = c[(k + 2) % 3];
@@ -168,7 +168,7 @@ void TCheckRun::CheckHanging(TSysFacet* F) {
 }
 
 void TCheckRun::CheckSliver(TSysFacet* F) {
-  TSysVertex* const* c = F->Vertex;
+  const TSysRef<TSysVertex>* c = F->Vertex;
   float len2[3];
   for (int k = 0; k < 3; ++k) len2[k] = VectorSqrLength3f(VectorSub3f(c[(k + 1) % 3]->Position(), c[k]->Position()));
   const float sum = len2[0] + len2[1] + len2[2];
@@ -194,7 +194,7 @@ void TCheckRun::CheckSmall(TSysFacet* F) {
   if (Remove) {
     // The first contraction takes the shortest side: a small facet may be a
     // needle, whose long side no contraction is allowed to close.
-    TSysVertex* const* c = F->Vertex;
+    const TSysRef<TSysVertex>* c = F->Vertex;
     int k = 0;
     float shortest = VectorSqrLength3f(VectorSub3f(c[1]->Position(), c[0]->Position()));
     for (int i = 1; i < 3; ++i) {

@@ -448,7 +448,7 @@ void TRefiner::FacetPass() {
     if (++i % every == 0) c_.SetProgressPercent(70.0f + 30.0f * std::min(1.0f, static_cast<float>(i) / n));
     const TRefineFacetData* d = FacetData(f);
     if (!d || d->SideFlags == 0) continue;
-    TSysVertex* const* v = f->Vertex;
+    const TSysRef<TSysVertex>* v = f->Vertex;
     TSysVertex* const* mid = d->Midpoint;
     if (f->Flags & kSplit) {
       const uint32_t* ring = d->MidpointRing;

@@ -157,7 +157,7 @@ void TFastDecimator::Run() {
 }
 
 void TFastDecimator::Collapse(TSysFacet* f, std::vector<TSysFacet*>& changed) {
-  TSysVertex* const* v = f->Vertex;
+  const TSysRef<TSysVertex>* v = f->Vertex;
   if (v[0] == v[1] || v[1] == v[2] || v[2] == v[0]) {
     m_.DeleteFacet(f, /*DeleteIsolatedVertices=*/false);
     return;
@@ -219,7 +219,7 @@ bool TFastDecimator::MoveOntoLongest(TFacetNeighbour& n, std::vector<TSysFacet*>
       if (g != f) moving.push_back(g);
     for (TSysFacet* g : moving) {
       Release(g);
-      for (TSysVertex*& c : g->Vertex)
+      for (auto& c : g->Vertex)
         if (c == b) c = m;
       RemoveFacetLink(b, g);
       AddFacetLink(m, g);
@@ -244,7 +244,7 @@ bool TFastDecimator::MoveOntoLongest(TFacetNeighbour& n, std::vector<TSysFacet*>
 }  // namespace
 
 TFacetNeighbour::TFacetNeighbour(TSysFacet* F) : Facet(F) {
-  TSysVertex* const* v = F->Vertex;
+  const TSysRef<TSysVertex>* v = F->Vertex;
   // The shortest side first, then the side after it: (A, B, Q) with |AB| <=
   // |BQ| <= |QA|, reversing the order when the second-shortest side comes
   // before the shortest one.

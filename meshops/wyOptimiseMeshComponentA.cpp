@@ -48,7 +48,7 @@ bool NormalWithin(const TVector3f& P0, const TVector3f& P1, const TVector3f& P2,
 void ReplaceCorner(TSysModel& M, TSysFacet* F, TSysVertex* From, TSysVertex* To) {
   M.RemoveFacetEdges(F);
   M.Facets.SearchCubeRemove(F);
-  for (TSysVertex*& c : F->Vertex)
+  for (auto& c : F->Vertex)
     if (c == From) c = To;
   RemoveFacetLink(From, F);
   AddFacetLink(To, F);

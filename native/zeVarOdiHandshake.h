@@ -36,7 +36,8 @@ struct THandshakeValues {
   uint32_t FacetFlags;
   uint32_t Spare1;
   float NX, NY, NZ;
-  // The facet's second and third vertex references (the first stays nil).
+  // The stored bits of the facet's second and third vertex references (the
+  // first stays nil).
   uintptr_t Corner1, Corner2;
 };
 
@@ -58,8 +59,8 @@ inline void WriteHandshakeValues(TSysVertex& V, TSysFacet& F, const THandshakeVa
   F.SetSpare1(Values.Spare1);
   F.Normal = {Values.NX, Values.NY, Values.NZ};
   F.Vertex[0] = nullptr;
-  F.Vertex[1] = reinterpret_cast<TSysVertex*>(Values.Corner1);
-  F.Vertex[2] = reinterpret_cast<TSysVertex*>(Values.Corner2);
+  F.Vertex[1].SetBits(Values.Corner1);
+  F.Vertex[2].SetBits(Values.Corner2);
 }
 
 // The number (1 to 12) of the first field that does not hold its value; 0
@@ -76,8 +77,7 @@ inline int32_t FirstDifferentField(const TSysVertex& V, const TSysFacet& F, cons
                        F.GetSpare1() == Values.Spare1,
                        F.Normal.X == Values.NX && F.Normal.Y == Values.NY && F.Normal.Z == Values.NZ,
                        F.Vertex[0] == nullptr,
-                       reinterpret_cast<uintptr_t>(F.Vertex[1]) == Values.Corner1 &&
-                           reinterpret_cast<uintptr_t>(F.Vertex[2]) == Values.Corner2};
+                       F.Vertex[1].Bits() == Values.Corner1 && F.Vertex[2].Bits() == Values.Corner2};
   for (int32_t i = 0; i < int32_t(std::size(same)); ++i)
     if (!same[i]) return i + 1;
   return 0;

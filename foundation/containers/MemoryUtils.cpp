@@ -20,6 +20,7 @@
 #include <unistd.h>
 #endif
 
+#include "foundation/containers/RecordRegion.h"
 #include "platform/ApplicationIdle.h"
 #include "platform/Exceptions.h"
 
@@ -100,6 +101,15 @@ size_t KeptBytesCap() {
   return cap;
 }
 
+// Large blocks lie in the records' range where records are named by offsets
+// into it (pools and slabs hold records); others came from the heap.
+void FreeRaw(void* raw, size_t bytes) noexcept {
+  if (recordregion::Holds(raw))
+    recordregion::Give(raw, bytes);
+  else
+    std::free(raw);
+}
+
 class TKeptBlocks {
  public:
   // A kept block of at least Bytes and not much more, nil when none. On
@@ -130,7 +140,7 @@ class TKeptBlocks {
       blocks.swap(blocks_);
       kept_ = 0;
     }
-    for (const TKept& b : blocks) std::free(b.Raw);
+    for (const TKept& b : blocks) FreeRaw(b.Raw, b.Bytes);
   }
   size_t Bytes() {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -140,7 +150,7 @@ class TKeptBlocks {
   // ones beyond the cap.
   void Put(void* raw, size_t bytes) {
     if (bytes > KeptBytesCap()) {
-      std::free(raw);
+      FreeRaw(raw, bytes);
       return;
     }
 #if defined(__linux__)
@@ -162,7 +172,7 @@ class TKeptBlocks {
   };
   // Under the lock.
   void FreeAt(size_t i) {
-    std::free(blocks_[i].Raw);
+    FreeRaw(blocks_[i].Raw, blocks_[i].Bytes);
     kept_ -= blocks_[i].Resident;
     blocks_.erase(blocks_.begin() + static_cast<std::ptrdiff_t>(i));
   }
@@ -211,6 +221,7 @@ void* TakeHugePages(size_t rounded, bool* mapped = nullptr) {
   if (gKeepBlocks.load(std::memory_order_relaxed))
     if (void* raw = KeptBlocks().Take(rounded)) return raw;
   if (mapped) *mapped = false;
+  if constexpr (recordregion::kCompact) return recordregion::Take(rounded, kHugePage);
   return std::aligned_alloc(kHugePage, rounded);
 }
 
@@ -233,7 +244,7 @@ void GiveHugePages(void* raw, size_t rounded) {
   if (gKeepBlocks.load(std::memory_order_relaxed))
     KeptBlocks().Put(raw, rounded);
   else
-    std::free(raw);
+    FreeRaw(raw, rounded);
 }
 
 // Installed once while the program starts (on its main thread, as the idle
@@ -264,6 +275,7 @@ void* AllocateRaw(size_t bytes, bool& kept, bool& fresh) {
     }
   }
 #endif
+  if constexpr (recordregion::kCompact) return recordregion::Take(bytes, alignof(std::max_align_t));
   return std::malloc(bytes);
 }
 
@@ -271,7 +283,7 @@ void ReleaseRaw(void* raw, size_t bytes, bool kept) {
   if (kept)
     GiveHugePages(raw, RoundToHugePages(bytes));
   else
-    std::free(raw);
+    FreeRaw(raw, bytes);
 }
 
 [[noreturn]] void Fatal(const char* message) {

@@ -22,7 +22,7 @@ struct TEnd {};
 // before a node is handed out, so the loop body may unlink or free the node
 // it is given (but no other); nodes it adds are not visited. Link names the
 // node's successor field.
-template <class N, N* N::*Link>
+template <class N, auto Link>
 class TNodeIterator {
  public:
   using value_type = N*;
@@ -48,7 +48,7 @@ class TNodeIterator {
 };
 
 // The range of a list with Count and First whose nodes link through Link.
-template <class N, N* N::*Link = &N::Next>
+template <class N, auto Link = &N::Next>
 struct TNodeRange {
   N* First;
   int32_t Count;
@@ -57,7 +57,7 @@ struct TNodeRange {
 };
 
 // The items a list's nodes reference, in the walk of TNodeIterator.
-template <class N, class Item, Item* N::*Field>
+template <class N, class Item, auto Field>
 class TNodeItemIterator {
  public:
   using value_type = Item*;
@@ -151,7 +151,7 @@ template <class L>
 inline void DeleteAll(L& list) {
   auto* node = list.First;
   while (node) {
-    auto* next = node->Next;
+    decltype(node) next = node->Next;
     delete node;
     node = next;
   }

@@ -50,31 +50,78 @@ TSlabAllocator& FacetSlabs() {
   return *slabs;
 }
 
+// Records of the classes derived from the element classes (edge classes
+// above all) come from slabs of their own size, so that they too lie in the
+// records' range; the few larger ones take whole pages there.
+constexpr size_t kSlabbedRecordBytes = 1024;
+
+TSlabAllocator& SlabsOfSize(size_t Size) {
+  static std::atomic<TSlabAllocator*> slabs[kSlabbedRecordBytes / 8 + 1] = {};
+  static std::mutex made;
+  std::atomic<TSlabAllocator*>& slot = slabs[(Size + 7) / 8];
+  TSlabAllocator* s = slot.load(std::memory_order_acquire);
+  if (s == nullptr) {
+    std::lock_guard<std::mutex> lock(made);
+    s = slot.load(std::memory_order_relaxed);
+    if (s == nullptr) {
+      s = new TSlabAllocator((Size + 7) / 8 * 8);  // never destroyed, as above
+      slot.store(s, std::memory_order_release);
+    }
+  }
+  return *s;
+}
+
+void* NewRecord(size_t Size) {
+  if (Size <= kSlabbedRecordBytes) return SlabsOfSize(Size).Allocate();
+  if constexpr (recordregion::kCompact) {
+    if (void* p = recordregion::Take(Size, 8)) return p;
+    throw std::bad_alloc();
+  }
+  return ::operator new(Size);
+}
+
+void DeleteRecord(void* P, size_t Size) noexcept {
+  if (P == nullptr) return;
+  if (Size <= kSlabbedRecordBytes)
+    SlabsOfSize(Size).Free(P);
+  else if (recordregion::kCompact)
+    recordregion::Give(P, Size);
+  else
+    ::operator delete(P);
+}
+
 }  // namespace
 
 void* TSysFacet::operator new(size_t Size) {
   static_assert(alignof(TSysFacet) <= 8, "slab places are 8-byte aligned");
-  return Size == sizeof(TSysFacet) ? FacetSlabs().Allocate() : ::operator new(Size);
+  return Size == sizeof(TSysFacet) ? FacetSlabs().Allocate() : NewRecord(Size);
 }
 
 void TSysFacet::operator delete(void* P, size_t Size) noexcept {
   if (Size == sizeof(TSysFacet))
     FacetSlabs().Free(P);
   else
-    ::operator delete(P);
+    DeleteRecord(P, Size);
 }
 
 void* TSysVertex::operator new(size_t Size) {
   static_assert(alignof(TSysVertex) <= 8, "slab places are 8-byte aligned");
-  return Size == sizeof(TSysVertex) ? VertexSlabs().Allocate() : ::operator new(Size);
+  return Size == sizeof(TSysVertex) ? VertexSlabs().Allocate() : NewRecord(Size);
 }
 
 void TSysVertex::operator delete(void* P, size_t Size) noexcept {
   if (Size == sizeof(TSysVertex))
     VertexSlabs().Free(P);
   else
-    ::operator delete(P);
+    DeleteRecord(P, Size);
 }
+
+void* TSysEdge::operator new(size_t Size) {
+  static_assert(alignof(TSysEdge) <= 8, "slab places are 8-byte aligned");
+  return NewRecord(Size);
+}
+
+void TSysEdge::operator delete(void* P, size_t Size) noexcept { DeleteRecord(P, Size); }
 
 TSysVertex::TSysVertex(const TVector3f& P) { SetPosition(P); }
 

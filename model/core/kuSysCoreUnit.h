@@ -33,6 +33,7 @@
 #include "model/core/SysEvent.h"
 #include "model/core/SysFacetReflectance.h"
 #include "model/core/SysLinkedList.h"
+#include "model/core/SysRef.h"
 #include "model/core/SysScratch.h"
 #include "model/core/kuSysCoreAbstractUnit.h"
 #include "platform/ClassIdentity.h"
@@ -267,11 +268,11 @@ struct TStaticSysEdgePtrList {
 // list changed by editing beyond that (or one made by editing) has a small
 // record of its own on the heap with an array that grows.
 struct TSysFacetLink {
-  TSysFacet* Facet;
+  TSysRef<TSysFacet> Facet;
 };
 
 struct TSysEdgeLink {
-  TSysEdge* Edge;
+  TSysRef<TSysEdge> Edge;
 };
 
 template <class L, class Item>
@@ -279,10 +280,10 @@ class TSysLinkIterator;
 template <class L, class Item>
 struct TSysLinkRange;
 
-template <class Derived, class Entry, class Item, Item* Entry::*Field>
+template <class Derived, class Entry, class Item, auto Field>
 class TSysLinkSlot {
  public:
-  static constexpr Item* Entry::*kField = Field;
+  static constexpr auto kField = Field;
 
   TSysLinkSlot() = default;
   ~TSysLinkSlot() { Free(); }
@@ -345,12 +346,13 @@ class TSysLinkSlot {
     uint32_t Capacity = 0;
   };
   // The word: 0 without a list; a THeapList address (8-byte aligned, bit 0
-  // clear); or compact: bit 0 set, the address of the entries in bits 3 to
-  // 47 and their count in bits 48 to 63. An array that does not fit that
-  // (a count above 65535, an address above 2^48) is kept as a heap list.
+  // clear); or compact: bit 0 set, the address of the entries (entries may
+  // be 4 bytes) in bits 2 to 47 and their count in bits 48 to 63. An array
+  // that does not fit that (a count above 65535, an address above 2^48) is
+  // kept as a heap list.
   static constexpr uintptr_t kCompact = 1;
   static constexpr int kCountShift = 48;
-  static constexpr uintptr_t kPointerBits = ((uintptr_t{1} << kCountShift) - 1) & ~uintptr_t{7};
+  static constexpr uintptr_t kPointerBits = ((uintptr_t{1} << kCountShift) - 1) & ~uintptr_t{3};
   static constexpr int32_t kMaxCompact = 0xFFFF;
 
   THeapList* Heap() const { return reinterpret_cast<THeapList*>(bits_); }
@@ -563,8 +565,8 @@ class TSysVertex : public TSysVertexAbstract {
   uint32_t Flags = 0;
   TSysFacetLinks Facets;
   TSysEdgeLinks Edges;
-  TSysVertex* Next = nullptr;
-  TSysVertex* Prev = nullptr;
+  TSysRef<TSysVertex> Next;
+  TSysRef<TSysVertex> Prev;
   void* LinkTarget = nullptr;
   TVeDataPermBase* Data = nullptr;
   uint32_t VertexColor = 0;
@@ -577,7 +579,7 @@ class TSysVertex : public TSysVertexAbstract {
 // Edge[j] is the edge of the facet's side from corner j-1 to corner j.
 class TSysFacetEdgeData : public TSysPooledOrHeap<TSysFacetEdgeData> {
  public:
-  TSysEdge* Edge[3] = {nullptr, nullptr, nullptr};
+  TSysRef<TSysEdge> Edge[3];
 };
 
 struct TStaticSysFacetEdgeData {
@@ -681,10 +683,12 @@ class TSysFacet : public TSysFacetAbstract {
   // The fields that walks over the mesh touch come first, in one cache line;
   // the corner normals stay in the record because every load and normal
   // recompute writes them on every facet.
-  TSysVertex* Vertex[3] = {nullptr, nullptr, nullptr};
+  // Next sits between the corners and the edge data, so that 32-bit
+  // references leave no hole before the 64-bit pointer.
+  TSysRef<TSysVertex> Vertex[3];
+  TSysRef<TSysFacet> Next;
   TSysFacetEdgeData* EdgeData = nullptr;
-  TSysFacet* Next = nullptr;
-  TSysFacet* Prev = nullptr;
+  TSysRef<TSysFacet> Prev;
   uint32_t Flags = 0;
   int32_t Index = 0;
   TVector3f Normal{};
@@ -760,6 +764,9 @@ class TSysEdge : public TObject {
   ~TSysEdge() override;
   TSysEdge(const TSysEdge&) = delete;
   TSysEdge& operator=(const TSysEdge&) = delete;
+  // Edges of every class come from slabs (see TSysVertex).
+  static void* operator new(size_t Size);
+  static void operator delete(void* P, size_t Size) noexcept;
 
   // A new edge of the class (nil: TSysEdge) between V0 and V1. Raises
   // "Edge vertices are not valid" when a vertex is nil or both are the same.
@@ -805,10 +812,10 @@ class TSysEdge : public TObject {
   // Takes no room (see TSysEdgeUserData); first, so that it lies inside the
   // record and no two edges share its address.
   [[no_unique_address]] TSysEdgeUserData UserData;
-  TSysFacet* Facet[2] = {nullptr, nullptr};
-  TSysEdge* Next = nullptr;
-  TSysEdge* Prev = nullptr;
-  TSysVertex* Vertex[2] = {nullptr, nullptr};
+  TSysRef<TSysFacet> Facet[2];
+  TSysRef<TSysEdge> Next;
+  TSysRef<TSysEdge> Prev;
+  TSysRef<TSysVertex> Vertex[2];
   uint32_t Flags = 0;
   uint32_t Color = 0x808080;
 };
@@ -934,7 +941,7 @@ class TSysVertexList : public TSysVertexListAbstract {
     TSysVertex* n = V->Next;
     return n == First ? nullptr : n;
   }
-  TSysVertex* LastVertex() const { return Circular ? (First ? First->Prev : nullptr) : Last; }
+  TSysVertex* LastVertex() const { return Circular ? (First ? First->Prev.Get() : nullptr) : Last; }
 
   // for (TSysVertex* V : Model.Vertices): once round the ring (model/core/
   // SysLinkedList.h says what the loop body may change).

@@ -234,7 +234,7 @@ void TSysModel::DropLinkLists() {
   for (TSysVertex* v : Vertices) v->Facets.Free();
 }
 
-template <class Derived, class Entry, class Item, Item* Entry::*Field>
+template <class Derived, class Entry, class Item, auto Field>
 typename TSysLinkSlot<Derived, Entry, Item, Field>::THeapList* TSysLinkSlot<Derived, Entry, Item, Field>::Grow(
     uint32_t Needed) {
   const bool onHeap = bits_ != 0 && (bits_ & kCompact) == 0;
@@ -256,14 +256,14 @@ typename TSysLinkSlot<Derived, Entry, Item, Field>::THeapList* TSysLinkSlot<Deri
   return list;
 }
 
-template <class Derived, class Entry, class Item, Item* Entry::*Field>
+template <class Derived, class Entry, class Item, auto Field>
 void TSysLinkSlot<Derived, Entry, Item, Field>::Add(Item* AItem) {
   const bool room = bits_ != 0 && (bits_ & kCompact) == 0 && Heap()->Count < static_cast<int32_t>(Heap()->Capacity);
   THeapList* list = room ? Heap() : Grow(static_cast<uint32_t>(Count()) + 1);
   list->First[list->Count++].*Field = AItem;
 }
 
-template <class Derived, class Entry, class Item, Item* Entry::*Field>
+template <class Derived, class Entry, class Item, auto Field>
 void TSysLinkSlot<Derived, Entry, Item, Field>::Remove(const Item* AItem) {
   Entry* at = NodeOf(AItem);
   if (at == nullptr) return;
@@ -276,7 +276,7 @@ void TSysLinkSlot<Derived, Entry, Item, Field>::Remove(const Item* AItem) {
     --Heap()->Count;
 }
 
-template <class Derived, class Entry, class Item, Item* Entry::*Field>
+template <class Derived, class Entry, class Item, auto Field>
 void TSysLinkSlot<Derived, Entry, Item, Field>::Clear() {
   if (bits_ & kCompact)
     SetCompactBits(Items(), 0);
@@ -284,7 +284,7 @@ void TSysLinkSlot<Derived, Entry, Item, Field>::Clear() {
     Heap()->Count = 0;
 }
 
-template <class Derived, class Entry, class Item, Item* Entry::*Field>
+template <class Derived, class Entry, class Item, auto Field>
 void TSysLinkSlot<Derived, Entry, Item, Field>::Assign(const Item* const* AItems, size_t ACount) {
   const bool onHeap = bits_ != 0 && (bits_ & kCompact) == 0;
   const size_t room = onHeap ? Heap()->Capacity : static_cast<size_t>(Count());
@@ -301,7 +301,7 @@ void TSysLinkSlot<Derived, Entry, Item, Field>::Assign(const Item* const* AItems
     Heap()->Count = static_cast<int32_t>(ACount);
 }
 
-template <class Derived, class Entry, class Item, Item* Entry::*Field>
+template <class Derived, class Entry, class Item, auto Field>
 void TSysLinkSlot<Derived, Entry, Item, Field>::Free() {
   if (bits_ != 0 && (bits_ & kCompact) == 0) {
     ::operator delete(Heap()->First);
@@ -310,7 +310,7 @@ void TSysLinkSlot<Derived, Entry, Item, Field>::Free() {
   bits_ = 0;
 }
 
-template <class Derived, class Entry, class Item, Item* Entry::*Field>
+template <class Derived, class Entry, class Item, auto Field>
 void TSysLinkSlot<Derived, Entry, Item, Field>::SetCompact(Entry* Entries, int32_t ACount) {
   Free();
   if (ACount <= kMaxCompact && (reinterpret_cast<uintptr_t>(Entries) & ~kPointerBits) == 0) {
@@ -580,7 +580,7 @@ void TSysModel::DetachEdge(TSysEdge* Edge) {
     if (v && v->Edges) v->Edges.Remove(Edge);
   while (TSysFacet* f = Edge->GetFacet(0)) {
     if (f->EdgeData)
-      for (TSysEdge*& e : f->EdgeData->Edge)
+      for (auto& e : f->EdgeData->Edge)
         if (e == Edge) e = nullptr;
     Edge->RemoveFacet(f);
   }
@@ -609,7 +609,7 @@ void TSysModel::AddFacetEdges(TSysFacet* Facet) {
 
 void TSysModel::RemoveFacetEdges(TSysFacet* Facet) {
   if (EdgeList == nullptr || Facet->EdgeData == nullptr) return;
-  TSysEdge** edges = Facet->EdgeData->Edge;
+  TSysRef<TSysEdge>* edges = Facet->EdgeData->Edge;
   for (int j = 0; j < 3; ++j) {
     TSysEdge* e = edges[j];
     if (e == nullptr) continue;

@@ -80,7 +80,7 @@ void TSysModel::DeleteFacet(TSysFacet* Facet, bool DeleteIsolatedVertices) {
       if (c && c->Facets) c->Facets.Remove(Facet);
   Facets.SearchCubeRemove(Facet);
   if (DeleteIsolatedVertices && LinksBuilt) {
-    TSysVertex* const* c = Facet->Vertex;
+    const TSysRef<TSysVertex>* c = Facet->Vertex;
     for (int i = 0; i < 3; ++i) {
       // A corner that the facet holds twice is deleted once.
       if (c[i] == nullptr || (i > 0 && c[i] == c[0]) || (i > 1 && c[i] == c[1])) continue;
@@ -247,7 +247,7 @@ TSysFacet* TSysModel::ContractEdge(TSysVertex* Keep, TSysVertex* Remove, const T
     FireFacetRemoving(g);
     Facets.SearchCubeRemove(g);
     RemoveFacetEdges(g);
-    for (TSysVertex*& c : g->Vertex)
+    for (auto& c : g->Vertex)
       if (c == Remove) c = Keep;
     changed.push_back(g);
     Keep->Facets.Add(g);

@@ -169,7 +169,7 @@ void TSysSplineList::GetCenter(TVector3f& Q) const {
   double qx = 0, qy = 0, qz = 0;
   for (TSysSpline* s : *this)
     for (TSysVertex* v : s->Points()) {
-      TSysVertex* w = v->Next ? v->Next : s->FirstPoint;
+      TSysVertex* w = v->Next ? v->Next.Get() : s->FirstPoint;
       if (v->Next == nullptr && !s->GetClosed()) continue;
       const double weight = VectorDistance3f(v->Position(), w->Position()) / total;
       qx += weight * (v->X + w->X) / 2;

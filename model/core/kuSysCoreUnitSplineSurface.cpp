@@ -245,12 +245,12 @@ void TSysSpline::ProjectSamplesClosed(TSysModel* Model, TSysVertexObjectList& Sa
   // Samples on control points, met in order from the second control point.
   std::vector<bool> anchor(n, false);
   std::vector<TVector3f> original(n);
-  TSysVertex* cursor = FirstPoint->Next ? FirstPoint->Next : FirstPoint;
+  TSysVertex* cursor = FirstPoint->Next ? FirstPoint->Next.Get() : FirstPoint;
   for (int32_t i = 0; i < n; ++i) {
     original[i] = Samples.Get(i)->Position();
     if (VectorSqrDistance3f(original[i], cursor->Position()) < 1e-5f) {
       anchor[i] = true;
-      cursor = cursor->Next ? cursor->Next : FirstPoint;
+      cursor = cursor->Next ? cursor->Next.Get() : FirstPoint;
     }
   }
   std::vector<TVector3f> forward, backward;

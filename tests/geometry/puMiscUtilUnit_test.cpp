@@ -183,7 +183,7 @@ TEST(MiscUtil, NumberingAndComparingModels) {
   // The same vertices, one facet's corners in another order.
   TSysModel d;
   geomfix::MakeGrid(d, 3, 2);
-  TSysVertex** corners = d.Facets.Last->Vertex;
+  TSysRef<TSysVertex>* corners = d.Facets.Last->Vertex;
   std::rotate(corners, corners + 1, corners + 3);
   EXPECT_FALSE(ModelsEqual(a, d, nullptr, 0.01f));
   TSysModel fewer;

@@ -39,7 +39,7 @@ TEST(MeshCheckInterop, CleanedScanIsManifoldForOpen3d) {
   int k = 0;
   TSysFacet* f = m.Facets.First;
   for (; k < 400 && f; ++k, f = f->Next) {
-    TSysVertex* const* c = f->Vertex;
+    const TSysRef<TSysVertex>* c = f->Vertex;
     const TVector3f out = VectorScale3f(f->Normal, 0.3f);
     if (k == 100 || k == 200) m.AddFacet(c[0], c[1], c[2]);
     if (k == 150) m.AddFacet(c[1], c[0], c[2]);

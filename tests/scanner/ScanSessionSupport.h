@@ -10,6 +10,7 @@
 #include <iterator>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "geometry/PlaneCutSectionUnit.h"
@@ -46,6 +47,13 @@ inline std::vector<std::string> ReceivedScripts(const std::string& log) {
     scripts.push_back(log.substr(at, std::stoul((*it)[1])));
   }
   return scripts;
+}
+
+// The session may end before the simulator has logged the last script it
+// was sent: waits (at most 30 s) until its log at Path shows Count scripts.
+inline void WaitForScripts(const std::string& Path, size_t Count) {
+  for (int i = 0; i < 300 && ReceivedScripts(ReadFile(Path)).size() < Count; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
 }
 
 }  // namespace sessiontest

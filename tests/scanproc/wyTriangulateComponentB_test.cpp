@@ -53,7 +53,7 @@ int32_t RunFront(TwyTriangulateComponentB& t, TSysModel& m) {
 }
 
 double FacetNormalY(const TSysFacet* f) {
-  const TSysVertex* const* v = f->Vertex;
+  const TSysRef<TSysVertex>* v = f->Vertex;
   const double ax = v[1]->X - v[0]->X, ay = v[1]->Y - v[0]->Y, az = v[1]->Z - v[0]->Z;
   const double bx = v[2]->X - v[0]->X, bz = v[2]->Z - v[0]->Z, by = v[2]->Y - v[0]->Y;
   (void)ay;

@@ -442,8 +442,8 @@ TEST(SysFacet, FlipTurnsTheFacetOverWithItsCornerData) {
 TEST(SysFacet, RecordHasNoHoleBetweenItsFields) {
   // Corners, edge data, list links, flags and index, normal, corner normals,
   // the side record.
-  constexpr size_t fields = 3 * sizeof(void*) + 3 * sizeof(void*) + 2 * sizeof(uint32_t) + sizeof(TVector3f) +
-                            3 * sizeof(TVector3f) + sizeof(void*);
+  constexpr size_t fields = 3 * sizeof(TSysRef<TSysVertex>) + sizeof(void*) + 2 * sizeof(TSysRef<TSysFacet>) +
+                            2 * sizeof(uint32_t) + sizeof(TVector3f) + 3 * sizeof(TVector3f) + sizeof(void*);
   // The class's own pointer to its virtual table comes first.
   const size_t wholeWords = (sizeof(void*) + fields + alignof(void*) - 1) / alignof(void*) * alignof(void*);
   EXPECT_EQ(sizeof(TSysFacet), wholeWords);

@@ -33,6 +33,7 @@ namespace {
 using sessiontest::Pump;
 using sessiontest::ReadFile;
 using sessiontest::ReceivedScripts;
+using sessiontest::WaitForScripts;
 using testsupport::TScanServerSimulator;
 
 // The total length of the holes a planner pass keeps in Points (meshed,
@@ -155,6 +156,7 @@ TEST_F(AdaptiveScan, TwoPassesOverAPocketedPart) {
   ASSERT_EQ(before.size(), 3u);
 
   // The prescan, two sequences and the standby once more.
+  WaitForScripts(log, 4);
   const std::string logText = ReadFile(log);
   const std::vector<std::string> scripts = ReceivedScripts(logText);
   ASSERT_EQ(scripts.size(), 4u) << logText.substr(0, 2000);
@@ -224,6 +226,7 @@ TEST_F(AdaptiveScan, NothingToPlanEndsAtOnce) {
   EXPECT_EQ(states_, (std::vector<uint8_t>{0, 3, 4, 5}));
   EXPECT_EQ(output_.Vertices.Count, 0);
   EXPECT_EQ(session_->Planner().GetIterations(), 0);
+  WaitForScripts(log, 2);
   const std::vector<std::string> scripts = ReceivedScripts(ReadFile(log));
   ASSERT_EQ(scripts.size(), 2u);
   EXPECT_EQ(scripts[1], kStandby);
