@@ -101,8 +101,9 @@ size_t KeptBytesCap() {
   return cap;
 }
 
-// Large blocks lie in the records' range where records are named by offsets
-// into it (pools and slabs hold records); others came from the heap.
+// Where records are named by offsets into their range, pool blocks, slabs
+// and large scratch lie there (pools and slabs hold records); the testing
+// hook's blocks and those of sanitized builds came from the heap.
 void FreeRaw(void* raw, size_t bytes) noexcept {
   if (recordregion::Holds(raw))
     recordregion::Give(raw, bytes);
