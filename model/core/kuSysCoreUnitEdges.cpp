@@ -428,10 +428,10 @@ void TSysModel::BuildEdgeList() {
     // made (the order in which each ring would have got its edges), so that
     // each ring lies in the pool exactly as long as its vertex needs. Each
     // edge's ends are kept as ring indices (-1 for an end that gets its ring
-    // as editing does), so that this needs no vertex read again.
+    // as editing does), so that this needs no vertex read again. The list
+    // holds the edges in the order they were made, so it stands for the
+    // array of them.
     std::vector<std::pair<TSysVertex*, TSysEdge*>> joined;
-    TScratchVector<TSysEdge*> made;
-    made.reserve(3 * static_cast<size_t>(Vertices.Count));
     TScratchVector<std::array<int32_t, 2>> ends;
     ends.reserve(3 * static_cast<size_t>(Vertices.Count));
     const bool scattered = NeighboursLieFarInRing(ring, kUnvisited);
@@ -477,7 +477,6 @@ void TSysModel::BuildEdgeList() {
               if (w == q) e = edge;
             if (e == nullptr) {
               e = list->AddEdge(v, q);
-              made.push_back(e);
               // Read only where some vertex had a ring: in a ring order that
               // is not spatial, Q's entry lies anywhere in the array.
               ends.push_back({vEnd, anyHadRing && hadRing[qi] ? -1 : static_cast<int32_t>(qi)});
@@ -489,7 +488,6 @@ void TSysModel::BuildEdgeList() {
             // A corner outside the ring, marked in its own flags when joined.
             if (static_cast<int32_t>(mark) != -b) {
               e = list->AddEdge(v, q);
-              made.push_back(e);
               ends.push_back({vEnd, -1});
               q->Flags = static_cast<uint32_t>(-b);
               joined.emplace_back(q, e);
@@ -506,26 +504,29 @@ void TSysModel::BuildEdgeList() {
       }
     }
     // The rings lie one after the other in one array of the pool, in ring
-    // order.
-    TScratchVector<int32_t> counts(ring.size(), 0);
+    // order. at[i + 1] counts ring i's entries, then at[i] is where ring i
+    // starts; filling moves at[i] to where ring i ends, which is where ring
+    // i + 1 starts.
+    const size_t rings = ring.size();
+    TScratchVector<int64_t> at(rings + 1, 0);
     for (const auto& pair : ends)
-      for (int32_t at : pair)
-        if (at >= 0) ++counts[static_cast<size_t>(at)];
-    TScratchVector<int64_t> at(ring.size());
-    int64_t total = 0;
-    for (size_t i = 0; i < ring.size(); ++i) {
-      at[i] = total;
-      total += counts[i];
-    }
-    TSysEdgeLink* entries = AlignedPiece<TSysEdgeLink>(*list->Pool, total);
-    for (size_t k = 0; k < made.size(); ++k)
+      for (int32_t w : pair)
+        if (w >= 0) ++at[static_cast<size_t>(w) + 1];
+    for (size_t i = 0; i < rings; ++i) at[i + 1] += at[i];
+    TSysEdgeLink* entries = AlignedPiece<TSysEdgeLink>(*list->Pool, at[rings]);
+    size_t k = 0;
+    for (TSysEdge* e : *list) {
       for (int j = 0; j < 2; ++j)
         if (const int32_t w = ends[k][j]; w >= 0)
-          entries[at[static_cast<size_t>(w)]++].Edge = made[k];
+          entries[at[static_cast<size_t>(w)]++].Edge = e;
         else
-          made[k]->Vertex[j]->Edges.Add(made[k]);
-    for (size_t i = 0; i < ring.size(); ++i)
-      if (counts[i] > 0) ring[i]->Edges.SetCompact(entries + (at[i] - counts[i]), counts[i]);
+          e->Vertex[j]->Edges.Add(e);
+      ++k;
+    }
+    for (size_t i = 0; i < rings; ++i) {
+      const int64_t from = i == 0 ? 0 : at[i - 1];
+      if (at[i] > from) ring[i]->Edges.SetCompact(entries + from, static_cast<int32_t>(at[i] - from));
+    }
   } catch (...) {
     // A non-manifold or inconsistently turned mesh: leave the model as it was.
     FreeEdgeStructures(list->Pool.get());
