@@ -426,14 +426,17 @@ void TSysModel::BuildEdgeList() {
     //
     // The rings are made afterwards, from the edges in the order they were
     // made (the order in which each ring would have got its edges), so that
-    // each ring lies in the pool exactly as long as its vertex needs. Each
-    // edge's ends are kept as ring indices (-1 for an end that gets its ring
-    // as editing does), so that this needs no vertex read again. The list
-    // holds the edges in the order they were made, so it stands for the
-    // array of them.
+    // each ring lies in the pool exactly as long as its vertex needs. The
+    // list holds the edges in the order they were made, so it stands for the
+    // array of them; the end that made an edge is its first, V, and the
+    // edges V made follow each other, so only the far end's ring index is
+    // kept (-1 for an end that gets its ring as editing does), so that this
+    // needs no vertex read again. at[i + 1] counts ring i's entries.
+    const size_t rings = ring.size();
     std::vector<std::pair<TSysVertex*, TSysEdge*>> joined;
-    TScratchVector<std::array<int32_t, 2>> ends;
-    ends.reserve(3 * static_cast<size_t>(Vertices.Count));
+    TScratchVector<int32_t> farEnds;
+    farEnds.reserve(3 * static_cast<size_t>(Vertices.Count));
+    TScratchVector<int64_t> at(rings + 1, 0);
     const bool scattered = NeighboursLieFarInRing(ring, kUnvisited);
     constexpr size_t kVertexAhead = 24, kFacetsAhead = 12, kCornersAhead = 6, kPlacesAhead = 3;
     for (size_t r = 0; r < ring.size(); ++r) {
@@ -461,7 +464,7 @@ void TSysModel::BuildEdgeList() {
               __builtin_prefetch(&ring[c->Flags & ~kUnvisited]);
       TSysVertex* v = ring[r];
       const int32_t b = static_cast<int32_t>(r) + 1;
-      const int32_t vEnd = hadRing[r] ? -1 : static_cast<int32_t>(r);
+      const bool vEnd = !hadRing[r];
       v->Flags = static_cast<uint32_t>(b);
       joined.clear();
       for (TSysFacet* f : v->Facets) {
@@ -479,7 +482,10 @@ void TSysModel::BuildEdgeList() {
               e = list->AddEdge(v, q);
               // Read only where some vertex had a ring: in a ring order that
               // is not spatial, Q's entry lies anywhere in the array.
-              ends.push_back({vEnd, anyHadRing && hadRing[qi] ? -1 : static_cast<int32_t>(qi)});
+              const bool qEnd = !(anyHadRing && hadRing[qi]);
+              farEnds.push_back(qEnd ? static_cast<int32_t>(qi) : -1);
+              at[r + 1] += vEnd;
+              at[qi + 1] += qEnd;
               joined.emplace_back(q, e);
             }
           } else if (static_cast<int32_t>(mark) > 0) {
@@ -488,7 +494,8 @@ void TSysModel::BuildEdgeList() {
             // A corner outside the ring, marked in its own flags when joined.
             if (static_cast<int32_t>(mark) != -b) {
               e = list->AddEdge(v, q);
-              ends.push_back({vEnd, -1});
+              farEnds.push_back(-1);
+              at[r + 1] += vEnd;
               q->Flags = static_cast<uint32_t>(-b);
               joined.emplace_back(q, e);
             } else {
@@ -504,23 +511,21 @@ void TSysModel::BuildEdgeList() {
       }
     }
     // The rings lie one after the other in one array of the pool, in ring
-    // order. at[i + 1] counts ring i's entries, then at[i] is where ring i
-    // starts; filling moves at[i] to where ring i ends, which is where ring
-    // i + 1 starts.
-    const size_t rings = ring.size();
-    TScratchVector<int64_t> at(rings + 1, 0);
-    for (const auto& pair : ends)
-      for (int32_t w : pair)
-        if (w >= 0) ++at[static_cast<size_t>(w) + 1];
+    // order: at[i] becomes where ring i starts; filling moves it to where
+    // ring i ends, which is where ring i + 1 starts.
     for (size_t i = 0; i < rings; ++i) at[i + 1] += at[i];
     TSysEdgeLink* entries = AlignedPiece<TSysEdgeLink>(*list->Pool, at[rings]);
-    size_t k = 0;
+    size_t k = 0, r = 0;
     for (TSysEdge* e : *list) {
-      for (int j = 0; j < 2; ++j)
-        if (const int32_t w = ends[k][j]; w >= 0)
-          entries[at[static_cast<size_t>(w)]++].Edge = e;
-        else
-          e->Vertex[j]->Edges.Add(e);
+      while (ring[r] != e->Vertex[0]) ++r;
+      if (!hadRing[r])
+        entries[at[r]++].Edge = e;
+      else
+        e->Vertex[0]->Edges.Add(e);
+      if (const int32_t w = farEnds[k]; w >= 0)
+        entries[at[static_cast<size_t>(w)]++].Edge = e;
+      else
+        e->Vertex[1]->Edges.Add(e);
       ++k;
     }
     for (size_t i = 0; i < rings; ++i) {
