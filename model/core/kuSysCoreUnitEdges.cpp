@@ -426,14 +426,17 @@ void TSysModel::BuildEdgeList() {
     //
     // The rings are made afterwards, from the edges in the order they were
     // made (the order in which each ring would have got its edges), so that
-    // each ring lies in the pool exactly as long as its vertex needs. Each
-    // edge's ends are kept as ring indices (-1 for an end that gets its ring
-    // as editing does), so that this needs no vertex read again.
+    // each ring lies in the pool exactly as long as its vertex needs. The
+    // list holds the edges in the order they were made, so it stands for the
+    // array of them; the end that made an edge is its first, V, and the
+    // edges V made follow each other, so only the far end's ring index is
+    // kept (-1 for an end that gets its ring as editing does), so that this
+    // needs no vertex read again. at[i + 1] counts ring i's entries.
+    const size_t rings = ring.size();
     std::vector<std::pair<TSysVertex*, TSysEdge*>> joined;
-    TScratchVector<TSysEdge*> made;
-    made.reserve(3 * static_cast<size_t>(Vertices.Count));
-    TScratchVector<std::array<int32_t, 2>> ends;
-    ends.reserve(3 * static_cast<size_t>(Vertices.Count));
+    TScratchVector<int32_t> farEnds;
+    farEnds.reserve(3 * static_cast<size_t>(Vertices.Count));
+    TScratchVector<int64_t> at(rings + 1, 0);
     const bool scattered = NeighboursLieFarInRing(ring, kUnvisited);
     constexpr size_t kVertexAhead = 24, kFacetsAhead = 12, kCornersAhead = 6, kPlacesAhead = 3;
     for (size_t r = 0; r < ring.size(); ++r) {
@@ -461,7 +464,7 @@ void TSysModel::BuildEdgeList() {
               __builtin_prefetch(&ring[c->Flags & ~kUnvisited]);
       TSysVertex* v = ring[r];
       const int32_t b = static_cast<int32_t>(r) + 1;
-      const int32_t vEnd = hadRing[r] ? -1 : static_cast<int32_t>(r);
+      const bool vEnd = !hadRing[r];
       v->Flags = static_cast<uint32_t>(b);
       joined.clear();
       for (TSysFacet* f : v->Facets) {
@@ -477,10 +480,12 @@ void TSysModel::BuildEdgeList() {
               if (w == q) e = edge;
             if (e == nullptr) {
               e = list->AddEdge(v, q);
-              made.push_back(e);
               // Read only where some vertex had a ring: in a ring order that
               // is not spatial, Q's entry lies anywhere in the array.
-              ends.push_back({vEnd, anyHadRing && hadRing[qi] ? -1 : static_cast<int32_t>(qi)});
+              const bool qEnd = !(anyHadRing && hadRing[qi]);
+              farEnds.push_back(qEnd ? static_cast<int32_t>(qi) : -1);
+              at[r + 1] += vEnd;
+              at[qi + 1] += qEnd;
               joined.emplace_back(q, e);
             }
           } else if (static_cast<int32_t>(mark) > 0) {
@@ -489,8 +494,8 @@ void TSysModel::BuildEdgeList() {
             // A corner outside the ring, marked in its own flags when joined.
             if (static_cast<int32_t>(mark) != -b) {
               e = list->AddEdge(v, q);
-              made.push_back(e);
-              ends.push_back({vEnd, -1});
+              farEnds.push_back(-1);
+              at[r + 1] += vEnd;
               q->Flags = static_cast<uint32_t>(-b);
               joined.emplace_back(q, e);
             } else {
@@ -506,26 +511,27 @@ void TSysModel::BuildEdgeList() {
       }
     }
     // The rings lie one after the other in one array of the pool, in ring
-    // order.
-    TScratchVector<int32_t> counts(ring.size(), 0);
-    for (const auto& pair : ends)
-      for (int32_t at : pair)
-        if (at >= 0) ++counts[static_cast<size_t>(at)];
-    TScratchVector<int64_t> at(ring.size());
-    int64_t total = 0;
-    for (size_t i = 0; i < ring.size(); ++i) {
-      at[i] = total;
-      total += counts[i];
+    // order: at[i] becomes where ring i starts; filling moves it to where
+    // ring i ends, which is where ring i + 1 starts.
+    for (size_t i = 0; i < rings; ++i) at[i + 1] += at[i];
+    TSysEdgeLink* entries = AlignedPiece<TSysEdgeLink>(*list->Pool, at[rings]);
+    size_t k = 0, r = 0;
+    for (TSysEdge* e : *list) {
+      while (ring[r] != e->Vertex[0]) ++r;
+      if (!hadRing[r])
+        entries[at[r]++].Edge = e;
+      else
+        e->Vertex[0]->Edges.Add(e);
+      if (const int32_t w = farEnds[k]; w >= 0)
+        entries[at[static_cast<size_t>(w)]++].Edge = e;
+      else
+        e->Vertex[1]->Edges.Add(e);
+      ++k;
     }
-    TSysEdgeLink* entries = AlignedPiece<TSysEdgeLink>(*list->Pool, total);
-    for (size_t k = 0; k < made.size(); ++k)
-      for (int j = 0; j < 2; ++j)
-        if (const int32_t w = ends[k][j]; w >= 0)
-          entries[at[static_cast<size_t>(w)]++].Edge = made[k];
-        else
-          made[k]->Vertex[j]->Edges.Add(made[k]);
-    for (size_t i = 0; i < ring.size(); ++i)
-      if (counts[i] > 0) ring[i]->Edges.SetCompact(entries + (at[i] - counts[i]), counts[i]);
+    for (size_t i = 0; i < rings; ++i) {
+      const int64_t from = i == 0 ? 0 : at[i - 1];
+      if (at[i] > from) ring[i]->Edges.SetCompact(entries + from, static_cast<int32_t>(at[i] - from));
+    }
   } catch (...) {
     // A non-manifold or inconsistently turned mesh: leave the model as it was.
     FreeEdgeStructures(list->Pool.get());
