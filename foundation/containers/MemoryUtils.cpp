@@ -73,9 +73,8 @@ constexpr size_t kMaxAllocation = static_cast<size_t>(std::numeric_limits<std::p
 // fresh pages. Two rules keep this from holding memory the program would
 // otherwise have given back:
 // - A fresh block is taken only after kept pages of as many bytes went back
-//   to the system, so the process never grows larger than it would without
-//   the cache. (Letting it grow by 32 MiB for them saved nothing measurable
-//   on repeated builds and raised a million-facet build's peak by 11 MiB.)
+//   to the system (all but kKeptBytesLimit of them), so the process never
+//   grows larger than it would without the cache by more than that limit.
 // - The cache is emptied whenever the application goes idle, so between two
 //   user actions nothing is kept and a closed model's memory is the
 //   system's again.
@@ -88,6 +87,8 @@ std::atomic<bool> gKeepBlocks{true};
 #else
 std::atomic<bool> gKeepBlocks{false};
 #endif
+constexpr size_t kKeptBytesLimit = size_t(32) << 20;
+
 size_t KeptBytesCap() {
   static const size_t cap = [] {
     size_t physical = 0;
@@ -95,7 +96,7 @@ size_t KeptBytesCap() {
     const long pages = sysconf(_SC_PHYS_PAGES), page = sysconf(_SC_PAGESIZE);
     if (pages > 0 && page > 0) physical = static_cast<size_t>(pages) * static_cast<size_t>(page);
 #endif
-    return physical > 0 ? physical / 4 : size_t(32) << 20;
+    return std::max(kKeptBytesLimit, physical / 4);
   }();
   return cap;
 }
@@ -176,18 +177,19 @@ class TKeptBlocks {
     kept_ -= blocks_[i].Resident;
     blocks_.erase(blocks_.begin() + static_cast<std::ptrdiff_t>(i));
   }
-  // Gives back kept pages of Bytes for a fresh block of Bytes. They come off
-  // the end of the block that holds the most: dropping a whole block for a
-  // small fresh one would make the next build that wants the block pay for
-  // all of it, where it now pays for the pages given back.
+  // Gives back kept pages of Bytes for a fresh block of Bytes, keeping the
+  // limit's worth. They come off the end of the block that holds
+  // the most: dropping a whole block for a small fresh one would make the
+  // next build that wants the block pay for all of it, where it now pays
+  // for the pages given back.
   void MakeRoomFor(size_t bytes) {
     size_t wanted = RoundToHugePages(std::min(bytes, kMaxAllocation));
-    while (wanted > 0 && kept_ > 0 && !blocks_.empty()) {
+    while (wanted > 0 && kept_ > kKeptBytesLimit && !blocks_.empty()) {
       size_t pick = 0;
       for (size_t i = 1; i < blocks_.size(); ++i)
         if (blocks_[i].Resident > blocks_[pick].Resident) pick = i;
       TKept& b = blocks_[pick];
-      const size_t drop = std::min(wanted, b.Resident);
+      const size_t drop = std::min({wanted, b.Resident, RoundToHugePages(kept_ - kKeptBytesLimit)});
       wanted -= drop;
       if (drop == b.Resident) {
         FreeAt(pick);

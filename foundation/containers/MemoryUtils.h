@@ -236,7 +236,8 @@ class TSlabAllocator {
 };
 
 // Large blocks given back by pools, slabs and scratch arrays are kept for the next bulk builds; a fresh
-// block first gives back kept pages of its size, so keeping never makes the process larger.
+// block first gives back kept pages of its size (all but 32 MiB), so keeping never makes the process larger
+// by more than that.
 // The first idle pass of the application after a block went back releases them all and trims the heap,
 // so memory of a closed model goes back to the system. KeptMemoryBytes counts the pages still kept.
 size_t KeptMemoryBytes();

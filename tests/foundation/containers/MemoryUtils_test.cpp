@@ -196,8 +196,8 @@ TEST(StaticMemoryManager, PooledObjectsAfterOddPiecesAreAligned) {
 }
 
 // A closed model's memory goes back to the system: large blocks are kept
-// for the next builds only as long as no fresh block needs their room, and
-// only until the application goes idle.
+// for the next builds only as long as no fresh block needs their room
+// (beyond a few tens of MiB), and only until the application goes idle.
 TEST(KeptMemory, TheCacheNeverGrowsTheProcessAndIsEmptiedAtIdle) {
   constexpr size_t kMiB = size_t(1) << 20;
   bool before = SetMemoryKeepingForTesting(/*keep=*/true);
