@@ -123,6 +123,13 @@ void* TSysEdge::operator new(size_t Size) {
 
 void TSysEdge::operator delete(void* P, size_t Size) noexcept { DeleteRecord(P, Size); }
 
+void* TVeDataPermBase::operator new(size_t Size) {
+  static_assert(alignof(TVeDataPermBase) <= 8, "slab places are 8-byte aligned");
+  return NewRecord(Size);
+}
+
+void TVeDataPermBase::operator delete(void* P, size_t Size) noexcept { DeleteRecord(P, Size); }
+
 TSysVertex::TSysVertex(const TVector3f& P) { SetPosition(P); }
 
 TSysVertex::TSysVertex(float AX, float AY, float AZ) {
