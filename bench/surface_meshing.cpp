@@ -153,7 +153,7 @@ double AdvancingFront(TScan& scan, double spacing, TMesh& out) {
   // which may be a stray one without neighbours.
   TSysVertex* seed = model.Vertices.First;
   for (int32_t k = 0; k < model.Vertices.Count / 2; ++k) seed = model.Vertices.NextOf(seed);
-  const TVector3f up = static_cast<const TScanData*>(seed->Data)->ScanDirection;
+  const TVector3f up = static_cast<const TScanData*>(seed->Data.Get())->ScanDirection;
   front.ViewDirection = {-up.X, -up.Y, -up.Z};
   front.EyePoint = {seed->X + up.X, seed->Y + up.Y, seed->Z + up.Z};
   benchmeter::TMeter meter;
@@ -247,7 +247,7 @@ void Run(int rounds, bool withSurface, bool coarse, std::string work) {
   }
   for (TSysVertex* v : scan.Model.Vertices) {
     scan.Cloud.points_.emplace_back(v->X, v->Y, v->Z);
-    const TVector3f d = static_cast<const TScanData*>(v->Data)->ScanDirection;
+    const TVector3f d = static_cast<const TScanData*>(v->Data.Get())->ScanDirection;
     scan.Cloud.normals_.emplace_back(d.X, d.Y, d.Z);
     scan.CgalPoints.emplace_back(v->X, v->Y, v->Z);
   }

@@ -233,7 +233,7 @@ void RunCase(const char* title, const std::vector<TVector3f>& scan, const std::v
     points.push_back(v->Position());
     cgalPoints.emplace_back(v->X, v->Y, v->Z);
     cloud.points_.emplace_back(v->X, v->Y, v->Z);
-    const TVector3f d = VectorNormalize3f(static_cast<const TScanData*>(v->Data)->ScanDirection);
+    const TVector3f d = VectorNormalize3f(static_cast<const TScanData*>(v->Data.Get())->ScanDirection);
     cloud.normals_.emplace_back(d.X, d.Y, d.Z);
   }
   TMesh ours, cgal, bpa;

@@ -25,7 +25,7 @@ bool ScanQualityOf(const TSysVertex* v, float& quality) {
   if (v->Data == nullptr) return false;
   const uint8_t kind = v->Data->Kind() & 0x7F;
   if (kind != vdkScanData && kind != vdkExtendedScanData) return false;
-  const auto* scan = dynamic_cast<const TScanData*>(v->Data);
+  const auto* scan = dynamic_cast<const TScanData*>(v->Data.Get());
   if (scan == nullptr) return false;
   quality = scan->ScanQuality;
   return true;

@@ -167,8 +167,8 @@ void SplitIntoConnectedParts(TSysModel* Source, TSysModelCoreListOwner* Owner) {
     for (TSysVertex* v : vertices) v->LinkTarget = model->AddVertexCopy(*v);
     // Scan-data links between vertices that were both copied.
     for (TSysVertex* v : vertices) {
-      auto* scan = dynamic_cast<const TScanData*>(v->Data);
-      auto* copyScan = dynamic_cast<TScanData*>(static_cast<TSysVertex*>(v->LinkTarget)->Data);
+      auto* scan = dynamic_cast<const TScanData*>(v->Data.Get());
+      auto* copyScan = dynamic_cast<TScanData*>(static_cast<TSysVertex*>(v->LinkTarget)->Data.Get());
       if (scan == nullptr || scan->LinkedVertices == nullptr || copyScan == nullptr) continue;
       for (TSysVertex* n : *scan->LinkedVertices)
         if (n->LinkTarget) copyScan->AddLink(static_cast<TSysVertex*>(n->LinkTarget));

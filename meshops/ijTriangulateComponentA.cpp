@@ -430,7 +430,7 @@ void TijTriangulateRun::Prepare(TMeshWorkScratch& scratch) {
   });
   for (TSysVertex* v : m_.Vertices) {
     TymVertexData* r = Rec(v);
-    if (auto* d = dynamic_cast<TScanData*>(v->Data)) {
+    if (auto* d = dynamic_cast<TScanData*>(v->Data.Get())) {
       const TVector3d s = Vector3fTo3d(d->ScanDirection);
       const double len = std::sqrt(VectorDot3d(s, s));
       if (len > 1e-12) r->Direction = {float(s.X / len), float(s.Y / len), float(s.Z / len)};

@@ -45,7 +45,7 @@ TOffsetVertexData* Record(const TSysVertex* v) {
 }
 
 TVector3f ScanDirection(const TSysVertex* v) {
-  const auto* scan = dynamic_cast<const TScanData*>(v->Data);
+  const auto* scan = dynamic_cast<const TScanData*>(v->Data.Get());
   return scan ? scan->ScanDirection : TVector3f{0, 0, 0};
 }
 

@@ -26,7 +26,7 @@ constexpr float kCheckedQuality = 30.0f;
 
 const TExtendedScanData* ExtendedData(const TSysVertex* V) {
   if (V == nullptr || V->Data == nullptr || V->Data->Kind() != vdkExtendedScanData) return nullptr;
-  return static_cast<const TExtendedScanData*>(V->Data);
+  return static_cast<const TExtendedScanData*>(V->Data.Get());
 }
 
 TijMeshData& MeshData(const TSysVertex* V) { return *static_cast<TijMeshData*>(V->LinkTarget); }

@@ -26,7 +26,7 @@ constexpr uint32_t kBlockedRed = 255;
 
 TExtendedScanData* ExtendedData(const TSysVertex* V) {
   if (V->Data == nullptr || V->Data->Kind() != vdkExtendedScanData) return nullptr;
-  return static_cast<TExtendedScanData*>(V->Data);
+  return static_cast<TExtendedScanData*>(V->Data.Get());
 }
 
 TVector3f ToF(const TVector3d& p) { return Vector3dTo3f(p); }

@@ -59,13 +59,13 @@ void TvdtMorphData::Reset(TSysVertex* Vertex, int32_t Rings) {
 // Access to the data objects
 
 TvdtMorphData* MorphDataOf(const TSysVertex* V) {
-  return V->Data && V->Data->Kind() == vdkMorphData ? static_cast<TvdtMorphData*>(V->Data) : nullptr;
+  return V->Data && V->Data->Kind() == vdkMorphData ? static_cast<TvdtMorphData*>(V->Data.Get()) : nullptr;
 }
 
 TvdtNormalData* NormalDataOf(const TSysVertex* V) {
   if (!V->Data) return nullptr;
   const uint8_t kind = V->Data->Kind();
-  return kind == vdkNormalData || kind == vdkMorphData ? static_cast<TvdtNormalData*>(V->Data) : nullptr;
+  return kind == vdkNormalData || kind == vdkMorphData ? static_cast<TvdtNormalData*>(V->Data.Get()) : nullptr;
 }
 
 // ---------------------------------------------------------------------------

@@ -21,7 +21,7 @@ constexpr int32_t kMaxRadiusNeighbours = 13;
 constexpr float kReferenceTolerance = 1e-5f;
 
 // The scan record of a vertex, nil when it carries another kind or none.
-const TScanData* ScanDataOf(const TSysVertex* V) { return dynamic_cast<const TScanData*>(V->Data); }
+const TScanData* ScanDataOf(const TSysVertex* V) { return dynamic_cast<const TScanData*>(V->Data.Get()); }
 
 int32_t RoundedQuality(float Q) {
   if (!std::isfinite(Q)) return 0;

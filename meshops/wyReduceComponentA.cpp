@@ -107,7 +107,7 @@ void TwyReduceComponentA::Reduce(TSysVertexList& Input, TSysVertexList& Output) 
     pos.push_back(v->Position());
     // Direction and quality beside the points.
     if (IsScanRecord(v->Data)) {
-      const auto* d = static_cast<const TScanData*>(v->Data);
+      const auto* d = static_cast<const TScanData*>(v->Data.Get());
       scan.push_back({d->ScanDirection.X, d->ScanDirection.Y, d->ScanDirection.Z, d->ScanQuality});
       hasScan.push_back(1);
     } else {

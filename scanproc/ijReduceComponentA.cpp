@@ -38,7 +38,7 @@ constexpr float kFoldAngle = 30;
 const TScanData& QualityData(const TSysVertex* V) {
   if (V->Data == nullptr || (V->Data->Kind() != vdkScanData && V->Data->Kind() != vdkExtendedScanData))
     throw Exception(kNoQuality);
-  return *static_cast<const TScanData*>(V->Data);
+  return *static_cast<const TScanData*>(V->Data.Get());
 }
 
 int32_t RoundedQuality(const TSysVertex* V) { return static_cast<int32_t>(std::nearbyint(QualityData(V).ScanQuality)); }
@@ -271,7 +271,7 @@ void MarkLowQualityFacets(TSysModel& Model) {
   Model.BuildVertexFacetLinks(true);
   for (TSysVertex* v : Model.Vertices) {
     if (v->Data == nullptr || v->Data->Kind() != vdkScanData) continue;
-    if (std::nearbyint(static_cast<const TScanData*>(v->Data)->ScanQuality) >= 30) continue;
+    if (std::nearbyint(static_cast<const TScanData*>(v->Data.Get())->ScanQuality) >= 30) continue;
     for (TSysFacet* f : FacetsOf(v)) f->Flags |= 1;
   }
 }

@@ -35,7 +35,7 @@ float QualityOf(const TSysVertex* V) {
 TVector3d P3(const TSysVertex* V) { return {V->X, V->Y, V->Z}; }
 
 TVector3d ScanDirectionOf(const TSysVertex* V) {
-  const auto* d = dynamic_cast<const TScanData*>(V->Data);
+  const auto* d = dynamic_cast<const TScanData*>(V->Data.Get());
   return d ? Vector3fTo3d(d->ScanDirection) : TVector3d{0, 0, 0};
 }
 

@@ -15,7 +15,7 @@
 
 TExtendedScanData* ExtendedScanDataOf(const TSysVertex* Vertex) {
   if (Vertex == nullptr || Vertex->Data == nullptr || Vertex->Data->Kind() != vdkExtendedScanData) return nullptr;
-  return static_cast<TExtendedScanData*>(Vertex->Data);
+  return static_cast<TExtendedScanData*>(Vertex->Data.Get());
 }
 
 TScanAxisPosition ScanAxisPositionOf(const TExtendedScanData& Data) {

@@ -358,7 +358,7 @@ TSysVertex* TwyTriangulateComponentB::BestThirdPoint(TSysVertexPtr* FrontNode, T
     // 1. the scan normal agrees with the new facet
     k->Value = -2;
     if (UseScanNormals) {
-      const auto* scan = dynamic_cast<const TScanData*>(k->Data);
+      const auto* scan = dynamic_cast<const TScanData*>(k->Data.Get());
       if (scan) {
         const TVector3d s = Vector3fTo3d(scan->ScanDirection);
         if (std::fabs(VectorDot3d(s, s) - 1) <= 0.01 &&

@@ -128,7 +128,7 @@ void SmoothVertexToNeighbours(TSysVertex* Vertex) {
 void NormalizeScanDirections(TSysModel& Model) {
   TSysVertex* v = Model.Vertices.First;
   for (int32_t k = 0; k < Model.Vertices.Count; ++k, v = v->Next) {
-    auto* d = dynamic_cast<TScanData*>(v->Data);
+    auto* d = dynamic_cast<TScanData*>(v->Data.Get());
     if (d == nullptr) continue;
     const TVector3d s = Vector3fTo3d(d->ScanDirection);
     const double len = std::sqrt(VectorDot3d(s, s));

@@ -366,7 +366,7 @@ void DrawScanDirections(const TSysModel& m) {
   TStreams& s = Streams();
   s.Clear();
   for (TSysVertex* v : m.Vertices) {
-    const auto* scan = dynamic_cast<const TScanData*>(v->Data);
+    const auto* scan = dynamic_cast<const TScanData*>(v->Data.Get());
     if (scan == nullptr) continue;
     s.Position(*v);
     const TVector3f end = VectorAdd3f(v->Position(), scan->ScanDirection);

@@ -123,6 +123,13 @@ void* TSysEdge::operator new(size_t Size) {
 
 void TSysEdge::operator delete(void* P, size_t Size) noexcept { DeleteRecord(P, Size); }
 
+void* TVeDataPermBase::operator new(size_t Size) {
+  static_assert(alignof(TVeDataPermBase) <= 8, "slab places are 8-byte aligned");
+  return NewRecord(Size);
+}
+
+void TVeDataPermBase::operator delete(void* P, size_t Size) noexcept { DeleteRecord(P, Size); }
+
 TSysVertex::TSysVertex(const TVector3f& P) { SetPosition(P); }
 
 TSysVertex::TSysVertex(float AX, float AY, float AZ) {
@@ -179,10 +186,10 @@ void TSysVertex::ReadFromXML(pugi::xml_node Node) {
 void TSysVertex::FreeData() {
   if (Data == nullptr) return;
   // Scan links are kept on both sides: leave every neighbour's list first.
-  if (auto* scan = dynamic_cast<TScanData*>(Data); scan && scan->LinkedVertices) {
+  if (auto* scan = dynamic_cast<TScanData*>(Data.Get()); scan && scan->LinkedVertices) {
     for (TSysVertex* n : *scan->LinkedVertices)
       if (n && n != this)
-        if (auto* other = dynamic_cast<TScanData*>(n->Data)) other->RemoveLink(this);
+        if (auto* other = dynamic_cast<TScanData*>(n->Data.Get())) other->RemoveLink(this);
   }
   SysFreeAndNil(Data);
 }
@@ -208,7 +215,7 @@ namespace {
 template <class T>
 T* ReuseOrCreate(TSysVertex& v, uint8_t kind) {
   if (v.Data && v.Data->Kind() == kind)
-    if (auto* same = dynamic_cast<T*>(v.Data)) return same;
+    if (auto* same = dynamic_cast<T*>(v.Data.Get())) return same;
   auto* fresh = new T();
   v.SetData(fresh);
   return fresh;
@@ -252,7 +259,8 @@ void TSysVertex::SetSplineVertexData(const TVector3f& Origin, const TVector3f& D
 }
 
 void TSysVertex::CopySplineVertexData(const TSysVertex& Source) {
-  if (auto* d = dynamic_cast<const TSplineVertexData*>(Source.Data)) SetSplineVertexData(d->RayOrigin, d->RayDirection);
+  if (auto* d = dynamic_cast<const TSplineVertexData*>(Source.Data.Get()))
+    SetSplineVertexData(d->RayOrigin, d->RayDirection);
 }
 
 TSysEdgeLinks& TSysVertex::GetEdgeList() {

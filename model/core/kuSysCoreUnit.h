@@ -558,17 +558,19 @@ class TSysVertex : public TSysVertexAbstract {
   // build lays the rings out itself).
   void AddEdgePooled(TSysEdge* Edge);
 
-  // Flags first: it fills the room behind the position; the pointers
-  // follow, then the 32-bit fields, so that no padding lies between them.
-  // The position, Flags, the links and the edges, which walks over the
-  // mesh read, share the record's first 40 bytes.
+  // Flags first: it fills the room behind the position; the words and
+  // pointers follow, then the 32-bit fields, so that no padding lies between
+  // them. The position, Flags, the links and the edges, which walks over the
+  // mesh read, share the record's first 40 bytes. The data object is a
+  // record reference (its classes come from the records' range), so it
+  // pairs with VertexColor in one word.
   uint32_t Flags = 0;
   TSysFacetLinks Facets;
   TSysEdgeLinks Edges;
   TSysRef<TSysVertex> Next;
   TSysRef<TSysVertex> Prev;
   void* LinkTarget = nullptr;
-  TVeDataPermBase* Data = nullptr;
+  TSysRef<TVeDataPermBase> Data;
   uint32_t VertexColor = 0;
   float Value = 0.0f;
   int32_t Tag = 0;
@@ -1258,6 +1260,14 @@ class TSysModel : public TSysModelAbstract {
 template <class T>
 void SysFreeAndNil(T*& Obj) {
   T* p = Obj;
+  Obj = nullptr;
+  delete p;
+}
+
+// The same for a record reference (a vertex's data object).
+template <class T, bool Compact>
+void SysFreeAndNil(TSysRef<T, Compact>& Obj) {
+  T* p = Obj.Get();
   Obj = nullptr;
   delete p;
 }

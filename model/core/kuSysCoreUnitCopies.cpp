@@ -295,7 +295,7 @@ void TSysModel::TransformBy(const TMatrix4x4f& M, bool TransformCornerNormals) {
     for (TSysVertex* v : Vertices) {
       v->SetPosition(PointTransform4x4f(v->Position(), M));
       if (v->Data && (v->Data->Kind() == vdkScanData || v->Data->Kind() == vdkExtendedScanData))
-        if (auto* scan = dynamic_cast<TScanData*>(v->Data))
+        if (auto* scan = dynamic_cast<TScanData*>(v->Data.Get()))
           scan->ScanDirection = VectorRotate4x4f(scan->ScanDirection, M);
     }
     for (TSysFacet* f : Facets) {

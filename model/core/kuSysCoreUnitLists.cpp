@@ -346,7 +346,7 @@ void TSysVertexList::Assign(const TSysVertexListAbstract& ASource) {
     TSysVertex* copy = AddCopy(*s);
     copy->LinkTarget = s->LinkTarget;
     s->LinkTarget = copy;
-    auto* scan = dynamic_cast<const TScanData*>(s->Data);
+    auto* scan = dynamic_cast<const TScanData*>(s->Data.Get());
     if (scan && scan->LinkedVertices && scan->LinkedVertices->Count > 0) anyLinks = true;
   }
 
@@ -356,10 +356,10 @@ void TSysVertexList::Assign(const TSysVertexListAbstract& ASource) {
     members.reserve(static_cast<size_t>(source->Count));
     for (TSysVertex* s : *source) members.insert(s);
     for (TSysVertex* s : *source) {
-      auto* scan = dynamic_cast<const TScanData*>(s->Data);
+      auto* scan = dynamic_cast<const TScanData*>(s->Data.Get());
       if (!scan || !scan->LinkedVertices) continue;
       auto* copy = static_cast<TSysVertex*>(s->LinkTarget);
-      auto* copyScan = dynamic_cast<TScanData*>(copy->Data);
+      auto* copyScan = dynamic_cast<TScanData*>(copy->Data.Get());
       if (!copyScan) continue;
       for (TSysVertex* n : *scan->LinkedVertices)
         if (members.count(n)) copyScan->AddLink(static_cast<TSysVertex*>(n->LinkTarget));

@@ -119,7 +119,7 @@ void TSysSpline::ProjectPoints(TSysModel* Model, bool UseRays, bool StoreFacets)
   };
   for (TSysVertex* v : Points()) {
     if (UseRays) {
-      if (const auto* ray = dynamic_cast<const TSplineVertexData*>(v->Data)) {
+      if (const auto* ray = dynamic_cast<const TSplineVertexData*>(v->Data.Get())) {
         TSysFacet* hit = nullptr;
         TVector3f point;
         cube->IntersectSegment(ray->RayOrigin, ray->RayDirection, hit, point);

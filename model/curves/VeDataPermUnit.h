@@ -4,6 +4,7 @@
 // the copy constructor and by which callers test what a vertex carries.
 
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 
 #include "foundation/math/wyMath3DUnit.h"
@@ -30,6 +31,10 @@ class TVeDataPermBase : public TObject {
   TVeDataPermBase() = default;
   TVeDataPermBase(const TVeDataPermBase&) = default;
   TVeDataPermBase& operator=(const TVeDataPermBase&) = delete;
+  // Objects of every data class come from the records' slabs, so that a
+  // vertex names its data object by a 32-bit record reference.
+  static void* operator new(size_t Size);
+  static void operator delete(void* P, size_t Size) noexcept;
   virtual uint8_t Kind() const = 0;
 };
 

@@ -346,7 +346,7 @@ void TSysVertexList::SaveToPTA(const std::string& FileName, TGauge* Gauge, int32
     WriteVector3f(w, v->Position());
     uint8_t kind = v->Data ? v->Data->Kind() : 0;
     w.WriteU8(kind);
-    if (auto* ext = dynamic_cast<const TExtendedScanData*>(v->Data); ext && kind == vdkExtendedScanData) {
+    if (auto* ext = dynamic_cast<const TExtendedScanData*>(v->Data.Get()); ext && kind == vdkExtendedScanData) {
       w.WriteF32(ext->ScanQuality);
       WriteVector3f(w, ext->ScanDirection);
       WriteVector3f(w, ext->AuxVector);
@@ -354,10 +354,10 @@ void TSysVertexList::SaveToPTA(const std::string& FileName, TGauge* Gauge, int32
       w.WriteI16(ext->AuxWord1);
       w.WriteI16(ext->AuxWord2);
       w.WriteU8(ext->AuxByte2);
-    } else if (auto* scan = dynamic_cast<const TScanData*>(v->Data); scan && kind == vdkScanData) {
+    } else if (auto* scan = dynamic_cast<const TScanData*>(v->Data.Get()); scan && kind == vdkScanData) {
       w.WriteF32(scan->ScanQuality);
       WriteVector3f(w, scan->ScanDirection);
-    } else if (auto* calib = dynamic_cast<const TCalibData*>(v->Data); calib && kind == vdkCalibData) {
+    } else if (auto* calib = dynamic_cast<const TCalibData*>(v->Data.Get()); calib && kind == vdkCalibData) {
       w.WriteI32(calib->CalibInt1);
       w.WriteI32(calib->CalibInt2);
       w.WriteU8(calib->CalibByte1);

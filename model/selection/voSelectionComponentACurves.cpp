@@ -176,7 +176,7 @@ std::unique_ptr<TssaSplineSelection> TssaSplineSelection::CreateFromSpline(bool 
   for (TSysVertex* v : ASpline.Points()) {
     auto point = std::make_unique<TssaClosestSelection>();
     point->HitPoint = v->Position();
-    if (const auto* ray = dynamic_cast<const TSplineVertexData*>(v->Data)) {
+    if (const auto* ray = dynamic_cast<const TSplineVertexData*>(v->Data.Get())) {
       point->Point = ray->RayOrigin;
       point->Direction = ray->RayDirection;
     }

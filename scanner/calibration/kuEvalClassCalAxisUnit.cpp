@@ -18,7 +18,7 @@ namespace {
 
 const TCalibData* CalibOf(const TSysVertex* v) {
   if (v->Data == nullptr || v->Data->Kind() != vdkCalibData) return nullptr;
-  return static_cast<const TCalibData*>(v->Data);
+  return static_cast<const TCalibData*>(v->Data.Get());
 }
 
 double SignedDistance(const TVector3d& p, const TecPlane& plane) {

@@ -172,7 +172,7 @@ void TOTriangulateContainerFeature::TriangulateNeighbourhood(TSysModel& output, 
   if (output.Facets.Count > 0) {
     if (!output.LinksBuilt) output.BuildVertexFacetLinks(true);
     for (TSysVertex* v : output.Vertices) {
-      auto* data = dynamic_cast<TScanData*>(v->Data);
+      auto* data = dynamic_cast<TScanData*>(v->Data.Get());
       if (!data || FacetCountOf(v) == 0) continue;
       EstimateVertexNormalWeighted(v, vnwAngle, data->ScanDirection);
     }

@@ -14,7 +14,7 @@ namespace {
 
 const TExtendedScanData* ExtendedDataOf(const TSysVertex* v) {
   if (!v->Data || v->Data->Kind() != vdkExtendedScanData) return nullptr;
-  return static_cast<const TExtendedScanData*>(v->Data);
+  return static_cast<const TExtendedScanData*>(v->Data.Get());
 }
 
 }  // namespace

@@ -38,7 +38,7 @@ struct TTimedStep {
 
 double SignOf(double d) { return d > 0 ? 1 : (d < 0 ? -1 : 0); }
 
-bool HasScanData(const TSysVertex* v) { return v && dynamic_cast<const TScanData*>(v->Data) != nullptr; }
+bool HasScanData(const TSysVertex* v) { return v && dynamic_cast<const TScanData*>(v->Data.Get()) != nullptr; }
 
 // Deletes the facets carrying flag $40 with the vertices they leave alone.
 void DeleteFlaggedFacets(TSysModel& m) {
@@ -186,7 +186,7 @@ void TewRegistrationComponentA::MarkStereoFacets(TSysModel& Model) {
   Model.Vertices.AndFlags(~1u);
   for (TSysFacet* f : Model.Facets) f->Flags &= ~1u;
   for (TSysVertex* v : Model.Vertices) {
-    const auto* d = dynamic_cast<const TScanData*>(v->Data);
+    const auto* d = dynamic_cast<const TScanData*>(v->Data.Get());
     if (d == nullptr) throw Exception("No extended scan data present.");
     if (d->ScanQuality == kStereoQuality) v->Flags |= 1;
   }

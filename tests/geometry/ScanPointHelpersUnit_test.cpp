@@ -26,7 +26,7 @@ namespace {
 
 std::array<float, 3> Key(const TSysVertex* v) { return {v->X, v->Y, v->Z}; }
 
-float QualityOf(const TSysVertex* v) { return static_cast<const TScanData*>(v->Data)->ScanQuality; }
+float QualityOf(const TSysVertex* v) { return static_cast<const TScanData*>(v->Data.Get())->ScanQuality; }
 
 TSysVertex* ScanVertex(TSysModel& m, float x, float quality, bool extended = false) {
   TSysVertex* v = m.AddVertex({x, 0, 0});
@@ -111,7 +111,7 @@ TEST(ScanPointQuality, CloudBecomesVerticesWithNormalAndQuality) {
   TSysVertex* b = a->Next;
   EXPECT_EQ(Key(a), (std::array<float, 3>{1, 2, 3}));
   EXPECT_EQ(QualityOf(a), 30);
-  EXPECT_NEAR(static_cast<const TScanData*>(a->Data)->ScanDirection.Z, 1.0f, 0.01f);
+  EXPECT_NEAR(static_cast<const TScanData*>(a->Data.Get())->ScanDirection.Z, 1.0f, 0.01f);
   EXPECT_EQ(Key(b), (std::array<float, 3>{4, 5, 6}));
   EXPECT_EQ(QualityOf(b), 5);
   ConvertScanDataPointCloudToVertices(m);  // no cloud left: nothing

@@ -118,8 +118,8 @@ TEST(SplitIntoConnectedParts, PartsKeepOrderSelectionAndSharedContent) {
   src.AddFacet(src.AddVertex({0, 9, 0}), src.AddVertex({1, 9, 0}), src.AddVertex({0, 10, 0}));
   src.AddFacet(src.AddVertex({0, 20, 0}), src.AddVertex({1, 20, 0}), src.AddVertex({0, 21, 0}));
   a[1]->SetScanData({0, 0, 1}, 0.5f);
-  static_cast<TScanData*>(a[1]->Data)->AddLink(a[2]);
-  static_cast<TScanData*>(a[1]->Data)->AddLink(b[0]);
+  static_cast<TScanData*>(a[1]->Data.Get())->AddLink(a[2]);
+  static_cast<TScanData*>(a[1]->Data.Get())->AddLink(b[0]);
   a[2]->Flags = 0x10;
 
   TSysModelCoreListOwner owner;
@@ -151,7 +151,7 @@ TEST(SplitIntoConnectedParts, PartsKeepOrderSelectionAndSharedContent) {
   }
   EXPECT_EQ(first->Vertices.First->Next->Next->Flags, 0x11u);
   EXPECT_EQ(owner.GetModel(2)->Vertices.First->X, 9.0f);
-  auto* scan = dynamic_cast<TScanData*>(first->Vertices.First->Next->Data);
+  auto* scan = dynamic_cast<TScanData*>(first->Vertices.First->Next->Data.Get());
   ASSERT_TRUE(scan && scan->LinkedVertices);
   ASSERT_EQ(scan->LinkedVertices->Count, 1) << "links into other parts are dropped";
   EXPECT_EQ(scan->LinkedVertices->First->Vertex, first->Vertices.First->Next->Next);

@@ -71,7 +71,7 @@ TEST(kuOffsetComponentA, SphereOffsetKeepsTheSignedDistanceBand) {
     for (TSysVertex* v : sphere.Vertices) EXPECT_EQ(v->LinkTarget, nullptr);
     // Each point carries its scan direction, here the sphere's normal.
     for (TSysVertex* p : withExtra) {
-      const auto* scan = dynamic_cast<const TScanData*>(p->Data);
+      const auto* scan = dynamic_cast<const TScanData*>(p->Data.Get());
       ASSERT_NE(scan, nullptr);
       EXPECT_GT(VectorDot3f(VectorNormalize3f(scan->ScanDirection), VectorNormalize3f(p->Position())), 0.99f);
     }

@@ -40,7 +40,7 @@ TEST(OcclusionCheck, StepScanLosesEveryPlantedPointAndKeepsTheVisibleOnes) {
     int32_t kept = 0;
     for (TSysVertex* v : r.Model.Vertices) {
       EXPECT_EQ(planted.count(v), 0u);
-      EXPECT_EQ(static_cast<TExtendedScanData*>(v->Data)->ScanQuality, kOcclusionCheckedQuality);
+      EXPECT_EQ(static_cast<TExtendedScanData*>(v->Data.Get())->ScanQuality, kOcclusionCheckedQuality);
       ++kept;
     }
     EXPECT_GE(kept, 0.99 * r.Scan.Visible);
@@ -93,7 +93,7 @@ TEST(OcclusionCheck, DebugRunDrawsTheSightLinesOfOneScanLine) {
   EXPECT_EQ(r.Model.Vertices.Count, before + 61 * 100);
   int32_t yellow = 0, line = 0;
   for (TSysVertex* v : r.Model.Vertices) {
-    if (auto* d = dynamic_cast<TExtendedScanData*>(v->Data)) {
+    if (auto* d = dynamic_cast<TExtendedScanData*>(v->Data.Get())) {
       EXPECT_EQ(d->ScanQuality, 0);
       if (d->GetScanLine() == 70 && d->GetSubscan() == 0) line += v->VertexColor == 0x8000;
     } else {

@@ -16,7 +16,7 @@
 
 namespace {
 
-const TScanData* Scan(const TSysVertex* v) { return dynamic_cast<const TScanData*>(v->Data); }
+const TScanData* Scan(const TSysVertex* v) { return dynamic_cast<const TScanData*>(v->Data.Get()); }
 
 std::vector<TVector3f> Positions(const TSysVertexList& l) {
   std::vector<TVector3f> p;

@@ -35,8 +35,8 @@ TtriVertex* At(TtriVertexList& l, float x, float y, float z = 0) {
 // leaves its partners' lists when it goes).
 void LinkScan(TSysVertex* v, std::initializer_list<TSysVertex*> to) {
   for (TSysVertex* t : to) {
-    static_cast<TScanData*>(v->Data)->AddLink(t);
-    if (t->Data) static_cast<TScanData*>(t->Data)->AddLink(v);
+    static_cast<TScanData*>(v->Data.Get())->AddLink(t);
+    if (t->Data) static_cast<TScanData*>(t->Data.Get())->AddLink(v);
   }
 }
 
@@ -46,7 +46,7 @@ void OneFacet(TSysModel& m) { m.AddFacet(m.AddVertex({0, 0, 0}), m.AddVertex({1,
 // The scan data value of every output vertex.
 std::vector<float> Qualities(TSysModel& m) {
   std::vector<float> q;
-  for (TSysVertex* v : m.Vertices) q.push_back(v->Data ? static_cast<TScanData*>(v->Data)->ScanQuality : -1);
+  for (TSysVertex* v : m.Vertices) q.push_back(v->Data ? static_cast<TScanData*>(v->Data.Get())->ScanQuality : -1);
   return q;
 }
 

@@ -85,7 +85,7 @@ TEST(SurfaceReductionSimulator, SphereScanBecomesAnEvenManifoldOnTheSphere) {
         VectorCross3d(VectorSub3d(Vector3fTo3d(f->Vertex[1]->Position()), Vector3fTo3d(f->Vertex[0]->Position())),
                       VectorSub3d(Vector3fTo3d(f->Vertex[2]->Position()), Vector3fTo3d(f->Vertex[0]->Position())));
     for (TSysVertex* v : f->Vertex)
-      if (VectorDot3d(n, Vector3fTo3d(static_cast<const TScanData*>(v->Data)->ScanDirection)) <= 0) ++away;
+      if (VectorDot3d(n, Vector3fTo3d(static_cast<const TScanData*>(v->Data.Get())->ScanDirection)) <= 0) ++away;
   }
   EXPECT_EQ(away, 0);
 

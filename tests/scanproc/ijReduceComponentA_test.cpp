@@ -28,7 +28,7 @@ TSysVertex* AddPoint(TSysModel& m, float x, float y, float z, float quality) {
   return v;
 }
 
-float QualityOf(const TSysVertex* v) { return static_cast<const TScanData*>(v->Data)->ScanQuality; }
+float QualityOf(const TSysVertex* v) { return static_cast<const TScanData*>(v->Data.Get())->ScanQuality; }
 
 std::vector<TSysVertex*> PointsOf(const TSysModel& m) {
   std::vector<TSysVertex*> p;

@@ -98,7 +98,7 @@ TEST(SurfaceReduction, StereoScanBecomesAnEvenPointSetOnItsSurface) {
     EXPECT_GE(SmallestSpacing(red.Output), 0.8 * r * 0.98);
     EXPECT_LT(LargestDistanceToScan(scan, red.Output), tolerance);
     for (TSysVertex* v : red.Output.Vertices) {
-      const auto* d = dynamic_cast<const TScanData*>(v->Data);
+      const auto* d = dynamic_cast<const TScanData*>(v->Data.Get());
       ASSERT_NE(d, nullptr);
       EXPECT_EQ(d->ScanQuality, 30);
       EXPECT_NEAR(VectorLength3d(Vector3fTo3d(d->ScanDirection)), 1, 1e-4);
@@ -127,7 +127,7 @@ TEST(SurfaceReduction, SurfaceOverTheNewPointsIsAnOrientedManifold) {
         VectorCross3d(VectorSub3d(Vector3fTo3d(f->Vertex[1]->Position()), Vector3fTo3d(f->Vertex[0]->Position())),
                       VectorSub3d(Vector3fTo3d(f->Vertex[2]->Position()), Vector3fTo3d(f->Vertex[0]->Position())));
     for (TSysVertex* c : f->Vertex) {
-      const auto* d = dynamic_cast<const TScanData*>(c->Data);
+      const auto* d = dynamic_cast<const TScanData*>(c->Data.Get());
       ASSERT_NE(d, nullptr);
       EXPECT_GT(VectorDot3d(n, Vector3fTo3d(d->ScanDirection)), 0);
     }

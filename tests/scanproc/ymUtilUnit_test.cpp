@@ -150,8 +150,8 @@ TEST(ScanMeshHelpers, NormalsDirectionsAndRigidInverse) {
   a->SetScanData({3, 0, 4}, 20);
   b->SetExtendedScanData({0, 0, 1e-9f}, {}, 0, 0, 0, 0, 30);
   NormalizeScanDirections(m);
-  EXPECT_FLOAT_EQ(static_cast<TScanData*>(a->Data)->ScanDirection.X, 0.6f);
-  EXPECT_FLOAT_EQ(static_cast<TScanData*>(b->Data)->ScanDirection.Z, 1e-9f);
+  EXPECT_FLOAT_EQ(static_cast<TScanData*>(a->Data.Get())->ScanDirection.X, 0.6f);
+  EXPECT_FLOAT_EQ(static_cast<TScanData*>(b->Data.Get())->ScanDirection.Z, 1e-9f);
 
   const float identity[12] = {1, 0, 0, 1, 0, 1, 0, 2, 0, 0, 1, 3};
   TMatrix4x4f m1 = RigidInverseToMatrix4x4f(identity);

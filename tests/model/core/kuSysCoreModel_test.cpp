@@ -169,6 +169,33 @@ TEST(SysVertex, PropertyReaderFindsTheRegisteredHooks) {
   EXPECT_EQ(back.VertexColor, 0x112233u);
 }
 
+// A scan holds one vertex record per point: a padding hole between the
+// fields costs megabytes on every million vertices, and walks over the mesh
+// read only the record's first 40 bytes. The data objects lie in the
+// records' range, so that the vertex names them in 32 bits.
+TEST(SysVertex, RecordHasNoHoleAndKeepsTheWalkedFieldsFirst) {
+  // Position, Flags, links, edges, list links, the scratch pointer, the data
+  // object, VertexColor, Value, Tag and the two spares.
+  constexpr size_t fields = 3 * sizeof(float) + sizeof(uint32_t) + sizeof(TSysFacetLinks) + sizeof(TSysEdgeLinks) +
+                            2 * sizeof(TSysRef<TSysVertex>) + sizeof(void*) + sizeof(TSysRef<TVeDataPermBase>) +
+                            5 * sizeof(uint32_t);
+  // The class's own pointer to its virtual table comes first.
+  const size_t wholeWords = (sizeof(void*) + fields + alignof(void*) - 1) / alignof(void*) * alignof(void*);
+  EXPECT_EQ(sizeof(TSysVertex), wholeWords);
+
+  TSysVertex v;
+  const auto end = [&v](const auto& Field) {
+    return size_t(reinterpret_cast<const char*>(&Field) + sizeof(Field) - reinterpret_cast<const char*>(&v));
+  };
+  for (size_t e : {end(v.X), end(v.Y), end(v.Z), end(v.Flags), end(v.Facets), end(v.Edges)}) EXPECT_LE(e, 40u);
+
+  v.SetScanData({0, 0, 1}, 0.5f);
+  if constexpr (recordregion::kCompact) {
+    EXPECT_LT(v.Data.Bits(), uintptr_t(recordregion::kOutside));
+  }
+  EXPECT_EQ(dynamic_cast<TScanData*>(v.Data.Get())->ScanQuality, 0.5f);
+}
+
 // ---------------------------------------------------------------------------
 // Vertex list
 
@@ -264,8 +291,8 @@ TEST(SysVertexList, AssignMirrorsScanLinksAndRestoresScratchPointers) {
   b->SetScanData({0, 1, 0}, 0.7f);
   outside->SetScanData({1, 0, 0}, 1);
   auto link = [](TSysVertex* x, TSysVertex* y) {
-    static_cast<TScanData*>(x->Data)->AddLink(y);
-    static_cast<TScanData*>(y->Data)->AddLink(x);
+    static_cast<TScanData*>(x->Data.Get())->AddLink(y);
+    static_cast<TScanData*>(y->Data.Get())->AddLink(x);
   };
   link(a, b);
   link(a, outside);
@@ -280,17 +307,17 @@ TEST(SysVertexList, AssignMirrorsScanLinksAndRestoresScratchPointers) {
   EXPECT_EQ(a->LinkTarget, &marker);
   EXPECT_EQ(b->LinkTarget, nullptr);
   EXPECT_EQ(ca->LinkTarget, &marker);
-  auto* sa = dynamic_cast<TScanData*>(ca->Data);
+  auto* sa = dynamic_cast<TScanData*>(ca->Data.Get());
   ASSERT_NE(sa, nullptr);
   EXPECT_EQ(sa->ScanQuality, 0.5f);
   ASSERT_NE(sa->LinkedVertices, nullptr);
   ASSERT_EQ(sa->LinkedVertices->Count, 1) << "only the neighbour inside the list has a copy";
   EXPECT_EQ(sa->LinkedVertices->First->Vertex, cb);
-  auto* sb = static_cast<TScanData*>(cb->Data);
+  auto* sb = static_cast<TScanData*>(cb->Data.Get());
   EXPECT_EQ(sb->LinkedVertices->First->Vertex, ca);
 
   delete outside;  // leaves a's link list first
-  EXPECT_EQ(static_cast<TScanData*>(a->Data)->LinkedVertices->Count, 1);
+  EXPECT_EQ(static_cast<TScanData*>(a->Data.Get())->LinkedVertices->Count, 1);
 }
 
 // ---------------------------------------------------------------------------

@@ -222,7 +222,7 @@ TEST(ModelCopies, TransformMovesVerticesNormalsAndScanDirections) {
   m.TransformBy(turn, /*TransformCornerNormals=*/false);
   EXPECT_EQ(m.Vertices.First->X, -p.Y + 1);
   EXPECT_EQ(m.Vertices.First->Y, p.X + 2);
-  EXPECT_FLOAT_EQ(dynamic_cast<TScanData*>(m.Vertices.First->Data)->ScanDirection.Y, 1.0f);
+  EXPECT_FLOAT_EQ(dynamic_cast<TScanData*>(m.Vertices.First->Data.Get())->ScanDirection.Y, 1.0f);
   EXPECT_FLOAT_EQ(m.Facets.First->Normal.Y, normal.X);
   EXPECT_EQ(m.Facets.First->CornerNormals[0].X, 1.0f) << "corner normals only when asked";
   m.TransformBy(turn, /*TransformCornerNormals=*/true);

@@ -102,7 +102,7 @@ TEST(SplineMouse, EnteringAndClosing) {
     for (const auto& [x, y] : {std::pair{0.0f, 0.0f}, {5.0f, 0.0f}, {5.0f, 5.0f}}) EXPECT_TRUE(Click(s, m, x, y));
     ASSERT_EQ(s.PointCount, 3);
     ExpectNear(s.LastPoint->Position(), {5, 5, 0});
-    const auto* data = dynamic_cast<const TSplineVertexData*>(s.LastPoint->Data);
+    const auto* data = dynamic_cast<const TSplineVertexData*>(s.LastPoint->Data.Get());
     ASSERT_NE(data, nullptr);
     ExpectNear(data->RayOrigin, {5, 5, 50});
 

@@ -53,9 +53,9 @@ TEST(VertexData, VertexCopiesCarryDeepCopiesByKind) {
   TSysVertex neighbour;
 
   source.SetExtendedScanData({0, 0, 1}, {1, 2, 3}, 4, 5, -6, 7, 0.75f);
-  static_cast<TScanData*>(source.Data)->AddLink(&neighbour);
+  static_cast<TScanData*>(source.Data.Get())->AddLink(&neighbour);
   std::unique_ptr<TSysVertex> copy(TSysVertex::CreateCopy(source));
-  auto* ext = dynamic_cast<TExtendedScanData*>(copy->Data);
+  auto* ext = dynamic_cast<TExtendedScanData*>(copy->Data.Get());
   ASSERT_NE(ext, nullptr);
   EXPECT_NE(copy->Data, source.Data);
   EXPECT_EQ(ext->ScanQuality, 0.75f);
@@ -73,7 +73,7 @@ TEST(VertexData, VertexCopiesCarryDeepCopiesByKind) {
 
   source.SetScanData({1, 0, 0}, 0.5f);
   copy->Assign(source);
-  auto* scan = dynamic_cast<TScanData*>(copy->Data);
+  auto* scan = dynamic_cast<TScanData*>(copy->Data.Get());
   ASSERT_NE(scan, nullptr);
   EXPECT_EQ(scan->Kind(), 1);
   EXPECT_EQ(scan->ScanQuality, 0.5f);
@@ -81,7 +81,7 @@ TEST(VertexData, VertexCopiesCarryDeepCopiesByKind) {
 
   source.SetCalibData(1, 2, 3, 4, 5, 6, {7, 8, 9}, 10, 11, 12.0f, {13, 14, 15});
   copy->Assign(source);
-  auto* calib = dynamic_cast<TCalibData*>(copy->Data);
+  auto* calib = dynamic_cast<TCalibData*>(copy->Data.Get());
   ASSERT_NE(calib, nullptr);
   EXPECT_EQ(calib->CalibInt2, 2);
   EXPECT_EQ(calib->CalibByte3, 6);
@@ -90,11 +90,11 @@ TEST(VertexData, VertexCopiesCarryDeepCopiesByKind) {
   EXPECT_EQ(calib->CalibPosition.Z, 15.0f);
 
   source.SetSplineVertexData({1, 1, 1}, {0, 0, -1});
-  TSplineVertexData* kept = static_cast<TSplineVertexData*>(source.Data);
+  TSplineVertexData* kept = static_cast<TSplineVertexData*>(source.Data.Get());
   source.SetSplineVertexData({2, 2, 2}, {0, 0, -1});
   EXPECT_EQ(source.Data, kept) << "an object of the same kind is reused";
   copy->CopySplineVertexData(source);
-  EXPECT_EQ(static_cast<TSplineVertexData*>(copy->Data)->RayOrigin.X, 2.0f);
+  EXPECT_EQ(static_cast<TSplineVertexData*>(copy->Data.Get())->RayOrigin.X, 2.0f);
 
   auto* morph = new TvdtMorphData();
   morph->Descriptor[6] = 0.5f;
@@ -103,7 +103,7 @@ TEST(VertexData, VertexCopiesCarryDeepCopiesByKind) {
   morph->Neighbourhood = std::make_unique<TSysVertexPointerList>();
   source.SetData(morph);
   copy->Assign(source);
-  auto* m2 = dynamic_cast<TvdtMorphData*>(copy->Data);
+  auto* m2 = dynamic_cast<TvdtMorphData*>(copy->Data.Get());
   ASSERT_NE(m2, nullptr);
   EXPECT_EQ(m2->Descriptor[6], 0.5f);
   EXPECT_EQ(m2->Curvature, 3.0f);
@@ -115,7 +115,7 @@ TEST(VertexData, VertexCopiesCarryDeepCopiesByKind) {
   texture->TextureValue2 = 99;
   source.SetData(texture);
   copy->Assign(source);
-  EXPECT_EQ(dynamic_cast<TDataPermTextureData*>(copy->Data)->TextureValue2, 99u);
+  EXPECT_EQ(dynamic_cast<TDataPermTextureData*>(copy->Data.Get())->TextureValue2, 99u);
 
   source.FreeData();
   copy->Assign(source);
@@ -140,10 +140,10 @@ TEST(VertexData, FreeingScanDataLeavesTheNeighboursLists) {
   TSysVertex b;
   a->SetScanData({0, 0, 1}, 1);
   b.SetScanData({0, 0, 1}, 1);
-  static_cast<TScanData*>(a->Data)->AddLink(&b);
-  static_cast<TScanData*>(b.Data)->AddLink(a);
+  static_cast<TScanData*>(a->Data.Get())->AddLink(&b);
+  static_cast<TScanData*>(b.Data.Get())->AddLink(a);
   delete a;
-  EXPECT_EQ(static_cast<TScanData*>(b.Data)->LinkedVertices->Count, 0);
+  EXPECT_EQ(static_cast<TScanData*>(b.Data.Get())->LinkedVertices->Count, 0);
 }
 
 }  // namespace

@@ -69,17 +69,18 @@ TEST(PointFiles, PTAVersionsOneToEightReadTheirLayouts) {
     std::vector<TSysVertex*> v = Items(list);
     ASSERT_EQ(v.size(), version == 1 ? 21u : 5u);
 
-    auto* scan = dynamic_cast<TScanData*>(v[0]->Data);
+    auto* scan = dynamic_cast<TScanData*>(v[0]->Data.Get());
     ASSERT_NE(scan, nullptr);
     EXPECT_EQ(scan->Kind(), vdkScanData);
     EXPECT_EQ(scan->ScanQuality, 0.5f);
     EXPECT_EQ(scan->ScanDirection.X, 1.0f) << "directions come back normalised";
     if (version == 1) {
-      EXPECT_EQ(dynamic_cast<TScanData*>(v[1]->Data)->ScanDirection.X, 1.0f) << "a zero direction gives (1, 0, 0)";
+      EXPECT_EQ(dynamic_cast<TScanData*>(v[1]->Data.Get())->ScanDirection.X, 1.0f)
+          << "a zero direction gives (1, 0, 0)";
       continue;
     }
 
-    auto* calib = dynamic_cast<TCalibData*>(v[1]->Data);
+    auto* calib = dynamic_cast<TCalibData*>(v[1]->Data.Get());
     ASSERT_NE(calib, nullptr);
     EXPECT_EQ(calib->CalibInt1, 11);
     EXPECT_EQ(calib->CalibInt2, 12);
@@ -97,7 +98,7 @@ TEST(PointFiles, PTAVersionsOneToEightReadTheirLayouts) {
     EXPECT_EQ(calib->CalibByte2, version >= 6 ? 15 : 0);
     EXPECT_EQ(calib->CalibByte3, version >= 6 ? 16 : 0);
 
-    auto* ext = dynamic_cast<TExtendedScanData*>(v[2]->Data);
+    auto* ext = dynamic_cast<TExtendedScanData*>(v[2]->Data.Get());
     if (version < 4) {
       EXPECT_EQ(v[2]->Data, nullptr) << "no extended scan data before version 4";
     } else {
@@ -149,15 +150,15 @@ TEST(PointFiles, PTAWrittenAsVersionEightReadsBackWithEveryPayload) {
   std::vector<TSysVertex*> v = Items(back);
   ASSERT_EQ(v.size(), 6u);
   EXPECT_EQ(v[0]->Data, nullptr);
-  EXPECT_EQ(dynamic_cast<TScanData*>(v[1]->Data)->ScanQuality, 0.5f);
-  auto* c = dynamic_cast<TCalibData*>(v[2]->Data);
+  EXPECT_EQ(dynamic_cast<TScanData*>(v[1]->Data.Get())->ScanQuality, 0.5f);
+  auto* c = dynamic_cast<TCalibData*>(v[2]->Data.Get());
   ASSERT_NE(c, nullptr);
   EXPECT_EQ(std::make_tuple(c->CalibInt1, c->CalibInt2, c->CalibWord, c->CalibByte1, c->CalibByte2, c->CalibByte3,
                             c->AuxByte, c->CalibIndex, c->CalibValue),
             std::make_tuple(-1, 2, int16_t(-3), uint8_t(4), uint8_t(5), uint8_t(6), uint8_t(10), 11, 12.5f));
   EXPECT_EQ(c->AuxVector.Y, -8.5f);
   EXPECT_EQ(c->CalibPosition.Z, 15.0f);
-  auto* e = dynamic_cast<TExtendedScanData*>(v[3]->Data);
+  auto* e = dynamic_cast<TExtendedScanData*>(v[3]->Data.Get());
   ASSERT_NE(e, nullptr);
   EXPECT_EQ(std::make_tuple(e->AuxByte, e->AuxByte2, e->AuxWord1, e->AuxWord2, e->ScanQuality),
             std::make_tuple(uint8_t(5), uint8_t(6), int16_t(-7), int16_t(8), 0.125f));
@@ -192,7 +193,7 @@ TEST(PointFiles, ScannerCalibrationPointsKeepEveryNamedValueInAPTA) {
   TSysVertexList back;
   back.LoadFromFile(dir.File("calib.PTA"), nullptr, 0, 100);
   ASSERT_EQ(back.Count, 1);
-  const auto* c = dynamic_cast<const TCalibData*>(back.First->Data);
+  const auto* c = dynamic_cast<const TCalibData*>(back.First->Data.Get());
   ASSERT_NE(c, nullptr);
   EXPECT_EQ(c->GetImagePoint().X, 640.25f);
   EXPECT_EQ(c->GetImagePoint().Y, -0.5f);

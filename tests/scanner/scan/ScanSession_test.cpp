@@ -181,7 +181,7 @@ TEST_F(ScanSessionTest, ScansASphereOnTheSimulator) {
   ASSERT_EQ(output_.Vertices.Count, sent);
   int32_t far = 0, badData = 0;
   for (TSysVertex* v : output_.Vertices) {
-    const auto* data = dynamic_cast<const TExtendedScanData*>(v->Data);
+    const auto* data = dynamic_cast<const TExtendedScanData*>(v->Data.Get());
     if (!data) {
       ++badData;
       continue;
@@ -207,8 +207,8 @@ TEST_F(ScanSessionTest, ScansASphereOnTheSimulator) {
   TSysVertex* b = reload.Vertices.First;
   int32_t differ = 0;
   for (int32_t i = 0; i < reload.Vertices.Count; ++i, a = a->Next, b = b->Next) {
-    const auto* da = dynamic_cast<const TExtendedScanData*>(a->Data);
-    const auto* db = dynamic_cast<const TExtendedScanData*>(b->Data);
+    const auto* da = dynamic_cast<const TExtendedScanData*>(a->Data.Get());
+    const auto* db = dynamic_cast<const TExtendedScanData*>(b->Data.Get());
     if (!db || a->X != b->X || a->Y != b->Y || a->Z != b->Z || da->ScanQuality != db->ScanQuality ||
         da->GetSubscan() != db->GetSubscan() || da->GetScanLine() != db->GetScanLine() ||
         da->GetCameraMask() != db->GetCameraMask() || da->AuxVector.X != db->AuxVector.X)
@@ -545,13 +545,13 @@ TEST_F(BareServerScanTest, PointsQualityDisplayAndFixture) {
   Deliver(Points(4, {{0, 0, 0, 20, 0}}, 0, 0));
   ASSERT_EQ(session_.GetPointCloud()->Vertices.Count, 4) << (failures_.empty() ? std::string() : failures_[0]);
   TSysVertex* last = session_.GetPointCloud()->Vertices.LastVertex();
-  const auto* basic = dynamic_cast<const TExtendedScanData*>(last->Data);
+  const auto* basic = dynamic_cast<const TExtendedScanData*>(last->Data.Get());
   ASSERT_NE(basic, nullptr);
   EXPECT_EQ(basic->GetSubscan(), -1);
   EXPECT_EQ(basic->GetScanLine(), 0);
   EXPECT_EQ(basic->GetCameraMask(), 0);
   EXPECT_FLOAT_EQ(basic->GetAxisPosition().Linear, -3);
-  const auto* first = dynamic_cast<const TExtendedScanData*>(session_.GetPointCloud()->Vertices.First->Data);
+  const auto* first = dynamic_cast<const TExtendedScanData*>(session_.GetPointCloud()->Vertices.First->Data.Get());
   EXPECT_EQ(first->GetSubscan(), 2);
   EXPECT_EQ(first->GetScanLine(), 7);
   EXPECT_EQ(first->GetCameraMask(), 3);
