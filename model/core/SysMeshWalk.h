@@ -23,7 +23,8 @@
 // Vertex-facet links and edge rings. Code outside model/core reaches a
 // vertex's facets and edges and a facet's edges only through these (and
 // FindNeighbour, GetEdgeFacets and the model's editing operations), never
-// through the Facets, Edges and EdgeData fields, whose layout is the core's.
+// through the vertices' Facets and Edges and the facets' Edge fields, whose
+// layout is the core's.
 
 // The facets of V's link list in order; nothing while V has no list. The
 // loop body must not change V's links (copy them first when it does). Walks
@@ -67,9 +68,8 @@ inline TSysEdgeLinkRange EdgesOf(const TSysVertex* V) { return V->Edges ? V->Edg
 inline int32_t EdgeCountOf(const TSysVertex* V) { return V->Edges ? V->Edges.Count() : 0; }
 
 // The edge of F's side from corner J - 1 to corner J; nil when F has no edge
-// there (or no edges at all). Unlike TSysFacet::GetEdge it never makes the
-// facet's edge record.
-inline TSysEdge* EdgeOfSide(const TSysFacet* F, int32_t J) { return F->EdgeData ? F->EdgeData->Edge[J] : nullptr; }
+// there (or no edges at all). Takes a const facet, unlike TSysFacet::GetEdge.
+inline TSysEdge* EdgeOfSide(const TSysFacet* F, int32_t J) { return F->Edge[J]; }
 
 // The facets across F's three sides (corner k to corner k + 1, k = 0, 1, 2),
 // a side without another facet skipped; found through the links, so a side

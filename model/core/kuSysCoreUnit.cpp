@@ -130,6 +130,13 @@ void* TVeDataPermBase::operator new(size_t Size) {
 
 void TVeDataPermBase::operator delete(void* P, size_t Size) noexcept { DeleteRecord(P, Size); }
 
+void* TSysFacet::TColdFields::operator new(size_t Size) {
+  static_assert(alignof(TColdFields) <= 8, "slab places are 8-byte aligned");
+  return NewRecord(Size);
+}
+
+void TSysFacet::TColdFields::operator delete(void* P, size_t Size) noexcept { DeleteRecord(P, Size); }
+
 TSysVertex::TSysVertex(const TVector3f& P) { SetPosition(P); }
 
 TSysVertex::TSysVertex(float AX, float AY, float AZ) {
@@ -277,11 +284,10 @@ void TSysVertex::AddEdgePooled(TSysEdge* Edge) {
 // Facet
 
 TSysFacet::~TSysFacet() {
-  delete EdgeData;
   if (cold_) {
     delete cold_->OwnedObject;
     TSysTexture::FreeChain(cold_->TexCoords);
-    delete cold_;
+    delete cold_.Get();
   }
 }
 
@@ -306,29 +312,22 @@ void TSysFacet::SetCentroid(const TVector3f& C) {
 
 void TSysFacet::DropColdIfDefault() {
   const TColdFields& c = *cold_;
-  if (c.TexCoords || c.OwnedObject || c.TraceData || c.Color != kDefaultColor || c.Spare1 != 0 ||
-      !IsZeroVector(c.Centroid))
-    return;
-  delete cold_;
+  if (c.TexCoords || c.OwnedObject || c.TraceData || c.Color != kDefaultColor || !IsZeroVector(c.Centroid)) return;
+  delete cold_.Get();
   cold_ = nullptr;
 }
 
 TSysEdge* TSysFacet::GetEdge(int32_t AIndex) {
   assert(AIndex >= 0 && AIndex < 3 && "corner index outside the facet");
-  return EdgeData ? EdgeData->Edge[AIndex] : nullptr;
+  return Edge[AIndex];
 }
 
-void TSysFacet::SetEdge(int32_t AIndex, TSysEdge* Edge) {
+void TSysFacet::SetEdge(int32_t AIndex, TSysEdge* AEdge) {
   assert(AIndex >= 0 && AIndex < 3 && "corner index outside the facet");
-  if (EdgeData == nullptr) EdgeData = new TSysFacetEdgeData();
-  EdgeData->Edge[AIndex] = Edge;
+  Edge[AIndex] = AEdge;
 }
 
-void TSysFacet::SetEdgePooled(int32_t AIndex, TSysEdge* Edge) {
-  assert(AIndex >= 0 && AIndex < 3 && "corner index outside the facet");
-  if (EdgeData == nullptr) EdgeData = TStaticSysFacetEdgeData::New();
-  EdgeData->Edge[AIndex] = Edge;
-}
+void TSysFacet::SetEdgePooled(int32_t AIndex, TSysEdge* AEdge) { SetEdge(AIndex, AEdge); }
 
 void TSysFacet::Flip() {
   Normal = VectorNegate3f(Normal);

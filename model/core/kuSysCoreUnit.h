@@ -578,20 +578,10 @@ class TSysVertex : public TSysVertexAbstract {
   uint32_t Spare2 = 0;
 };
 
-// Edge[j] is the edge of the facet's side from corner j-1 to corner j.
-class TSysFacetEdgeData : public TSysPooledOrHeap<TSysFacetEdgeData> {
- public:
-  TSysRef<TSysEdge> Edge[3];
-};
-
-struct TStaticSysFacetEdgeData {
-  static TSysFacetEdgeData* New() { return TSysFacetEdgeData::NewPooled(); }
-};
-
 class TSysFacet : public TSysFacetAbstract {
  public:
   TSysFacet() = default;
-  // Frees the edge data, the owned object and the whole texture chain.
+  // Frees the owned object and the whole texture chain.
   ~TSysFacet() override;
   // Facets made one by one (by edits, and by loads without a pool) come
   // from slabs shared by every model: a place freed by one model is taken
@@ -603,11 +593,11 @@ class TSysFacet : public TSysFacetAbstract {
   TSysFacet(const TSysFacet&) = delete;
   TSysFacet& operator=(const TSysFacet&) = delete;
 
-  // Edge access; a missing EdgeData is created (plain, or pooled for the
-  // pooled variant).
+  // The edge of side AIndex (see Edge), nil when it has none. The bulk
+  // build's SetEdgePooled writes the same field as SetEdge.
   TSysEdge* GetEdge(int32_t AIndex);
-  void SetEdge(int32_t AIndex, TSysEdge* Edge);
-  void SetEdgePooled(int32_t AIndex, TSysEdge* Edge);
+  void SetEdge(int32_t AIndex, TSysEdge* AEdge);
+  void SetEdgePooled(int32_t AIndex, TSysEdge* AEdge);
   // The corner index of V, 3 when V is not a corner.
   int32_t IndexOfVertex(const TSysVertex* V) const {
     return Vertex[0] == V ? 0 : Vertex[1] == V ? 1 : Vertex[2] == V ? 2 : 3;
@@ -668,15 +658,9 @@ class TSysFacet : public TSysFacetAbstract {
       DropColdIfDefault();
     }
   }
-  uint32_t GetSpare1() const { return cold_ ? cold_->Spare1 : 0; }
-  void SetSpare1(uint32_t S) {
-    if (S != 0) {
-      Cold().Spare1 = S;
-    } else if (cold_) {
-      cold_->Spare1 = 0;
-      DropColdIfDefault();
-    }
-  }
+  // The spare word lies in the record itself (see spare1_).
+  uint32_t GetSpare1() const { return spare1_; }
+  void SetSpare1(uint32_t S) { spare1_ = S; }
   // Whether the facet has its side record (only tests and measurements ask).
   bool HasColdFields() const { return cold_ != nullptr; }
 
@@ -685,11 +669,12 @@ class TSysFacet : public TSysFacetAbstract {
   // The fields that walks over the mesh touch come first, in one cache line;
   // the corner normals stay in the record because every load and normal
   // recompute writes them on every facet.
-  // Next sits between the corners and the edge data, so that 32-bit
-  // references leave no hole before the 64-bit pointer.
+  // Edge[j] is the edge of the side from corner j-1 to corner j, nil while
+  // the side has none (every side of a facet before the edge build and once
+  // the edge list is freed).
   TSysRef<TSysVertex> Vertex[3];
   TSysRef<TSysFacet> Next;
-  TSysFacetEdgeData* EdgeData = nullptr;
+  TSysRef<TSysEdge> Edge[3];
   TSysRef<TSysFacet> Prev;
   uint32_t Flags = 0;
   int32_t Index = 0;
@@ -697,20 +682,27 @@ class TSysFacet : public TSysFacetAbstract {
   TVector3f CornerNormals[3] = {};
 
  private:
+  // The side record lies among the mesh records (slabs of its size), so
+  // that the facet names it by a reference as small as the others.
   struct TColdFields {
+    static void* operator new(size_t Size);
+    static void operator delete(void* P, size_t Size) noexcept;
     TSysTexture* TexCoords = nullptr;
     TObject* OwnedObject = nullptr;
     void* TraceData = nullptr;
     TVector3f Centroid{};
     uint32_t Color = kDefaultColor;
-    uint32_t Spare1 = 0;
   };
   TColdFields& Cold() {
     if (cold_ == nullptr) cold_ = new TColdFields();
     return *cold_;
   }
   void DropColdIfDefault();
-  TColdFields* cold_ = nullptr;
+  TSysRef<TColdFields> cold_;
+  // Fills the room behind the 32-bit reference. Operations number whole
+  // meshes in it, and the native library's record handshake writes it, which
+  // must not make a side record in memory the module does not manage.
+  uint32_t spare1_ = 0;
 };
 
 class TStaticSysFacet : public TSysFacet, public TStaticPooled<TStaticSysFacet> {
@@ -1243,9 +1235,9 @@ class TSysModel : public TSysModelAbstract {
   void FireVertexRemoving(TSysVertex* V) {
     if (OnVertexRemoving) OnVertexRemoving(V);
   }
-  // Frees the rings and the facets' edge records; what lies in Pool goes
-  // with the pool.
-  void FreeEdgeStructures(TStaticMemoryManager* Pool);
+  // Frees the vertices' rings (pooled ones go with the edge pool) and
+  // clears the facets' side edges.
+  void FreeEdgeStructures();
   void LinkFacetToCorners(TSysFacet* F);
   void BuildPooledLinks();
   // Takes every ring vertex's link list away (links built or not).

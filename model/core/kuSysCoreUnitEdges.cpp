@@ -34,22 +34,6 @@ T* AlignedPiece(TStaticMemoryManager& Pool, int64_t Count) {
   return static_cast<T*>(Pool.Alloc(bytes));
 }
 
-// Takes a record out of its field: one that lies in Pooled is only destroyed
-// (its memory goes with the pool, and Dropped counts it), one on the heap is
-// freed.
-template <class T>
-void DropRecord(T*& Field, TStaticPoolBlocks& Pooled, int64_t& Dropped) {
-  T* record = Field;
-  if (record == nullptr) return;
-  Field = nullptr;
-  if (Pooled.Holds(record)) {
-    record->~T();
-    ++Dropped;
-  } else {
-    delete record;
-  }
-}
-
 // The pooled links of the facets Order, whose corners are given as places in
 // Ring (three a facet, -1 for a corner left unlinked); Counts holds every
 // ring vertex's number of entries. Every vertex's entries lie one after the
@@ -339,14 +323,12 @@ void SetFacetLinks(TSysVertex* V, const TSysFacet* const* Facets, size_t Count) 
 // ---------------------------------------------------------------------------
 // Edge list
 
-void TSysModel::FreeEdgeStructures(TStaticMemoryManager* Pool) {
-  // What lies in the edge pool goes with it in one piece; only the rings and
-  // edge records that editing made on the heap are freed one by one.
-  TStaticPoolBlocks pooled(Pool);
-  int64_t dropped = 0;
+void TSysModel::FreeEdgeStructures() {
+  // Rings in the edge pool go with it in one piece; only the rings that
+  // editing moved to the heap are freed one by one.
   for (TSysVertex* v : Vertices) v->Edges.Free();
-  for (TSysFacet* f : Facets) DropRecord(f->EdgeData, pooled, dropped);
-  if (Pool) Pool->ForgetObjects(dropped);
+  for (TSysFacet* f : Facets)
+    for (auto& e : f->Edge) e = nullptr;
 }
 
 namespace {
@@ -407,8 +389,7 @@ void TSysModel::BuildEdgeList() {
   try {
     BuildVertexFacetLinks(/*UsePool=*/true);
     int64_t perVertex = static_cast<int64_t>(3 * sizeof(TStaticSysEdge) + 6 * sizeof(TSysEdgeLink));
-    int64_t initial =
-        FirstPoolBlock(perVertex * Vertices.Count + static_cast<int64_t>(sizeof(TSysFacetEdgeData)) * Facets.Count);
+    int64_t initial = FirstPoolBlock(perVertex * Vertices.Count);
     list->Pool = std::make_unique<TStaticMemoryManager>(initial, kPoolBlock, false);
     TStaticMemoryScope scope(*list->Pool);
     // Plain edges come from the pool while it is current; a component's own
@@ -443,20 +424,18 @@ void TSysModel::BuildEdgeList() {
       // A vertex, then its facets, then their corners are asked of memory
       // ahead of their turn: the walk reads each of them once, in an order
       // that is seldom their order in memory. Where the neighbours lie far
-      // apart in the ring, so do the facets' edge data and the corners'
-      // ring entries, and they are asked for too.
+      // apart in the ring, so do the corners' ring entries, and they are
+      // asked for too.
       if (r + kVertexAhead < ring.size()) __builtin_prefetch(&ring[r + kVertexAhead]->Facets);
       if (r + kFacetsAhead < ring.size())
         for (const TSysFacet* f : ring[r + kFacetsAhead]->Facets) {
-          // The fields read may lie in the record's second line.
+          // The fields read and written may lie in the record's second line.
           __builtin_prefetch(&f->Vertex[0]);
-          __builtin_prefetch(&f->EdgeData);
+          __builtin_prefetch(&f->Edge[2]);
         }
       if (r + kCornersAhead < ring.size())
-        for (const TSysFacet* f : ring[r + kCornersAhead]->Facets) {
+        for (const TSysFacet* f : ring[r + kCornersAhead]->Facets)
           for (const TSysVertex* c : f->Vertex) __builtin_prefetch(c, 1);
-          if (scattered && f->EdgeData) __builtin_prefetch(f->EdgeData, 1);
-        }
       if (scattered && r + kPlacesAhead < ring.size())
         for (const TSysFacet* f : ring[r + kPlacesAhead]->Facets)
           for (const TSysVertex* c : f->Vertex)
@@ -534,7 +513,7 @@ void TSysModel::BuildEdgeList() {
     }
   } catch (...) {
     // A non-manifold or inconsistently turned mesh: leave the model as it was.
-    FreeEdgeStructures(list->Pool.get());
+    FreeEdgeStructures();
     list.reset();
     restoreFlags();
     if (!hadLinks) FreeVertexFacetLinks();
@@ -551,7 +530,7 @@ TSysEdgeList* TSysModel::GetEdgeList() {
 
 void TSysModel::FreeEdgeList() {
   if (EdgeList == nullptr) return;
-  FreeEdgeStructures(EdgeList->Pool.get());
+  FreeEdgeStructures();
   EdgeList.reset();
 }
 
@@ -585,9 +564,8 @@ void TSysModel::DetachEdge(TSysEdge* Edge) {
   for (TSysVertex* v : Edge->Vertex)
     if (v && v->Edges) v->Edges.Remove(Edge);
   while (TSysFacet* f = Edge->GetFacet(0)) {
-    if (f->EdgeData)
-      for (auto& e : f->EdgeData->Edge)
-        if (e == Edge) e = nullptr;
+    for (auto& e : f->Edge)
+      if (e == Edge) e = nullptr;
     Edge->RemoveFacet(f);
   }
 }
@@ -614,8 +592,8 @@ void TSysModel::AddFacetEdges(TSysFacet* Facet) {
 }
 
 void TSysModel::RemoveFacetEdges(TSysFacet* Facet) {
-  if (EdgeList == nullptr || Facet->EdgeData == nullptr) return;
-  TSysRef<TSysEdge>* edges = Facet->EdgeData->Edge;
+  if (EdgeList == nullptr) return;
+  TSysRef<TSysEdge>* edges = Facet->Edge;
   for (int j = 0; j < 3; ++j) {
     TSysEdge* e = edges[j];
     if (e == nullptr) continue;

@@ -199,8 +199,7 @@ TEST(SysMeshWalk, LinksChangedByHandStayInOrder) {
       EXPECT_TRUE(e->HasEnds(g->Vertex[(j + 2) % 3], g->Vertex[j]));
     }
   TSysFacet* bare = fan.AddEmptyFacet();
-  EXPECT_EQ(EdgeOfSide(bare, 1), nullptr);
-  EXPECT_EQ(bare->EdgeData, nullptr) << "asking makes no edge record";
+  for (int32_t j = 0; j < 3; ++j) EXPECT_EQ(EdgeOfSide(bare, j), nullptr);
 }
 
 // A bulk build lays the links out in one array, exactly as long as each

@@ -467,10 +467,11 @@ TEST(SysFacet, FlipTurnsTheFacetOverWithItsCornerData) {
 // A scan holds one facet record per triangle: a padding hole between its
 // fields costs megabytes on every million facets.
 TEST(SysFacet, RecordHasNoHoleBetweenItsFields) {
-  // Corners, edge data, list links, flags and index, normal, corner normals,
-  // the side record.
-  constexpr size_t fields = 3 * sizeof(TSysRef<TSysVertex>) + sizeof(void*) + 2 * sizeof(TSysRef<TSysFacet>) +
-                            2 * sizeof(uint32_t) + sizeof(TVector3f) + 3 * sizeof(TVector3f) + sizeof(void*);
+  // Corners, side edges, list links, flags and index, normal, corner
+  // normals, the side record (a reference of the records' size), the spare.
+  constexpr size_t fields = 3 * sizeof(TSysRef<TSysVertex>) + 3 * sizeof(TSysRef<TSysEdge>) +
+                            2 * sizeof(TSysRef<TSysFacet>) + 2 * sizeof(uint32_t) + sizeof(TVector3f) +
+                            3 * sizeof(TVector3f) + sizeof(TSysRef<TSysFacet>) + sizeof(uint32_t);
   // The class's own pointer to its virtual table comes first.
   const size_t wholeWords = (sizeof(void*) + fields + alignof(void*) - 1) / alignof(void*) * alignof(void*);
   EXPECT_EQ(sizeof(TSysFacet), wholeWords);

@@ -184,7 +184,7 @@ TEST(EdgeList, FacetAdditionsAndDeletionsKeepItCurrent) {
   EXPECT_EQ(m.FindEdge(b, d), nullptr);
   // Facets added without edges get none.
   TSysFacet* empty = m.AddEmptyFacet();
-  EXPECT_EQ(empty->EdgeData, nullptr);
+  for (TSysEdge* e : empty->Edge) EXPECT_EQ(e, nullptr);
 }
 
 // A bulk build gives each vertex's ring exactly its edges, in the order they
@@ -206,7 +206,7 @@ TEST(EdgeList, RingsGrowPastTheirPooledRoomInOrder) {
       TSysFacet* f = m.AddFacet(a, last, w);
       if (i == 0) expected.push_back(m.FindEdge(a, last));
       expected.push_back(m.FindEdge(a, w));
-      ASSERT_NE(f->EdgeData, nullptr);
+      for (TSysEdge* e : f->Edge) ASSERT_NE(e, nullptr);
       last = w;
     }
     EXPECT_EQ(ring(), expected);
@@ -221,7 +221,8 @@ TEST(EdgeList, RingsGrowPastTheirPooledRoomInOrder) {
     }
     m.FreeEdgeList();
     for (TSysVertex* v : m.Vertices) EXPECT_EQ(v->Edges, nullptr);
-    for (TSysFacet* f : m.Facets) EXPECT_EQ(f->EdgeData, nullptr);
+    for (TSysFacet* f : m.Facets)
+      for (TSysEdge* e : f->Edge) EXPECT_EQ(e, nullptr);
     m.BuildEdgeList();
     meshfix::ExpectConsistent(m);
   }
@@ -261,7 +262,8 @@ TEST(EdgeList, RefusedBuildLeavesTheModelAsItWas) {
     EXPECT_EQ(b->Flags, 0u);
     EXPECT_EQ(d->Flags, 0x80000001u);
     for (TSysVertex* v : {a, b, c, d}) EXPECT_EQ(v->Edges, nullptr);
-    for (TSysFacet* f : m.Facets) EXPECT_EQ(f->EdgeData, nullptr);
+    for (TSysFacet* f : m.Facets)
+      for (TSysEdge* e : f->Edge) EXPECT_EQ(e, nullptr);
     meshfix::ExpectConsistent(m);
   }
 }
