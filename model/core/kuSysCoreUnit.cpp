@@ -317,18 +317,6 @@ void TSysFacet::DropColdIfDefault() {
   cold_ = nullptr;
 }
 
-TSysEdge* TSysFacet::GetEdge(int32_t AIndex) {
-  assert(AIndex >= 0 && AIndex < 3 && "corner index outside the facet");
-  return Edge[AIndex];
-}
-
-void TSysFacet::SetEdge(int32_t AIndex, TSysEdge* AEdge) {
-  assert(AIndex >= 0 && AIndex < 3 && "corner index outside the facet");
-  Edge[AIndex] = AEdge;
-}
-
-void TSysFacet::SetEdgePooled(int32_t AIndex, TSysEdge* AEdge) { SetEdge(AIndex, AEdge); }
-
 void TSysFacet::Flip() {
   Normal = VectorNegate3f(Normal);
   for (TVector3f& n : CornerNormals) n = VectorNegate3f(n);

@@ -17,6 +17,7 @@
 // outlives its pool.
 
 #include <array>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
@@ -595,9 +596,16 @@ class TSysFacet : public TSysFacetAbstract {
 
   // The edge of side AIndex (see Edge), nil when it has none. The bulk
   // build's SetEdgePooled writes the same field as SetEdge.
-  TSysEdge* GetEdge(int32_t AIndex);
-  void SetEdge(int32_t AIndex, TSysEdge* AEdge);
-  void SetEdgePooled(int32_t AIndex, TSysEdge* AEdge);
+  // Inline, as the edge build sets every side of every facet.
+  TSysEdge* GetEdge(int32_t AIndex) {
+    assert(AIndex >= 0 && AIndex < 3 && "corner index outside the facet");
+    return Edge[AIndex];
+  }
+  void SetEdge(int32_t AIndex, TSysEdge* AEdge) {
+    assert(AIndex >= 0 && AIndex < 3 && "corner index outside the facet");
+    Edge[AIndex] = AEdge;
+  }
+  void SetEdgePooled(int32_t AIndex, TSysEdge* AEdge) { SetEdge(AIndex, AEdge); }
   // The corner index of V, 3 when V is not a corner.
   int32_t IndexOfVertex(const TSysVertex* V) const {
     return Vertex[0] == V ? 0 : Vertex[1] == V ? 1 : Vertex[2] == V ? 2 : 3;
