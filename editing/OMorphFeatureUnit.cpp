@@ -10,6 +10,7 @@
 #include "geometry/puFacetIntersectUnit.h"
 #include "meshops/puFastDecimateComponentA.h"
 #include "meshops/puMorphComponentA.h"
+#include "model/core/ibSysTexture.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSplines.h"
 #include "model/search/SysSearchCubes.h"
@@ -18,7 +19,6 @@
 #include "platform/Gauge.h"
 #include "platform/Streams.h"
 #include "scanproc/registration/puMixedRegisterComponentA.h"
-#include "view/ibSysTexture.h"
 
 WB_REGISTER_CLASS(TOMorphFeature);
 

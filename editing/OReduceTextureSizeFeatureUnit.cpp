@@ -6,8 +6,8 @@
 
 #include "features/AssyFormUnit.h"
 #include "geometry/TextureCoordUnit.h"
+#include "model/core/ibSysTexture.h"
 #include "model/core/kuSysCoreUnit.h"
-#include "view/ibSysTexture.h"
 
 WB_REGISTER_CLASS(TOReduceTextureSizeFeature);
 

@@ -4,11 +4,11 @@
 #include "geometry/TextureCoordUnit.h"
 #include "geometry/ni2DPrimitiveUnit.h"
 #include "geometry/vo2DPrimitiveUnit.h"
+#include "model/core/ibSysTexture.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSketches.h"
 #include "platform/Exceptions.h"
 #include "view/ibRenderer.h"
-#include "view/ibSysTexture.h"
 
 WB_REGISTER_CLASS(TOTavorApplyTextureFeature);
 

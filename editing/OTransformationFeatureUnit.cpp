@@ -5,9 +5,9 @@
 #include "features/AssyFormUnit.h"
 #include "foundation/math/ibQuaternion.h"
 #include "foundation/math/wyMath3DUnit.h"
+#include "model/core/ibObjectTransform.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSplines.h"
-#include "view/ibObjectTransform.h"
 
 WB_REGISTER_CLASS(TOModelOperationFeature);
 WB_REGISTER_CLASS(TOTransformationFeature);

@@ -24,10 +24,10 @@
 #include "features/wySaveqvmFileUnit.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "foundation/util/FileUtils.h"
+#include "model/core/ibObjectTransform.h"
 #include "platform/Exceptions.h"
 #include "platform/MessageSink.h"
 #include "skins/SkinUnit.h"
-#include "view/ibObjectTransform.h"
 #include "view/wyOpenGLWindowComponentA.h"
 
 WB_REGISTER_CLASS(TAssyForm);

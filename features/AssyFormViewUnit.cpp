@@ -17,11 +17,11 @@
 #include "features/PModelFeatureUnit.h"
 #include "foundation/math/ibQuaternion.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
+#include "model/core/ibObjectTransform.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSplines.h"
 #include "model/search/SysSearchCubes.h"
 #include "skins/SkinUnit.h"
-#include "view/ibObjectTransform.h"
 #include "view/ibRenderer.h"
 #include "view/voOpenGLUtilUnit.h"
 #include "view/wyOpenGLWindowComponentA.h"
@@ -370,7 +370,7 @@ void TAssyForm::DrawEye(float cameraShift, float eyeOffset) {
   camera.ApplyLookAt();
   glTranslatef(eyeOffset, 0, 0);
   glTranslatef(0, 0, -5);
-  FView->ObjectTransform->MultGLMatrix();
+  MultGLMatrix(*FView->ObjectTransform);
 }
 
 void TAssyForm::PartitionGLWin() {

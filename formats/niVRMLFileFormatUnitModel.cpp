@@ -13,12 +13,12 @@
 #include "geometry/RGBAImageUnit.h"
 #include "geometry/TextureCoordUnit.h"
 #include "model/core/SysMeshWalk.h"
+#include "model/core/ibObjectTransform.h"
+#include "model/core/ibSysTexture.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSplines.h"
 #include "model/search/puUtilUnit.h"
 #include "platform/Picture.h"
-#include "view/ibObjectTransform.h"
-#include "view/ibSysTexture.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 
 #include "geometry/RGBAImageUnit.h"
 #include "geometry/ni2DPrimitiveUnit.h"
+#include "model/core/ibSysTexture.h"
 #include "platform/Picture.h"
-#include "view/ibSysTexture.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TPicture picture;

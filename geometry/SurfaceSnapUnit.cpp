@@ -11,10 +11,10 @@
 #include "model/core/SysLinksGuard.h"
 #include "model/core/SysMeshWalk.h"
 #include "model/core/SysScratch.h"
+#include "model/core/ibSysTexture.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/search/SysSearchCubes.h"
 #include "model/search/wySearchUnit.h"
-#include "view/ibSysTexture.h"
 
 namespace {
 

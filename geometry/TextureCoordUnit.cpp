@@ -7,8 +7,8 @@
 #include "geometry/niUtilUnit.h"
 #include "model/core/SysMeshWalk.h"
 #include "model/core/SysScratch.h"
+#include "model/core/ibSysTexture.h"
 #include "model/core/kuSysCoreUnit.h"
-#include "view/ibSysTexture.h"
 
 void ProjectTextureCoordinatesXY(TSysModel& Model, const TVector2f& Offset, float ScaleU, float ScaleV) {
   for (TSysFacet* f : Model.Facets) {

@@ -8,9 +8,9 @@
 #include "foundation/math/wyMath3DUnit.h"
 #include "geometry/RGBAImageUnit.h"
 #include "geometry/TextureCoordUnit.h"
+#include "model/core/ibSysTexture.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "platform/Exceptions.h"
-#include "view/ibSysTexture.h"
 
 namespace {
 

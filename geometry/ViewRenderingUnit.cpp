@@ -11,9 +11,9 @@
 
 #include "foundation/math/wyMath3DUnit.h"
 #include "model/core/SysScratch.h"
+#include "model/core/ibObjectTransform.h"
 #include "platform/Exceptions.h"
 #include "view/ibCamera.h"
-#include "view/ibObjectTransform.h"
 #include "view/wyOpenGLWindowComponentA.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include "model/core/ibSysTexture.h"
 #include "model/core/kuSysCoreUnit.h"
-#include "view/ibSysTexture.h"
 #include "view/wyOpenGLWindowComponentA.h"
 
 void ProjectViewTextureCoordinates(TSysModel& Model, int32_t OffsetX, int32_t OffsetY,

@@ -11,10 +11,10 @@
 #include "geometry/kuUtilUnit.h"
 #include "geometry/pu3DUtilUnit.h"
 #include "model/core/SysMeshWalk.h"
+#include "model/core/ibSysTexture.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/search/puCubeSearch3DUnit.h"
 #include "model/search/puUtilUnit.h"
-#include "view/ibSysTexture.h"
 
 namespace {
 

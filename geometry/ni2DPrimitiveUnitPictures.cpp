@@ -9,8 +9,9 @@
 #include "foundation/math/wyMath3DUnit.h"
 #include "geometry/RGBAImageUnit.h"
 #include "geometry/ni2DPrimitiveUnit.h"
+#include "model/core/ibSysTexture.h"
 #include "platform/Picture.h"
-#include "view/ibSysTexture.h"
+#include "view/ibSysTextureGL.h"
 #include "view/niRenderingContext.h"
 
 // ---------------------------------------------------------------------------
@@ -85,8 +86,8 @@ void T2DPrimitiveBitmap::Draw(bool Transparent, const TMatrix4x4f& M, uint8_t Al
   const bool textured = Image && TextureHandler && TextureHandler->RCHandler;
   if (textured) {
     TRenderingContext* rc = TextureHandler->RCHandler->CurrentContext();
-    if (TextureHandler->GetName(rc, Image) == 0) TextureHandler->UploadImage(rc, Image);
-    TextureHandler->BindImage(rc, Image);
+    if (TextureHandler->GetName(rc, Image) == 0) UploadTextureImage(*TextureHandler, rc, Image);
+    BindTextureImage(*TextureHandler, rc, Image);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
     glColor4ub(255, 255, 255, alpha);
   } else {

@@ -9,10 +9,10 @@
 #include "foundation/math/wyMath3DUnit.h"
 #include "geometry/PlaneSectionUnit.h"
 #include "geometry/niUtilUnit.h"
+#include "model/core/ibSysTexture.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSplines.h"
 #include "model/search/SysSearchCubes.h"
-#include "view/ibSysTexture.h"
 
 float SplineLengthToVertex(const TSysSpline& Spline, const TSysVertex* V) {
   double length = 0;

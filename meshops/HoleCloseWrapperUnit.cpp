@@ -13,8 +13,8 @@
 #include "meshops/wyCloseHolesComponentA.h"
 #include "model/core/SysMeshWalk.h"
 #include "model/core/SysScratch.h"
+#include "model/core/ibSysTexture.h"
 #include "model/core/kuSysCoreUnit.h"
-#include "view/ibSysTexture.h"
 
 namespace {
 

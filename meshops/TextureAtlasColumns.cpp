@@ -2,9 +2,9 @@
 
 #include <climits>
 
+#include "model/core/ibSysTexture.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "platform/Exceptions.h"
-#include "view/ibSysTexture.h"
 
 void CheckAtlasSize(int32_t W, int32_t H) {
   if (static_cast<int64_t>(W) * H * 4 > INT32_MAX) throw EInvalidArgument("The texture is too large");

@@ -6,18 +6,18 @@
 #include <numbers>
 #include <unordered_set>
 
+#include "foundation/math/ColorScaleUnit.h"
 #include "geometry/ijPointReductionUnit.h"
 #include "geometry/ijUtilUnit.h"
 #include "geometry/kuUtilUnit.h"
 #include "geometry/lyPCAUnit.h"
 #include "model/core/SysLinksGuard.h"
 #include "model/core/SysMeshWalk.h"
+#include "model/core/ibObjectTransform.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/search/wySearchUnit.h"
 #include "platform/MessageSink.h"
 #include "platform/PointerList.h"
-#include "view/ColorScaleUnit.h"
-#include "view/ibObjectTransform.h"
 
 WB_REGISTER_CLASS(TecPlaneExtractionComponentA);
 

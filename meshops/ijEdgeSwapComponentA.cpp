@@ -11,8 +11,8 @@
 #include "meshops/MeshWorkScratch.h"
 #include "meshops/ModelTailUnit.h"
 #include "model/core/SysMeshWalk.h"
+#include "model/core/ibSysTexture.h"
 #include "model/core/kuSysCoreUnit.h"
-#include "view/ibSysTexture.h"
 
 WB_REGISTER_CLASS(TijEdgeSwapComponentA);
 

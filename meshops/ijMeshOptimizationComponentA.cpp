@@ -4,13 +4,13 @@
 #include <cmath>
 #include <unordered_map>
 
+#include "foundation/math/ColorScaleUnit.h"
 #include "foundation/math/ijIterativeSparseLeastSquaresUnit.h"
 #include "foundation/math/kuImplicitFuncsUnit.h"
 #include "geometry/MeshCleanUpSupport.h"
 #include "geometry/kuUtilUnit.h"
 #include "model/core/SysMeshWalk.h"
 #include "platform/Gauge.h"
-#include "view/ColorScaleUnit.h"
 
 WB_REGISTER_CLASS(TijMeshOptimizationComponentA);
 

@@ -13,9 +13,9 @@
 #include "meshops/VertexTypeDataUnit.h"
 #include "model/core/SysMeshWalk.h"
 #include "model/core/SysScratch.h"
+#include "model/core/ibSysTexture.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "platform/Exceptions.h"
-#include "view/ibSysTexture.h"
 
 WB_REGISTER_CLASS(TkuDecimateComponentB);
 

@@ -10,8 +10,8 @@
 #include "geometry/kuUtilUnit.h"
 #include "meshops/MeshWorkScratch.h"
 #include "model/core/SysMeshWalk.h"
+#include "model/core/ibSysTexture.h"
 #include "model/core/kuSysCoreUnit.h"
-#include "view/ibSysTexture.h"
 
 WB_REGISTER_CLASS(TkuRefineComponentA);
 

@@ -2,9 +2,9 @@
 
 #include "geometry/kuUtilUnit.h"
 #include "model/core/SysMeshWalk.h"
+#include "model/core/ibSysTexture.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/voSysCoreListsUnit.h"
-#include "view/ibSysTexture.h"
 
 namespace {
 

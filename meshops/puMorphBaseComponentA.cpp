@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "foundation/math/ColorScaleUnit.h"
 #include "geometry/VertexEdgeDataUnit.h"
 #include "geometry/kuUtilUnit.h"
 #include "geometry/pu3DUtilUnit.h"
@@ -15,7 +16,6 @@
 #include "model/core/kuSysCoreUnitSplines.h"
 #include "model/search/SysSearchCubes.h"
 #include "model/search/puSearchCubeUnit.h"
-#include "view/ColorScaleUnit.h"
 
 namespace {
 

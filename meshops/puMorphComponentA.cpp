@@ -10,12 +10,12 @@
 #include "geometry/pu3DUtilUnit.h"
 #include "geometry/puFacetIntersectUnit.h"
 #include "meshops/puSelfIntersectComponentA.h"
+#include "model/core/ibSysTexture.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSplines.h"
 #include "model/search/SysSearchCubes.h"
 #include "model/search/puSearchCubeUnit.h"
 #include "platform/FormatText.h"
-#include "view/ibSysTexture.h"
 
 WB_REGISTER_CLASS(TpuMorphComponentA);
 

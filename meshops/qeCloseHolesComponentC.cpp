@@ -22,10 +22,10 @@
 #include "model/core/SysCreaseAngle.h"
 #include "model/core/SysMeshWalk.h"
 #include "model/core/SysScratch.h"
+#include "model/core/ibSysTexture.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/curves/voUtilPrivate.h"
 #include "platform/Exceptions.h"
-#include "view/ibSysTexture.h"
 
 WB_REGISTER_CLASS(TqeCloseHolesComponentC);
 

@@ -6,8 +6,8 @@
 
 #include "foundation/math/wyMath3DUnit.h"
 #include "meshops/TextureAtlasColumns.h"
+#include "model/core/ibSysTexture.h"
 #include "model/core/kuSysCoreUnit.h"
-#include "view/ibSysTexture.h"
 
 WB_REGISTER_CLASS(TvoAppendTextureComponentA);
 

@@ -8,6 +8,7 @@
 #include "foundation/math/wyMath3DUnit.h"
 #include "geometry/ImageHelpersUnit.h"
 #include "meshops/TextureAtlasColumns.h"
+#include "model/core/ibSysTexture.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "platform/ByteIO.h"
 #include "platform/CodePage.h"
@@ -15,7 +16,6 @@
 #include "scanner/calibration/kuCalibrationComponentA.h"
 #include "scanner/calibration/kuCameraModelBaseUnit.h"
 #include "scanner/calibration/kuLinearAxisBaseUnit.h"
-#include "view/ibSysTexture.h"
 
 WB_REGISTER_CLASS(TvoRegistratedTextureImage);
 WB_REGISTER_CLASS(TvoRegistratedTextureList);

@@ -5,10 +5,10 @@
 #include <string>
 #include <unordered_set>
 
+#include "foundation/math/ColorScaleUnit.h"
 #include "geometry/qeUtilUnit.h"
 #include "model/core/SysLinksGuard.h"
 #include "model/core/SysScratch.h"
-#include "view/ColorScaleUnit.h"
 
 WB_REGISTER_CLASS(TwyCloseHolesComponentA);
 

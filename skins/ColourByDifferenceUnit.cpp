@@ -1,8 +1,8 @@
 #include "skins/ColourByDifferenceUnit.h"
 
+#include "foundation/math/ColorScaleUnit.h"
 #include "meshops/wyDifferenceMapComponentA.h"
 #include "model/core/kuSysCoreUnit.h"
-#include "view/ColorScaleUnit.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "features/FeatureUnit.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "hearing/orders/HollinDispenserUnit.h"
+#include "model/core/ibObjectTransform.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/niSysObjectUnit.h"
 #include "platform/Gauge.h"
@@ -21,7 +22,6 @@
 #include "skins/ScanOrderCommandsUnit.h"
 #include "skins/SkinToolbarUnit.h"
 #include "skins/SkinTreeUnit.h"
-#include "view/ibObjectTransform.h"
 #include "view/wyOpenGLWindowComponentA.h"
 
 namespace {

@@ -10,11 +10,11 @@
 #include "foundation/math/wyMath3DUnit.h"
 #include "geometry/kuUtilUnit.h"
 #include "geometry/puFacetIntersectUnit.h"
+#include "model/core/ibObjectTransform.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/search/SysSearchCubes.h"
 #include "platform/Exceptions.h"
 #include "platform/MessageSink.h"
-#include "view/ibObjectTransform.h"
 #include "view/voOpenGLUtilUnit.h"
 
 namespace {

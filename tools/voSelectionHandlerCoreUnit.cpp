@@ -9,9 +9,9 @@
 #include "features/AssemblyFormUnit.h"
 #include "foundation/language/voMultiLanguageSupportUnit.h"
 #include "geometry/kuUtilUnit.h"
+#include "model/core/ibObjectTransform.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "platform/MessageSink.h"
-#include "view/ibObjectTransform.h"
 #include "view/voOpenGLUtilUnit.h"
 
 namespace {
@@ -902,7 +902,7 @@ void TvoSelectionHandlerCore::DrawFigures(const std::vector<TssaSelectionPtr*>& 
   if (!output) return;
   glMatrixMode(GL_MODELVIEW);
   glPushMatrix();
-  if (output->Transform) output->Transform->MultGLMatrix();
+  if (output->Transform) MultGLMatrix(*output->Transform);
   for (TssaSelectionPtr* op : ops)
     if (op) DrawOperation(*op, transparent);
   if (!transparent && FInteractive->Count > 0) {

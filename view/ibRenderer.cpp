@@ -13,14 +13,16 @@
 
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "foundation/util/FileUtils.h"
+#include "model/core/ibObjectTransform.h"
+#include "model/core/ibSysTexture.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "model/core/voBRDFUtilUnit.h"
 #include "platform/GLProcAddress.h"
 #include "platform/MessageSink.h"
 #include "view/GLArrayDraw.h"
-#include "view/ibObjectTransform.h"
-#include "view/ibSysTexture.h"
+#include "view/ibSysTextureGL.h"
 #include "view/ibVertexBuffers.h"
-#include "view/voBRDFUtilUnit.h"
+#include "view/voOpenGLUtilUnit.h"
 #include "view/wyOpenGLWindowComponentA.h"
 
 struct TRenderer::TGL {
@@ -320,7 +322,7 @@ void TRenderer::SetView(TwyOpenGLWindowComponentA* AView) {
     TextureHandler->RCHandler->OnDeleting = [this](TRenderingContext* RC) { ReleaseContext(RC); };
     // A context the view adds later (an off-screen picture) can bind every
     // image at once.
-    TextureHandler->RCHandler->OnAdded = [this](TRenderingContext* RC) { TextureHandler->UploadAllToRC(RC); };
+    TextureHandler->RCHandler->OnAdded = [this](TRenderingContext* RC) { UploadAllTexturesToRC(*TextureHandler, RC); };
   }
   if (!Usable && View != nullptr && View->MakeCurrent()) {
     try {
@@ -695,8 +697,8 @@ void TRenderer::SetModelState(TSysModel* Model) {
       TextureHandler->RCHandler != nullptr) {
     TRenderingContext* rc = TextureHandler->RCHandler->CurrentContext();
     TTextureImage* image = Model->Textures.front();
-    if (TextureHandler->GetName(rc, image) == 0) TextureHandler->UploadImage(rc, image);
-    TextureHandler->BindImage(rc, image);
+    if (TextureHandler->GetName(rc, image) == 0) UploadTextureImage(*TextureHandler, rc, image);
+    BindTextureImage(*TextureHandler, rc, image);
   }
   glDisable(GL_BLEND);
   glEnable(GL_DEPTH_TEST);
@@ -921,7 +923,7 @@ void TRenderer::DrawModelSolidColor(TSysModel* Model, TColor Color) {
   }
   glMatrixMode(GL_MODELVIEW);
   glPushMatrix();
-  if (Model->Transform) Model->Transform->MultGLMatrix();
+  if (Model->Transform) MultGLMatrix(*Model->Transform);
   if (!Usable) {
     // Picking must still find the model: the flat colour is drawn directly.
     if (Model->Facets.Count > 0) {

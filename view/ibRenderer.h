@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "foundation/math/wyMath3DUnit.h"
+#include "model/core/ibCoreRenderer.h"
 #include "platform/Color.h"
 #include "platform/Exceptions.h"
 #include "platform/ObjectRoot.h"
@@ -26,8 +27,6 @@ class TRenderingContext;
 class TwyOpenGLWindowComponentA;
 
 WB_DECLARE_EXCEPTION(ERendererError, Exception);
-
-class TCoreRenderer : public TObject {};
 
 class TRenderer : public TCoreRenderer {
  public:
@@ -52,7 +51,7 @@ class TRenderer : public TCoreRenderer {
   void RegisterModel(TSysModel* Model);
   // When usable: the model leaves the list; its blocks' buffers are deleted
   // at the next draw in their context (the model frees the blocks).
-  void UnregisterModel(TSysModel* Model);
+  void UnregisterModel(TSysModel* Model) override;
   // Deletes everything made in RC; the view's context list calls it before
   // a context is destroyed.
   void ReleaseContext(TRenderingContext* RC);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "foundation/math/ColorScaleUnit.h"
 #include "foundation/math/wyLineUnit.h"
 #include "foundation/math/wyMath3DUnit.h"
 #include "geometry/GLMeasureLabels.h"
@@ -12,14 +13,13 @@
 #include "geometry/ImageHelpersUnit.h"
 #include "geometry/ni2DPrimitiveUnit.h"
 #include "geometry/niLineSegmentGraphUnit.h"
+#include "model/core/ibObjectTransform.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSketches.h"
 #include "model/core/kuSysCoreUnitSplines.h"
 #include "model/files/MetafilePaintTarget.h"
 #include "platform/FormatText.h"
-#include "view/ColorScaleUnit.h"
 #include "view/ibCamera.h"
-#include "view/ibObjectTransform.h"
 #include "view/voOpenGLUtilUnit.h"
 
 namespace {

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "foundation/math/ColorScaleUnit.h"
+#include "model/core/ibSysTexture.h"
 #include "model/core/kuSysCoreUnit.h"
-#include "view/ColorScaleUnit.h"
-#include "view/ibSysTexture.h"
 
 namespace {
 

@@ -12,17 +12,18 @@
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "geometry/RGBAImageUnit.h"
 #include "geometry/voSliceUnit.h"
+#include "model/core/ibObjectTransform.h"
+#include "model/core/ibSysTexture.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSketches.h"
 #include "model/core/kuSysCoreUnitSplines.h"
 #include "model/core/niSysObjectUnit.h"
+#include "model/core/voBRDFUtilUnit.h"
 #include "model/curves/VeDataPermUnit.h"
 #include "platform/CodePage.h"
 #include "view/GLArrayDraw.h"
-#include "view/ibObjectTransform.h"
 #include "view/ibRenderer.h"
-#include "view/ibSysTexture.h"
-#include "view/voBRDFUtilUnit.h"
+#include "view/ibSysTextureGL.h"
 #include "view/wyOpenGLWindowComponentA.h"
 
 namespace {
@@ -248,8 +249,8 @@ void DrawFacetsDirect(TSysModel& m, bool Lighting, float Brightness, bool Transp
   if (textured) {
     TRenderingContext* rc = m.TextureHandler->RCHandler->CurrentContext();
     TTextureImage* image = m.Textures.front();
-    if (m.TextureHandler->GetName(rc, image) == 0) m.TextureHandler->UploadImage(rc, image);
-    m.TextureHandler->BindImage(rc, image);
+    if (m.TextureHandler->GetName(rc, image) == 0) UploadTextureImage(*m.TextureHandler, rc, image);
+    BindTextureImage(*m.TextureHandler, rc, image);
   }
   const bool grey = m.TextureFlags != 0 && s.TexturesOff;
   const bool uniform = UniformApplies(m);
@@ -543,6 +544,23 @@ void DrawDirect(TSysModel* Model, uint8_t Pass, bool Wireframe, bool Lighting, f
 
 }  // namespace
 
+void MultGLMatrix(const TObjectTransform& T) {
+  glTranslatef(T.Translation.X, T.Translation.Y, T.Translation.Z);
+  glScalef(T.Scale.X, T.Scale.Y, T.Scale.Z);
+  TMatrix4x4f r;
+  QuaternionToMatrix4x4f(T.Rotation, /*transpose=*/true, r);
+  // OpenGL reads columns: the transposed row-major array is the rotation.
+  MatrixTranspose4x4f(r);
+  float values[16];
+  for (int i = 0; i < 4; ++i) {
+    values[4 * i] = r[i].X;
+    values[4 * i + 1] = r[i].Y;
+    values[4 * i + 2] = r[i].Z;
+    values[4 * i + 3] = r[i].W;
+  }
+  glMultMatrixf(values);
+}
+
 uint8_t BrightenByte(uint8_t Byte, float Brightness) {
   const double v = std::clamp(static_cast<double>(Byte) * Brightness, 0.0, 255.0);
   return static_cast<uint8_t>(std::nearbyint(v));
@@ -554,7 +572,7 @@ void DrawSysModel(TSysModel* Model, const TVector3f& ViewDir, uint8_t Pass, bool
   const TGlobalBaseProperty& s = GlobalBaseProperty();
   glMatrixMode(GL_MODELVIEW);
   glPushMatrix();
-  if (Model->Transform) Model->Transform->MultGLMatrix();
+  if (Model->Transform) MultGLMatrix(*Model->Transform);
   // What the model carries is drawn in its placement, before its mesh.
   if (s.ShowSplines) Model->Splines->Draw(ViewDir, Pass, Wireframe, LineWidth, Model->TransparencyLevel, Renderer);
   Model->Sketches->Draw(ViewDir, Pass == 1, /*UsePlaneMatrix=*/false, Model->TransparencyLevel);
@@ -575,7 +593,7 @@ void DrawSysModel(TSysModel* Model, const TVector3f& ViewDir, uint8_t Pass, bool
   glPopMatrix();
   if (done) return;
   glPushMatrix();
-  if (Model->Transform) Model->Transform->MultGLMatrix();
+  if (Model->Transform) MultGLMatrix(*Model->Transform);
   DrawDirect(Model, Pass, Wireframe, Lighting, Brightness, renderer);
   glPopMatrix();
 }

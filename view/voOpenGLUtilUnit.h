@@ -16,6 +16,7 @@ class TSysVertexPtrList;
 class TvoSlice;
 class TvoSliceLayer;
 class TCoreRenderer;
+class TObjectTransform;
 class TwyOpenGLWindowComponentA;
 
 // Draws Model in Pass (0 the opaque models, 1 the transparent ones; callers
@@ -24,6 +25,9 @@ class TwyOpenGLWindowComponentA;
 // otherwise. ViewDir is the viewing direction in model coordinates.
 void DrawSysModel(TSysModel* Model, const TVector3f& ViewDir, uint8_t Pass, bool Wireframe, int32_t LineWidth,
                   TCoreRenderer* Renderer, bool Lighting, float Brightness);
+
+// Multiplies the current OpenGL matrix by the placement T.
+void MultGLMatrix(const TObjectTransform& T);
 
 // A colour byte scaled by Brightness, rounded and kept within 0 .. 255.
 uint8_t BrightenByte(uint8_t Byte, float Brightness);

@@ -9,6 +9,7 @@
 
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "view/voOpenGLUtilUnit.h"
 
 WB_REGISTER_CLASS(TwyOpenGLWindowComponentA);
 
@@ -182,7 +183,7 @@ void TwyOpenGLWindowComponentA::SetupViewMatrices() {
   if (CurrentRC() == nullptr) return;
   glMatrixMode(GL_MODELVIEW);
   Camera->LoadModelView();
-  ObjectTransform->MultGLMatrix();
+  MultGLMatrix(*ObjectTransform);
   glMatrixMode(GL_PROJECTION);
   Camera->LoadProjection();
   glEnable(GL_NORMALIZE);

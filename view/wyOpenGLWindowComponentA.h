@@ -17,11 +17,11 @@
 
 #include "foundation/math/ibQuaternion.h"
 #include "foundation/math/wyMath3DUnit.h"
+#include "model/core/ibObjectTransform.h"
 #include "platform/Color.h"
 #include "platform/MouseInput.h"
 #include "platform/Point.h"
 #include "view/ibCamera.h"
-#include "view/ibObjectTransform.h"
 #include "view/niRenderingContext.h"
 #include "view/voInfoUnit.h"
 

@@ -27,12 +27,12 @@
 #include "foundation/math/wyMath3DUnit.h"
 #include "foundation/util/FileUtils.h"
 #include "geometry/vo2DPrimitiveUnit.h"
+#include "model/core/ibObjectTransform.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSketches.h"
 #include "platform/Exceptions.h"
 #include "platform/MessageSink.h"
 #include "platform/qt/ScreenCursorsQt.h"
-#include "view/ibObjectTransform.h"
 #include "view/qt/ValueEdits.h"
 #include "view/wyOpenGLWindowComponentA.h"
 

@@ -25,10 +25,10 @@
 #include "foundation/util/StringUtils.h"
 #include "geometry/kuMeshCleanUpUnit.h"
 #include "meshops/MeshCheckUnit.h"
+#include "model/core/ibObjectTransform.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "platform/Exceptions.h"
 #include "platform/MessageSink.h"
-#include "view/ibObjectTransform.h"
 #include "view/ibRenderer.h"
 #include "view/qt/voGroupControlUnit.h"
 

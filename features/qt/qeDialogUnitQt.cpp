@@ -14,10 +14,10 @@
 #include "features/qeDialogUnit.h"
 #include "features/qt/niOpenGLBitmapRenderUnit.h"
 #include "foundation/language/voMultiLanguageSupportUnit.h"
+#include "model/core/ibSysTexture.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/niSysObjectUnit.h"
 #include "platform/Exceptions.h"
-#include "view/ibSysTexture.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "foundation/settings/GlobalPropertyUnit.h"
+#include "model/core/ibSysTexture.h"
 #include "platform/Picture.h"
 #include "view/ibCamera.h"
 #include "view/ibRenderer.h"
-#include "view/ibSysTexture.h"
 #include "view/niRenderingContext.h"
 #include "view/qt/OffscreenGLCanvas.h"
 #include "view/wyOpenGLWindowComponentA.h"

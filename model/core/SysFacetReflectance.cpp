@@ -1,6 +1,6 @@
 #include "model/core/SysFacetReflectance.h"
 
-#include "view/voBRDFUtilUnit.h"
+#include "model/core/voBRDFUtilUnit.h"
 
 TSysReflectanceData::TSysReflectanceData() = default;
 TSysReflectanceData::~TSysReflectanceData() = default;

@@ -15,15 +15,15 @@
 
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "model/core/SysLinkedList.h"
+#include "model/core/ibCoreRenderer.h"
+#include "model/core/ibObjectTransform.h"
+#include "model/core/ibSysTexture.h"
 #include "model/core/kuSysCoreUnitSketches.h"
 #include "model/core/kuSysCoreUnitSplines.h"
 #include "model/core/niSysObjectUnit.h"
+#include "model/core/voBRDFUtilUnit.h"
 #include "model/curves/VeDataPermUnit.h"
 #include "platform/Reflection.h"
-#include "view/ibObjectTransform.h"
-#include "view/ibRenderer.h"
-#include "view/ibSysTexture.h"
-#include "view/voBRDFUtilUnit.h"
 
 // ---------------------------------------------------------------------------
 // Vertex

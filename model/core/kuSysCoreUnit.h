@@ -48,7 +48,7 @@ class TVeDataPermBase;
 class TSysTexture;
 class TTextureHandler;
 class TTextureImage;
-class TRenderer;
+class TCoreRenderer;
 class TObjectTransform;
 class TStream;
 class TGauge;
@@ -1194,7 +1194,7 @@ class TSysModel : public TSysModelAbstract {
   TObject* RenderObjects[7] = {};
   uint8_t RenderInvalid = 0;
   uint8_t RenderRefresh = 0;
-  TRenderer* Renderer = nullptr;
+  TCoreRenderer* Renderer = nullptr;
   bool KeepOwnColor = false;
   std::array<char, 20> HeaderText{};
   uint16_t AttributeVersion = 4;

@@ -14,16 +14,16 @@
 
 #include "foundation/math/ibQuaternion.h"
 #include "model/core/SysWeldGrid.h"
+#include "model/core/ibObjectTransform.h"
+#include "model/core/ibSysTexture.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSketches.h"
 #include "model/core/kuSysCoreUnitSplines.h"
 #include "model/core/niSysObjectUnit.h"
+#include "model/core/voBRDFUtilUnit.h"
 #include "model/curves/VeDataPermUnit.h"
 #include "platform/Gauge.h"
 #include "platform/Rounding.h"
-#include "view/ibObjectTransform.h"
-#include "view/ibSysTexture.h"
-#include "view/voBRDFUtilUnit.h"
 
 namespace {
 

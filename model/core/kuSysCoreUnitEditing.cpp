@@ -11,10 +11,10 @@
 #include "model/core/SysCreaseAngle.h"
 #include "model/core/SysMeshWalk.h"
 #include "model/core/SysVertexRingWalk.h"
+#include "model/core/ibSysTexture.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/niSysObjectUnit.h"
 #include "model/search/SysSearchCubes.h"
-#include "view/ibSysTexture.h"
 
 namespace {
 

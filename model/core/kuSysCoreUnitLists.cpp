@@ -6,13 +6,13 @@
 
 #include "model/core/SysFacetSides.h"
 #include "model/core/SysLinkedList.h"
+#include "model/core/ibSysTexture.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/curves/VeDataPermUnit.h"
 #include "model/search/SysSearchCubes.h"
 #include "model/search/puFacetSearchCubeUnit.h"
 #include "model/search/puVertexSearchCubeUnit.h"
 #include "platform/Exceptions.h"
-#include "view/ibSysTexture.h"
 
 // ---------------------------------------------------------------------------
 // Pointer lists

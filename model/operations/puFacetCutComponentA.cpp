@@ -13,10 +13,10 @@
 #include "meshops/kuClosePlanarHoleComponentA.h"
 #include "meshops/puCollisionBaseComponentA.h"
 #include "model/core/SysMeshWalk.h"
+#include "model/core/ibSysTexture.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/search/SysSearchCubes.h"
 #include "model/search/puUtilUnit.h"
-#include "view/ibSysTexture.h"
 
 WB_REGISTER_CLASS(TpuFacetCutComponentA);
 

@@ -16,6 +16,7 @@
 
 #include "features/AssyFormUnit.h"
 #include "foundation/util/FileUtils.h"
+#include "model/core/ibObjectTransform.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "platform/FormatText.h"
 #include "platform/MessageSink.h"
@@ -23,7 +24,6 @@
 #include "scanproc/planning/ibVisibilityCalculator.h"
 #include "tools/qt/qeScanSelectionHandlerComponentA.h"
 #include "view/ibCamera.h"
-#include "view/ibObjectTransform.h"
 #include "view/ibRenderer.h"
 #include "view/qt/ValueEdits.h"
 #include "view/voOpenGLUtilUnit.h"

@@ -10,11 +10,11 @@
 #include <memory>
 #include <string>
 
+#include "model/core/ibObjectTransform.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "platform/Exceptions.h"
 #include "scanner/calibration/kuCalibrationComponentA.h"
 #include "view/ibCamera.h"
-#include "view/ibObjectTransform.h"
 #include "view/ibRenderer.h"
 #include "view/niRenderingContext.h"
 #include "view/wyOpenGLWindowComponentA.h"

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <exception>
 
+#include "foundation/math/ColorScaleUnit.h"
 #include "foundation/math/wyLineUnit.h"
 #include "foundation/math/wyMath3DUnit.h"
 #include "geometry/kuUtilUnit.h"
@@ -13,7 +14,6 @@
 #include "platform/Exceptions.h"
 #include "scanproc/quality/ewCylinderExtractionUnit.h"
 #include "scanproc/quality/qeHistogramUtilUnit.h"
-#include "view/ColorScaleUnit.h"
 
 WB_REGISTER_CLASS(TijPointCloudQualityComponentA);
 

@@ -6,11 +6,11 @@
 #include "geometry/puFacetIntersectUnit.h"
 #include "meshops/puFastDecimateComponentA.h"
 #include "meshops/puMorphComponentA.h"
+#include "model/core/ibSysTexture.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSplines.h"
 #include "model/search/SysSearchCubes.h"
 #include "scanproc/registration/puMixedRegisterComponentA.h"
-#include "view/ibSysTexture.h"
 
 WB_REGISTER_CLASS(TpuTemplateCopyComponentA);
 

@@ -21,13 +21,13 @@
 #include "meshops/HoleFixtures.h"
 #include "meshops/puMorphComponentA.h"
 #include "meshops/puWarpComponentA.h"
+#include "model/core/ibSysTexture.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "platform/Exceptions.h"
 #include "platform/MessageSink.h"
 #include "platform/Streams.h"
 #include "support/PythonCheck.h"
 #include "support/TempDir.h"
-#include "view/ibSysTexture.h"
 
 namespace {
 

@@ -21,6 +21,7 @@
 #include "hearing/data/HearingInstrumentMaterialsFileUnit.h"
 #include "hearing/orders/HollinItemsUnit.h"
 #include "model/core/SysMeshWalk.h"
+#include "model/core/ibSysTexture.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "platform/MessageSink.h"
 #include "platform/Streams.h"
@@ -28,7 +29,6 @@
 #include "scanproc/registration/TemplateFixtures.h"
 #include "support/RecordingGauge.h"
 #include "support/TempDir.h"
-#include "view/ibSysTexture.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include "geometry/TextureCoordUnit.h"
 #include "geometry/ni2DPrimitiveUnit.h"
 #include "geometry/vo2DPrimitiveUnit.h"
+#include "model/core/ibSysTexture.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSketches.h"
 #include "support/PictureFixtures.h"
-#include "view/ibSysTexture.h"
 
 namespace texfix {
 

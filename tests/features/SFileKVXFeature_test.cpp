@@ -19,13 +19,13 @@
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "geometry/ni2DPrimitiveUnit.h"
 #include "model/core/MeshFixtures.h"
+#include "model/core/ibSysTexture.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSketches.h"
 #include "platform/MessageSink.h"
 #include "platform/Streams.h"
 #include "support/PictureFixtures.h"
 #include "support/TempDir.h"
-#include "view/ibSysTexture.h"
 
 namespace {
 

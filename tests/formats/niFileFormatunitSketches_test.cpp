@@ -11,13 +11,13 @@
 #include "formats/niFileFormatunitSketches.h"
 #include "geometry/RGBAImageUnit.h"
 #include "geometry/ni2DPrimitiveUnit.h"
+#include "model/core/ibSysTexture.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSketches.h"
 #include "platform/MessageSink.h"
 #include "support/PictureFixtures.h"
 #include "support/RunCommand.h"
 #include "support/TempDir.h"
-#include "view/ibSysTexture.h"
 
 namespace {
 

@@ -19,6 +19,8 @@
 #include "formats/niVRMLFileFormatUnitText.h"
 #include "foundation/persistence/ZipComponent.h"
 #include "model/core/MeshFixtures.h"
+#include "model/core/ibObjectTransform.h"
+#include "model/core/ibSysTexture.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSplines.h"
 #include "platform/Picture.h"
@@ -26,8 +28,6 @@
 #include "support/ErrorText.h"
 #include "support/RunCommand.h"
 #include "support/TempDir.h"
-#include "view/ibObjectTransform.h"
-#include "view/ibSysTexture.h"
 
 namespace {
 

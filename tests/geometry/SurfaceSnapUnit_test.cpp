@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "geometry/GeometryFixtures.h"
+#include "model/core/ibSysTexture.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/search/wySearchUnit.h"
-#include "view/ibSysTexture.h"
 
 namespace {
 

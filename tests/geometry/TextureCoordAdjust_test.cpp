@@ -9,12 +9,12 @@
 
 #include "foundation/math/wyMath3DUnit.h"
 #include "geometry/TextureCoordUnit.h"
+#include "model/core/ibSysTexture.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "platform/Exceptions.h"
 #include "platform/Gauge.h"
 #include "tests/geometry/GeometryFixtures.h"
 #include "tests/geometry/SectionFixtures.h"
-#include "view/ibSysTexture.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "foundation/math/wyMath3DUnit.h"
+#include "model/core/ibSysTexture.h"
 #include "model/core/kuSysCoreUnit.h"
-#include "view/ibSysTexture.h"
 
 namespace {
 

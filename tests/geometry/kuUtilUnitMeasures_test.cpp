@@ -6,10 +6,10 @@
 #include "geometry/GeometryFixtures.h"
 #include "geometry/kuUtilUnit.h"
 #include "model/core/MeshFixtures.h"
+#include "model/core/ibSysTexture.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/search/puCubeSearch3DUnit.h"
 #include "model/search/puUtilUnit.h"
-#include "view/ibSysTexture.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 
 #include "geometry/RGBAImageUnit.h"
 #include "geometry/ni2DPrimitiveUnit.h"
+#include "model/core/ibSysTexture.h"
 #include "platform/Exceptions.h"
 #include "platform/Picture.h"
 #include "support/PictureFixtures.h"
-#include "view/ibSysTexture.h"
 
 namespace {
 

@@ -12,10 +12,10 @@
 #include "foundation/math/VectorExpect.h"
 #include "geometry/GeometryFixtures.h"
 #include "geometry/niUtilUnit.h"
+#include "model/core/ibSysTexture.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSplines.h"
 #include "support/PythonCheck.h"
-#include "view/ibSysTexture.h"
 
 namespace {
 

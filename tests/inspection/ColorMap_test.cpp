@@ -5,10 +5,10 @@
 
 #include <set>
 
+#include "foundation/math/ColorScaleUnit.h"
 #include "inspection/ColorMapUnit.h"
+#include "model/core/ibSysTexture.h"
 #include "model/core/kuSysCoreUnit.h"
-#include "view/ColorScaleUnit.h"
-#include "view/ibSysTexture.h"
 
 TEST(ColorMapTest, SchemeZeroBandsAndEnds) {
   TColorMapScale s;

@@ -12,8 +12,8 @@
 #include "meshops/MeshopsFixtures.h"
 #include "meshops/OffsetFixtures.h"
 #include "model/core/SysMeshWalk.h"
+#include "model/core/ibSysTexture.h"
 #include "platform/Gauge.h"
-#include "view/ibSysTexture.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "SmoothFixtures.h"
 #include "meshops/ComponentWrapperUnit.h"
 #include "model/core/MeshFixtures.h"
-#include "view/ibSysTexture.h"
+#include "model/core/ibSysTexture.h"
 
 namespace {
 

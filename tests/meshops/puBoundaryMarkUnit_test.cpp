@@ -8,12 +8,12 @@
 #include "geometry/kuUtilUnit.h"
 #include "meshops/puBoundaryMarkUnit.h"
 #include "model/core/MeshFixtures.h"
+#include "model/core/ibSysTexture.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/voSysCoreListsUnit.h"
 #include "support/AdmeshReport.h"
 #include "support/RunCommand.h"
 #include "support/TempDir.h"
-#include "view/ibSysTexture.h"
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include "foundation/math/wyMath3DUnit.h"
 #include "meshops/voAppendTextureComponentA.h"
 #include "meshops/voTextureProjectionComponentA.h"
+#include "model/core/ibSysTexture.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "platform/Picture.h"
 #include "platform/Streams.h"
@@ -23,7 +24,6 @@
 #include "support/PythonCheck.h"
 #include "support/TempDir.h"
 #include "tests/meshops/TextureProjectionFixtures.h"
-#include "view/ibSysTexture.h"
 
 namespace {
 

@@ -8,12 +8,12 @@
 #include <unordered_map>
 #include <vector>
 
+#include "foundation/math/ColorScaleUnit.h"
 #include "model/core/MeshFixtures.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "skins/ColourByDifferenceUnit.h"
 #include "support/PythonCheck.h"
 #include "support/TempDir.h"
-#include "view/ColorScaleUnit.h"
 
 namespace {
 

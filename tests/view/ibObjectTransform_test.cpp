@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "view/ibObjectTransform.h"
-#include "view/ibSysTexture.h"
+#include "model/core/ibObjectTransform.h"
+#include "model/core/ibSysTexture.h"
 
 namespace {
 

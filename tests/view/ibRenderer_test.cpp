@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "foundation/settings/GlobalPropertyUnit.h"
+#include "model/core/ibSysTexture.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "view/ibRenderer.h"
-#include "view/ibSysTexture.h"
 #include "view/ibVertexBuffers.h"
 
 namespace {

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "foundation/math/ColorScaleUnit.h"
 #include "model/core/MeshFixtures.h"
+#include "model/core/ibSysTexture.h"
 #include "model/core/kuSysCoreUnit.h"
-#include "view/ColorScaleUnit.h"
-#include "view/ibSysTexture.h"
 #include "view/niColorMapUnit.h"
 
 namespace {

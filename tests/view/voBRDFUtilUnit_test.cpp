@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "model/core/kuSysCoreUnit.h"
+#include "model/core/voBRDFUtilUnit.h"
 #include "view/ibRenderer.h"
 #include "view/ibVertexBuffers.h"
-#include "view/voBRDFUtilUnit.h"
 
 namespace {
 

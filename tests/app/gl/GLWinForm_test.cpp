@@ -17,10 +17,10 @@
 #include "features/qt/AssyFormWindowQt.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "model/core/MeshFixtures.h"
+#include "model/core/ibObjectTransform.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "support/TempDir.h"
 #include "view/gl/PinGLDriver.h"
-#include "view/ibObjectTransform.h"
 #include "view/qt/wyOpenGLWidget.h"
 
 namespace {

@@ -20,11 +20,11 @@
 #include "features/qt/PartSourceRecordsUnit.h"
 #include "foundation/math/wyMath3DUnit.h"
 #include "geometry/SectionFixtures.h"
+#include "model/core/ibObjectTransform.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "platform/MessageSink.h"
 #include "support/TempDir.h"
 #include "view/ExpressionEval.h"
-#include "view/ibObjectTransform.h"
 #include "view/qt/ValueEdits.h"
 
 namespace {

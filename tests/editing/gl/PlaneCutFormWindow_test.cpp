@@ -24,6 +24,7 @@
 #include "features/qt/PartSourceRecordsUnit.h"
 #include "foundation/math/wyLineUnit.h"
 #include "geometry/GeometryFixtures.h"
+#include "model/core/ibObjectTransform.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/selection/voSelectionComponentA.h"
 #include "platform/MessageSink.h"
@@ -31,7 +32,6 @@
 #include "skins/SkinUnit.h"
 #include "support/TempDir.h"
 #include "view/ExpressionEval.h"
-#include "view/ibObjectTransform.h"
 #include "view/qt/ValueEdits.h"
 
 namespace {

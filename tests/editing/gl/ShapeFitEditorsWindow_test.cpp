@@ -21,13 +21,13 @@
 #include "features/qt/AssyFormWindowQt.h"
 #include "foundation/math/ibQuaternion.h"
 #include "meshops/HoleFixtures.h"
+#include "model/core/ibObjectTransform.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSplines.h"
 #include "model/selection/voSelectionComponentA.h"
 #include "platform/MessageSink.h"
 #include "scanproc/gl/EditorWindowFixture.h"
 #include "tools/LoftFixtures.h"
-#include "view/ibObjectTransform.h"
 #include "view/wyOpenGLWindowComponentA.h"
 
 namespace {

@@ -20,12 +20,12 @@
 #include "foundation/math/wyMath3DUnit.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "meshops/OffsetFixtures.h"
+#include "model/core/ibObjectTransform.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "platform/MessageSink.h"
 #include "scanproc/gl/EditorWindowFixture.h"
 #include "support/TempDir.h"
 #include "view/ExpressionEval.h"
-#include "view/ibObjectTransform.h"
 #include "view/ni2DWindowUnit.h"
 
 namespace {

@@ -40,6 +40,7 @@
 #include "features/qt/PartSourceRecordsUnit.h"
 #include "features/wySaveqvmFileUnit.h"
 #include "formats/wyCompressionComponentA.h"
+#include "foundation/math/ColorScaleUnit.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "geometry/vo2DPrimitiveUnit.h"
 #include "model/core/kuSysCoreUnit.h"
@@ -48,7 +49,6 @@
 #include "platform/MessageSink.h"
 #include "support/QtTestApp.h"
 #include "support/TempDir.h"
-#include "view/ColorScaleUnit.h"
 #include "view/ExpressionEval.h"
 #include "view/qt/ValueEdits.h"
 

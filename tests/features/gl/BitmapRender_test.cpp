@@ -15,6 +15,7 @@
 #include "features/qt/niOpenGLBitmapRenderUnit.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "model/core/MeshFixtures.h"
+#include "model/core/ibSysTexture.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "platform/Exceptions.h"
 #include "platform/Picture.h"
@@ -22,7 +23,6 @@
 #include "support/TempDir.h"
 #include "support/TestPaths.h"
 #include "view/gl/PinGLDriver.h"
-#include "view/ibSysTexture.h"
 
 namespace {
 

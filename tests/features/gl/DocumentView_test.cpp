@@ -20,12 +20,12 @@
 #include "foundation/math/ibQuaternion.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "model/core/MeshFixtures.h"
+#include "model/core/ibObjectTransform.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "support/QtTestApp.h"
 #include "support/TempDir.h"
 #include "support/TestPaths.h"
 #include "view/gl/PinGLDriver.h"
-#include "view/ibObjectTransform.h"
 #include "view/ibRenderer.h"
 #include "view/qt/OffscreenGLCanvas.h"
 

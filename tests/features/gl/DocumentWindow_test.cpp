@@ -19,12 +19,12 @@
 #include "features/qt/FeatureEditorRegistryQt.h"
 #include "features/qt/SFileFeatureBaseFormUnit.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
+#include "model/core/ibObjectTransform.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "support/QtInput.h"
 #include "support/QtTestApp.h"
 #include "support/TempDir.h"
 #include "support/TestPaths.h"
-#include "view/ibObjectTransform.h"
 
 namespace {
 

@@ -19,10 +19,10 @@
 #include "foundation/math/ibQuaternion.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "meshops/qeCreateSplineCylinderComponentA.h"
+#include "model/core/ibObjectTransform.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "support/QtTestApp.h"
 #include "support/TestPaths.h"
-#include "view/ibObjectTransform.h"
 
 #include <QCheckBox>
 #include <QComboBox>

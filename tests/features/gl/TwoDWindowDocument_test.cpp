@@ -25,10 +25,13 @@
 #include "features/gl/DocumentWindowFixture.h"
 #include "features/gl/TwoDWindowTestForm.h"
 #include "features/qt/AssyFormWindowQt.h"
+#include "foundation/math/ColorScaleUnit.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "geometry/ImageHelpersUnit.h"
 #include "geometry/ni2DPrimitiveUnit.h"
 #include "geometry/vo2DPrimitiveUnit.h"
+#include "model/core/ibObjectTransform.h"
+#include "model/core/ibSysTexture.h"
 #include "model/core/kuSysCoreUnitSketches.h"
 #include "model/core/kuSysCoreUnitSplines.h"
 #include "model/files/EnhancedMetafileWriter.h"
@@ -38,10 +41,7 @@
 #include "support/RunCommand.h"
 #include "support/TempDir.h"
 #include "support/TestPaths.h"
-#include "view/ColorScaleUnit.h"
-#include "view/ibObjectTransform.h"
 #include "view/ibRenderer.h"
-#include "view/ibSysTexture.h"
 
 namespace {
 

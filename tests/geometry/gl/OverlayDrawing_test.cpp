@@ -24,6 +24,8 @@
 #include "geometry/ViewTextureProjection.h"
 #include "geometry/niUtilUnitMarker.h"
 #include "geometry/qt/ViewRenderingQt.h"
+#include "model/core/ibObjectTransform.h"
+#include "model/core/ibSysTexture.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSplines.h"
 #include "platform/MessageSink.h"
@@ -33,8 +35,6 @@
 #include "support/RunCommand.h"
 #include "support/TestPaths.h"
 #include "view/gl/OffscreenRender.h"
-#include "view/ibObjectTransform.h"
-#include "view/ibSysTexture.h"
 #include "view/qt/FontDisplayListsQt.h"
 #include "view/voOpenGLUtilUnit.h"
 

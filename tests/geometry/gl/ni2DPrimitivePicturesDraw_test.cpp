@@ -13,10 +13,10 @@
 #include "geometry/ni2DPrimitiveUnit.h"
 #include "geometry/qt/TextRasterizerQt.h"
 #include "geometry/qt/niSketchPopupQt.h"
+#include "model/core/ibSysTexture.h"
 #include "model/core/kuSysCoreUnitSketches.h"
 #include "support/PictureFixtures.h"
 #include "support/TestPaths.h"
-#include "view/ibSysTexture.h"
 #include "view/niRenderingContext.h"
 
 namespace {

@@ -11,10 +11,10 @@
 #include <set>
 
 #include "inspection/qt/ColorMapFormUnit.h"
+#include "model/core/ibSysTexture.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "support/QtTestApp.h"
 #include "support/TestPaths.h"
-#include "view/ibSysTexture.h"
 
 TEST(ColorMapForm, TheBandedScaleShowsBeyondTheRangeAndItsTextureIsMadeAtShow) {
   QtTestApp();

@@ -9,12 +9,12 @@
 #include <map>
 
 #include "meshops/voTextureProjectionComponentA.h"
+#include "model/core/ibSysTexture.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "support/QtTestApp.h"
 #include "tests/meshops/TextureProjectionFixtures.h"
 #include "view/gl/OffscreenRender.h"
 #include "view/ibRenderer.h"
-#include "view/ibSysTexture.h"
 #include "view/voOpenGLUtilUnit.h"
 
 namespace {

@@ -11,13 +11,13 @@
 #include <pugixml.hpp>
 
 #include "model/core/MeshFixtures.h"
+#include "model/core/ibObjectTransform.h"
+#include "model/core/ibSysTexture.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/voSysCoreListsUnit.h"
 #include "model/curves/VeDataPermUnit.h"
 #include "model/search/SysSearchCubes.h"
-#include "view/ibObjectTransform.h"
 #include "view/ibRenderer.h"
-#include "view/ibSysTexture.h"
 
 namespace {
 

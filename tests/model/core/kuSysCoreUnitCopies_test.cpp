@@ -7,10 +7,10 @@
 
 #include "foundation/math/ibQuaternion.h"
 #include "model/core/MeshFixtures.h"
+#include "model/core/ibObjectTransform.h"
+#include "model/core/ibSysTexture.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/curves/VeDataPermUnit.h"
-#include "view/ibObjectTransform.h"
-#include "view/ibSysTexture.h"
 
 namespace {
 

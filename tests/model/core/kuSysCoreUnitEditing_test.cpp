@@ -11,8 +11,8 @@
 
 #include "geometry/kuUtilUnit.h"
 #include "model/core/MeshFixtures.h"
+#include "model/core/ibSysTexture.h"
 #include "model/core/kuSysCoreUnit.h"
-#include "view/ibSysTexture.h"
 
 namespace {
 

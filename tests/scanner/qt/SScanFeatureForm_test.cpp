@@ -32,6 +32,7 @@
 #include "foundation/language/voMultiLanguageSupportUnit.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "geometry/kuUtilUnit.h"
+#include "model/core/ibObjectTransform.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "platform/MessageSink.h"
 #include "scanner/qt/SScanFeatureFormUnit.h"
@@ -44,7 +45,6 @@
 #include "support/TempDir.h"
 #include "support/TestPaths.h"
 #include "tests/scanner/RecordingWorkflowSkin.h"
-#include "view/ibObjectTransform.h"
 #include "view/qt/ValueEdits.h"
 #include "view/wyOpenGLWindowComponentA.h"
 

@@ -24,6 +24,7 @@
 #include "features/gl/DocumentWindowFixture.h"
 #include "features/qt/AssyFormWindowQt.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
+#include "model/core/ibObjectTransform.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "scanproc/HomogeniseFixtures.h"
 #include "scanproc/PointQualityFixtures.h"
@@ -36,7 +37,6 @@
 #include "scanproc/quality/ewCylinderExtractionUnit.h"
 #include "support/QtTestApp.h"
 #include "support/TestPaths.h"
-#include "view/ibObjectTransform.h"
 #include "view/wyOpenGLWindowComponentA.h"
 
 namespace {

@@ -26,6 +26,7 @@
 #include "features/gl/DocumentWindowFixture.h"
 #include "features/qt/AssyFormWindowQt.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
+#include "model/core/ibObjectTransform.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "platform/FormatText.h"
 #include "scanproc/DieCastFixtures.h"
@@ -40,7 +41,6 @@
 #include "scanproc/qt/OTeethScanRegisterFeatureBaseFormUnit.h"
 #include "support/QtTestApp.h"
 #include "support/TestPaths.h"
-#include "view/ibObjectTransform.h"
 #include "view/qt/voGroupControlUnit.h"
 #include "view/wyOpenGLWindowComponentA.h"
 

@@ -21,6 +21,7 @@
 
 #include "features/AssyFormUnit.h"
 #include "formats/wyHPSCompressionComponentA.h"
+#include "foundation/math/ColorScaleUnit.h"
 #include "hearing/orders/HollinDispenserUnit.h"
 #include "model/core/MeshFixtures.h"
 #include "model/core/kuSysCoreUnit.h"
@@ -32,7 +33,6 @@
 #include "scanproc/qt/qeAnnotationFormUnit.h"
 #include "support/QtTestApp.h"
 #include "support/TempDir.h"
-#include "view/ColorScaleUnit.h"
 #include "view/niColorMapUnit.h"
 #include "view/wyOpenGLWindowComponentA.h"
 

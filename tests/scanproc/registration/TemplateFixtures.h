@@ -9,9 +9,9 @@
 
 #include "bench/ImpressionShape.h"
 #include "foundation/math/wyMath3DUnit.h"
+#include "model/core/ibSysTexture.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSplines.h"
-#include "view/ibSysTexture.h"
 
 namespace templtest {
 

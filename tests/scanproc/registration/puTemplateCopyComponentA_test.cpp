@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "foundation/math/wyMath3DUnit.h"
+#include "model/core/ibSysTexture.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSplines.h"
 #include "model/search/SysSearchCubes.h"
 #include "scanproc/registration/RegistrationFixtures.h"
 #include "scanproc/registration/TemplateFixtures.h"
-#include "view/ibSysTexture.h"
 
 namespace {
 

@@ -18,6 +18,7 @@
 #include "features/gl/DrawingDocument.h"
 #include "foundation/math/ibQuaternion.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
+#include "model/core/ibObjectTransform.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "platform/MessageSink.h"
 #include "support/QtInput.h"
@@ -30,7 +31,6 @@
 #include "view/ExpressionEval.h"
 #include "view/gl/OffscreenRender.h"
 #include "view/ibCamera.h"
-#include "view/ibObjectTransform.h"
 #include "view/voOpenGLUtilUnit.h"
 
 namespace {

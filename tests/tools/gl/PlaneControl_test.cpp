@@ -15,6 +15,7 @@
 
 #include "geometry/voSliceUnit.h"
 #include "model/core/MeshFixtures.h"
+#include "model/core/ibObjectTransform.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSplines.h"
 #include "model/selection/voSelectionComponentA.h"
@@ -24,7 +25,6 @@
 #include "view/gl/OffscreenRender.h"
 #include "view/gl/PinGLDriver.h"
 #include "view/ibCamera.h"
-#include "view/ibObjectTransform.h"
 #include "view/qt/OffscreenGLCanvas.h"
 
 namespace {

@@ -17,10 +17,10 @@
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "model/core/MeshFixtures.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "model/core/voBRDFUtilUnit.h"
 #include "support/QtTestApp.h"
 #include "view/gl/OffscreenRender.h"
 #include "view/ibRenderer.h"
-#include "view/voBRDFUtilUnit.h"
 #include "view/voOpenGLUtilUnit.h"
 
 namespace {

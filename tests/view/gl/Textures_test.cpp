@@ -13,12 +13,13 @@
 
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "geometry/qt/ViewRenderingQt.h"
+#include "model/core/ibSysTexture.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "platform/Picture.h"
 #include "support/QtTestApp.h"
 #include "view/gl/OffscreenRender.h"
 #include "view/ibRenderer.h"
-#include "view/ibSysTexture.h"
+#include "view/ibSysTextureGL.h"
 #include "view/niRenderingContext.h"
 #include "view/qt/OffscreenGLCanvas.h"
 #include "view/voOpenGLUtilUnit.h"
@@ -94,7 +95,7 @@ class TexturesTest : public ::testing::Test {
 TEST_F(TexturesTest, ImageAboveTheLargestSizeIsReducedByWholeSteps) {
   handler->MaxTextureSizeLimit = 2048;
   TTextureImage* image = handler->CreateImage2D(CoordinateImage(4096, 3000), 4096, 3000, GL_RGBA8_VALUE);
-  handler->UploadImage(RC(), image);
+  UploadTextureImage(*handler, RC(), image);
   ASSERT_NE(handler->GetName(RC(), image), 0u);
   off->View().MakeCurrent();
   glBindTexture(GL_TEXTURE_2D, handler->GetName(RC(), image));
@@ -120,7 +121,7 @@ TEST_F(TexturesTest, SecondReleaseFreesTheImageAndItsNamesInEveryContext) {
   TTextureImage* image = handler->CreateImage2D(Solid(8, 8, 10, 20, 30), 8, 8, GL_RGBA8_VALUE);
   handler->AddImageRef(image);
   TRenderingContext* first = RC();
-  handler->UploadImage(first, image);
+  UploadTextureImage(*handler, first, image);
   // A second context of the view (an off-screen picture) gets the image as
   // it is added.
   TOffscreenGLCanvas canvas(16, 16);

@@ -1,6 +1,4 @@
-#include "view/ibObjectTransform.h"
-
-#include <GL/gl.h>
+#include "model/core/ibObjectTransform.h"
 
 WB_REGISTER_CLASS(TObjectTransform);
 
@@ -66,21 +64,4 @@ bool TObjectTransform::Equals(const TObjectTransform& Other) const {
          Rotation.W == Other.Rotation.W && Translation.X == Other.Translation.X &&
          Translation.Y == Other.Translation.Y && Translation.Z == Other.Translation.Z && Scale.X == Other.Scale.X &&
          Scale.Y == Other.Scale.Y && Scale.Z == Other.Scale.Z;
-}
-
-void TObjectTransform::MultGLMatrix() const {
-  glTranslatef(Translation.X, Translation.Y, Translation.Z);
-  glScalef(Scale.X, Scale.Y, Scale.Z);
-  TMatrix4x4f r;
-  QuaternionToMatrix4x4f(Rotation, /*transpose=*/true, r);
-  // OpenGL reads columns: the transposed row-major array is the rotation.
-  MatrixTranspose4x4f(r);
-  float values[16];
-  for (int i = 0; i < 4; ++i) {
-    values[4 * i] = r[i].X;
-    values[4 * i + 1] = r[i].Y;
-    values[4 * i + 2] = r[i].Z;
-    values[4 * i + 3] = r[i].W;
-  }
-  glMultMatrixf(values);
 }

@@ -99,17 +99,8 @@ class TTextureHandler : public TObject {
   void ReleaseImage(TTextureImage* Image);
   bool IsRegistered(const TTextureImage* Image) const;
 
-  // Texture names per rendering context. The context must be current (or is
-  // made current) while a name is made, bound or deleted.
-  // Uploads a 2-D image into RC (a name made before is replaced); images
-  // above the hardware's maximum size are reduced by whole-pixel steps.
-  void UploadImage(TRenderingContext* RC, TTextureImage* Image);
-  // Every registered image into RC (a context the view has just added).
-  void UploadAllToRC(TRenderingContext* RC);
-  // Binds the image's name in RC (the handler's current context when RC is
-  // null) with its wrap mode and filters and modulated lighting. Nothing when
-  // the image has no name there. Raises Exception without a context handler.
-  void BindImage(TRenderingContext* RC, TTextureImage* Image);
+  // Texture names per rendering context: the view makes, binds and deletes
+  // them (view/ibSysTextureGL.h); the handler keeps the table.
   uint32_t GetName(const TRenderingContext* RC, const TTextureImage* Image) const;
   int32_t FindName(const TRenderingContext* RC, const TTextureImage* Image) const;
   void SetName(TRenderingContext* RC, TTextureImage* Image, uint32_t Name);
@@ -123,8 +114,16 @@ class TTextureHandler : public TObject {
   // When positive, uploads take this as the hardware's largest texture size
   // if it is smaller (lets tests reach the reduction on any driver).
   int32_t MaxTextureSizeLimit = 0;
-
- private:
-  // RC is still one of the view's contexts.
-  bool ContextAlive(const TRenderingContext* RC) const;
 };
+
+// The graphics side of texture names. The view registers it when its
+// texture uploads are linked in; without it no name can have been made, so
+// a dropped entry has no name to delete.
+class ITextureNameService {
+ public:
+  virtual ~ITextureNameService() = default;
+  // Deletes Entry's name in its context when that context is still alive.
+  virtual void DeleteName(const TTextureHandler& Handler, const TRCTextureName& Entry) = 0;
+};
+// Null unregisters.
+void RegisterTextureNameService(ITextureNameService* Service);

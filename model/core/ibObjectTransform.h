@@ -28,8 +28,6 @@ class TObjectTransform : public TVirtualPersistent {
   void GetRotationMatrix(bool Invert, TMatrix3x3f& M) const;
   // Scale and translation blended linearly, rotation spherically.
   void Interpolate(const TObjectTransform& A, const TObjectTransform& B, float T);
-  // Multiplies the current OpenGL matrix by the transform.
-  void MultGLMatrix() const;
   // All ten values exactly equal.
   bool Equals(const TObjectTransform& Other) const;
 

@@ -1,13 +1,12 @@
-#include "view/ibSysTexture.h"
-
-#include <GL/gl.h>
+#include "model/core/ibSysTexture.h"
 
 #include <algorithm>
-#include <string>
 
-#include "geometry/ViewRenderingUnit.h"
-#include "platform/Exceptions.h"
-#include "view/niRenderingContext.h"
+namespace {
+ITextureNameService* gTextureNameService = nullptr;
+}  // namespace
+
+void RegisterTextureNameService(ITextureNameService* Service) { gTextureNameService = Service; }
 
 TSysTexture::TSysTexture(int32_t ATextureIndex, const TVector2f& UV0, const TVector2f& UV1, const TVector2f& UV2)
     : TextureIndex(ATextureIndex), UV{UV0, UV1, UV2} {}
@@ -109,20 +108,10 @@ void TTextureHandler::SetName(TRenderingContext* RC, TTextureImage* Image, uint3
   Names.push_back(entry);
 }
 
-bool TTextureHandler::ContextAlive(const TRenderingContext* RC) const {
-  if (RC == nullptr || RCHandler == nullptr) return false;
-  for (const auto& c : RCHandler->Contexts)
-    if (c.get() == RC) return true;
-  return false;
-}
-
 void TTextureHandler::DeleteName(int32_t Index) {
   if (Index < 0 || Index >= static_cast<int32_t>(Names.size())) return;
   TRCTextureName* entry = Names[static_cast<size_t>(Index)];
-  if (entry->Name != 0 && ContextAlive(entry->RC) && entry->RC->Activate()) {
-    const GLuint name = entry->Name;
-    glDeleteTextures(1, &name);
-  }
+  if (entry->Name != 0 && gTextureNameService != nullptr) gTextureNameService->DeleteName(*this, *entry);
   Names.erase(Names.begin() + Index);
   delete entry;
 }
@@ -143,58 +132,4 @@ std::vector<uint8_t> ReduceRGBAImage(const uint8_t* Data, int32_t Width, int32_t
       std::copy_n(Data + (y * rowStep * static_cast<size_t>(Width) + x * colStep) * 4, 4,
                   reduced.data() + (y * static_cast<size_t>(NewWidth) + x) * 4);
   return reduced;
-}
-
-void TTextureHandler::UploadImage(TRenderingContext* RC, TTextureImage* Image) {
-  if (RC == nullptr || Image == nullptr) return;
-  const int32_t old = FindName(RC, Image);
-  if (old >= 0) DeleteName(old);
-  if (!RC->Activate()) return;
-  GLuint name = 0;
-  glGenTextures(1, &name);
-  SetName(RC, Image, name);
-  if (Image->Dimensions != 2 || Image->Data == nullptr) return;
-  glBindTexture(GL_TEXTURE_2D, name);
-  GLint maxSize = 0;
-  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
-  if (MaxTextureSizeLimit > 0 && (maxSize <= 0 || MaxTextureSizeLimit < maxSize)) maxSize = MaxTextureSizeLimit;
-  const int32_t h = maxSize > 0 ? std::min(Image->Height, maxSize) : Image->Height;
-  const int32_t w = maxSize > 0 ? std::min(Image->Width, maxSize) : Image->Width;
-  const uint8_t* pixels = Image->Data;
-  std::vector<uint8_t> reduced;
-  if ((w != Image->Width || h != Image->Height) && Image->Format == GL_RGBA_VALUE) {
-    reduced = ReduceRGBAImage(Image->Data, Image->Width, Image->Height, w, h);
-    pixels = reduced.data();
-  }
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, Image->InternalFormat, w, h, 0, static_cast<GLenum>(Image->Format), GL_UNSIGNED_BYTE,
-               pixels);
-}
-
-void TTextureHandler::UploadAllToRC(TRenderingContext* RC) {
-  for (TTextureImage* image : Images) UploadImage(RC, image);
-}
-
-void TTextureHandler::BindImage(TRenderingContext* RC, TTextureImage* Image) {
-  if (RCHandler == nullptr)
-    throw Exception("Unable to activate texture. No Rendering Context handler defined for the Texture handler");
-  if (RC == nullptr) RC = RCHandler->CurrentContext();
-  const uint32_t name = GetName(RC, Image);
-  if (name == 0) return;
-  glEnable(GL_TEXTURE_2D);
-  glBindTexture(GL_TEXTURE_2D, name);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, Image->WrapMode);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, Image->WrapMode);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, Image->MagFilter);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, Image->MinFilter);
-  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-  int32_t major = 0, minor = 0;
-  GetGLVersion(major, minor);
-  const auto* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
-  const bool separate =
-      major > 1 || (major == 1 && minor > 1) ||
-      (extensions != nullptr &&
-       std::string(" ").append(extensions).append(" ").find(" GL_EXT_separate_specular_color ") != std::string::npos);
-  // Highlights stay white on textured surfaces.
-  if (separate) glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, GL_SEPARATE_SPECULAR_COLOR);
 }

@@ -1,4 +1,4 @@
-#include "view/voBRDFUtilUnit.h"
+#include "model/core/voBRDFUtilUnit.h"
 
 TSysBRDF::TSysBRDF(int32_t AKind, const TVector3f& V1, const TVector3f& V2, const TVector3f& V3) : Kind(AKind) {
   const TVector3f up = MakeVector3f(0, 1, 0);

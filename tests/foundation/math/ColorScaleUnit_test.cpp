@@ -1,4 +1,4 @@
-#include "view/ColorScaleUnit.h"
+#include "foundation/math/ColorScaleUnit.h"
 
 #include <gtest/gtest.h>
 
