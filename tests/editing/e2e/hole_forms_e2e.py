@@ -96,7 +96,7 @@ def open_loops(path):
 
 
 def admesh_report(path):
-    return subprocess.run(["admesh", path], capture_output=True, text=True).stdout
+    return subprocess.run(["admesh", path], capture_output=True, encoding="utf-8", errors="replace").stdout
 
 
 def main():
