@@ -30,6 +30,7 @@
 #include "platform/Exceptions.h"
 #include "platform/FormatText.h"
 #include "platform/Streams.h"
+#include "view/drawing/voSelectionComponentADraw.h"
 #include "view/qt/ValueEdits.h"
 #include "view/qt/voSelectionListBoxQt.h"
 #include "view/voOpenGLUtilUnit.h"
