@@ -138,7 +138,10 @@ function(wb_add_all_libraries)
     # geometry's matrix helpers later still.
     set_target_properties(${_folder} PROPERTIES LINK_INTERFACE_MULTIPLICITY 6)
     # Window code links the window code of the folders its folder links.
+    # Their calls go round a cycle as well (a form opening another folder's
+    # dialog): the cycle is repeated once more than by default.
     if(TARGET ${_folder}_qt)
+      set_target_properties(${_folder}_qt PROPERTIES LINK_INTERFACE_MULTIPLICITY 3)
       foreach(_dep IN LISTS WB_LINKS_${_folder})
         if(TARGET ${_dep}_qt)
           target_link_libraries(${_folder}_qt PUBLIC ${_dep}_qt)

@@ -23,13 +23,13 @@
 #include "foundation/language/qt/voMultiLanguageSupportQt.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "model/core/kuSysCoreUnit.h"
-#include "model/selection/qt/voSelectionListBoxQt.h"
 #include "model/selection/voSelectionComponentA.h"
 #include "platform/FormatText.h"
 #include "platform/Gauge.h"
 #include "platform/MessageSink.h"
 #include "view/qt/ValueEdits.h"
 #include "view/qt/voGroupControlUnit.h"
+#include "view/qt/voSelectionListBoxQt.h"
 
 WB_REGISTER_CLASS(TOPlaneCutFeatureForm);
 

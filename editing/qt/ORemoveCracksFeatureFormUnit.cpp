@@ -27,11 +27,12 @@
 #include "geometry/voSliceUnit.h"
 #include "hearing/shell/qt/ivRightClickTSysSplineComponentA.h"
 #include "model/core/kuSysCoreUnit.h"
-#include "model/selection/qt/voSelectionListBoxQt.h"
 #include "platform/Exceptions.h"
 #include "platform/FormatText.h"
 #include "platform/Streams.h"
+#include "view/drawing/voSelectionComponentADraw.h"
 #include "view/qt/ValueEdits.h"
+#include "view/qt/voSelectionListBoxQt.h"
 #include "view/voOpenGLUtilUnit.h"
 
 WB_REGISTER_CLASS(TORemoveCracksFeatureForm);

@@ -24,6 +24,7 @@
 #include "model/core/kuSysCoreUnit.h"
 #include "platform/Exceptions.h"
 #include "platform/Gauge.h"
+#include "view/drawing/voSelectionComponentADraw.h"
 #include "view/qt/ValueEdits.h"
 
 WB_REGISTER_CLASS(TOSplineCutFeatureForm);

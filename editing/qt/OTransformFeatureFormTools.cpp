@@ -40,6 +40,7 @@
 #include "platform/MessageSink.h"
 #include "skins/HearingShellPlacementUnit.h"
 #include "skins/SkinUnit.h"
+#include "view/drawing/puSearchCubeUnitDraw.h"
 #include "view/ni2DWindowUnit.h"
 #include "view/qt/ValueEdits.h"
 #include "view/voOpenGLUtilUnit.h"
@@ -487,7 +488,7 @@ void TOTransformFeatureForm::OpenGLDraw(int32_t mode) {
     }
     if (ChBoxShowCubes->isChecked())
       if (TSysModel* u = FCollision.UnionModel())
-        if (TFacetSearchCubeAbstract* cube = u->Facets.GetSearchCube()) cube->DrawCells(kCellColour, 1.0f);
+        if (TFacetSearchCubeAbstract* cube = u->Facets.GetSearchCube()) DrawCells(*cube, kCellColour, 1.0f);
     if (ChBoxSpecialDraw->isChecked())
       if (TSysModel* special = FSpecialDrawModel) {
         TVector3f direction{0, 0, -1};

@@ -28,11 +28,11 @@
 #include "foundation/language/qt/voMultiLanguageSupportQt.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSketches.h"
-#include "model/selection/qt/voSelectionListBoxQt.h"
 #include "model/selection/voSelectionComponentA.h"
 #include "platform/Gauge.h"
 #include "view/ni2DWindowUnit.h"
 #include "view/qt/ValueEdits.h"
+#include "view/qt/voSelectionListBoxQt.h"
 
 WB_REGISTER_CLASS(TOTransformFeatureForm);
 

@@ -12,8 +12,10 @@
 #include "formats/ijSysObjectPointCloudScanDataUnit.h"
 #include "foundation/math/wyMath3DUnit.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "model/core/kuSysCoreUnitSketches.h"
 #include "model/core/kuSysCoreUnitSplines.h"
 #include "model/core/niSysObjectUnit.h"
+#include "model/core/qeSysObjectAnnotationUnit.h"
 
 namespace {
 
@@ -102,6 +104,30 @@ TEST(SysObjectList, EmptyListAndWrappedModel) {
   copy.Transform(t);
   copy.GetBounds(b[0], b[1], b[2], b[3], b[4], b[5]);
   EXPECT_FLOAT_EQ(b[2], 3);
+}
+
+// The kernel's model tests run without the view, which alone installs the
+// drawing: every drawing routine then does nothing, and touches nothing.
+TEST(SysObjectDrawing, WithoutTheViewNothingIsDrawn) {
+  ASSERT_EQ(TSysSpline::DrawHook, nullptr) << "these tests run without the view's drawing";
+  TSysModel model;
+  TSysSpline* s = new TSysSpline();
+  s->AddPoint({0, 0, 0});
+  s->AddPoint({1, 0, 0});
+  s->PointsVisible = true;
+  model.Splines->Add(s);
+  model.Splines->Draw({0, 0, -1}, 0, false, 1, 0, nullptr);
+  model.Splines->DrawPoints();
+  model.Splines->DrawLines(1);
+  EXPECT_EQ(s->GetModel(), nullptr) << "the tube is built only to be drawn";
+  TSysSketch sketch;
+  sketch.Draw({0, 0, -1}, false, false, 0);
+  TSysObjectAnnotationPoint label;
+  label.UserCP->Position = {1, 2, 3};
+  model.SysObjects->Add(new TSysObjectSysModel());
+  model.SysObjects->Draw({0, 0, -1}, 0, &model, false, nullptr);
+  label.Draw({0, 0, -1}, 0, &model, false, nullptr);
+  EXPECT_EQ(label.Anchor.X, 0.0f) << "the label is placed only when drawn";
 }
 
 TEST(SysObject, XMLLeavesTheListLinksOut) {

@@ -5,6 +5,7 @@
 // tessellation.
 
 #include <GL/gl.h>
+#include <GL/glu.h>
 #include <gtest/gtest.h>
 
 #include <QColor>
@@ -22,11 +23,28 @@
 
 namespace {
 
+// The flat test surface that also hands itself to a GLU NURBS renderer as a
+// bilinear patch, so trimmed drawing can be checked without a B-spline
+// surface.
+class TNurbsTestSurface : public TTestSurface {
+ public:
+  using TTestSurface::TTestSurface;
+  void AddToNurbsRenderer(GLUnurbs* Nurbs) override {
+    static GLfloat knots[4] = {0, 0, 1, 1};
+    static GLfloat descending[4] = {1, 1, 0, 0};
+    GLfloat points[12] = {0, 0, 0, Size, 0, 0, 0, Size, 0, Size, Size, 0};
+    gluNurbsSurface(Nurbs, 4, BadKnots ? descending : knots, 4, knots, 3, 6, points, 2, 2, GL_MAP2_VERTEX_3);
+  }
+
+  // Hands GLU descending knots, which it refuses.
+  bool BadKnots = false;
+};
+
 // A 4 x 4 plane at -2..2 (drawn moved by -2), trimmed by a circle of radius
 // 1.2 round (-0.12, 0.08), off the knot lines.
 std::unique_ptr<TSysObjectTrimmedSurface> TrimmedDisc(bool WithOuter) {
   auto t = std::make_unique<TSysObjectTrimmedSurface>();
-  t->BaseSurface = std::make_unique<TTestSurface>(4, 0, 2, 2);
+  t->BaseSurface = std::make_unique<TNurbsTestSurface>(4, 0, 2, 2);
   if (WithOuter) {
     auto outer = std::make_unique<TSysObjectCurveOnParametricSurface>();
     outer->ParameterCurve.reset(Circle(0.47f, 0.52f, 0.3f, 80, /*Clockwise=*/false));
@@ -132,7 +150,7 @@ TEST(TrimmedSurfaceDraw, AnOpenTrimLoopDrawsTheTessellation) {
 TEST(TrimmedSurfaceDraw, NurbsErrorBecomesAnException) {
   TOffscreenDrawing d;
   auto t = TrimmedDisc(/*WithOuter=*/true);
-  dynamic_cast<TTestSurface*>(t->BaseSurface.get())->BadKnots = true;
+  dynamic_cast<TNurbsTestSurface*>(t->BaseSurface.get())->BadKnots = true;
   TSysModel owner;
   owner.ObjectDisplayFlags = kObjectDisplayGLUNurbs | kObjectDisplayTrimmed;
   try {

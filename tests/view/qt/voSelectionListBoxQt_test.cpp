@@ -1,4 +1,4 @@
-#include "model/selection/qt/voSelectionListBoxQt.h"
+#include "view/qt/voSelectionListBoxQt.h"
 
 #include <gtest/gtest.h>
 
