@@ -127,6 +127,50 @@ TEST(EwRegistration, DestinationSearchedInPlaceIsLeftAsFound) {
   EXPECT_EQ(std::memcmp(&found[0], &found[1], sizeof found[0]), 0);
 }
 
+// The quality check runs on the caller's destination itself: it must leave
+// every flag as it found it, or a later registration onto the same open
+// destination takes the check's boundary marks for its own and drops those
+// facets from its copy, which gives another pose than onto a clean one.
+TEST(EwRegistration, TheQualityCheckLeavesTheDestinationAsFound) {
+  auto openSphere = [](TMovedSphere& s) {
+    s.Fixed.BuildVertexFacetLinks(/*UsePool=*/true);
+    std::vector<TSysFacet*> cap;
+    for (TSysFacet* f : s.Fixed.Facets)
+      if (f->Vertex[0]->Position().Z + f->Vertex[1]->Position().Z + f->Vertex[2]->Position().Z > 3 * 12.0f)
+        cap.push_back(f);
+    for (TSysFacet* f : cap) s.Fixed.DeleteFacet(f, /*DeleteIsolatedVertices=*/true);
+  };
+  auto flags = [](TSysModel& m) {
+    std::vector<uint32_t> all;
+    for (const TSysVertex* v : m.Vertices) all.push_back(v->Flags);
+    for (const TSysFacet* f : m.Facets) all.push_back(f->Flags);
+    return all;
+  };
+  auto registerOnto = [](TSysModel& destination, TSysModel& moving, bool qc) {
+    TewRegistrationComponentA reg;
+    reg.OModel = &moving;
+    reg.Destination = &destination;
+    reg.MaxIterations = 4;
+    reg.SamplePercentage = 25;
+    reg.CalculateQC = qc;
+    EXPECT_EQ(reg.Execute(), 0);
+    return reg.Transform;
+  };
+  TMovedSphere clean(3, {0.4f, -0.3f, 0.2f});
+  openSphere(clean);
+  const TMatrix4x4f expected = registerOnto(clean.Fixed, clean.Moving, false);
+
+  TMovedSphere checked(3, {0.4f, -0.3f, 0.2f});
+  openSphere(checked);
+  const std::vector<uint32_t> before = flags(checked.Fixed);
+  TSysModel first;
+  first.Assign(checked.Moving);
+  registerOnto(checked.Fixed, first, true);
+  EXPECT_EQ(flags(checked.Fixed), before);
+  const TMatrix4x4f again = registerOnto(checked.Fixed, checked.Moving, false);
+  EXPECT_EQ(std::memcmp(&again, &expected, sizeof expected), 0);
+}
+
 TEST(EwRegistration, RoughStageFromPickedPointsTurnsALargeMotionBack) {
   TSysModel cast, die;
   dietest::MakeCast(cast, false);
