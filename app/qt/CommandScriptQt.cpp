@@ -524,7 +524,17 @@ bool RunCommand(TMordanaMainForm& mainForm, const std::string& command, const st
     if (!ScanForm(mainForm).grab().save(QString::fromStdString(argument), "PNG"))
       throw Exception("Cannot save the scan form to " + argument);
   } else if (command == "quit") {
-    mainForm.close();
+    // The save question of a changed tree takes the script's answer, else
+    // No; a window that still refuses to close (a save that failed) ends
+    // the program with an error rather than leaving it to wait.
+    SetMessageSink(&ScriptMessages());
+    if (TCautiousDialogs::Instance) TCautiousDialogs::Instance->ByHand = false;
+    ScriptAnswers().SetQuitting(true);
+    if (!mainForm.close()) {
+      ScriptAnswers().SetQuitting(false);
+      Echo("quit: the main window stayed open");
+      QCoreApplication::exit(1);
+    }
     return false;
   } else if (!RunFormCommand(mainForm, command, argument) && !RunSkinCommand(mainForm, command, argument) &&
              !RunScanCommand(mainForm, command, argument)) {
