@@ -3,7 +3,9 @@
 time limit, driven by its test-only command script on the X server this
 test runs under (the program's view needs its OpenGL).
 
-A first start opens a point cloud too sparse for the advancing front to
+A first start answers an open dialog with a file that is not there (the
+window the dialog opens about it from within that answer is answered as
+well), then opens a point cloud too sparse for the advancing front to
 start (every point farther from the next than the largest gap), inserts a
 Triangulate step of that type and presses OK: the operator at the form is
 told that the rebuild failed. The tree is saved, changed once more, and the
@@ -21,6 +23,7 @@ Usage: unattended_runs_e2e.py PATH/TO/workbench
 
 import glob
 import os
+import re
 import subprocess
 import sys
 
@@ -65,12 +68,17 @@ def run(program, work):
 
     code, output = start("first", [
         "open " + f("sparse.pts"),
+        # A file that is not there: the open dialog's own "not found" window
+        # comes up from inside the script's answer, and is answered too.
+        "dialog-answer - file=" + f("missing.stl"), "menu-insert afSFile",
         "insert OTriangulate", "set ComboBoxType 1", "ok",
         "save-tree " + f("tree.qvm"),
         # A change after the save: quitting asks whether to save it.
         "insert OTriangulate", "ok",
     ])
     check(FAILURE in output, "the operator at the form was told the rebuild failed")
+    check(re.search(r'dialog ".*": .*missing\.stl', output) is not None,
+          "the open dialog's window about the missing file was answered")
     check("message (answered no, the script quits)" in output, "quitting answered the save question No")
     check(os.path.exists(f("tree.qvm")), "the tree was saved")
 
