@@ -17,9 +17,6 @@
 #include <memory>
 #include <string>
 
-#include "features/AssyFormUnit.h"
-#include "features/FeatureTree.h"
-#include "features/PModelFeatureUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "scanproc/features/ORegisterFeatureUnit.h"
 #include "scanproc/qt/MergeImplantByLoadingFilesFormUnit.h"
@@ -27,6 +24,7 @@
 #include "support/QtInput.h"
 #include "support/QtTestApp.h"
 #include "tests/scanproc/DieCastFixtures.h"
+#include "tests/scanproc/RegisterSceneFixtures.h"
 #include "tests/scanproc/registration/RegistrationFixtures.h"
 #include "view/qt/ValueEdits.h"
 #include "view/qt/voGroupControlUnit.h"
@@ -162,27 +160,14 @@ TEST(RegisterFeatureEditor, CastFormsOKAfterApplyMovesTheAuxiliaryModelOnce) {
   QtTestApp();
   for (const bool twoSided : {false, true}) {
     SCOPED_TRACE(twoSided);
-    TAssyForm doc;
-    doc.InitFeatureTree();
-    TPModelFeature* nodes[2] = {};
-    for (int k = 0; k < 2; ++k) {
-      TFeatureTreeItem* item = doc.FeatureTree.Add(nullptr, "Model " + std::to_string(k + 1));
-      nodes[k] = new TPModelFeature(&doc);
-      item->SetData(nodes[k]);
-      nodes[k]->SetTreeItem(item);
-      nodes[k]->SetState(rsBuilt);
-    }
-    TSysModel input, output;
-    dietest::MakeCast(input, true);
-    nodes[0]->GetModel()->Assign(input);
-    regtest::MakeTorus(*nodes[1]->GetModel(), 24, 12);
+    registerscene::TScene scene;
+    dietest::MakeCast(scene.Input, true);
+    scene.Dest().Assign(scene.Input);
+    regtest::MakeTorus(scene.Aux(), 24, 12);
     TSysModel auxBefore;
-    auxBefore.Assign(*nodes[1]->GetModel());
-    TORegisterFeature f(&doc);
-    f.SetInputModel(&input);
-    f.SetOutputModel(&output);
-    ASSERT_TRUE(f.SetDestinationFeature(nodes[0]));
-    ASSERT_TRUE(f.SetAuxFeature(nodes[1]));
+    auxBefore.Assign(scene.Aux());
+    TORegisterFeature f(&scene.Doc);
+    scene.Attach(f, /*aux=*/true);
     // The workflow's skip: each rebuild moves the auxiliary model by the
     // last transform and nothing else.
     f.TransformType = trtCastAutoRegistration;
@@ -191,7 +176,7 @@ TEST(RegisterFeatureEditor, CastFormsOKAfterApplyMovesTheAuxiliaryModelOnce) {
     auto movedBy = [&](const TMatrix4x4f& m) {
       double worst = 0;
       const TSysVertex* b = auxBefore.Vertices.First;
-      for (const TSysVertex* v : nodes[1]->GetModel()->Vertices) {
+      for (const TSysVertex* v : scene.Aux().Vertices) {
         worst = std::max<double>(worst, VectorDistance3f(v->Position(), PointTransform4x4f(b->Position(), m)));
         b = auxBefore.Vertices.NextOf(b);
       }
@@ -208,7 +193,7 @@ TEST(RegisterFeatureEditor, CastFormsOKAfterApplyMovesTheAuxiliaryModelOnce) {
     EXPECT_LT(movedBy(f.LastTransform), 1e-4) << "OK after Apply moved it again";
 
     f.CastAligned = false;
-    auxBefore.Assign(*nodes[1]->GetModel());
+    auxBefore.Assign(scene.Aux());
     form->show();
     form->BtnApply2->click();
     form->BtnResetClick();
