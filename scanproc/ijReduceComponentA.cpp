@@ -246,9 +246,16 @@ void TijReduceComponentA::ThinOutput(TSysModel& Output) {
 int32_t TijReduceComponentA::Execute() {
   if (OModel == nullptr) return 0;
   TSysModel& output = *OModel;
+  // The input given as the output too is read from a copy, or emptying the
+  // output would leave nothing to reduce.
+  std::unique_ptr<TSysModel> inputCopy;
+  if (IModel == OModel) {
+    inputCopy = std::make_unique<TSysModel>();
+    inputCopy->Assign(*IModel);
+  }
   output.ClearMesh();
   if (IModel == nullptr) return 0;
-  TSysModel& input = *IModel;
+  TSysModel& input = inputCopy ? *inputCopy : *IModel;
   if (CombineQualities && OptimalReduce) {
     OptimalReduction(input, output);
     ThinOutput(output);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "DieCastFixtures.h"
+#include "RegisterSceneFixtures.h"
 #include "bench/ImpressionShape.h"
 #include "features/AssyFormUnit.h"
 #include "features/FeatureTree.h"
@@ -34,33 +35,7 @@
 
 namespace {
 
-// A document with three model nodes (destination, auxiliary, spare) and the
-// feature's input and output models.
-struct TScene {
-  TAssyForm Doc;
-  TPModelFeature* Nodes[3] = {};
-  TSysModel Input, Output;
-  TScene() {
-    Doc.InitFeatureTree();
-    for (int k = 0; k < 3; ++k) {
-      TFeatureTreeItem* item = Doc.FeatureTree.Add(nullptr, "Model " + std::to_string(k + 1));
-      Nodes[k] = new TPModelFeature(&Doc);
-      item->SetData(Nodes[k]);
-      Nodes[k]->SetTreeItem(item);
-      Nodes[k]->SetState(rsBuilt);
-    }
-  }
-  TSysModel& Dest() { return *Nodes[0]->GetModel(); }
-  TSysModel& Aux() { return *Nodes[1]->GetModel(); }
-  void Attach(TORegisterFeature& f, bool aux = false) {
-    f.SetInputModel(&Input);
-    f.SetOutputModel(&Output);
-    ASSERT_TRUE(f.SetDestinationFeature(Nodes[0]));
-    if (aux) {
-      ASSERT_TRUE(f.SetAuxFeature(Nodes[1]));
-    }
-  }
-};
+using registerscene::TScene;
 
 // The largest distance between a model and another moved by M.
 double MovedDeviation(TSysModel& moved, TSysModel& original, const TMatrix4x4f& m) {

@@ -7,12 +7,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +26,7 @@
 #include "editing/qt/OTriangulateFeatureFormUnit.h"
 #include "editing/qt/OperationFormRecordsUnit.h"
 #include "features/AssyFormUnit.h"
+#include "features/DocumentViewHooks.h"
 #include "features/FeatureTree.h"
 #include "features/qt/PartSourceRecordsUnit.h"
 #include "features/qt/TreeFileFixedRecordUnit.h"
@@ -37,8 +41,15 @@
 #include "support/TempDir.h"
 #include "view/ExpressionEval.h"
 #include "view/qt/ValueEdits.h"
+#include "view/qt/voMessageFormWide.h"
 
 namespace {
+
+// The error log as a document's shell receives it.
+struct TLogShell : IDocumentShell {
+  std::vector<std::string> Lines;
+  void LogError(const std::string& line, const std::string& sender) override { Lines.push_back(sender + ": " + line); }
+};
 
 class PointCloudForms : public editfix::TDocumentFormTest {
  protected:
@@ -58,6 +69,11 @@ class PointCloudForms : public editfix::TDocumentFormTest {
   static void Sphere(TSysModel& m, int points, float radius) {
     trifix::MakeSphereCloud(m.Vertices, points, radius, 0);
     for (TSysVertex* v : m.Vertices) v->SetScanData(VectorScale3f(v->Position(), 1 / radius), 30);
+  }
+  // Points 10 apart: none has a neighbour within the advancing front's
+  // largest gap, so the front cannot start.
+  static void SparseCloud(TSysModel& m) {
+    for (int i = 0; i < 8; ++i) m.AddVertex({10.0f * i, 0, 10.0f * (i % 3)})->SetScanData({0, -1, 0}, 30);
   }
   static void PlaneWithOutliers(TSysModel& m, int outliers, float step = 0.1f) {
     planefix::MakePatch(m, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, 60, step);
@@ -101,6 +117,79 @@ TEST_F(PointCloudForms, TriangulateTimingMessageOnlyWhileTheFormShows) {
   ASSERT_EQ(messages.Count(), 1u);
   EXPECT_EQ(messages.LastText().rfind("Init:", 0), 0u) << messages.LastText();
   form->BtnCancel->click();
+}
+
+// A front that cannot start (every point farther than the largest gap from
+// the next) fails the rebuild. With the form closed nobody is there to
+// answer a message: the failure goes to the error log, and nothing is
+// asked; at the open form the operator is told.
+TEST_F(PointCloudForms, TriangulateFailureWithTheFormClosedIsLoggedNotAsked) {
+  TLogShell shell;
+  doc.Shell = &shell;
+  TSysModel cloud;
+  SparseCloud(cloud);
+  auto* form = Insert<TOTriangulateFeatureForm>(afOTriangulate, Open(cloud));
+  form->ComboBoxType->setCurrentIndex(1);
+  form->Rebuild();
+  EXPECT_FALSE(form->GetRebuildSucceeded());
+  EXPECT_EQ(messages.Count(), 0u) << messages.LastText();
+  ASSERT_EQ(shell.Lines.size(), 1u);
+  EXPECT_EQ(shell.Lines[0], "TOTriangulateFeatureForm: Triangulate (" + form->GetTreeItem()->GetText() +
+                                "): Unable to perform triangulation (Not enough staring vertices)");
+
+  doc.EditItem(form->GetTreeItem());
+  ASSERT_TRUE(form->isVisible());
+  form->BtnApply->click();
+  EXPECT_FALSE(form->GetRebuildSucceeded());
+  ASSERT_EQ(messages.Count(), 1u);
+  EXPECT_EQ(messages.LastText(), "Unable to perform triangulation (Not enough staring vertices)");
+  EXPECT_EQ(shell.Lines.size(), 1u);
+  form->BtnCancel->click();
+  doc.Shell = nullptr;
+}
+
+// A batch rebuild of a saved tree, as the workflows and an agent's runs
+// make it, with the program's own message windows: the failed triangulation
+// ends in the error log and shows no window (a watch closes any that shows
+// and remembers it, so that the test cannot wait for a person either).
+TEST_F(PointCloudForms, ABatchRebuildOfTheTreeShowsNoWindow) {
+  TSysModel cloud;
+  SparseCloud(cloud);
+  auto* form = Insert<TOTriangulateFeatureForm>(afOTriangulate, Open(cloud));
+  form->ComboBoxType->setCurrentIndex(1);
+  const std::vector<uint8_t> file = BuildTreeFile(doc, GlobalMordanaProperty());
+
+  TvoMessageDialogSink windows;
+  TScopedMessageSink programSink(windows);
+  std::vector<std::string> shown;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&shown] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal == nullptr) return;
+    std::string text = modal->windowTitle().toStdString();
+    for (const QLabel* label : modal->findChildren<QLabel*>()) text += " " + label->text().toStdString();
+    shown.push_back(text);
+    if (auto* dialog = qobject_cast<QDialog*>(modal))
+      dialog->reject();
+    else
+      modal->close();
+  });
+  watch.start(50);
+  TLogShell shell;
+  TAssyForm back;
+  back.Shell = &shell;
+  back.InitFeatureTree();
+  ASSERT_TRUE(ReadTreeFileBytes(back, file, GlobalMordanaProperty(), "test").Complete);
+  for (int32_t i = 0; i < back.FeatureTree.Count(); ++i) back.RebuildItem(back.FeatureTree.GetItem(i));
+  watch.stop();
+  EXPECT_TRUE(shown.empty()) << "a window was shown: " << shown.front();
+  ASSERT_EQ(shell.Lines.size(), 1u);
+  EXPECT_NE(shell.Lines[0].find("Unable to perform triangulation (Not enough staring vertices)"), std::string::npos)
+      << shell.Lines[0];
+  auto* rebuilt = editfix::FirstFormOf<TOTriangulateFeatureForm>(back);
+  ASSERT_NE(rebuilt, nullptr);
+  EXPECT_FALSE(rebuilt->GetRebuildSucceeded());
+  back.Shell = nullptr;
 }
 
 // "Reset" and "Step" on the open form: the drawn facets grow step by step,

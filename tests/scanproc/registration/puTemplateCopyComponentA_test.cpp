@@ -84,6 +84,17 @@ TEST_F(TpuTemplateCopyOntoScan, CopiesSplinesAndValuesOntoAMovedScan) {
   EXPECT_LT(worst / c.ValueScale, 2e-3);
 }
 
+// The morph's warning (folds it could not clean) leaves a model that can be
+// used: the copy answers the warning, with the morph's text, and carries
+// the design data over as on success.
+TEST_F(TpuTemplateCopyOntoScan, AMorphWarningIsAWarningOfTheCopy) {
+  // Every edge counts as a fold at so small an angle.
+  c.MorphSharpEdgeAngle = 0.01f;
+  EXPECT_EQ(c.Execute(), 1);
+  EXPECT_EQ(c.MessageText.rfind("Morph was unable to clean ", 0), 0u) << c.MessageText;
+  EXPECT_EQ(scan.Splines->SplineCount, 4);
+}
+
 TEST_F(TpuTemplateCopyOntoScan, APointPairTakesThePointMatch) {
   // The pair a caller may set: the register dot on the template and where
   // it lies on the scan. The point match lands the template far closer than
