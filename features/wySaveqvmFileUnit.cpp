@@ -975,9 +975,10 @@ TFeatureTreeItem* TTreeFileLoader::ReadOwnRecord(std::span<const uint8_t> record
     return nullptr;
   }
   const TTreeFileKindHandler* handler = HandlerOf(kind);
-  if (!handler || !handler->Read || !item->GetData()) {
+  if (!handler || !handler->Read || !item->GetData() || U16At(record, 10) != kTreeFileOwnRecordVersion) {
     // Laid out as an object record: the name field at 32, the data behind
-    // the kind's name.
+    // the kind's name. A later layout is kept as it is, the form keeps its
+    // defaults.
     KeepUnread(*item, record, /*objectRecord=*/true, context, name);
     return item;
   }
