@@ -514,6 +514,9 @@ class TTreeFileLoader {
                                   const std::optional<std::string>& name, int64_t offset);
   TFeatureTreeItem* PlaceItem(TAssyFeature kind, bool objectRecord, uint16_t objectVersion,
                               const std::optional<std::string>& name);
+  // PlaceItem, or the record said lost when the item has no place.
+  TFeatureTreeItem* PlaceRecordItem(TAssyFeature kind, bool objectRecord, uint16_t objectVersion,
+                                    const std::optional<std::string>& name, int64_t offset);
   // Keeps the bytes of a record that nothing in this build read.
   void KeepUnread(TFeatureTreeItem& item, std::span<const uint8_t> record, bool objectRecord,
                   const TReadContext& context, const std::optional<std::string>& name);
@@ -889,11 +892,8 @@ TFeatureTreeItem* TTreeFileLoader::ReadFormRecord(std::span<const uint8_t> recor
     Lost(offset, name, Format("group %d, kind %d, is of no kind this program knows", {group, kindCode}));
     return nullptr;
   }
-  TFeatureTreeItem* item = PlaceItem(kind, /*objectRecord=*/false, 0, name);
-  if (!item) {
-    Lost(offset, name, "has no place in the tree behind the item before it");
-    return nullptr;
-  }
+  TFeatureTreeItem* item = PlaceRecordItem(kind, /*objectRecord=*/false, 0, name, offset);
+  if (!item) return nullptr;
   const TTreeFileKindHandler* handler = HandlerOf(kind);
   if (!handler || !handler->Read) {
     KeepUnread(*item, record, /*objectRecord=*/false, context, name);
@@ -937,11 +937,8 @@ TFeatureTreeItem* TTreeFileLoader::ReadObjectRecord(std::span<const uint8_t> rec
              : Format("group %d, kind %d, version %d, is of no kind this program knows", {group, kindCode, version}));
     return nullptr;
   }
-  TFeatureTreeItem* item = PlaceItem(kind, /*objectRecord=*/true, version, name);
-  if (!item) {
-    Lost(offset, name, "has no place in the tree behind the item before it");
-    return nullptr;
-  }
+  TFeatureTreeItem* item = PlaceRecordItem(kind, /*objectRecord=*/true, version, name, offset);
+  if (!item) return nullptr;
   if (auto* feature = dynamic_cast<TFeature*>(item->GetData())) {
     try {
       TReadOnlyMemoryStream stream(record.subspan(dataAt));
@@ -969,11 +966,8 @@ TFeatureTreeItem* TTreeFileLoader::ReadOwnRecord(std::span<const uint8_t> record
                 {Cp1252ToUtf8(kindName.substr(0, 64))}));
     return nullptr;
   }
-  TFeatureTreeItem* item = PlaceItem(kind, /*objectRecord=*/false, 0, name);
-  if (!item) {
-    Lost(offset, name, "has no place in the tree behind the item before it");
-    return nullptr;
-  }
+  TFeatureTreeItem* item = PlaceRecordItem(kind, /*objectRecord=*/false, 0, name, offset);
+  if (!item) return nullptr;
   const TTreeFileKindHandler* handler = HandlerOf(kind);
   if (!handler || !handler->Read || !item->GetData() || U16At(record, 10) != kTreeFileOwnRecordVersion) {
     // Laid out as an object record: the name field at 32, the data behind
@@ -1006,6 +1000,13 @@ void TTreeFileLoader::KeepUnread(TFeatureTreeItem& item, std::span<const uint8_t
   if (!bytes) return;
   item.SetUnreadRecord(std::make_unique<TUnreadTreeRecord>(std::move(*bytes), name.value_or(std::string())));
   AddOnce(result_.KeptUnread, kind);
+}
+
+TFeatureTreeItem* TTreeFileLoader::PlaceRecordItem(TAssyFeature kind, bool objectRecord, uint16_t objectVersion,
+                                                   const std::optional<std::string>& name, int64_t offset) {
+  TFeatureTreeItem* item = PlaceItem(kind, objectRecord, objectVersion, name);
+  if (!item) Lost(offset, name, "has no place in the tree behind the item before it");
+  return item;
 }
 
 TFeatureTreeItem* TTreeFileLoader::PlaceItem(TAssyFeature kind, bool objectRecord, uint16_t objectVersion,

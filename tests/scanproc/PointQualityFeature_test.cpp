@@ -283,23 +283,44 @@ TEST(PointQualityFeature, LinksGoThroughXmlSettings) {
   EXPECT_ANY_THROW(XMLReadExistingObject(node, copy, TOPointQualityFeature::StaticClassInfo(), /*utf8=*/false));
 }
 
+// A document of two model nodes and the feature behind them, messages
+// recorded.
+struct TTwoScansAndTheFeature {
+  TTwoScansAndTheFeature() {
+    doc.InitFeatureTree();
+    a = doc.InsertFeature(afPModelFeature, doc.GetRootItem(), "Scan 1", false, false, false);
+    b = doc.InsertFeature(afPModelFeature, GetFeatureInterface(a)->GetTreeItem(), "Scan 2", false, false, false);
+    f = dynamic_cast<TOPointQualityFeature*>(
+        doc.InsertFeature(afOPointCloudQuality, GetFeatureInterface(b)->GetTreeItem(), "NONE", false, false, false));
+  }
+  TDataRoot root;
+  TRecordingMessageSink sink;
+  TScopedMessageSink scoped{sink};
+  TAssyForm doc;
+  TObject* a = nullptr;
+  TObject* b = nullptr;
+  TOPointQualityFeature* f = nullptr;
+};
+
+// A file read into Into (fresh): the feature at the fourth item, nil when
+// the read failed or the item holds none.
+TOPointQualityFeature* ReadBack(TAssyForm& into, const std::vector<uint8_t>& file, TGlobalMordanaProperty& settings) {
+  into.InitFeatureTree();
+  if (!ReadTreeFileBytes(into, file, settings).Complete || into.FeatureTree.Count() < 4) return nullptr;
+  return dynamic_cast<TOPointQualityFeature*>(into.FeatureTree.GetItem(3)->GetData());
+}
+
 // The feature's block in the tree file: the published properties, the
 // settings the editor sets and the links; saved again byte for byte. The
 // object record of earlier writers holds nothing behind the kind's name and
 // reads as the defaults.
 TEST(PointQualityFeature, TheTreeFileKeepsTheSettingsAndTheLinks) {
-  TDataRoot root;
-  TRecordingMessageSink sink;
-  TScopedMessageSink scoped{sink};
-  TAssyForm doc;
-  doc.InitFeatureTree();
-  TObject* a = doc.InsertFeature(afPModelFeature, doc.GetRootItem(), "Scan 1", false, false, false);
-  TObject* b = doc.InsertFeature(afPModelFeature, GetFeatureInterface(a)->GetTreeItem(), "Scan 2", false, false, false);
-  auto* f = dynamic_cast<TOPointQualityFeature*>(
-      doc.InsertFeature(afOPointCloudQuality, GetFeatureInterface(b)->GetTreeItem(), "NONE", false, false, false));
+  TTwoScansAndTheFeature scene;
+  TAssyForm& doc = scene.doc;
+  TOPointQualityFeature* f = scene.f;
   ASSERT_NE(f, nullptr);
-  f->LinkFeature(dynamic_cast<TFeature*>(b));
-  f->LinkFeature(dynamic_cast<TFeature*>(a));
+  f->LinkFeature(dynamic_cast<TFeature*>(scene.b));
+  f->LinkFeature(dynamic_cast<TFeature*>(scene.a));
   f->MaxDistance = 0.3;
   f->MaxNumberPlanes = 6;
   f->UseScanlineMarks = true;
@@ -314,9 +335,7 @@ TEST(PointQualityFeature, TheTreeFileKeepsTheSettingsAndTheLinks) {
   const std::vector<uint8_t> file = BuildTreeFile(doc, settings);
 
   TAssyForm target;
-  target.InitFeatureTree();
-  ASSERT_TRUE(ReadTreeFileBytes(target, file, settings).Complete);
-  auto* read = dynamic_cast<TOPointQualityFeature*>(target.FeatureTree.GetItem(3)->GetData());
+  TOPointQualityFeature* read = ReadBack(target, file, settings);
   ASSERT_NE(read, nullptr);
   EXPECT_EQ(read->MaxDistance, 0.3);
   EXPECT_EQ(read->MaxNumberPlanes, 6);
@@ -345,9 +364,7 @@ TEST(PointQualityFeature, TheTreeFileKeepsTheSettingsAndTheLinks) {
   const auto length = static_cast<uint32_t>(older.size() - start);
   for (int k = 0; k < 4; ++k) older[start + 2 + size_t(k)] = static_cast<uint8_t>(length >> (8 * k));
   TAssyForm old;
-  old.InitFeatureTree();
-  ASSERT_TRUE(ReadTreeFileBytes(old, older, settings).Complete);
-  auto* plain = dynamic_cast<TOPointQualityFeature*>(old.FeatureTree.GetItem(3)->GetData());
+  TOPointQualityFeature* plain = ReadBack(old, older, settings);
   ASSERT_NE(plain, nullptr);
   EXPECT_EQ(plain->MaxDistance, 0.5);
   EXPECT_EQ(plain->ReferenceType, qrEstimatedPlanes);
@@ -387,16 +404,9 @@ std::vector<uint8_t> WithLegacyRecord(std::vector<uint8_t> file, size_t recordIn
 }
 
 TEST(PointQualityFeature, LegacyRecordGivesSettingsAndLinks) {
-  TDataRoot root;
-  TRecordingMessageSink sink;
-  TScopedMessageSink scoped{sink};
-  TAssyForm doc;
-  doc.InitFeatureTree();
-  TObject* a = doc.InsertFeature(afPModelFeature, doc.GetRootItem(), "Scan 1", false, false, false);
-  TObject* b = doc.InsertFeature(afPModelFeature, GetFeatureInterface(a)->GetTreeItem(), "Scan 2", false, false, false);
-  TObject* f =
-      doc.InsertFeature(afOPointCloudQuality, GetFeatureInterface(b)->GetTreeItem(), "NONE", false, false, false);
-  ASSERT_NE(dynamic_cast<TOPointQualityFeature*>(f), nullptr);
+  TTwoScansAndTheFeature scene;
+  TAssyForm& doc = scene.doc;
+  ASSERT_NE(scene.f, nullptr);
   ASSERT_EQ(doc.FeatureTree.Count(), 4);
   TGlobalMordanaProperty settings;
   const std::vector<uint8_t> legacy = WithLegacyRecord(BuildTreeFile(doc, settings), 3, {2, 1, 3});
@@ -421,9 +431,7 @@ TEST(PointQualityFeature, LegacyRecordGivesSettingsAndLinks) {
   // kind, its settings and its links.
   const std::vector<uint8_t> again = BuildTreeFile(target, readSettings);
   TAssyForm third;
-  third.InitFeatureTree();
-  EXPECT_TRUE(ReadTreeFileBytes(third, again, readSettings).Complete);
-  auto* reread = dynamic_cast<TOPointQualityFeature*>(third.FeatureTree.GetItem(3)->GetData());
+  TOPointQualityFeature* reread = ReadBack(third, again, readSettings);
   ASSERT_NE(reread, nullptr);
   EXPECT_TRUE(reread->OnlySelected);
   EXPECT_EQ(reread->MaxDistance, 0.75);
