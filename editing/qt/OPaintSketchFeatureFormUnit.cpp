@@ -24,6 +24,7 @@
 
 #include "editing/qt/OperationFormControlsUnit.h"
 #include "features/AssyFormUnit.h"
+#include "features/qt/FormComponentStreamUnit.h"
 #include "foundation/math/wyMath3DUnit.h"
 #include "foundation/util/FileUtils.h"
 #include "geometry/vo2DPrimitiveUnit.h"
@@ -719,6 +720,7 @@ void TOPaintSketchFeatureForm::OpenGLDraw(int32_t mode) {
 void RegisterPaintSketchForm() {
   RegisterFeatureClass("TOPaintSketchFeatureForm",
                        [](TAssyForm* document) { return std::make_unique<TOPaintSketchFeatureForm>(document); });
+  RegisterTreeFileKind(afOPaintSketch, OwnComponentStateRecord());
 }
 
 namespace {

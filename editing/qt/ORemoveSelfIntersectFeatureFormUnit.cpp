@@ -13,6 +13,7 @@
 
 #include "editing/qt/OperationFormControlsUnit.h"
 #include "features/AssyFormUnit.h"
+#include "features/qt/FormComponentStreamUnit.h"
 #include "meshops/puSelfIntersectComponentA.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/search/SysSearchCubes.h"
@@ -135,6 +136,7 @@ void RegisterRemoveSelfIntersectForm() {
   RegisterFeatureClass("TORemoveSelfIntersectFeatureForm", [](TAssyForm* document) {
     return std::make_unique<TORemoveSelfIntersectFeatureForm>(document);
   });
+  for (TAssyFeature kind : {afORemSelfInt, afORemoveSelfInt}) RegisterTreeFileKind(kind, OwnComponentStateRecord());
 }
 
 namespace {

@@ -433,6 +433,7 @@ TEST_F(PointCloudForms, TheTreeKeepsEachFormsSettings) {
   reduce->chboxSkip->setChecked(true);
   noise->ScrollBar2->setValue(25);
   noise->EditPointClusterDist->SetValue(0.8);
+  noise->ComboBoxMethod->setCurrentIndex(1);
   EXPECT_FALSE(noise->RemoveOnRebuild);
 
   const std::vector<uint8_t> file = BuildTreeFile(doc, GlobalMordanaProperty());
@@ -460,11 +461,13 @@ TEST_F(PointCloudForms, TheTreeKeepsEachFormsSettings) {
   EXPECT_TRUE(r->chboxSkip->isChecked());
   EXPECT_EQ(n->ScrollBar2->value(), 25);
   EXPECT_NEAR(n->EditPointClusterDist->GetValue(), 0.8, 1e-6) << "carried by the hidden edit";
+  EXPECT_EQ(n->ComboBoxMethod->currentIndex(), 1) << "the method, from the extension";
   EXPECT_TRUE(n->RemoveOnRebuild) << "a stored form removes its noise as after OK";
   EXPECT_EQ(BuildTreeFile(back, GlobalMordanaProperty()), file) << "written again byte for byte";
 
   // The record sizes: the triangulation's 224-byte block holds 61 bytes of
-  // values, the noise record is 512 bytes long.
+  // values; the noise record's block ends at 512, and the method follows in
+  // a 10-byte extension (length, version 1, the method).
   // From 512 one record per item: length at +2, group at +6, kind code at +8.
   auto recordOf = [&](uint16_t kindCode) {
     auto u16 = [&](size_t at) { return static_cast<uint16_t>(file[at] | file[at + 1] << 8); };
@@ -481,8 +484,25 @@ TEST_F(PointCloudForms, TheTreeKeepsEachFormsSettings) {
   ASSERT_EQ(tri.size(), 288u + 224u);
   EXPECT_EQ(tri[288 + 57 + 4], 0) << "nothing after the 61 bytes";
   EXPECT_NE(tri[288 + 57 + 2], 0) << "the minimum facet count at H+57";
-  EXPECT_EQ(nr.size(), 512u);
+  ASSERT_EQ(nr.size(), 522u);
   EXPECT_EQ(nr[288 + 4], 25) << "the threshold at H+4";
+  EXPECT_EQ(std::vector<uint8_t>(nr.begin() + 512, nr.end()), (std::vector<uint8_t>{10, 0, 0, 0, 1, 0, 1, 0, 0, 0}));
+
+  // The record as version 1 was written before, 512 bytes: read as then,
+  // with the method at its default.
+  std::vector<uint8_t> older = file;
+  const auto at = static_cast<std::ptrdiff_t>(editfix::RecordAt(older, 3, 37));
+  ASSERT_NE(at, 0);
+  older.erase(older.begin() + at + 512, older.begin() + at + 522);
+  older[static_cast<size_t>(at) + 2] = 0;
+  older[static_cast<size_t>(at) + 3] = 2;
+  TAssyForm old;
+  old.InitFeatureTree();
+  ASSERT_TRUE(ReadTreeFileBytes(old, older, GlobalMordanaProperty(), "test").Complete);
+  auto* o = editfix::FirstFormOf<TONoiseReductionFeatureForm>(old);
+  ASSERT_NE(o, nullptr);
+  EXPECT_EQ(o->ScrollBar2->value(), 25);
+  EXPECT_EQ(o->ComboBoxMethod->currentIndex(), 0);
 }
 
 // Trees of older program versions: a triangulation record of version 6 sets

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "features/AssyFormUnit.h"
@@ -199,12 +200,17 @@ TEST_F(ShapeSourceForm, FailuresAreReportedWithTheShapeMessage) {
       << messages.LastText();
 }
 
+// Version 1 ends with the font's name; the settings it has no field for
+// follow in an extension of 44 bytes.
+constexpr size_t kShapeExtension = 6 + 38;
+
 TEST_F(ShapeSourceForm, RecordHasTheTableLayoutAndCutsLongLines) {
   TSShapeFeatureForm* form = AddShape(doc, /*withNode=*/false);
   form->MemoPolygonData->clear();
   std::vector<uint8_t> record = ShapeRecord(BuildTreeFile(doc, GlobalMordanaProperty()));
-  ASSERT_EQ(record.size(), 1028u);
-  EXPECT_EQ(U32(record, 2), 1028u);
+  ASSERT_EQ(record.size(), 1028u + kShapeExtension);
+  EXPECT_EQ(U32(record, 2), 1028u + kShapeExtension);
+  EXPECT_EQ(U32(record, 1028), kShapeExtension);
   EXPECT_EQ(record[6] | record[7] << 8, 2);  // group
   EXPECT_EQ(record[8] | record[9] << 8, 5);  // kind code
   EXPECT_EQ(record[10] | record[11] << 8, 1);
@@ -218,7 +224,7 @@ TEST_F(ShapeSourceForm, RecordHasTheTableLayoutAndCutsLongLines) {
   const std::string longLine(300, '7');
   form->SetPolygonLines({"X1;", longLine});
   record = ShapeRecord(BuildTreeFile(doc, GlobalMordanaProperty()));
-  ASSERT_EQ(record.size(), 1028u + 2 * 256);
+  ASSERT_EQ(record.size(), 1028u + 2 * 256 + kShapeExtension);
   float radius = 0;
   std::memcpy(&radius, &record[288 + 21], 4);
   EXPECT_FLOAT_EQ(radius, 2.5f);
@@ -237,6 +243,70 @@ TEST_F(ShapeSourceForm, RecordHasTheTableLayoutAndCutsLongLines) {
   EXPECT_FLOAT_EQ(static_cast<float>(read->EditCylinderFilletRadius->GetValue()), 2.5f);
   EXPECT_FALSE(read->ChBoxCloseTop->isChecked());
   EXPECT_EQ(read->SpinEditFontLayers->GetValue(), 7);
+}
+
+// The tube's self-intersection options and the implicit shapes' settings,
+// which version 1 has no field for, come back from the extension; the tree
+// saves again byte for byte, and the record without it (as version 1 was
+// written before) still reads, these settings at their defaults.
+TEST_F(ShapeSourceForm, TheExtensionKeepsTheTubeOptionsAndTheImplicitShapes) {
+  TSShapeFeatureForm* form = AddShape(doc, /*withNode=*/false);
+  form->ComboBoxType->setCurrentIndex(stpTorus);
+  form->ChBoxMinimizeSelfIntersection->setChecked(true);
+  form->EditMinSearchAngle->SetValue(35);
+  form->ChBoxSkipBoundaryFacets->setChecked(false);
+  form->EditSphereRadius->SetValue(7.5);
+  form->EditSphereSampleDist->SetValue(0.25);
+  form->EditPeakSamplingDist->SetValue(0.3);
+  form->EditToruSampleDist->SetValue(0.05);
+  form->EditTorusInnerRadius->SetValue(0.5);
+  form->EditTorusOuterRadius->SetValue(2.5);
+  form->EditBlendCylSampleDist->SetValue(0.2);
+  form->EditBlendCylFactor->SetValue(0.001);
+  const TShapeSettings saved = form->GetSettings();
+  const std::vector<uint8_t> file = BuildTreeFile(doc, GlobalMordanaProperty());
+  TAssyForm back;
+  back.InitFeatureTree();
+  ASSERT_TRUE(ReadTreeFileBytes(back, file, GlobalMordanaProperty()).Complete);
+  auto* read = dynamic_cast<TSShapeFeatureForm*>(back.FeatureTree.GetItem(1)->GetData());
+  ASSERT_NE(read, nullptr);
+  const TShapeSettings s = read->GetSettings();
+  EXPECT_EQ(s.Type, stpTorus);
+  EXPECT_TRUE(s.MinimizeSelfIntersection);
+  EXPECT_FLOAT_EQ(s.MinSearchAngle, 35);
+  EXPECT_FALSE(read->ChBoxSkipBoundaryFacets->isChecked());
+  const TShapeSettings defaults;
+  for (const auto& [name, got, want, initial] :
+       {std::tuple{"sphere radius", s.SphereRadius, saved.SphereRadius, defaults.SphereRadius},
+        std::tuple{"sphere edge", s.SphereSampleDist, saved.SphereSampleDist, defaults.SphereSampleDist},
+        std::tuple{"peak edge", s.PeakSampleDist, saved.PeakSampleDist, defaults.PeakSampleDist},
+        std::tuple{"torus edge", s.TorusSampleDist, saved.TorusSampleDist, defaults.TorusSampleDist},
+        std::tuple{"torus inner", s.TorusInnerRadius, saved.TorusInnerRadius, defaults.TorusInnerRadius},
+        std::tuple{"torus outer", s.TorusOuterRadius, saved.TorusOuterRadius, defaults.TorusOuterRadius},
+        std::tuple{"blend edge", s.BlendSampleDist, saved.BlendSampleDist, defaults.BlendSampleDist},
+        std::tuple{"blend factor", s.BlendFactor, saved.BlendFactor, defaults.BlendFactor}}) {
+    EXPECT_NE(want, initial) << name << ": the test changes it";
+    EXPECT_FLOAT_EQ(got, want) << name;
+  }
+  EXPECT_FLOAT_EQ(s.BlendFactor, 0.001f);
+  EXPECT_FLOAT_EQ(s.TorusOuterRadius, 2.5f);
+  EXPECT_EQ(BuildTreeFile(back, GlobalMordanaProperty()), file) << "saved again byte for byte";
+
+  std::vector<uint8_t> older = file;
+  const size_t root = older[kRecordsStart + 2] | older[kRecordsStart + 3] << 8;
+  const size_t start = kRecordsStart + root;
+  const uint32_t length = U32(older, start + 2) - static_cast<uint32_t>(kShapeExtension);
+  ASSERT_EQ(older.size(), start + length + kShapeExtension);
+  older.resize(start + length);
+  for (int k = 0; k < 4; ++k) older[start + 2 + size_t(k)] = static_cast<uint8_t>(length >> (8 * k));
+  TAssyForm old;
+  old.InitFeatureTree();
+  ASSERT_TRUE(ReadTreeFileBytes(old, older, GlobalMordanaProperty()).Complete);
+  auto* plain = dynamic_cast<TSShapeFeatureForm*>(old.FeatureTree.GetItem(1)->GetData());
+  ASSERT_NE(plain, nullptr);
+  EXPECT_EQ(plain->GetSettings().Type, stpTorus);
+  EXPECT_FALSE(plain->GetSettings().MinimizeSelfIntersection);
+  EXPECT_FLOAT_EQ(plain->GetSettings().TorusOuterRadius, TShapeSettings().TorusOuterRadius);
 }
 
 // The record as the table lays it out, made by a python3 script: a torus
