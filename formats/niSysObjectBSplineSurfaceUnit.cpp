@@ -15,8 +15,8 @@
 #include "foundation/math/lyLaPackUnit.h"
 #include "foundation/math/lyMatrixUnit.h"
 #include "foundation/math/wyMath3DUnit.h"
-#include "geometry/ViewRenderingUnit.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "view/ViewRenderingUnit.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include "formats/qeSysObjectUnit.h"
 #include "foundation/math/wyMath3DUnit.h"
 #include "geometry/GLOverlayDrawing.h"
-#include "geometry/ViewRenderingUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSplines.h"
+#include "view/ViewRenderingUnit.h"
 
 WB_REGISTER_CLASS(TSysObjectPoint);
 WB_REGISTER_CLASS(TSysObjectLine);

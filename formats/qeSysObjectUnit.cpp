@@ -12,8 +12,8 @@
 
 #include "formats/voIGESFileUtilUnit.h"
 #include "foundation/math/wyMath3DUnit.h"
-#include "geometry/ViewRenderingUnit.h"
 #include "platform/MessageSink.h"
+#include "view/ViewRenderingUnit.h"
 
 WB_REGISTER_CLASS(TSysObjectBSplineCurve);
 

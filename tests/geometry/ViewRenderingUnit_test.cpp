@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "geometry/ViewRenderingUnit.h"
 #include "platform/Exceptions.h"
+#include "view/ViewRenderingUnit.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "formats/niSysObjectBSplineSurfaceUnit.h"
-#include "geometry/ViewRenderingUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "support/OffscreenDrawing.h"
+#include "view/ViewRenderingUnit.h"
 
 namespace {
 

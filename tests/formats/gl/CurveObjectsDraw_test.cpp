@@ -13,8 +13,8 @@
 #include "formats/niSysObjectMiscUnit.h"
 #include "formats/qeSysObjectMiscUnit.h"
 #include "formats/qeSysObjectUnit.h"
-#include "geometry/ViewRenderingUnit.h"
 #include "support/OffscreenDrawing.h"
+#include "view/ViewRenderingUnit.h"
 
 namespace {
 

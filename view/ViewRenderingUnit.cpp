@@ -1,4 +1,4 @@
-#include "geometry/ViewRenderingUnit.h"
+#include "view/ViewRenderingUnit.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>
