@@ -13,9 +13,9 @@
 #include "formats/niSysObjectSurfacesUnit.h"
 #include "formats/qeSysObjectUnit.h"
 #include "foundation/math/wyMath3DUnit.h"
-#include "geometry/GLOverlayDrawing.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSplines.h"
+#include "view/GLOverlayDrawing.h"
 #include "view/ViewRenderingUnit.h"
 
 WB_REGISTER_CLASS(TSysObjectPoint);

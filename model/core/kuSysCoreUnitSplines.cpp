@@ -10,13 +10,13 @@
 #include <pugixml.hpp>
 
 #include "foundation/settings/GlobalPropertyUnit.h"
-#include "geometry/GLOverlayDrawing.h"
 #include "geometry/niUtilUnit.h"
 #include "geometry/qeSplineUtilUnit.h"
 #include "meshops/qeCreateSplineCylinderComponentA.h"
 #include "model/core/SysLinkedList.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/curves/VeDataPermUnit.h"
+#include "view/GLOverlayDrawing.h"
 #include "view/voOpenGLUtilUnit.h"
 
 WB_REGISTER_CLASS(TSysSplineAbstract);

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "foundation/math/wyMath3DUnit.h"
-#include "geometry/GLMeasureLabels.h"
-#include "geometry/GLOverlayDrawing.h"
+#include "view/GLMeasureLabels.h"
+#include "view/GLOverlayDrawing.h"
 
 namespace {
 

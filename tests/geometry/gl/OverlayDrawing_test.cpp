@@ -17,12 +17,8 @@
 
 #include "foundation/math/wyMath3DUnit.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
-#include "geometry/GLMeasureLabels.h"
-#include "geometry/GLOverlayDrawing.h"
 #include "geometry/RGBAImageUnit.h"
-#include "geometry/ViewTextureProjection.h"
 #include "geometry/niUtilUnitMarker.h"
-#include "geometry/qt/ViewRenderingQt.h"
 #include "model/core/ibObjectTransform.h"
 #include "model/core/ibSysTexture.h"
 #include "model/core/kuSysCoreUnit.h"
@@ -33,9 +29,13 @@
 #include "support/QtTestApp.h"
 #include "support/RunCommand.h"
 #include "support/TestPaths.h"
+#include "view/GLMeasureLabels.h"
+#include "view/GLOverlayDrawing.h"
 #include "view/ViewRenderingUnit.h"
+#include "view/ViewTextureProjection.h"
 #include "view/gl/OffscreenRender.h"
 #include "view/qt/FontDisplayListsQt.h"
+#include "view/qt/ViewRenderingQt.h"
 #include "view/voOpenGLUtilUnit.h"
 
 namespace {

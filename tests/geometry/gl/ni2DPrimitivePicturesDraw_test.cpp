@@ -11,13 +11,13 @@
 
 #include "geometry/gl/SketchCanvas.h"
 #include "geometry/ni2DPrimitiveUnit.h"
-#include "geometry/qt/TextRasterizerQt.h"
-#include "geometry/qt/niSketchPopupQt.h"
 #include "model/core/ibSysTexture.h"
 #include "model/core/kuSysCoreUnitSketches.h"
 #include "support/PictureFixtures.h"
 #include "support/TestPaths.h"
 #include "view/niRenderingContext.h"
+#include "view/qt/TextRasterizerQt.h"
+#include "view/qt/niSketchPopupQt.h"
 
 namespace {
 

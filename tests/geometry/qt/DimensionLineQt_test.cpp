@@ -1,6 +1,6 @@
 // A labelled measurement line drawn on a picture.
 
-#include "geometry/qt/DimensionLineQt.h"
+#include "view/qt/DimensionLineQt.h"
 
 #include <gtest/gtest.h>
 

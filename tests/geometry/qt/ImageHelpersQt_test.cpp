@@ -1,6 +1,6 @@
 // Sampling the picture of an image control, and form frame sizes.
 
-#include "geometry/qt/ImageHelpersQt.h"
+#include "view/qt/ImageHelpersQt.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Copies of image-list pictures into bitmaps of other sizes.
 
-#include "geometry/qt/ImageListQt.h"
+#include "view/qt/ImageListQt.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Rich text drawn into bitmaps: over the bitmap's own pixels, stretched by
 // the scale, wrapped at the page width.
 
-#include "geometry/qt/RichTextBitmapQt.h"
+#include "view/qt/RichTextBitmapQt.h"
 
 #include <gtest/gtest.h>
 

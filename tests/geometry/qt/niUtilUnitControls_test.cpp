@@ -1,6 +1,6 @@
 // Building, clearing and copying the controls of feature forms.
 
-#include "geometry/qt/niUtilUnitControls.h"
+#include "view/qt/niUtilUnitControls.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Drawing a labelled measurement line with QPainter.
 
-#include "geometry/qt/DimensionLineQt.h"
+#include "view/qt/DimensionLineQt.h"
 
 #include <QFontMetrics>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "geometry/ViewTextureProjection.h"
+#include "view/ViewTextureProjection.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>

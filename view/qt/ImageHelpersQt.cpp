@@ -1,4 +1,4 @@
-#include "geometry/qt/ImageHelpersQt.h"
+#include "view/qt/ImageHelpersQt.h"
 
 #include <QImage>
 #include <QLabel>

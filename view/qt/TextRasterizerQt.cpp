@@ -1,4 +1,4 @@
-#include "geometry/qt/TextRasterizerQt.h"
+#include "view/qt/TextRasterizerQt.h"
 
 #include <QFont>
 #include <QFontMetrics>

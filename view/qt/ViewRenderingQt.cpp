@@ -1,4 +1,4 @@
-#include "geometry/qt/ViewRenderingQt.h"
+#include "view/qt/ViewRenderingQt.h"
 
 #include <GL/gl.h>
 

@@ -1,13 +1,13 @@
-#include "geometry/GLMeasureLabels.h"
+#include "view/GLMeasureLabels.h"
 
 #include <GL/gl.h>
 
 #include <cmath>
 
 #include "foundation/math/wyMath3DUnit.h"
-#include "geometry/GLOverlayDrawing.h"
 #include "geometry/niUtilUnit.h"
 #include "platform/PaintTarget.h"
+#include "view/GLOverlayDrawing.h"
 #include "view/voOpenGLUtilUnit.h"
 #include "view/wyOpenGLWindowComponentA.h"
 

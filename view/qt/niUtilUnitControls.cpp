@@ -1,4 +1,4 @@
-#include "geometry/qt/niUtilUnitControls.h"
+#include "view/qt/niUtilUnitControls.h"
 
 #include <QCheckBox>
 #include <QComboBox>

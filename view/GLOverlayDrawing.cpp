@@ -1,6 +1,6 @@
 // Overlay drawing into the current OpenGL context.
 
-#include "geometry/GLOverlayDrawing.h"
+#include "view/GLOverlayDrawing.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>

@@ -1,4 +1,4 @@
-#include "geometry/qt/niSketchPopupQt.h"
+#include "view/qt/niSketchPopupQt.h"
 
 #include <QAction>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "geometry/qt/ImageListQt.h"
+#include "view/qt/ImageListQt.h"
 
 #include <QPainter>
 

@@ -1,4 +1,4 @@
-#include "geometry/qt/RichTextBitmapQt.h"
+#include "view/qt/RichTextBitmapQt.h"
 
 #include <QImage>
 #include <QPainter>
