@@ -9,12 +9,12 @@
 #include <QApplication>
 #include <QPixmap>
 
-#include "geometry/gl/SketchCanvas.h"
 #include "geometry/ni2DPrimitiveUnit.h"
 #include "model/core/ibSysTexture.h"
 #include "model/core/kuSysCoreUnitSketches.h"
 #include "support/PictureFixtures.h"
 #include "support/TestPaths.h"
+#include "view/gl/geometry/SketchCanvas.h"
 #include "view/niRenderingContext.h"
 #include "view/qt/TextRasterizerQt.h"
 #include "view/qt/niSketchPopupQt.h"

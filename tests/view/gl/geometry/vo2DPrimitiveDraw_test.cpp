@@ -9,10 +9,10 @@
 #include <QImage>
 #include <vector>
 
-#include "geometry/gl/SketchCanvas.h"
 #include "geometry/kuUtilUnit.h"
 #include "geometry/vo2DPrimitiveUnit.h"
 #include "support/TestPaths.h"
+#include "view/gl/geometry/SketchCanvas.h"
 
 namespace {
 
