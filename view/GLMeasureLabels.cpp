@@ -8,6 +8,7 @@
 #include "geometry/niUtilUnit.h"
 #include "platform/PaintTarget.h"
 #include "view/GLOverlayDrawing.h"
+#include "view/drawing/RGBAImageUnitDraw.h"
 #include "view/voOpenGLUtilUnit.h"
 #include "view/wyOpenGLWindowComponentA.h"
 

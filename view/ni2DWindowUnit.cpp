@@ -19,6 +19,7 @@
 #include "platform/FormatText.h"
 #include "view/GLMeasureLabels.h"
 #include "view/GLOverlayDrawing.h"
+#include "view/drawing/RGBAImageUnitDraw.h"
 #include "view/ibCamera.h"
 #include "view/voOpenGLUtilUnit.h"
 

@@ -9,6 +9,7 @@
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "platform/StringList.h"
+#include "view/drawing/RGBAImageUnitDraw.h"
 #include "view/ibRenderer.h"
 #include "view/voOpenGLUtilUnit.h"
 #include "view/wyOpenGLWindowComponentA.h"

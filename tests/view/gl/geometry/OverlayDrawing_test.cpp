@@ -33,6 +33,7 @@
 #include "view/GLOverlayDrawing.h"
 #include "view/ViewRenderingUnit.h"
 #include "view/ViewTextureProjection.h"
+#include "view/drawing/RGBAImageUnitDraw.h"
 #include "view/gl/OffscreenRender.h"
 #include "view/qt/FontDisplayListsQt.h"
 #include "view/qt/ViewRenderingQt.h"

@@ -57,7 +57,7 @@ TEST(CollisionDrawing, ArrowOnlyForASmallCollision) {
 
 }  // namespace
 
-#include "meshops/SplinePathUnit.h"
+#include "view/drawing/SplinePathUnitDraw.h"
 
 namespace {
 
