@@ -6,6 +6,7 @@
 #include "meshops/puCollisionBaseComponentA.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "support/OffscreenDrawing.h"
+#include "view/drawing/puCollisionBaseComponentADraw.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ TEST(CollisionDrawing, SegmentsAsTubesAndLines) {
     TSegments s({-2, 1, 0}, {2, 1, 0});
     TOffscreenDrawing d;
     glDisable(GL_LIGHTING);
-    s.c.DrawCollisions(0xFF0000FF, lines, lines ? 5 : 0.3f);
+    DrawCollisions(s.c, 0xFF0000FF, lines, lines ? 5 : 0.3f);
     glDisable(GL_LIGHTING);
     d.Finish(lines ? "collision-lines.png" : "collision-tubes.png");
     EXPECT_GT(d.At(0, 1).red(), d.At(0, 1).blue() + 60) << lines;
@@ -44,7 +45,7 @@ TEST(CollisionDrawing, ArrowOnlyForASmallCollision) {
     s.c.SmallCollisionsLength = bound;
     s.c.BuildSmallCollisionItems();
     TOffscreenDrawing d;
-    s.c.DrawSmallCollisionArrow(0x00C000);
+    DrawSmallCollisionArrow(s.c, 0x00C000);
     d.Finish(bound > 1 ? "collision-arrow.png" : "collision-no-arrow.png");
     // The shaft runs from (-4, 0, 0) to the mean start point (0, 0, 0).
     const QColor shaft = d.At(-2, 0);

@@ -8,6 +8,9 @@
 #include "meshops/wySwapEdgeComponentA.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "support/OffscreenDrawing.h"
+#include "view/drawing/wyOptimiseMeshComponentADraw.h"
+#include "view/drawing/wyRemoveSliversComponentADraw.h"
+#include "view/drawing/wySwapEdgeComponentADraw.h"
 
 namespace {
 
@@ -27,7 +30,7 @@ TEST(MeshStepDrawing, SwapEdgeShowsTheCurrentFacetsEdges) {
   s.Restart();
   TOffscreenDrawing d;
   glDisable(GL_LIGHTING);
-  s.DrawState();
+  DrawState(s);
   d.Finish("swap-edge-state.png");
   for (auto [from, to] : {std::pair{a, b}, std::pair{b, c}, std::pair{c, a}}) {
     const TVector3f shaft = Along(from, to, 0.4f), head = Along(from, to, 0.9f);
@@ -39,7 +42,7 @@ TEST(MeshStepDrawing, SwapEdgeShowsTheCurrentFacetsEdges) {
   while (s.Step() == 0) {
   }
   TOffscreenDrawing e;
-  s.DrawState();
+  DrawState(s);
   e.Finish("swap-edge-done.png");
   EXPECT_TRUE(NearColor(e.At(0, -2), 255, 255, 255));
 }
@@ -56,14 +59,14 @@ TEST(MeshStepDrawing, RemoveSliversShowsTheVertexItsFacetAndTheNeighbour) {
   s.Prepare();
   {
     TOffscreenDrawing before;
-    s.DrawState();
+    DrawState(s);
     before.Finish("remove-slivers-unstarted.png");
     EXPECT_TRUE(NearColor(before.At(0, 0), 255, 255, 255));
   }
   ASSERT_EQ(s.StartIteration(), 0);
   TOffscreenDrawing d;
   glDisable(GL_LIGHTING);
-  s.DrawState();
+  DrawState(s);
   d.Finish("remove-slivers-state.png");
   EXPECT_TRUE(NearColor(d.At(v.X, v.Y), 0, 128, 0));
   // G's edge V-K with its blue head, F's edge U-V with a yellow shaft.
@@ -86,7 +89,7 @@ TEST(MeshStepDrawing, OptimiseMeshShowsTheSplitItWouldMake) {
   s.Restart();
   TOffscreenDrawing d;
   glDisable(GL_LIGHTING);
-  s.DrawState();
+  DrawState(s);
   d.Finish("optimise-mesh-state.png");
   EXPECT_EQ(m.Facets.Count, 3);
   const TVector3f p = s.PreviewPoint();
