@@ -34,6 +34,7 @@
 #include "view/ViewRenderingUnit.h"
 #include "view/ViewTextureProjection.h"
 #include "view/drawing/RGBAImageUnitDraw.h"
+#include "view/drawing/niUtilUnitMarkerDraw.h"
 #include "view/gl/OffscreenRender.h"
 #include "view/qt/FontDisplayListsQt.h"
 #include "view/qt/ViewRenderingQt.h"
@@ -611,7 +612,7 @@ TEST_F(OverlayView, MarkerLabelStaysInFrontAboveTheMarker) {
     const QImage img = Render([&] {
       DrawSquare(1, 0, 0x808080);
       marker.Draw();
-      marker.DrawLabel("P1", 0x0000FF, View());
+      DrawLabel(marker, "P1", 0x0000FF, View());
     });
     TVector3f above;
     WorldToScreen(VectorAdd3f(marker.Position, MakeVector3f(0, 0.3f, 0)), View(), above);
@@ -623,7 +624,7 @@ TEST_F(OverlayView, MarkerLabelStaysInFrontAboveTheMarker) {
     marker.HasBeenSet = false;
     const QImage none = Render([&] {
       marker.Draw();
-      marker.DrawLabel("P1", 0x0000FF, View());
+      DrawLabel(marker, "P1", 0x0000FF, View());
     });
     EXPECT_EQ(CountColour(none, 255, 0, 0), 0);
     EXPECT_EQ(CountColour(none, 0, 0, 0), CountColour(Render([] {}), 0, 0, 0));
@@ -636,11 +637,11 @@ TEST_F(OverlayView, MarkerLabelStaysInFrontAboveTheMarker) {
       [&] {
         DrawSquare(1, 0, 0x808080);
         marker.Draw();
-        marker.DrawLabel("Tip", 0x0000FF, View());
+        DrawLabel(marker, "Tip", 0x0000FF, View());
         marker.Dragging = true;
         marker.Position = MakeVector3f(0.4f, 0.3f, 0.25f);
         marker.Draw();
-        marker.DrawLabel("Drag", 0x0000FF, View());
+        DrawLabel(marker, "Drag", 0x0000FF, View());
         marker.Dragging = false;
       },
       "marker_label");
