@@ -64,11 +64,9 @@ set(WB_QT_COMPONENTS_view OpenGL OpenGLWidgets)
 # The registration progress window's line chart.
 set(WB_QT_EXTRA_scanproc Qt6::Charts)
 set(WB_QT_COMPONENTS_scanproc Charts)
-set(WB_GL_TEST_LIBS_geometry view_qt)
 set(WB_GL_TEST_LIBS_model view_qt)
 set(WB_GL_TEST_LIBS_formats view_qt)
 set(WB_GL_TEST_LIBS_features view_qt)
-set(WB_GL_TEST_LIBS_meshops view_qt)
 set(WB_GL_TEST_LIBS_editing view_qt)
 
 function(_wb_sources folder out_plain out_qt)

@@ -32,6 +32,7 @@
 #include "platform/Streams.h"
 #include "skins/HearingShellPlacementUnit.h"
 #include "skins/SkinUnit.h"
+#include "view/drawing/puCollisionBaseComponentADraw.h"
 #include "view/qt/ValueEdits.h"
 #include "view/qt/voGroupControlUnit.h"
 
@@ -561,7 +562,7 @@ void TOAddMaterialFeatureForm::OpenGLDraw(int32_t mode) {
   for (const char* step : {"Transform Electronics", "Transform Extra Electronics", "Transform Transducer"}) {
     TFeatureTreeItem* item = skin->NamedItem(step);
     if (auto* transform = item ? dynamic_cast<TOTransformFeatureForm*>(item->GetData()) : nullptr)
-      transform->Collision().Component.DrawCollisions(0xFFFF, /*AsLines=*/false, 0.1f);
+      DrawCollisions(transform->Collision().Component, 0xFFFF, /*AsLines=*/false, 0.1f);
   }
 }
 

@@ -19,6 +19,7 @@
 #include "model/search/SysSearchCubes.h"
 #include "platform/Gauge.h"
 #include "view/drawing/puSearchCubeUnitDraw.h"
+#include "view/drawing/puCollisionBaseComponentADraw.h"
 #include "view/qt/ValueEdits.h"
 
 WB_REGISTER_CLASS(TORemoveSelfIntersectFeatureForm);
@@ -128,7 +129,7 @@ void TORemoveSelfIntersectFeatureForm::OpenGLDraw(int32_t mode) {
   TOFeatureForm::OpenGLDraw(mode);
   if (mode != 0) return;
   TpuSelfIntersectComponentA& c = FOperation.Component();
-  c.DrawCollisions(kTubeColour, /*AsLines=*/false, static_cast<float>(PBSuperSpin_PipeSize->GetValue()));
+  DrawCollisions(c, kTubeColour, /*AsLines=*/false, static_cast<float>(PBSuperSpin_PipeSize->GetValue()));
   if (CheckBox_DrawCube->isChecked() && c.IModel) DrawCells(*c.IModel->Facets.GetSearchCube(), kCubeColour, 1.0f);
 }
 

@@ -41,6 +41,7 @@
 #include "skins/HearingShellPlacementUnit.h"
 #include "skins/SkinUnit.h"
 #include "view/drawing/puSearchCubeUnitDraw.h"
+#include "view/drawing/puCollisionBaseComponentADraw.h"
 #include "view/ni2DWindowUnit.h"
 #include "view/qt/ValueEdits.h"
 #include "view/voOpenGLUtilUnit.h"
@@ -483,8 +484,8 @@ void TOTransformFeatureForm::OpenGLDraw(int32_t mode) {
   const bool transparent = mode != 0;
   if (!transparent) {
     if (ChBoxShowLines->isChecked()) {
-      FCollision.Component.DrawCollisions(kSegmentColour, /*AsLines=*/false, kSegmentRadius);
-      FCollision.Component.DrawSmallCollisionArrow(kSegmentColour);
+      DrawCollisions(FCollision.Component, kSegmentColour, /*AsLines=*/false, kSegmentRadius);
+      DrawSmallCollisionArrow(FCollision.Component, kSegmentColour);
     }
     if (ChBoxShowCubes->isChecked())
       if (TSysModel* u = FCollision.UnionModel())

@@ -21,6 +21,7 @@
 #include "platform/PopupMenu.h"
 
 class TSysModelAbstract;
+class TwyOpenGLWindowComponentA;
 
 WB_ENUM(TqeBillBoardLocation, uint8_t, bbDynamic, bbFixed);
 

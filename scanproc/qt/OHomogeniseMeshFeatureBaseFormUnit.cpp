@@ -21,6 +21,7 @@
 #include "model/core/kuSysCoreUnit.h"
 #include "platform/StringList.h"
 #include "scanproc/features/OHomogeniseMeshFeatureUnit.h"
+#include "view/drawing/wyOptimiseMeshComponentADraw.h"
 #include "view/qt/ValueEdits.h"
 #include "view/qt/voGroupControlUnit.h"
 
@@ -268,7 +269,7 @@ void TOHomogeniseMeshFeatureBaseForm::BtnStepClick() {
 }
 
 void TOHomogeniseMeshFeatureBaseForm::OpenGLDraw(int32_t mode) {
-  if (mode == 0 && FOptimiser && FOptimiser->OModel && ChBoxShowGraphics->isChecked()) FOptimiser->DrawState();
+  if (mode == 0 && FOptimiser && FOptimiser->OModel && ChBoxShowGraphics->isChecked()) DrawState(*FOptimiser);
 }
 
 void RegisterHomogeniseMeshEditor() {

@@ -1,5 +1,6 @@
 #include "view/drawing/KernelDrawing.h"
 
+#include "view/drawing/GeometryDrawing.h"
 #include "view/drawing/ijSysObjectPointCloudScanDataUnitDraw.h"
 #include "view/drawing/kuSysCoreUnitSketchesDraw.h"
 #include "view/drawing/kuSysCoreUnitSplinesDraw.h"
@@ -23,6 +24,7 @@ void InstallKernelDrawing() {
     InstallSurfaceDrawing();
     InstallBSplineSurfaceDrawing();
     InstallPointCloudDrawing();
+    InstallGeometryDrawing();
     return true;
   }();
   (void)installed;

@@ -12,10 +12,10 @@
 #include <cmath>
 
 #include "foundation/settings/GlobalPropertyUnit.h"
-#include "geometry/qt/TextRasterizerQt.h"
 #include "model/core/qeSysObjectAnnotationUnit.h"
 #include "support/OffscreenDrawing.h"
 #include "view/ibRenderer.h"
+#include "view/qt/TextRasterizerQt.h"
 
 namespace {
 
