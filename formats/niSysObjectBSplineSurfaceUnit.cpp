@@ -13,7 +13,6 @@
 #include "foundation/math/lyMatrixUnit.h"
 #include "foundation/math/wyMath3DUnit.h"
 #include "model/core/kuSysCoreUnit.h"
-#include "view/ViewRenderingUnit.h"
 
 namespace {
 

@@ -12,8 +12,6 @@
 #include "foundation/math/wyMath3DUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSplines.h"
-#include "view/GLOverlayDrawing.h"
-#include "view/ViewRenderingUnit.h"
 
 WB_REGISTER_CLASS(TSysObjectPoint);
 WB_REGISTER_CLASS(TSysObjectLine);

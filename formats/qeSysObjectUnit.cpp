@@ -10,7 +10,6 @@
 #include "formats/voIGESFileUtilUnit.h"
 #include "foundation/math/wyMath3DUnit.h"
 #include "platform/MessageSink.h"
-#include "view/ViewRenderingUnit.h"
 
 WB_REGISTER_CLASS(TSysObjectBSplineCurve);
 
