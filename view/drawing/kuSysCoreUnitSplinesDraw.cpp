@@ -2,7 +2,7 @@
 
 #include <GL/gl.h>
 
-#include "geometry/GLOverlayDrawing.h"
+#include "view/GLOverlayDrawing.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSplines.h"
 #include "view/voOpenGLUtilUnit.h"

@@ -8,7 +8,7 @@
 
 #include "formats/niSysObjectMiscUnit.h"
 #include "formats/niSysObjectSurfacesUnit.h"
-#include "geometry/GLOverlayDrawing.h"
+#include "view/GLOverlayDrawing.h"
 #include "view/ViewRenderingUnit.h"
 #include "view/drawing/qeSysObjectUnitDraw.h"
 

@@ -10,6 +10,7 @@
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/qeSysObjectAnnotationUnit.h"
 #include "platform/StringList.h"
+#include "view/drawing/RGBAImageUnitDraw.h"
 #include "view/ibRenderer.h"
 #include "view/voOpenGLUtilUnit.h"
 #include "view/wyOpenGLWindowComponentA.h"
