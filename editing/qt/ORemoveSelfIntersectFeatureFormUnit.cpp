@@ -18,8 +18,8 @@
 #include "model/core/kuSysCoreUnit.h"
 #include "model/search/SysSearchCubes.h"
 #include "platform/Gauge.h"
-#include "view/drawing/puSearchCubeUnitDraw.h"
 #include "view/drawing/puCollisionBaseComponentADraw.h"
+#include "view/drawing/puSearchCubeUnitDraw.h"
 #include "view/qt/ValueEdits.h"
 
 WB_REGISTER_CLASS(TORemoveSelfIntersectFeatureForm);

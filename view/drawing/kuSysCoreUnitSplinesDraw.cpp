@@ -2,9 +2,9 @@
 
 #include <GL/gl.h>
 
-#include "view/GLOverlayDrawing.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSplines.h"
+#include "view/GLOverlayDrawing.h"
 #include "view/voOpenGLUtilUnit.h"
 
 namespace {
