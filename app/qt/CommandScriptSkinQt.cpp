@@ -44,7 +44,7 @@ TAssyFormWindow& ActiveWindow(TMordanaMainForm& mainForm) {
 }
 
 TSkin& ActiveSkin(TMordanaMainForm& mainForm) {
-  TSkin* skin = ActiveWindow(mainForm).Document().GetSkin();
+  auto* skin = dynamic_cast<TSkin*>(ActiveWindow(mainForm).Document().GetSkin());
   if (skin == nullptr) throw Exception("The active document has no skin");
   return *skin;
 }
