@@ -17,6 +17,7 @@
 
 #include "editing/ORemoveCracksRecordUnit.h"
 #include "editing/qt/OperationFormControlsUnit.h"
+#include "editing/qt/ivRightClickTSysSplineComponentA.h"
 #include "features/AssyFormUnit.h"
 #include "features/FeatureTree.h"
 #include "features/qt/FeatureWindowsQt.h"
@@ -25,7 +26,6 @@
 #include "foundation/math/wyMath3DUnit.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "geometry/voSliceUnit.h"
-#include "hearing/shell/qt/ivRightClickTSysSplineComponentA.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/selection/qt/voSelectionListBoxQt.h"
 #include "platform/Exceptions.h"

@@ -15,12 +15,12 @@
 
 #include "editing/qt/OperationFormControlsUnit.h"
 #include "editing/qt/OperationFormRecordsUnit.h"
+#include "editing/qt/ivRightClickTSysSplineComponentA.h"
 #include "features/AssyFormUnit.h"
 #include "features/FeatureTree.h"
 #include "features/qt/FeatureWindowsQt.h"
 #include "foundation/language/qt/voMultiLanguageSupportQt.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
-#include "hearing/shell/qt/ivRightClickTSysSplineComponentA.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "platform/Exceptions.h"
 #include "platform/Gauge.h"
