@@ -16,11 +16,11 @@
 #include <QVBoxLayout>
 
 #include "editing/ORemoveCracksRecordUnit.h"
-#include "editing/qt/OperationFormControlsUnit.h"
 #include "editing/qt/ivRightClickTSysSplineComponentA.h"
 #include "features/AssyFormUnit.h"
 #include "features/FeatureTree.h"
 #include "features/qt/FeatureWindowsQt.h"
+#include "features/qt/OperationFormControlsUnit.h"
 #include "features/qt/TreeFileFixedRecordUnit.h"
 #include "foundation/language/qt/voMultiLanguageSupportQt.h"
 #include "foundation/math/wyMath3DUnit.h"

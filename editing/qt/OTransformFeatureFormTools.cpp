@@ -26,10 +26,10 @@
 #include <cmath>
 
 #include "editing/qt/OTransformFeatureFormUnit.h"
-#include "editing/qt/OperationFormControlsUnit.h"
 #include "features/AssyFormUnit.h"
 #include "features/DocumentSkinUnit.h"
 #include "features/HearingShellPlacementUnit.h"
+#include "features/qt/OperationFormControlsUnit.h"
 #include "foundation/math/wyMath3DUnit.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "geometry/vo2DPrimitiveUnit.h"

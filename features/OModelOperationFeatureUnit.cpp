@@ -1,4 +1,4 @@
-#include "editing/OModelOperationFeatureUnit.h"
+#include "features/OModelOperationFeatureUnit.h"
 
 #include "features/AssemblyFormUnit.h"
 #include "model/core/kuSysCoreUnit.h"
