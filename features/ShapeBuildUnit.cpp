@@ -25,6 +25,7 @@ constexpr float kSplinePoints[11][3] = {{0, 0, 0},
                                         {5.01f, 7.03f, 2.01f},
                                         {2.01f, 9.03f, 2.01f},
                                         {4.01f, 5.03f, 0.01f}};
+
 float ParseNumber(const std::string& text) {
   float value = 0;
   const char* end = text.data() + text.size();
