@@ -145,6 +145,9 @@ function(wb_add_all_libraries)
           target_link_libraries(${_folder}_qt PUBLIC ${_dep}_qt)
         endif()
       endforeach()
+      # The window code calls itself in a cycle as well: a form pulled in on
+      # the second pass may still need the document's windows.
+      set_target_properties(${_folder}_qt PROPERTIES LINK_INTERFACE_MULTIPLICITY 3)
     endif()
   endforeach()
   set(WB_MADE_LIBRARIES ${_made} PARENT_SCOPE)

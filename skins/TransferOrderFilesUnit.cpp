@@ -8,6 +8,7 @@
 #include "foundation/persistence/niBasicFileFormatUnit.h"
 #include "foundation/util/FileUtils.h"
 #include "platform/FormatText.h"
+#include "scanner/settings/OrderServerTestUnit.h"
 
 namespace {
 
@@ -23,6 +24,19 @@ void Blank(std::string& text, const std::string& secret) {
   for (size_t at = text.find(secret); at != std::string::npos; at = text.find(secret, at + 6))
     text.replace(at, secret.size(), "******");
 }
+
+// The scan settings test the order server with the session an upload
+// opens, without the upload.
+[[maybe_unused]] const bool kSessionTestRegistered =
+    (RegisterOrderServerSessionTest([](const TOrderServerLogin& login) {
+       TSendOrderFiles test;
+       test.Host = login.Host;
+       test.UserName = login.UserName;
+       test.Password = login.Password;
+       test.RemoteFolder = login.RemoteFolder;
+       test.Send(/*upload=*/false);
+     }),
+     true);
 
 }  // namespace
 

@@ -14,11 +14,11 @@
 #include <memory>
 #include <optional>
 
-#include "editing/qt/OperationFormControlsUnit.h"
 #include "features/AssyFormUnit.h"
 #include "features/FeatureTree.h"
 #include "features/qt/FeatureWindowsQt.h"
 #include "features/qt/FormComponentStreamUnit.h"
+#include "features/qt/OperationFormControlsUnit.h"
 #include "foundation/language/qt/voMultiLanguageSupportQt.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "platform/Streams.h"

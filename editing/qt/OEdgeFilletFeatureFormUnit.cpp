@@ -4,11 +4,11 @@
 #include <QVBoxLayout>
 #include <memory>
 
-#include "editing/qt/OperationFormControlsUnit.h"
 #include "features/AssyFormUnit.h"
 #include "features/FeatureTree.h"
 #include "features/qt/FeatureWindowsQt.h"
 #include "features/qt/FormComponentStreamUnit.h"
+#include "features/qt/OperationFormControlsUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 
 WB_REGISTER_CLASS(TOEdgeFilletFeatureForm);

@@ -7,9 +7,9 @@
 #include <QVBoxLayout>
 #include <memory>
 
-#include "editing/qt/OperationFormControlsUnit.h"
 #include "features/AssyFormUnit.h"
 #include "features/qt/FormComponentStreamUnit.h"
+#include "features/qt/OperationFormControlsUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "platform/Exceptions.h"
 #include "platform/qt/RadioGroupQt.h"

@@ -17,10 +17,10 @@
 #include <array>
 #include <memory>
 
-#include "editing/qt/OperationFormControlsUnit.h"
 #include "editing/qt/OperationFormRecordsUnit.h"
 #include "features/AssyFormUnit.h"
 #include "features/FeatureTree.h"
+#include "features/qt/OperationFormControlsUnit.h"
 #include "features/qt/TreeFileFixedRecordUnit.h"
 #include "foundation/language/qt/voMultiLanguageSupportQt.h"
 #include "foundation/settings/GlobalPropertyUnit.h"

@@ -22,9 +22,9 @@
 #include <functional>
 #include <memory>
 
-#include "editing/qt/OperationFormControlsUnit.h"
 #include "features/AssyFormUnit.h"
 #include "features/qt/FormComponentStreamUnit.h"
+#include "features/qt/OperationFormControlsUnit.h"
 #include "foundation/math/wyMath3DUnit.h"
 #include "foundation/util/FileUtils.h"
 #include "geometry/vo2DPrimitiveUnit.h"

@@ -16,10 +16,10 @@
 
 #include "editing/OTransformationFeatureUnit.h"
 #include "editing/qt/OTransformFeatureFormUnit.h"
-#include "editing/qt/OperationFormControlsUnit.h"
 #include "features/AssyFormUnit.h"
 #include "features/FeatureTree.h"
 #include "features/qt/FeatureWindowsQt.h"
+#include "features/qt/OperationFormControlsUnit.h"
 #include "foundation/language/qt/voMultiLanguageSupportQt.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "model/core/kuSysCoreUnit.h"

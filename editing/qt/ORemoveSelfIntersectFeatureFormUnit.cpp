@@ -11,9 +11,9 @@
 #include <QVBoxLayout>
 #include <memory>
 
-#include "editing/qt/OperationFormControlsUnit.h"
 #include "features/AssyFormUnit.h"
 #include "features/qt/FormComponentStreamUnit.h"
+#include "features/qt/OperationFormControlsUnit.h"
 #include "meshops/puSelfIntersectComponentA.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/search/SysSearchCubes.h"

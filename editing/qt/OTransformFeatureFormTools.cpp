@@ -26,8 +26,10 @@
 #include <cmath>
 
 #include "editing/qt/OTransformFeatureFormUnit.h"
-#include "editing/qt/OperationFormControlsUnit.h"
 #include "features/AssyFormUnit.h"
+#include "features/DocumentSkinUnit.h"
+#include "features/HearingShellPlacementUnit.h"
+#include "features/qt/OperationFormControlsUnit.h"
 #include "foundation/math/wyMath3DUnit.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "geometry/vo2DPrimitiveUnit.h"
@@ -38,8 +40,6 @@
 #include "platform/FormatText.h"
 #include "platform/Gauge.h"
 #include "platform/MessageSink.h"
-#include "skins/HearingShellPlacementUnit.h"
-#include "skins/SkinUnit.h"
 #include "view/drawing/puCollisionBaseComponentADraw.h"
 #include "view/drawing/puSearchCubeUnitDraw.h"
 #include "view/ni2DWindowUnit.h"

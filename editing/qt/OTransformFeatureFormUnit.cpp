@@ -21,9 +21,9 @@
 #include <cmath>
 
 #include "editing/qt/OPlaneCutFeatureFormUnit.h"
-#include "editing/qt/OperationFormControlsUnit.h"
 #include "features/AssyFormUnit.h"
 #include "features/qt/FeatureWindowsQt.h"
+#include "features/qt/OperationFormControlsUnit.h"
 #include "features/qt/SFileFeatureBaseFormUnit.h"
 #include "foundation/language/qt/voMultiLanguageSupportQt.h"
 #include "model/core/kuSysCoreUnit.h"

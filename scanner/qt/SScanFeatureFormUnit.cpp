@@ -21,6 +21,7 @@
 #include <exception>
 
 #include "features/AssyFormUnit.h"
+#include "features/DocumentSkinUnit.h"
 #include "features/DocumentViewHooks.h"
 #include "features/FeatureTree.h"
 #include "features/qt/FeatureWindowsQt.h"
@@ -34,7 +35,6 @@
 #include "scanner/qt/PSkinScanPrefFeatureFormUnit.h"
 #include "scanner/qt/ScanFormControlsQt.h"
 #include "scanner/scan/ScanWorkflowUnit.h"
-#include "skins/SkinUnit.h"
 #include "tools/qt/qeScanSelectionHandlerComponentA.h"
 #include "view/qt/ValueEdits.h"
 #include "view/qt/voSelectionHandlerForm.h"

@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "editing/OModelOperationFeatureUnit.h"
+#include "features/OModelOperationFeatureUnit.h"
 #include "foundation/persistence/XMLPropertyHooks.h"
 #include "platform/StringList.h"
 

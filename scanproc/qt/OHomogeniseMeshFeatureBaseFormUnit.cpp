@@ -11,12 +11,12 @@
 #include <QVBoxLayout>
 #include <string>
 
-#include "editing/qt/OperationFormControlsUnit.h"
 #include "features/AssemblyFormUnit.h"
 #include "features/FeatureEditor.h"
 #include "features/FeatureInterfaceUnit.h"
 #include "features/FeatureTree.h"
 #include "features/qt/FeatureWindowsQt.h"
+#include "features/qt/OperationFormControlsUnit.h"
 #include "meshops/wyOptimiseMeshComponentA.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "platform/StringList.h"

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "features/AssyFormUnit.h"
+#include "features/DocumentSkinUnit.h"
 #include "features/DocumentViewHooks.h"
 #include "features/FeatureTree.h"
 #include "features/qt/FormControlsQt.h"
@@ -38,7 +39,6 @@
 #include "scanner/qt/SScanFeatureFormUnit.h"
 #include "scanner/qt/ScanFormTestSupport.h"
 #include "scanner/scan/ScanWorkflowUnit.h"
-#include "skins/SkinUnit.h"
 #include "support/QtInput.h"
 #include "support/QtTestApp.h"
 #include "support/ScanServerPeers.h"
@@ -296,8 +296,8 @@ TEST_F(ScanForm, ShowStopAndFinishReachTheMainWindow) {
   TAssyForm left, right;
   auto* leftSkin = new TWorkflowSkin;
   auto* rightSkin = new TWorkflowSkin;
-  left.SetSkin(std::unique_ptr<TSkin>(leftSkin));
-  right.SetSkin(std::unique_ptr<TSkin>(rightSkin));
+  left.SetSkin(std::unique_ptr<TDocumentSkin>(leftSkin));
+  right.SetSkin(std::unique_ptr<TDocumentSkin>(rightSkin));
   shell.Documents[0] = &left;
   shell.Documents[1] = &right;
   // Views without a window: enough for the renderer and the view transform.

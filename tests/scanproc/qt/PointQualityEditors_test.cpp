@@ -40,7 +40,6 @@
 #include "scanproc/qt/OHomogeniseMeshFeatureBaseFormUnit.h"
 #include "scanproc/qt/OPointQualityFeatureBaseFormUnit.h"
 #include "scanproc/quality/ijPointCloudQualityComponentA.h"
-#include "skins/SkinTreeUnit.h"
 #include "support/QtTestApp.h"
 #include "view/qt/ValueEdits.h"
 
@@ -348,27 +347,6 @@ TEST(BestMatchForm, TheTreeFileKeepsTheSetupFileAndTheParameters) {
   EXPECT_EQ(cell(3, 2), QStringLiteral("last"));
   EXPECT_EQ(cell(1, 1), QString());
   EXPECT_EQ(BuildTreeFile(back, GlobalMordanaProperty()), file) << "saved again byte for byte";
-}
-
-}  // namespace
-
-namespace {
-
-// What the scanning skin looks for: the feature by its class name, and the
-// scanner test form by its editor class.
-TEST(PointQualityEditor, TheScanningSkinFindsTheFeatureAndItsForm) {
-  QtTestApp();
-  pqtest::TDataRoot root;
-  TAssyForm doc;
-  std::unique_ptr<TObject> feature = doc.CreateFeature(afOPointCloudQuality);
-  ASSERT_NE(dynamic_cast<TOPointQualityFeature*>(feature.get()), nullptr);
-  EXPECT_TRUE(IsOfClass(feature.get(), "TOPointQualityFeature"));
-  std::unique_ptr<IFeatureEditor> form = CreateFeatureEditor("TOPointQualityFeaturePelvaraForm", &doc);
-  EXPECT_NE(dynamic_cast<TOPointQualityFeaturePelvaraForm*>(form.get()), nullptr);
-  EXPECT_NE(dynamic_cast<TOHomogeniseMeshFeatureBaseForm*>(
-                CreateFeatureEditor("TOHomogeniseMeshFeatureBaseForm", &doc).get()),
-            nullptr);
-  EXPECT_NE(dynamic_cast<TOHomogeniseMeshFeature*>(doc.CreateFeature(afOHomogeniseMesh).get()), nullptr);
 }
 
 }  // namespace

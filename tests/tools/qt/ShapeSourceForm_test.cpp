@@ -33,6 +33,7 @@
 #include "support/RunCommand.h"
 #include "support/TempDir.h"
 #include "support/TestPaths.h"
+#include "tools/ShapeBuildUnitTools.h"
 #include "tools/qeCreateGeometricFigureB.h"
 #include "tools/qeTTFOutlineSourceUnit.h"
 #include "view/qt/ValueEdits.h"
@@ -51,6 +52,7 @@ class ShapeSourceForm : public ::testing::Test {
  protected:
   void SetUp() override {
     QtTestApp();
+    RegisterShapeBuildTools();
     RegisterPartAndSourceForms();
     savedApp = GlobalMordanaProperty();
     GlobalMordanaProperty().AutoRebuild = false;
@@ -124,8 +126,9 @@ TEST_F(ShapeSourceForm, StartsAsACylinderWithItsPanelAndValues) {
   form.ChBoxRefineInput->setChecked(false);
   EXPECT_FALSE(form.SpinEditRefineNumber->isEnabled());
   // The owned generators and the tube's control points.
-  EXPECT_TRUE(form.Shapes.qeCreateGeometricFigureB1->CyclicList);
-  EXPECT_TRUE(form.Shapes.qeCreateGeometricFigureB1->RemoveListOnExit);
+  const auto& tools = dynamic_cast<const TShapeBuildTools&>(*form.Shapes.Generators);
+  EXPECT_TRUE(tools.qeCreateGeometricFigureB1->CyclicList);
+  EXPECT_TRUE(tools.qeCreateGeometricFigureB1->RemoveListOnExit);
   ASSERT_EQ(form.Shapes.SplinePoints.Count(), 11);
   EXPECT_FLOAT_EQ(form.Shapes.SplinePoints.Get(6)->Y, -3.01f);
 }

@@ -1,8 +1,11 @@
-#include "editing/OModelOperationFeatureUnit.h"
+#include "features/OModelOperationFeatureUnit.h"
 
 #include "features/AssemblyFormUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "platform/Exceptions.h"
+#include "platform/Reflection.h"
+
+WB_REGISTER_CLASS(TOModelOperationFeature);
 
 TSysModel* TOModelOperationFeature::OutputMesh() const { return dynamic_cast<TSysModel*>(FOutputModel); }
 

@@ -1,4 +1,4 @@
-#include "lasts/LastCurveUnit.h"
+#include "formats/LastCurveUnit.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "scanproc/planning/kuTravelSalesmanUnit.h"
+#include "scanner/planning/kuTravelSalesmanUnit.h"
 
 #include <string>
 

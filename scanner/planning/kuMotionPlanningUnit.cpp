@@ -1,4 +1,4 @@
-#include "scanproc/planning/kuMotionPlanningUnit.h"
+#include "scanner/planning/kuMotionPlanningUnit.h"
 
 #include <algorithm>
 #include <string>

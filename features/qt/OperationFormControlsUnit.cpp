@@ -1,4 +1,4 @@
-#include "editing/qt/OperationFormControlsUnit.h"
+#include "features/qt/OperationFormControlsUnit.h"
 
 #include <QAbstractButton>
 #include <QGridLayout>
@@ -12,9 +12,9 @@
 #include "features/FeatureInterfaceUnit.h"
 #include "features/FeatureTree.h"
 #include "features/FeatureUIService.h"
+#include "features/OModelLinkFeatureUnit.h"
 #include "features/PModelFeatureUnit.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
-#include "scanproc/features/OModelLinkFeatureUnit.h"
 
 namespace {
 

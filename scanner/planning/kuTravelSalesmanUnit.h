@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "scanproc/planning/kuMinimumSpanningTreePrimUnit.h"
+#include "scanner/planning/kuMinimumSpanningTreePrimUnit.h"
 
 class TkuTravelSalesmanBase : public TkuMinimumSpanningTreePrim {
  public:

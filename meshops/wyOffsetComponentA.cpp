@@ -1,4 +1,4 @@
-#include "production/wyOffsetComponentA.h"
+#include "meshops/wyOffsetComponentA.h"
 
 #include <cmath>
 #include <memory>

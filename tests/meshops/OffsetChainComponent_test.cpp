@@ -6,8 +6,8 @@
 #include <cmath>
 
 #include "editing/OperationFixtures.h"
+#include "meshops/wyOffsetComponentA.h"
 #include "model/core/kuSysCoreUnit.h"
-#include "production/wyOffsetComponentA.h"
 
 namespace {
 

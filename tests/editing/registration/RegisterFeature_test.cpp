@@ -12,8 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "DieCastFixtures.h"
-#include "RegisterSceneFixtures.h"
 #include "bench/ImpressionShape.h"
 #include "features/AssyFormUnit.h"
 #include "features/FeatureTree.h"
@@ -22,11 +20,13 @@
 #include "model/core/kuSysCoreUnit.h"
 #include "platform/Exceptions.h"
 #include "platform/Streams.h"
-#include "registration/CastPairFixtures.h"
-#include "registration/ImplantPostFixtures.h"
-#include "registration/RegistrationFixtures.h"
+#include "scanproc/DieCastFixtures.h"
+#include "scanproc/RegisterSceneFixtures.h"
 #include "scanproc/features/ORegisterFeatureUnit.h"
+#include "scanproc/registration/CastPairFixtures.h"
 #include "scanproc/registration/ICPRegistrationOperation.h"
+#include "scanproc/registration/ImplantPostFixtures.h"
+#include "scanproc/registration/RegistrationFixtures.h"
 #include "scanproc/registration/ewRegistrationComponentA.h"
 #include "scanproc/registration/ocCastAutoRegisterComponentA.h"
 #include "scanproc/registration/puMixedRegisterComponentA.h"

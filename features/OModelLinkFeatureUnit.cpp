@@ -1,4 +1,4 @@
-#include "scanproc/features/OModelLinkFeatureUnit.h"
+#include "features/OModelLinkFeatureUnit.h"
 
 #include "features/AssemblyFormUnit.h"
 #include "features/PModelFeatureUnit.h"

@@ -23,6 +23,7 @@
 #include "model/core/kuSysCoreUnit.h"
 #include "support/QtTestApp.h"
 #include "support/TestPaths.h"
+#include "tools/ShapeBuildUnitTools.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -35,6 +36,7 @@ class ShapeSourceView : public ::testing::Test {
  protected:
   void SetUp() override {
     QtTestApp();
+    RegisterShapeBuildTools();
     RegisterFeatureEditorForms();
     saved = GlobalBaseProperty();
     savedApp = GlobalMordanaProperty();

@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "scanproc/planning/kuMotionPlanningUnit.h"
-#include "scanproc/planning/kuTravelSalesmanUnit.h"
+#include "scanner/planning/kuMotionPlanningUnit.h"
+#include "scanner/planning/kuTravelSalesmanUnit.h"
 #include "support/ErrorText.h"
 
 namespace {

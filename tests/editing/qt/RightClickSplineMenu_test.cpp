@@ -11,8 +11,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "editing/qt/ivRightClickTSysSplineComponentA.h"
 #include "foundation/language/voMultiLanguageSupportUnit.h"
-#include "hearing/shell/qt/ivRightClickTSysSplineComponentA.h"
 #include "meshops/HoleFixtures.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSplines.h"

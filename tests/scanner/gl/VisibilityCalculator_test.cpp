@@ -19,7 +19,7 @@
 #include "model/core/kuSysCoreUnit.h"
 #include "scanner/calibration/kuCalibrationComponentA.h"
 #include "scanner/planning/PlanningFixtures.h"
-#include "scanproc/planning/ibVisibilityCalculator.h"
+#include "scanner/planning/ibVisibilityCalculator.h"
 #include "support/PythonCheck.h"
 #include "support/QtTestApp.h"
 #include "support/TempDir.h"

@@ -1,4 +1,4 @@
-#include "scanproc/planning/kuMinimumSpanningTreePrimUnit.h"
+#include "scanner/planning/kuMinimumSpanningTreePrimUnit.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "hearing/shell/qt/ivRightClickTSysSplineComponentA.h"
+#include "editing/qt/ivRightClickTSysSplineComponentA.h"
 
 #include <QAction>
 #include <QMenu>

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "FeatureTestSupport.h"
 #include "features/AssyFormUnit.h"
+#include "features/FeatureTestSupport.h"
 #include "skins/SkinUnit.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "scanproc/planning/ibVisibilityCalculator.h"
+#include "scanner/planning/ibVisibilityCalculator.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>
