@@ -83,11 +83,23 @@ class TBareScanServer {
   TBareScanServer(const TBareScanServer&) = delete;
   TBareScanServer& operator=(const TBareScanServer&) = delete;
 
+  // A later connection takes the place of the one before.
   bool Accept(int timeoutMs) {
     pollfd watch{listener_, POLLIN, 0};
     if (::poll(&watch, 1, timeoutMs) <= 0) return false;
+    CloseClient();
     client_ = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
     return client_ >= 0;
+  }
+  // Closes the connection cleanly, as a server that ends it does (what the
+  // client sent is read first: unread bytes would make it a reset).
+  void CloseClient() {
+    if (client_ >= 0) {
+      Received();
+      ::close(client_);
+    }
+    client_ = -1;
+    received_.clear();
   }
   void Write(const std::vector<uint8_t>& bytes) {
     size_t sent = 0;
