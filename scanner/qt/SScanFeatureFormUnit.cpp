@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -30,6 +31,7 @@
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "foundation/util/FileUtils.h"
 #include "model/core/ibObjectTransform.h"
+#include "platform/FormatText.h"
 #include "platform/MessageSink.h"
 #include "scanner/qt/PSkinScanPrefFeatureFormUnit.h"
 #include "scanner/qt/ScanFormControlsQt.h"
@@ -368,6 +370,9 @@ TSScanFeatureForm::TSScanFeatureForm(TComponent* owner, TComponent* creator, QWi
 
   Timer = NewTimer(this, "Timer", 1000, [this] { TimerTimer(); });
   Timer->stop();
+  FConnectTimer = new QTimer(this);
+  FConnectTimer->setInterval(200);
+  connect(FConnectTimer, &QTimer::timeout, this, [this] { HandleSocket([this] { FSession->CheckTimeouts(); }); });
   connect(Button_LoadScanFile, &QPushButton::clicked, this, [this] { Button_LoadScanFileClick(); });
   connect(Button_SelectSequenceFile, &QPushButton::clicked, this, [this] { Button_SelectSequenceFileClick(); });
   connect(Button_SelectOutputFile, &QPushButton::clicked, this, [this] { Button_SelectOutputFileClick(); });
@@ -690,18 +695,81 @@ void TSScanFeatureForm::WatchSocket() {
     }
   }
   // Writability matters only until the connection stands.
+  if (FReadNotifier) FReadNotifier->setEnabled(true);
   if (FWriteNotifier) FWriteNotifier->setEnabled(socket.WantsWrite());
+  if (socket.WantsWrite() && !FConnectTimer->isActive()) FConnectTimer->start();
+  if (!socket.WantsWrite()) FConnectTimer->stop();
+}
+
+namespace {
+
+// Holds the plain messages (an OK button alone) of a socket handler back;
+// questions go on to the sink before it, since the handler needs their
+// answer (no socket event reaches the form meanwhile).
+class TDeferredMessages : public IMessageSink {
+ public:
+  TDeferredMessages(IMessageSink& next, const std::function<void(const TMessageRequest&)>& hold)
+      : next_(next), hold_(hold) {}
+  int32_t Show(const TMessageRequest& request) override {
+    if (request.Buttons != mbOK) return next_.Show(request);
+    hold_(request);
+    return mrOk;
+  }
+
+ private:
+  IMessageSink& next_;
+  std::function<void(const TMessageRequest&)> hold_;
+};
+
+}  // namespace
+
+void TSScanFeatureForm::HandleSocket(const std::function<void()>& work) {
+  if (FHandlingSocket) return;
+  FHandlingSocket = true;
+  for (QSocketNotifier* notifier : {FReadNotifier.get(), FWriteNotifier.get()})
+    if (notifier) notifier->setEnabled(false);
+  const QPointer<TSScanFeatureForm> alive(this);
+  {
+    TDeferredMessages deferred(GetMessageSink(), [this](const TMessageRequest& request) {
+      for (TPendingMessage& pending : FPendingMessages)
+        if (pending.Request.Text == request.Text && pending.Request.Type == request.Type &&
+            pending.Request.Caption == request.Caption) {
+          ++pending.Count;
+          return;
+        }
+      FPendingMessages.push_back({request, 1});
+    });
+    const TScopedMessageSink guard(deferred);
+    try {
+      work();
+    } catch (const std::exception& e) {
+      ShowMessageWide(e.what());
+    }
+  }
+  if (!alive) return;
+  FHandlingSocket = false;
+  WatchSocket();
+  ShowPendingMessages();
+}
+
+void TSScanFeatureForm::ShowPendingMessages() {
+  // A handler that runs while a message shows adds to the list this loop
+  // works through.
+  if (FShowingMessages) return;
+  FShowingMessages = true;
+  const QPointer<TSScanFeatureForm> alive(this);
+  while (!FPendingMessages.empty()) {
+    TPendingMessage pending = std::move(FPendingMessages.front());
+    FPendingMessages.pop_front();
+    if (pending.Count > 1) pending.Request.Text += Format("\r\n\r\n(%d times)", {pending.Count});
+    GetMessageSink().Show(pending.Request);
+    if (!alive) return;
+  }
+  FShowingMessages = false;
 }
 
 void TSScanFeatureForm::SocketReady(bool readable, bool writable) {
-  FHandlingSocket = true;
-  try {
-    FSession->Socket().HandleReady(readable, writable);
-  } catch (const std::exception& e) {
-    ShowMessageWide(e.what());
-  }
-  FHandlingSocket = false;
-  WatchSocket();
+  HandleSocket([this, readable, writable] { FSession->Socket().HandleReady(readable, writable); });
 }
 
 void TSScanFeatureForm::Rebuild() {

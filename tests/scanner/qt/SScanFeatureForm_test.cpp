@@ -2,7 +2,11 @@
 // socket notifiers against our simulator into the model node below it, and
 // its feature-tree record (the current stream and an older fixed block).
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -14,10 +18,12 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -264,6 +270,94 @@ TEST_F(ScanForm, ScansIntoItsModelNodeThroughTheSocketNotifiers) {
   EXPECT_FALSE(form->Timer->isActive());
   EXPECT_FALSE(form->isVisible());  // the end of a scan closes the form
   EXPECT_EQ(messages.Count(), 0u) << messages.LastText();
+}
+
+// A message window as the program shows one: it runs the event loop until
+// it is closed, and it notes how many windows were open at once.
+class TModalMessages : public IMessageSink {
+ public:
+  int32_t Show(const TMessageRequest& request) override {
+    Shown.push_back(request.Text);
+    ++depth_;
+    MostOpen = std::max(MostOpen, depth_);
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 20) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    --depth_;
+    return mrOk;
+  }
+  std::vector<std::string> Shown;
+  int MostOpen = 0;
+
+ private:
+  int depth_ = 0;
+};
+
+// A server that floods words the client refuses: the socket is not read
+// while a message shows, and each message shows once with its count.
+TEST_F(ScanForm, RefusedWordsShowOneMessageWithTheirCount) {
+  TModalMessages modal;
+  const TScopedMessageSink shown(modal);
+  testsupport::TBareScanServer server;
+  TSScanFeatureForm* form = AddScanForm(doc);
+  ASSERT_NE(form, nullptr);
+  form->SetScanServerAddress("127.0.0.1");
+  form->SetScanServerPort(server.Port);
+  form->show();
+  form->BtnOK->click();
+  ASSERT_TRUE(server.Accept(5000));
+  ASSERT_TRUE(RunUntil([&] { return form->Session().GetScanState() == 4; }, 10000));
+  const int words = 300;
+  testsupport::TMessageBytes flood;
+  for (int i = 0; i < words; ++i) flood.U32(19).U8(0);
+  server.Write(flood.Bytes);
+  const std::regex times("\\((\\d+) times\\)$");
+  auto counted = [&] {
+    int total = 0;
+    for (const std::string& text : modal.Shown) {
+      std::smatch m;
+      total += std::regex_search(text, m, times) ? std::stoi(m[1]) : 1;
+    }
+    return total;
+  };
+  ASSERT_TRUE(RunUntil([&] { return counted() == words; }, 30000)) << counted();
+  EXPECT_EQ(modal.MostOpen, 1);
+  EXPECT_LT(modal.Shown.size(), 20u);
+  EXPECT_EQ(modal.Shown[0].rfind("Recieved unknown protokol command (19) from Gravik.", 0), 0u) << modal.Shown[0];
+  EXPECT_EQ(form->Session().GetScanState(), 4);
+}
+
+// A connect that the server never answers ends with the connection's
+// message after its time limit, also without a socket event.
+TEST_F(ScanForm, AConnectEndsAfterItsTimeLimit) {
+  const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(listener, 0), 0);
+  socklen_t length = sizeof address;
+  ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+  // The full queue drops the connection's first packet.
+  std::vector<int> queued;
+  for (int i = 0; i < 3; ++i) {
+    queued.push_back(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+    ::connect(queued.back(), reinterpret_cast<sockaddr*>(&address), sizeof address);
+  }
+  TSScanFeatureForm* form = AddScanForm(doc);
+  ASSERT_NE(form, nullptr);
+  form->SetScanServerAddress("127.0.0.1");
+  form->SetScanServerPort(ntohs(address.sin_port));
+  form->Session().Controls.ConnectTimeoutSeconds = 1;
+  form->show();
+  form->BtnOK->click();
+  EXPECT_TRUE(form->Session().Socket().WantsWrite());
+  EXPECT_TRUE(RunUntil([&] { return form->Session().GetScanState() == 7; }, 8000));
+  EXPECT_EQ(form->LabelStatus->text().toStdString(), "Connection Error");
+  EXPECT_NE(messages.LastText().find("Connection Error! Please make sure"), std::string::npos);
+  EXPECT_TRUE(form->BtnOK->isEnabled());
+  for (int fd : queued) ::close(fd);
+  ::close(listener);
 }
 
 // The main window as the scan form reaches it: its theme, its table of
