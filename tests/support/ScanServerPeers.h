@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -55,6 +56,52 @@ class TScanServerSimulator {
   }
   TScanServerSimulator(const TScanServerSimulator&) = delete;
   TScanServerSimulator& operator=(const TScanServerSimulator&) = delete;
+
+  int Port = 0;
+
+ private:
+  pid_t pid_ = -1;
+};
+
+// The hostile scan server of tests/scanner/scanserver (Debian's python3),
+// one fault a connection in the order of Faults ("random,close,..."); Port
+// is 0 when it did not start.
+class THostileScanServer {
+ public:
+  THostileScanServer(const std::string& faults, const std::string& log) {
+    std::vector<std::string> args = {"/usr/bin/python3",
+                                     SourcePath("tests/scanner/scanserver/hostile_scanserver.py"),
+                                     "--faults",
+                                     faults,
+                                     "--log",
+                                     log};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    int out[2];
+    if (::pipe(out) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::dup2(out[1], 1);
+      ::close(out[0]);
+      ::execv(argv[0], argv.data());
+      ::_exit(127);
+    }
+    ::close(out[1]);
+    std::string line;
+    char ch;
+    while (::read(out[0], &ch, 1) == 1 && ch != '\n') line.push_back(ch);
+    ::close(out[0]);
+    Port = line.empty() ? 0 : std::atoi(line.c_str());
+  }
+  ~THostileScanServer() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGTERM);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+  THostileScanServer(const THostileScanServer&) = delete;
+  THostileScanServer& operator=(const THostileScanServer&) = delete;
 
   int Port = 0;
 

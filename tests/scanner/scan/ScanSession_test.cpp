@@ -789,6 +789,103 @@ TEST_F(HostileServerScanTest, SilentServerAndSlowConnectEndInTime) {
   ::close(listener);
 }
 
+// The resident memory of this process in bytes.
+int64_t ResidentBytes() {
+  std::ifstream in("/proc/self/status");
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("VmRSS:", 0) == 0) return std::stoll(line.substr(6)) * 1024;
+  return 0;
+}
+
+// The hostile scan server (written apart in python) against a headless
+// session, beside our simulator: after each fault the session is in the
+// state the fault calls for, with its message, and Start scans the sphere
+// again from the simulator.
+TEST_F(ScanSessionTest, HostileServerThenTheSimulatorScansAgain) {
+  const std::string mesh = dir_.File("sphere.stl");
+  WriteSphere(mesh, kRadius, 0);
+  TScanServerSimulator sim(mesh, {"--fan-rays", "80", "--line-step", "1.5"});
+  ASSERT_GT(sim.Port, 0);
+  struct TCase {
+    const char* Fault;
+    uint8_t State;  // 0: 5 or 7, as the random bytes make it
+    const char* Status;
+  };
+  const TCase cases[] = {
+      {"random", 0, ""},
+      {"lying-length", 7, "announcing"},
+      {"negative-length", 7, "negative length (-5)"},
+      {"negative-count", 7, "negative length (-1)"},
+      {"unknown-words", 5, ""},
+      {"refused-words", 5, ""},
+      {"flood", 7, "The scan reached 1000000 points, the most a scan may hold"},
+      {"nan", 5, ""},
+      {"close", 7, "The scan server closed the connection during the scan (1000 points received)"},
+      {"silence", 7, "The scan server sent no points for 2 seconds during the scan (0 points received)"},
+  };
+  std::string faults;
+  for (const TCase& t : cases) faults += std::string(faults.empty() ? "" : ",") + t.Fault;
+  testsupport::THostileScanServer hostile(faults, dir_.File("hostile.log"));
+  ASSERT_GT(hostile.Port, 0);
+  std::vector<std::string> logs;
+  session_.OnLogError = [&](const std::string& line) { logs.push_back(line); };
+  TScanControls& c = session_.Controls;
+  c.Edit_SequenceFile = "server\\ear\\Prescan.txt";
+  c.MaxScanPoints = 1'000'000;
+  c.WatchdogSeconds = 2;
+  auto ended = [&] { return session_.GetScanState() == 5 || session_.GetScanState() == 7; };
+  for (const TCase& t : cases) {
+    SCOPED_TRACE(t.Fault);
+    failures_.clear();
+    logs.clear();
+    messages_.Clear();
+    c.Port = hostile.Port;
+    const int64_t before = ResidentBytes();
+    int64_t peak = before;
+    session_.Start();
+    ASSERT_TRUE(Pump(
+        session_,
+        [&] {
+          peak = std::max(peak, ResidentBytes());
+          return ended() && !session_.Socket().Active();
+        },
+        120))
+        << session_.StatusText();
+    if (t.State != 0) {
+      EXPECT_EQ(session_.GetScanState(), t.State);
+    }
+    EXPECT_NE(session_.StatusText().find(t.Status), std::string::npos) << session_.StatusText();
+    if (t.State == 7) {
+      EXPECT_EQ(messages_.LastText(), session_.StatusText());
+    }
+    if (std::string(t.Fault) == "unknown-words") {
+      ASSERT_EQ(logs.size(), 1u);
+      EXPECT_EQ(logs[0], "The scan server sent a word of unknown type 40; such words are dropped");
+      EXPECT_TRUE(failures_.empty());
+    }
+    if (std::string(t.Fault) == "refused-words") {
+      EXPECT_EQ(failures_.size(), 100000u);
+    }
+    if (std::string(t.Fault) == "nan") {
+      EXPECT_EQ(session_.GetNonFinitePointsDropped(), 100);
+      EXPECT_EQ(output_.Vertices.Count, 500);
+    }
+    if (std::string(t.Fault) == "flood") {
+      EXPECT_EQ(output_.Vertices.Count, 1'000'000);
+      std::printf("flood: %.0f bytes a point\n", double(peak - before) / 1e6);
+      EXPECT_LT(peak - before, int64_t{1'000'000} * 200 + (int64_t{200} << 20));
+    }
+    // The simulator scans again.
+    c.Port = sim.Port;
+    session_.Start();
+    ASSERT_TRUE(Pump(
+        session_, [&] { return session_.GetScanState() == 5 && !session_.Socket().Active(); }, 300))
+        << session_.StatusText();
+    EXPECT_GT(output_.Vertices.Count, 1000);
+    EXPECT_FALSE(session_.GetIncompleteScan());
+  }
+}
+
 // The planner's set-up by the scanner's type code before a pass (only the
 // cameras and lasers the calibration has: the simulator's 0 and 1), and a
 // pass that fails on a handful of points: its message, and the scan ends.
