@@ -601,7 +601,10 @@ void TScanSession::HandleServerError() {
 }
 
 void TScanSession::TimerTimer() {
+  const uint8_t state = FState;
   CheckTimeouts();
+  // A scan that ran out of time keeps its message on the status line.
+  if (FState != state) return;
   if (FSocket.Connected() && FState == 4) {
     if (OnRedraw) OnRedraw();
   } else {

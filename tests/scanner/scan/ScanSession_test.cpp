@@ -751,7 +751,12 @@ TEST_F(HostileServerScanTest, SilentServerAndSlowConnectEndInTime) {
   session_.Controls.WatchdogSeconds = 1;
   Connect();
   Deliver(ScannerInfo(25, 0, 3, 1000, "3.4.4"));
-  ASSERT_TRUE(Turn([&] { return session_.GetScanState() == 7; }, 10));
+  // The form's one-second timer (on while scanning) is what looks at the
+  // watchdog.
+  for (int i = 0; i < 100 && session_.TimerEnabled(); ++i) {
+    session_.Socket().Poll(100);
+    if (session_.TimerEnabled()) session_.TimerTimer();
+  }
   ExpectFailedWith("The scan server sent no points for 1 seconds during the scan (0 points received)");
   EXPECT_TRUE(SentStop());
   ExpectStartScansAgain();

@@ -20,5 +20,13 @@ function(_wb_add_scan_end_to_end_test)
                    $<TARGET_FILE:workbench> $<TARGET_FILE:scanserver-sim>)
   set_tests_properties(DentalSelectionEndToEnd PROPERTIES TIMEOUT 300 ENVIRONMENT
     "QT_QPA_PLATFORM=xcb;LIBGL_ALWAYS_SOFTWARE=1;ASAN_OPTIONS=detect_leaks=0:strict_string_checks=0")
+  # A hostile scan server beside the simulator: each fault ends the scan as
+  # it should, and Start scans again.
+  add_test(NAME HostileScanEndToEnd
+           COMMAND ${WB_XVFB_RUN} -a -s "-screen 0 1280x1024x24"
+                   ${WB_SYSTEM_PYTHON} ${CMAKE_SOURCE_DIR}/tests/scanner/e2e/hostile_scan_e2e.py
+                   $<TARGET_FILE:workbench> $<TARGET_FILE:scanserver-sim>)
+  set_tests_properties(HostileScanEndToEnd PROPERTIES TIMEOUT 900 ENVIRONMENT
+    "QT_QPA_PLATFORM=xcb;LIBGL_ALWAYS_SOFTWARE=1;ASAN_OPTIONS=detect_leaks=0:strict_string_checks=0")
 endfunction()
 cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL _wb_add_scan_end_to_end_test)
