@@ -561,7 +561,11 @@ void TSScanFeatureForm::ReportFailure(std::exception_ptr error) {
     text = e.what();
   } catch (...) {
   }
-  if (FAssemblyForm) FAssemblyForm->LogError(text, "TSScanFeatureForm");
+  // A failure that is waiting to be shown is in the log already: a server
+  // that repeats it must not fill the log either.
+  const bool pending = std::any_of(FPendingMessages.begin(), FPendingMessages.end(),
+                                   [&](const TPendingMessage& m) { return m.Request.Text == text; });
+  if (FAssemblyForm && !pending) FAssemblyForm->LogError(text, "TSScanFeatureForm");
   ShowMessageWide(text);
 }
 
