@@ -31,6 +31,7 @@
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "foundation/util/FileUtils.h"
 #include "model/core/ibObjectTransform.h"
+#include "model/core/kuSysCoreUnit.h"
 #include "platform/FormatText.h"
 #include "platform/MessageSink.h"
 #include "scanner/qt/PSkinScanPrefFeatureFormUnit.h"
@@ -542,6 +543,10 @@ void TSScanFeatureForm::WireSession() {
   s.OnAdaptiveCalculation = [this](bool starting) { AdaptiveCalculation(starting); };
   s.OnPlannedView = [this](int32_t index) { ShowPlannedView(index); };
   s.OnHandlerException = [this](std::exception_ptr error) { ReportFailure(error); };
+  s.OnScanIncomplete = [this] {
+    FAskDiscard = true;
+    if (!FHandlingSocket) ShowPendingMessages();
+  };
   s.SelectionHandler = qeScanSelectionHandlerComponentA1;
   s.OnSelectionPrompt = [this](TSelectionPrompt prompt) { ShowSelectionPrompt(prompt); };
   s.OnSelectionTools = [this](bool visible) { SelectionTools(visible); };
@@ -767,6 +772,16 @@ void TSScanFeatureForm::ShowPendingMessages() {
     FPendingMessages.pop_front();
     if (pending.Count > 1) pending.Request.Text += Format("\r\n\r\n(%d times)", {pending.Count});
     GetMessageSink().Show(pending.Request);
+    if (!alive) return;
+  }
+  if (FAskDiscard) {
+    FAskDiscard = false;
+    // Kept unless the user says otherwise: a partial scan may still serve.
+    if (FSession->GetIncompleteScan() &&
+        AskYesNo(
+            Format("The scan is incomplete: %d points were received. Discard them?",
+                   {static_cast<int64_t>(FSession->GetPointCloud() ? FSession->GetPointCloud()->Vertices.Count : 0)})))
+      FSession->DiscardIncompleteScan();
     if (!alive) return;
   }
   FShowingMessages = false;

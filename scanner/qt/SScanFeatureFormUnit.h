@@ -286,6 +286,8 @@ class TSScanFeatureForm : public TSFeatureForm, public IScanZoomRadius {
   };
   std::deque<TPendingMessage> FPendingMessages;
   bool FShowingMessages = false;
+  // After the messages: whether to keep the points of an incomplete scan.
+  bool FAskDiscard = false;
   std::vector<TVector3f> FCone;
   std::unique_ptr<TCamera> FSavedCamera;
   std::unique_ptr<TObjectTransform> FSavedTransform;

@@ -88,6 +88,7 @@ TScanSession::~TScanSession() {
   OnScannerInfo = nullptr;
   OnRedraw = nullptr;
   OnLogError = nullptr;
+  OnScanIncomplete = nullptr;
   Workflow = nullptr;
   Gauge = nullptr;
   FSocket.OnRead = nullptr;
@@ -180,6 +181,7 @@ void TScanSession::FailScan(const std::string& text, bool stopServer) {
   LogError(text);
   LogDroppedPoints();
   ShowMessageWide(text);
+  if (FIncompleteScan && OnScanIncomplete) OnScanIncomplete();
 }
 
 void TScanSession::DiscardIncompleteScan() {

@@ -173,6 +173,9 @@ class TScanSession {
   std::function<void(std::exception_ptr)> OnHandlerException;
   // Failures that are logged, not shown.
   std::function<void(const std::string&)> OnLogError;
+  // A scan ended incomplete with points received (after its message): the
+  // form offers to discard them.
+  std::function<void()> OnScanIncomplete;
   // Around a planner pass (true before, false after, also after a failure):
   // the form keeps the document from drawing and puts its view back.
   std::function<void(bool)> OnAdaptiveCalculation;

@@ -73,3 +73,15 @@ int32_t ScanConnectTimeoutSetting() {
 }
 
 int32_t ScanWatchdogSetting() { return StoredNumber(kScanWatchdogValue, kShippedScanWatchdogSeconds, 0, 86400); }
+
+int32_t OrderTransferLowSpeedSetting() {
+  return StoredNumber(kOrderTransferLowSpeedValue, kShippedOrderTransferLowSpeedBytes, 0, 1'000'000'000);
+}
+
+int32_t OrderTransferStallSetting() {
+  return StoredNumber(kOrderTransferStallValue, kShippedOrderTransferStallSeconds, 0, 86400);
+}
+
+int32_t OrderTransferTimeLimitSetting() {
+  return StoredNumber(kOrderTransferTimeLimitValue, kShippedOrderTransferTimeLimitSeconds, 0, 864000);
+}

@@ -33,3 +33,17 @@ inline constexpr int32_t kShippedScanWatchdogSeconds = 60;
 int32_t MaxScanPointsSetting();
 int32_t ScanConnectTimeoutSetting();
 int32_t ScanWatchdogSetting();
+
+// The limits of an order transfer to or from the lab's FTP server: a
+// transfer that moves fewer than OrderTransferLowSpeedBytes a second for
+// OrderTransferStallSeconds has stalled, and none may take longer than
+// OrderTransferTimeLimitSeconds (0 switches a limit off).
+inline constexpr char kOrderTransferLowSpeedValue[] = "OrderTransferLowSpeedBytes";
+inline constexpr char kOrderTransferStallValue[] = "OrderTransferStallSeconds";
+inline constexpr char kOrderTransferTimeLimitValue[] = "OrderTransferTimeLimitSeconds";
+inline constexpr int32_t kShippedOrderTransferLowSpeedBytes = 1024;
+inline constexpr int32_t kShippedOrderTransferStallSeconds = 30;
+inline constexpr int32_t kShippedOrderTransferTimeLimitSeconds = 1800;
+int32_t OrderTransferLowSpeedSetting();
+int32_t OrderTransferStallSetting();
+int32_t OrderTransferTimeLimitSetting();

@@ -327,6 +327,40 @@ TEST_F(ScanForm, RefusedWordsShowOneMessageWithTheirCount) {
   EXPECT_EQ(form->Session().GetScanState(), 4);
 }
 
+// A server that ends the connection mid-scan: its message, then the
+// question whether to keep the points received, after the socket's handler.
+TEST_F(ScanForm, AnIncompleteScanMayBeDiscarded) {
+  testsupport::TBareScanServer server;
+  TSScanFeatureForm* form = AddScanForm(doc);
+  ASSERT_NE(form, nullptr);
+  form->SetScanServerAddress("127.0.0.1");
+  form->SetScanServerPort(server.Port);
+  form->show();
+  form->BtnOK->click();
+  ASSERT_TRUE(server.Accept(5000));
+  ASSERT_TRUE(RunUntil([&] { return form->Session().GetScanState() == 4; }, 10000));
+  testsupport::TMessageBytes batch;
+  batch.U32(26).F32(50).U32(2).Zeros(4).U32(2).U8(0).F32(0.5f).F32(-3).F32(0).F32(0).F32(0).F32(250);
+  batch.U16(0).U16(1).Zeros(5);
+  for (float z : {1.0f, 2.0f}) batch.F32(1).F32(2).F32(z).U16(30).U8(3).U8(0);
+  server.Write(batch.Bytes);
+  TSysModel* output = doc.GetItemModel(form->GetTreeItem()->GetNext());
+  ASSERT_TRUE(RunUntil([&] { return output && output->Vertices.Count == 2; }, 10000));
+  // OK to the message, Yes to the question.
+  messages.ScriptAnswer(mrOk);
+  messages.ScriptAnswer(mrYes);
+  server.CloseClient();
+  ASSERT_TRUE(RunUntil([&] { return messages.Count() >= 2; }, 10000));
+  const std::vector<TMessageRequest> shown = messages.Requests();
+  EXPECT_EQ(shown[0].Text, "The scan server closed the connection during the scan (2 points received)");
+  EXPECT_EQ(shown[1].Text, "The scan is incomplete: 2 points were received. Discard them?");
+  EXPECT_EQ(form->LabelStatus->text().toStdString(), shown[0].Text);
+  EXPECT_EQ(form->Session().GetScanState(), 7);
+  EXPECT_EQ(output->Vertices.Count, 0);
+  EXPECT_FALSE(form->Session().GetIncompleteScan());
+  EXPECT_TRUE(form->BtnOK->isEnabled());
+}
+
 // A connect that the server never answers ends with the connection's
 // message after its time limit, also without a socket event.
 TEST_F(ScanForm, AConnectEndsAfterItsTimeLimit) {
