@@ -15,6 +15,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
@@ -147,6 +148,8 @@ class TCautiousDialogs : public QObject {
     QWidget* modal = QApplication::activeModalWidget();
     auto* dialog = qobject_cast<QDialog*>(modal);
     if (dialog == nullptr || !dialog->isVisible()) return;
+    // A progress window asks nothing: closing it would cancel its work.
+    if (qobject_cast<QProgressDialog*>(dialog) != nullptr) return;
     if (!Prepared.empty() && qobject_cast<QMessageBox*>(dialog) == nullptr) {
       AnswerPrepared(*dialog);
       return;
