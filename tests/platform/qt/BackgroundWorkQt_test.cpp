@@ -11,6 +11,8 @@
 #include <stdexcept>
 #include <thread>
 
+// The input devices the progress window makes go before the application.
+#include "support/QtInput.h"
 #include "support/QtTestApp.h"
 
 namespace {
