@@ -287,6 +287,18 @@ class TPrivacyWatch {
   std::thread thread_;
 };
 
+// A transfer to Server with short limits: 1000 bytes a second for 2 s, 30 s
+// in all.
+void ConnectWithLimits(TOrderFiles& transfer, const TFtpTestServer& server) {
+  transfer.Host = server.Host();
+  transfer.UserName = server.User();
+  transfer.Password = server.Password();
+  transfer.RemoteFolder = "orders";
+  transfer.LowSpeedLimit = 1000;
+  transfer.LowSpeedTime = 2;
+  transfer.TimeLimit = 30;
+}
+
 // Every failed transfer ends within its limits with the server's reason,
 // leaves no file under the archive's name (nor its partial upload) on the
 // server, the order's files as they were, and a local archive that no one
@@ -318,13 +330,7 @@ TEST(HostileFtpTest, FailedTransfersEndInTimeAndLeaveNothingBehind) {
     int seen = 0, open = 0;
     if (c.Upload) {
       TSendOrderFiles send;
-      send.Host = server.Host();
-      send.UserName = server.User();
-      send.Password = server.Password();
-      send.RemoteFolder = "orders";
-      send.LowSpeedLimit = 1000;
-      send.LowSpeedTime = 2;
-      send.TimeLimit = 30;
+      ConnectWithLimits(send, server);
       send.AddFile(xml);
       send.AddFile(scan);
       send.RemoteFileName = "R-01.zip";
@@ -341,13 +347,7 @@ TEST(HostileFtpTest, FailedTransfersEndInTimeAndLeaveNothingBehind) {
     } else {
       WriteFile((remote / "M-01-Manufacturer.zip").string(), Noise(size_t{2} << 20, 9));
       TGetOrderFiles get;
-      get.Host = server.Host();
-      get.UserName = server.User();
-      get.Password = server.Password();
-      get.RemoteFolder = "orders";
-      get.LowSpeedLimit = 1000;
-      get.LowSpeedTime = 2;
-      get.TimeLimit = 30;
+      ConnectWithLimits(get, server);
       get.RemoteFileName = "M-01-Manufacturer.zip";
       // The temporary file is made by the first call, which only connects.
       get.Download(/*get=*/false);

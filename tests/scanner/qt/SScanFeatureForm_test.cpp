@@ -2,11 +2,7 @@
 // socket notifiers against our simulator into the model node below it, and
 // its feature-tree record (the current stream and an older fixed block).
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -61,6 +57,18 @@ constexpr size_t H = 288;
 class ScanForm : public scanformtest::TScanFormFixture {
  protected:
   bool RunUntil(const std::function<bool()>& done, int ms) { return scanformtest::RunUntil(done, ms); }
+  // A shown form started against Server, scanning (state 4); null when it
+  // did not get there.
+  TSScanFeatureForm* StartOn(testsupport::TBareScanServer& server) {
+    TSScanFeatureForm* form = AddScanForm(doc);
+    if (!form) return nullptr;
+    form->SetScanServerAddress("127.0.0.1");
+    form->SetScanServerPort(server.Port);
+    form->show();
+    form->BtnOK->click();
+    if (!server.Accept(5000) || !RunUntil([&] { return form->Session().GetScanState() == 4; }, 10000)) return nullptr;
+    return form;
+  }
 };
 
 TEST_F(ScanForm, ControlsPagesAndDefaults) {
@@ -299,14 +307,8 @@ TEST_F(ScanForm, RefusedWordsShowOneMessageWithTheirCount) {
   TModalMessages modal;
   const TScopedMessageSink shown(modal);
   testsupport::TBareScanServer server;
-  TSScanFeatureForm* form = AddScanForm(doc);
+  TSScanFeatureForm* form = StartOn(server);
   ASSERT_NE(form, nullptr);
-  form->SetScanServerAddress("127.0.0.1");
-  form->SetScanServerPort(server.Port);
-  form->show();
-  form->BtnOK->click();
-  ASSERT_TRUE(server.Accept(5000));
-  ASSERT_TRUE(RunUntil([&] { return form->Session().GetScanState() == 4; }, 10000));
   const int words = 300;
   testsupport::TMessageBytes flood;
   for (int i = 0; i < words; ++i) flood.U32(19).U8(0);
@@ -331,14 +333,8 @@ TEST_F(ScanForm, RefusedWordsShowOneMessageWithTheirCount) {
 // question whether to keep the points received, after the socket's handler.
 TEST_F(ScanForm, AnIncompleteScanMayBeDiscarded) {
   testsupport::TBareScanServer server;
-  TSScanFeatureForm* form = AddScanForm(doc);
+  TSScanFeatureForm* form = StartOn(server);
   ASSERT_NE(form, nullptr);
-  form->SetScanServerAddress("127.0.0.1");
-  form->SetScanServerPort(server.Port);
-  form->show();
-  form->BtnOK->click();
-  ASSERT_TRUE(server.Accept(5000));
-  ASSERT_TRUE(RunUntil([&] { return form->Session().GetScanState() == 4; }, 10000));
   testsupport::TMessageBytes batch;
   batch.U32(26).F32(50).U32(2).Zeros(4).U32(2).U8(0).F32(0.5f).F32(-3).F32(0).F32(0).F32(0).F32(250);
   batch.U16(0).U16(1).Zeros(5);
@@ -364,24 +360,12 @@ TEST_F(ScanForm, AnIncompleteScanMayBeDiscarded) {
 // A connect that the server never answers ends with the connection's
 // message after its time limit, also without a socket event.
 TEST_F(ScanForm, AConnectEndsAfterItsTimeLimit) {
-  const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  ASSERT_EQ(::listen(listener, 0), 0);
-  socklen_t length = sizeof address;
-  ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-  // The full queue drops the connection's first packet.
-  std::vector<int> queued;
-  for (int i = 0; i < 3; ++i) {
-    queued.push_back(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
-    ::connect(queued.back(), reinterpret_cast<sockaddr*>(&address), sizeof address);
-  }
+  testsupport::TUnansweredListener unanswered;
+  ASSERT_GT(unanswered.Port, 0);
   TSScanFeatureForm* form = AddScanForm(doc);
   ASSERT_NE(form, nullptr);
   form->SetScanServerAddress("127.0.0.1");
-  form->SetScanServerPort(ntohs(address.sin_port));
+  form->SetScanServerPort(unanswered.Port);
   form->Session().Controls.ConnectTimeoutSeconds = 1;
   form->show();
   form->BtnOK->click();
@@ -390,8 +374,6 @@ TEST_F(ScanForm, AConnectEndsAfterItsTimeLimit) {
   EXPECT_EQ(form->LabelStatus->text().toStdString(), "Connection Error");
   EXPECT_NE(messages.LastText().find("Connection Error! Please make sure"), std::string::npos);
   EXPECT_TRUE(form->BtnOK->isEnabled());
-  for (int fd : queued) ::close(fd);
-  ::close(listener);
 }
 
 // The main window as the scan form reaches it: its theme, its table of

@@ -761,27 +761,13 @@ TEST_F(HostileServerScanTest, SilentServerAndSlowConnectEndInTime) {
   EXPECT_TRUE(SentStop());
   ExpectStartScansAgain();
 
-  // A listener whose queue is full drops the connection's first packet: the
-  // connect would wait for minutes.
-  const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  ASSERT_EQ(::listen(listener, 0), 0);
-  socklen_t length = sizeof address;
-  ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-  std::vector<int> queued;
-  for (int i = 0; i < 3; ++i) {
-    queued.push_back(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
-    ::connect(queued.back(), reinterpret_cast<sockaddr*>(&address), sizeof address);
-  }
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  testsupport::TUnansweredListener unanswered;
+  ASSERT_GT(unanswered.Port, 0);
   session_.Stop();
   server_.CloseClient();
   ASSERT_TRUE(Turn([&] { return !session_.Socket().Active(); }));
   messages_.Clear();
-  session_.Controls.Port = ntohs(address.sin_port);
+  session_.Controls.Port = unanswered.Port;
   session_.Controls.ConnectTimeoutSeconds = 1;
   session_.Start();
   EXPECT_TRUE(session_.Socket().WantsWrite());
@@ -790,8 +776,6 @@ TEST_F(HostileServerScanTest, SilentServerAndSlowConnectEndInTime) {
   EXPECT_NE(messages_.LastText().find("Connection Error! Please make sure the scan server program is running"),
             std::string::npos);
   EXPECT_FALSE(session_.Socket().Active());
-  for (int fd : queued) ::close(fd);
-  ::close(listener);
 }
 
 // The resident memory of this process in bytes.
