@@ -15,6 +15,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
@@ -165,6 +166,8 @@ class TCautiousDialogs : public QObject {
     if (dialog == nullptr || !dialog->isVisible()) return;
     // Its answer is on its way.
     if (dialog == FAnswering) return;
+    // A progress window asks nothing: closing it would cancel its work.
+    if (qobject_cast<QProgressDialog*>(dialog) != nullptr) return;
     if (!Prepared.empty() && qobject_cast<QMessageBox*>(dialog) == nullptr) {
       AnswerPrepared(*dialog);
       return;
