@@ -6,6 +6,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "geometry/BoundaryRegularizeUnit.h"
 #include "geometry/qeUtilUnit.h"
 #include "meshops/kuClosePlanarHoleComponentA.h"
 #include "meshops/qeCloseHolesComponentC.h"
@@ -362,6 +363,11 @@ bool LoopIntact(const TSysEdgeVertexPtrList* Loop, const std::unordered_set<cons
     if (Deleted.count(v)) return false;
   return true;
 }
+
+// The geometry's CloseModelHoles closes holes through these wrappers; they
+// are registered wherever they are linked in.
+[[maybe_unused]] const bool gRegistered =
+    (RegisterHoleClosers({&CloseHoleLoop, &ExtendHolesModel, &CloseHolesModelC}), true);
 
 }  // namespace
 

@@ -200,6 +200,21 @@ class TWholeCut {
   const TVector3f point_, normal_;
 };
 
+// The plane cut that the geometry's plane-cut sections make; registered
+// wherever the component is linked in.
+int32_t CutModelByPlane(TSysModel& Model, const TVector3f& PlanePoint, const TVector3f& PlaneNormal,
+                        std::string& MessageText) {
+  TwyPlaneCutComponentA cut;
+  cut.OModel = &Model;
+  cut.PlanePoint = PlanePoint;
+  cut.PlaneNormal = PlaneNormal;
+  const int32_t result = cut.Execute();
+  MessageText = cut.MessageText;
+  return result;
+}
+
+[[maybe_unused]] const bool gRegistered = (RegisterModelPlaneCut(&CutModelByPlane), true);
+
 }  // namespace
 
 int32_t TwyPlaneCutComponentA::Execute() {
