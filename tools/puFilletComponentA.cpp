@@ -4,6 +4,7 @@
 
 #include "geometry/kuMeshCleanUpUnit.h"
 #include "meshops/ComponentWrapperUnit.h"
+#include "meshops/ShapeConstructionServices.h"
 #include "meshops/ijMinCurvatureComponentA.h"
 #include "model/core/SysMeshWalk.h"
 #include "model/core/kuSysCoreUnit.h"
@@ -12,6 +13,24 @@
 #include "tools/qeCreateLoftComponentB.h"
 
 WB_REGISTER_CLASS(TpuFilletComponentA);
+
+namespace {
+
+// The seam rounding that the mesh operations' crack removal asks for;
+// registered wherever the component is linked in.
+std::unique_ptr<TOperationComponent> MakeSmoothEdgeFilletComponent(const TSmoothEdgeFilletRequest& Request) {
+  auto fillet = std::make_unique<TpuFilletComponentA>();
+  fillet->OModel = Request.Model;
+  fillet->SetEdgeTSysEdge(Request.Edge);
+  fillet->Radius = Request.Radius;
+  fillet->Loops = Request.Loops;
+  fillet->Method = fmSmooth;
+  return fillet;
+}
+
+[[maybe_unused]] const bool gRegistered = (RegisterSmoothEdgeFilletMaker(&MakeSmoothEdgeFilletComponent), true);
+
+}  // namespace
 
 TpuFilletComponentA::TpuFilletComponentA() : Loft(std::make_unique<TqeCreateLoftComponentB>()) {
   Loops = 8;

@@ -3,12 +3,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "foundation/math/wyMath3DUnit.h"
 #include "geometry/SurfaceSnapUnit.h"
 #include "geometry/kuUtilUnit.h"
 #include "meshops/ComponentWrapperUnit.h"
+#include "meshops/ShapeConstructionServices.h"
 #include "model/core/SysMeshWalk.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/search/wySearchUnit.h"
@@ -121,6 +123,26 @@ const char* RefusedBasisText(TqeSplineType Type) {
       return nullptr;
   }
 }
+
+// The rim loft that the mesh operations' close-model component asks for;
+// registered wherever the component is linked in.
+std::unique_ptr<TOperationComponent> MakeRimLoftComponent(const TRimLoftRequest& Request) {
+  auto loft = std::make_unique<TqeCreateLoftComponentB>();
+  loft->OModel = Request.Model;
+  loft->RefineDecimate = Request.RefineDecimate;
+  loft->NumExtendSelection = Request.NumExtendSelection;
+  loft->Smooth = Request.Smooth;
+  loft->SmoothIterations = Request.SmoothIterations;
+  loft->SmoothLevel = Request.SmoothLevel;
+  loft->SplineType = stHermite;
+  loft->OptimizeLoft = Request.OptimizeLoft;
+  loft->WeightFactorTop = Request.WeightFactorTop;
+  loft->WeightFactorBottom = Request.WeightFactorBottom;
+  if (Request.ReferenceEar) loft->SetReferenceEar(Request.ReferenceEar);
+  return loft;
+}
+
+[[maybe_unused]] const bool gRegistered = (RegisterRimLoftMaker(&MakeRimLoftComponent), true);
 
 }  // namespace
 

@@ -13,6 +13,7 @@
 #include "geometry/ijUtilUnit.h"
 #include "geometry/niUtilUnit.h"
 #include "geometry/voSliceUnit.h"
+#include "meshops/ShapeConstructionServices.h"
 #include "meshops/niMorphUnit.h"
 #include "meshops/voLocalPlaneCutComponentA.h"
 #include "model/core/kuSysCoreUnit.h"
@@ -60,6 +61,22 @@ double SplineTurn(const TSysSpline& spline, const TVector3f& n) {
 }
 
 float RoundToTenth(float v) { return std::round(10 * v) / 10; }
+
+// The canal-tip rounding that the mesh operations' close-by-plane-cut asks
+// for; registered wherever the component is linked in.
+std::unique_ptr<TOperationComponent> MakePlaneFilletComponent(const TPlaneFilletRequest& Request) {
+  auto fillet = std::make_unique<TvoFilletComponentA>();
+  fillet->OModel = Request.Model;
+  fillet->PlaneNormal = Request.PlaneNormal;
+  fillet->PlanePoint = Request.PlanePoint;
+  fillet->LocalDirection = Request.LocalDirection;
+  fillet->SetWallDistance(Request.WallDistance);
+  fillet->SetPlateauDistance(Request.PlateauDistance);
+  fillet->Extend = Request.Extend;
+  return fillet;
+}
+
+[[maybe_unused]] const bool gRegistered = (RegisterPlaneFilletMaker(&MakePlaneFilletComponent), true);
 
 }  // namespace
 
