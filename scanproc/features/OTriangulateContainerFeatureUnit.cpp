@@ -18,6 +18,7 @@
 #include "model/core/kuSysCoreUnit.h"
 #include "model/curves/VeDataPermUnit.h"
 #include "platform/Gauge.h"
+#include "scanner/calibration/kuCalibrationComponentA.h"
 #include "scanproc/ewSubscanAlignmentComponentA.h"
 #include "scanproc/ijReduceComponentA.h"
 #include "scanproc/kuTriangulateNeighbourComponentA.h"
