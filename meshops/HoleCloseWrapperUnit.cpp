@@ -16,6 +16,7 @@
 #include "model/core/SysScratch.h"
 #include "model/core/ibSysTexture.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "platform/LinkedRegistrar.h"
 
 namespace {
 
@@ -364,12 +365,10 @@ bool LoopIntact(const TSysEdgeVertexPtrList* Loop, const std::unordered_set<cons
   return true;
 }
 
-// The geometry's CloseModelHoles closes holes through these wrappers; they
-// are registered wherever they are linked in.
-[[maybe_unused]] const bool gRegistered =
-    (RegisterHoleClosers({&CloseHoleLoop, &ExtendHolesModel, &CloseHolesModelC}), true);
-
 }  // namespace
+
+// The geometry's CloseModelHoles closes holes through these wrappers.
+WB_LINKED_REGISTRAR(HoleCloseWrapperUnit, RegisterHoleClosers({&CloseHoleLoop, &ExtendHolesModel, &CloseHolesModelC}));
 
 bool CloseHoleLoop(TSysModel* Model, TSysEdgeVertexPtrList* Loop) {
   if (Model == nullptr || Loop == nullptr) return false;

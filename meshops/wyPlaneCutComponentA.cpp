@@ -14,6 +14,7 @@
 #include "model/core/SysMeshWalk.h"
 #include "model/core/SysScratch.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "platform/LinkedRegistrar.h"
 
 WB_REGISTER_CLASS(TwyPlaneCutComponentA);
 
@@ -200,8 +201,7 @@ class TWholeCut {
   const TVector3f point_, normal_;
 };
 
-// The plane cut that the geometry's plane-cut sections make; registered
-// wherever the component is linked in.
+// The plane cut that the geometry's plane-cut sections make.
 int32_t CutModelByPlane(TSysModel& Model, const TVector3f& PlanePoint, const TVector3f& PlaneNormal,
                         std::string& MessageText) {
   TwyPlaneCutComponentA cut;
@@ -213,9 +213,9 @@ int32_t CutModelByPlane(TSysModel& Model, const TVector3f& PlanePoint, const TVe
   return result;
 }
 
-[[maybe_unused]] const bool gRegistered = (RegisterModelPlaneCut(&CutModelByPlane), true);
-
 }  // namespace
+
+WB_LINKED_REGISTRAR(wyPlaneCutComponentA, RegisterModelPlaneCut(&CutModelByPlane));
 
 int32_t TwyPlaneCutComponentA::Execute() {
   std::unique_ptr<TSysModel> before;

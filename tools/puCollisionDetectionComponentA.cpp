@@ -5,13 +5,13 @@
 #include "meshops/ShapeConstructionServices.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/search/SysSearchCubes.h"
+#include "platform/LinkedRegistrar.h"
 
 WB_REGISTER_CLASS(TpuCollisionDetectionComponentA);
 
 namespace {
 
-// The facet intersections that the mesh operations' auto carving asks for;
-// registered wherever the component is linked in.
+// The facet intersections that the mesh operations' auto carving asks for.
 std::unique_ptr<TpuCollisionBaseComponentA> DetectFacetCollisionsOf(TSysModel& Mesh, TSysModel& Object) {
   auto detection = std::make_unique<TpuCollisionDetectionComponentA>();
   detection->CollisionMethod = cmFacetIntersect;
@@ -21,9 +21,9 @@ std::unique_ptr<TpuCollisionBaseComponentA> DetectFacetCollisionsOf(TSysModel& M
   return detection;
 }
 
-[[maybe_unused]] const bool gRegistered = (RegisterFacetCollisionDetector(&DetectFacetCollisionsOf), true);
-
 }  // namespace
+
+WB_LINKED_REGISTRAR(puCollisionDetectionComponentA, RegisterFacetCollisionDetector(&DetectFacetCollisionsOf));
 
 bool TpuCollisionDetectionComponentA::GatePasses() {
   if (!GateModel) return true;

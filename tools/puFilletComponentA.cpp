@@ -10,14 +10,14 @@
 #include "model/core/kuSysCoreUnit.h"
 #include "model/search/puUtilUnit.h"
 #include "platform/Exceptions.h"
+#include "platform/LinkedRegistrar.h"
 #include "tools/qeCreateLoftComponentB.h"
 
 WB_REGISTER_CLASS(TpuFilletComponentA);
 
 namespace {
 
-// The seam rounding that the mesh operations' crack removal asks for;
-// registered wherever the component is linked in.
+// The seam rounding that the mesh operations' crack removal asks for.
 std::unique_ptr<TOperationComponent> MakeSmoothEdgeFilletComponent(const TSmoothEdgeFilletRequest& Request) {
   auto fillet = std::make_unique<TpuFilletComponentA>();
   fillet->OModel = Request.Model;
@@ -28,9 +28,9 @@ std::unique_ptr<TOperationComponent> MakeSmoothEdgeFilletComponent(const TSmooth
   return fillet;
 }
 
-[[maybe_unused]] const bool gRegistered = (RegisterSmoothEdgeFilletMaker(&MakeSmoothEdgeFilletComponent), true);
-
 }  // namespace
+
+WB_LINKED_REGISTRAR(puFilletComponentA, RegisterSmoothEdgeFilletMaker(&MakeSmoothEdgeFilletComponent));
 
 TpuFilletComponentA::TpuFilletComponentA() : Loft(std::make_unique<TqeCreateLoftComponentB>()) {
   Loops = 8;

@@ -16,6 +16,7 @@
 #include "model/search/wySearchUnit.h"
 #include "platform/Exceptions.h"
 #include "platform/Gauge.h"
+#include "platform/LinkedRegistrar.h"
 #include "platform/Reflection.h"
 #include "tools/qeGridClassUnit.h"
 #include "tools/qeLoftGridUnit.h"
@@ -124,8 +125,7 @@ const char* RefusedBasisText(TqeSplineType Type) {
   }
 }
 
-// The rim loft that the mesh operations' close-model component asks for;
-// registered wherever the component is linked in.
+// The rim loft that the mesh operations' close-model component asks for.
 std::unique_ptr<TOperationComponent> MakeRimLoftComponent(const TRimLoftRequest& Request) {
   auto loft = std::make_unique<TqeCreateLoftComponentB>();
   loft->OModel = Request.Model;
@@ -142,9 +142,9 @@ std::unique_ptr<TOperationComponent> MakeRimLoftComponent(const TRimLoftRequest&
   return loft;
 }
 
-[[maybe_unused]] const bool gRegistered = (RegisterRimLoftMaker(&MakeRimLoftComponent), true);
-
 }  // namespace
+
+WB_LINKED_REGISTRAR(qeCreateLoftComponentB, RegisterRimLoftMaker(&MakeRimLoftComponent));
 
 std::vector<int32_t> qeloft::MatchColumns(const std::vector<TSysVertexPtr*>& Nodes1,
                                           const std::vector<TSysVertexPtr*>& Nodes2) {

@@ -10,6 +10,7 @@
 #include "meshops/ShapeConstructionServices.h"
 #include "meshops/kuClosePlanarHoleComponentA.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "platform/LinkedRegistrar.h"
 #include "platform/Streams.h"
 #include "tools/qeGridClassUnit.h"
 #include "tools/qeTTFOutlineSourceUnit.h"
@@ -642,7 +643,6 @@ std::unique_ptr<TTextGlyphMesher> MakeGlyphMesher(TStream& Stream, float LetterS
   return std::make_unique<TTTFontGlyphMesher>(Stream, LetterSpacing, TextHeight, Layers, Depth, Subdivisions);
 }
 
-// Registered wherever the mesher is linked in.
-[[maybe_unused]] const bool gRegistered = (RegisterTextGlyphMesherMaker(&MakeGlyphMesher), true);
-
 }  // namespace
+
+WB_LINKED_REGISTRAR(qeTTFontUnit, RegisterTextGlyphMesherMaker(&MakeGlyphMesher));

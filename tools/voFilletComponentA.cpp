@@ -19,6 +19,7 @@
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSplines.h"
 #include "platform/Exceptions.h"
+#include "platform/LinkedRegistrar.h"
 #include "tools/qeCreateLoftComponentA.h"
 #include "tools/qeCreateLoftComponentB.h"
 
@@ -63,7 +64,7 @@ double SplineTurn(const TSysSpline& spline, const TVector3f& n) {
 float RoundToTenth(float v) { return std::round(10 * v) / 10; }
 
 // The canal-tip rounding that the mesh operations' close-by-plane-cut asks
-// for; registered wherever the component is linked in.
+// for.
 std::unique_ptr<TOperationComponent> MakePlaneFilletComponent(const TPlaneFilletRequest& Request) {
   auto fillet = std::make_unique<TvoFilletComponentA>();
   fillet->OModel = Request.Model;
@@ -76,9 +77,9 @@ std::unique_ptr<TOperationComponent> MakePlaneFilletComponent(const TPlaneFillet
   return fillet;
 }
 
-[[maybe_unused]] const bool gRegistered = (RegisterPlaneFilletMaker(&MakePlaneFilletComponent), true);
-
 }  // namespace
+
+WB_LINKED_REGISTRAR(voFilletComponentA, RegisterPlaneFilletMaker(&MakePlaneFilletComponent));
 
 int32_t TvoFilletComponentA::Execute() {
   MessageText.clear();

@@ -14,6 +14,7 @@
 #include "model/curves/VeDataPermUnit.h"
 #include "platform/Exceptions.h"
 #include "platform/FormatText.h"
+#include "platform/LinkedRegistrar.h"
 #include "platform/Reflection.h"
 #include "scanner/calibration/CalibrationXMLUnit.h"
 #include "scanner/calibration/FixedStructuredLightModel.h"
@@ -599,7 +600,6 @@ std::unique_ptr<IScannerCalibration> LoadCalibrationFile(const std::string& File
   return calibration;
 }
 
-// Registered wherever the calibration is linked in.
-[[maybe_unused]] const bool gRegistered = (RegisterScannerCalibrationLoader(&LoadCalibrationFile), true);
-
 }  // namespace
+
+WB_LINKED_REGISTRAR(kuCalibrationComponentA, RegisterScannerCalibrationLoader(&LoadCalibrationFile));
