@@ -72,9 +72,9 @@ std::unique_ptr<TpuCollisionBaseComponentA> DetectFacetCollisions(TSysModel& Mes
 // One character's glyph mesher on an open font file: ReadFontTables, then
 // LoadGlyph of GlyphIndexOf, AddGlyphToModel (which advances the pen),
 // ReleaseUnusedVertices and optionally CloseGlyphEnds.
-class TTextGlyphMesher {
+class ITextGlyphMesher {
  public:
-  virtual ~TTextGlyphMesher() = default;
+  virtual ~ITextGlyphMesher() = default;
   // Raises an Exception with the reason for a damaged or unusable font.
   virtual void ReadFontTables() = 0;
   virtual int32_t GlyphIndexOf(TStream& Stream, uint32_t Code) = 0;
@@ -86,7 +86,7 @@ class TTextGlyphMesher {
   // Model units per font unit.
   virtual float GetScale() const = 0;
 };
-using TTextGlyphMesherMaker = std::unique_ptr<TTextGlyphMesher> (*)(TStream& Stream, float LetterSpacing,
+using TTextGlyphMesherMaker = std::unique_ptr<ITextGlyphMesher> (*)(TStream& Stream, float LetterSpacing,
                                                                     float TextHeight, int32_t Layers, float Depth,
                                                                     int32_t Subdivisions);
 void RegisterTextGlyphMesherMaker(TTextGlyphMesherMaker Maker);

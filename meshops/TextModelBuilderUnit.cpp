@@ -42,7 +42,7 @@ bool BuildTextModel(TSysModel* Model, const std::string& FontFile, const std::st
     for (uint32_t code : codes) {
       // One mesher per character; it goes at the end of each pass, also
       // for a character the font lacks.
-      const std::unique_ptr<TTextGlyphMesher> font = mesher(stream, 0.0f, Height, DepthSteps + 1, Depth, Subdivisions);
+      const std::unique_ptr<ITextGlyphMesher> font = mesher(stream, 0.0f, Height, DepthSteps + 1, Depth, Subdivisions);
       font->ReadFontTables();
       const int32_t result = font->LoadGlyph(*Model, font->GlyphIndexOf(stream, code));
       if (result == 0) {

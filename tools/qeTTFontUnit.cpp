@@ -620,7 +620,7 @@ std::string JoinFontPath(const std::string& Folder, const std::string& Data) {
 
 namespace {
 
-class TTTFontGlyphMesher final : public TTextGlyphMesher {
+class TTTFontGlyphMesher final : public ITextGlyphMesher {
  public:
   TTTFontGlyphMesher(TStream& Stream, float LetterSpacing, float TextHeight, int32_t Layers, float Depth,
                      int32_t Subdivisions)
@@ -638,7 +638,7 @@ class TTTFontGlyphMesher final : public TTextGlyphMesher {
   TqeTTFont font_;
 };
 
-std::unique_ptr<TTextGlyphMesher> MakeGlyphMesher(TStream& Stream, float LetterSpacing, float TextHeight,
+std::unique_ptr<ITextGlyphMesher> MakeGlyphMesher(TStream& Stream, float LetterSpacing, float TextHeight,
                                                   int32_t Layers, float Depth, int32_t Subdivisions) {
   return std::make_unique<TTTFontGlyphMesher>(Stream, LetterSpacing, TextHeight, Layers, Depth, Subdivisions);
 }
