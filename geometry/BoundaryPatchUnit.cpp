@@ -6,8 +6,8 @@
 
 #include "geometry/kuMeshCleanUpUnit.h"
 #include "geometry/niUtilUnit.h"
+#include "geometry/qe2DGridUnit.h"
 #include "meshops/MeshCheckUnit.h"
-#include "meshops/qe2DGridUnit.h"
 #include "model/core/SysMeshWalk.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSplines.h"

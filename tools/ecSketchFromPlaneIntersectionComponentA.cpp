@@ -5,10 +5,10 @@
 #include <deque>
 #include <memory>
 
+#include "geometry/FacetWalkUnit.h"
 #include "geometry/PlaneSectionUnit.h"
 #include "geometry/ijUtilUnit.h"
 #include "geometry/vo2DPrimitiveUnit.h"
-#include "meshops/FacetWalkUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSketches.h"
 #include "model/core/kuSysCoreUnitSplines.h"

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "foundation/math/wyMath3DUnit.h"
+#include "geometry/qe2DGridUnit.h"
 #include "geometry/vo2DPrimitiveUnit.h"
 #include "meshops/kuClosePlanarHoleComponentA.h"
-#include "meshops/qe2DGridUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSketches.h"
 #include "platform/Exceptions.h"

@@ -23,6 +23,7 @@
 #include "platform/Exceptions.h"
 #include "platform/Gauge.h"
 #include "production/OSimpleOperationTableUnit.h"
+#include "scanner/calibration/kuCalibrationComponentA.h"
 #include "scanproc/ewSubscanAlignmentComponentA.h"
 #include "view/qt/ValueEdits.h"
 

@@ -16,6 +16,7 @@
 #include "foundation/math/wyMath3DUnit.h"
 #include "geometry/kuUtilUnit.h"
 #include "geometry/niUtilUnit.h"
+#include "meshops/RegistrationProgressUnit.h"
 #include "model/core/SysLinksGuard.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSplines.h"
@@ -23,7 +24,6 @@
 #include "model/search/wySearchUnit.h"
 #include "platform/Exceptions.h"
 #include "platform/FormatText.h"
-#include "scanproc/registration/RegistrationProgressUnit.h"
 
 namespace lyicp {
 double DisplayUpdatePeriod = 0.5;

@@ -12,7 +12,7 @@
 #include "model/core/ibSysTexture.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "support/QtTestApp.h"
-#include "tests/meshops/TextureProjectionFixtures.h"
+#include "tests/scanner/TextureProjectionFixtures.h"
 #include "view/gl/OffscreenRender.h"
 #include "view/ibRenderer.h"
 #include "view/voOpenGLUtilUnit.h"

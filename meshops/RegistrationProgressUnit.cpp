@@ -1,4 +1,4 @@
-#include "scanproc/registration/RegistrationProgressUnit.h"
+#include "meshops/RegistrationProgressUnit.h"
 
 #include <cmath>
 #include <cstdio>

@@ -4,9 +4,9 @@
 
 #include <set>
 
-#include "MeshopsFixtures.h"
 #include "OcclusionFixtures.h"
-#include "TriangulateFixtures.h"
+#include "meshops/MeshopsFixtures.h"
+#include "meshops/TriangulateFixtures.h"
 
 namespace {
 

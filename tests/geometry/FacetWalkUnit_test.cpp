@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "meshops/FacetWalkUnit.h"
+#include "geometry/FacetWalkUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 
 namespace {

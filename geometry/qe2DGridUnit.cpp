@@ -1,4 +1,4 @@
-#include "meshops/qe2DGridUnit.h"
+#include "geometry/qe2DGridUnit.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "scanproc/ymUtilUnit.h"
+#include "meshops/ymUtilUnit.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "meshops/qe2DGridUnit.h"
+#include "geometry/qe2DGridUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // Steps across facet sides.
 
-#include "meshops/FacetWalkUnit.h"
+#include "geometry/FacetWalkUnit.h"
 
 #include "model/core/SysMeshWalk.h"
 #include "model/core/kuSysCoreUnit.h"
