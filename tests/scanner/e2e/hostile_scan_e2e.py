@@ -33,7 +33,9 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 HOSTILE = os.path.join(HERE, "..", "scanserver", "hostile_scanserver.py")
 PYTHON = "/usr/bin/python3"
 MAX_POINTS = 1000000
-WATCHDOG = 3
+# Long enough for an unoptimised build on a loaded machine to read the
+# 100,000 words of the word floods, which bring no point.
+WATCHDOG = 12
 
 # Fault, the state it ends in (None: 5 or 7, as the bytes make it), the text
 # of its message (None: no message).

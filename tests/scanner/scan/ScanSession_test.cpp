@@ -821,7 +821,6 @@ TEST_F(ScanSessionTest, HostileServerThenTheSimulatorScansAgain) {
   TScanControls& c = session_.Controls;
   c.Edit_SequenceFile = "server\\ear\\Prescan.txt";
   c.MaxScanPoints = 1'000'000;
-  c.WatchdogSeconds = 2;
   auto ended = [&] { return session_.GetScanState() == 5 || session_.GetScanState() == 7; };
   for (const TCase& t : cases) {
     SCOPED_TRACE(t.Fault);
@@ -829,6 +828,10 @@ TEST_F(ScanSessionTest, HostileServerThenTheSimulatorScansAgain) {
     logs.clear();
     messages_.Clear();
     c.Port = hostile.Port;
+    // 100,000 words without a point take an unoptimised build on a loaded
+    // machine more than the short watchdog that the silent servers meet.
+    const std::string fault = t.Fault;
+    c.WatchdogSeconds = fault == "unknown-words" || fault == "refused-words" ? 60 : 2;
     const int64_t before = ResidentBytes();
     int64_t peak = before;
     session_.Start();
