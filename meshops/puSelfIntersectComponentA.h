@@ -10,6 +10,7 @@
 // however it returns.
 
 #include <memory>
+#include <vector>
 
 #include "meshops/puCollisionBaseComponentA.h"
 
@@ -37,6 +38,10 @@ class TpuSelfIntersectComponentA : public TpuCollisionBaseComponentA {
   // Hands the records just found to the facet's own list and, storing, to
   // the collected list (Reversed: last record first).
   void StoreFacetRecords(TSysFacet* Facet, bool Reversed);
+  // Reverses the records of the crossings where the cut keeps each facet's
+  // half behind the other (listing them in Turned), and takes those of the
+  // crossings it does not cut along out of the facets' own lists.
+  void ChooseKeptHalves(TSysModel& Examined, std::vector<TpuFacetIntersect*>& Turned);
 
   std::unique_ptr<TpuFacetIntersectList> Collected;
   bool Found = false;

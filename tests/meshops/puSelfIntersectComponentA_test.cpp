@@ -231,6 +231,39 @@ TEST(SelfIntersectExecute, CutMeshNoLongerCrossesItselfAndHasNoLooseFacets) {
   }
 }
 
+// One or two vertices pushed through the far wall: the spikes' tips beyond
+// the wall go, and the sphere stays whole, with tunnels where the spikes
+// ran through it: one closed piece without crossings. The records kept for
+// the forms are those of the search, as found.
+TEST(SelfIntersectExecute, SpikesThroughTheFarWallGoAndTheSphereStays) {
+  struct TCase {
+    int Spikes, Levels;
+  } cases[] = {{1, 3}, {2, 4}};
+  for (const TCase& t : cases) {
+    SCOPED_TRACE(testing::Message() << t.Spikes << " spikes, level " << t.Levels);
+    TSysModel in, out;
+    MakeSpikedSphere(in, t.Spikes, t.Levels);
+    TpuSelfIntersectComponentA search;
+    search.IModel = &in;
+    search.FindSelfIntersections(/*Store=*/true);
+    const std::vector<TRecordKey> found = RecordKeys(in, search.GetIntersections());
+    ReleaseFacetRecordLists(in);
+    TpuSelfIntersectComponentA c;
+    c.IModel = &in;
+    c.OModel = &out;
+    EXPECT_EQ(c.Execute(), 0) << c.MessageText;
+    EXPECT_EQ(RecordKeys(in, c.GetIntersections()), found);
+    EXPECT_GT(out.Facets.Count, in.Facets.Count);
+    EXPECT_FALSE(CgalSelfIntersects(out));
+    meshopsfix::ExpectAdmeshClosed(out);
+    meshopsfix::ExpectOpen3dManifold(out);
+    const std::string r = meshopsfix::AdmeshReport(out);
+    if (!r.empty()) {
+      EXPECT_EQ(testsupport::AdmeshFigure(r, "Facets reversed", true), 0) << r;
+    }
+  }
+}
+
 // A gauge that cancels when the search reports its end: the lists hung on
 // the facets and the records are freed once (AddressSanitizer checks).
 class TCancellingGauge : public TGauge {
@@ -270,6 +303,25 @@ TEST(RemoveLoseFacets, KeepsThePieceOfTheFirstFacet) {
   EXPECT_EQ(both.Facets.Count, kept);
   EXPECT_EQ(both.Vertices.Count, keptVertices);
   for (TSysFacet* f : both.Facets) EXPECT_EQ(f->Flags & 0x40u, 0u);
+}
+
+// Where the first facets stand on a small piece, the large one stays all
+// the same.
+TEST(RemoveLoseFacets, KeepsTheLargestPieceWhereverItsFacetsStand) {
+  TSysModel small, large;
+  meshopsfix::MakeBumpySphere(small, 1, 2.0f);
+  meshopsfix::MakeBumpySphere(large, 2);
+  for (TSysVertex* v : small.Vertices) v->SetPosition(VectorAdd3f(v->Position(), {50, 0, 0}));
+  const int32_t kept = large.Facets.Count, keptVertices = large.Vertices.Count;
+  TSysModel both;
+  both.Assign(small);
+  both.AppendModel(large, /*SelectedOnly=*/false);
+  TpuRemoveLoseFacets r;
+  r.OModel = &both;
+  EXPECT_EQ(r.Execute(), 0);
+  EXPECT_EQ(both.Facets.Count, kept);
+  EXPECT_EQ(both.Vertices.Count, keptVertices);
+  for (TSysVertex* v : both.Vertices) EXPECT_LT(v->X, 20);
 }
 
 }  // namespace
