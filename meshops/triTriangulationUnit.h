@@ -240,9 +240,15 @@ class TtriTriangulation {
   // to go on with.
   TtriEdge* AddFacet(TtriEdge* E, TtriVertex* P);
   // Bridges E with a facing edge of its own loop, which splits the loop in
-  // two. Loops are never joined, so a point set round a handle ends with an
-  // open strip between two loops that each go round it.
+  // two.
   bool Bridge(TtriEdge* E, float DirectionLimit, float MaxDist);
+  // Bridges an edge of the current loop, from From on round it, with a
+  // facing edge of another open loop (by Bridge's rules, within
+  // MaxDistToVertex), which joins the two loops into one: the step a loop
+  // is given up without, so that a surface round a handle can close.
+  // BridgeEdgeB is the new edge from the far loop to this one, BridgeEdgeA
+  // the one back.
+  bool Join(TtriEdge* From, float DirectionLimit);
   TtriVertex* FollowReference(TtriEdge* E);
   // The outward direction of the front at E.
   static TVector3f Outward(const TtriEdge* E);
@@ -253,6 +259,11 @@ class TtriTriangulation {
 
  private:
   float Score(const TtriVertex* P, const TtriEdge* E, const TVector3f& N) const;
+  void JoinEdges(TtriEdge* E, TtriEdge* F);
+  // Whether the facet (A, B, C), with A on the front, would lie over a
+  // facet made already, seen along its normal: a facet of a corner, or of
+  // a vertex near one where another part of the front meets this one.
+  bool CoversFacetsAround(const TtriVertex* A, const TtriVertex* B, const TtriVertex* C) const;
   void LoopCheck();
   void SetMarker(TtriEdge* X);
   void PushEdge(TtriEdge* E);
@@ -273,4 +284,7 @@ class TtriTriangulation {
   bool stepBack_ = false;
   bool finished_ = true;
   std::unique_ptr<TBorrowedVertexFacetLinks> referenceLinks_;
+  // The facets CoversFacetsAround has looked at; kept between calls so
+  // that it allocates nothing once warm.
+  mutable std::vector<const TtriFacet*> coverScratch_;
 };
