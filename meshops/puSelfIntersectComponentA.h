@@ -1,6 +1,7 @@
 #pragma once
 // Finds where a mesh crosses itself and removes it: the mesh is cut along
-// its own intersection curves and the piece holding the first facet is
+// its own intersection curves, keeping at each crossing the halves that
+// bound the space the mesh winds round once, and the largest piece is
 // kept. The mesh examined is IModel, or a private copy of OModel without
 // one; the result goes to OModel.
 //

@@ -4,7 +4,10 @@
 // separates the triangulated part from the rest; each step takes one front
 // edge, picks a vertex among the neighbours of its two ends, adds the
 // triangle and updates the front. When a loop gets stuck, facing front edges
-// are bridged and the loop splits; split-off loops wait on a stack.
+// are bridged and the loop splits; split-off loops wait on a stack. A loop
+// that can go no further is joined with another open loop facing it, so
+// that a surface round a handle closes too, and no facet is laid over the
+// surface made already.
 //
 // The point list with its neighbour graph is built once (the radius search
 // keeps at most 13 neighbours), so each step scores only the neighbour
