@@ -678,7 +678,14 @@ bool TtriTriangulation::Bridge(TtriEdge* E, float DirectionLimit, float MaxDist)
   }
   if (!found) return false;
 
-  TtriVertex *f0 = f->V0, *f1 = f->V1;
+  BridgeAcross(E, f);
+  return true;
+}
+
+void TtriTriangulation::BridgeAcross(TtriEdge* E, TtriEdge* F) {
+  TtriVertex *a = E->V0, *b = E->V1;
+  TtriEdge* e1 = b->OutEdge;
+  TtriVertex *f0 = F->V0, *f1 = F->V1;
   TtriEdge* g = a->InEdge;
   TtriFacet* first = NewFacet(b, a, f0);
   TtriFacet* second = NewFacet(f1, f0, a);
@@ -688,8 +695,8 @@ bool TtriTriangulation::Bridge(TtriEdge* E, float DirectionLimit, float MaxDist)
   diagonal->OtherFacet = second;
   E->Closed = true;
   E->OtherFacet = first;
-  f->Closed = true;
-  f->OtherFacet = second;
+  F->Closed = true;
+  F->OtherFacet = second;
   // Loop B runs through f0 and b; a single front edge between them closes
   // as the first facet's third side.
   if (e1->V1 == f0) {
@@ -716,7 +723,6 @@ bool TtriTriangulation::Bridge(TtriEdge* E, float DirectionLimit, float MaxDist)
   }
   SetFacetNormal(first);
   SetFacetNormal(second);
-  return true;
 }
 
 bool TtriTriangulation::Join(TtriEdge* From, float DirectionLimit) {
@@ -756,29 +762,9 @@ bool TtriTriangulation::Join(TtriEdge* From, float DirectionLimit) {
 }
 
 void TtriTriangulation::JoinEdges(TtriEdge* E, TtriEdge* F) {
-  // The bridge's two facets, across two loops: the front runs from a on
-  // round F's loop to f0 and back over b round E's loop.
-  TtriVertex *a = E->V0, *b = E->V1, *f0 = F->V0, *f1 = F->V1;
-  TtriFacet* first = NewFacet(b, a, f0);
-  TtriFacet* second = NewFacet(f1, f0, a);
-  TtriEdge* diagonal = NewEdge(a, f0, first);
-  first->E[1] = diagonal;
-  diagonal->Closed = true;
-  diagonal->OtherFacet = second;
-  E->Closed = true;
-  E->OtherFacet = first;
-  F->Closed = true;
-  F->OtherFacet = second;
-  BridgeEdgeB = NewEdge(f0, b, first);
-  first->E[2] = BridgeEdgeB;
-  f0->OutEdge = BridgeEdgeB;
-  b->InEdge = BridgeEdgeB;
-  BridgeEdgeA = NewEdge(a, f1, second);
-  second->E[2] = BridgeEdgeA;
-  a->OutEdge = BridgeEdgeA;
-  f1->InEdge = BridgeEdgeA;
-  SetFacetNormal(first);
-  SetFacetNormal(second);
+  // Across two loops neither side closes: the front runs from E's start
+  // round F's loop to F's start and back round E's loop.
+  BridgeAcross(E, F);
   // The far loop is now part of this one; its place on the stack goes.
   std::unordered_set<const TtriEdge*> merged;
   size_t guard = edges_.size();

@@ -262,6 +262,9 @@ class TtriTriangulation {
 
  private:
   float Score(const TtriVertex* P, const TtriEdge* E, const TVector3f& N) const;
+  // The bridge's two facets between E and F, which face each other, and
+  // the front's new edges round them.
+  void BridgeAcross(TtriEdge* E, TtriEdge* F);
   void JoinEdges(TtriEdge* E, TtriEdge* F);
   // Whether the facet (A, B, C), with A on the front, would lie over a
   // facet made already, seen along its normal: a facet of a corner, or of
