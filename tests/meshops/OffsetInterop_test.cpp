@@ -9,7 +9,6 @@
 
 #include <cmath>
 #include <functional>
-#include <set>
 #include <sstream>
 #include <string>
 
@@ -62,15 +61,6 @@ const TShape kShapes[] = {
     {"rounded cube", [](TSysModel& m) { offsetfix::MakeRoundedCube(m, 20, 5.0f, 1.5f); }, 0},
 };
 
-// The genus of a closed mesh from its Euler characteristic V - E + F,
-// counting the vertices that facets use.
-int Genus(TSysModel& m) {
-  std::set<const TSysVertex*> used;
-  for (TSysFacet* f : m.Facets) used.insert(f->Vertex, f->Vertex + 3);
-  const int euler = int(used.size()) - m.Facets.Count / 2;
-  return (2 - euler) / 2;
-}
-
 // Runs Offset on each shape by +0.5 and -0.5 and checks the result; Bound
 // gives the allowed |distance - 0.5| for the input. The re-triangulating
 // pipelines grow their surface from one seed, which must close round the
@@ -88,7 +78,7 @@ void CheckOffsets(const std::function<int32_t(TSysModel&, TSysModel&, float)>& o
       ASSERT_GT(out.Facets.Count, 100);
       EXPECT_TRUE(IsModelClosed(&out));
       meshopsfix::ExpectAdmeshClosed(out);
-      EXPECT_EQ(Genus(out), shape.Genus);
+      EXPECT_EQ(meshopsfix::ClosedGenus(out), shape.Genus);
       meshopsfix::ExpectOpen3dManifold(out);
       EXPECT_FALSE(CgalSelfIntersects(out));
       const TDistances d = CgalDistances(input, out);

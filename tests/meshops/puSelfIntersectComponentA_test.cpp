@@ -236,9 +236,11 @@ TEST(SelfIntersectExecute, CutMeshNoLongerCrossesItselfAndHasNoLooseFacets) {
 // ran through it: one closed piece without crossings. The records kept for
 // the forms are those of the search, as found.
 TEST(SelfIntersectExecute, SpikesThroughTheFarWallGoAndTheSphereStays) {
+  // Both spikes run through one point in the middle, so their tunnels
+  // cross there: one tunnel with four mouths, of genus 3.
   struct TCase {
-    int Spikes, Levels;
-  } cases[] = {{1, 3}, {2, 4}};
+    int Spikes, Levels, Genus;
+  } cases[] = {{1, 3, 1}, {2, 4, 3}};
   for (const TCase& t : cases) {
     SCOPED_TRACE(testing::Message() << t.Spikes << " spikes, level " << t.Levels);
     TSysModel in, out;
@@ -257,6 +259,7 @@ TEST(SelfIntersectExecute, SpikesThroughTheFarWallGoAndTheSphereStays) {
     EXPECT_FALSE(CgalSelfIntersects(out));
     meshopsfix::ExpectAdmeshClosed(out);
     meshopsfix::ExpectOpen3dManifold(out);
+    EXPECT_EQ(meshopsfix::ClosedGenus(out), t.Genus);
     const std::string r = meshopsfix::AdmeshReport(out);
     if (!r.empty()) {
       EXPECT_EQ(testsupport::AdmeshFigure(r, "Facets reversed", true), 0) << r;
