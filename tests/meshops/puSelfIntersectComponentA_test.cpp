@@ -290,41 +290,27 @@ TEST(SelfIntersectExecute, CancelFreesThePerFacetLists) {
   EXPECT_EQ(c.IModel, &in);
 }
 
-TEST(RemoveLoseFacets, KeepsThePieceOfTheFirstFacet) {
-  TSysModel m, other;
-  meshopsfix::MakeBumpySphere(m, 2);
-  meshopsfix::MakeBumpySphere(other, 1);
-  const int32_t kept = m.Facets.Count, keptVertices = m.Vertices.Count;
-  for (TSysVertex* v : other.Vertices) v->SetPosition(VectorAdd3f(v->Position(), {50, 0, 0}));
-  // The second piece's facets after the first's.
-  TSysModel both;
-  both.Assign(m);
-  both.AppendModel(other, /*SelectedOnly=*/false);
-  TpuRemoveLoseFacets r;
-  r.OModel = &both;
-  EXPECT_EQ(r.Execute(), 0);
-  EXPECT_EQ(both.Facets.Count, kept);
-  EXPECT_EQ(both.Vertices.Count, keptVertices);
-  for (TSysFacet* f : both.Facets) EXPECT_EQ(f->Flags & 0x40u, 0u);
-}
-
-// Where the first facets stand on a small piece, the large one stays all
-// the same.
+// Two pieces apart, in either order: the large one stays, without the
+// mark the flood left.
 TEST(RemoveLoseFacets, KeepsTheLargestPieceWhereverItsFacetsStand) {
-  TSysModel small, large;
-  meshopsfix::MakeBumpySphere(small, 1, 2.0f);
-  meshopsfix::MakeBumpySphere(large, 2);
-  for (TSysVertex* v : small.Vertices) v->SetPosition(VectorAdd3f(v->Position(), {50, 0, 0}));
-  const int32_t kept = large.Facets.Count, keptVertices = large.Vertices.Count;
-  TSysModel both;
-  both.Assign(small);
-  both.AppendModel(large, /*SelectedOnly=*/false);
-  TpuRemoveLoseFacets r;
-  r.OModel = &both;
-  EXPECT_EQ(r.Execute(), 0);
-  EXPECT_EQ(both.Facets.Count, kept);
-  EXPECT_EQ(both.Vertices.Count, keptVertices);
-  for (TSysVertex* v : both.Vertices) EXPECT_LT(v->X, 20);
+  for (const bool largeFirst : {true, false}) {
+    SCOPED_TRACE(largeFirst ? "large piece first" : "small piece first");
+    TSysModel small, large;
+    meshopsfix::MakeBumpySphere(small, 1, 2.0f);
+    meshopsfix::MakeBumpySphere(large, 2);
+    for (TSysVertex* v : small.Vertices) v->SetPosition(VectorAdd3f(v->Position(), {50, 0, 0}));
+    const int32_t kept = large.Facets.Count, keptVertices = large.Vertices.Count;
+    TSysModel both;
+    both.Assign(largeFirst ? large : small);
+    both.AppendModel(largeFirst ? small : large, /*SelectedOnly=*/false);
+    TpuRemoveLoseFacets r;
+    r.OModel = &both;
+    EXPECT_EQ(r.Execute(), 0);
+    EXPECT_EQ(both.Facets.Count, kept);
+    EXPECT_EQ(both.Vertices.Count, keptVertices);
+    for (TSysVertex* v : both.Vertices) EXPECT_LT(v->X, 20);
+    for (TSysFacet* f : both.Facets) EXPECT_EQ(f->Flags & 0x40u, 0u);
+  }
 }
 
 }  // namespace
