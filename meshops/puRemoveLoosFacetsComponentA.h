@@ -1,7 +1,8 @@
 #pragma once
-// Keeps the part of a mesh that is connected to its first facet across
-// shared sides and deletes every other facet with the vertices it leaves
-// isolated. Works on OModel; always answers 0.
+// Keeps the part of a mesh of largest area (of parts alike, the one holding
+// the earliest facet), connected across shared sides, and deletes every
+// other facet with the vertices it leaves isolated. Works on OModel; always
+// answers 0.
 
 #include "model/operations/OperationComponentUnit.h"
 

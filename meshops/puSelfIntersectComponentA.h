@@ -1,6 +1,7 @@
 #pragma once
 // Finds where a mesh crosses itself and removes it: the mesh is cut along
-// its own intersection curves and the piece holding the first facet is
+// its own intersection curves, keeping at each crossing the halves that
+// bound the space the mesh winds round once, and the largest piece is
 // kept. The mesh examined is IModel, or a private copy of OModel without
 // one; the result goes to OModel.
 //
@@ -10,6 +11,7 @@
 // however it returns.
 
 #include <memory>
+#include <vector>
 
 #include "meshops/puCollisionBaseComponentA.h"
 
@@ -37,6 +39,10 @@ class TpuSelfIntersectComponentA : public TpuCollisionBaseComponentA {
   // Hands the records just found to the facet's own list and, storing, to
   // the collected list (Reversed: last record first).
   void StoreFacetRecords(TSysFacet* Facet, bool Reversed);
+  // Reverses the records of the crossings where the cut keeps each facet's
+  // half behind the other (listing them in Turned), and takes those of the
+  // crossings it does not cut along out of the facets' own lists.
+  void ChooseKeptHalves(TSysModel& Examined, std::vector<TpuFacetIntersect*>& Turned);
 
   std::unique_ptr<TpuFacetIntersectList> Collected;
   bool Found = false;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <unordered_set>
 
 #include "foundation/math/wyMath3DUnit.h"
 #include "model/core/SysLinksGuard.h"
@@ -19,6 +20,9 @@ namespace {
 constexpr int32_t kMaxRadiusNeighbours = 13;
 // Reference vertices and corners match within this distance.
 constexpr float kReferenceTolerance = 1e-5f;
+// The front vertices on either side of a new facet's corner that are taken
+// for the front's own stretch there rather than another part meeting it.
+constexpr int32_t kFrontStretch = 6;
 
 // The scan record of a vertex, nil when it carries another kind or none.
 const TScanData* ScanDataOf(const TSysVertex* V) { return dynamic_cast<const TScanData*>(V->Data.Get()); }
@@ -521,13 +525,80 @@ TtriVertex* TtriTriangulation::FindBestVertex(TtriEdge* E) {
   for (TtriVertex* p : E->V1->Neighbours()) consider(p);
   TtriVertex* w = E->V0->InEdge->V0;
   TtriVertex* u = E->V1->OutEdge->V1;
-  if (chosen) return !chosen->InEdge || chosen == u || chosen == w ? chosen : nullptr;
+  if (chosen) {
+    if (chosen->InEdge && chosen != u && chosen != w) return nullptr;
+    // Where two parts of the front meet (the two rims of the last strip
+    // round a handle), a facet reaching across would lie over the surface
+    // the other part has made already.
+    return CoversFacetsAround(E->V1, E->V0, chosen) ? nullptr : chosen;
+  }
   // A front of three edges closes with a last facet, but not when it is the
   // rim of one facet alone: that facet would get its own back side.
   if (u->OutEdge->V1 == E->V0 && !E->V0->Closed &&
       !(E->V1->OutEdge->Facet == E->Facet && u->OutEdge->Facet == E->Facet))
     return u;
   return nullptr;
+}
+
+bool TtriTriangulation::CoversFacetsAround(const TtriVertex* A, const TtriVertex* B, const TtriVertex* C) const {
+  const TVector3d mine[3] = {Vector3fTo3d(A->Position), Vector3fTo3d(B->Position), Vector3fTo3d(C->Position)};
+  const TVector3d normal = VectorCross3d(VectorSub3d(mine[1], mine[0]), VectorSub3d(mine[2], mine[0]));
+  const double size =
+      std::max({VectorLength3d(VectorSub3d(mine[1], mine[0])), VectorLength3d(VectorSub3d(mine[2], mine[1])),
+                VectorLength3d(VectorSub3d(mine[0], mine[2]))});
+  if (!(VectorLength3d(normal) > 0) || !(size > 0)) return false;
+  const TVector3d n = VectorNormalize3d(normal);
+  const double slack = 1e-4 * size;
+  // Seen along the normal, two triangles overlap unless a side of one has
+  // the other wholly on its far side (corners on it allowed, so that
+  // facets sharing a corner or a side pass).
+  auto separates = [&](const TVector3d* t, const TVector3d* o) {
+    for (int k = 0; k < 3; ++k) {
+      const TVector3d out = VectorCross3d(VectorSub3d(t[(k + 1) % 3], t[k]), n);
+      const double length = VectorLength3d(out);
+      if (!(length > 0)) continue;
+      bool all = true;
+      for (int j = 0; j < 3 && all; ++j) all = VectorDot3d(VectorSub3d(o[j], t[k]), out) / length >= -slack;
+      if (all) return true;
+    }
+    return false;
+  };
+  coverScratch_.clear();
+  auto coversFacetsOf = [&](const TtriVertex* v) {
+    for (const TtriFacet* f : v->Facets) {
+      if (std::find(coverScratch_.begin(), coverScratch_.end(), f) != coverScratch_.end()) continue;
+      coverScratch_.push_back(f);
+      const TVector3d p[3] = {Vector3fTo3d(f->V[0]->Position), Vector3fTo3d(f->V[1]->Position),
+                              Vector3fTo3d(f->V[2]->Position)};
+      const TVector3d m = VectorCross3d(VectorSub3d(p[1], p[0]), VectorSub3d(p[2], p[0]));
+      // Only a facet facing the same way can be lain over; one across a
+      // fold or a thin wall is no part of this sheet.
+      if (!(VectorDot3d(m, n) > 0.5 * VectorLength3d(m))) continue;
+      if (!separates(mine, p) && !separates(p, mine)) return true;
+    }
+    return false;
+  };
+  for (const TtriVertex* corner : {A, B, C})
+    if (coversFacetsOf(corner)) return true;
+  // Beyond the corners' own facets, only a part of the front that is not
+  // the stretch about the corners can have made surface under the facet;
+  // made surface inside can only be reached across facets at its rim.
+  const TtriVertex* local[2 * kFrontStretch + 1];
+  int32_t count = 0;
+  const TtriVertex* before = A;
+  const TtriVertex* after = A;
+  local[count++] = A;
+  for (int32_t k = 0; k < kFrontStretch && before->InEdge && after->OutEdge; ++k) {
+    before = before->InEdge->V0;
+    after = after->OutEdge->V1;
+    local[count++] = before;
+    local[count++] = after;
+  }
+  for (const TtriVertex* corner : {A, B, C})
+    for (const TtriVertex* v : corner->Neighbours())
+      if (!v->Closed && v->OutEdge && std::find(local, local + count, v) == local + count && coversFacetsOf(v))
+        return true;
+  return false;
 }
 
 TtriEdge* TtriTriangulation::AddFacet(TtriEdge* E, TtriVertex* P) {
@@ -599,14 +670,22 @@ bool TtriTriangulation::Bridge(TtriEdge* E, float DirectionLimit, float MaxDist)
   bool found = false;
   for (size_t guard = edges_.size(); f->V1 != a && guard > 0; f = f->V1->OutEdge, --guard) {
     if (VectorDot3f(along, Unit(VectorSub3f(f->V1->Position, f->V0->Position))) < DirectionLimit &&
-        std::max(score(f->V0), score(f->V1)) > 1.0f) {
+        std::max(score(f->V0), score(f->V1)) > 1.0f && !CoversFacetsAround(b, a, f->V0) &&
+        !CoversFacetsAround(f->V1, f->V0, a)) {
       found = true;
       break;
     }
   }
   if (!found) return false;
 
-  TtriVertex *f0 = f->V0, *f1 = f->V1;
+  BridgeAcross(E, f);
+  return true;
+}
+
+void TtriTriangulation::BridgeAcross(TtriEdge* E, TtriEdge* F) {
+  TtriVertex *a = E->V0, *b = E->V1;
+  TtriEdge* e1 = b->OutEdge;
+  TtriVertex *f0 = F->V0, *f1 = F->V1;
   TtriEdge* g = a->InEdge;
   TtriFacet* first = NewFacet(b, a, f0);
   TtriFacet* second = NewFacet(f1, f0, a);
@@ -616,8 +695,8 @@ bool TtriTriangulation::Bridge(TtriEdge* E, float DirectionLimit, float MaxDist)
   diagonal->OtherFacet = second;
   E->Closed = true;
   E->OtherFacet = first;
-  f->Closed = true;
-  f->OtherFacet = second;
+  F->Closed = true;
+  F->OtherFacet = second;
   // Loop B runs through f0 and b; a single front edge between them closes
   // as the first facet's third side.
   if (e1->V1 == f0) {
@@ -644,7 +723,57 @@ bool TtriTriangulation::Bridge(TtriEdge* E, float DirectionLimit, float MaxDist)
   }
   SetFacetNormal(first);
   SetFacetNormal(second);
-  return true;
+}
+
+bool TtriTriangulation::Join(TtriEdge* From, float DirectionLimit) {
+  BridgeEdgeA = BridgeEdgeB = nullptr;
+  if (From->Closed) return false;
+  // The current loop's vertices; any other vertex on the front lies on
+  // another open loop, waiting on the stack or given up.
+  std::unordered_set<const TtriVertex*> own;
+  size_t guard = edges_.size();
+  TtriEdge* e = From;
+  do {
+    own.insert(e->V0);
+    e = e->V1->OutEdge;
+  } while (e != From && --guard > 0);
+  guard = edges_.size();
+  e = From;
+  do {
+    const TVector3f n = Outward(e), along = Unit(VectorSub3f(e->V1->Position, e->V0->Position));
+    // The far loop is looked for among the neighbours of the edge's ends:
+    // an edge it could be joined with has an end within the radius.
+    for (TtriVertex* end : {e->V0, e->V1})
+      for (TtriVertex* p : end->Neighbours()) {
+        if (p->Closed || p->Removed || !p->OutEdge || own.count(p)) continue;
+        for (TtriEdge* f : {p->InEdge, p->OutEdge}) {
+          if (f->Closed || !(VectorDot3f(along, Unit(VectorSub3f(f->V1->Position, f->V0->Position))) < DirectionLimit))
+            continue;
+          if (!(std::max(Score(f->V0, e, n), Score(f->V1, e, n)) > 1.0f) || CoversFacetsAround(e->V1, e->V0, f->V0) ||
+              CoversFacetsAround(f->V1, f->V0, e->V0))
+            continue;
+          JoinEdges(e, f);
+          return true;
+        }
+      }
+    e = e->V1->OutEdge;
+  } while (e != From && --guard > 0);
+  return false;
+}
+
+void TtriTriangulation::JoinEdges(TtriEdge* E, TtriEdge* F) {
+  // Across two loops neither side closes: the front runs from E's start
+  // round F's loop to F's start and back round E's loop.
+  BridgeAcross(E, F);
+  // The far loop is now part of this one; its place on the stack goes.
+  std::unordered_set<const TtriEdge*> merged;
+  size_t guard = edges_.size();
+  TtriEdge* x = BridgeEdgeB;
+  do {
+    merged.insert(x);
+    x = x->V1->OutEdge;
+  } while (x != BridgeEdgeB && --guard > 0);
+  std::erase_if(stack_, [&](const TtriEdge* s) { return merged.count(s) > 0; });
 }
 
 TtriVertex* TtriTriangulation::FollowReference(TtriEdge* E) {
@@ -776,6 +905,16 @@ void TtriTriangulation::Step() {
         return;
       }
     } else if (e == marker_) {
+      // Before the loop is given up, it is joined with another open loop
+      // that faces it: growth that only ever splits loops closes into
+      // spheres alone, and round a handle leaves an open strip between two
+      // loops.
+      if (Join(e, -0.8f)) {
+        SetMarker(BridgeEdgeB->V1->OutEdge->V1->OutEdge);
+        current_ = BridgeEdgeB->V0->InEdge->V0->InEdge;
+        mode_ = TtriMode::Expanding;
+        return;
+      }
       TtriEdge* popped = PopEdge();
       if (!popped) {
         finished_ = true;

@@ -4,7 +4,10 @@
 // separates the triangulated part from the rest; each step takes one front
 // edge, picks a vertex among the neighbours of its two ends, adds the
 // triangle and updates the front. When a loop gets stuck, facing front edges
-// are bridged and the loop splits; split-off loops wait on a stack.
+// are bridged and the loop splits; split-off loops wait on a stack. A loop
+// that can go no further is joined with another open loop facing it, so
+// that a surface round a handle closes too, and no facet is laid over the
+// surface made already.
 //
 // The point list with its neighbour graph is built once (the radius search
 // keeps at most 13 neighbours), so each step scores only the neighbour
@@ -240,9 +243,15 @@ class TtriTriangulation {
   // to go on with.
   TtriEdge* AddFacet(TtriEdge* E, TtriVertex* P);
   // Bridges E with a facing edge of its own loop, which splits the loop in
-  // two. Loops are never joined, so a point set round a handle ends with an
-  // open strip between two loops that each go round it.
+  // two.
   bool Bridge(TtriEdge* E, float DirectionLimit, float MaxDist);
+  // Bridges an edge of the current loop, from From on round it, with a
+  // facing edge of another open loop (by Bridge's rules, within
+  // MaxDistToVertex), which joins the two loops into one: the step a loop
+  // is given up without, so that a surface round a handle can close.
+  // BridgeEdgeB is the new edge from the far loop to this one, BridgeEdgeA
+  // the one back.
+  bool Join(TtriEdge* From, float DirectionLimit);
   TtriVertex* FollowReference(TtriEdge* E);
   // The outward direction of the front at E.
   static TVector3f Outward(const TtriEdge* E);
@@ -253,6 +262,14 @@ class TtriTriangulation {
 
  private:
   float Score(const TtriVertex* P, const TtriEdge* E, const TVector3f& N) const;
+  // The bridge's two facets between E and F, which face each other, and
+  // the front's new edges round them.
+  void BridgeAcross(TtriEdge* E, TtriEdge* F);
+  void JoinEdges(TtriEdge* E, TtriEdge* F);
+  // Whether the facet (A, B, C), with A on the front, would lie over a
+  // facet made already, seen along its normal: a facet of a corner, or of
+  // a vertex near one where another part of the front meets this one.
+  bool CoversFacetsAround(const TtriVertex* A, const TtriVertex* B, const TtriVertex* C) const;
   void LoopCheck();
   void SetMarker(TtriEdge* X);
   void PushEdge(TtriEdge* E);
@@ -273,4 +290,7 @@ class TtriTriangulation {
   bool stepBack_ = false;
   bool finished_ = true;
   std::unique_ptr<TBorrowedVertexFacetLinks> referenceLinks_;
+  // The facets CoversFacetsAround has looked at; kept between calls so
+  // that it allocates nothing once warm.
+  mutable std::vector<const TtriFacet*> coverScratch_;
 };

@@ -173,6 +173,15 @@ inline void ExpectAdmeshClosed(TSysModel& m) {
   EXPECT_EQ(testsupport::AdmeshFigure(r, "Total disconnected facets", true), 0) << r;
 }
 
+// The genus of a closed mesh of one piece from its Euler characteristic
+// V - E + F, counting the vertices that facets use.
+inline int ClosedGenus(TSysModel& m) {
+  std::set<const TSysVertex*> used;
+  for (TSysFacet* f : m.Facets) used.insert(f->Vertex, f->Vertex + 3);
+  const int euler = int(used.size()) - m.Facets.Count / 2;
+  return (2 - euler) / 2;
+}
+
 // Expects the mesh closed three ways: no boundary loop of our own tracing,
 // admesh's report and Open3D's watertightness.
 inline void ExpectClosedEverywhere(TSysModel& m) {

@@ -1,8 +1,9 @@
 // The offset surfaces of scan-like closed meshes (a bumpy torus and a cube
 // with rounded edges, offset by +0.5 and -0.5) checked with outside tools:
-// closed and consistently wound (admesh), edge-manifold (Open3D), free of
-// self-intersections (CGAL), and their vertices' distances to the input
-// within each component's bounds (CGAL's AABB tree).
+// closed and consistently wound (admesh), of the input's genus,
+// edge-manifold (Open3D), free of self-intersections (CGAL), and their
+// vertices' distances to the input within each component's bounds (CGAL's
+// AABB tree).
 
 #include <gtest/gtest.h>
 
@@ -52,30 +53,20 @@ bool CgalSelfIntersects(TSysModel& m) {
 struct TShape {
   const char* Name;
   std::function<void(TSysModel&)> Make;
-  bool Handle;
+  int Genus;
 };
 
 const TShape kShapes[] = {
-    {"bumpy torus", [](TSysModel& m) { offsetfix::MakeBumpyTorus(m, 96, 32); }, true},
-    {"rounded cube", [](TSysModel& m) { offsetfix::MakeRoundedCube(m, 20, 5.0f, 1.5f); }, false},
-};
-
-// What a component's result is checked for on a shape with a handle. The
-// re-triangulating pipelines grow their surface from one seed; a stuck
-// front is only ever bridged with itself, which splits it in two, and two
-// loops never join. Such a growth closes only into spheres: on the torus
-// the first bridge across the handle leaves two loops that each go round
-// it, and they meet as the two rims of an open strip (35 to 104 edges each
-// here), with every point of the set already used on one rim or the other.
-struct TOnHandle {
-  bool Closed = true;
-  bool FreeOfCrossings = true;
+    {"bumpy torus", [](TSysModel& m) { offsetfix::MakeBumpyTorus(m, 96, 32); }, 1},
+    {"rounded cube", [](TSysModel& m) { offsetfix::MakeRoundedCube(m, 20, 5.0f, 1.5f); }, 0},
 };
 
 // Runs Offset on each shape by +0.5 and -0.5 and checks the result; Bound
-// gives the allowed |distance - 0.5| for the input.
+// gives the allowed |distance - 0.5| for the input. The re-triangulating
+// pipelines grow their surface from one seed, which must close round the
+// torus's handle too.
 void CheckOffsets(const std::function<int32_t(TSysModel&, TSysModel&, float)>& offset,
-                  const std::function<double(TSysModel&)>& bound, TOnHandle onHandle = {}) {
+                  const std::function<double(TSysModel&)>& bound) {
   TRecordingMessageSink sink;
   TScopedMessageSink scoped(sink);
   for (const TShape& shape : kShapes)
@@ -85,17 +76,11 @@ void CheckOffsets(const std::function<int32_t(TSysModel&, TSysModel&, float)>& o
       shape.Make(input);
       ASSERT_EQ(offset(input, out, o), 0);
       ASSERT_GT(out.Facets.Count, 100);
-      if (!shape.Handle || onHandle.Closed) {
-        EXPECT_TRUE(IsModelClosed(&out));
-        meshopsfix::ExpectAdmeshClosed(out);
-      } else {
-        // The strip round the handle and no other opening.
-        EXPECT_EQ(holefix::BoundaryCount(out), 2);
-      }
+      EXPECT_TRUE(IsModelClosed(&out));
+      meshopsfix::ExpectAdmeshClosed(out);
+      EXPECT_EQ(meshopsfix::ClosedGenus(out), shape.Genus);
       meshopsfix::ExpectOpen3dManifold(out);
-      if (!shape.Handle || onHandle.FreeOfCrossings) {
-        EXPECT_FALSE(CgalSelfIntersects(out));
-      }
+      EXPECT_FALSE(CgalSelfIntersects(out));
       const TDistances d = CgalDistances(input, out);
       const double allowed = bound(input);
       EXPECT_GE(d.Min, 0.5 - allowed);
@@ -146,11 +131,9 @@ TEST(OffsetInterop, PostProcessedOffsetsStayWithinTheTriangulationSpacing) {
         EXPECT_EQ(r, 0) << c.MessageText;
         return r;
       },
-      [](TSysModel& input) { return MeanSide(input) * std::sqrt(static_cast<float>(input.Vertices.Count) / 10000.0f); },
-      // Without hole closing the open strip stays; where its two rims meet
-      // a facet of one can overlap one of the other, as neither loop's
-      // candidates are tested against the other loop's facets.
-      TOnHandle{false, false});
+      [](TSysModel& input) {
+        return MeanSide(input) * std::sqrt(static_cast<float>(input.Vertices.Count) / 10000.0f);
+      });
 }
 
 TEST(OffsetInterop, TemplateOffsetsStayWithinTheTriangulationSpacing) {
@@ -164,7 +147,7 @@ TEST(OffsetInterop, TemplateOffsetsStayWithinTheTriangulationSpacing) {
         EXPECT_EQ(r, 0) << c.MessageText;
         return r;
       },
-      [](TSysModel& input) { return MeanSide(input) * std::sqrt(static_cast<float>(input.Vertices.Count) / 10000.0f); },
-      // The hole closing takes loops below 20 vertices only.
-      TOnHandle{false, true});
+      [](TSysModel& input) {
+        return MeanSide(input) * std::sqrt(static_cast<float>(input.Vertices.Count) / 10000.0f);
+      });
 }

@@ -1,8 +1,9 @@
 // Scan-like clouds triangulated with the settings the offset pipelines use
-// (radii of four point spacings), checked by outside tools: Open3D's
-// manifold and orientability tests and its distances for the Hausdorff
-// distance to the sampled surface (Debian's python3-open3d), and CGAL's
-// self-intersection test (the cgal_surface_check tool).
+// (radii of four point spacings) into closed meshes of the surface's genus,
+// checked by outside tools: Open3D's manifold and orientability tests and
+// its distances for the Hausdorff distance to the sampled surface (Debian's
+// python3-open3d), and CGAL's self-intersection test (the
+// cgal_surface_check tool).
 
 #include <gtest/gtest.h>
 
@@ -50,6 +51,8 @@ struct TCloud {
   std::function<std::vector<TVector3f>()> Truth;
   // The outward direction of the true surface near a point.
   std::function<TVector3f(const TVector3f&)> Outward;
+  // V - E + F of the closed surface: 2 for a sphere, 0 round one handle.
+  int Euler;
 };
 
 std::vector<TVector3f> SphereTruth() {
@@ -84,13 +87,13 @@ TEST(TriangulateInterop, ScanCloudsBecomeManifoldOrientedMeshesNearTheSurface) {
          trifix::MakeSphereCloud(l, 10000, 10, 0.01f);
          return float(std::sqrt(4 * std::numbers::pi * 100 / 10000));
        },
-       SphereTruth, [](const TVector3f& q) { return q; }},
+       SphereTruth, [](const TVector3f& q) { return q; }, 2},
       {"bumpy torus, 40 k points",
        [](TSysVertexList& l) {
          trifix::MakeTorusCloud(l, 327, 122, 0.01f);
          return float(2 * std::numbers::pi * 15 / 122);
        },
-       TorusTruth, TorusOutward},
+       TorusTruth, TorusOutward, 0},
   };
   for (const TCloud& cloud : clouds) {
     SCOPED_TRACE(cloud.Name);
@@ -107,6 +110,9 @@ TEST(TriangulateInterop, ScanCloudsBecomeManifoldOrientedMeshesNearTheSurface) {
     ASSERT_EQ(c.Execute(), 0);
     const trifix::TTopology t = trifix::Topology(out);
     EXPECT_EQ(t.Overfull + t.SameDirection, 0);
+    // Closed, round the torus's handle too.
+    EXPECT_EQ(t.Rim, 0);
+    EXPECT_EQ(t.Euler(), cloud.Euler);
     EXPECT_GT(t.Vertices, points.Count * 99 / 100);
     int turned = 0;
     for (TSysFacet* f : out.Facets) {

@@ -231,6 +231,42 @@ TEST(SelfIntersectExecute, CutMeshNoLongerCrossesItselfAndHasNoLooseFacets) {
   }
 }
 
+// One or two vertices pushed through the far wall: the spikes' tips beyond
+// the wall go, and the sphere stays whole, with tunnels where the spikes
+// ran through it: one closed piece without crossings. The records kept for
+// the forms are those of the search, as found.
+TEST(SelfIntersectExecute, SpikesThroughTheFarWallGoAndTheSphereStays) {
+  // Both spikes run through one point in the middle, so their tunnels
+  // cross there: one tunnel with four mouths, of genus 3.
+  struct TCase {
+    int Spikes, Levels, Genus;
+  } cases[] = {{1, 3, 1}, {2, 4, 3}};
+  for (const TCase& t : cases) {
+    SCOPED_TRACE(testing::Message() << t.Spikes << " spikes, level " << t.Levels);
+    TSysModel in, out;
+    MakeSpikedSphere(in, t.Spikes, t.Levels);
+    TpuSelfIntersectComponentA search;
+    search.IModel = &in;
+    search.FindSelfIntersections(/*Store=*/true);
+    const std::vector<TRecordKey> found = RecordKeys(in, search.GetIntersections());
+    ReleaseFacetRecordLists(in);
+    TpuSelfIntersectComponentA c;
+    c.IModel = &in;
+    c.OModel = &out;
+    EXPECT_EQ(c.Execute(), 0) << c.MessageText;
+    EXPECT_EQ(RecordKeys(in, c.GetIntersections()), found);
+    EXPECT_GT(out.Facets.Count, in.Facets.Count);
+    EXPECT_FALSE(CgalSelfIntersects(out));
+    meshopsfix::ExpectAdmeshClosed(out);
+    meshopsfix::ExpectOpen3dManifold(out);
+    EXPECT_EQ(meshopsfix::ClosedGenus(out), t.Genus);
+    const std::string r = meshopsfix::AdmeshReport(out);
+    if (!r.empty()) {
+      EXPECT_EQ(testsupport::AdmeshFigure(r, "Facets reversed", true), 0) << r;
+    }
+  }
+}
+
 // A gauge that cancels when the search reports its end: the lists hung on
 // the facets and the records are freed once (AddressSanitizer checks).
 class TCancellingGauge : public TGauge {
@@ -254,22 +290,27 @@ TEST(SelfIntersectExecute, CancelFreesThePerFacetLists) {
   EXPECT_EQ(c.IModel, &in);
 }
 
-TEST(RemoveLoseFacets, KeepsThePieceOfTheFirstFacet) {
-  TSysModel m, other;
-  meshopsfix::MakeBumpySphere(m, 2);
-  meshopsfix::MakeBumpySphere(other, 1);
-  const int32_t kept = m.Facets.Count, keptVertices = m.Vertices.Count;
-  for (TSysVertex* v : other.Vertices) v->SetPosition(VectorAdd3f(v->Position(), {50, 0, 0}));
-  // The second piece's facets after the first's.
-  TSysModel both;
-  both.Assign(m);
-  both.AppendModel(other, /*SelectedOnly=*/false);
-  TpuRemoveLoseFacets r;
-  r.OModel = &both;
-  EXPECT_EQ(r.Execute(), 0);
-  EXPECT_EQ(both.Facets.Count, kept);
-  EXPECT_EQ(both.Vertices.Count, keptVertices);
-  for (TSysFacet* f : both.Facets) EXPECT_EQ(f->Flags & 0x40u, 0u);
+// Two pieces apart, in either order: the large one stays, without the
+// mark the flood left.
+TEST(RemoveLoseFacets, KeepsTheLargestPieceWhereverItsFacetsStand) {
+  for (const bool largeFirst : {true, false}) {
+    SCOPED_TRACE(largeFirst ? "large piece first" : "small piece first");
+    TSysModel small, large;
+    meshopsfix::MakeBumpySphere(small, 1, 2.0f);
+    meshopsfix::MakeBumpySphere(large, 2);
+    for (TSysVertex* v : small.Vertices) v->SetPosition(VectorAdd3f(v->Position(), {50, 0, 0}));
+    const int32_t kept = large.Facets.Count, keptVertices = large.Vertices.Count;
+    TSysModel both;
+    both.Assign(largeFirst ? large : small);
+    both.AppendModel(largeFirst ? small : large, /*SelectedOnly=*/false);
+    TpuRemoveLoseFacets r;
+    r.OModel = &both;
+    EXPECT_EQ(r.Execute(), 0);
+    EXPECT_EQ(both.Facets.Count, kept);
+    EXPECT_EQ(both.Vertices.Count, keptVertices);
+    for (TSysVertex* v : both.Vertices) EXPECT_LT(v->X, 20);
+    for (TSysFacet* f : both.Facets) EXPECT_EQ(f->Flags & 0x40u, 0u);
+  }
 }
 
 }  // namespace
