@@ -36,10 +36,12 @@ bool FindAs(const std::string& Candidate, std::string& Found) {
   return true;
 }
 
-// Empty when the file is found nowhere.
+// Empty when the file is found nowhere. The ".z3" file is the compact copy
+// of a binary STL mesh, so only an STL name gives way to it: a point file or
+// another format beside a same-named ".z3" is what the user asked for.
 std::string FindModelFile(const std::string& FileName, bool LookForZ3) {
   std::string name = FileName;
-  if (LookForZ3) {
+  if (LookForZ3 && ExtractFileExtUpper(name) == "STL") {
     const std::string z3 = ExtractFilePath(name) + ExtractFileNameNoExt(name) + ".z3";
     if (FileExists(z3)) name = z3;
   }

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "formats/ijSysObjectPointCloudScanDataUnit.h"
@@ -83,6 +84,21 @@ TEST_F(LoadModel, PrefersTheZ3TwinWhenAskedAndLoadsATwinFoundInPlaceOfAMissingST
   ASSERT_TRUE(Load(m, File("only.STL"), false));
   EXPECT_EQ(m.Facets.Count, 80);
   EXPECT_EQ(sink_.Count(), 0u);
+}
+
+TEST_F(LoadModel, ANameOfAnotherKindLoadsItselfBesideItsZ3Twin) {
+  // The sphere's z3 beside each file: only an STL name would give way to it.
+  tetra_.SavePointFile(File("scan.pts"), nullptr, 0, 100);
+  SaveZ3(sphere_, File("scan.z3"));
+  SavePLY(File("part.ply"), &tetra_, nullptr);
+  SaveZ3(sphere_, File("part.z3"));
+  for (auto [name, vertices, facets] : {std::tuple{"scan.pts", 4, 0}, std::tuple{"part.ply", 4, 4}}) {
+    SCOPED_TRACE(name);
+    TSysModel m;
+    ASSERT_TRUE(Load(m, File(name), /*z3=*/true));
+    EXPECT_EQ(m.Vertices.Count, vertices);
+    EXPECT_EQ(m.Facets.Count, facets);
+  }
 }
 
 TEST_F(LoadModel, AFileMissingFromItsFolderIsTakenFromTheProgramFolder) {
