@@ -28,10 +28,10 @@ void SaveASCIISTL(const std::string& FileName, TSysModel* Model, TGauge* Gauge);
 // one line reads like one written on many.
 void LoadASCIISTL(TStream& Stream, TSysModel* Model, TGauge* Gauge);
 
-// Finds the file (with LookForZ3 an ".STL" name prefers a ".z3" file of the
-// same name beside it, other extensions load the file named; an ".STL" name
-// found only through its ".z3" twin loads the twin; a name not found as
-// given is looked for in the program folder),
+// Finds the file (with LookForZ3 preferring a ".z3" file of the same name
+// beside it, except for a point file (PTS, ASC, PTA, TBS, MBF), which loads
+// as named; an ".STL" name found only through its ".z3" twin loads the twin;
+// a name not found as given is looked for in the program folder),
 // reads it with the reader its extension chooses (in any case), and
 // finishes the model alike for every format: with BringToCenter moved to the
 // origin, normals recomputed, its drawing marked stale. SwapNormals flips the

@@ -86,13 +86,15 @@ TEST_F(LoadModel, PrefersTheZ3TwinWhenAskedAndLoadsATwinFoundInPlaceOfAMissingST
   EXPECT_EQ(sink_.Count(), 0u);
 }
 
-TEST_F(LoadModel, ANameOfAnotherKindLoadsItselfBesideItsZ3Twin) {
-  // The sphere's z3 beside each file: only an STL name would give way to it.
-  tetra_.SavePointFile(File("scan.pts"), nullptr, 0, 100);
+TEST_F(LoadModel, APointFileLoadsItselfBesideAZ3MeshOfTheSameName) {
+  // The sphere's mesh beside each point file, and beside a PLY, which still
+  // gives way to it.
+  for (const char* name : {"scan.pts", "scan.asc", "scan.pta"}) tetra_.SavePointFile(File(name), nullptr, 0, 100);
   SaveZ3(sphere_, File("scan.z3"));
   SavePLY(File("part.ply"), &tetra_, nullptr);
   SaveZ3(sphere_, File("part.z3"));
-  for (auto [name, vertices, facets] : {std::tuple{"scan.pts", 4, 0}, std::tuple{"part.ply", 4, 4}}) {
+  for (auto [name, vertices, facets] : {std::tuple{"scan.pts", 4, 0}, std::tuple{"scan.asc", 4, 0},
+                                        std::tuple{"scan.pta", 4, 0}, std::tuple{"part.ply", 42, 80}}) {
     SCOPED_TRACE(name);
     TSysModel m;
     ASSERT_TRUE(Load(m, File(name), /*z3=*/true));
