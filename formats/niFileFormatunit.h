@@ -29,8 +29,9 @@ void SaveASCIISTL(const std::string& FileName, TSysModel* Model, TGauge* Gauge);
 void LoadASCIISTL(TStream& Stream, TSysModel* Model, TGauge* Gauge);
 
 // Finds the file (with LookForZ3 preferring a ".z3" file of the same name
-// beside it; an ".STL" name found only through its ".z3" twin loads the
-// twin; a name not found as given is looked for in the program folder),
+// beside it, except for a point file (PTS, ASC, PTA, TBS, MBF), which loads
+// as named; an ".STL" name found only through its ".z3" twin loads the twin;
+// a name not found as given is looked for in the program folder),
 // reads it with the reader its extension chooses (in any case), and
 // finishes the model alike for every format: with BringToCenter moved to the
 // origin, normals recomputed, its drawing marked stale. SwapNormals flips the

@@ -36,10 +36,17 @@ bool FindAs(const std::string& Candidate, std::string& Found) {
   return true;
 }
 
-// Empty when the file is found nowhere.
+// Files of points only: a ".z3" file holds a triangle mesh, so it is never
+// their compact copy.
+bool IsPointFileExtension(const std::string& Ext) {
+  return Ext == "PTS" || Ext == "ASC" || Ext == "PTA" || Ext == "TBS" || Ext == "MBF";
+}
+
+// Empty when the file is found nowhere. A point file is loaded as named, also
+// beside a same-named ".z3" mesh.
 std::string FindModelFile(const std::string& FileName, bool LookForZ3) {
   std::string name = FileName;
-  if (LookForZ3) {
+  if (LookForZ3 && !IsPointFileExtension(ExtractFileExtUpper(name))) {
     const std::string z3 = ExtractFilePath(name) + ExtractFileNameNoExt(name) + ".z3";
     if (FileExists(z3)) name = z3;
   }

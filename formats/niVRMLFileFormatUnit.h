@@ -298,7 +298,8 @@ class TniVRMLfile {
   // Appends a Shape per spline, then one for the mesh, or for the points
   // of a point model, named NodeName. Renumbers the tags of the vertices and
   // control points written. With a TextureFileName and a texture, the
-  // texture is written there as a JPEG first.
+  // texture is written there as a JPEG first. The mesh carries texture
+  // coordinates when it has a texture or any facet has coordinates.
   void AddModel(TSysModel& Model, const std::string& NodeName, const std::string& TextureFileName,
                 bool PerCornerTexCoords, bool CropTexture);
   // Appends a childless Transform holding the rotation and translation of M.

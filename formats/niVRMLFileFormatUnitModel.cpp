@@ -365,7 +365,9 @@ std::unique_ptr<TniVRMLNode_Shape> MeshShape(TSysModel& Model, const std::string
   }
   faces->coord = std::move(coord);
 
-  if (textured) {
+  // Coordinates without a picture still go into the file: some models keep
+  // design values in them, which a reader needs back.
+  if (textured || !kept.empty()) {
     auto uvs = std::make_unique<TniVRMLNode_TextureCoordinate>();
     if (PerCornerTexCoords) {
       int32_t i = 0;

@@ -142,10 +142,12 @@ bool TSysObjectPlaneAnnotation::MouseDown(TMouseButton Button, TShiftState Shift
   if (Shift.Contains(ssRight)) {
     for (int i = 0; i < 2 && !taken; ++i) {
       if (!EndPoints[i]->DoMouseDown(mbLeft, TShiftState{ssLeft}, RayA, RayB, model)) continue;
+      // The end's drag ends before the menu shows: its Delete may free this
+      // object before the menu returns.
+      EndPoints[i]->DoMouseUp();
       TPoint p{X, Y};
       if (view != nullptr) p = view->ClientToScreen(p);
       Popup(p.X, p.Y);
-      EndPoints[i]->DoMouseUp();
       taken = true;
     }
     return taken;

@@ -178,10 +178,13 @@ bool TSysObjectAnnotationPoint::MouseDown(TMouseButton Button, TShiftState Shift
   auto* model = dynamic_cast<TSysModel*>(Model);
   if (Shift.Contains(ssRight)) {
     if (UserCP->DoMouseDown(Button, TShiftState{ssLeft}, RayA, RayB, model)) {
+      // The marker's drag ends before the menu shows: a presenter may run the
+      // picked item at once, and Delete frees this object, so nothing of it
+      // is touched once the menu is up.
+      UserCP->DoMouseUp();
       TPoint p{X, Y};
       if (ClientToScreenHook) p = ClientToScreenHook(Renderer, p);
       PopupAt(p.X, p.Y);
-      UserCP->DoMouseUp();
     }
     return taken;
   }

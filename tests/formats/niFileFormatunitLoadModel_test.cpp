@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "formats/ijSysObjectPointCloudScanDataUnit.h"
@@ -83,6 +84,23 @@ TEST_F(LoadModel, PrefersTheZ3TwinWhenAskedAndLoadsATwinFoundInPlaceOfAMissingST
   ASSERT_TRUE(Load(m, File("only.STL"), false));
   EXPECT_EQ(m.Facets.Count, 80);
   EXPECT_EQ(sink_.Count(), 0u);
+}
+
+TEST_F(LoadModel, APointFileLoadsItselfBesideAZ3MeshOfTheSameName) {
+  // The sphere's mesh beside each point file, and beside a PLY, which still
+  // gives way to it.
+  for (const char* name : {"scan.pts", "scan.asc", "scan.pta"}) tetra_.SavePointFile(File(name), nullptr, 0, 100);
+  SaveZ3(sphere_, File("scan.z3"));
+  SavePLY(File("part.ply"), &tetra_, nullptr);
+  SaveZ3(sphere_, File("part.z3"));
+  for (auto [name, vertices, facets] : {std::tuple{"scan.pts", 4, 0}, std::tuple{"scan.asc", 4, 0},
+                                        std::tuple{"scan.pta", 4, 0}, std::tuple{"part.ply", 42, 80}}) {
+    SCOPED_TRACE(name);
+    TSysModel m;
+    ASSERT_TRUE(Load(m, File(name), /*z3=*/true));
+    EXPECT_EQ(m.Vertices.Count, vertices);
+    EXPECT_EQ(m.Facets.Count, facets);
+  }
 }
 
 TEST_F(LoadModel, AFileMissingFromItsFolderIsTakenFromTheProgramFolder) {

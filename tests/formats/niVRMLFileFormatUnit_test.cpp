@@ -18,6 +18,7 @@
 #include "formats/niVRMLFileFormatUnit.h"
 #include "formats/niVRMLFileFormatUnitText.h"
 #include "foundation/persistence/ZipComponent.h"
+#include "foundation/util/FileUtils.h"
 #include "model/core/MeshFixtures.h"
 #include "model/core/ibObjectTransform.h"
 #include "model/core/ibSysTexture.h"
@@ -841,6 +842,55 @@ TEST(VRMLFiles, TextureCoordinatesPerCornerCropAndLinksAsFound) {
                   /*CropTexture=*/false);
   EXPECT_NE(ReadText(dir.File("part.txt")).find("texture ImageTexture {\r\n    }"), std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(dir.File("part.JPG")));
+}
+
+// Design values kept in texture coordinates of a model without a picture
+// reach the file, per vertex and per corner; the file stays one that the
+// outside tool parses, and a model without coordinates writes none.
+TEST(VRMLFiles, TextureCoordinatesWithoutAPictureAreWritten) {
+  TTempDir dir;
+  TSysModel m;
+  meshfix::MakeSphere(m, 1);
+  // One value per vertex, so both layouts give every corner back.
+  for (TSysFacet* f : m.Facets) {
+    TVector2f uv[3];
+    for (int k = 0; k < 3; ++k) uv[k] = {f->Vertex[k]->X * 0.25f + 0.5f, f->Vertex[k]->Z * 0.001f};
+    f->SetTexCoords(new TSysTexture(0, uv[0], uv[1], uv[2]));
+  }
+  for (bool perCorner : {false, true}) {
+    SCOPED_TRACE(perCorner ? "per corner" : "per vertex");
+    const std::string name = dir.File(perCorner ? "corners.wrl" : "vertices.wrl");
+    SaveModelToVRML(name, m, "Facet mmodel", nullptr, 0, 100, perCorner, /*CropTexture=*/false);
+    const std::string text = ReadText(name);
+    EXPECT_NE(text.find("TextureCoordinate"), std::string::npos);
+    EXPECT_EQ(text.find("ImageTexture"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(RemoveFileExt(name) + ".JPG"));
+
+    TSysModel back;
+    back.LoadFromFile(name, nullptr, 0, 100, /*Repair=*/false);
+    ASSERT_EQ(back.Facets.Count, m.Facets.Count);
+    std::vector<const TSysFacet*> read;
+    for (const TSysFacet* b : back.Facets) read.push_back(b);
+    size_t i = 0;
+    for (TSysFacet* a : m.Facets) {
+      const TSysFacet* b = read[i++];
+      ASSERT_NE(b->GetTexCoords(), nullptr);
+      for (int k = 0; k < 3; ++k) {
+        EXPECT_NEAR(b->GetTexCoords()->UV[k].X, a->GetTexCoords()->UV[k].X, 0.000005);
+        EXPECT_NEAR(b->GetTexCoords()->UV[k].Y, a->GetTexCoords()->UV[k].Y, 0.000005);
+      }
+    }
+    if (testsupport::HaveTool("tovrmlx3d")) {
+      const std::string said =
+          testsupport::RunCommand("tovrmlx3d " + Quote(name) + " --encoding classic 2>&1 >/dev/null; echo rc=$?");
+      EXPECT_NE(said.find("rc=0"), std::string::npos) << said;
+      EXPECT_EQ(said.find("rror"), std::string::npos) << said;
+    }
+  }
+  TSysModel plain;
+  meshfix::MakeTetrahedron(plain);
+  SaveModelToVRML(dir.File("plain.wrl"), plain, "m", nullptr, 0, 100, false, false);
+  EXPECT_EQ(ReadText(dir.File("plain.wrl")).find("texCoord"), std::string::npos);
 }
 
 // The outside VRML tool parses what we write, and its own rewrite of it

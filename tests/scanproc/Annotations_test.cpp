@@ -147,6 +147,8 @@ TEST_F(PlaneAnnotation, RightPressOnAnEndOpensTheMenu) {
   int deleted = 0;
   line.OnDelete = [&](TObject* sender) {
     EXPECT_EQ(sender, &line);
+    // Delete may free the line: its end is let go before the menu shows.
+    EXPECT_FALSE(line.EndPoint(1).Dragging);
     ++deleted;
   };
 

@@ -122,11 +122,9 @@ def run(program, work):
         check(open(f("final.stl"), "rb").read() == open(f("final-first.stl"), "rb").read(),
               "the reopened tree writes a byte-equal STL")
 
-    # A point cloud under ".stl": Yes writes points, No nothing. (Beside
-    # out.pts the loader would take out.z3, the mesh.)
-    if os.path.exists(f("out.pts")):
-        shutil.copy(f("out.pts"), f("points.pts"))
-    output = start("cloud", ["open " + f("points.pts"), "wait-view", "insert OSaveModel",
+    # A point cloud under ".stl": Yes writes points, No nothing. out.pts
+    # opens as itself, though out.z3 (the mesh) lies beside it.
+    output = start("cloud", ["open " + f("out.pts"), "wait-view", "insert OSaveModel",
                              "set EditFileName " + f("cloud.stl"), "answer yes", "ok",
                              "edit Save Model 1", "set EditFileName " + f("none.stl"), "answer no", "ok",
                              # Saved, so that quitting has nothing to ask.

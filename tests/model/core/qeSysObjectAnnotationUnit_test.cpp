@@ -206,6 +206,25 @@ TEST(AnnotationMenu, ItemsCallEditAndDeleteAndPopupAtTheMarker) {
   unhandled.DoDelete();
 }
 
+// A presenter that runs the picked item before it returns, as a modal menu
+// does: Delete frees the annotation from inside its own press, which must
+// not touch it afterwards, and finds its marker no longer dragged.
+TEST(AnnotationMenu, DeletePickedWhileTheMenuIsUpFreesTheAnnotationSafely) {
+  SetPopupMenuPresenter([](const TPopupMenu& menu, int32_t, int32_t) { menu.Click(1); });
+  auto a = std::make_unique<TSysObjectAnnotationPoint>();
+  a->UserCP->Position = {0, 0, 0};
+  a->UserCP->HasBeenSet = true;
+  std::vector<bool> draggingAtDelete;
+  a->OnDelete = [&](TObject*) {
+    draggingAtDelete.push_back(a->UserCP->Dragging);
+    a.reset();
+  };
+  EXPECT_FALSE(a->MouseDown(mbRight, TShiftState{ssRight}, 12, 34, kOrigin, kDown, nullptr, nullptr));
+  SetPopupMenuPresenter({});
+  EXPECT_EQ(a, nullptr);
+  EXPECT_EQ(draggingAtDelete, std::vector<bool>{false});
+}
+
 TEST(AnnotationMouse, PressesTheLabelLeavesGoToTheMarker) {
   TSysModel m;
   geomfix::MakeGrid(m, 4, 4);
