@@ -11,7 +11,14 @@ if(WB_BUILD_TESTS AND WB_CLANGXX AND WB_CLANG)
                   RESULT_VARIABLE _wb_fuzz_probe OUTPUT_QUIET ERROR_QUIET)
   if(_wb_fuzz_probe EQUAL 0)
     include(ExternalProject)
-    set(WB_FUZZ_BUILD_JOBS 2 CACHE STRING "Parallel jobs of the instrumented fuzz build")
+    # The inner build cannot take part in the outer one's job limit (Ninja
+    # has no job server), so it runs after every other target of the outer
+    # build (see the end of CMakeLists.txt), when the outer jobs are done, and
+    # takes as many jobs as the outer build had: CMAKE_BUILD_PARALLEL_LEVEL
+    # when the build was started with it, else one per core, as Ninja does.
+    set(WB_FUZZ_BUILD_JOBS "" CACHE STRING
+        "Parallel jobs of the instrumented fuzz build (empty: as many as the outer build)")
+    cmake_host_system_information(RESULT _cores QUERY NUMBER_OF_LOGICAL_CORES)
     set(_launcher "")
     if(WB_CCACHE)
       set(_launcher -DCMAKE_CXX_COMPILER_LAUNCHER=${WB_CCACHE} -DCMAKE_C_COMPILER_LAUNCHER=${WB_CCACHE})
@@ -20,12 +27,11 @@ if(WB_BUILD_TESTS AND WB_CLANGXX AND WB_CLANG)
       SOURCE_DIR ${CMAKE_SOURCE_DIR}/fuzz
       BINARY_DIR ${CMAKE_BINARY_DIR}/fuzz
       CMAKE_ARGS -DCMAKE_CXX_COMPILER=${WB_CLANGXX} -DCMAKE_C_COMPILER=${WB_CLANG} -DCMAKE_BUILD_TYPE=Debug ${_launcher}
-      # The inner build does not share the outer one's job limit, so it keeps
-      # one of its own rather than taking every core of a shared machine. Its
-      # compiles see the outer build's cache settings, so that a fresh clone
-      # in another folder hits the cache here too.
+      # Its compiles see the outer build's cache settings, so that a fresh
+      # clone in another folder hits the cache here too.
       BUILD_COMMAND ${CMAKE_COMMAND} -E env CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} CCACHE_NOHASHDIR=1
-                    ${CMAKE_COMMAND} --build <BINARY_DIR> -j ${WB_FUZZ_BUILD_JOBS}
+                    ${CMAKE_COMMAND} -DWB_FUZZ_BINARY_DIR=<BINARY_DIR> "-DWB_FUZZ_JOBS=${WB_FUZZ_BUILD_JOBS}"
+                    -DWB_CORES=${_cores} -P ${CMAKE_SOURCE_DIR}/cmake/FuzzBuild.cmake
       INSTALL_COMMAND ""
       BUILD_ALWAYS ON)
     # A short run of a target: new inputs go to a scratch corpus, the seeds
