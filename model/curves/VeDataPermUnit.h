@@ -8,8 +8,8 @@
 #include <cstdint>
 
 #include "foundation/math/wyMath3DUnit.h"
+#include "model/search/ScanAxisPosition.h"
 #include "platform/ObjectRoot.h"
-#include "scanner/calibration/ScanAxisPosition.h"
 
 class TSysVertex;
 class TSysVertexPtrList;
