@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "foundation/math/puUtilUnitDistances.h"
 #include "foundation/math/wyMath3DUnit.h"
 #include "platform/ObjectRoot.h"
 #include "platform/PointerList.h"
@@ -200,12 +201,7 @@ void NextToken(std::string& s, const std::string& sep, std::string& token);
 // ---------------------------------------------------------------------------
 // Distances
 
-inline double DistanceSqrD(const TVector3f& a, const TVector3f& b) {
-  double dx = double(a.X) - b.X, dy = double(a.Y) - b.Y, dz = double(a.Z) - b.Z;
-  return dx * dx + dy * dy + dz * dz;
-}
-inline double DistanceSqrFD(const TVector3f& a, const TVector3d& b) { return VectorSqrDistance3d(Vector3fTo3d(a), b); }
-inline double DistanceSqr3d(const TVector3d& a, const TVector3d& b) { return VectorSqrDistance3d(a, b); }
+// DistanceSqrD, DistanceSqrFD and DistanceSqr3d: foundation/math/puUtilUnitDistances.h.
 inline float DistanceSqr7f(const TVector7f& a, const TVector7f& b) {
   double s = 0;
   for (size_t i = 0; i < 7; ++i) {
