@@ -7,9 +7,9 @@
 
 #include "foundation/math/kuImplicitFuncsUnit.h"
 #include "foundation/math/wyMath3DUnit.h"
-#include "geometry/ijUtilUnit.h"
 #include "meshops/kuMarchingTetrahedraComponentA.h"
 #include "meshops/qeCreateSplineCylinderComponentA.h"
+#include "model/core/ijUtilUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "platform/CodePage.h"
 #include "platform/Exceptions.h"

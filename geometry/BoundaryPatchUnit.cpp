@@ -4,13 +4,13 @@
 #include <memory>
 #include <vector>
 
-#include "geometry/kuMeshCleanUpUnit.h"
 #include "geometry/niUtilUnit.h"
 #include "meshops/MeshCheckUnit.h"
 #include "meshops/qe2DGridUnit.h"
 #include "model/core/SysMeshWalk.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSplines.h"
+#include "model/operations/kuMeshCleanUpUnit.h"
 #include "model/operations/puFacetCutComponentA.h"
 #include "platform/Exceptions.h"
 

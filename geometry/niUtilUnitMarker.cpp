@@ -11,9 +11,9 @@
 #include "foundation/math/wyMath3DUnit.h"
 #include "geometry/GLOverlayDrawing.h"
 #include "geometry/niUtilUnit.h"
-#include "geometry/puFacetIntersectUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSplines.h"
+#include "model/search/puFacetIntersectUnit.h"
 #include "view/voOpenGLUtilUnit.h"
 
 WB_REGISTER_CLASS(TniUserControlledPoint);

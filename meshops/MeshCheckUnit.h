@@ -106,10 +106,3 @@ bool SamePosition(const TVector3f& A, const TVector3f& B);
 // The first facet of V that has P but not Q as a corner: across the edge V-P
 // from the facet holding Q. Nil when none.
 TSysFacet* FindOtherEdgeFacet(const TSysVertex* V, const TSysVertex* P, const TSysVertex* Q);
-// Whether P lies on the segment A-B within Tol: the parameters of P along
-// the axes on which the segment extends agree within Tol and lie in
-// (-Tol, 1 + Tol); on the other axes P stays within Tol of the segment.
-bool PointOnSegmentTol(const TVector3f& P, const TVector3f& A, const TVector3f& B, float Tol);
-// The same for points kept in double precision, with a tolerance below what
-// singles can resolve.
-bool PointOnSegmentTol(const TVector3d& P, const TVector3d& A, const TVector3d& B, double Tol);

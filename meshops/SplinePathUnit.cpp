@@ -9,7 +9,6 @@
 #include <unordered_set>
 #include <vector>
 
-#include "geometry/MeshCleanUpSupport.h"
 #include "geometry/kuUtilUnit.h"
 #include "geometry/niUtilUnit.h"
 #include "meshops/ImageFileUnit.h"
@@ -17,6 +16,7 @@
 #include "model/core/SysScratch.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSplines.h"
+#include "model/operations/MeshCleanUpSupport.h"
 #include "model/search/SysSearchCubes.h"
 #include "view/wyOpenGLWindowComponentA.h"
 

@@ -7,7 +7,6 @@
 
 #include "foundation/containers/MemoryUtils.h"
 #include "foundation/math/wyMath3DUnit.h"
-#include "geometry/puFacetIntersectUnit.h"
 #include "meshops/MeshWorkScratch.h"
 #include "meshops/ijEdgeSwapComponentA.h"
 #include "model/core/SysMeshWalk.h"
@@ -15,6 +14,7 @@
 #include "model/core/kuSysCoreUnit.h"
 #include "model/curves/VeDataPermUnit.h"
 #include "model/search/SysSearchCubes.h"
+#include "model/search/puFacetIntersectUnit.h"
 #include "model/search/puUtilUnit.h"
 #include "platform/Exceptions.h"
 #include "platform/Reflection.h"

@@ -1,8 +1,8 @@
 #include "meshops/puRemoveLoosFacetsComponentA.h"
 
-#include "meshops/puBoundaryMarkUnit.h"
 #include "model/core/SysScratch.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "model/selection/puBoundaryMarkUnit.h"
 
 int32_t TpuRemoveLoseFacets::Execute() {
   if (!OModel) return 0;

@@ -4,12 +4,12 @@
 #include <cmath>
 #include <vector>
 
-#include "geometry/PlaneCutSectionUnit.h"
-#include "geometry/qeSplineUtilUnit.h"
 #include "meshops/qeCreateSplineCylinderComponentA.h"
+#include "model/core/PlaneCutSectionUnitLoops.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSplines.h"
 #include "model/curves/VeDataPermUnit.h"
+#include "model/curves/qeSplineUtilUnit.h"
 #include "model/search/SysSearchCubes.h"
 
 namespace {

@@ -11,12 +11,12 @@
 
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "geometry/GLOverlayDrawing.h"
-#include "geometry/niUtilUnit.h"
-#include "geometry/qeSplineUtilUnit.h"
 #include "meshops/qeCreateSplineCylinderComponentA.h"
 #include "model/core/SysLinkedList.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "model/core/niUtilUnitSplines.h"
 #include "model/curves/VeDataPermUnit.h"
+#include "model/curves/qeSplineUtilUnit.h"
 #include "view/voOpenGLUtilUnit.h"
 
 WB_REGISTER_CLASS(TSysSplineAbstract);

@@ -5,17 +5,17 @@
 #include <unordered_set>
 
 #include "foundation/containers/MemoryUtils.h"
-#include "geometry/TextureCoordUnit.h"
-#include "geometry/kuMeshCleanUpUnit.h"
-#include "geometry/kuUtilUnit.h"
-#include "geometry/puFacetIntersectUnit.h"
 #include "meshops/MeshCheckUnit.h"
 #include "meshops/kuClosePlanarHoleComponentA.h"
-#include "meshops/puCollisionBaseComponentA.h"
 #include "model/core/SysMeshWalk.h"
+#include "model/core/TextureCoordUnitPoints.h"
 #include "model/core/ibSysTexture.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "model/core/kuUtilUnitCore.h"
+#include "model/core/puCollisionBaseComponentARecords.h"
+#include "model/operations/kuMeshCleanUpUnit.h"
 #include "model/search/SysSearchCubes.h"
+#include "model/search/puFacetIntersectUnit.h"
 #include "model/search/puUtilUnit.h"
 
 WB_REGISTER_CLASS(TpuFacetCutComponentA);

@@ -9,17 +9,17 @@
 #include <vector>
 
 #include "foundation/math/wyMath3DUnit.h"
-#include "geometry/FacetCurveSegmentUnit.h"
-#include "geometry/qeSplineUtilUnit.h"
-#include "meshops/puBoundaryMarkUnit.h"
 #include "meshops/puCavityComponentB.h"
-#include "meshops/puCollisionBaseComponentA.h"
 #include "meshops/qeCreateSplineCylinderComponentA.h"
+#include "model/core/FacetCurveSegmentUnit.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "model/core/puCollisionBaseComponentARecords.h"
 #include "model/curves/VeDataPermUnit.h"
+#include "model/curves/qeSplineUtilUnit.h"
 #include "model/operations/puFacetCutComponentA.h"
 #include "model/search/SysSearchCubes.h"
 #include "model/search/puUtilUnit.h"
+#include "model/selection/puBoundaryMarkUnit.h"
 #include "model/selection/voSelectionComponentA.h"
 
 WB_REGISTER_CLASS(TssaSplineSelection);

@@ -11,7 +11,7 @@
 
 #include "geometry/gl/SketchCanvas.h"
 #include "geometry/kuUtilUnit.h"
-#include "geometry/vo2DPrimitiveUnit.h"
+#include "model/core/vo2DPrimitiveUnit.h"
 #include "support/TestPaths.h"
 
 namespace {

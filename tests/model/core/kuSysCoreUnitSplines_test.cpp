@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "foundation/settings/GlobalPropertyUnit.h"
-#include "geometry/niUtilUnit.h"
 #include "meshops/qeCreateSplineCylinderComponentA.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSplines.h"
+#include "model/core/niUtilUnitSplines.h"
 #include "platform/Exceptions.h"
 #include "support/AdmeshReport.h"
 #include "support/RunCommand.h"

@@ -9,8 +9,8 @@
 #include <numbers>
 #include <pugixml.hpp>
 
-#include "formats/ijSysObjectPointCloudScanDataUnit.h"
 #include "foundation/math/wyMath3DUnit.h"
+#include "model/core/ijSysObjectPointCloudScanDataUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSplines.h"
 #include "model/core/niSysObjectUnit.h"

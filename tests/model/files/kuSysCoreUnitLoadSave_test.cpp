@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "StlBytes.h"
-#include "formats/niFileFormatunit.h"
 #include "model/core/MeshFixtures.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "model/files/niFileFormatunitSTL.h"
 #include "platform/Exceptions.h"
 #include "platform/MessageSink.h"
 #include "platform/Streams.h"

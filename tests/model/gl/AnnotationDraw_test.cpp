@@ -12,8 +12,8 @@
 #include <cmath>
 
 #include "foundation/settings/GlobalPropertyUnit.h"
+#include "geometry/qeSysObjectAnnotationUnit.h"
 #include "geometry/qt/TextRasterizerQt.h"
-#include "model/core/qeSysObjectAnnotationUnit.h"
 #include "support/OffscreenDrawing.h"
 #include "view/ibRenderer.h"
 

@@ -11,11 +11,11 @@
 #include <string>
 #include <utility>
 
-#include "meshops/puCollisionBaseComponentA.h"
 #include "model/core/TraceFixtures.h"
 #include "model/core/ibSysTexture.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSplines.h"
+#include "model/core/puCollisionBaseComponentARecords.h"
 #include "model/operations/puFacetCutComponentA.h"
 #include "support/RunCommand.h"
 #include "support/TempDir.h"
