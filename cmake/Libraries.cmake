@@ -58,6 +58,10 @@ set(WB_OPENMP_SOURCES_meshops qeRegisterComponentA.cpp)
 set(WB_OPENMP_SOURCES_scanproc registration/lyICPUnit.cpp registration/puICPRegisterComponentA.cpp)
 # Worker threads for the element loops of the transform form's fast rebuild.
 set(WB_OPENMP_SOURCES_editing OTransformOperationUnit.cpp)
+# Units whose registration (WB_LINKED_REGISTRAR) gives a lower folder a
+# service it asks for through an interface. Nothing refers to them, so every
+# program that links the folder's library is made to link them.
+set(WB_REGISTRARS_meshops MeshopsServices)
 # The window side of the 3-D view: Qt's OpenGL widget and the 3-D mouse.
 set(WB_QT_EXTRA_view Qt6::OpenGL Qt6::OpenGLWidgets spnav)
 set(WB_QT_COMPONENTS_view OpenGL OpenGLWidgets)
@@ -124,6 +128,9 @@ function(wb_add_all_libraries)
     if(WB_EXTERNAL_${_folder})
       target_link_libraries(${_folder} PUBLIC ${WB_EXTERNAL_${_folder}})
     endif()
+    foreach(_unit IN LISTS WB_REGISTRARS_${_folder})
+      target_link_options(${_folder} INTERFACE "LINKER:--require-defined=wbRegistrar_${_unit}")
+    endforeach()
     # Sources that run loops on OpenMP threads: the flag on those files
     # alone, so the rest of the folder keeps its compile line.
     foreach(_src IN LISTS WB_OPENMP_SOURCES_${_folder})

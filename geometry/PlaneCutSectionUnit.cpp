@@ -12,9 +12,9 @@
 #include "foundation/math/wyAngleUnit.h"
 #include "geometry/qeUtilUnit.h"
 #include "geometry/voSliceUnit.h"
-#include "meshops/kuClosePlanarHoleComponentA.h"
 #include "meshops/wyPlaneCutComponentA.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "model/operations/PlanarHoleCloserService.h"
 #include "platform/Exceptions.h"
 
 namespace {
@@ -115,7 +115,8 @@ TSysModel* SliceToPlanarPatch(const TvoSlice& Slice, const TVector3f& PlanePoint
             PlaneNormal.Z * ((double(a.X) - b.X) * (double(a.Y) + b.Y));
   }
   if (turn > 0) std::reverse(points.begin(), points.end());
-  TkuClosePlanarHoleComponentA closer;
+  const std::unique_ptr<TPlanarHoleCloser> madeCloser = MakePlanarHoleCloser();
+  TPlanarHoleCloser& closer = *madeCloser;
   model->Boundaries.Clear();
   TSysEdgeVertexPtrList* loop = model->Boundaries.AddLoop();
   // The closer's front steps by MaxEgdeLength and cannot close a rim whose

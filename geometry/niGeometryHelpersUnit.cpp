@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "foundation/math/wyLineUnit.h"
-#include "meshops/MeshCheckUnit.h"
 #include "model/core/SysMeshWalk.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "model/operations/MeshCheckService.h"
 #include "model/operations/kuMeshCleanUpUnit.h"
 #include "model/search/SysSearchCubes.h"
 #include "model/search/puFacetIntersectUnit.h"
@@ -297,7 +297,7 @@ void RefineModelEdges(TSysModel& Model, float CreaseAngle, float EdgeLength) {
     const float target = max > l && round < 3 ? l + std::sqrt(max - l) : 0.9f * l;
     clearSelection();
     SplitLongEdges(&Model, target);
-    CleanSliverFacets(&Model, /*Remove=*/true, /*Colour=*/false, slivers);
+    MeshCheckService().CleanSliverFacets(&Model, /*Remove=*/true, /*Colour=*/false, slivers);
   }
   SplitLongEdges(&Model, l);
   clearSelection();

@@ -16,6 +16,7 @@
 #include <cstdint>
 
 #include "foundation/math/wyMath3DUnit.h"
+#include "model/operations/MeshCheckService.h"
 
 class TSysEdgeVertexPtrList;
 class TSysFacet;
@@ -35,16 +36,8 @@ constexpr uint32_t kCheckColourSuperfluous = 0x800080;
 // else is clamped to [0, 1].
 float ClampUnitParam(float Value, float Default);
 
-// The thresholds of the sliver check, each through ClampUnitParam: LineParam
-// and CreaseParam (default 0.99) become cosines by (x - 0.5) * 2, Ratio
-// (default 0.3) is the highest triangle quality that counts as a sliver.
-// Only facets whose flags share a bit with Filter are examined (0: all).
-struct TSliverParams {
-  uint8_t Filter = 0;
-  float LineParam = -1;
-  float CreaseParam = -1;
-  float Ratio = -1;
-};
+// The thresholds of the sliver check (TSliverParams) are declared with the
+// checks the core asks for (model/operations/MeshCheckService.h).
 
 // Pairs of facets over the same three vertices. Removing keeps one facet of
 // a pair that is wound alike and deletes both of a pair wound oppositely (a

@@ -11,7 +11,7 @@
 
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "geometry/GLOverlayDrawing.h"
-#include "meshops/qeCreateSplineCylinderComponentA.h"
+#include "model/core/SplineTubeService.h"
 #include "model/core/SysLinkedList.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/niUtilUnitSplines.h"
@@ -319,16 +319,14 @@ void TSysSpline::Invalidate() {
   CurveModel.reset();
 }
 
-void TSysSpline::SetUpTube(TqeCreateSplineCylinderComponentA& Tube) {
+void TSysSpline::SetUpTube(TSplineTube& Tube) {
   Tube.OModel = CurveModel.get();
   Tube.SplineCylinderDiameter = 2.0f * Radius;
   Tube.CloseSplineEnd = false;
   Tube.CloseSplineEndSphere = RoundEnds && !Closed;
   Tube.Closed = Closed;
-  // The samples are made here, so the tube only checks the type it is
-  // given; every curve type gets the circular tube.
-  Tube.SplineType = stCatmullRom;
-  Tube.PerformSubdivision = false;
+  // The samples are made here, so every curve type gets the circular tube
+  // about them.
   Tube.Precision = Precision;
 }
 
@@ -353,7 +351,7 @@ float TSysSpline::SampleCurve(TSysVertexObjectList& Samples, float Spacing) cons
 }
 
 void TSysSpline::BuildTube(bool FromSamples) {
-  TqeCreateSplineCylinderComponentA tube;
+  TSplineTube tube;
   SetUpTube(tube);
   if (FromSamples) {
     TSysVertexObjectList samples(true);
