@@ -28,6 +28,13 @@ std::unique_ptr<TSysVertexPointerList> CopyList(const TSysVertexPointerList* sou
 
 }  // namespace
 
+// The core copies the vertex data of these kinds through their copiers,
+// registered here beside the constructors: whatever can make the data can
+// copy it.
+[[maybe_unused]] const bool gCopiersRegistered =
+    (RegisterVertexDataCopier(vdkNormalData, &CopyVertexDataAs<TvdtNormalData>),
+     RegisterVertexDataCopier(vdkMorphData, &CopyVertexDataAs<TvdtMorphData>), true);
+
 TvdtNormalData::TvdtNormalData(const TvdtNormalData& Source)
     : TVeDataPermBase(), Normal(Source.Normal), Curvature(Source.Curvature) {}
 
