@@ -62,6 +62,7 @@ set(WB_OPENMP_SOURCES_editing OTransformOperationUnit.cpp)
 # service it asks for through an interface. Nothing refers to them, so every
 # program that links the folder's library is made to link them.
 set(WB_REGISTRARS_meshops MeshopsServices)
+set(WB_REGISTRARS_formats ModelFileFormats)
 # The window side of the 3-D view: Qt's OpenGL widget and the 3-D mouse.
 set(WB_QT_EXTRA_view Qt6::OpenGL Qt6::OpenGLWidgets spnav)
 set(WB_QT_COMPONENTS_view OpenGL OpenGLWidgets)
