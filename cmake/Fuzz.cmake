@@ -59,6 +59,8 @@ if(WB_BUILD_TESTS AND WB_CLANGXX AND WB_CLANG)
     wb_fuzz_short_run(FuzzTextTables.ShortRun fuzz_text_tables corpus_text_tables 4)
     wb_fuzz_short_run(FuzzCalibrationDocument.ShortRun fuzz_calibration_document corpus_calibration_document 4)
     wb_fuzz_short_run(FuzzScanMessages.ShortRun fuzz_scan_messages corpus_scan_messages 4)
+    # A scan session's inputs are a server's whole answer to a scan.
+    wb_fuzz_short_run(FuzzScanSession.ShortRun fuzz_scan_session corpus_scan_session 6 -max_len=65536)
     wb_fuzz_short_run(FuzzTTFFont.ShortRun fuzz_ttf_font corpus_ttf_font 4 -max_len=8192)
     wb_fuzz_short_run(FuzzScannerSettings.ShortRun fuzz_scanner_settings corpus_scanner_settings 4)
     wb_fuzz_short_run(FuzzFtpListing.ShortRun fuzz_ftp_listing corpus_ftp_listing 4)

@@ -61,19 +61,20 @@ set(WB_OPENMP_SOURCES_editing OTransformOperationUnit.cpp)
 # Units whose registration (WB_LINKED_REGISTRAR) gives a lower folder a
 # service it asks for through an interface. Nothing refers to them, so every
 # program that links the folder's library is made to link them.
-set(WB_REGISTRARS_meshops MeshopsServices)
+set(WB_REGISTRARS_meshops HoleCloseWrapperUnit wyPlaneCutComponentA MeshopsServices)
 set(WB_REGISTRARS_formats ModelFileFormats)
+set(WB_REGISTRARS_tools voFilletComponentA puFilletComponentA qeCreateLoftComponentB puCollisionDetectionComponentA
+    qeTTFontUnit)
+set(WB_REGISTRARS_scanner kuCalibrationComponentA)
 # The window side of the 3-D view: Qt's OpenGL widget and the 3-D mouse.
 set(WB_QT_EXTRA_view Qt6::OpenGL Qt6::OpenGLWidgets spnav)
 set(WB_QT_COMPONENTS_view OpenGL OpenGLWidgets)
 # The registration progress window's line chart.
 set(WB_QT_EXTRA_scanproc Qt6::Charts)
 set(WB_QT_COMPONENTS_scanproc Charts)
-set(WB_GL_TEST_LIBS_geometry view_qt)
 set(WB_GL_TEST_LIBS_model view_qt)
 set(WB_GL_TEST_LIBS_formats view_qt)
 set(WB_GL_TEST_LIBS_features view_qt)
-set(WB_GL_TEST_LIBS_meshops view_qt)
 set(WB_GL_TEST_LIBS_editing view_qt)
 
 function(_wb_sources folder out_plain out_qt)
@@ -146,12 +147,18 @@ function(wb_add_all_libraries)
     # geometry's matrix helpers later still.
     set_target_properties(${_folder} PROPERTIES LINK_INTERFACE_MULTIPLICITY 6)
     # Window code links the window code of the folders its folder links.
+    # Their calls go round a cycle as well (a form opening another folder's
+    # dialog): the cycle is repeated once more than by default.
     if(TARGET ${_folder}_qt)
+      set_target_properties(${_folder}_qt PROPERTIES LINK_INTERFACE_MULTIPLICITY 3)
       foreach(_dep IN LISTS WB_LINKS_${_folder})
         if(TARGET ${_dep}_qt)
           target_link_libraries(${_folder}_qt PUBLIC ${_dep}_qt)
         endif()
       endforeach()
+      # The window code calls itself in a cycle as well: a form pulled in on
+      # the second pass may still need the document's windows.
+      set_target_properties(${_folder}_qt PROPERTIES LINK_INTERFACE_MULTIPLICITY 3)
     endif()
   endforeach()
   set(WB_MADE_LIBRARIES ${_made} PARENT_SCOPE)

@@ -7,10 +7,10 @@
 #include "editing/BallPickingUnit.h"
 #include "meshops/ivAddRemoveMaterialComponentA.h"
 #include "meshops/wyDifferenceMapComponentA.h"
+#include "meshops/wyOffsetComponentA.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "platform/Exceptions.h"
 #include "platform/Streams.h"
-#include "production/wyOffsetComponentA.h"
 
 WB_REGISTER_CLASS(TSelectionAddRemoveData);
 

@@ -1,7 +1,7 @@
 #include "editing/OBooleanFeatureUnit.h"
 
-#include "editing/OModelOperationFeatureUnit.h"
 #include "features/AssyFormUnit.h"
+#include "features/OModelOperationFeatureUnit.h"
 #include "features/PModelFeatureUnit.h"
 #include "foundation/persistence/niPropertyUnit.h"
 #include "geometry/kuUtilUnit.h"

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "scanproc/features/OModelLinkFeatureUnit.h"
+#include "features/OModelLinkFeatureUnit.h"
 
 class TpuCavityComponentB;
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "editing/OModelOperationFeatureUnit.h"
+#include "features/OModelOperationFeatureUnit.h"
 
 class TOCurvatureFeature : public TOModelOperationFeature {
   WB_CLASS(TOCurvatureFeature, TOModelOperationFeature)

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "editing/OModelOperationFeatureUnit.h"
+#include "features/OModelOperationFeatureUnit.h"
 
 class TODebugFeature : public TOModelOperationFeature {
   WB_CLASS(TODebugFeature, TOModelOperationFeature)

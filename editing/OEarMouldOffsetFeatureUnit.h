@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "editing/OModelOperationFeatureUnit.h"
+#include "features/OModelOperationFeatureUnit.h"
 #include "foundation/math/wyMath3DTypes.h"
 
 class TssaClosestSelection;

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "editing/OModelOperationFeatureUnit.h"
+#include "features/OModelOperationFeatureUnit.h"
 
 class TOEdgeMarkFeature : public TOModelOperationFeature {
   WB_CLASS(TOEdgeMarkFeature, TOModelOperationFeature)

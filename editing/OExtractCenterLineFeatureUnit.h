@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "editing/OModelOperationFeatureUnit.h"
+#include "features/OModelOperationFeatureUnit.h"
 #include "foundation/math/wyMath3DTypes.h"
 #include "foundation/persistence/XMLPropertyHooks.h"
 

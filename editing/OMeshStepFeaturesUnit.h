@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "editing/OModelOperationFeatureUnit.h"
+#include "features/OModelOperationFeatureUnit.h"
 #include "meshops/kuDecimateComponentB.h"
 
 class TODeleteFeature : public TOModelOperationFeature {

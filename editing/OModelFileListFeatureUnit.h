@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "editing/OModelOperationFeatureUnit.h"
+#include "features/OModelOperationFeatureUnit.h"
 #include "foundation/persistence/XMLPropertyHooks.h"
 
 class TOModelFileListFeature : public TOModelOperationFeature, public IXMLPropertyHooks {

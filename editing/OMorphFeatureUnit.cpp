@@ -3,8 +3,8 @@
 #include <pugixml.hpp>
 
 #include "editing/FeatureStreamDataUnit.h"
-#include "editing/OModelOperationFeatureUnit.h"
 #include "features/AssyFormUnit.h"
+#include "features/OModelOperationFeatureUnit.h"
 #include "features/PModelFeatureUnit.h"
 #include "foundation/persistence/niPropertyUnit.h"
 #include "meshops/puFastDecimateComponentA.h"

@@ -10,9 +10,9 @@
 #include <memory>
 #include <string>
 
+#include "features/OModelLinkFeatureUnit.h"
 #include "foundation/math/wyMath3DTypes.h"
 #include "foundation/persistence/XMLPropertyHooks.h"
-#include "scanproc/features/OModelLinkFeatureUnit.h"
 
 class TpuMorphComponentA;
 

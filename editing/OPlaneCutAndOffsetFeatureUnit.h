@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "editing/OModelOperationFeatureUnit.h"
+#include "features/OModelOperationFeatureUnit.h"
 #include "foundation/math/wyMath3DUnit.h"
 #include "hearing/data/HearingInstrumentMaterialsEnumeratedTypesUnit.h"
 #include "model/selection/voSelectionComponentA.h"

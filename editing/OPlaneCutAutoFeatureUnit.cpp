@@ -8,6 +8,7 @@
 #include "meshops/ibSubModelSelectionComponentA.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "platform/Exceptions.h"
+#include "scanproc/registration/AutoPlaneCutUnit.h"
 
 WB_REGISTER_CLASS(TOPlaneCutAutoFeature);
 
@@ -150,4 +151,23 @@ void RegisterPlaneCutAutoFeature() {
 
 namespace {
 const bool kRegistered = (RegisterPlaneCutAutoFeature(), true);
+
+// The mixed registration cuts a model at its opening with this feature, used
+// as a tool without a document.
+TVector3f CutAtOpening(TSysModel& model, TSysModel& cut, int32_t progressMin, int32_t progressMax) {
+  TOPlaneCutAutoFeature feature;
+  feature.SetInputModel(&model);
+  feature.SetOutputModel(&cut);
+  feature.CloseCut = true;
+  feature.SetAutoPlaceOffset(0.001f);
+  // A closed model has no opening to cut at: the normal then stays zero,
+  // which is an answer, not an error for the user.
+  feature.FOnError = [](TObject*, const std::string&) {};
+  feature.SetProgressMin(progressMin);
+  feature.SetProgressMax(progressMax);
+  feature.Rebuild();
+  return feature.GetAutoPlaneNormal();
+}
+
+[[maybe_unused]] const bool kAutoCutRegistered = (RegisterAutoPlaneCut(CutAtOpening), true);
 }  // namespace

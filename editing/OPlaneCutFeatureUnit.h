@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "editing/OModelOperationFeatureUnit.h"
+#include "features/OModelOperationFeatureUnit.h"
 #include "foundation/math/wyMath3DUnit.h"
 #include "model/selection/voSelectionComponentA.h"
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "editing/OModelOperationFeatureUnit.h"
+#include "features/OModelOperationFeatureUnit.h"
 
 WB_ENUM(TPrepareCADModelMethod, uint8_t, pcmm_Decimate, pcmm_Refine);
 

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "editing/OModelOperationFeatureUnit.h"
+#include "features/OModelOperationFeatureUnit.h"
 
 class TOReduceTextureSizeFeature : public TOModelOperationFeature {
   WB_CLASS(TOReduceTextureSizeFeature, TOModelOperationFeature)

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "editing/OModelOperationFeatureUnit.h"
+#include "features/OModelOperationFeatureUnit.h"
 
 class TORefineFeature : public TOModelOperationFeature {
   WB_CLASS(TORefineFeature, TOModelOperationFeature)

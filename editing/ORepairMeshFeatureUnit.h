@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "editing/OModelOperationFeatureUnit.h"
+#include "features/OModelOperationFeatureUnit.h"
 
 class TORepairMeshFeature : public TOModelOperationFeature {
   WB_CLASS(TORepairMeshFeature, TOModelOperationFeature)

@@ -2,13 +2,13 @@
 
 #include <memory>
 
+#include "formats/LastCurveUnit.h"
 #include "formats/niFileFormatunit.h"
 #include "formats/niVRMLFileFormatUnit.h"
 #include "formats/wyCompressionComponentA.h"
 #include "formats/wyHPSCompressionComponentA.h"
 #include "foundation/math/wyMath3DUnit.h"
 #include "foundation/util/FileUtils.h"
-#include "lasts/LastCurveUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "platform/Exceptions.h"
 #include "platform/MessageSink.h"

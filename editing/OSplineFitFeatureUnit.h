@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "scanproc/features/OModelLinkFeatureUnit.h"
+#include "features/OModelLinkFeatureUnit.h"
 
 class TSysSpline;
 

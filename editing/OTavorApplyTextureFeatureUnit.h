@@ -4,7 +4,7 @@
 // laid flat on the model's X/Y plane with the model's origin at its centre,
 // one picture pixel covering a given size in millimetres.
 
-#include "editing/OModelOperationFeatureUnit.h"
+#include "features/OModelOperationFeatureUnit.h"
 
 class TOTavorApplyTextureFeature : public TOModelOperationFeature {
   WB_CLASS(TOTavorApplyTextureFeature, TOModelOperationFeature)

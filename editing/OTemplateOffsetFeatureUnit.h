@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "editing/OModelOperationFeatureUnit.h"
+#include "features/OModelOperationFeatureUnit.h"
 #include "foundation/math/wyMath3DUnit.h"
 #include "hearing/data/HearingInstrumentMaterialsEnumeratedTypesUnit.h"
 

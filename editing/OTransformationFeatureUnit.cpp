@@ -9,7 +9,6 @@
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSplines.h"
 
-WB_REGISTER_CLASS(TOModelOperationFeature);
 WB_REGISTER_CLASS(TOTransformationFeature);
 WB_REGISTER_CLASS(TOScaleFeature);
 

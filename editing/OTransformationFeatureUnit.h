@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "editing/FeatureMatrixUnit.h"
-#include "editing/OModelOperationFeatureUnit.h"
+#include "features/OModelOperationFeatureUnit.h"
 #include "foundation/math/wyMath3DTypes.h"
 
 class TObjectTransform;

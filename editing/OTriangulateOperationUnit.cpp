@@ -134,9 +134,17 @@ void TOTriangulateOperation::RunAdvancingFront(TSysModel& Output, TTriangulateRu
   const Clock::time_point begin = Clock::now();
   ComponentB.Prepare(Output, nullptr, 100, 0);
   const Clock::time_point prepared = Clock::now();
-  if (ComponentB.Start(Output))
-    for (int32_t step = 0; step < kMaxFrontSteps && ComponentB.Step(Output); ++step) {
-    }
+  // A front that cannot start leaves no mesh: the run fails with the
+  // component's text, and the caller decides whom to tell.
+  struct TShowKept {
+    TwyTriangulateComponentB& B;
+    bool Show;
+    ~TShowKept() { B.ShowStartFailure = Show; }
+  } kept{ComponentB, ComponentB.ShowStartFailure};
+  ComponentB.ShowStartFailure = false;
+  if (!ComponentB.Start(Output)) throw Exception(TwyTriangulateComponentB::kNoStartText);
+  for (int32_t step = 0; step < kMaxFrontSteps && ComponentB.Step(Output); ++step) {
+  }
   const Clock::time_point done = Clock::now();
   Report.Timing =
       Format("Init:%3.3f msec, Step:%3.3f msec", {Milliseconds(prepared - begin), Milliseconds(done - prepared)});

@@ -96,9 +96,10 @@ class TOTriangulateOperation {
 
   // Meshes Input's points into Output by the settings' type; without Input
   // a copy of Output is the point source. "Skip" copies Input into Output.
-  // The advancing front (type 1) works on Output in place. Failures of the
-  // components raise. The point-set triangulation reports on Gauge over
-  // ProgressMin to ProgressMax.
+  // The advancing front (type 1) works on Output in place; a front that
+  // cannot start raises with the component's text, shown to nobody.
+  // Failures of the components raise. The point-set triangulation reports
+  // on Gauge over ProgressMin to ProgressMax.
   TTriangulateRunReport Run(TSysModel* Input, TSysModel& Output, TGauge* Gauge, int32_t ProgressMin = 0,
                             int32_t ProgressMax = 100);
 

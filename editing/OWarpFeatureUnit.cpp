@@ -5,8 +5,8 @@
 #include <pugixml.hpp>
 
 #include "editing/FeatureStreamDataUnit.h"
-#include "editing/OModelOperationFeatureUnit.h"
 #include "features/AssyFormUnit.h"
+#include "features/OModelOperationFeatureUnit.h"
 #include "foundation/persistence/niPropertyUnit.h"
 #include "geometry/kuUtilUnit.h"
 #include "meshops/puWarpComponentA.h"

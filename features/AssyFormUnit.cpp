@@ -11,6 +11,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "features/DocumentSkinUnit.h"
 #include "features/FeatureEditor.h"
 #include "features/FeatureInterfaceUnit.h"
 #include "features/FeatureUIService.h"
@@ -27,7 +28,6 @@
 #include "model/core/ibObjectTransform.h"
 #include "platform/Exceptions.h"
 #include "platform/MessageSink.h"
-#include "skins/SkinUnit.h"
 #include "view/wyOpenGLWindowComponentA.h"
 
 WB_REGISTER_CLASS(TAssyForm);
@@ -1108,7 +1108,7 @@ void TAssyForm::FeatureTreeItemSelectedChange() {
 
 // ---- The skin and the window's life cycle
 
-void TAssyForm::SetSkin(std::unique_ptr<TSkin> skin) {
+void TAssyForm::SetSkin(std::unique_ptr<TDocumentSkin> skin) {
   FSkin = std::move(skin);
   if (FSkin) FSkin->SetDocument(this);
 }

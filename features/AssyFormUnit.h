@@ -24,7 +24,7 @@
 class TAssyForm;
 class TObjectTransform;
 class TSFileFeature;
-class TSkin;
+class TDocumentSkin;
 class TwyOpenGLWindowComponentA;
 
 // Makes a new feature (object or form) of a registered class for Document.
@@ -175,8 +175,8 @@ class TAssyForm : public TAssemblyForm, public IAssemblyView {
 
   // ---- The skin and the window's life cycle
   // Attaches the edition's skin, which the document owns from now on.
-  void SetSkin(std::unique_ptr<TSkin> skin);
-  TSkin* GetSkin() const { return FSkin.get(); }
+  void SetSkin(std::unique_ptr<TDocumentSkin> skin);
+  TDocumentSkin* GetSkin() const { return FSkin.get(); }
   // The window's close query: OnCloseQuery, which lets the skin decide
   // unless an editor holds it. Without a skin a tree changed since it was
   // opened or saved asks Save / Discard / Cancel; Save goes to OnSaveAsked.
@@ -364,7 +364,7 @@ class TAssyForm : public TAssemblyForm, public IAssemblyView {
   // view is fitted when an expanded branch first shows one, as a fresh load
   // fits to its model.
   bool FFitWhenModelsShow = false;
-  std::unique_ptr<TSkin> FSkin;
+  std::unique_ptr<TDocumentSkin> FSkin;
   // The view's state, in the order the drawing uses it.
   int64_t FLastSortTime = 0;
   int64_t FPrevFrameTime = 0;

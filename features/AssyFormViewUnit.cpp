@@ -11,6 +11,7 @@
 #include <limits>
 
 #include "features/AssyFormUnit.h"
+#include "features/DocumentSkinUnit.h"
 #include "features/FeatureEditor.h"
 #include "features/FeatureInterfaceUnit.h"
 #include "features/FeatureUnit.h"
@@ -21,7 +22,6 @@
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSplines.h"
 #include "model/search/SysSearchCubes.h"
-#include "skins/SkinUnit.h"
 #include "view/ibRenderer.h"
 #include "view/voOpenGLUtilUnit.h"
 #include "view/wyOpenGLWindowComponentA.h"

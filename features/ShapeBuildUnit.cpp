@@ -1,23 +1,15 @@
 #include "features/ShapeBuildUnit.h"
 
-#include <algorithm>
 #include <charconv>
 #include <memory>
 #include <string_view>
+#include <utility>
 
 #include "foundation/math/kuImplicitFuncsUnit.h"
-#include "foundation/math/wyMath3DUnit.h"
 #include "meshops/kuMarchingTetrahedraComponentA.h"
 #include "meshops/qeCreateSplineCylinderComponentA.h"
-#include "model/core/ijUtilUnit.h"
 #include "model/core/kuSysCoreUnit.h"
-#include "platform/CodePage.h"
 #include "platform/Exceptions.h"
-#include "platform/Streams.h"
-#include "tools/qeCreateCylinderComponentA.h"
-#include "tools/qeCreateGeometricFigureB.h"
-#include "tools/qeTTFOutlineSourceUnit.h"
-#include "tools/qeTTFontUnit.h"
 
 namespace {
 
@@ -33,9 +25,6 @@ constexpr float kSplinePoints[11][3] = {{0, 0, 0},
                                         {5.01f, 7.03f, 2.01f},
                                         {2.01f, 9.03f, 2.01f},
                                         {4.01f, 5.03f, 0.01f}};
-// Letters are spaced by 20 font units; a blank advances the pen by 400.
-constexpr float kLetterSpacing = 20.0f;
-constexpr float kBlankAdvance = 400.0f;
 
 float ParseNumber(const std::string& text) {
   float value = 0;
@@ -68,30 +57,48 @@ std::vector<TVector3f> ParsePolygonText(const std::vector<std::string>& lines) {
   return points;
 }
 
+namespace {
+
+TShapeTools& RegisteredTools() {
+  static TShapeTools tools;
+  return tools;
+}
+
+}  // namespace
+
+void RegisterShapeTools(TShapeTools tools) { RegisteredTools() = std::move(tools); }
+
+std::vector<std::string> ShapeFontFamilies() {
+  const TShapeTools& tools = RegisteredTools();
+  return tools.FontFamilies ? tools.FontFamilies() : std::vector<std::string>();
+}
+
 TShapeBuilder::TShapeBuilder()
-    : qeCreateCylinderComponentA1(std::make_unique<TqeCreateCylinderComponentA>()),
-      qeCreateGeometricFigureB1(std::make_unique<TqeCreateGeometricFigureB>()),
-      qeCreateSplineCylinderComponentA1(std::make_unique<TqeCreateSplineCylinderComponentA>()) {
-  qeCreateGeometricFigureB1->CyclicList = true;
-  qeCreateGeometricFigureB1->RemoveListOnExit = true;
+    : qeCreateSplineCylinderComponentA1(std::make_unique<TqeCreateSplineCylinderComponentA>()) {
+  if (RegisteredTools().CreateGenerators) Generators = RegisteredTools().CreateGenerators();
   for (const auto& p : kSplinePoints) SplinePoints.Add(new TSysVertex(p[0], p[1], p[2]));
 }
 
 TShapeBuilder::~TShapeBuilder() = default;
 
+TShapeGenerators& TShapeBuilder::Tools(const char* shape) {
+  if (!Generators) throw Exception(std::string("No shape-construction tools are built in: cannot build the ") + shape);
+  return *Generators;
+}
+
 bool TShapeBuilder::Build(const TShapeSettings& settings, TSysModel& model, TGauge* gauge) {
   switch (settings.Type) {
     case stpCylinder:
-      BuildCylinder(settings, model);
+      Tools("cylinder").BuildCylinder(settings, model);
       return true;
     case stpCatmullRomSpline:
       BuildSplineTube(settings, model);
       return true;
     case stpGeometricFigure:
-      BuildFigure(settings, model);
+      Tools("figure").BuildFigure(settings, model);
       return false;
     case stpText:
-      BuildText(settings, model);
+      Tools("text").BuildText(settings, model, FFontFileName);
       return true;
     case stpSphere:
     case stpPeak:
@@ -102,21 +109,6 @@ bool TShapeBuilder::Build(const TShapeSettings& settings, TSysModel& model, TGau
     default:
       return false;
   }
-}
-
-void TShapeBuilder::BuildCylinder(const TShapeSettings& s, TSysModel& model) {
-  TqeCreateCylinderComponentA& c = *qeCreateCylinderComponentA1;
-  c.Model = &model;
-  c.Normal = {0, 0, 1};
-  c.Origin = {0, 0, 0};
-  c.CylinderHeight = s.CylinderHeight;
-  c.CylinderSlices = s.CylinderSlices;
-  c.CylinderDiameterTop = s.CylinderTopDiameter;
-  c.CylinderDiameterBottom = s.CylinderBottomDiameter;
-  c.FilletCylinder = s.CylinderFillet;
-  c.FilletRadius = s.CylinderFilletRadius;
-  c.Precision = s.Precision;
-  if (c.Execute() != 0) throw Exception("cannot rebuild qeCreateCylinderComponentA1: " + c.GetMessageString());
 }
 
 void TShapeBuilder::BuildSplineTube(const TShapeSettings& s, TSysModel& model) {
@@ -134,62 +126,6 @@ void TShapeBuilder::BuildSplineTube(const TShapeSettings& s, TSysModel& model) {
   c.ControlPoints.Clear();
   for (int32_t i = 0; i < SplinePoints.Count(); ++i) c.ControlPoints.Add(SplinePoints.Get(i));
   if (c.Execute() != 0) throw Exception("cannot rebuild qeCreateSplineCylinderComponentA1");
-}
-
-void TShapeBuilder::BuildFigure(const TShapeSettings& s, TSysModel& model) {
-  TqeCreateGeometricFigureB& c = *qeCreateGeometricFigureB1;
-  // Points a failed run left behind would join the next figure.
-  c.Points.clear();
-  for (const TVector3f& p : ParsePolygonText(s.PolygonLines)) c.AddPoint(VectorAdd3f(p, s.Offset));
-  c.Direction = VectorNormalize3f(s.Extrude);
-  c.Height = s.FigureHeight;
-  c.HeightLayers = s.FigureLayers;
-  c.RefineInput = s.RefineInput;
-  c.RefineNumber = s.RefineNumber + 1;
-  c.CloseTop = s.CloseTop;
-  c.CloseBottom = s.CloseBottom;
-  c.OModel = &model;
-  if (c.Execute() != 0) throw Exception("cannot rebuild qeCreateGeometricFigureB1");
-}
-
-void TShapeBuilder::BuildText(const TShapeSettings& s, TSysModel& model) {
-  std::string text = s.Text;
-  for (char& c : text)
-    if (c == '\r' || c == '\n') c = ' ';
-  FFontFileName = TrueTypeFontFile(s.FontName);
-  if (FFontFileName.empty()) {
-    // An empty model after OK would look like a text that built nothing.
-    model.Clear();
-    throw Exception("font not found: " + s.FontName);
-  }
-  TFileStream file(FFontFileName, TFileMode::fmOpenRead);
-  model.Clear();
-  float pen = 0;
-  for (const char16_t unit : Utf8ToUtf16(text)) {
-    TqeTTFont font(file, kLetterSpacing, s.FontSize, s.FontLayers, s.FontHeight, s.TextSubdivision);
-    font.ReadFontTables();
-    const int32_t loaded = font.LoadGlyph(model, font.GlyphIndexOf(file, unit));
-    if (loaded == 0) {
-      font.AddGlyphToModel(model, pen);
-      font.ReleaseUnusedVertices(model);
-      font.CloseGlyphEnds(model);
-    } else if (loaded == 2) {
-      pen += kBlankAdvance * font.GetScale();
-      font.ReleaseUnusedVertices(model);
-    }
-  }
-  TVector3f lo{1e6f, 1e6f, 1e6f}, hi{-1e6f, -1e6f, -1e6f};
-  for (const TSysVertex* v : model.Vertices) {
-    lo = {std::min(lo.X, v->X), std::min(lo.Y, v->Y), std::min(lo.Z, v->Z)};
-    hi = {std::max(hi.X, v->X), std::max(hi.Y, v->Y), std::max(hi.Z, v->Z)};
-  }
-  model.RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/true);
-  // The letters stand up: their height along Z, their depth along Y.
-  TMatrix4x4f toLocal{};
-  InverseMatrixFromAxes({-1, 0, 0}, {0, 0, 1}, {0, 1, 0}, toLocal,
-                        {(hi.X - lo.X) / 2, (hi.Y - lo.Y) / 2, (hi.Z - lo.Z) / 2});
-  model.TransformBy(toLocal, /*TransformCornerNormals=*/true);
-  model.RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/true);
 }
 
 void TShapeBuilder::BuildImplicit(const TShapeSettings& s, TSysModel& model, TGauge* gauge) {

@@ -4,9 +4,11 @@
 // into a model by the generators of the tools and mesh-operation folders
 // (cylinder, tube along a spline, extruded figure, TrueType text) or by
 // marching tetrahedra over an implicit function (sphere, peak, torus, blend
-// of three cylinders).
+// of three cylinders). The shape-construction tools register their
+// generators here (TShapeTools).
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,8 +19,6 @@
 class TGauge;
 class TSysModel;
 class TSysVertex;
-class TqeCreateCylinderComponentA;
-class TqeCreateGeometricFigureB;
 class TqeCreateSplineCylinderComponentA;
 
 // The shape types in the order of the form's type list, which the tree file
@@ -92,6 +92,32 @@ struct TShapeSettings {
 // "-") raises EConvertError.
 std::vector<TVector3f> ParsePolygonText(const std::vector<std::string>& lines);
 
+// What the shape source asks of the shape-construction tools: its
+// cylinder, extruded figure and TrueType text built into a model. Each
+// raises Exception with the reason when its generator fails.
+class TShapeGenerators {
+ public:
+  virtual ~TShapeGenerators() = default;
+  virtual void BuildCylinder(const TShapeSettings& settings, TSysModel& model) = 0;
+  virtual void BuildFigure(const TShapeSettings& settings, TSysModel& model) = 0;
+  // FontFileName becomes the text's font file as resolved, empty when none
+  // was found (then "font not found" is raised and Model emptied).
+  virtual void BuildText(const TShapeSettings& settings, TSysModel& model, std::string& fontFileName) = 0;
+};
+
+// The tools register at start how a shape source makes its generators and
+// which font families its text can use. Without them the cylinder, the
+// figure and the text fail with an error that says so, and no font is
+// offered.
+struct TShapeTools {
+  std::function<std::unique_ptr<TShapeGenerators>()> CreateGenerators;
+  // The families with TrueType files, sorted, each once.
+  std::function<std::vector<std::string>()> FontFamilies;
+};
+// Replaces what was registered before.
+void RegisterShapeTools(TShapeTools tools);
+std::vector<std::string> ShapeFontFamilies();
+
 // The generators the shape source owns, the eleven control points of its
 // tube, and the build.
 class TShapeBuilder {
@@ -111,16 +137,14 @@ class TShapeBuilder {
   // The text's font file as last resolved (empty when none was found).
   const std::string& FontFileName() const { return FFontFileName; }
 
-  std::unique_ptr<TqeCreateCylinderComponentA> qeCreateCylinderComponentA1;
-  std::unique_ptr<TqeCreateGeometricFigureB> qeCreateGeometricFigureB1;
+  // The tools' cylinder, figure and text generators; null without them.
+  std::unique_ptr<TShapeGenerators> Generators;
   std::unique_ptr<TqeCreateSplineCylinderComponentA> qeCreateSplineCylinderComponentA1;
   TObjectListOf<TSysVertex> SplinePoints{true};
 
  private:
-  void BuildCylinder(const TShapeSettings& s, TSysModel& model);
+  TShapeGenerators& Tools(const char* shape);
   void BuildSplineTube(const TShapeSettings& s, TSysModel& model);
-  void BuildFigure(const TShapeSettings& s, TSysModel& model);
-  void BuildText(const TShapeSettings& s, TSysModel& model);
   void BuildImplicit(const TShapeSettings& s, TSysModel& model, TGauge* gauge);
 
   std::string FFontFileName;

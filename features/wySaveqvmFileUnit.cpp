@@ -221,7 +221,7 @@ const TUnreadTreeRecord* UnreadRecordOf(const TFeatureTreeItem& item) {
   return dynamic_cast<const TUnreadTreeRecord*>(item.GetUnreadRecord());
 }
 
-enum class TRecordKind { None, Root, Object, Form, Unread };
+enum class TRecordKind { None, Root, Object, Form, Own, Unread };
 
 // How an item is stored, decided before anything is written so that links
 // can count the stored items.
@@ -234,7 +234,25 @@ TRecordKind RecordKindOf(const TFeatureTreeItem& item) {
   if (!item.GetData() && IsFeatureObjectKind(kind)) return TRecordKind::Object;
   std::optional<TTreeFileCode> code = GetTreeFileCode(kind);
   if (code && !code->ReadOnly) return TRecordKind::Form;
+  if (IsOwnRecordKind(kind)) return TRecordKind::Own;
   return TRecordKind::None;
+}
+
+// The form group of a kind's family, which an own record carries for those
+// who look at the file.
+uint16_t OwnRecordGroup(TAssyFeature kind) {
+  switch (AssyFeatureFamily(kind)) {
+    case 'P':
+      return tgPartForm;
+    case 'S':
+      return tgSourceForm;
+    case 'O':
+      return tgOperationForm;
+    case 'I':
+      return tgInspectionForm;
+    default:
+      return tgFolder;
+  }
 }
 
 // The group of an object record: by the feature's class, else by the kind's
@@ -301,6 +319,30 @@ void WriteObjectRecord(TStream& stream, const TFeatureTreeItem& item) {
   const int64_t end = stream.GetPosition();
   stream.SetPosition(start);
   WriteRecordHeader(stream, static_cast<uint32_t>(end - start), 2, 0, ObjectGroup(item));
+  stream.SetPosition(end);
+}
+
+// The frame with the own valid flag, the kind's name and what the kind's
+// handler writes behind it.
+void WriteOwnRecord(TStream& stream, TFeatureTreeItem& item, const TWriteContext& context) {
+  const TAssyFeature kind = TAssyForm::KindOf(&item);
+  const int64_t start = stream.GetPosition();
+  stream.SetPosition(start + kTreeFileDataOffset);
+  const std::string name = GetKindFileName(kind);
+  stream.WriteBuffer(name.data(), name.size());
+  const uint8_t separator = kTreeFileKindNameEnd;
+  stream.WriteBuffer(&separator, 1);
+  const int64_t dataAt = stream.GetPosition();
+  if (const TTreeFileKindHandler* handler = HandlerOf(kind); handler && handler->Write)
+    handler->Write(stream, item, context);
+  const int64_t end = std::max(stream.GetPosition(), dataAt);
+  stream.SetPosition(start);
+  WriteRecordHeader(stream, static_cast<uint32_t>(end - start), kTreeFileOwnRecordVersion, 0, OwnRecordGroup(kind));
+  std::vector<uint8_t> flag;
+  TByteWriter out(flag);
+  out.WriteU16(kTreeFileOwnRecordFlag);
+  out.Flush();
+  WriteAt(stream, start, flag.data(), flag.size());
   stream.SetPosition(end);
 }
 
@@ -468,8 +510,13 @@ class TTreeFileLoader {
   TFeatureTreeItem* ReadObjectRecord(std::span<const uint8_t> record, uint16_t group, uint16_t kindCode,
                                      const TReadContext& context, const std::optional<std::string>& name,
                                      int64_t offset);
+  TFeatureTreeItem* ReadOwnRecord(std::span<const uint8_t> record, const TReadContext& context,
+                                  const std::optional<std::string>& name, int64_t offset);
   TFeatureTreeItem* PlaceItem(TAssyFeature kind, bool objectRecord, uint16_t objectVersion,
                               const std::optional<std::string>& name);
+  // PlaceItem, or the record said lost when the item has no place.
+  TFeatureTreeItem* PlaceRecordItem(TAssyFeature kind, bool objectRecord, uint16_t objectVersion,
+                                    const std::optional<std::string>& name, int64_t offset);
   // Keeps the bytes of a record that nothing in this build read.
   void KeepUnread(TFeatureTreeItem& item, std::span<const uint8_t> record, bool objectRecord,
                   const TReadContext& context, const std::optional<std::string>& name);
@@ -512,6 +559,10 @@ TAssyFeature GetKindFromTreeFileCode(uint16_t group, uint16_t kindCode) {
 
 std::string GetKindFileName(TAssyFeature kind) { return AssyFeatureName(kind); }
 
+bool IsOwnRecordKind(TAssyFeature kind) {
+  return kind != afNone && !GetTreeFileCode(kind) && !IsFeatureObjectKind(kind) && !FeatureClassName(kind).empty();
+}
+
 TAssyFeature GetKindFromFileName(std::string_view name) { return AssyFeatureFromName(name); }
 
 void WriteRecordHeader(TStream& stream, uint32_t recordLength, uint16_t recordVersion, uint16_t kindCode,
@@ -526,6 +577,39 @@ void WriteRecordHeader(TStream& stream, uint32_t recordLength, uint16_t recordVe
   out.WriteU16(recordVersion);
   out.Flush();
   stream.WriteBuffer(frame.data(), frame.size());
+}
+
+void WriteRecordExtension(TStream& stream, const TTreeFileRecordExtension& extension) {
+  constexpr size_t kFrame = 6;
+  if (extension.Data.size() > UINT32_MAX - kFrame) throw EWriteError("A record extension is too large to be saved");
+  std::vector<uint8_t> bytes;
+  bytes.reserve(kFrame + extension.Data.size());
+  TByteWriter out(bytes);
+  out.WriteU32(static_cast<uint32_t>(kFrame + extension.Data.size()));
+  out.WriteU16(extension.Version);
+  out.Flush();
+  bytes.insert(bytes.end(), extension.Data.begin(), extension.Data.end());
+  stream.WriteBuffer(bytes.data(), bytes.size());
+}
+
+std::optional<TTreeFileRecordExtension> ReadRecordExtension(TStream& record) {
+  constexpr int64_t kFrame = 6;
+  const int64_t at = record.GetPosition();
+  const int64_t left = record.GetSize() - at;
+  if (left <= 0) return std::nullopt;
+  std::vector<uint8_t> rest(static_cast<size_t>(left));
+  record.ReadBuffer(rest.data(), rest.size());
+  // A writer that fills a record to its length with zeros adds nothing.
+  if (std::all_of(rest.begin(), rest.end(), [](uint8_t b) { return b == 0; })) return std::nullopt;
+  if (left < kFrame) throw EReadError(Format("%d bytes behind the record's data hold no extension", {left}));
+  const int64_t length = U32At(rest, 0);
+  if (length < kFrame || length > left)
+    throw EReadError(Format("the record's extension claims %d bytes where %d are left", {length, left}));
+  TTreeFileRecordExtension extension;
+  extension.Version = U16At(rest, 4);
+  extension.Data.assign(rest.begin() + kFrame, rest.begin() + static_cast<std::ptrdiff_t>(length));
+  record.SetPosition(at + length);
+  return extension;
 }
 
 std::string ShortStringFieldText(const std::string& text) {
@@ -551,7 +635,7 @@ int32_t TreeItemReference(const TFeatureTreeItem* item) {
 // Writing
 
 std::vector<uint8_t> BuildTreeFile(TAssyForm& document, const TGlobalMordanaProperty& settings,
-                                   std::vector<std::string>* unsaved) {
+                                   std::vector<std::string>* unsaved, std::vector<std::string>* ownRecords) {
   TMemoryStream stream;
   // The reserved bytes of the header block stay zero.
   stream.SetSize(kTreeFileRecordsStart);
@@ -588,6 +672,7 @@ std::vector<uint8_t> BuildTreeFile(TAssyForm& document, const TGlobalMordanaProp
       if (unsaved) unsaved->push_back(item->GetText());
       continue;
     }
+    if (kind == TRecordKind::Own && ownRecords) ownRecords->push_back(item->GetText());
     // A reader adds its own root in front of a file that has none.
     stored[item] = static_cast<int32_t>(records.size()) + (rootFirst ? 0 : 1);
     records.emplace_back(item, kind);
@@ -600,6 +685,8 @@ std::vector<uint8_t> BuildTreeFile(TAssyForm& document, const TGlobalMordanaProp
     WriteNameField(stream, stream.GetPosition(), item->GetText());
     if (kind == TRecordKind::Unread)
       WriteUnreadRecord(stream, *item, *UnreadRecordOf(*item));
+    else if (kind == TRecordKind::Own)
+      WriteOwnRecord(stream, *item, context);
     else if (kind == TRecordKind::Object)
       WriteObjectRecord(stream, *item);
     else
@@ -615,13 +702,25 @@ void WriteTreeFile(TAssyForm& document, const std::string& fileName) {
 }
 
 void WriteTreeFile(TAssyForm& document, const std::string& fileName, const TGlobalMordanaProperty& settings) {
-  std::vector<std::string> unsaved;
-  const std::vector<uint8_t> bytes = BuildTreeFile(document, settings, &unsaved);
+  std::vector<std::string> unsaved, ownRecords;
+  const std::vector<uint8_t> bytes = BuildTreeFile(document, settings, &unsaved, &ownRecords);
   WriteWholeFile(fileName, bytes);
-  if (unsaved.empty()) return;
-  std::string names;
-  for (const std::string& name : unsaved) names += (names.empty() ? "\"" : ", \"") + name + "\"";
-  ShowWarning("These items cannot be kept in a feature-tree file and were not saved: " + names + ".");
+  const auto quoted = [](const std::vector<std::string>& texts) {
+    std::string names;
+    for (const std::string& name : texts) names += (names.empty() ? "\"" : ", \"") + name + "\"";
+    return names;
+  };
+  std::string warning;
+  if (!unsaved.empty())
+    warning = "These items cannot be kept in a feature-tree file and were not saved: " + quoted(unsaved) + ".";
+  // This version reads them back; a reader of an earlier version skips
+  // their records and opens the tree without them.
+  if (!ownRecords.empty())
+    warning += std::string(warning.empty() ? "" : "\n") +
+               "These items were saved, but earlier versions of this program cannot keep them and open the tree "
+               "without them: " +
+               quoted(ownRecords) + ".";
+  if (!warning.empty()) ShowWarning(warning);
 }
 
 // ---------------------------------------------------------------------------
@@ -735,7 +834,9 @@ void TTreeFileLoader::ReadRecords(const TReadContext& context) {
       return;
     }
     const uint64_t end = uint64_t{pos} + length;
-    if (valid == 1) {
+    // Any other valid flag skips the record, as every reader does.
+    const bool own = valid == kTreeFileOwnRecordFlag;
+    if (valid == 1 || own) {
       // The record's reader sees this record alone; a fixed-size last record
       // may end before its length says.
       const std::span<const uint8_t> record =
@@ -748,20 +849,23 @@ void TTreeFileLoader::ReadRecords(const TReadContext& context) {
       // file is a fixed-size last record only when all it leaves unread is
       // its zero tail; else its length hides the records behind it.
       size_t read = record.size();
-      if (group == tgInspectionForm && kindCode == 1) {
+      // Object records and own records are always written whole; only
+      // fixed-size form records may end early.
+      const bool whole = own || IsObjectGroup(group);
+      if (own) {
+        added = ReadOwnRecord(record, context, name, static_cast<int64_t>(pos));
+      } else if (group == tgInspectionForm && kindCode == 1) {
         if (name) root->SetText(*name);
         read = std::min(record.size(), static_cast<size_t>(context.DataOffset()));
       } else if (IsObjectGroup(group)) {
         added = ReadObjectRecord(record, group, kindCode, context, name, static_cast<int64_t>(pos));
-        // An object record is always written whole; only fixed-size form
-        // records may end early.
-        if (end > size)
-          Problem(Format("The file ends inside the record at offset %d%s.",
-                         {static_cast<int64_t>(pos), added ? " (\"" + added->GetText() + "\")" : std::string()}));
       } else {
         added = ReadFormRecord(record, group, kindCode, context, name, static_cast<int64_t>(pos), read);
       }
-      if (!IsObjectGroup(group) && end > size &&
+      if (whole && end > size)
+        Problem(Format("The file ends inside the record at offset %d%s.",
+                       {static_cast<int64_t>(pos), added ? " (\"" + added->GetText() + "\")" : std::string()}));
+      if (!whole && end > size &&
           (end - size > kMaxUnwrittenTail ||
            std::any_of(record.begin() + static_cast<std::ptrdiff_t>(std::min(read, record.size())), record.end(),
                        [](uint8_t b) { return b != 0; })))
@@ -788,11 +892,8 @@ TFeatureTreeItem* TTreeFileLoader::ReadFormRecord(std::span<const uint8_t> recor
     Lost(offset, name, Format("group %d, kind %d, is of no kind this program knows", {group, kindCode}));
     return nullptr;
   }
-  TFeatureTreeItem* item = PlaceItem(kind, /*objectRecord=*/false, 0, name);
-  if (!item) {
-    Lost(offset, name, "has no place in the tree behind the item before it");
-    return nullptr;
-  }
+  TFeatureTreeItem* item = PlaceRecordItem(kind, /*objectRecord=*/false, 0, name, offset);
+  if (!item) return nullptr;
   const TTreeFileKindHandler* handler = HandlerOf(kind);
   if (!handler || !handler->Read) {
     KeepUnread(*item, record, /*objectRecord=*/false, context, name);
@@ -836,11 +937,8 @@ TFeatureTreeItem* TTreeFileLoader::ReadObjectRecord(std::span<const uint8_t> rec
              : Format("group %d, kind %d, version %d, is of no kind this program knows", {group, kindCode, version}));
     return nullptr;
   }
-  TFeatureTreeItem* item = PlaceItem(kind, /*objectRecord=*/true, version, name);
-  if (!item) {
-    Lost(offset, name, "has no place in the tree behind the item before it");
-    return nullptr;
-  }
+  TFeatureTreeItem* item = PlaceRecordItem(kind, /*objectRecord=*/true, version, name, offset);
+  if (!item) return nullptr;
   if (auto* feature = dynamic_cast<TFeature*>(item->GetData())) {
     try {
       TReadOnlyMemoryStream stream(record.subspan(dataAt));
@@ -850,6 +948,39 @@ TFeatureTreeItem* TTreeFileLoader::ReadObjectRecord(std::span<const uint8_t> rec
     }
   } else {
     KeepUnread(*item, record, /*objectRecord=*/true, context, name);
+  }
+  return item;
+}
+
+TFeatureTreeItem* TTreeFileLoader::ReadOwnRecord(std::span<const uint8_t> record, const TReadContext& context,
+                                                 const std::optional<std::string>& name, int64_t offset) {
+  const size_t blockAt = std::min(record.size(), static_cast<size_t>(context.DataOffset()));
+  auto first = record.begin() + static_cast<std::ptrdiff_t>(blockAt);
+  auto separator = std::find(first, record.end(), kTreeFileKindNameEnd);
+  const std::string kindName(reinterpret_cast<const char*>(record.data() + blockAt),
+                             static_cast<size_t>(separator - first));
+  const TAssyFeature kind = separator == record.end() ? afNone : GetKindFromFileName(kindName);
+  if (kind == afNone || !IsOwnRecordKind(kind)) {
+    Lost(offset, name,
+         Format("is of the kind \"%s\", which this program does not keep in a record of its own",
+                {Cp1252ToUtf8(kindName.substr(0, 64))}));
+    return nullptr;
+  }
+  TFeatureTreeItem* item = PlaceRecordItem(kind, /*objectRecord=*/false, 0, name, offset);
+  if (!item) return nullptr;
+  const TTreeFileKindHandler* handler = HandlerOf(kind);
+  if (!handler || !handler->Read || !item->GetData() || U16At(record, 10) != kTreeFileOwnRecordVersion) {
+    // Laid out as an object record: the name field at 32, the data behind
+    // the kind's name. A later layout is kept as it is, the form keeps its
+    // defaults.
+    KeepUnread(*item, record, /*objectRecord=*/true, context, name);
+    return item;
+  }
+  try {
+    TReadOnlyMemoryStream stream(record.subspan(static_cast<size_t>(separator - record.begin()) + 1));
+    handler->Read(stream, *item, context);
+  } catch (const std::exception& e) {
+    RecordProblem(offset, item, e);
   }
   return item;
 }
@@ -869,6 +1000,13 @@ void TTreeFileLoader::KeepUnread(TFeatureTreeItem& item, std::span<const uint8_t
   if (!bytes) return;
   item.SetUnreadRecord(std::make_unique<TUnreadTreeRecord>(std::move(*bytes), name.value_or(std::string())));
   AddOnce(result_.KeptUnread, kind);
+}
+
+TFeatureTreeItem* TTreeFileLoader::PlaceRecordItem(TAssyFeature kind, bool objectRecord, uint16_t objectVersion,
+                                                   const std::optional<std::string>& name, int64_t offset) {
+  TFeatureTreeItem* item = PlaceItem(kind, objectRecord, objectVersion, name);
+  if (!item) Lost(offset, name, "has no place in the tree behind the item before it");
+  return item;
 }
 
 TFeatureTreeItem* TTreeFileLoader::PlaceItem(TAssyFeature kind, bool objectRecord, uint16_t objectVersion,

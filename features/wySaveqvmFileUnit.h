@@ -10,11 +10,24 @@
 // record writer, reader and reference hook through RegisterTreeFileKind. The
 // root record is written here.
 //
+// Form kinds that have no file code (close holes, mesh optimisation, the
+// paint sketch and the others the code table lacks) are kept in records of
+// this program's own: valid flag kTreeFileOwnRecordFlag, the group of the
+// kind's family, kind code 0 and version kTreeFileOwnRecordVersion; the data
+// block holds the kind's name and 0xA3 as an object record's does, then the
+// kind's own data. Readers that know only the valid flag 1 skip such a
+// record by its length without a word, so they read the tree without these
+// items (and a link to an item behind one resolves one item further on).
+//
 // A record that nothing in this build reads (an object kind without its
 // class, a form kind without its reader) still adds its item, which keeps
 // the record's bytes: saving writes them back unchanged at the item's place,
 // with the item's text in the name field, so that a tree written by a fuller
 // build loses nothing here.
+//
+// Settings that a record's version has no field for travel behind the
+// record's own data in a record extension (WriteRecordExtension), which
+// readers of that version never reach: they go on at the record's end.
 //
 // Every record is read from a view that ends at the record's end (or the
 // file's), so a damaged record never spills into the next one; a damaged file
@@ -51,6 +64,10 @@ constexpr int64_t kTreeFileDataOffset = 288;
 constexpr int64_t kTreeFileDataOffsetRevision3 = 32;
 // Separates an object record's kind name from the feature's own data.
 constexpr uint8_t kTreeFileKindNameEnd = 0xA3;
+// The valid flag and record version of the records of kinds without a file
+// code.
+constexpr uint16_t kTreeFileOwnRecordFlag = 0x4F51;
+constexpr uint16_t kTreeFileOwnRecordVersion = 1;
 
 // The record groups.
 enum TTreeFileGroup : uint16_t {
@@ -77,6 +94,9 @@ struct TTreeFileCode {
 // The code of a form kind, or of the root item (afILogo, group 4, code 1);
 // none for a kind that forms of this file do not store.
 std::optional<TTreeFileCode> GetTreeFileCode(TAssyFeature kind);
+// Whether items of the kind are kept in a record of this program's own: a
+// form kind without a file code.
+bool IsOwnRecordKind(TAssyFeature kind);
 // The kind of a form record; afNone for a code the table does not hold.
 TAssyFeature GetKindFromTreeFileCode(uint16_t group, uint16_t kindCode);
 // The kind's name in object records ("OVentFeature"), and back (afNone when
@@ -123,10 +143,38 @@ class TTreeFileReadContext {
 //
 // ResolveReferences turns the parked references into links once the whole
 // tree has been read.
+//
+// For a kind kept in a record of this program's own (IsOwnRecordKind) the
+// file writes the frame and the kind's name: Write gets the stream where
+// the kind's data goes and writes that data alone; Read gets a stream over
+// that data alone (position 0 is its start).
 struct TTreeFileKindHandler {
   std::function<void(TStream& stream, TFeatureTreeItem& item, const TTreeFileWriteContext& context)> Write;
   std::function<void(TStream& record, TFeatureTreeItem& item, const TTreeFileReadContext& context)> Read;
   std::function<void(TFeatureTreeItem& item, const TTreeFileReadContext& context)> ResolveReferences;
+};
+
+// The settings a record's version has no field for, carried behind the
+// record's own data: length (u32, the whole extension), version (u16), then
+// the data, which later versions only lengthen, so that a reader takes what
+// its version knows and leaves the rest.
+struct TTreeFileRecordExtension {
+  uint16_t Version = 1;
+  std::vector<uint8_t> Data;
+};
+void WriteRecordExtension(TStream& stream, const TTreeFileRecordExtension& extension);
+// The extension at the stream's position in a record; none when the record
+// ends there (or only zeros follow). One that does not fit the record raises
+// EReadError.
+std::optional<TTreeFileRecordExtension> ReadRecordExtension(TStream& record);
+
+// How a record handler asks for its extension: Write answers it (none:
+// nothing is written), Read is given the one a record holds.
+struct TTreeFileExtensionHooks {
+  std::function<std::optional<TTreeFileRecordExtension>(TFeatureTreeItem& item, const TTreeFileWriteContext& context)>
+      Write;
+  std::function<void(TFeatureTreeItem& item, const TTreeFileRecordExtension& extension)> Read;
+  explicit operator bool() const { return Write || Read; }
 };
 
 // A text as a short-string field of a record holds it: single-byte
@@ -145,11 +193,15 @@ int32_t TreeItemReference(const TFeatureTreeItem* item);
 
 // The whole file for the document's tree. Items of kinds that cannot be
 // stored are left out; their texts are added to Unsaved when it is given.
+// The texts of the items kept in records of this program's own, which
+// older readers skip, go to OwnRecords when it is given.
 std::vector<uint8_t> BuildTreeFile(TAssyForm& document, const TGlobalMordanaProperty& settings,
-                                   std::vector<std::string>* unsaved = nullptr);
+                                   std::vector<std::string>* unsaved = nullptr,
+                                   std::vector<std::string>* ownRecords = nullptr);
 // Writes the document's tree to FileName, replacing the file only once it has
 // been written completely; EFCreateError when it cannot be created. Items
-// that could not be stored are named in a warning.
+// that could not be stored, and those that older versions of the program
+// will not read, are named in a warning.
 void WriteTreeFile(TAssyForm& document, const std::string& fileName);
 void WriteTreeFile(TAssyForm& document, const std::string& fileName, const TGlobalMordanaProperty& settings);
 

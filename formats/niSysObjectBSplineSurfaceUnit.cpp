@@ -3,9 +3,6 @@
 
 #include "formats/niSysObjectBSplineSurfaceUnit.h"
 
-#include <GL/gl.h>
-#include <GL/glu.h>
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -15,7 +12,6 @@
 #include "foundation/math/lyLaPackUnit.h"
 #include "foundation/math/lyMatrixUnit.h"
 #include "foundation/math/wyMath3DUnit.h"
-#include "geometry/ViewRenderingUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 
 namespace {
@@ -190,11 +186,9 @@ std::unique_ptr<TniBinaryDividedBox_FuncST> TSysBSplineSurfacePatch::NewHalf() c
 WB_REGISTER_CLASS(TSysObjectBSplineSurface);
 
 // The display mode is chosen at each drawing.
-TSysObjectBSplineSurface::TSysObjectBSplineSurface() : Nurbs(NewObjectNurbsRenderer()) {}
+TSysObjectBSplineSurface::TSysObjectBSplineSurface() = default;
 
-TSysObjectBSplineSurface::~TSysObjectBSplineSurface() {
-  if (Nurbs) gluDeleteNurbsRenderer(Nurbs);
-}
+TSysObjectBSplineSurface::~TSysObjectBSplineSurface() = default;
 
 TSysObject* TSysObjectBSplineSurface::Clone() const {
   auto* o = new TSysObjectBSplineSurface();
@@ -417,29 +411,11 @@ bool TSysObjectBSplineSurface::ProjectPoint(const TVector3f& P, float& U, float 
 }
 
 void TSysObjectBSplineSurface::AddToNurbsRenderer(GLUnurbs* Target) {
-  if (Target == nullptr || !HasValidData()) return;
-  std::vector<GLfloat> ku(KnotsU.begin(), KnotsU.end()), kv(KnotsV.begin(), KnotsV.end());
-  std::vector<GLfloat> points = PackedControlPoints(ControlPoints);
-  gluNurbsSurface(Target, static_cast<GLint>(ku.size()), ku.data(), static_cast<GLint>(kv.size()), kv.data(), 3,
-                  3 * CountU, points.data(), DegreeU + 1, DegreeV + 1, GL_MAP2_VERTEX_3);
+  if (AddToNurbsRendererHook) AddToNurbsRendererHook(*this, Target);
 }
 
 void TSysObjectBSplineSurface::DrawNurbs(TSysModel* Owner, bool Outline, uint8_t Flags) {
-  if (Nurbs == nullptr) return;
-  GLfloat mode = GLU_FILL;
-  if (Outline) mode = (Flags & kObjectDisplayKnotLines) ? GLU_OUTLINE_PATCH : GLU_OUTLINE_POLYGON;
-  gluNurbsProperty(Nurbs, GLU_DISPLAY_MODE, mode);
-  glDisable(GL_BLEND);
-  glEnable(GL_CULL_FACE);
-  const TColor c = (Owner && !Owner->KeepOwnColor) ? TColor(Owner->Color) : Color;
-  glColor4ub(ColorRed(c), ColorGreen(c), ColorBlue(c), 255);
-  glEnable(GL_LIGHTING);
-  glEnable(GL_AUTO_NORMAL);
-  gluBeginSurface(Nurbs);
-  AddToNurbsRenderer(Nurbs);
-  gluEndSurface(Nurbs);
-  glDisable(GL_AUTO_NORMAL);
-  RaiseGLUNurbsError();
+  if (DrawNurbsHook) DrawNurbsHook(*this, Owner, Outline, Flags);
 }
 
 void TSysObjectBSplineSurface::Draw(const TVector3f& ViewPosition, uint8_t Pass, TSysModel* Owner, bool Outline,

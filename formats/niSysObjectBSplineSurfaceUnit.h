@@ -99,6 +99,11 @@ class TSysObjectBSplineSurface : public TSysObjectParametricSurface {
   void FlipNormals() override;
   // One NURBS surface (between the caller's begin and end of a surface).
   void AddToNurbsRenderer(GLUnurbs* Target) override;
+  // The view's halves of the drawing through GLU (view/drawing), installed
+  // at its start; unset, nothing is drawn.
+  static inline TSysObjectNurbsHook<TSysObjectBSplineSurface> AddToNurbsRendererHook = nullptr;
+  static inline void (*DrawNurbsHook)(TSysObjectBSplineSurface& Surface, TSysModel* Owner, bool Outline,
+                                      uint8_t Flags) = nullptr;
   // Entity 128, polynomial: counts, degrees and knots are checked while
   // reading; the domain becomes the knots' range. A surface without valid
   // data is not written.
@@ -165,9 +170,10 @@ class TSysObjectBSplineSurface : public TSysObjectParametricSurface {
   bool ClosedU = false;
   bool ClosedV = false;
 
+  TSysObjectNurbsRenderer Nurbs;
+
  private:
   void DrawNurbs(TSysModel* Owner, bool Outline, uint8_t Flags);
-  GLUnurbs* Nurbs = nullptr;
 };
 
 // Whether the domain boundaries of A and B have a segment in common (points

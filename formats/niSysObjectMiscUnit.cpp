@@ -2,9 +2,6 @@
 
 #include "formats/niSysObjectMiscUnit.h"
 
-#include <GL/gl.h>
-#include <GL/glu.h>
-
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -13,8 +10,6 @@
 #include "formats/niSysObjectSurfacesUnit.h"
 #include "formats/qeSysObjectUnit.h"
 #include "foundation/math/wyMath3DUnit.h"
-#include "geometry/GLOverlayDrawing.h"
-#include "geometry/ViewRenderingUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSplines.h"
 
@@ -34,8 +29,6 @@ TSysObject* CloneOf(const T& Self) {
   return o;
 }
 
-void SetColor(TColor C) { glColor4ub(ColorRed(C), ColorGreen(C), ColorBlue(C), 255); }
-
 // The parametric pieces a trim loop hands to GLU, in order.
 std::vector<const TSysObjectParametricCurve*> TrimLoopPieces(const TSysObject* Boundary) {
   std::vector<const TSysObjectParametricCurve*> pieces;
@@ -50,7 +43,8 @@ std::vector<const TSysObjectParametricCurve*> TrimLoopPieces(const TSysObject* B
   return pieces;
 }
 
-// Whether the loop's pieces join end to start all round within Tolerance.
+}  // namespace
+
 bool TrimLoopCloses(const TSysObject* Boundary, float Tolerance) {
   const std::vector<const TSysObjectParametricCurve*> pieces = TrimLoopPieces(Boundary);
   if (pieces.empty()) return false;
@@ -64,15 +58,6 @@ bool TrimLoopCloses(const TSysObject* Boundary, float Tolerance) {
   }
   return true;
 }
-
-void PwlTrimCurve(GLUnurbs* Nurbs, const std::vector<TVector3f>& Points) {
-  if (Nurbs == nullptr || Points.size() < 2) return;
-  std::vector<GLfloat> pts;
-  for (const TVector3f& p : Points) pts.insert(pts.end(), {p.X, p.Y, p.Z});
-  gluPwlCurve(Nurbs, static_cast<GLint>(Points.size()), pts.data(), 3, GLU_MAP1_TRIM_2);
-}
-
-}  // namespace
 
 // ---------------------------------------------------------------------------
 // Point
@@ -94,16 +79,9 @@ void TSysObjectPoint::GetBounds(float& MinX, float& MaxX, float& MinY, float& Ma
   MinZ = MaxZ = Position.Z;
 }
 
-void TSysObjectPoint::Draw(const TVector3f& /*ViewPosition*/, uint8_t Pass, TSysModel* /*Owner*/, bool /*Outline*/,
-                           TCoreRenderer* /*Renderer*/) {
-  if (Pass != 0) return;
-  glDisable(GL_BLEND);
-  glDisable(GL_LIGHTING);
-  glPointSize(2);
-  SetColor(Color);
-  glBegin(GL_POINTS);
-  glVertex3f(Position.X, Position.Y, Position.Z);
-  glEnd();
+void TSysObjectPoint::Draw(const TVector3f& ViewPosition, uint8_t Pass, TSysModel* Owner, bool Outline,
+                           TCoreRenderer* Renderer) {
+  if (DrawHook) DrawHook(*this, ViewPosition, Pass, Owner, Outline, Renderer);
 }
 
 // ---------------------------------------------------------------------------
@@ -135,12 +113,14 @@ void TSysObjectLine::GetBounds(float& MinX, float& MaxX, float& MinY, float& Max
   MinZ = std::min(StartPoint.Z, EndPoint.Z), MaxZ = std::max(StartPoint.Z, EndPoint.Z);
 }
 
-void TSysObjectLine::Draw(const TVector3f& /*ViewPosition*/, uint8_t Pass, TSysModel* /*Owner*/, bool /*Outline*/,
-                          TCoreRenderer* /*Renderer*/) {
-  if (Pass == 0) GLDrawLine(StartPoint, EndPoint, Color, 1);
+void TSysObjectLine::Draw(const TVector3f& ViewPosition, uint8_t Pass, TSysModel* Owner, bool Outline,
+                          TCoreRenderer* Renderer) {
+  if (DrawHook) DrawHook(*this, ViewPosition, Pass, Owner, Outline, Renderer);
 }
 
-void TSysObjectLine::AddToNurbsRenderer(GLUnurbs* Nurbs) { PwlTrimCurve(Nurbs, {StartPoint, EndPoint}); }
+void TSysObjectLine::AddToNurbsRenderer(GLUnurbs* Nurbs) {
+  if (AddToNurbsRendererHook) AddToNurbsRendererHook(*this, Nurbs);
+}
 
 void TSysObjectLine::Evaluate(TVector3f& P, float T) const {
   P = VectorAdd3f(StartPoint, VectorScale3f(VectorSub3f(EndPoint, StartPoint), T));
@@ -206,19 +186,14 @@ std::vector<TVector3f> TSysObjectCircularArc::Polyline() const {
   return out;
 }
 
-void TSysObjectCircularArc::Draw(const TVector3f& /*ViewPosition*/, uint8_t Pass, TSysModel* /*Owner*/,
-                                 bool /*Outline*/, TCoreRenderer* /*Renderer*/) {
-  if (Pass != 0) return;
-  glDisable(GL_LIGHTING);
-  glDisable(GL_BLEND);
-  glLineWidth(1);
-  SetColor(Color);
-  glBegin(GL_LINE_STRIP);
-  for (const TVector3f& p : Polyline()) glVertex3f(p.X, p.Y, p.Z);
-  glEnd();
+void TSysObjectCircularArc::Draw(const TVector3f& ViewPosition, uint8_t Pass, TSysModel* Owner, bool Outline,
+                                 TCoreRenderer* Renderer) {
+  if (DrawHook) DrawHook(*this, ViewPosition, Pass, Owner, Outline, Renderer);
 }
 
-void TSysObjectCircularArc::AddToNurbsRenderer(GLUnurbs* Nurbs) { PwlTrimCurve(Nurbs, Polyline()); }
+void TSysObjectCircularArc::AddToNurbsRenderer(GLUnurbs* Nurbs) {
+  if (AddToNurbsRendererHook) AddToNurbsRendererHook(*this, Nurbs);
+}
 
 // ---------------------------------------------------------------------------
 // Composite curve
@@ -357,12 +332,9 @@ const TSysObjectParametricCurve* TSysObjectCurveOnParametricSurface::ParametricP
 // ---------------------------------------------------------------------------
 // Trimmed surface
 
-TSysObjectTrimmedSurface::TSysObjectTrimmedSurface()
-    : InnerBoundaries(std::make_unique<TSysObjectList>()), Nurbs(NewObjectNurbsRenderer()) {}
+TSysObjectTrimmedSurface::TSysObjectTrimmedSurface() : InnerBoundaries(std::make_unique<TSysObjectList>()) {}
 
-TSysObjectTrimmedSurface::~TSysObjectTrimmedSurface() {
-  if (Nurbs) gluDeleteNurbsRenderer(Nurbs);
-}
+TSysObjectTrimmedSurface::~TSysObjectTrimmedSurface() = default;
 
 TSysObject* TSysObjectTrimmedSurface::Clone() const { return CloneOf(*this); }
 
@@ -411,50 +383,5 @@ TSysModel* TSysObjectTrimmedSurface::CreateModel() const {
 
 void TSysObjectTrimmedSurface::Draw(const TVector3f& ViewPosition, uint8_t Pass, TSysModel* Owner, bool Outline,
                                     TCoreRenderer* Renderer) {
-  const uint8_t flags = SurfaceDisplayFlags(Owner);
-  const TSysObjectParametricCurve* trim = OuterParameterCurve();
-  if ((flags & kObjectDisplayTrimmed) && trim == nullptr) return;
-  auto* surface = dynamic_cast<TSysObjectParametricSurface*>(BaseSurface.get());
-  if (surface == nullptr) return;
-  // The surface of revolution has no NURBS form here; it draws its trimmed
-  // tessellation instead.
-  const bool nurbsForm = dynamic_cast<TSysObjectSurfaceOfRevolution*>(surface) == nullptr;
-  bool throughGLU = nurbsForm && ((flags & kObjectDisplayGLUNurbs) || InnerBoundaries->ObjectCount > 0);
-  if (throughGLU && (flags & kObjectDisplayTrimmed)) {
-    // GLU's trimming can run without end on a loop that does not close, as a
-    // file may hold: such a surface draws its trimmed tessellation instead,
-    // which closes the curve itself.
-    const float tolerance =
-        1e-4f * (std::fabs(surface->EndU() - surface->StartU()) + std::fabs(surface->EndV() - surface->StartV()));
-    throughGLU = TrimLoopCloses(OuterBoundary.get(), tolerance);
-    for (TSysObject* inner : *InnerBoundaries) throughGLU = throughGLU && TrimLoopCloses(inner, tolerance);
-  }
-  if (throughGLU) {
-    if (Nurbs == nullptr) return;
-    glDisable(GL_BLEND);
-    glEnable(GL_CULL_FACE);
-    glEnable(GL_LIGHTING);
-    glEnable(GL_AUTO_NORMAL);
-    SetColor(Color);
-    GLfloat mode = GLU_FILL;
-    if (Outline) mode = (flags & kObjectDisplayKnotLines) ? GLU_OUTLINE_PATCH : GLU_OUTLINE_POLYGON;
-    gluNurbsProperty(Nurbs, GLU_DISPLAY_MODE, mode);
-    gluBeginSurface(Nurbs);
-    surface->AddToNurbsRenderer(Nurbs);
-    if (flags & kObjectDisplayTrimmed) {
-      auto trimLoop = [&](TSysObject* Boundary) {
-        gluBeginTrim(Nurbs);
-        Boundary->AddToNurbsRenderer(Nurbs);
-        gluEndTrim(Nurbs);
-      };
-      trimLoop(OuterBoundary.get());
-      for (TSysObject* inner : *InnerBoundaries) trimLoop(inner);
-    }
-    gluEndSurface(Nurbs);
-    glDisable(GL_AUTO_NORMAL);
-    RaiseGLUNurbsError();
-    return;
-  }
-  if (trim != nullptr) surface->BuildTrimmedModel(trim);
-  surface->Draw(ViewPosition, Pass, Owner, Outline, Renderer);
+  if (DrawHook) DrawHook(*this, ViewPosition, Pass, Owner, Outline, Renderer);
 }

@@ -22,6 +22,7 @@ class TSysObjectPoint : public TSysObject {
   void GetBounds(float& MinX, float& MaxX, float& MinY, float& MaxY, float& MinZ, float& MaxZ) const override;
   void Draw(const TVector3f& ViewPosition, uint8_t Pass, TSysModel* Owner, bool Outline,
             TCoreRenderer* Renderer) override;
+  static inline TSysObjectDrawHook<TSysObjectPoint> DrawHook = nullptr;
   // Entity 116; a display symbol is reported and left out.
   void ReadIGES(const std::function<TSysObject*(int32_t)>& CreateEntity,
                 const std::function<void(std::string&)>& NextParameter) override;
@@ -42,6 +43,8 @@ class TSysObjectLine : public TSysObjectParametricCurve {
   void Draw(const TVector3f& ViewPosition, uint8_t Pass, TSysModel* Owner, bool Outline,
             TCoreRenderer* Renderer) override;
   void AddToNurbsRenderer(GLUnurbs* Nurbs) override;
+  static inline TSysObjectDrawHook<TSysObjectLine> DrawHook = nullptr;
+  static inline TSysObjectNurbsHook<TSysObjectLine> AddToNurbsRendererHook = nullptr;
   // Entity 110, written too so that composite curves keep their lines.
   void ReadIGES(const std::function<TSysObject*(int32_t)>& CreateEntity,
                 const std::function<void(std::string&)>& NextParameter) override;
@@ -74,6 +77,8 @@ class TSysObjectCircularArc : public TSysObject {
   void Draw(const TVector3f& ViewPosition, uint8_t Pass, TSysModel* Owner, bool Outline,
             TCoreRenderer* Renderer) override;
   void AddToNurbsRenderer(GLUnurbs* Nurbs) override;
+  static inline TSysObjectDrawHook<TSysObjectCircularArc> DrawHook = nullptr;
+  static inline TSysObjectNurbsHook<TSysObjectCircularArc> AddToNurbsRendererHook = nullptr;
   // Entity 100 (centre, start and end point in a plane z = ZT); coincident
   // start and end points give a full circle.
   void ReadIGES(const std::function<TSysObject*(int32_t)>& CreateEntity,
@@ -193,6 +198,7 @@ class TSysObjectTrimmedSurface : public TSysObject {
   // the GLU calls.
   void Draw(const TVector3f& ViewPosition, uint8_t Pass, TSysModel* Owner, bool Outline,
             TCoreRenderer* Renderer) override;
+  static inline TSysObjectDrawHook<TSysObjectTrimmedSurface> DrawHook = nullptr;
 
   // Entity 144: boundaries must be curves on a surface. Not written when the
   // base surface writes no entity.
@@ -204,10 +210,13 @@ class TSysObjectTrimmedSurface : public TSysObject {
   std::unique_ptr<TSysObject> OuterBoundary;
   // Curves on the surface, each an island cut out of the region.
   std::unique_ptr<TSysObjectList> InnerBoundaries;
+  TSysObjectNurbsRenderer Nurbs;
 
- private:
   // The outer boundary's parameter curve when the outer boundary is usable.
   const TSysObjectParametricCurve* OuterParameterCurve() const;
-
-  GLUnurbs* Nurbs = nullptr;
 };
+
+// Whether the trim loop Boundary (a curve on a surface, its parameter curve
+// one piece or a composite of pieces) joins end to start all round within
+// Tolerance.
+bool TrimLoopCloses(const TSysObject* Boundary, float Tolerance);

@@ -3,8 +3,6 @@
 
 #include "formats/niSysObjectSurfacesUnit.h"
 
-#include <GL/gl.h>
-
 #include <cmath>
 #include <string>
 
@@ -17,14 +15,12 @@
 #include "model/operations/puFacetCutComponentA.h"
 #include "platform/Exceptions.h"
 #include "platform/Reflection.h"
-#include "view/voOpenGLUtilUnit.h"
 
 WB_REGISTER_CLASS(TSysObjectParametricSurface);
 WB_REGISTER_CLASS(TSysObjectSurfaceOfRevolution);
 
 namespace {
 
-constexpr uint32_t kTessellationGrey = 0x808080;
 // Spline type of a polyline through its control points.
 constexpr int32_t kPolylineSplineType = 3;
 
@@ -384,40 +380,7 @@ void TSysObjectParametricSurface::BuildTrimmedModel(const TSysObject* Curve) {
 
 void TSysObjectParametricSurface::DrawTessellation(const TVector3f& ViewPosition, uint8_t Pass, TSysModel* Owner,
                                                    bool Outline, TCoreRenderer* Renderer, bool KnotLinesInFront) {
-  EnsureTessellation();
-  const uint8_t flags = SurfaceDisplayFlags(Owner);
-  const bool knotLines = (flags & kObjectDisplayKnotLines) != 0;
-  const bool showLines = knotLines && (KnotLinesInFront || Outline);
-  if (showLines && !KnotLines) {
-    if (flags & kObjectDisplayBoundaryOnly)
-      BuildBoundaryLines(/*InParameterPlane=*/false);
-    else
-      BuildKnotLines(/*InParameterPlane=*/false);
-  }
-  if (KnotLinesInFront) glDepthRange(0, 0.9999);
-  if (showLines && KnotLines && Pass == 0) {
-    glDisable(GL_LIGHTING);
-    for (TSysSpline* line : *KnotLines) line->Color = 0;
-    KnotLines->DrawLines(1);
-    glEnable(GL_LIGHTING);
-  }
-  const bool trimmed = TrimmedTessellation && (flags & kObjectDisplayTrimmed);
-  TSysModel* mesh = trimmed ? TrimmedTessellation.get() : Tessellation.get();
-  if (mesh != nullptr) {
-    if (Owner != nullptr) {
-      mesh->DisplayFlags = Owner->DisplayFlags;
-      mesh->TransparencyLevel = Owner->TransparencyLevel;
-      mesh->TransparencyMode = Owner->TransparencyMode;
-    }
-    mesh->Color = kTessellationGrey;
-    DrawSysModel(mesh, ViewPosition, Pass, /*Wireframe=*/false, 1, Renderer, /*Lighting=*/true, 1.0f);
-    if (Outline && !knotLines && (!trimmed || !KnotLinesInFront)) {
-      mesh->Color = 0;
-      DrawSysModel(mesh, ViewPosition, Pass, /*Wireframe=*/true, 1, Renderer, /*Lighting=*/true, 1.0f);
-      mesh->Color = kTessellationGrey;
-    }
-  }
-  if (KnotLinesInFront) glDepthRange(0.0001, 1);
+  if (DrawTessellationHook) DrawTessellationHook(*this, ViewPosition, Pass, Owner, Outline, Renderer, KnotLinesInFront);
 }
 
 // ---------------------------------------------------------------------------

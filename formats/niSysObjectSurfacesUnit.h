@@ -26,6 +26,8 @@ inline constexpr uint8_t kObjectDisplayBoundaryOnly = 8;  // only the four domai
 // The owner's ObjectDisplayFlags; without an owner trimmed tessellations
 // and knot lines (2 and 4).
 uint8_t SurfaceDisplayFlags(const TSysModel* Owner);
+// The colour of a surface's tessellation.
+inline constexpr uint32_t kTessellationGrey = 0x808080;
 
 // Makes the box of one patch of a concrete surface (its own box class); the
 // grid fills in range, corners, links and evaluation.
@@ -130,6 +132,13 @@ class TSysObjectParametricSurface : public TSysObject {
   // otherwise knot lines only with the outline switch.
   void DrawTessellation(const TVector3f& ViewPosition, uint8_t Pass, TSysModel* Owner, bool Outline,
                         TCoreRenderer* Renderer, bool KnotLinesInFront);
+
+ public:
+  // The drawing of DrawTessellation, the view's (view/drawing), installed at
+  // its start; unset, nothing is drawn.
+  static inline void (*DrawTessellationHook)(TSysObjectParametricSurface& Surface, const TVector3f& ViewPosition,
+                                             uint8_t Pass, TSysModel* Owner, bool Outline, TCoreRenderer* Renderer,
+                                             bool KnotLinesInFront) = nullptr;
 };
 
 // A generatrix curve turned about an axis: S(u, v) is the generatrix point

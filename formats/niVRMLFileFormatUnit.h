@@ -218,6 +218,14 @@ class TniVRMLNode_ImageTexture : public TniVRMLNode {  // NOLINT(readability-ide
   std::vector<std::string> url;
 };
 
+// A VRML rotation (axis X, Y, Z and an angle in radians, right-handed) as
+// the unit quaternion X, Y, Z, W of the same turn; the identity for a zero
+// axis or angle.
+TVector4f VRMLAxisAngleToQuaternion(float X, float Y, float Z, float Angle);
+// The quaternion's turn as a VRML rotation: a unit axis and an angle in
+// 0 .. pi; "0 0 1 0" for no turn.
+TVector4f VRMLQuaternionToAxisAngle(const TVector4f& Q);
+
 class TniVRMLNode_Transform : public TniVRMLNode {  // NOLINT(readability-identifier-naming)
  public:
   void ReadFields(TniVRMLReader& Reader) override;
@@ -229,8 +237,8 @@ class TniVRMLNode_Transform : public TniVRMLNode {  // NOLINT(readability-identi
 
   TVector3f scale{1, 1, 1};
   TVector3f translation{0, 0, 0};
-  // The placement's rotation as a quaternion X, Y, Z, W (W the scalar part),
-  // not as an axis and an angle.
+  // The placement's rotation as a unit quaternion X, Y, Z, W (W the scalar
+  // part); the file holds it as VRML does, an axis and an angle in radians.
   TVector4f rotation{0, 0, 0, 1};
   TniVRMLNodeList children;
 };
@@ -282,8 +290,8 @@ class TniVRMLfile {
   // Adds the content of every top-level node to the model, which is not
   // cleared; on an error the model keeps what was added before it.
   void ToModel(TSysModel& Model);
-  // The placement of the first top-level Transform (translation x scale x
-  // rotation); the identity without one.
+  // The placement of the first top-level Transform as VRML applies it to
+  // column vectors, translation x rotation x scale; the identity without one.
   void GetTransformMatrix(TMatrix4x4f& M) const;
   void ResolvePaths(const std::string& Folder);
 

@@ -204,17 +204,45 @@ void TniVRMLNode_ImageTexture::ResolvePaths(const std::string& Folder) {
   }
 }
 
+TVector4f VRMLAxisAngleToQuaternion(float X, float Y, float Z, float Angle) {
+  const double length = std::sqrt(double(X) * X + double(Y) * Y + double(Z) * Z);
+  if (!(length > 0) || !std::isfinite(length) || !std::isfinite(Angle) || Angle == 0) return {0, 0, 0, 1};
+  const double s = std::sin(0.5 * Angle) / length;
+  return {static_cast<float>(X * s), static_cast<float>(Y * s), static_cast<float>(Z * s),
+          static_cast<float>(std::cos(0.5 * Angle))};
+}
+
+TVector4f VRMLQuaternionToAxisAngle(const TVector4f& Q) {
+  double x = Q.X, y = Q.Y, z = Q.Z, w = Q.W;
+  const double norm = std::sqrt(x * x + y * y + z * z + w * w);
+  if (!(norm > 0) || !std::isfinite(norm)) return {0, 0, 1, 0};
+  x /= norm, y /= norm, z /= norm, w /= norm;
+  // q and -q are the same turn: take the one whose angle lies in 0 .. pi.
+  if (w < 0) x = -x, y = -y, z = -z, w = -w;
+  const double s = std::sqrt(x * x + y * y + z * z);
+  if (s < 1e-12) return {0, 0, 1, 0};
+  return {static_cast<float>(x / s), static_cast<float>(y / s), static_cast<float>(z / s),
+          static_cast<float>(2 * std::atan2(s, w))};
+}
+
 void TniVRMLfile::GetTransformMatrix(TMatrix4x4f& M) const {
-  TObjectTransform t;
+  M = IdentityMatrix4x4f;
   for (TniVRMLNode* n = First; n; n = n->Next)
     if (GetKind(n) == 7) {
       const auto* tr = static_cast<const TniVRMLNode_Transform*>(n);
-      t.Scale = tr->scale;
-      t.Translation = tr->translation;
-      t.Rotation = {tr->rotation.X, tr->rotation.Y, tr->rotation.Z, tr->rotation.W};
-      break;
+      // The quaternion's matrix without the transpose turns column vectors
+      // the right-handed way VRML means.
+      TMatrix4x4f r;
+      QuaternionToMatrix4x4f(TQuaternion{tr->rotation.X, tr->rotation.Y, tr->rotation.Z, tr->rotation.W},
+                             /*transpose=*/false, r);
+      TMatrix4x4f s = IdentityMatrix4x4f;
+      s[0].X = tr->scale.X;
+      s[1].Y = tr->scale.Y;
+      s[2].Z = tr->scale.Z;
+      M = MatrixMultiply4x4f(TranslationMatrix4x4f(tr->translation.X, tr->translation.Y, tr->translation.Z),
+                             MatrixMultiply4x4f(r, s));
+      return;
     }
-  t.GetMatrix(/*GLOrder=*/false, /*InvertRotation=*/false, M);
 }
 
 // ---------------------------------------------------------------------------

@@ -603,7 +603,10 @@ void TniVRMLNode_Transform::ReadFields(TniVRMLReader& R) {
       R.ReadFloats(&translation.X, 3);
     } else if (R.Is("ROTATION")) {
       R.Next();
-      R.ReadFloats(&rotation.X, 4);
+      // VRML gives an axis and an angle in radians.
+      float axisAngle[4] = {0, 0, 1, 0};
+      R.ReadFloats(axisAngle, 4);
+      rotation = VRMLAxisAngleToQuaternion(axisAngle[0], axisAngle[1], axisAngle[2], axisAngle[3]);
     } else if (R.Is("CHILDREN")) {
       R.Next();
       R.ReadNodeArray(children);

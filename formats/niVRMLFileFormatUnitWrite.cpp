@@ -140,7 +140,8 @@ void TniVRMLNode::Write(TniVRMLWriter&) {}
 void TniVRMLNode_Transform::Write(TniVRMLWriter& W) {
   W.Begin(*this, "Transform");
   W.Field("rotation    ");
-  for (float c : {rotation.X, rotation.Y, rotation.Z, rotation.W}) {
+  const TVector4f axisAngle = VRMLQuaternionToAxisAngle(rotation);
+  for (float c : {axisAngle.X, axisAngle.Y, axisAngle.Z, axisAngle.W}) {
     W.Real(c, 8);
     W.Put(" ");
   }

@@ -2,9 +2,6 @@
 
 #include "formats/qeSysObjectMiscUnit.h"
 
-#include <GL/gl.h>
-#include <GL/glu.h>
-
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -87,24 +84,13 @@ TVector3f TSysObjectPwlCurve::GetPoint(int32_t Index) const {
   return ZeroVector3f;
 }
 
-void TSysObjectPwlCurve::Draw(const TVector3f& /*ViewPosition*/, uint8_t Pass, TSysModel* /*Owner*/, bool /*Outline*/,
-                              TCoreRenderer* /*Renderer*/) {
-  if (Pass != 0 || UsableCount() < 2) return;
-  glDisable(GL_LIGHTING);
-  glDisable(GL_DEPTH_TEST);
-  glLineWidth(2);
-  glColor4ub(ColorRed(Color), ColorGreen(Color), ColorBlue(Color), 255);
-  glBegin(GL_LINE_STRIP);
-  for (int32_t i = 0; i < UsableCount(); ++i) glVertex3f(Points[i].X, Points[i].Y, Points[i].Z);
-  glEnd();
-  glEnable(GL_LIGHTING);
+void TSysObjectPwlCurve::Draw(const TVector3f& ViewPosition, uint8_t Pass, TSysModel* Owner, bool Outline,
+                              TCoreRenderer* Renderer) {
+  if (DrawHook) DrawHook(*this, ViewPosition, Pass, Owner, Outline, Renderer);
 }
 
 void TSysObjectPwlCurve::AddToNurbsRenderer(GLUnurbs* Nurbs) {
-  if (Nurbs == nullptr || UsableCount() < 2) return;
-  std::vector<GLfloat> pts;
-  for (int32_t i = 0; i < UsableCount(); ++i) pts.insert(pts.end(), {Points[i].X, Points[i].Y, Points[i].Z});
-  gluPwlCurve(Nurbs, UsableCount(), pts.data(), 3, GLU_MAP1_TRIM_2);
+  if (AddToNurbsRendererHook) AddToNurbsRendererHook(*this, Nurbs);
 }
 
 void TSysObjectPwlCurve::ReadIGES(const std::function<TSysObject*(int32_t)>& /*CreateEntity*/,

@@ -21,6 +21,8 @@ class TSysObjectPwlCurve : public TSysObjectParametricCurve {
   void Draw(const TVector3f& ViewPosition, uint8_t Pass, TSysModel* Owner, bool Outline,
             TCoreRenderer* Renderer) override;
   void AddToNurbsRenderer(GLUnurbs* Nurbs) override;
+  static inline TSysObjectDrawHook<TSysObjectPwlCurve> DrawHook = nullptr;
+  static inline TSysObjectNurbsHook<TSysObjectPwlCurve> AddToNurbsRendererHook = nullptr;
   // Entity 106 form 12 (interpretation flag 2, the count, the points).
   void ReadIGES(const std::function<TSysObject*(int32_t)>& CreateEntity,
                 const std::function<void(std::string&)>& NextParameter) override;
@@ -42,7 +44,6 @@ class TSysObjectPwlCurve : public TSysObjectParametricCurve {
   std::vector<TVector3f> Points;
   int32_t PointCount = 0;
 
- private:
   // The points both counts agree on.
   int32_t UsableCount() const;
 };

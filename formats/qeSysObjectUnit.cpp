@@ -2,9 +2,6 @@
 
 #include "formats/qeSysObjectUnit.h"
 
-#include <GL/gl.h>
-#include <GL/glu.h>
-
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -12,32 +9,13 @@
 
 #include "formats/voIGESFileUtilUnit.h"
 #include "foundation/math/wyMath3DUnit.h"
-#include "geometry/ViewRenderingUnit.h"
 #include "platform/MessageSink.h"
 
 WB_REGISTER_CLASS(TSysObjectBSplineCurve);
 
-GLUnurbs* NewObjectNurbsRenderer() {
-  GLUnurbs* nurbs = gluNewNurbsRenderer();
-  if (nurbs == nullptr) return nullptr;
-  // Each sampling method is chosen in turn so that its own setting sticks;
-  // domain distance, set last, is the one in force.
-  gluNurbsProperty(nurbs, GLU_SAMPLING_METHOD, GLU_PATH_LENGTH);
-  gluNurbsProperty(nurbs, GLU_SAMPLING_TOLERANCE, 25);
-  gluNurbsProperty(nurbs, GLU_DISPLAY_MODE, GLU_FILL);
-  gluNurbsCallback(nurbs, GLU_ERROR, reinterpret_cast<void(APIENTRY*)()>(&GLUNurbsErrorCallback));
-  gluNurbsProperty(nurbs, GLU_SAMPLING_METHOD, GLU_PARAMETRIC_ERROR);
-  gluNurbsProperty(nurbs, GLU_PARAMETRIC_TOLERANCE, 10);
-  gluNurbsProperty(nurbs, GLU_SAMPLING_METHOD, GLU_DOMAIN_DISTANCE);
-  gluNurbsProperty(nurbs, GLU_U_STEP, 50);
-  return nurbs;
-}
+TSysObjectBSplineCurve::TSysObjectBSplineCurve() = default;
 
-TSysObjectBSplineCurve::TSysObjectBSplineCurve() : Nurbs(NewObjectNurbsRenderer()) {}
-
-TSysObjectBSplineCurve::~TSysObjectBSplineCurve() {
-  if (Nurbs) gluDeleteNurbsRenderer(Nurbs);
-}
+TSysObjectBSplineCurve::~TSysObjectBSplineCurve() = default;
 
 TSysObject* TSysObjectBSplineCurve::Clone() const {
   auto* o = new TSysObjectBSplineCurve();
@@ -267,33 +245,13 @@ std::vector<float> PackedControlPoints(const std::vector<TVector3f>& Points) {
   return out;
 }
 
-void TSysObjectBSplineCurve::Draw(const TVector3f& /*ViewPosition*/, uint8_t /*Pass*/, TSysModel* /*Owner*/,
-                                  bool /*Outline*/, TCoreRenderer* /*Renderer*/) {
-  if (Nurbs == nullptr || !HasValidData()) return;
-  glDisable(GL_BLEND);
-  glDisable(GL_CULL_FACE);
-  glDisable(GL_LIGHTING);
-  glColor3ub(255, 255, 0);
-  glLineWidth(2);
-  std::vector<GLfloat> knots(Knots.begin(), Knots.end());
-  std::vector<GLfloat> points = PackedControlPoints(ControlPoints);
-  gluBeginCurve(Nurbs);
-  gluNurbsCurve(Nurbs, static_cast<GLint>(knots.size()), knots.data(), 3, points.data(), Degree + 1, GL_MAP1_VERTEX_3);
-  gluEndCurve(Nurbs);
-  glColor3ub(0, 0, 0);
-  glPointSize(5);
-  glBegin(GL_POINTS);
-  for (const TVector3f& p : ControlPoints) glVertex3f(p.X, p.Y, p.Z);
-  glEnd();
-  glEnable(GL_LIGHTING);
-  RaiseGLUNurbsError();
+void TSysObjectBSplineCurve::Draw(const TVector3f& ViewPosition, uint8_t Pass, TSysModel* Owner, bool Outline,
+                                  TCoreRenderer* Renderer) {
+  if (DrawHook) DrawHook(*this, ViewPosition, Pass, Owner, Outline, Renderer);
 }
 
 void TSysObjectBSplineCurve::AddToNurbsRenderer(GLUnurbs* Target) {
-  if (Target == nullptr || !HasValidData()) return;
-  std::vector<GLfloat> knots(Knots.begin(), Knots.end());
-  std::vector<GLfloat> points = PackedControlPoints(ControlPoints);
-  gluNurbsCurve(Target, static_cast<GLint>(knots.size()), knots.data(), 3, points.data(), Degree + 1, GLU_MAP1_TRIM_2);
+  if (AddToNurbsRendererHook) AddToNurbsRendererHook(*this, Target);
 }
 
 void TSysObjectBSplineCurve::ReadIGES(const std::function<TSysObject*(int32_t)>& /*CreateEntity*/,

@@ -1,7 +1,8 @@
 #pragma once
 // The polynomial B-spline curve a model carries as an exact curve: its
 // knots, control points and degree, evaluation by knot span and basis
-// functions, and drawing through a GLU NURBS renderer of its own.
+// functions, and drawing through a GLU NURBS renderer of its own (the
+// view's: view/drawing/qeSysObjectUnitDraw).
 
 #include <cstdint>
 #include <vector>
@@ -30,10 +31,6 @@ int32_t BSplineFindSpan(const std::vector<float>& Knots, int32_t Degree, int32_t
 void BSplineBasisDerivatives(const std::vector<float>& Knots, int32_t Degree, int32_t Span, int32_t Order, float T,
                              std::vector<std::vector<float>>& Ders);
 
-// A GLU NURBS renderer set up as every curve and surface object draws
-// with it (errors noted by GLUNurbsErrorCallback, fill mode); nil when GLU
-// cannot make one. The caller deletes it with gluDeleteNurbsRenderer.
-GLUnurbs* NewObjectNurbsRenderer();
 // The points packed as GLU takes them, three floats each.
 std::vector<float> PackedControlPoints(const std::vector<TVector3f>& Points);
 // The box of the points, from 1000000 and -1000000.
@@ -56,6 +53,8 @@ class TSysObjectBSplineCurve : public TSysObjectParametricCurve {
   void Draw(const TVector3f& ViewPosition, uint8_t Pass, TSysModel* Owner, bool Outline,
             TCoreRenderer* Renderer) override;
   void AddToNurbsRenderer(GLUnurbs* Nurbs) override;
+  static inline TSysObjectDrawHook<TSysObjectBSplineCurve> DrawHook = nullptr;
+  static inline TSysObjectNurbsHook<TSysObjectBSplineCurve> AddToNurbsRendererHook = nullptr;
   // Entity 126, polynomial: counts, degree and knots are checked while
   // reading (EBSplineError or EIGESError); the parameter range is written
   // with the knots' precision. A curve without valid data is not written.
@@ -94,9 +93,7 @@ class TSysObjectBSplineCurve : public TSysObjectParametricCurve {
   float LastParameter = 0.0f;
   int32_t ControlPointCount = 0;
   bool Closed = false;
-
- private:
-  GLUnurbs* Nurbs = nullptr;
+  TSysObjectNurbsRenderer Nurbs;
 };
 
 class TGauge;

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "geometry/niUtilUnit.h"
-#include "meshops/qe2DGridUnit.h"
+#include "geometry/qe2DGridUnit.h"
 #include "model/core/SysMeshWalk.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSplines.h"

@@ -9,7 +9,6 @@
 
 #include "geometry/kuUtilUnit.h"
 #include "geometry/qeUtilUnit.h"
-#include "meshops/HoleCloseWrapperUnit.h"
 #include "model/core/SysLinksGuard.h"
 #include "model/core/SysMeshWalk.h"
 #include "model/core/kuSysCoreUnit.h"
@@ -336,6 +335,20 @@ int32_t RegularizeAllBoundaries(TSysModel& Model, bool SmoothBefore, bool Smooth
   return 0;
 }
 
+namespace {
+
+constinit THoleClosers gHoleClosers;
+
+const THoleClosers& HoleClosers() {
+  if (!gHoleClosers.CloseHoleLoop || !gHoleClosers.ExtendHolesModel || !gHoleClosers.CloseHolesModelC)
+    throw Exception("Closing holes needs the hole closers of the mesh operations, and none are registered.");
+  return gHoleClosers;
+}
+
+}  // namespace
+
+void RegisterHoleClosers(const THoleClosers& Closers) { gHoleClosers = Closers; }
+
 bool CloseModelHoles(TSysModel* Model, bool KeepLongest, bool PreserveSplines) {
   if (Model == nullptr || Model->Facets.Count == 0) return true;
   std::unique_ptr<TSysSplineList> splines;
@@ -359,12 +372,12 @@ bool CloseModelHoles(TSysModel* Model, bool KeepLongest, bool PreserveSplines) {
   for (TSysEdgeVertexPtrList* loop : Model->Boundaries) loops.push_back(loop);
   bool left = false;
   for (TSysEdgeVertexPtrList* loop : loops)
-    if (loop != longest && !CloseHoleLoop(Model, loop)) left = true;
+    if (loop != longest && !HoleClosers().CloseHoleLoop(Model, loop)) left = true;
   Model->Facets.AndFlags(254);
   bool result = true;
   if (left) {
-    ExtendHolesModel(Model, 1000000, 1, 0);
-    CloseHolesModelC(Model, KeepLongest);
+    HoleClosers().ExtendHolesModel(Model, 1000000, 1, 0);
+    HoleClosers().CloseHolesModelC(Model, KeepLongest);
     Model->BuildVertexFacetLinks(/*UsePool=*/true);
     BuildBoundaryLoops(Model, Model->Boundaries);
     result = KeepLongest ? Model->Boundaries.Count == 1 : Model->Boundaries.Count == 0;

@@ -49,6 +49,24 @@ void SplitAllLongBoundaryEdges(TSysModel& Model, bool& Changed, float Length);
 // loops.
 bool CloseModelHoles(TSysModel* Model, bool KeepLongest, bool PreserveSplines);
 
+// The hole closers that CloseModelHoles runs are components of the mesh
+// operations, which register their one-call forms here at start.
+// CloseModelHoles raises "Closing holes needs the hole closers of the mesh
+// operations, and none are registered." when it needs one and none is.
+struct THoleClosers {
+  // Closes Loop by cutting ears; true when the loop holds no vertices
+  // afterwards.
+  bool (*CloseHoleLoop)(TSysModel* Model, TSysEdgeVertexPtrList* Loop) = nullptr;
+  // Widens the holes of at most MinBoundaryFacets vertices by NumExtension
+  // rings of facets.
+  void (*ExtendHolesModel)(TSysModel* Model, int32_t MinBoundaryFacets, int32_t NumExtension,
+                           int32_t ContractSplit) = nullptr;
+  // Closes every hole (all but the longest with SkipLargest) with the
+  // surface-following grid closer.
+  void (*CloseHolesModelC)(TSysModel* Model, bool SkipLargest) = nullptr;
+};
+void RegisterHoleClosers(const THoleClosers& Closers);
+
 // Links the vertex object itself into the model's vertex list and sets its
 // Tag to 11: 0. A vertex whose Tag is not 0 is left alone: -1.
 int32_t AppendVertexOnce(TSysModel& Model, TSysVertex* Vertex);

@@ -7,12 +7,12 @@
 #include <limits>
 #include <memory>
 #include <numbers>
+#include <string>
 #include <vector>
 
 #include "foundation/math/wyAngleUnit.h"
 #include "geometry/qeUtilUnit.h"
 #include "geometry/voSliceUnit.h"
-#include "meshops/wyPlaneCutComponentA.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/operations/PlanarHoleCloserService.h"
 #include "platform/Exceptions.h"
@@ -42,18 +42,21 @@ TSysVertexPtr* FindByAngle(const TSysEdgeVertexPtrList& loop, TSysVertexPtr* sta
   return nullptr;
 }
 
+constinit TModelPlaneCut gPlaneCut = nullptr;
+
 }  // namespace
+
+void RegisterModelPlaneCut(TModelPlaneCut Cut) { gPlaneCut = Cut; }
 
 TvoSliceLayer* SliceModelByPlaneCut(TSysModel* Model, const TVector3f& PlanePoint, const TVector3f& PlaneNormal) {
   auto layer = std::make_unique<TvoSliceLayer>();
   if (Model == nullptr || Model->Facets.Count == 0) return layer.release();
+  if (gPlaneCut == nullptr)
+    throw Exception("Cutting a model by a plane needs the plane cut of the mesh operations, and none is registered.");
   TSysModel copy;
   copy.Assign(*Model);
-  TwyPlaneCutComponentA cut;
-  cut.OModel = &copy;
-  cut.PlanePoint = PlanePoint;
-  cut.PlaneNormal = PlaneNormal;
-  if (cut.Execute() != 0) throw Exception(cut.MessageText);
+  std::string message;
+  if (gPlaneCut(copy, PlanePoint, PlaneNormal, message) != 0) throw Exception(message);
   // The border the cut leaves lies in the plane up to the rounding of the
   // split points to singles, which grows with the coordinates.
   float extent = 0;

@@ -8,6 +8,7 @@
 // Loops without nodes are passed over by every search here.
 
 #include <cstdint>
+#include <string>
 
 #include "foundation/math/wyMath3DUnit.h"
 #include "model/core/PlaneCutSectionUnitLoops.h"
@@ -26,6 +27,15 @@ class TvoSliceLayer;
 // layer, empty for a model without facets or a plane that misses it. Raises
 // the cut's text when the cut fails.
 TvoSliceLayer* SliceModelByPlaneCut(TSysModel* Model, const TVector3f& PlanePoint, const TVector3f& PlaneNormal);
+// The cut SliceModelByPlaneCut makes is the plane-cut component of the mesh
+// operations, which registers it here at start: it cuts Model in place,
+// removing the side the normal points to, and answers 0, or non-zero with
+// the reason in MessageText. With none registered SliceModelByPlaneCut
+// raises "Cutting a model by a plane needs the plane cut of the mesh
+// operations, and none is registered." for a model with facets.
+using TModelPlaneCut = int32_t (*)(TSysModel& Model, const TVector3f& PlanePoint, const TVector3f& PlaneNormal,
+                                   std::string& MessageText);
+void RegisterModelPlaneCut(TModelPlaneCut Cut);
 // Rebuilds the model's boundary loops (building its links), drops each loop
 // with a vertex farther than Tolerance from the plane and hands the rest to
 // the caller, who owns the list; the model keeps an empty boundary list.

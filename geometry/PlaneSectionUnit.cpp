@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "foundation/math/wyLineUnit.h"
+#include "geometry/FacetWalkUnit.h"
 #include "geometry/voSliceUnit.h"
-#include "meshops/FacetWalkUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 
 namespace {

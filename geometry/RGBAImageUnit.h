@@ -1,9 +1,9 @@
 #pragma once
 // RGBA pixel arrays (four bytes a pixel, red first, the bottom row of the
-// picture first) made from bitmaps and from text, the pixel-sum stamp that
-// marks the program's own pictures, and drawing such an array into the 3-D
-// view. Text is laid out by a rasterizer that window code installs; without
-// one no text can be rendered.
+// picture first) made from bitmaps and from text, and the pixel-sum stamp
+// that marks the program's own pictures (view/drawing/RGBAImageUnitDraw.h
+// draws such an array into the 3-D view). Text is laid out by a rasterizer
+// that window code installs; without one no text can be rendered.
 
 #include <cstdint>
 #include <functional>
@@ -12,8 +12,6 @@
 
 #include "platform/Color.h"
 #include "platform/Picture.h"
-
-class TwyOpenGLWindowComponentA;
 
 using TRGBAPixels = std::vector<uint8_t>;
 
@@ -68,16 +66,6 @@ void TextToRGBAImage(const std::string& text, TRGBAPixels& pixels, int32_t& widt
 // The size TextToRGBAImage gives the text, so that boxes drawn around its
 // pictures fit them; 0 x 0 for an empty text or without a rasterizer.
 void TextImageExtent(const std::string& text, int32_t size, int32_t style, int32_t& width, int32_t& height);
-
-// Draws the sub-rectangle (SrcX, SrcY from the image's top, SubWidth x
-// SubHeight, negative: all) of an RGBA image with its top-left corner at
-// window pixel (X, Y) counted from the view's top-left, at window Depth,
-// blended and cut at the view's left and bottom edges. Nothing is drawn when
-// the array does not hold ImageWidth x ImageHeight pixels. The context is
-// current.
-void GLDrawRGBAImage(const TRGBAPixels& image, int32_t x, int32_t y, int32_t imageHeight, int32_t imageWidth,
-                     TwyOpenGLWindowComponentA& view, float depth, int32_t srcX, int32_t srcY, int32_t subWidth,
-                     int32_t subHeight);
 
 class TGauge;
 

@@ -69,6 +69,8 @@ class T2DPrimitiveBitmap : public T2DPrimitive {
   bool MouseMove(TShiftState, const TVector3f&, const TVector3f&, const TMatrix4x4f&) override { return false; }
   // In the transparent pass when Alpha > 0 or the picture has alpha of its
   // own, else in the opaque pass; unlit, the texture replacing the colour.
+  // Drawn by the view (view/drawing/ni2DPrimitiveUnitDraw.h) through
+  // DrawHook.
   void Draw(bool Transparent, const TMatrix4x4f& M, uint8_t Alpha) const override;
   void DrawHandles(bool, const TMatrix4x4f&, uint8_t) const override {}
   // Shares the image.
@@ -111,6 +113,9 @@ class T2DPrimitiveBitmap : public T2DPrimitive {
   float Width = 100;
   float Height = 100;
   bool HasAlpha = false;
+
+  using TDrawHook = void (*)(const T2DPrimitiveBitmap& Self, bool Transparent, const TMatrix4x4f& M, uint8_t Alpha);
+  static inline TDrawHook DrawHook = nullptr;
 
  protected:
   void CopyPictureTo(T2DPrimitiveBitmap& Target) const;

@@ -1,7 +1,5 @@
 // The smoothed polyline, the picture and the text primitives.
 
-#include <GL/gl.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -11,8 +9,6 @@
 #include "geometry/ni2DPrimitiveUnit.h"
 #include "model/core/ibSysTexture.h"
 #include "platform/Picture.h"
-#include "view/ibSysTextureGL.h"
-#include "view/niRenderingContext.h"
 
 // ---------------------------------------------------------------------------
 // Smoothed polyline
@@ -73,38 +69,7 @@ std::unique_ptr<T3DCountourList> T2DPrimitiveBitmap::ToContours(const TMatrix4x4
 }
 
 void T2DPrimitiveBitmap::Draw(bool Transparent, const TMatrix4x4f& M, uint8_t Alpha) const {
-  const bool blended = Alpha > 0 || HasAlpha;
-  if (Transparent != blended) return;
-  if (Transparent) {
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  } else {
-    glDisable(GL_BLEND);
-  }
-  glDisable(GL_LIGHTING);
-  const uint8_t alpha = Alpha > 0 ? static_cast<uint8_t>(255 - Alpha) : 255;
-  const bool textured = Image && TextureHandler && TextureHandler->RCHandler;
-  if (textured) {
-    TRenderingContext* rc = TextureHandler->RCHandler->CurrentContext();
-    if (TextureHandler->GetName(rc, Image) == 0) UploadTextureImage(*TextureHandler, rc, Image);
-    BindTextureImage(*TextureHandler, rc, Image);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
-    glColor4ub(255, 255, 255, alpha);
-  } else {
-    glColor4ub(static_cast<GLubyte>(ColorRed(Colour)), static_cast<GLubyte>(ColorGreen(Colour)),
-               static_cast<GLubyte>(ColorBlue(Colour)), alpha);
-  }
-  const TVector3f n = VectorRotate4x4f({0, 0, 1}, M);
-  glBegin(GL_TRIANGLE_FAN);
-  for (int32_t k = 0; k < 4; ++k) {
-    const TVector2f t = CornerTexCoord(k);
-    const TVector3f p = PointTransform4x4f(Corner(k), M);
-    glNormal3f(n.X, n.Y, n.Z);
-    glTexCoord2f(t.X, t.Y);
-    glVertex3f(p.X, p.Y, p.Z);
-  }
-  glEnd();
-  glDisable(GL_TEXTURE_2D);
+  if (DrawHook != nullptr) DrawHook(*this, Transparent, M, Alpha);
 }
 
 void T2DPrimitiveBitmap::CopyPictureTo(T2DPrimitiveBitmap& Target) const {

@@ -3,18 +3,14 @@
 
 #include "geometry/niUtilUnitMarker.h"
 
-#include <GL/gl.h>
-
 #include <cmath>
 #include <pugixml.hpp>
 
 #include "foundation/math/wyMath3DUnit.h"
-#include "geometry/GLOverlayDrawing.h"
 #include "geometry/niUtilUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSplines.h"
 #include "model/search/puFacetIntersectUnit.h"
-#include "view/voOpenGLUtilUnit.h"
 
 WB_REGISTER_CLASS(TniUserControlledPoint);
 
@@ -143,26 +139,7 @@ bool TniUserControlledPoint::MouseUp() {
 }
 
 void TniUserControlledPoint::Draw() const {
-  if (!HasBeenSet) return;
-  glEnable(GL_CULL_FACE);
-  glEnable(GL_LIGHTING);
-  // Opaque whatever the colour's top byte holds.
-  const TColor colour = (Dragging ? DragColour : Colour) & 0xFFFFFFu;
-  DrawSphere3D(Position, static_cast<TColor>(colour | 0xFF000000u), 10, Radius);
-}
-
-void TniUserControlledPoint::DrawLabel(const std::string& Text, TColor TextColour,
-                                       TwyOpenGLWindowComponentA& View) const {
-  if (!HasBeenSet) return;
-  TVector3f s;
-  WorldToScreen(Position, View, s);
-  s.Y += 1;
-  TVector3d w;
-  ScreenToWorld(s, View, /*NoSetup=*/false, w);
-  const TVector3f up = VectorNormalize3f(VectorSub3f(Vector3dTo3f(w), Position));
-  TVector3f p = VectorAdd3f(Position, VectorScale3f(up, 1.5f * Radius)), q;
-  ProjectToNearPlane(p, View, q);
-  GLDrawText3D(q, Text, TextColour, View);
+  if (DrawHook != nullptr) DrawHook(*this);
 }
 
 void TniUserControlledPoint::WriteToXML(pugi::xml_node node) const {

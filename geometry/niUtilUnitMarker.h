@@ -14,7 +14,6 @@
 
 class TSysModel;
 class TSysSpline;
-class TwyOpenGLWindowComponentA;
 
 class TniUserControlledPoint : public TVirtualPersistent {
   WB_CLASS(TniUserControlledPoint, TVirtualPersistent)
@@ -52,11 +51,11 @@ class TniUserControlledPoint : public TVirtualPersistent {
   bool DoMouseUp() { return MouseUp(); }
 
   // A lit sphere of Radius at Position (DragColour while dragging); nothing
-  // when unset.
+  // when unset. The view installs the drawing (view/drawing/
+  // niUtilUnitMarkerDraw.h): without a window the marker draws nothing.
   void Draw() const;
-  // Text above the marker on the screen, on the near plane so that the
-  // surface never hides it; nothing when unset.
-  void DrawLabel(const std::string& Text, TColor TextColour, TwyOpenGLWindowComponentA& View) const;
+  using TDrawHook = void (*)(const TniUserControlledPoint& Marker);
+  static inline TDrawHook DrawHook = nullptr;
 
   // HasBeenSet is published; the rays and the position are the vectors
   // "ptMouse", "vMouse" and "pt". A missing vector keeps its value.

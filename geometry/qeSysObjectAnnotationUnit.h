@@ -5,7 +5,8 @@
 // the surface and which offers an Edit/Delete popup menu. Annotation
 // features hand the view's mouse events to their labels one after the other
 // until one takes it. The view comes with the renderer the drawing and the
-// mouse handlers are given.
+// mouse handlers are given; the drawing and the window's screen position are
+// the view's (view/drawing), installed as the hooks below.
 
 #include <cstdint>
 #include <memory>
@@ -16,11 +17,16 @@
 #include "model/core/niSysObjectUnit.h"
 #include "platform/Component.h"
 #include "platform/MouseInput.h"
+#include "platform/Point.h"
 #include "platform/PopupMenu.h"
 
 class TSysModelAbstract;
+class TwyOpenGLWindowComponentA;
 
 WB_ENUM(TqeBillBoardLocation, uint8_t, bbDynamic, bbFixed);
+
+// The point size of annotation labels' text.
+constexpr int32_t kAnnotationTextSize = 10;
 
 class TSysObjectAnnotation : public TSysObject {
   WB_CLASS(TSysObjectAnnotation, TSysObject)
@@ -54,6 +60,8 @@ class TSysObjectAnnotation : public TSysObject {
   void DoEdit();
   void DoDelete();
 
+  static inline TSysObjectDrawHook<TSysObjectAnnotation> DrawHook = nullptr;
+
   static void DeclareProperties(TPropertyTable<TSysObjectAnnotation>& p) {
     WB_PROPERTY(Text);
     WB_FIELD(OffsetX_SAVE);
@@ -79,7 +87,6 @@ class TSysObjectAnnotation : public TSysObject {
 
  private:
   bool Inside(int32_t X, int32_t Y) const;
-  void DrawLabel(TwyOpenGLWindowComponentA& View);
 
   std::string Text;
 };
@@ -112,6 +119,11 @@ class TSysObjectAnnotationPoint : public TSysObjectAnnotation {
                const TVector3f& RayB, TSysModelAbstract* Model, TCoreRenderer* Renderer) override;
   // Shows the menu at the screen position.
   virtual void PopupAt(int32_t X, int32_t Y);
+
+  static inline TSysObjectDrawHook<TSysObjectAnnotationPoint> DrawHook = nullptr;
+  // The screen position of a point of the renderer's window; unset, or
+  // without a window, the menu opens at the window position.
+  static inline TPoint (*ClientToScreenHook)(TCoreRenderer* Renderer, TPoint P) = nullptr;
 
   TniUserControlledPoint* GetUserCP() const { return UserCP.get(); }
   // A file without a marker leaves the current one.

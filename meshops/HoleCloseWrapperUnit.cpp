@@ -6,6 +6,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "geometry/BoundaryRegularizeUnit.h"
 #include "geometry/qeUtilUnit.h"
 #include "meshops/kuClosePlanarHoleComponentA.h"
 #include "meshops/qeCloseHolesComponentC.h"
@@ -15,6 +16,7 @@
 #include "model/core/SysScratch.h"
 #include "model/core/ibSysTexture.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "platform/LinkedRegistrar.h"
 
 namespace {
 
@@ -364,6 +366,9 @@ bool LoopIntact(const TSysEdgeVertexPtrList* Loop, const std::unordered_set<cons
 }
 
 }  // namespace
+
+// The geometry's CloseModelHoles closes holes through these wrappers.
+WB_LINKED_REGISTRAR(HoleCloseWrapperUnit, RegisterHoleClosers({&CloseHoleLoop, &ExtendHolesModel, &CloseHolesModelC}));
 
 bool CloseHoleLoop(TSysModel* Model, TSysEdgeVertexPtrList* Loop) {
   if (Model == nullptr || Loop == nullptr) return false;

@@ -7,7 +7,6 @@
 #include "model/core/SysMeshWalk.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/operations/kuMeshCleanUpUnit.h"
-#include "view/voOpenGLUtilUnit.h"
 
 TSysFacet* FacetAtPosition(const TSysVertex* V, int32_t Pos) {
   const TSysFacetLinkRange from{FacetsOf(V).List, Pos};
@@ -57,12 +56,4 @@ void FlipPassAroundVertex(TSysVertex* V, float MaxNormalChange) {
     } else {
       ++at;
     }
-}
-
-void DrawFacetEdgeArrows(const TSysFacet* F, TColor ShaftColour, TColor HeadColour) {
-  for (int k = 0; k < 3; ++k) {
-    const TVector3f from = F->Vertex[k]->Position(), to = F->Vertex[(k + 1) % 3]->Position();
-    const float length = VectorDistance3f(from, to);
-    DrawArrow3D(from, to, ShaftColour, HeadColour, 20.0f, 0.25f * length, std::max(0.01f * length, 1e-4f));
-  }
 }

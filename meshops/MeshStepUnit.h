@@ -1,12 +1,11 @@
 #pragma once
 // The pieces that the stepwise mesh repair components (edge swap, sliver
 // removal, mesh optimisation) share: walking on through a vertex's facets
-// from one step to the next, the guarded diagonal flip, the flip pass around
-// a vertex and the debug drawing of a facet's edges.
+// from one step to the next, the guarded diagonal flip and the flip pass
+// around a vertex (view/drawing/MeshStepUnitDraw.h draws a facet's edges
+// for the components' step displays).
 
 #include <cstdint>
-
-#include "platform/Color.h"
 
 class TSysFacet;
 class TSysVertex;
@@ -31,6 +30,3 @@ bool TryFlipLongestEdge(TSysFacet* F, float MaxNormalChange, float MaxDistance);
 // flip raises the smallest angle of the pair, so the walk ends; a bound on
 // the flips keeps rounding from making it run on.
 void FlipPassAroundVertex(TSysVertex* V, float MaxNormalChange);
-
-// F's three edges as arrows in the current OpenGL context.
-void DrawFacetEdgeArrows(const TSysFacet* F, TColor ShaftColour, TColor HeadColour);

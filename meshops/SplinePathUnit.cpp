@@ -1,7 +1,5 @@
 #include "meshops/SplinePathUnit.h"
 
-#include <GL/gl.h>
-
 #include <algorithm>
 #include <cmath>
 #include <deque>
@@ -18,7 +16,6 @@
 #include "model/core/kuSysCoreUnitSplines.h"
 #include "model/operations/MeshCleanUpSupport.h"
 #include "model/search/SysSearchCubes.h"
-#include "view/wyOpenGLWindowComponentA.h"
 
 namespace {
 
@@ -551,19 +548,4 @@ int32_t SelectSplineBand(TSysModel& Model, TSysSpline& Spline, bool SplitEdges, 
 void LoadBitmapRGBA(const std::string& FileName, int32_t ColourA, int32_t ColourB, TRGBAPixels& Data, int32_t& Width,
                     int32_t& Height) {
   LoadRGBAImage(FileName, ColourA, static_cast<uint8_t>(ColourB), Height, Width, Data);
-}
-
-void DrawImageOverlay(int32_t X, int32_t Y, int32_t Width, int32_t Height, const TRGBAPixels& Data,
-                      TwyOpenGLWindowComponentA& View) {
-  if (Width <= 0 || Height <= 0 || Data.size() < size_t(Width) * size_t(Height) * 4) return;
-  glDisable(GL_DEPTH_TEST);
-  TVector3f origin;
-  View.ConvertPoint(2, {0.1f, 0.1f, 0.5f}, origin);
-  glRasterPos3f(origin.X, origin.Y, origin.Z);
-  glBitmap(0, 0, 0, 0, float(X), float(View.GetViewHeight() - Y - Height), nullptr);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-  glEnable(GL_BLEND);
-  glDrawPixels(Width, Height, GL_RGBA, GL_UNSIGNED_BYTE, Data.data());
-  glDisable(GL_BLEND);
-  glEnable(GL_DEPTH_TEST);
 }

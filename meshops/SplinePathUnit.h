@@ -18,7 +18,6 @@
 #include "foundation/math/wyMath3DUnit.h"
 #include "geometry/RGBAImageUnit.h"
 
-class TwyOpenGLWindowComponentA;
 class TSysFacet;
 class TSysModel;
 class TSysSpline;
@@ -78,7 +77,3 @@ int32_t SelectSplineBand(TSysModel& Model, TSysSpline& Spline, bool SplitEdges, 
 // transparent, the others with alpha ColourB.
 void LoadBitmapRGBA(const std::string& FileName, int32_t ColourA, int32_t ColourB, TRGBAPixels& Data, int32_t& Width,
                     int32_t& Height);
-// Draws Width x Height RGBA bytes with the top-left corner at window (X, Y),
-// Y from the top, over everything the view shows.
-void DrawImageOverlay(int32_t X, int32_t Y, int32_t Width, int32_t Height, const TRGBAPixels& Data,
-                      TwyOpenGLWindowComponentA& View);

@@ -4,10 +4,11 @@
 #include <memory>
 #include <vector>
 
+#include "meshops/ShapeConstructionServices.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "platform/CodePage.h"
+#include "platform/Exceptions.h"
 #include "platform/Streams.h"
-#include "tools/qeTTFontUnit.h"
 
 bool BuildTextModel(TSysModel* Model, const std::string& FontFile, const std::string& Text, float Depth, float Height,
                     float LetterSpacing, int32_t Subdivisions, int32_t DepthSteps, bool CloseEnds) {
@@ -30,26 +31,28 @@ bool BuildTextModel(TSysModel* Model, const std::string& FontFile, const std::st
       c = 0x10000 + ((c - 0xD800) << 10) + (units[++i] - 0xDC00);
     codes.push_back(c);
   }
+  // Outside the guard below: a missing mesher is no unreadable font.
+  const TTextGlyphMesherMaker mesher = TextGlyphMesherMaker();
   try {
     TFileStream stream(FontFile, TFileMode::fmOpenRead);
     // The whole font is checked before the model is touched.
-    TqeTTFont(stream, 0.0f, Height, DepthSteps + 1, Depth, Subdivisions).ReadFontTables();
+    mesher(stream, 0.0f, Height, DepthSteps + 1, Depth, Subdivisions)->ReadFontTables();
     Model->BuildVertexFacetLinks(/*UsePool=*/true);
     float pen = 0;
     for (uint32_t code : codes) {
       // One mesher per character; it goes at the end of each pass, also
       // for a character the font lacks.
-      TqeTTFont font(stream, 0.0f, Height, DepthSteps + 1, Depth, Subdivisions);
-      font.ReadFontTables();
-      const int32_t result = font.LoadGlyph(*Model, font.GlyphIndexOf(stream, code));
+      const std::unique_ptr<ITextGlyphMesher> font = mesher(stream, 0.0f, Height, DepthSteps + 1, Depth, Subdivisions);
+      font->ReadFontTables();
+      const int32_t result = font->LoadGlyph(*Model, font->GlyphIndexOf(stream, code));
       if (result == 0) {
-        font.AddGlyphToModel(*Model, pen);
+        font->AddGlyphToModel(*Model, pen);
         pen += LetterSpacing;
-        font.ReleaseUnusedVertices(*Model);
-        if (CloseEnds) font.CloseGlyphEnds(*Model);
+        font->ReleaseUnusedVertices(*Model);
+        if (CloseEnds) font->CloseGlyphEnds(*Model);
       } else if (result == 2) {
-        pen += 400 * font.GetScale() + LetterSpacing;
-        font.ReleaseUnusedVertices(*Model);
+        pen += 400 * font->GetScale() + LetterSpacing;
+        font->ReleaseUnusedVertices(*Model);
       }
     }
   } catch (const Exception&) {

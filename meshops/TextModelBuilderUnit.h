@@ -16,6 +16,7 @@ class TSysModel;
 // closed with CloseEnds. False, with nothing done, for a missing font file,
 // an empty text or a Depth, Height or Subdivisions that is not positive;
 // also false for a font that cannot be read. Characters the font lacks are
-// skipped.
+// skipped. The glyph mesher is the shape construction's (see
+// ShapeConstructionServices.h); without one registered the call raises.
 bool BuildTextModel(TSysModel* Model, const std::string& FontFile, const std::string& Text, float Depth, float Height,
                     float LetterSpacing, int32_t Subdivisions, int32_t DepthSteps, bool CloseEnds);

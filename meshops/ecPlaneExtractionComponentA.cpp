@@ -564,7 +564,8 @@ void TecPlaneExtractor::ExpandFromReference() {
   TMatrix4x4f placement = IdentityMatrix4x4f;
   TMatrix3x3f rotation{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
   if (m_.Transform) {
-    m_.Transform->GetMatrix(/*GLOrder=*/false, /*InvertRotation=*/false, placement);
+    // The model's placement as the view shows it, the turn the normals take.
+    m_.Transform->GetMatrix(/*GLOrder=*/false, /*InvertRotation=*/true, placement);
     m_.Transform->GetRotationMatrix(/*Invert=*/false, rotation);
   }
   const float a = std::fabs(c_.MaxRefPlaneNormalDifference);

@@ -9,6 +9,7 @@
 #include "foundation/math/wyMath3DUnit.h"
 #include "meshops/MeshWorkScratch.h"
 #include "meshops/ijEdgeSwapComponentA.h"
+#include "meshops/ymUtilUnit.h"
 #include "model/core/SysMeshWalk.h"
 #include "model/core/SysScratch.h"
 #include "model/core/kuSysCoreUnit.h"
@@ -18,7 +19,6 @@
 #include "model/search/puUtilUnit.h"
 #include "platform/Exceptions.h"
 #include "platform/Reflection.h"
-#include "scanproc/ymUtilUnit.h"
 
 WB_REGISTER_CLASS(TijTriangulateComponentA);
 

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <sstream>
 
 #include "foundation/math/wyMath3DUnit.h"
+#include "meshops/ShapeConstructionServices.h"
 #include "meshops/ivAddRemoveMaterialComponentA.h"
 #include "meshops/kuRefineComponentA.h"
 #include "meshops/puCollisionBaseComponentA.h"
@@ -12,7 +14,6 @@
 #include "model/core/SysMeshWalk.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/operations/puFacetCutComponentA.h"
-#include "tools/puCollisionDetectionComponentA.h"
 
 WB_REGISTER_CLASS(TivAutoCarvingComponentA);
 
@@ -199,14 +200,10 @@ float TivAutoCarvingComponentA::Measure(TSysModel& Mesh) {
 
 void TivAutoCarvingComponentA::MeasureObject(TSysModel& Mesh, TSysModel& Object) {
   ResetModel(Object);
-  TpuCollisionDetectionComponentA detection;
-  detection.CollisionMethod = cmFacetIntersect;
-  detection.IModel = &Mesh;
-  detection.TestModel = &Object;
-  detection.Execute();
-  if (!detection.GetCollisionFound()) return;
+  const std::unique_ptr<TpuCollisionBaseComponentA> detection = DetectFacetCollisions(Mesh, Object);
+  if (!detection->GetCollisionFound()) return;
   std::vector<TpuFacetIntersect*> segments;
-  TpuFacetIntersectList& found = detection.GetIntersections();
+  TpuFacetIntersectList& found = detection->GetIntersections();
   for (int32_t i = 0; i < found.Count(); ++i) segments.push_back(found.GetItem(i));
   std::vector<TCurve> curves;
   if (!ChainCurves(segments, curves)) {

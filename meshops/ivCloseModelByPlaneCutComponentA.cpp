@@ -5,11 +5,11 @@
 
 #include "geometry/PlaneCutSectionUnit.h"
 #include "geometry/voSliceUnit.h"
+#include "meshops/ShapeConstructionServices.h"
 #include "meshops/kuClosePlanarHoleComponentA.h"
 #include "meshops/wyPlaneCutComponentA.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "platform/Exceptions.h"
-#include "tools/voFilletComponentA.h"
 
 WB_REGISTER_CLASS(TivCloseModelByPlaneCutComponentA);
 
@@ -30,7 +30,8 @@ int32_t TivCloseModelByPlaneCutComponentA::Execute() {
     try {
       Close(*OModel);
     } catch (const std::exception& e) {
-      // Only the cut can raise here; its own text follows the code's.
+      // Only the cut (or a fillet that is not registered) can raise here;
+      // its own text follows the code's.
       FCode = 2;
       MessageText = ExceptionMessage(e);
     }
@@ -104,17 +105,18 @@ bool TivCloseModelByPlaneCutComponentA::TryFillet(TSysModel& model) {
   std::unique_ptr<TvoSliceLayer> layer(SliceModelByPlaneCut(&model, PlanePoint, PlaneNormal));
   const TvoSlice* slice = layer ? NearestSliceInLayer(*layer, PlanePoint) : nullptr;
   if (!slice || !slice->First) return false;
-  TvoFilletComponentA fillet;
-  fillet.OModel = &model;
-  fillet.PlaneNormal = PlaneNormal;
-  fillet.PlanePoint = PlanePoint;
-  fillet.LocalDirection = VectorNormalize3f(
+  TPlaneFilletRequest request;
+  request.Model = &model;
+  request.PlaneNormal = PlaneNormal;
+  request.PlanePoint = PlanePoint;
+  request.LocalDirection = VectorNormalize3f(
       VectorSub3f(VectorSub3f(slice->First->Position, VectorScale3f(PlaneNormal, 0.02f)), PlanePoint));
-  fillet.SetWallDistance(0.01f);
-  fillet.SetPlateauDistance(0.01f);
-  fillet.Extend = Offset;
-  ShareGauge(fillet, 0.2f, 0.9f);
-  return fillet.Execute() != -1;
+  request.WallDistance = 0.01f;
+  request.PlateauDistance = 0.01f;
+  request.Extend = Offset;
+  const std::unique_ptr<TOperationComponent> fillet = MakePlaneFillet(request);
+  ShareGauge(*fillet, 0.2f, 0.9f);
+  return fillet->Execute() != -1;
 }
 
 bool TivCloseModelByPlaneCutComponentA::CutAndCap(TSysModel& model) {

@@ -3,13 +3,12 @@
 #include <cmath>
 
 #include "foundation/math/wyMath3DUnit.h"
+#include "meshops/ScannerCalibrationService.h"
 #include "model/core/SysMeshWalk.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/curves/VeDataPermUnit.h"
 #include "model/search/SysSearchCubes.h"
 #include "platform/Exceptions.h"
-#include "scanner/calibration/kuCalibrationComponentA.h"
-#include "scanner/calibration/kuLaserCalObjBaseUnit.h"
 
 WB_REGISTER_CLASS(TocCheckOcclusionComponentA);
 
@@ -111,21 +110,17 @@ void TocCheckOcclusionComponentA::Run(TSysModel& Model) {
 void TocCheckOcclusionComponentA::SetUpGeometry() {
   calibration_ = Calibration;
   if (!calibration_) {
-    ownedCalibration_ = std::make_unique<TkuCalibrationComponentA>();
-    ownedCalibration_->LoadFromFile(CalibFile);
+    ownedCalibration_ = ScannerCalibrationLoader()(CalibFile);
     calibration_ = ownedCalibration_.get();
   }
-  if (calibration_->LaserModels.empty() || !calibration_->LaserModels[0] || !calibration_->LaserModels[0]->Valid)
-    throw Exception("The calibration has no valid laser model");
-  const TkuLaserCalObjBase& laser = *calibration_->LaserModels[0];
-  laserNormal_ = VectorNormalize3d(laser.GetNormal());
-  const TVector3d s = laser.GetPositionWorld();
+  if (!calibration_->LaserIsValid(0)) throw Exception("The calibration has no valid laser model");
+  laserNormal_ = VectorNormalize3d(calibration_->LaserNormal(0));
+  const TVector3d s = calibration_->LaserPositionWorld(0);
   laserSource_ = ToF(s);
   laserMinus_ = ToF(VectorSub3d(s, VectorScale3d(laserNormal_, LaserHalfWidth)));
   laserPlus_ = ToF(VectorAdd3d(s, VectorScale3d(laserNormal_, LaserHalfWidth)));
   for (int32_t k = 0; k < 2; ++k) {
-    cameraValid_[k] = k < static_cast<int32_t>(calibration_->CameraModels.size()) && calibration_->CameraModels[k] &&
-                      calibration_->CameraModels[k]->Valid;
+    cameraValid_[k] = calibration_->CameraIsValid(k);
     if (!cameraValid_[k]) continue;
     TVector3d c;
     calibration_->GetCameraPosition(k, c);

@@ -22,7 +22,7 @@
 #include "foundation/math/wyMath3DTypes.h"
 #include "model/operations/OperationComponentUnit.h"
 
-class TkuCalibrationComponentA;
+class IScannerCalibration;
 class TExtendedScanData;
 class TSysVertex;
 class TSysFacet;
@@ -43,7 +43,7 @@ class TocCheckOcclusionComponentA : public TOperationComponent {
   // Half width of the laser line in scanner units, strictly between 0 and 5.
   float LaserHalfWidth = 0.65f;
   // Not owned; nil: loaded from CalibFile for the run (and owned).
-  TkuCalibrationComponentA* Calibration = nullptr;
+  IScannerCalibration* Calibration = nullptr;
   // The calibration the scan settings name; the caller copies it in.
   std::string CalibFile;
   // The sight line starts this far from the point.
@@ -92,8 +92,8 @@ class TocCheckOcclusionComponentA : public TOperationComponent {
   TVector3f laserMinus_{}, laserPlus_{};
   TVector3f cameras_[2] = {};
   bool cameraValid_[2] = {false, false};
-  std::unique_ptr<TkuCalibrationComponentA> ownedCalibration_;
-  TkuCalibrationComponentA* calibration_ = nullptr;
+  std::unique_ptr<IScannerCalibration> ownedCalibration_;
+  IScannerCalibration* calibration_ = nullptr;
   std::vector<TSysVertex*> candidates_;
   int32_t passCount_ = 0;
 };

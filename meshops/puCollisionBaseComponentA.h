@@ -55,11 +55,6 @@ class TpuCollisionBaseComponentA : public TOperationComponent {
   // Reorders the list so that each segment is followed by the one whose
   // start lies nearest to its end.
   void SortIntersectionsIntoChains();
-  // Into the current OpenGL context: one line strip, or a tube per segment.
-  void DrawCollisions(int32_t Colour, bool AsLines, float Width);
-  // An arrow 4 long pointing at the cluster with the longest summed
-  // direction, when that is shorter than half of SmallCollisionsLength.
-  void DrawSmallCollisionArrow(int32_t Colour);
 
   TpuFacetIntersectList& GetIntersections() { return *Intersections; }
   TpuSmallCollisionItemList* GetSmallCollisionItems() const { return SmallCollisionItems.get(); }

@@ -12,12 +12,12 @@
 #endif
 
 #include "foundation/math/wyMath3DUnit.h"
+#include "meshops/RegistrationProgressUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/search/wySearchUnit.h"
 #include "platform/Exceptions.h"
 #include "platform/FormatText.h"
 #include "platform/MessageSink.h"
-#include "scanproc/registration/RegistrationProgressUnit.h"
 
 WB_REGISTER_CLASS(TqeRegisterComponentA);
 

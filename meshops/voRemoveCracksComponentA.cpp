@@ -6,6 +6,7 @@
 
 #include "foundation/math/wyMath3DUnit.h"
 #include "geometry/niGeometryHelpersUnit.h"
+#include "meshops/ShapeConstructionServices.h"
 #include "meshops/ibSubModelSelectionComponentA.h"
 #include "meshops/kuClosePlanarHoleComponentA.h"
 #include "meshops/qeCloseHolesComponentC.h"
@@ -13,7 +14,6 @@
 #include "model/core/kuSysCoreUnit.h"
 #include "platform/Exceptions.h"
 #include "platform/Gauge.h"
-#include "tools/puFilletComponentA.h"
 
 namespace {
 
@@ -208,13 +208,12 @@ int32_t TvoRemoveCracksComponentA::Execute() {
           cap.MaxEgdeLength = 2 * deviation + mean;
           if (cap.Execute() == -1) throw Exception(Captions[CaptionPlane]);
           for (const auto& seam : seams) {
-            TpuFilletComponentA fillet;
-            fillet.OModel = &model;
-            fillet.SetEdgeTSysEdge(&seam->Chain);
-            fillet.Radius = 2.5f;
-            fillet.Loops = 20;
-            fillet.Method = fmSmooth;
-            fillet.Execute();
+            TSmoothEdgeFilletRequest request;
+            request.Model = &model;
+            request.Edge = &seam->Chain;
+            request.Radius = 2.5f;
+            request.Loops = 20;
+            MakeSmoothEdgeFillet(request)->Execute();
           }
           TibSubModelSelectionComponentA keep;
           keep.OModel = &model;

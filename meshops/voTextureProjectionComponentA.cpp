@@ -4,18 +4,17 @@
 #include <cctype>
 #include <cmath>
 #include <filesystem>
+#include <memory>
 
 #include "foundation/math/wyMath3DUnit.h"
 #include "geometry/ImageHelpersUnit.h"
+#include "meshops/ScannerCalibrationService.h"
 #include "meshops/TextureAtlasColumns.h"
 #include "model/core/ibSysTexture.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "platform/ByteIO.h"
 #include "platform/CodePage.h"
 #include "platform/Picture.h"
-#include "scanner/calibration/kuCalibrationComponentA.h"
-#include "scanner/calibration/kuCameraModelBaseUnit.h"
-#include "scanner/calibration/kuLinearAxisBaseUnit.h"
 
 WB_REGISTER_CLASS(TvoRegistratedTextureImage);
 WB_REGISTER_CLASS(TvoRegistratedTextureList);
@@ -124,9 +123,11 @@ void TvoTextureProjectionComponentA::SetCalibrationFile(const std::string& Value
   calibrationFile_ = Value;
   calibration_.reset();
   if (!FileExists(Value)) return;
-  auto calibration = std::make_unique<TkuCalibrationComponentA>();
+  // Outside the guard below: a missing loader is no unreadable file.
+  const TScannerCalibrationLoader load = ScannerCalibrationLoader();
+  std::unique_ptr<IScannerCalibration> calibration;
   try {
-    calibration->LoadFromFile(Value);
+    calibration = load(Value);
   } catch (const Exception&) {
     // A file that is not a calibration is no calibration; the run then
     // textures nothing, as without one.
@@ -157,16 +158,13 @@ void TvoTextureProjectionComponentA::ChooseImages(TSysModel& Model, std::vector<
   for (TvoRegistratedTextureImage* image = list_->GetFirst(); image; image = image->GetNext(), ++done) {
     SetProgressPercent(50.0f * done / std::max(images, 1));
     const int32_t camera = image->Camera;
-    if (camera < 0 || camera >= static_cast<int32_t>(calibration_->CameraModels.size())) continue;
-    const auto& model = calibration_->CameraModels[static_cast<size_t>(camera)];
-    if (!model || !model->Valid) continue;
+    if (!calibration_->CameraIsValid(camera)) continue;
     TVector3f d;
     calibration_->GetCameraViewDirection(camera, d);
     // Where the linear axis moved the object for this picture.
     TVector3f shift = {image->Position, 0, 0};
-    const TkuLinearAxisBase* axis = calibration_->LinearAxis.get();
-    if (axis && axis->Valid) {
-      const TVector3d o = axis->Orientation;
+    TVector3d o{};
+    if (calibration_->GetLinearAxisOrientation(o)) {
       const double length = std::sqrt(o.X * o.X + o.Y * o.Y + o.Z * o.Z);
       if (length > 0)
         shift = {static_cast<float>(o.X / length * image->Position), static_cast<float>(o.Y / length * image->Position),

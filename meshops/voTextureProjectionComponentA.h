@@ -18,7 +18,7 @@
 
 #include "model/operations/OperationComponentUnit.h"
 
-class TkuCalibrationComponentA;
+class IScannerCalibration;
 class TPicture;
 class TStream;
 class TTextureHandler;
@@ -134,7 +134,7 @@ class TvoTextureProjectionComponentA : public TOperationComponent {
   // calibration that fails to load or is not valid is dropped.
   void SetCalibrationFile(const std::string& Value);
   // The calibration loaded, nil when none.
-  TkuCalibrationComponentA* Calibration() const { return calibration_.get(); }
+  IScannerCalibration* Calibration() const { return calibration_.get(); }
 
   int32_t TextureWidth = 1024;
   int32_t TextureHeight = 1024;
@@ -166,5 +166,5 @@ class TvoTextureProjectionComponentA : public TOperationComponent {
 
   std::unique_ptr<TvoRegistratedTextureList> list_;
   std::string calibrationFile_;
-  std::unique_ptr<TkuCalibrationComponentA> calibration_;
+  std::unique_ptr<IScannerCalibration> calibration_;
 };

@@ -1,13 +1,14 @@
 #include "meshops/wyCloseModelComponentA.h"
 
 #include <cmath>
+#include <memory>
 
+#include "meshops/ShapeConstructionServices.h"
 #include "meshops/ibSubModelSelectionComponentA.h"
 #include "meshops/kuClosePlanarHoleComponentA.h"
 #include "meshops/wyPlaneCutComponentA.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "platform/Exceptions.h"
-#include "tools/qeCreateLoftComponentB.h"
 
 WB_REGISTER_CLASS(TwyCloseModelComponentA);
 
@@ -54,22 +55,22 @@ void TwyCloseModelComponentA::Run(TSysModel& model) {
   model.AppendModel(cap, /*SelectedOnly=*/false);
   model.BuildVertexFacetLinks(/*UsePool=*/true);
   model.FindBoundaries();
-  TqeCreateLoftComponentB loft;
-  loft.OModel = &model;
-  loft.RefineDecimate = false;
-  loft.NumExtendSelection = 1;
-  loft.Smooth = true;
-  loft.SmoothIterations = 2;
-  loft.SmoothLevel = 0.6f;
-  loft.SplineType = stHermite;
-  loft.OptimizeLoft = true;
-  loft.WeightFactorTop = 0.3f;
-  loft.WeightFactorBottom = 0.3f;
-  if (ReferenceObject) loft.SetReferenceEar(ReferenceObject);
-  ShareGauge(loft, 0.5f, 0.95f);
+  TRimLoftRequest request;
+  request.Model = &model;
+  request.RefineDecimate = false;
+  request.NumExtendSelection = 1;
+  request.Smooth = true;
+  request.SmoothIterations = 2;
+  request.SmoothLevel = 0.6f;
+  request.OptimizeLoft = true;
+  request.WeightFactorTop = 0.3f;
+  request.WeightFactorBottom = 0.3f;
+  request.ReferenceEar = ReferenceObject;
+  const std::unique_ptr<TOperationComponent> loft = MakeRimLoft(request);
+  ShareGauge(*loft, 0.5f, 0.95f);
   // A loft that could not be made leaves the cap standing apart; the
   // caller sees the open rims.
-  loft.Execute();
+  loft->Execute();
   model.RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/true);
   SetProgressPercent(100);
 }

@@ -10,7 +10,6 @@
 #include "model/core/SysMeshWalk.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/operations/kuMeshCleanUpUnit.h"
-#include "view/voOpenGLUtilUnit.h"
 
 WB_REGISTER_CLASS(TwyOptimiseMeshComponentA);
 
@@ -167,18 +166,4 @@ bool TwyOptimiseMeshComponentA::SplitNeedle(TSysFacet* F, bool Preview) {
   TSysFacet* n2 = model.AddFacet(added, y, v1);
   for (TSysFacet* f : {F, s, t, n1, n2}) RecalcFacetNormal(f);
   return true;
-}
-
-void TwyOptimiseMeshComponentA::DrawState() {
-  if (vertex_ == nullptr) return;
-  DrawSphere3D(vertex_->Position(), RGBColor(255, 0, 0), 10, 0.3f);
-  if (facet_ == nullptr) return;
-  DrawFacetEdgeArrows(facet_, RGBColor(128, 128, 128), RGBColor(255, 0, 0));
-  std::fill(std::begin(preview_), std::end(preview_), nullptr);
-  previewPoint_ = {0, 0, 0};
-  SplitNeedle(facet_, /*Preview=*/true);
-  const TColor colours[4] = {RGBColor(0, 255, 255), RGBColor(128, 0, 0), RGBColor(0, 128, 0), RGBColor(0, 0, 255)};
-  for (int i = 0; i < 4; ++i)
-    if (preview_[i]) DrawSphere3D(preview_[i]->Position(), colours[i], 10, 0.2f);
-  if (VectorLength3f(previewPoint_) > 0.01f) DrawSphere3D(previewPoint_, RGBColor(255, 255, 0), 10, 0.4f);
 }

@@ -36,9 +36,6 @@ class TwyOptimiseMeshComponentA : public TOperationComponent {
   void Restart();
   // Count facet steps; -1 once no vertex is left, else 0.
   int32_t Step(int32_t Count);
-  // A red sphere at the current vertex, the current facet's edges (grey
-  // shafts, red heads) and the split preview of the current facet.
-  void DrawState();
 
   // Splits F, a facet of the current vertex, where it is a needle there (see
   // above); with Preview nothing changes and the split's corners and point
@@ -63,6 +60,10 @@ class TwyOptimiseMeshComponentA : public TOperationComponent {
   }
 
  private:
+  // The step display (view/drawing/wyOptimiseMeshComponentADraw.h) makes the
+  // split preview it shows.
+  friend void DrawState(TwyOptimiseMeshComponentA& Component);
+
   TSysVertex* vertex_ = nullptr;
   TSysFacet* facet_ = nullptr;
   // Where facet_ stands in the vertex's links.

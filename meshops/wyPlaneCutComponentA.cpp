@@ -14,6 +14,7 @@
 #include "model/core/SysScratch.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/operations/kuMeshCleanUpUnit.h"
+#include "platform/LinkedRegistrar.h"
 
 WB_REGISTER_CLASS(TwyPlaneCutComponentA);
 
@@ -200,7 +201,21 @@ class TWholeCut {
   const TVector3f point_, normal_;
 };
 
+// The plane cut that the geometry's plane-cut sections make.
+int32_t CutModelByPlane(TSysModel& Model, const TVector3f& PlanePoint, const TVector3f& PlaneNormal,
+                        std::string& MessageText) {
+  TwyPlaneCutComponentA cut;
+  cut.OModel = &Model;
+  cut.PlanePoint = PlanePoint;
+  cut.PlaneNormal = PlaneNormal;
+  const int32_t result = cut.Execute();
+  MessageText = cut.MessageText;
+  return result;
+}
+
 }  // namespace
+
+WB_LINKED_REGISTRAR(wyPlaneCutComponentA, RegisterModelPlaneCut(&CutModelByPlane));
 
 int32_t TwyPlaneCutComponentA::Execute() {
   std::unique_ptr<TSysModel> before;

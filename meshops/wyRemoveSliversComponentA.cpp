@@ -8,7 +8,6 @@
 #include "model/core/SysMeshWalk.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/operations/kuMeshCleanUpUnit.h"
-#include "view/voOpenGLUtilUnit.h"
 
 WB_REGISTER_CLASS(TwyRemoveSliversComponentA);
 
@@ -176,11 +175,4 @@ bool TwyRemoveSliversComponentA::SplitPairAtCentre(TSysFacet* F, TSysFacet* G, T
   if (added == nullptr) return false;
   FlipPassAroundVertex(added, MaxNormalChange);
   return true;
-}
-
-void TwyRemoveSliversComponentA::DrawState() const {
-  if (vertex_ == nullptr) return;
-  if (facet_) DrawFacetEdgeArrows(facet_, RGBColor(255, 255, 0), RGBColor(255, 0, 0));
-  if (neighbour_) DrawFacetEdgeArrows(neighbour_, RGBColor(255, 255, 0), RGBColor(0, 0, 255));
-  DrawSphere3D(vertex_->Position(), RGBColor(0, 128, 0), 10, 0.1f);
 }

@@ -37,10 +37,6 @@ class TwyRemoveSliversComponentA : public TOperationComponent {
   int32_t StartIteration();
   // One facet of the current vertex; -1 once the pass is through, else 0.
   int32_t Step();
-  // With a current vertex: the current facet's edges (yellow shafts, red
-  // heads), the neighbour's (yellow, blue heads), a dark-green sphere at the
-  // vertex.
-  void DrawState() const;
 
   // The first facet of V's list other than F that holds the vertex after V
   // in F; nil when none.

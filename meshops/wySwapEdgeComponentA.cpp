@@ -29,7 +29,3 @@ int32_t TwySwapEdgeComponentA::Step() {
   current_ = TModelTail::Next(*OModel, current_);
   return 0;
 }
-
-void TwySwapEdgeComponentA::DrawState() const {
-  if (current_) DrawFacetEdgeArrows(current_, RGBColor(255, 255, 0), RGBColor(255, 0, 0));
-}

@@ -30,8 +30,6 @@ class TwySwapEdgeComponentA : public TOperationComponent {
   void Restart();
   // One facet; -1 once the pass is through, else 0.
   int32_t Step();
-  // The current facet's edges as arrows (yellow shafts, red heads).
-  void DrawState() const;
   TSysFacet* CurrentFacet() const { return current_; }
 
   // Degrees.

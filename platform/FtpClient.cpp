@@ -182,6 +182,21 @@ bool ParseDosLine(std::string_view line, TFtpListEntry& entry) {
   return true;
 }
 
+// The last refusal (a 4xx or 5xx reply line) among the server's lines.
+void NoteRefusal(std::string& refusal, std::string_view text) {
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(start, end - start);
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
+    if (line.size() >= 4 && (line[0] == '4' || line[0] == '5') && IsDigits(line.substr(0, 3)) &&
+        (line[3] == ' ' || line[3] == '-') && !HasControlCharacter(line))
+      refusal = TextExcerpt(line, 200);
+    start = end + 1;
+  }
+}
+
 void CloseQuietly(int& fd) {
   if (fd < 0) return;
   static const char kQuit[] = "QUIT\r\n";
@@ -319,6 +334,10 @@ struct TFtpClient::TSession {
   TFtpWorkMode Mode = TFtpWorkMode::wmRead;
   int64_t Reported = -1;
   std::exception_ptr Failure;
+  bool Cancelled = false;
+  // The server's last refusal (a 4xx or 5xx reply) of the step: its own
+  // reason, which curl's error text leaves out.
+  std::string Refusal;
   ~TSession() {
     if (Curl) curl_easy_cleanup(Curl);
   }
@@ -398,6 +417,8 @@ void TFtpClient::Reset() {
   session_->Error[0] = '\0';
   session_->Reported = -1;
   session_->Failure = nullptr;
+  session_->Cancelled = false;
+  session_->Refusal.clear();
   curl_easy_setopt(c, CURLOPT_ERRORBUFFER, session_->Error);
   curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "ftp");
@@ -405,15 +426,45 @@ void TFtpClient::Reset() {
   curl_easy_setopt(c, CURLOPT_PASSWORD, Password.c_str());
   curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(TimeoutMs));
   curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, static_cast<long>((TimeoutMs + 999) / 1000));
-  if (OnWork) {
+  if (LowSpeedLimit > 0 && LowSpeedTime > 0) {
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(LowSpeedLimit));
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, static_cast<long>(LowSpeedTime));
+  }
+  if (TimeLimit > 0) curl_easy_setopt(c, CURLOPT_TIMEOUT, static_cast<long>(TimeLimit));
+  // A server that refuses an upload half way (a full disk) may cut the data
+  // connection before curl reads its reply: the reply still waits on the
+  // control connection when curl closes it.
+  curl_easy_setopt(c, CURLOPT_CLOSESOCKETDATA, session_.get());
+  curl_easy_setopt(
+      c, CURLOPT_CLOSESOCKETFUNCTION, +[](void* p, curl_socket_t socket) -> int {
+        auto& s = *static_cast<TSession*>(p);
+        char pending[2048];
+        const ssize_t got = ::recv(socket, pending, sizeof pending, MSG_DONTWAIT);
+        if (got > 0 && s.Refusal.empty()) NoteRefusal(s.Refusal, std::string_view(pending, static_cast<size_t>(got)));
+        return ::close(socket);
+      });
+  // The server's replies, for its reason when it refuses a step.
+  curl_easy_setopt(c, CURLOPT_HEADERDATA, session_.get());
+  curl_easy_setopt(
+      c, CURLOPT_HEADERFUNCTION, +[](char* data, size_t size, size_t count, void* p) -> size_t {
+        auto& s = *static_cast<TSession*>(p);
+        const size_t bytes = size * count;
+        NoteRefusal(s.Refusal, std::string_view(data, bytes));
+        return bytes;
+      });
+  if (OnWork || Cancel) {
     curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(c, CURLOPT_XFERINFODATA, this);
     curl_easy_setopt(
         c, CURLOPT_XFERINFOFUNCTION, +[](void* p, curl_off_t, curl_off_t dlnow, curl_off_t, curl_off_t ulnow) -> int {
           auto* self = static_cast<TFtpClient*>(p);
           TSession& s = *self->session_;
+          if (self->Cancel && self->Cancel->load()) {
+            s.Cancelled = true;
+            return 1;
+          }
           const int64_t count = s.Mode == TFtpWorkMode::wmWrite ? ulnow : dlnow;
-          if (count == s.Reported) return 0;
+          if (count == s.Reported || !self->OnWork) return 0;
           s.Reported = count;
           try {
             self->OnWork(s.Mode, count);
@@ -429,9 +480,11 @@ void TFtpClient::Reset() {
 void TFtpClient::Perform(const std::string& url) {
   CURL* c = session_->Curl;
   curl_easy_setopt(c, CURLOPT_URL, url.c_str());
+  if (Cancel && Cancel->load()) throw EFtpCancelled("The transfer was cancelled");
   const CURLcode code = curl_easy_perform(c);
   if (session_->Failure) std::rethrow_exception(session_->Failure);
   if (code == CURLE_OK) return;
+  if (session_->Cancelled) throw EFtpCancelled("The transfer was cancelled");
   if (code == CURLE_LOGIN_DENIED) throw EFtpLoginError(ErrorText(code));
   throw EFtpError(ErrorText(code));
 }
@@ -439,7 +492,43 @@ void TFtpClient::Perform(const std::string& url) {
 std::string TFtpClient::ErrorText(int code) const {
   std::string text = session_ && session_->Error[0] ? std::string(session_->Error)
                                                     : std::string(curl_easy_strerror(static_cast<CURLcode>(code)));
+  if (code == CURLE_OPERATION_TIMEDOUT) {
+    // Stalled or too slow: which limit it was stands in curl's text.
+    text = "The transfer stalled or took too long (" + text + ")";
+  }
+  if (session_ && !session_->Refusal.empty() && text.find(session_->Refusal) == std::string::npos)
+    text += " - the server answered \"" + session_->Refusal + "\"";
   return Scrub(std::move(text));
+}
+
+void TFtpClient::Commands(const std::vector<std::string>& commands) {
+  curl_slist* list = nullptr;
+  for (const std::string& command : commands) list = curl_slist_append(list, command.c_str());
+  Reset();
+  curl_easy_setopt(session_->Curl, CURLOPT_QUOTE, list);
+  curl_easy_setopt(session_->Curl, CURLOPT_NOBODY, 1L);
+  try {
+    Perform(DirUrl(dirs_, absolute_));
+  } catch (...) {
+    curl_easy_setopt(session_->Curl, CURLOPT_QUOTE, nullptr);
+    curl_slist_free_all(list);
+    throw;
+  }
+  curl_easy_setopt(session_->Curl, CURLOPT_QUOTE, nullptr);
+  curl_slist_free_all(list);
+}
+
+void TFtpClient::Rename(const std::string& remoteName, const std::string& newName) {
+  Require();
+  CheckRemoteName(remoteName);
+  CheckRemoteName(newName);
+  Commands({"RNFR " + PathFromRoot(remoteName), "RNTO " + PathFromRoot(newName)});
+}
+
+void TFtpClient::Delete(const std::string& remoteName) {
+  Require();
+  CheckRemoteName(remoteName);
+  Commands({"DELE " + PathFromRoot(remoteName)});
 }
 
 std::string TFtpClient::Scrub(std::string text) const {
@@ -462,39 +551,27 @@ void TFtpClient::ChangeDir(const std::string& folder) {
   absolute_ = absolute || absolute_;
 }
 
+std::string TFtpClient::PathFromRoot(const std::string& relative) const {
+  if (!relative.empty() && relative.front() == '/') return "/" + Join(SplitFolder(relative));
+  // Commands run before the session walks to the URL's folder, so they name
+  // their file or folder from the root.
+  std::string base = absolute_ ? "/" : std::string();
+  if (!absolute_) {
+    char* entry = nullptr;
+    if (curl_easy_getinfo(session_->Curl, CURLINFO_FTP_ENTRY_PATH, &entry) == CURLE_OK && entry) base = entry;
+  }
+  if (!base.empty() && base.back() != '/') base += '/';
+  std::vector<std::string> parts = dirs_;
+  for (std::string& part : SplitFolder(relative)) parts.push_back(std::move(part));
+  return base + Join(parts);
+}
+
 void TFtpClient::MakeDir(const std::string& folder) {
   Require();
   CheckFolderText(folder);
-  std::string path;
-  if (!folder.empty() && folder.front() == '/') {
-    path = "/" + Join(SplitFolder(folder));
-  } else {
-    // The command runs before the session walks to the URL's folder, so it
-    // names the folder from the root.
-    std::string base = absolute_ ? "/" : std::string();
-    if (!absolute_) {
-      char* entry = nullptr;
-      if (curl_easy_getinfo(session_->Curl, CURLINFO_FTP_ENTRY_PATH, &entry) == CURLE_OK && entry) base = entry;
-    }
-    if (!base.empty() && base.back() != '/') base += '/';
-    std::vector<std::string> parts = dirs_;
-    for (std::string& part : SplitFolder(folder)) parts.push_back(std::move(part));
-    path = base + Join(parts);
-  }
+  const std::string path = PathFromRoot(folder);
   if (HasControlCharacter(path)) throw EFtpError("The folder name holds control characters");
-  Reset();
-  curl_slist* commands = curl_slist_append(nullptr, ("MKD " + path).c_str());
-  curl_easy_setopt(session_->Curl, CURLOPT_QUOTE, commands);
-  curl_easy_setopt(session_->Curl, CURLOPT_NOBODY, 1L);
-  try {
-    Perform(DirUrl(dirs_, absolute_));
-  } catch (...) {
-    curl_easy_setopt(session_->Curl, CURLOPT_QUOTE, nullptr);
-    curl_slist_free_all(commands);
-    throw;
-  }
-  curl_easy_setopt(session_->Curl, CURLOPT_QUOTE, nullptr);
-  curl_slist_free_all(commands);
+  Commands({"MKD " + path});
 }
 
 void TFtpClient::Put(const std::string& localFile, const std::string& remoteName) {

@@ -12,6 +12,7 @@
 // the command line (control characters) are refused before anything is
 // sent.
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -24,6 +25,8 @@
 WB_DECLARE_EXCEPTION(EFtpError, Exception);
 // The server refused the user name or the password.
 WB_DECLARE_EXCEPTION(EFtpLoginError, EFtpError);
+// The transfer was cancelled (see TFtpClient::Cancel).
+WB_DECLARE_EXCEPTION(EFtpCancelled, EFtpError);
 
 enum class TFtpWorkMode { wmRead, wmWrite };
 // The bytes moved so far by the transfer now running.
@@ -56,6 +59,15 @@ class TFtpClient {
   TFtpWorkEvent OnWork;
   // For the connect and for each answer the server owes.
   int32_t TimeoutMs = 20000;
+  // A transfer that moves fewer than LowSpeedLimit bytes a second for
+  // LowSpeedTime seconds has stalled and fails; one that takes longer than
+  // TimeLimit seconds fails too (0 switches either off). They hold for every
+  // step, the listing and the folder changes included.
+  int32_t LowSpeedLimit = 0;
+  int32_t LowSpeedTime = 0;
+  int32_t TimeLimit = 0;
+  // Set from any thread, it ends the step under way with EFtpCancelled.
+  const std::atomic<bool>* Cancel = nullptr;
 
   // Without Login: opens a TCP connection and reads the greeting (EFtpError
   // unless the server is ready). With Login: logs in (EFtpLoginError when
@@ -77,6 +89,11 @@ class TFtpClient {
   // Stores LocalFile as RemoteName in the current folder, replacing a file of
   // that name.
   void Put(const std::string& localFile, const std::string& remoteName);
+  // Renames a file of the current folder, replacing a file of the new name
+  // where the server allows that.
+  void Rename(const std::string& remoteName, const std::string& newName);
+  // Deletes a file of the current folder.
+  void Delete(const std::string& remoteName);
   // Retrieves RemoteName of the current folder into LocalFile from its first
   // byte. Without Overwrite an existing LocalFile is an error. A file larger
   // than MaxSize bytes (when MaxSize >= 0) is refused.
@@ -90,6 +107,11 @@ class TFtpClient {
   std::string HostPort() const;
   std::string DirUrl(const std::vector<std::string>& dirs, bool absolute) const;
   void Perform(const std::string& url);
+  // Runs the commands without a transfer.
+  void Commands(const std::vector<std::string>& commands);
+  // A name of the current folder (or a path below it) as a path from the
+  // server's root.
+  std::string PathFromRoot(const std::string& relative) const;
   std::string ErrorText(int code) const;
   std::string Scrub(std::string text) const;
   void Require() const;

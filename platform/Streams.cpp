@@ -1,11 +1,15 @@
 #include "platform/Streams.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <utility>
 
@@ -204,10 +208,26 @@ std::string TemporaryNameBeside(const std::string& target) {
   return target + suffix;
 }
 
+// The partial file exists, for its owner alone, before the stream opens it:
+// what it will hold may be private, and the folder may be open to others.
+std::string CreatedPrivately(const std::string& name) {
+  const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd >= 0) ::close(fd);
+  return name;
+}
+
+// The permissions a new file gets from the process's mask.
+mode_t NewFileMode() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("Umask:", 0) == 0) return 0666 & ~static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8));
+  return 0644;
+}
+
 }  // namespace
 
 TSafeFileStream::TSafeFileStream(const std::string& fileName)
-    : TFileStream(TemporaryNameBeside(fileName), TFileMode::fmCreate), target_(fileName) {
+    : TFileStream(CreatedPrivately(TemporaryNameBeside(fileName)), TFileMode::fmCreate), target_(fileName) {
   temporary_ = FileName();
 }
 
@@ -235,6 +255,9 @@ void TSafeFileStream::Finish() {
 void TSafeFileStream::Commit() {
   if (committed_) return;
   Finish();
+  struct stat replaced {};
+  const mode_t mode = ::stat(target_.c_str(), &replaced) == 0 ? (replaced.st_mode & 07777) : NewFileMode();
+  ::chmod(temporary_.c_str(), mode);
   if (std::rename(temporary_.c_str(), target_.c_str()) != 0) {
     int error = errno;
     throw EFCreateError("Cannot create file \"" + target_ + "\". " + SystemReason(error));

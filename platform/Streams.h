@@ -125,7 +125,9 @@ class TFileStream : public TStream {
 
 // Writes a new file beside the target and moves it into place on Commit, so
 // that a failed or interrupted save never destroys what was saved before.
-// Without Commit the partial file is removed.
+// Without Commit the partial file is removed. The partial file is readable
+// by its owner alone; in place it takes the permissions of the file it
+// replaces, or those of a new file.
 class TSafeFileStream : public TFileStream {
  public:
   explicit TSafeFileStream(const std::string& fileName);

@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -102,6 +103,7 @@ void TTcpClientSocket::Open() {
   }
   fd_ = fd;
   ++connection_;
+  connectDeadline_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(ConnectTimeoutMs);
   if (result == 0) {
     connected_ = true;
     if (OnConnect) OnConnect(*this);
@@ -145,11 +147,27 @@ void TTcpClientSocket::HandleReady(bool Readable, bool Writable) {
   Drop();
 }
 
+bool TTcpClientSocket::CheckConnectTimeout() {
+  if (fd_ < 0 || connected_ || ConnectTimeoutMs <= 0 || std::chrono::steady_clock::now() < connectDeadline_)
+    return false;
+  ::close(fd_);
+  fd_ = -1;
+  Fail(TErrorEvent::eeConnect, ETIMEDOUT);
+  return true;
+}
+
 bool TTcpClientSocket::Poll(int TimeoutMs) {
   if (fd_ < 0) return false;
+  if (CheckConnectTimeout()) return true;
+  int wait = TimeoutMs;
+  if (!connected_ && ConnectTimeoutMs > 0) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(connectDeadline_ - std::chrono::steady_clock::now());
+    wait = static_cast<int>(std::clamp<int64_t>(left.count() + 1, 0, TimeoutMs < 0 ? INT32_MAX : TimeoutMs));
+  }
   pollfd watch{fd_, static_cast<short>(POLLIN | (WantsWrite() ? POLLOUT : 0)), 0};
-  int ready = ::poll(&watch, 1, TimeoutMs);
-  if (ready <= 0) return false;
+  int ready = ::poll(&watch, 1, wait);
+  if (ready <= 0) return CheckConnectTimeout();
   HandleReady((watch.revents & (POLLIN | POLLHUP | POLLERR)) != 0, (watch.revents & (POLLOUT | POLLERR)) != 0);
   return true;
 }

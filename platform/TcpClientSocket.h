@@ -5,6 +5,7 @@
 // disconnect events; failures raise the error event with their kind. What
 // the error handler leaves in ErrorCode is raised as ESocketError.
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -30,6 +31,10 @@ class TTcpClientSocket : public TByteChannel {
 
   std::string Address;
   int Port = DefaultScanServerPort;
+  // How long a connect may take before it fails as a connect error with
+  // ETIMEDOUT; 0 leaves it to the system (minutes for a peer that never
+  // answers).
+  int ConnectTimeoutMs = 0;
 
   std::function<void(TTcpClientSocket&)> OnConnect;
   std::function<void(TTcpClientSocket&)> OnRead;
@@ -49,7 +54,11 @@ class TTcpClientSocket : public TByteChannel {
   bool WantsWrite() const { return fd_ >= 0 && !connected_; }
   void HandleReady(bool Readable, bool Writable);
   // Waits up to TimeoutMs for readiness and handles it; False on time-out.
+  // A connect whose time is up fails here.
   bool Poll(int TimeoutMs);
+  // Fails a connect whose time is up (the caller's timer calls it); True
+  // when it did.
+  bool CheckConnectTimeout();
 
   size_t ReadBytes(uint8_t* Target, size_t Count) override;
   int64_t WriteBytes(const uint8_t* Data, size_t Count) override;
@@ -62,5 +71,6 @@ class TTcpClientSocket : public TByteChannel {
 
   int fd_ = -1;
   bool connected_ = false;
+  std::chrono::steady_clock::time_point connectDeadline_{};
   uint64_t connection_ = 0;
 };

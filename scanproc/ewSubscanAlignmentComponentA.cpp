@@ -19,6 +19,7 @@
 #include "platform/Exceptions.h"
 #include "platform/Reflection.h"
 #include "scanner/calibration/kuCalibrationComponentA.h"
+#include "scanner/planning/PlanningScanProcessingUnit.h"
 #include "scanproc/kuTriangulateNeighbourComponentA.h"
 #include "scanproc/quality/ijPointCloudQualityComponentA.h"
 
@@ -80,6 +81,30 @@ void RefreshFacets(TSysModel& m) {
   m.RecalcNormals(nullptr, true, false);
   m.Facets.FreeSearchCube();
 }
+
+// The motion planner aligns the sub-scans of its prescan with a few
+// iterations and a coarse cut-off.
+TPlanningSubscanAlignmentPtr NewPlanningAlignment(TkuCalibrationComponentA* calibration) {
+  TPlanningSubscanAlignmentPtr alignment(new TewSubscanAlignmentComponentA(),
+                                         [](TewSubscanAlignmentComponentA* a) { delete a; });
+  alignment->MaxIterations = 3;
+  alignment->CutOff = 1.0;
+  alignment->AxisBasedAlignment = false;
+  alignment->Calibration = calibration;
+  return alignment;
+}
+
+void AlignPlanningScan(TewSubscanAlignmentComponentA& alignment, TSysModel& model,
+                       TkuCalibrationComponentA* calibration) {
+  alignment.IModel = nullptr;
+  alignment.OModel = &model;
+  alignment.Calibration = calibration;
+  // A failed alignment leaves the points where they were.
+  alignment.Execute();
+}
+
+[[maybe_unused]] const bool kPlanningRegistered =
+    (RegisterPlanningSubscanAlignment({NewPlanningAlignment, AlignPlanningScan}), true);
 
 }  // namespace
 

@@ -23,6 +23,7 @@
 #include "platform/Exceptions.h"
 #include "platform/Gauge.h"
 #include "platform/Reflection.h"
+#include "scanner/planning/PlanningScanProcessingUnit.h"
 
 WB_REGISTER_CLASS(TijReduceComponentA);
 
@@ -42,6 +43,32 @@ const TScanData& QualityData(const TSysVertex* V) {
 }
 
 int32_t RoundedQuality(const TSysVertex* V) { return static_cast<int32_t>(std::nearbyint(QualityData(V).ScanQuality)); }
+
+// The motion planner thins its prescan to half-millimetre clusters of at
+// least five points.
+TPlanningQualityReducerPtr NewPlanningReducer() {
+  TPlanningQualityReducerPtr reducer(new TijReduceComponentA(), [](TijReduceComponentA* r) { delete r; });
+  reducer->PointDistance = 0.5f;
+  reducer->MinClusterSize = 5;
+  return reducer;
+}
+
+void ReducePlanningScan(TijReduceComponentA& reducer, TSysModel& model, TSysModel& points) {
+  reducer.IModel = &model;
+  reducer.OModel = &points;
+  reducer.Execute();
+}
+
+void SetPlanningSelection(TijReduceComponentA& reducer, bool selection) { reducer.Selection = selection; }
+
+void TriangulatePlanningScan(TSysModel& points, TSysModel& model, TwyTriangulateComponentA& triangulator) {
+  TriangulatePoints(0, &points, &model, -1, false, 0.3, false, true, triangulator);
+}
+
+[[maybe_unused]] const bool kPlanningRegistered =
+    (RegisterPlanningPointProcessing(
+         {NewPlanningReducer, ReducePlanningScan, SetPlanningSelection, TriangulatePlanningScan}),
+     true);
 
 }  // namespace
 
@@ -246,9 +273,16 @@ void TijReduceComponentA::ThinOutput(TSysModel& Output) {
 int32_t TijReduceComponentA::Execute() {
   if (OModel == nullptr) return 0;
   TSysModel& output = *OModel;
+  // The input given as the output too is read from a copy, or emptying the
+  // output would leave nothing to reduce.
+  std::unique_ptr<TSysModel> inputCopy;
+  if (IModel == OModel) {
+    inputCopy = std::make_unique<TSysModel>();
+    inputCopy->Assign(*IModel);
+  }
   output.ClearMesh();
   if (IModel == nullptr) return 0;
-  TSysModel& input = *IModel;
+  TSysModel& input = inputCopy ? *inputCopy : *IModel;
   if (CombineQualities && OptimalReduce) {
     OptimalReduction(input, output);
     ThinOutput(output);

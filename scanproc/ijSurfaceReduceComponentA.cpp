@@ -246,14 +246,22 @@ void TijSurfaceReduceComponentA::ReducePass(TRun& Run, float Floor) {
 int32_t TijSurfaceReduceComponentA::Execute() {
   if (OModel == nullptr) return 0;
   SetProgressPercent(0);
+  // The scan given as the output too is read from a copy, or emptying the
+  // output would leave nothing to reduce.
+  std::unique_ptr<TSysModel> inputCopy;
+  if (IModel == OModel) {
+    inputCopy = std::make_unique<TSysModel>();
+    inputCopy->Assign(*IModel);
+  }
+  TSysModel* input = inputCopy ? inputCopy.get() : IModel;
   OModel->Clear();
-  if (IModel == nullptr || IModel->Vertices.Count == 0) {
+  if (input == nullptr || input->Vertices.Count == 0) {
     SetProgressPercent(100);
     return 0;
   }
   if (!(PointDistance > 0) || !std::isfinite(PointDistance))
     throw Exception("The point distance must be a positive number.");
-  BuildWorkModel(*IModel);
+  BuildWorkModel(*input);
   TRun run;
   run.R = PointDistance;
   run.LastProgress = ProgressStart;

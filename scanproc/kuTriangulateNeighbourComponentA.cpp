@@ -5,13 +5,13 @@
 #include <limits>
 
 #include "foundation/math/wyMath3DUnit.h"
+#include "meshops/ymUtilUnit.h"
 #include "model/core/SysMeshWalk.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/curves/VeDataPermUnit.h"
 #include "platform/Reflection.h"
 #include "scanner/calibration/kuCalibrationComponentA.h"
 #include "scanner/calibration/kuLaserCalObjBaseUnit.h"
-#include "scanproc/ymUtilUnit.h"
 
 TExtendedScanData* ExtendedScanDataOf(const TSysVertex* Vertex) {
   if (Vertex == nullptr || Vertex->Data == nullptr || Vertex->Data->Kind() != vdkExtendedScanData) return nullptr;

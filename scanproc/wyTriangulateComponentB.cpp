@@ -20,7 +20,6 @@ WB_REGISTER_CLASS(TwyTriangulateComponentB);
 namespace {
 
 constexpr char kInvalidPoint[] = "The point cloud holds a point with an invalid coordinate.";
-constexpr char kNoStart[] = "Not enough staring vertices";
 // Points closer than this are one point for the tests below.
 constexpr double kCoincident = 1e-9;
 
@@ -205,7 +204,7 @@ bool TwyTriangulateComponentB::Start(TSysModel& Model) {
     }
   }
   if (v2 == nullptr) {
-    MessageDlgWide(kNoStart, TMsgDlgType::mtError, mbOK);
+    if (ShowStartFailure) MessageDlgWide(kNoStartText, TMsgDlgType::mtError, mbOK);
     return false;
   }
   const TVector3d n = VectorCross3d(VectorSub3d(P3(v1), P3(seed)), VectorSub3d(P3(v2), P3(seed)));

@@ -47,9 +47,13 @@ class TwyTriangulateComponentB : public TPersistent {
   // coordinate, before anything in the model changes.
   void Prepare(TSysModel& Model, TGauge* Gauge, int32_t ProgressFrom, int32_t ProgressTo);
   // Makes the seed triangle when the front is empty. False, after the message
-  // "Not enough staring vertices" through the message sink, when there is no
-  // seed point or it has fewer than two neighbours.
+  // kNoStartText through the message sink (unless ShowStartFailure is off),
+  // when there is no seed point or it has fewer than two neighbours.
   bool Start(TSysModel& Model);
+  static constexpr const char* kNoStartText = "Not enough staring vertices";
+  // Off for a caller that reports a failed start itself, such as a rebuild
+  // that nobody watches and that must not wait for an answer.
+  bool ShowStartFailure = true;
   // Works on the current front edge; false when the front is exhausted or
   // has stalled.
   bool Step(TSysModel& Model);

@@ -156,7 +156,8 @@ void TekSkinScanning::PrepareSuperstructureScan() {
   if (TScanSubTree* merged = SubTree(6)) ClearModelsFrom(merged->SourceItem);
   OfferImplantRegistration();
   if (FScanForm) {
-    forms.SetControlValue(FScanForm, "EditDiameter", "65");
+    FPromptDiameter = "65";
+    forms.SetControlValue(FScanForm, "EditDiameter", FPromptDiameter);
     forms.SetControlValue(FScanForm, "EditBottom", "30");
     forms.SetControlValue(FScanForm, "EditHeight", "50");
     forms.SetControlValue(FScanForm, "Edit_SequenceFile", "Server\\Teeth\\Swing\\Implant prescan.txt");
@@ -176,6 +177,21 @@ void TekSkinScanning::PrepareSuperstructureScan() {
     forms.SetControlValue(FScanForm, "EditLinearAxisSpeed", std::to_string(static_cast<int32_t>(std::lround(speed))));
   }
   if (TScanSubTree* work = SubTree(0)) ClearModelsFrom(work->SourceItem);
+}
+
+void TekSkinScanning::KeepPromptDiameter() {
+  const std::string diameter = FPromptDiameter;
+  FPromptDiameter.clear();
+  if (diameter.empty() || !FScanForm) return;
+  ISkinForms& forms = Host().Forms();
+  const double applied = SettingNumber(forms.ControlValue(FScanForm, "EditDiameter"));
+  const double speed = SettingNumber(forms.ControlValue(FScanForm, "EditRotationSpeed"));
+  const double wanted = SettingNumber(diameter);
+  forms.SetControlValue(FScanForm, "EditDiameter", diameter);
+  // The settings give the rotation speed in inverse proportion to the
+  // diameter they set.
+  if (applied > 0 && wanted > 0)
+    forms.SetControlValue(FScanForm, "EditRotationSpeed", FormatGeneral(speed * applied / wanted));
 }
 
 void TekSkinScanning::OfferImplantRegistration() {

@@ -26,6 +26,7 @@
 #include "platform/FormatText.h"
 #include "platform/MessageSink.h"
 #include "platform/Reflection.h"
+#include "scanproc/features/ORegisterFeatureUnit.h"
 #include "scanproc/features/OTeethScanMergeFeatureUnit.h"
 #include "scanproc/features/OTeethScanRegisterFeatureUnit.h"
 #include "skins/EKSkinScanningUnit.h"
@@ -174,6 +175,13 @@ void TekSkinScanning::PromptRestorationObject(int32_t defaultPicture, uint8_t pr
     }
   }
   FDieRegistrationBegun = false;
+  // The casts' registrations belong to the orthodontic flow, which may have
+  // turned them on in this session: a restoration's cast passes them
+  // unregistered, or its saved cast would be moved onto a two-sided model.
+  for (int32_t index : {1, 2})
+    if (TScanSubTree* sub = SubTree(index))
+      for (TObject* registration : {sub->TwoSideRegister, sub->CastAutoRegister})
+        if (auto* reg = dynamic_cast<TORegisterFeature*>(registration)) reg->SkipRegistration = true;
   // The impression's answer is for the bridge scanned on it next.
   if (object != kBridgeAfterImpressionObject) FRegisterToPreviousImpression = false;
   FScanObject = object;

@@ -2,6 +2,7 @@
 
 #include "features/AssyFormUnit.h"
 #include "features/FeatureInterfaceUnit.h"
+#include "features/OModelLinkFeatureUnit.h"
 #include "features/PModelFeatureUnit.h"
 #include "foundation/persistence/XMLUtilUnit.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
@@ -15,7 +16,6 @@
 #include "platform/NumberText.h"
 #include "platform/Reflection.h"
 #include "scanner/calibration/kuCalibrationComponentA.h"
-#include "scanproc/features/OModelLinkFeatureUnit.h"
 #include "scanproc/quality/ijPointCloudQualityComponentA.h"
 #include "scanproc/ymImplantRegistrationUnit.h"
 #include "skins/AgentScanInformationUnit.h"

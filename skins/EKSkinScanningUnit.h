@@ -458,6 +458,10 @@ class TekSkinScanning : public TSkin, public IScanWorkflow {
   void PrepareCastCylindersScan();
   void PrepareCastSuperstructureScan();
   void PrepareSuperstructureScan();
+  // After the scan settings are applied: the object diameter the prompt set
+  // goes back on the scan form (the settings set their own), the rotation
+  // speed following it as the settings tie it to the diameter.
+  void KeepPromptDiameter();
   // The cylinder CAD model of the scan settings (asked for when the file is
   // missing) into the implant manager and sub-tree 5; raises "Cylinder CAD
   // model cannot be loaded." when it holds no facets.
@@ -618,6 +622,8 @@ class TekSkinScanning : public TSkin, public IScanWorkflow {
   TpuStopWatch FTotalWatch;
   std::string FWorkFolder;
   bool FPromptCancelled = false;
+  // The scan form's object diameter the prompt chose; empty for none.
+  std::string FPromptDiameter;
   std::unique_ptr<TXMLHandler> FApplicationDefinitions;
   std::unique_ptr<TijPointCloudQualityComponentA> FScanQuality;
   std::unique_ptr<TijPointCloudQualityComponentA> FRawQuality;

@@ -82,6 +82,7 @@ void TekSkinScanning::PerformScan(uint8_t presetObject) {
     if (FScanForm)
       host.Forms().SetControlValue(FScanForm, "CheckBoxMultipleScanning",
                                    SettingChecked("CheckBoxMultipleDieScan") ? "-1" : "0");
+    FPromptDiameter.clear();
     PromptScanObject(SettingInt(Setting("EditCylDiameterTrackBar"), 0), presetObject);
     if (FPromptCancelled) {
       FPromptCancelled = false;
@@ -90,6 +91,7 @@ void TekSkinScanning::PerformScan(uint8_t presetObject) {
     }
     SaveScanSettingsDefaults();
     if (FScanSettingsForm) host.Forms().ApplyScanSettings(FScanSettingsForm);
+    KeepPromptDiameter();
   }
   if (type == atEarImpressionRindel) {
     FCurrentSubTree = 0;

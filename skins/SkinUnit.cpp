@@ -36,7 +36,7 @@ TSkin::TSkin() : FDefaults(std::make_unique<TXMLHandler>()) {
 TSkin::~TSkin() = default;
 
 std::string TSkin::LanguageText(const std::string& key, const std::string& defaultText) const {
-  return FDocument ? FDocument->Text(key, defaultText) : defaultText;
+  return GetDocument() ? GetDocument()->Text(key, defaultText) : defaultText;
 }
 
 void TSkin::CreateToolbars() {
@@ -75,7 +75,7 @@ void TSkin::LoadDefaults(const std::string& fileName, const std::string& rootNam
   const std::string file = UserProgramFileName(fileName);
   LoadPresetsFile(*FDefaults, file);
   FDefaultsFileName = file;
-  TFeatureTreeItem* first = FDocument ? FDocument->GetItemByIndex(0) : nullptr;
+  TFeatureTreeItem* first = GetDocument() ? GetDocument()->GetItemByIndex(0) : nullptr;
   if (FHost && first) FHost->Forms().ApplyPresets(*FDefaults, first);
 }
 
@@ -93,9 +93,10 @@ void TSkin::UpdateLanguage() {
 }
 
 void TSkin::RegisterLanguageKeys(const std::string& filter) {
-  if (!FDocument) return;
-  FDocument->RegisterText("Mordana_Skin_ProcessToolBar", "ProcessToolBar", filter);
-  FDocument->RegisterText("Mordana_Skin_ViewToolBar", "ViewToolBar", filter);
-  FDocument->RegisterText("Mordana_MainForm_SuperUser", "Super User", filter);
-  FDocument->RegisterText("Mordana_MainForm_NormalUser", "Normal User", filter);
+  TAssemblyForm* document = GetDocument();
+  if (!document) return;
+  document->RegisterText("Mordana_Skin_ProcessToolBar", "ProcessToolBar", filter);
+  document->RegisterText("Mordana_Skin_ViewToolBar", "ViewToolBar", filter);
+  document->RegisterText("Mordana_MainForm_SuperUser", "Super User", filter);
+  document->RegisterText("Mordana_MainForm_NormalUser", "Normal User", filter);
 }

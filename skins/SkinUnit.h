@@ -6,8 +6,9 @@
 // toolbar with one button per workflow step and a view toolbar of display
 // toggles (both made by CreateToolbars and placed in the main window's top
 // dock), and a presets store of the "TreeDefaults" kind for the edition's
-// feature-tree presets. It answers neutrally elsewhere: closing is allowed,
-// nothing is drawn, no key is taken.
+// feature-tree presets. What the document asks of it comes from
+// TDocumentSkin (features/DocumentSkinUnit.h), whose neutral answers it
+// keeps: closing is allowed, nothing is drawn, no key is taken.
 //
 // A skin reaches the main window and the feature forms only through its
 // host (skins/SkinHostUnit.h). The skins register their classes by name;
@@ -17,17 +18,16 @@
 #include <memory>
 #include <string>
 
+#include "features/DocumentSkinUnit.h"
 #include "platform/ClassIdentity.h"
-#include "platform/MouseInput.h"
 #include "platform/ObjectRoot.h"
 
 class ISkinHost;
-class TAssemblyForm;
 class TSkinButton;
 class TSkinToolbar;
 class TXMLHandler;
 
-class TSkin : public TObject {
+class TSkin : public TObject, public TDocumentSkin {
   WB_CLASS(TSkin, TObject)
  public:
   // Switches two preferences off for as long as skins are used (the tree
@@ -38,9 +38,6 @@ class TSkin : public TObject {
   TSkin(const TSkin&) = delete;
   TSkin& operator=(const TSkin&) = delete;
 
-  // The document the skin is attached to; null before it is attached.
-  TAssemblyForm* GetDocument() const { return FDocument; }
-  void SetDocument(TAssemblyForm* document) { FDocument = document; }
   // The main window; null in a program without one (the skin then shows
   // nothing of its own).
   ISkinHost* GetHost() const { return FHost; }
@@ -77,18 +74,10 @@ class TSkin : public TObject {
   virtual void LoadDefaults(const std::string& fileName, const std::string& rootName);
   // Re-captions the two toolbars and gives the main window's user-level
   // button the hint of the level it shows.
-  virtual void UpdateLanguage();
+  void UpdateLanguage() override;
   // Registers the skin's language keys with their English texts through the
   // document (the toolbar captions and the user-level texts).
-  virtual void RegisterLanguageKeys(const std::string& filter);
-  // Asked when the document is about to close; the base allows it.
-  virtual void CloseQuery(bool& canClose) { canClose = true; }
-  // Draws the edition's aids after the features of Pass (0 opaque, 1
-  // transparent); nothing in the base.
-  virtual void OpenGLDraw(int32_t /*pass*/) {}
-  // The feature tree's keys in editions whose skin handles them; Key set to
-  // 0 when taken. The base takes none.
-  virtual void FeatureTreeKeyDown(TObject* /*sender*/, int32_t& /*key*/, TShiftState /*shift*/) {}
+  void RegisterLanguageKeys(const std::string& filter) override;
 
   // The current value of Control (a control name) of Form (a tree item's
   // feature form) into the presets store; the file is not saved.
@@ -113,7 +102,6 @@ class TSkin : public TObject {
   std::string LanguageText(const std::string& key, const std::string& defaultText) const;
 
  private:
-  TAssemblyForm* FDocument = nullptr;
   ISkinHost* FHost = nullptr;
   std::unique_ptr<TSkinToolbar> FProcessToolbar;
   std::unique_ptr<TXMLHandler> FDefaults;

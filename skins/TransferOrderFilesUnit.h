@@ -11,8 +11,19 @@
 // error text. A downloaded archive is outside input: it is unpacked by the
 // zip units, which refuse entries that would leave the folder, and within
 // MaxUnzipSize bytes.
+//
+// Every session runs off the caller's thread (RunInBackground: the program
+// shows its progress with a Cancel button), within the limits of the
+// settings store (a stall, an overall time), and OnWork is called on the
+// caller's thread. An upload goes to the server under a temporary name and
+// takes the archive's name only once it is complete, so a failed one never
+// leaves a cut archive under that name. The temporary archives on the local
+// disk hold patient data: they are made for their owner alone, in a folder
+// of their own.
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "platform/Exceptions.h"
@@ -38,6 +49,7 @@ int32_t TransferGaugeMaximum(int64_t bytes);
 
 class TOrderFiles : public TObject {
  public:
+  TOrderFiles();
   ~TOrderFiles() override = default;
 
   std::string Host;
@@ -51,6 +63,12 @@ class TOrderFiles : public TObject {
   std::string RemoteFolder;
   std::string RemoteFileName;
   TFtpWorkEvent OnWork;
+  // A step that moves fewer than LowSpeedLimit bytes a second for
+  // LowSpeedTime seconds has stalled; none may take longer than TimeLimit
+  // seconds (0: no limit). From the settings store when made.
+  int32_t LowSpeedLimit = 0;
+  int32_t LowSpeedTime = 0;
+  int32_t TimeLimit = 0;
 
   // Connects (the greeting only), then logs in, then opens Folder, making it
   // when it is missing. Raises the text of the step that failed.
@@ -68,6 +86,19 @@ class TOrderFiles : public TObject {
   // Text with both passwords blanked out.
   std::string Scrub(std::string text) const;
   void RemoveLocalFile();
+  // A new empty file for its owner alone, in a new folder of the temporary
+  // folder that only the owner can enter: its name, empty when it could not
+  // be made. RemoveLocalFile removes the folder with the file.
+  std::string NewPrivateFile(const std::string& extension);
+  // Runs Work (a whole session) off the caller's thread with Caption as its
+  // progress text; the client that SetUpClient sets up takes its Cancel.
+  void RunSession(const std::string& caption, const std::function<void()>& work);
+
+ private:
+  std::string privateFolder_;
+  const std::atomic<bool>* cancel_ = nullptr;
+  std::atomic<int64_t>* moved_ = nullptr;
+  std::atomic<int>* mode_ = nullptr;
 };
 
 class TSendOrderFiles : public TOrderFiles {

@@ -5,8 +5,8 @@
 #include <deque>
 #include <memory>
 
+#include "geometry/FacetWalkUnit.h"
 #include "geometry/PlaneSectionUnit.h"
-#include "meshops/FacetWalkUnit.h"
 #include "model/core/ijUtilUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSketches.h"

@@ -1,9 +1,29 @@
 #include "tools/puCollisionDetectionComponentA.h"
 
+#include <memory>
+
+#include "meshops/ShapeConstructionServices.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/search/SysSearchCubes.h"
+#include "platform/LinkedRegistrar.h"
 
 WB_REGISTER_CLASS(TpuCollisionDetectionComponentA);
+
+namespace {
+
+// The facet intersections that the mesh operations' auto carving asks for.
+std::unique_ptr<TpuCollisionBaseComponentA> DetectFacetCollisionsOf(TSysModel& Mesh, TSysModel& Object) {
+  auto detection = std::make_unique<TpuCollisionDetectionComponentA>();
+  detection->CollisionMethod = cmFacetIntersect;
+  detection->IModel = &Mesh;
+  detection->TestModel = &Object;
+  detection->Execute();
+  return detection;
+}
+
+}  // namespace
+
+WB_LINKED_REGISTRAR(puCollisionDetectionComponentA, RegisterFacetCollisionDetector(&DetectFacetCollisionsOf));
 
 bool TpuCollisionDetectionComponentA::GatePasses() {
   if (!GateModel) return true;

@@ -3,15 +3,34 @@
 #include <vector>
 
 #include "meshops/ComponentWrapperUnit.h"
+#include "meshops/ShapeConstructionServices.h"
 #include "meshops/ijMinCurvatureComponentA.h"
 #include "model/core/SysMeshWalk.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/operations/kuMeshCleanUpUnit.h"
 #include "model/search/puUtilUnit.h"
 #include "platform/Exceptions.h"
+#include "platform/LinkedRegistrar.h"
 #include "tools/qeCreateLoftComponentB.h"
 
 WB_REGISTER_CLASS(TpuFilletComponentA);
+
+namespace {
+
+// The seam rounding that the mesh operations' crack removal asks for.
+std::unique_ptr<TOperationComponent> MakeSmoothEdgeFilletComponent(const TSmoothEdgeFilletRequest& Request) {
+  auto fillet = std::make_unique<TpuFilletComponentA>();
+  fillet->OModel = Request.Model;
+  fillet->SetEdgeTSysEdge(Request.Edge);
+  fillet->Radius = Request.Radius;
+  fillet->Loops = Request.Loops;
+  fillet->Method = fmSmooth;
+  return fillet;
+}
+
+}  // namespace
+
+WB_LINKED_REGISTRAR(puFilletComponentA, RegisterSmoothEdgeFilletMaker(&MakeSmoothEdgeFilletComponent));
 
 TpuFilletComponentA::TpuFilletComponentA() : Loft(std::make_unique<TqeCreateLoftComponentB>()) {
   Loops = 8;

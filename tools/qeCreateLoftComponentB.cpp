@@ -3,17 +3,20 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "foundation/math/wyMath3DUnit.h"
 #include "geometry/SurfaceSnapUnit.h"
 #include "geometry/kuUtilUnit.h"
 #include "meshops/ComponentWrapperUnit.h"
+#include "meshops/ShapeConstructionServices.h"
 #include "model/core/SysMeshWalk.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/search/wySearchUnit.h"
 #include "platform/Exceptions.h"
 #include "platform/Gauge.h"
+#include "platform/LinkedRegistrar.h"
 #include "platform/Reflection.h"
 #include "tools/qeGridClassUnit.h"
 #include "tools/qeLoftGridUnit.h"
@@ -122,7 +125,26 @@ const char* RefusedBasisText(TqeSplineType Type) {
   }
 }
 
+// The rim loft that the mesh operations' close-model component asks for.
+std::unique_ptr<TOperationComponent> MakeRimLoftComponent(const TRimLoftRequest& Request) {
+  auto loft = std::make_unique<TqeCreateLoftComponentB>();
+  loft->OModel = Request.Model;
+  loft->RefineDecimate = Request.RefineDecimate;
+  loft->NumExtendSelection = Request.NumExtendSelection;
+  loft->Smooth = Request.Smooth;
+  loft->SmoothIterations = Request.SmoothIterations;
+  loft->SmoothLevel = Request.SmoothLevel;
+  loft->SplineType = stHermite;
+  loft->OptimizeLoft = Request.OptimizeLoft;
+  loft->WeightFactorTop = Request.WeightFactorTop;
+  loft->WeightFactorBottom = Request.WeightFactorBottom;
+  if (Request.ReferenceEar) loft->SetReferenceEar(Request.ReferenceEar);
+  return loft;
+}
+
 }  // namespace
+
+WB_LINKED_REGISTRAR(qeCreateLoftComponentB, RegisterRimLoftMaker(&MakeRimLoftComponent));
 
 std::vector<int32_t> qeloft::MatchColumns(const std::vector<TSysVertexPtr*>& Nodes1,
                                           const std::vector<TSysVertexPtr*>& Nodes2) {

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "foundation/math/wyMath3DUnit.h"
+#include "geometry/qe2DGridUnit.h"
 #include "meshops/kuClosePlanarHoleComponentA.h"
-#include "meshops/qe2DGridUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSketches.h"
 #include "model/core/vo2DPrimitiveUnit.h"

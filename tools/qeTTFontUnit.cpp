@@ -4,10 +4,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 #include "foundation/math/wyMath3DUnit.h"
+#include "meshops/ShapeConstructionServices.h"
 #include "meshops/kuClosePlanarHoleComponentA.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "platform/LinkedRegistrar.h"
 #include "platform/Streams.h"
 #include "tools/qeGridClassUnit.h"
 #include "tools/qeTTFOutlineSourceUnit.h"
@@ -611,3 +614,35 @@ std::string JoinFontPath(const std::string& Folder, const std::string& Data) {
   if (!Data.empty() && (Data[0] == '/' || Data[0] == '\\')) return Data;
   return Folder + Data;
 }
+
+// ---------------------------------------------------------------------------
+// The glyph mesher that the mesh operations' text model builder asks for
+
+namespace {
+
+class TTTFontGlyphMesher final : public ITextGlyphMesher {
+ public:
+  TTTFontGlyphMesher(TStream& Stream, float LetterSpacing, float TextHeight, int32_t Layers, float Depth,
+                     int32_t Subdivisions)
+      : font_(Stream, LetterSpacing, TextHeight, Layers, Depth, Subdivisions) {}
+
+  void ReadFontTables() override { font_.ReadFontTables(); }
+  int32_t GlyphIndexOf(TStream& Stream, uint32_t Code) override { return font_.GlyphIndexOf(Stream, Code); }
+  int32_t LoadGlyph(TSysModel& Model, int32_t GlyphIndex) override { return font_.LoadGlyph(Model, GlyphIndex); }
+  void AddGlyphToModel(TSysModel& Model, float& PenX) override { font_.AddGlyphToModel(Model, PenX); }
+  void CloseGlyphEnds(TSysModel& Model) override { font_.CloseGlyphEnds(Model); }
+  void ReleaseUnusedVertices(TSysModel& Model) override { font_.ReleaseUnusedVertices(Model); }
+  float GetScale() const override { return font_.GetScale(); }
+
+ private:
+  TqeTTFont font_;
+};
+
+std::unique_ptr<ITextGlyphMesher> MakeGlyphMesher(TStream& Stream, float LetterSpacing, float TextHeight,
+                                                  int32_t Layers, float Depth, int32_t Subdivisions) {
+  return std::make_unique<TTTFontGlyphMesher>(Stream, LetterSpacing, TextHeight, Layers, Depth, Subdivisions);
+}
+
+}  // namespace
+
+WB_LINKED_REGISTRAR(qeTTFontUnit, RegisterTextGlyphMesherMaker(&MakeGlyphMesher));

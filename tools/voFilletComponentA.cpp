@@ -12,12 +12,14 @@
 #include "geometry/PlaneCutSectionUnit.h"
 #include "geometry/niUtilUnit.h"
 #include "geometry/voSliceUnit.h"
+#include "meshops/ShapeConstructionServices.h"
 #include "meshops/niMorphUnit.h"
 #include "meshops/voLocalPlaneCutComponentA.h"
 #include "model/core/ijUtilUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSplines.h"
 #include "platform/Exceptions.h"
+#include "platform/LinkedRegistrar.h"
 #include "tools/qeCreateLoftComponentA.h"
 #include "tools/qeCreateLoftComponentB.h"
 
@@ -61,7 +63,23 @@ double SplineTurn(const TSysSpline& spline, const TVector3f& n) {
 
 float RoundToTenth(float v) { return std::round(10 * v) / 10; }
 
+// The canal-tip rounding that the mesh operations' close-by-plane-cut asks
+// for.
+std::unique_ptr<TOperationComponent> MakePlaneFilletComponent(const TPlaneFilletRequest& Request) {
+  auto fillet = std::make_unique<TvoFilletComponentA>();
+  fillet->OModel = Request.Model;
+  fillet->PlaneNormal = Request.PlaneNormal;
+  fillet->PlanePoint = Request.PlanePoint;
+  fillet->LocalDirection = Request.LocalDirection;
+  fillet->SetWallDistance(Request.WallDistance);
+  fillet->SetPlateauDistance(Request.PlateauDistance);
+  fillet->Extend = Request.Extend;
+  return fillet;
+}
+
 }  // namespace
+
+WB_LINKED_REGISTRAR(voFilletComponentA, RegisterPlaneFilletMaker(&MakePlaneFilletComponent));
 
 int32_t TvoFilletComponentA::Execute() {
   MessageText.clear();

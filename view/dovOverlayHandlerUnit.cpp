@@ -2,6 +2,7 @@
 
 #include "foundation/util/FileUtils.h"
 #include "meshops/ImageFileUnit.h"
+#include "view/drawing/ImageFileUnitDraw.h"
 #include "view/wyOpenGLWindowComponentA.h"
 
 TdovOverlay* TdovOverlayHandler::Add(const std::string& fileName, TColor transparentColor, uint8_t alpha,

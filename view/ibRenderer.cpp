@@ -20,6 +20,7 @@
 #include "platform/GLProcAddress.h"
 #include "platform/MessageSink.h"
 #include "view/GLArrayDraw.h"
+#include "view/drawing/KernelDrawing.h"
 #include "view/ibSysTextureGL.h"
 #include "view/ibVertexBuffers.h"
 #include "view/voOpenGLUtilUnit.h"
@@ -256,6 +257,7 @@ const char* const kXRayFragment =
 // Life cycle
 
 TRenderer::TRenderer() : TextureHandler(new TTextureHandler()), FGL(std::make_unique<TGL>()) {
+  InstallKernelDrawing();
   try {
     LoadExtensions();
   } catch (...) {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "geometry/ViewRenderingUnit.h"
 #include "platform/Exceptions.h"
+#include "view/ViewRenderingUnit.h"
 #include "view/niRenderingContext.h"
 
 namespace {

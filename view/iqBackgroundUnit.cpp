@@ -8,7 +8,7 @@
 
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "foundation/util/FileUtils.h"
-#include "meshops/ImageFileUnit.h"
+#include "view/drawing/ImageFileUnitDraw.h"
 #include "view/wyOpenGLWindowComponentA.h"
 
 namespace {

@@ -8,8 +8,6 @@
 #include "foundation/math/ColorScaleUnit.h"
 #include "foundation/math/wyLineUnit.h"
 #include "foundation/math/wyMath3DUnit.h"
-#include "geometry/GLMeasureLabels.h"
-#include "geometry/GLOverlayDrawing.h"
 #include "geometry/ImageHelpersUnit.h"
 #include "geometry/ni2DPrimitiveUnit.h"
 #include "geometry/niLineSegmentGraphUnit.h"
@@ -19,6 +17,9 @@
 #include "model/core/kuSysCoreUnitSplines.h"
 #include "model/files/MetafilePaintTarget.h"
 #include "platform/FormatText.h"
+#include "view/GLMeasureLabels.h"
+#include "view/GLOverlayDrawing.h"
+#include "view/drawing/RGBAImageUnitDraw.h"
 #include "view/ibCamera.h"
 #include "view/voOpenGLUtilUnit.h"
 

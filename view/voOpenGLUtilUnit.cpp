@@ -11,6 +11,7 @@
 
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "geometry/RGBAImageUnit.h"
+#include "geometry/qeSysObjectAnnotationUnit.h"
 #include "geometry/voSliceUnit.h"
 #include "model/core/ibObjectTransform.h"
 #include "model/core/ibSysTexture.h"
@@ -22,6 +23,7 @@
 #include "model/curves/VeDataPermUnit.h"
 #include "platform/CodePage.h"
 #include "view/GLArrayDraw.h"
+#include "view/drawing/KernelDrawing.h"
 #include "view/ibRenderer.h"
 #include "view/ibSysTextureGL.h"
 #include "view/wyOpenGLWindowComponentA.h"
@@ -569,6 +571,7 @@ uint8_t BrightenByte(uint8_t Byte, float Brightness) {
 void DrawSysModel(TSysModel* Model, const TVector3f& ViewDir, uint8_t Pass, bool Wireframe, int32_t LineWidth,
                   TCoreRenderer* Renderer, bool Lighting, float Brightness) {
   if (Model == nullptr) return;
+  InstallKernelDrawing();
   const TGlobalBaseProperty& s = GlobalBaseProperty();
   glMatrixMode(GL_MODELVIEW);
   glPushMatrix();

@@ -123,8 +123,6 @@ void ComputeLabelBoxEx(TwyOpenGLWindowComponentA& View, const std::vector<std::s
                        TVector3f& LowerLeft, TVector3f& LowerRight, TVector3f& UpperRight, TVector3f& UpperLeft,
                        TVector3f& Right, TVector3f& Up, int32_t OffsetX, int32_t OffsetY, int32_t& RectLeft,
                        int32_t& RectTop, int32_t& RectRight, int32_t& RectBottom);
-// The point size of annotation labels' text.
-constexpr int32_t kAnnotationTextSize = 10;
 // The box of an annotation label, its lines measured in the font that
 // TextToRGBAImage draws them in (the widest line plus 5 pixels wide, the
 // lines' heights plus 5 pixels each high), its lower-left corner OffsetX,

@@ -9,6 +9,7 @@
 
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "view/drawing/KernelDrawing.h"
 #include "view/voOpenGLUtilUnit.h"
 
 WB_REGISTER_CLASS(TwyOpenGLWindowComponentA);
@@ -49,6 +50,8 @@ TwyOpenGLWindowComponentA::TwyOpenGLWindowComponentA(TComponent* AOwner)
       RCHandler(std::make_unique<TRenderingContextHandler>()),
       Camera(std::make_unique<TCamera>()),
       ObjectTransform(std::make_unique<TObjectTransform>()) {
+  // What the model holds draws through hooks that the view installs.
+  InstallKernelDrawing();
   ResetCamera();
 }
 

@@ -27,6 +27,7 @@
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "platform/MessageSink.h"
 #include "platform/Registry.h"
+#include "platform/qt/BackgroundWorkQt.h"
 #include "platform/qt/MainThreadDispatcherQt.h"
 #include "platform/qt/TimerQt.h"
 #include "scanner/qt/SScanFeatureFormUnit.h"
@@ -48,6 +49,8 @@ int main(int argc, char** argv) {
   InstallQtMainThreadDispatch();
   TvoMessageDialogSink messages;
   TScopedMessageSink scopedMessages(messages);
+  // Transfers run off the window's thread, with their progress and Cancel.
+  TScopedQtBackgroundRunner backgroundWork;
   TQtFeatureUIService featureWindows;
   TScopedFeatureUIService scopedFeatureWindows(featureWindows);
   RegisterDocumentFeatureClasses();

@@ -244,6 +244,11 @@ void WriteOutputMarks(TMordanaMainForm& mainForm, const std::string& file) {
 
 int32_t TScriptAnswerSink::Show(const TMessageRequest& request) {
   shown_.push_back(request.Text);
+  if (answers_.empty() && quitting_ && (request.Buttons & mbNo)) {
+    std::fprintf(stderr, "message (answered no, the script quits): %s\n", request.Text.c_str());
+    std::fflush(stderr);
+    return mrNo;
+  }
   if (answers_.empty()) return TConsoleMessageSink::Show(request);
   const int32_t answer = answers_.front();
   answers_.pop_front();

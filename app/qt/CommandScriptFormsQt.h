@@ -21,7 +21,8 @@
 //                        selected item
 //   link CAPTION         the tree item of that caption dropped on the open
 //                        form (a reference the form takes as an input)
-//   answer yes|no        the answer to the next question
+//   answer yes|no        the answer to the next question (also to the
+//                        save question of "quit", which is otherwise No)
 //   open-files A|B|...   the answer of the next multi-file open dialog
 //   view-click X Y BUTTON [MODIFIERS]  a click (left, right or middle) at X Y
 //                        of the active view, with shift, ctrl and alt joined
@@ -48,12 +49,17 @@ class TScriptAnswerSink : public TConsoleMessageSink {
  public:
   int32_t Show(const TMessageRequest& request) override;
   void Queue(int32_t answer) { answers_.push_back(answer); }
+  // While the script quits: a question the script gave no answer for and
+  // that offers No is answered No (with a line saying so), so that closing
+  // a changed tree never waits for a person.
+  void SetQuitting(bool quitting) { quitting_ = quitting; }
   // The text of every message shown so far, in order.
   const std::vector<std::string>& Shown() const { return shown_; }
 
  private:
   std::deque<int32_t> answers_;
   std::vector<std::string> shown_;
+  bool quitting_ = false;
 };
 
 TScriptAnswerSink& ScriptAnswers();

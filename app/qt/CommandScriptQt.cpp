@@ -15,6 +15,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
@@ -25,6 +26,7 @@
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "app/ExceptionHandler.h"
@@ -123,6 +125,18 @@ class TCautiousDialogs : public QObject {
       Echo("dialog \"" + dialog.windowTitle().toStdString() + "\" has no control " + name);
   }
 
+  // Answers that open a window of their own (a file dialog's "file not
+  // found") run their own event loop: they run after this timer's turn, so
+  // that its next turn answers that window as well.
+  void Later(QDialog& dialog, std::function<void(QDialog&)> answer) {
+    FAnswering = &dialog;
+    QPointer<QDialog> target(&dialog);
+    QTimer::singleShot(0, this, [this, target, answer] {
+      if (target) answer(*target);
+      if (FAnswering == target) FAnswering = nullptr;
+    });
+  }
+
   void AnswerPrepared(QDialog& dialog) {
     const TPrepared answer = Prepared.front();
     Prepared.pop_front();
@@ -131,22 +145,29 @@ class TCautiousDialogs : public QObject {
       dialog.grab().save(QString::fromStdString(answer.Picture), "PNG");
     for (const auto& [name, value] : answer.Values) Fill(dialog, name, value);
     if (answer.Button.empty()) {
-      dialog.accept();
+      Later(dialog, [](QDialog& d) { d.accept(); });
       return;
     }
     auto* button = dialog.findChild<QAbstractButton*>(QString::fromStdString(answer.Button));
     if (button == nullptr) {
       Echo("dialog \"" + dialog.windowTitle().toStdString() + "\" has no button " + answer.Button);
-      dialog.reject();
+      Later(dialog, [](QDialog& d) { d.reject(); });
       return;
     }
-    button->click();
+    QPointer<QAbstractButton> pressed(button);
+    Later(dialog, [pressed](QDialog&) {
+      if (pressed) pressed->click();
+    });
   }
 
   void Answer() {
     QWidget* modal = QApplication::activeModalWidget();
     auto* dialog = qobject_cast<QDialog*>(modal);
     if (dialog == nullptr || !dialog->isVisible()) return;
+    // Its answer is on its way.
+    if (dialog == FAnswering) return;
+    // A progress window asks nothing: closing it would cancel its work.
+    if (qobject_cast<QProgressDialog*>(dialog) != nullptr) return;
     if (!Prepared.empty() && qobject_cast<QMessageBox*>(dialog) == nullptr) {
       AnswerPrepared(*dialog);
       return;
@@ -171,16 +192,20 @@ class TCautiousDialogs : public QObject {
       for (QMessageBox::StandardButton b : {QMessageBox::Cancel, QMessageBox::No, QMessageBox::Abort,
                                             QMessageBox::Ignore, QMessageBox::Ok, QMessageBox::Close}) {
         if (QAbstractButton* button = box->button(b)) {
-          button->click();
+          QPointer<QAbstractButton> pressed(button);
+          Later(*box, [pressed](QDialog&) {
+            if (pressed) pressed->click();
+          });
           return;
         }
       }
     } else {
       Echo("dialog \"" + dialog->windowTitle().toStdString() + "\" closed");
     }
-    dialog->reject();
+    Later(*dialog, [](QDialog& d) { d.reject(); });
   }
 
+  QPointer<QDialog> FAnswering;
   QPointer<QDialog> FEchoed;
 };
 
@@ -524,7 +549,17 @@ bool RunCommand(TMordanaMainForm& mainForm, const std::string& command, const st
     if (!ScanForm(mainForm).grab().save(QString::fromStdString(argument), "PNG"))
       throw Exception("Cannot save the scan form to " + argument);
   } else if (command == "quit") {
-    mainForm.close();
+    // The save question of a changed tree takes the script's answer, else
+    // No; a window that still refuses to close (a save that failed) ends
+    // the program with an error rather than leaving it to wait.
+    SetMessageSink(&ScriptMessages());
+    if (TCautiousDialogs::Instance) TCautiousDialogs::Instance->ByHand = false;
+    ScriptAnswers().SetQuitting(true);
+    if (!mainForm.close()) {
+      ScriptAnswers().SetQuitting(false);
+      Echo("quit: the main window stayed open");
+      QCoreApplication::exit(1);
+    }
     return false;
   } else if (!RunFormCommand(mainForm, command, argument) && !RunSkinCommand(mainForm, command, argument) &&
              !RunScanCommand(mainForm, command, argument)) {
@@ -580,6 +615,12 @@ int RunCommandScript(TMordanaMainForm& mainForm, const std::string& fileName) {
     } catch (...) {
       ++failures;
       Echo(std::to_string(number) + ": failed");
+      // The windows a failed command was to open never came: their
+      // prepared answers would answer the next command's windows instead.
+      if (TCautiousDialogs::Instance && !TCautiousDialogs::Instance->Prepared.empty()) {
+        Echo(std::to_string(TCautiousDialogs::Instance->Prepared.size()) + " prepared dialog answers dropped");
+        TCautiousDialogs::Instance->Prepared.clear();
+      }
       ApplicationHandleException("TMordanaMainForm", std::current_exception());
     }
   }

@@ -69,8 +69,12 @@
 //                        by name (a check box 1 or 0, a list its index, a
 //                        blank in a text as "%20"; "file" chooses a file
 //                        dialog's file) and presses the button of that name,
-//                        or accepts it without one
-//   quit                 closes the main window
+//                        or accepts it without one; the answers still
+//                        prepared when a command fails are dropped
+//   quit                 closes the main window; the save question of a
+//                        changed tree takes the script's "answer", else No
+//                        (said in the output); a window that stays open
+//                        ends the program with exit code 1
 // and the feature-form commands of CommandScriptFormsQt.h and the skins' of
 // CommandScriptSkinQt.h.
 // An error of a command goes to the application's error handler, as an

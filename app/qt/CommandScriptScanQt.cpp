@@ -82,6 +82,30 @@ bool RunScanCommand(TMordanaMainForm& mainForm, const std::string& command, cons
     for (const TSysVertex* v : model->Vertices) marked += (v->Flags & 1) != 0 ? 1 : 0;
     WriteCommandScriptFile(
         argument, "points " + std::to_string(model->Vertices.Count) + " marked " + std::to_string(marked) + "\n");
+  } else if (command == "wait-scan-end") {
+    TSScanFeatureForm& form = ScanFeatureForm(mainForm);
+    const int limit = std::stoi(argument);
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+      const uint8_t state = form.Session().GetScanState();
+      if (state >= 5 && !form.Session().Socket().Active()) break;
+      if (clock.elapsed() > limit)
+        throw Exception("The scan did not end (state " + std::to_string(state) + ", " + form.Session().StatusText() +
+                        ")");
+      QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+  } else if (command == "scan-result") {
+    TAssyForm& document = ActiveDocument(mainForm);
+    TSScanFeatureForm& form = ScanFeatureForm(mainForm);
+    const TSysModel* model = document.GetItemModel(ScanItem(document).GetNext());
+    std::string status = form.Session().StatusText();
+    for (char& c : status)
+      if (c == '\n' || c == '\r') c = ' ';
+    WriteCommandScriptFile(argument, "state " + std::to_string(form.Session().GetScanState()) + "\nincomplete " +
+                                         (form.Session().GetIncompleteScan() ? "1" : "0") + "\npoints " +
+                                         std::to_string(model ? model->Vertices.Count : 0) + "\nstatus " + status +
+                                         "\n");
   } else {
     return false;
   }

@@ -14,13 +14,13 @@
 #include "app/qt/MordanaMainFormUnit.h"
 #include "app/qt/MordanaSkinHostQt.h"
 #include "features/AssyFormUnit.h"
+#include "features/OModelLinkFeatureUnit.h"
 #include "features/PModelFeatureUnit.h"
 #include "features/qt/AssyFormWindowQt.h"
 #include "inspection/IAnnotationsFeatureUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/voSysCoreListsUnit.h"
 #include "platform/Exceptions.h"
-#include "scanproc/features/OModelLinkFeatureUnit.h"
 #include "skins/EKSkinScanningUnit.h"
 #include "skins/SkinToolbarUnit.h"
 #include "skins/SkinTreeUnit.h"
@@ -44,7 +44,7 @@ TAssyFormWindow& ActiveWindow(TMordanaMainForm& mainForm) {
 }
 
 TSkin& ActiveSkin(TMordanaMainForm& mainForm) {
-  TSkin* skin = ActiveWindow(mainForm).Document().GetSkin();
+  auto* skin = dynamic_cast<TSkin*>(ActiveWindow(mainForm).Document().GetSkin());
   if (skin == nullptr) throw Exception("The active document has no skin");
   return *skin;
 }

@@ -14,13 +14,15 @@
 #include <memory>
 
 #include "editing/qt/OTransformFeatureFormUnit.h"
-#include "editing/qt/OperationFormControlsUnit.h"
 #include "editing/qt/OperationFormRecordsUnit.h"
 #include "features/AssyFormUnit.h"
+#include "features/DocumentSkinUnit.h"
 #include "features/FeatureInterfaceUnit.h"
 #include "features/FeatureTree.h"
+#include "features/HearingShellPlacementUnit.h"
 #include "features/qt/FeatureWindowsQt.h"
 #include "features/qt/FormComponentStreamUnit.h"
+#include "features/qt/OperationFormControlsUnit.h"
 #include "features/wySaveqvmFileUnit.h"
 #include "foundation/language/qt/voMultiLanguageSupportQt.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
@@ -30,8 +32,7 @@
 #include "platform/Exceptions.h"
 #include "platform/MessageSink.h"
 #include "platform/Streams.h"
-#include "skins/HearingShellPlacementUnit.h"
-#include "skins/SkinUnit.h"
+#include "view/drawing/puCollisionBaseComponentADraw.h"
 #include "view/qt/ValueEdits.h"
 #include "view/qt/voGroupControlUnit.h"
 
@@ -561,7 +562,7 @@ void TOAddMaterialFeatureForm::OpenGLDraw(int32_t mode) {
   for (const char* step : {"Transform Electronics", "Transform Extra Electronics", "Transform Transducer"}) {
     TFeatureTreeItem* item = skin->NamedItem(step);
     if (auto* transform = item ? dynamic_cast<TOTransformFeatureForm*>(item->GetData()) : nullptr)
-      transform->Collision().Component.DrawCollisions(0xFFFF, /*AsLines=*/false, 0.1f);
+      DrawCollisions(transform->Collision().Component, 0xFFFF, /*AsLines=*/false, 0.1f);
   }
 }
 

@@ -10,9 +10,9 @@
 
 #include "editing/OBooleanFeatureUnit.h"
 #include "editing/qt/OTransformationFeatureBaseFormUnit.h"
-#include "editing/qt/OperationFormControlsUnit.h"
 #include "features/LinkCandidate.h"
 #include "features/qt/FeatureWindowsQt.h"
+#include "features/qt/OperationFormControlsUnit.h"
 #include "view/qt/voGroupControlUnit.h"
 
 TOBooleanFeatureBaseForm::TOBooleanFeatureBaseForm(TComponent* owner, QWidget* window)

@@ -15,11 +15,11 @@
 #include <vector>
 
 #include "editing/FeatureMatrixUnit.h"
-#include "editing/qt/OperationFormControlsUnit.h"
 #include "editing/qt/OperationFormRecordsUnit.h"
 #include "features/AssyFormUnit.h"
 #include "features/FeatureTree.h"
 #include "features/OFeatureUnit.h"
+#include "features/qt/OperationFormControlsUnit.h"
 #include "features/qt/TreeFileFixedRecordUnit.h"
 #include "features/wySaveqvmFileUnit.h"
 #include "foundation/language/qt/voMultiLanguageSupportQt.h"

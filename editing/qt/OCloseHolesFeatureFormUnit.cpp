@@ -12,12 +12,16 @@
 #include <QVBoxLayout>
 #include <cstdio>
 #include <memory>
+#include <optional>
 
-#include "editing/qt/OperationFormControlsUnit.h"
 #include "features/AssyFormUnit.h"
+#include "features/FeatureTree.h"
 #include "features/qt/FeatureWindowsQt.h"
+#include "features/qt/FormComponentStreamUnit.h"
+#include "features/qt/OperationFormControlsUnit.h"
 #include "foundation/language/qt/voMultiLanguageSupportQt.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "platform/Streams.h"
 #include "view/qt/ValueEdits.h"
 
 WB_REGISTER_CLASS(TOCloseHolesFeatureForm);
@@ -169,9 +173,42 @@ void TOCloseHolesFeatureForm::BtnRemoveLastClick() {
   RefreshMode();
 }
 
+namespace {
+
+TOCloseHolesFeatureForm* FormOf(TFeatureTreeItem& item) {
+  return dynamic_cast<TOCloseHolesFeatureForm*>(item.GetData());
+}
+
+// Behind the controls, the clicked boundaries or vertices as their rays,
+// which the next rebuild from the tree replays on its output.
+TTreeFileExtensionHooks ClickedItemsExtension() {
+  TTreeFileExtensionHooks hooks;
+  hooks.Write = [](TFeatureTreeItem& item, const TTreeFileWriteContext&) -> std::optional<TTreeFileRecordExtension> {
+    TOCloseHolesFeatureForm* form = FormOf(item);
+    if (!form) return std::nullopt;
+    TMemoryStream clicks;
+    form->Operation().voSelectionComponentA1.SaveToStream(clicks);
+    return TTreeFileRecordExtension{1, clicks.TakeBytes()};
+  };
+  hooks.Read = [](TFeatureTreeItem& item, const TTreeFileRecordExtension& extension) {
+    TOCloseHolesFeatureForm* form = FormOf(item);
+    if (!form || extension.Data.empty()) return;
+    TvoSelectionComponentA& clicks = form->Operation().voSelectionComponentA1;
+    clicks.ClearSelections();
+    clicks.IModel = nullptr;
+    clicks.OModel = nullptr;
+    TReadOnlyMemoryStream stream(extension.Data);
+    clicks.LoadFromStream(stream);
+  };
+  return hooks;
+}
+
+}  // namespace
+
 void RegisterCloseHolesForm() {
   RegisterFeatureClass("TOCloseHolesFeatureForm",
                        [](TAssyForm* document) { return std::make_unique<TOCloseHolesFeatureForm>(document); });
+  RegisterTreeFileKind(afOCloseHoles, OwnComponentStateRecord(ClickedItemsExtension()));
 }
 
 namespace {

@@ -4,7 +4,8 @@
 // tree, in one of six modes: two that close every hole, one that closes the
 // clicked holes, one that adds a facet between three clicked vertices, and
 // two that turn facets over where they are clicked. The kind has no file
-// code: a saved tree does not keep it.
+// code: the tree file keeps it in a record of the program's own (the
+// controls, then the clicks).
 
 #include <string>
 

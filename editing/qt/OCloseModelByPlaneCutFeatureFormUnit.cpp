@@ -9,11 +9,11 @@
 
 #include "editing/FeatureMatrixUnit.h"
 #include "editing/OPlaneCutAndOffsetFeatureUnit.h"
-#include "editing/qt/OperationFormControlsUnit.h"
 #include "features/AssyFormUnit.h"
 #include "features/FeatureTree.h"
 #include "features/FormStateStreamUnit.h"
 #include "features/qt/FormComponentStreamUnit.h"
+#include "features/qt/OperationFormControlsUnit.h"
 #include "features/wySaveqvmFileUnit.h"
 #include "platform/Gauge.h"
 #include "view/qt/ValueEdits.h"

@@ -4,10 +4,11 @@
 #include <QVBoxLayout>
 #include <memory>
 
-#include "editing/qt/OperationFormControlsUnit.h"
 #include "features/AssyFormUnit.h"
 #include "features/FeatureTree.h"
 #include "features/qt/FeatureWindowsQt.h"
+#include "features/qt/FormComponentStreamUnit.h"
+#include "features/qt/OperationFormControlsUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 
 WB_REGISTER_CLASS(TOEdgeFilletFeatureForm);
@@ -54,6 +55,7 @@ void TOEdgeFilletFeatureForm::Rebuild() {
 void RegisterEdgeFilletForm() {
   RegisterFeatureClass("TOEdgeFilletFeatureForm",
                        [](TAssyForm* document) { return std::make_unique<TOEdgeFilletFeatureForm>(document); });
+  RegisterTreeFileKind(afOEdgeFillet, OwnComponentStateRecord());
 }
 
 namespace {

@@ -35,6 +35,7 @@ class TOEdgeFilletFeatureForm : public TOFeatureForm {
   bool FShowOriginal = false;
 };
 
-// Makes the form known to the document's factory (kind afOEdgeFillet is not
-// stored in the tree file).
+// Makes the form known to the document's factory, and its record (kind
+// afOEdgeFillet, which has no file code: a record of the program's own) to
+// the tree file.
 void RegisterEdgeFilletForm();

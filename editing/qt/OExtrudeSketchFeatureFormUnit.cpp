@@ -7,8 +7,9 @@
 #include <QVBoxLayout>
 #include <memory>
 
-#include "editing/qt/OperationFormControlsUnit.h"
 #include "features/AssyFormUnit.h"
+#include "features/qt/FormComponentStreamUnit.h"
+#include "features/qt/OperationFormControlsUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "platform/Exceptions.h"
 #include "platform/qt/RadioGroupQt.h"
@@ -111,6 +112,7 @@ void TOExtrudeSketchFeatureForm::Rebuild() {
 void RegisterExtrudeSketchForm() {
   RegisterFeatureClass("TOExtrudeSketchFeatureForm",
                        [](TAssyForm* document) { return std::make_unique<TOExtrudeSketchFeatureForm>(document); });
+  RegisterTreeFileKind(afOExtrudeSketch, OwnComponentStateRecord());
 }
 
 namespace {

@@ -44,6 +44,7 @@ class TOExtrudeSketchFeatureForm : public TOFeatureForm {
   TqeSketchExtrudeComponentA qeSketchExtrudeComponentA1;
 };
 
-// Makes the form known to the document's factory (kind afOExtrudeSketch is
-// not stored in the tree file).
+// Makes the form known to the document's factory, and its record (kind
+// afOExtrudeSketch, which has no file code: a record of the program's own)
+// to the tree file.
 void RegisterExtrudeSketchForm();

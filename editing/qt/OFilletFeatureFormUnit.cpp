@@ -17,10 +17,10 @@
 #include <array>
 #include <memory>
 
-#include "editing/qt/OperationFormControlsUnit.h"
 #include "editing/qt/OperationFormRecordsUnit.h"
 #include "features/AssyFormUnit.h"
 #include "features/FeatureTree.h"
+#include "features/qt/OperationFormControlsUnit.h"
 #include "features/qt/TreeFileFixedRecordUnit.h"
 #include "foundation/language/qt/voMultiLanguageSupportQt.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
@@ -490,10 +490,16 @@ TTreeFileKindHandler FilletRecord() {
     points.OModel = &form->Operation().PickModel();
     form->Operation().PointCount = points.Count;
   };
-  // The type is not stored: a reopened tree runs the loft fillet.
-  layout.AfterRead = [](TFeatureTreeItem& item) {
-    if (TOFilletFeatureForm* form = FormOf(item)) form->ComboBoxType->setCurrentIndex(ftLoftFillet);
-  };
+  // The record's version has no field for the type, the general fillet's
+  // settings or the general check boxes: they follow the points in an
+  // extension, so that a reopened general fillet stays one. A record without
+  // it (older writers) keeps the defaults, the loft fillet.
+  layout.Extension = FieldsExtension(
+      1, 17,
+      {ControlField(0, T::Int32, "ComboBoxType"), ControlField(4, T::Single, "EditGeneralFilletRadius"),
+       ControlField(8, T::Single, "EditGeneralFilletSampleDistance"), ControlField(12, T::Bool, "RadioBtnRound"),
+       ControlField(13, T::Bool, "RadioBtnFlat"), ControlField(14, T::Bool, "ChBoxKeyFeature"),
+       ControlField(15, T::Bool, "ChBoxShowGauge"), ControlField(16, T::Bool, "ChBoxOnlySelected")});
   return LoadingFixedRecord(layout);
 }
 

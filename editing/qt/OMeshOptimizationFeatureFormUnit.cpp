@@ -6,6 +6,7 @@
 
 #include "features/AssyFormUnit.h"
 #include "features/qt/FeatureWindowsQt.h"
+#include "features/qt/FormComponentStreamUnit.h"
 #include "meshops/ecPlaneExtractionComponentA.h"
 #include "model/core/kuSysCoreUnit.h"
 
@@ -40,6 +41,7 @@ void TOMeshOptimizationFeatureForm::Rebuild() {
 void RegisterMeshOptimizationForm() {
   RegisterFeatureClass("TOMeshOptimizationFeatureForm",
                        [](TAssyForm* document) { return std::make_unique<TOMeshOptimizationFeatureForm>(document); });
+  RegisterTreeFileKind(afOMeshOpt, OwnComponentStateRecord());
 }
 
 namespace {

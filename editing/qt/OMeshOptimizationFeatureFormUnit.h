@@ -18,6 +18,7 @@ class TOMeshOptimizationFeatureForm : public TOFeatureForm {
   void Rebuild() override;
 };
 
-// Makes the form known to the document's factory (kind afOMeshOpt is not
-// stored in the tree file).
+// Makes the form known to the document's factory, and its record (kind
+// afOMeshOpt, which has no file code: a record of the program's own) to the
+// tree file.
 void RegisterMeshOptimizationForm();

@@ -5,13 +5,17 @@
 #include <QListWidget>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <map>
 #include <memory>
+#include <optional>
 
 #include "features/AssyFormUnit.h"
 #include "features/FeatureTree.h"
 #include "features/qt/FeatureWindowsQt.h"
+#include "features/qt/FormComponentStreamUnit.h"
 #include "features/qt/SFileFeatureFormUnit.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "platform/ByteIO.h"
 #include "platform/MessageSink.h"
 
 WB_REGISTER_CLASS(TOMultiplePurposeFeatureForm);
@@ -75,9 +79,44 @@ void TOMultiplePurposeFeatureForm::Rebuild() {
   RunRebuildCycle(cycle);
 }
 
+namespace {
+
+// Behind the controls, the linked source as a tree-item reference, linked
+// again once the tree has been read.
+TTreeFileKindHandler MultiplePurposeRecord() {
+  auto parked = std::make_shared<std::map<TFeatureTreeItem*, int32_t>>();
+  TTreeFileExtensionHooks link;
+  link.Write = [](TFeatureTreeItem& item,
+                  const TTreeFileWriteContext& context) -> std::optional<TTreeFileRecordExtension> {
+    auto* form = dynamic_cast<TOMultiplePurposeFeatureForm*>(item.GetData());
+    if (!form) return std::nullopt;
+    TTreeFileRecordExtension extension;
+    TByteWriter out(extension.Data);
+    out.WriteI32(context.ReferenceOf(form->LinkedItem()));
+    out.Flush();
+    return extension;
+  };
+  link.Read = [parked](TFeatureTreeItem& item, const TTreeFileRecordExtension& extension) {
+    TByteReader in(extension.Data);
+    if (in.Remaining() >= 4) (*parked)[&item] = in.ReadI32();
+  };
+  return OwnComponentStateRecord(
+      link, [parked](TFeatureTreeItem& item, const TTreeFileReadContext& context, const TParkedLinks&) {
+        auto it = parked->find(&item);
+        if (it == parked->end()) return;
+        const int32_t reference = it->second;
+        parked->erase(it);
+        auto* form = dynamic_cast<TOMultiplePurposeFeatureForm*>(item.GetData());
+        if (form && reference > 0) form->AddFeatureLink(context.ItemAt(reference));
+      });
+}
+
+}  // namespace
+
 void RegisterMultiplePurposeForm() {
   RegisterFeatureClass("TOMultiplePurposeFeatureForm",
                        [](TAssyForm* document) { return std::make_unique<TOMultiplePurposeFeatureForm>(document); });
+  RegisterTreeFileKind(afOMultiplePurpose, MultiplePurposeRecord());
 }
 
 namespace {

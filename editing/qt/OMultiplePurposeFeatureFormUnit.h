@@ -39,6 +39,7 @@ class TOMultiplePurposeFeatureForm : public TOFeatureForm {
   std::vector<TConversionFailure> FFailures;
 };
 
-// Makes the form known to the document's factory (kind afOMultiplePurpose is
-// not stored in the tree file).
+// Makes the form known to the document's factory, and its record (kind
+// afOMultiplePurpose, which has no file code: a record of the program's own,
+// with the linked source) to the tree file.
 void RegisterMultiplePurposeForm();

@@ -11,11 +11,11 @@
 #include <exception>
 #include <memory>
 
-#include "editing/qt/OperationFormControlsUnit.h"
 #include "editing/qt/OperationFormRecordsUnit.h"
 #include "features/AssyFormUnit.h"
 #include "features/FeatureTree.h"
 #include "features/qt/FeatureWindowsQt.h"
+#include "features/qt/OperationFormControlsUnit.h"
 #include "foundation/language/qt/voMultiLanguageSupportQt.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "platform/Exceptions.h"
@@ -207,7 +207,8 @@ namespace {
 // The record holds the threshold but no field of the distance edit: its
 // neighbourhood-size field carries the distance (the run's neighbourhood
 // radius too), so that a reopened tree removes what OK removed. The method
-// has no field.
+// has no field in the block: it follows the block in an extension, which
+// readers of version 1 step over.
 TFixedRecordLayout NoiseReductionRecord() {
   using T = TFixedFieldType;
   TFixedRecordLayout layout;
@@ -232,6 +233,7 @@ TFixedRecordLayout NoiseReductionRecord() {
   };
   layout.Fields = {ControlField(0, T::Bool, "ChBoxKeyFeature"), ControlField(1, T::Bool, "ChBoxShowGauge"),
                    ControlField(2, T::Bool, "ChBoxOnlySelected"), ControlField(4, T::Int32, "ScrollBar2"), distance};
+  layout.Extension = FieldsExtension(1, 4, {ControlField(0, T::Int32, "ComboBoxMethod")});
   // The stored form was accepted when it was saved: its rebuilds remove the
   // noise as after OK, or a reopened tree would bring the noise back.
   layout.AfterRead = [](TFeatureTreeItem& item) {

@@ -8,10 +8,10 @@
 #include <memory>
 
 #include "editing/OShellOperationUnit.h"
-#include "editing/qt/OperationFormControlsUnit.h"
 #include "editing/qt/OperationFormRecordsUnit.h"
 #include "features/AssyFormUnit.h"
 #include "features/qt/FeatureWindowsQt.h"
+#include "features/qt/OperationFormControlsUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 
 WB_REGISTER_CLASS(TOOffsetVerticesFeatureForm);

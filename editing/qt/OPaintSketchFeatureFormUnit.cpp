@@ -22,8 +22,9 @@
 #include <functional>
 #include <memory>
 
-#include "editing/qt/OperationFormControlsUnit.h"
 #include "features/AssyFormUnit.h"
+#include "features/qt/FormComponentStreamUnit.h"
+#include "features/qt/OperationFormControlsUnit.h"
 #include "foundation/math/wyMath3DUnit.h"
 #include "foundation/util/FileUtils.h"
 #include "model/core/ibObjectTransform.h"
@@ -719,6 +720,7 @@ void TOPaintSketchFeatureForm::OpenGLDraw(int32_t mode) {
 void RegisterPaintSketchForm() {
   RegisterFeatureClass("TOPaintSketchFeatureForm",
                        [](TAssyForm* document) { return std::make_unique<TOPaintSketchFeatureForm>(document); });
+  RegisterTreeFileKind(afOPaintSketch, OwnComponentStateRecord());
 }
 
 namespace {

@@ -134,6 +134,8 @@ class TOPaintSketchFeatureForm : public TOFeatureForm {
   bool FUpdating = false;
 };
 
-// Makes the form known to the document's factory (kind afOPaintSketch is not
-// stored in the tree file).
+// Makes the form known to the document's factory, and its record (kind
+// afOPaintSketch, which has no file code: a record of the program's own) to
+// the tree file. The record keeps the controls; the drawn primitives are
+// the model's sketches, not the feature's.
 void RegisterPaintSketchForm();

@@ -20,10 +20,10 @@
 #include <cmath>
 
 #include "editing/qt/OPlaneCutFeatureFormUnit.h"
-#include "editing/qt/OperationFormControlsUnit.h"
 #include "features/AssyFormUnit.h"
 #include "features/FeatureUIService.h"
 #include "features/qt/FeatureWindowsQt.h"
+#include "features/qt/OperationFormControlsUnit.h"
 #include "foundation/language/qt/voMultiLanguageSupportQt.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "platform/FormatText.h"

@@ -16,20 +16,20 @@
 
 #include "editing/OTransformationFeatureUnit.h"
 #include "editing/qt/OTransformFeatureFormUnit.h"
-#include "editing/qt/OperationFormControlsUnit.h"
 #include "features/AssyFormUnit.h"
 #include "features/FeatureTree.h"
 #include "features/qt/FeatureWindowsQt.h"
+#include "features/qt/OperationFormControlsUnit.h"
 #include "foundation/language/qt/voMultiLanguageSupportQt.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "model/core/kuSysCoreUnit.h"
-#include "model/selection/qt/voSelectionListBoxQt.h"
 #include "model/selection/voSelectionComponentA.h"
 #include "platform/FormatText.h"
 #include "platform/Gauge.h"
 #include "platform/MessageSink.h"
 #include "view/qt/ValueEdits.h"
 #include "view/qt/voGroupControlUnit.h"
+#include "view/qt/voSelectionListBoxQt.h"
 
 WB_REGISTER_CLASS(TOPlaneCutFeatureForm);
 

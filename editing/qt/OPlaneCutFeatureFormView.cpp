@@ -22,6 +22,7 @@
 #include "model/core/kuSysCoreUnit.h"
 #include "model/selection/voSelectionComponentA.h"
 #include "tools/puCollisionDetectionComponentA.h"
+#include "view/drawing/puCollisionBaseComponentADraw.h"
 #include "view/qt/ValueEdits.h"
 #include "view/voOpenGLUtilUnit.h"
 
@@ -192,8 +193,8 @@ void TOPlaneCutFeatureForm::OpenGLDraw(int32_t mode) {
   if (op.WholeTwin) {
     op.WholeTwin->Color = static_cast<TColor>(kWholeTwin);
     DrawSysModel(op.WholeTwin.get(), viewDirection, static_cast<uint8_t>(seeThrough), false, 1, nullptr, true, 1);
-    op.Collision(2).DrawCollisions(kShellCollision, /*AsLines=*/false, 0.05f);
-    if (op.PlacementEar) op.Collision(3).DrawCollisions(kWholeTwinEarCollision, false, 0.05f);
+    DrawCollisions(op.Collision(2), kShellCollision, /*AsLines=*/false, 0.05f);
+    if (op.PlacementEar) DrawCollisions(op.Collision(3), kWholeTwinEarCollision, false, 0.05f);
     return;
   }
   // Balls, arrows, handles and the dummy are lit in their own colours.
@@ -234,17 +235,17 @@ void TOPlaneCutFeatureForm::OpenGLDraw(int32_t mode) {
   }
   if (ChBoxShowIntersectLines->isChecked() && !ownWindow) {
     TpuCollisionDetectionComponentA& a1 = op.Collision(0);
-    a1.DrawCollisions(kShellCollision, false, 0.05f);
+    DrawCollisions(a1, kShellCollision, false, 0.05f);
     a1.SmallCollisionsLength = static_cast<float>(EditSmallCollisions->GetValue());
     a1.BuildSmallCollisionItems();
-    a1.DrawSmallCollisionArrow(kShellCollision);
+    DrawSmallCollisionArrow(a1, kShellCollision);
   }
   if (ChBoxShowEarIntersect->isChecked() && op.EarCopy && !ownWindow) {
     TpuCollisionDetectionComponentA& a2 = op.Collision(1);
-    a2.DrawCollisions(kEarCollision, false, 0.05f);
+    DrawCollisions(a2, kEarCollision, false, 0.05f);
     a2.SmallCollisionsLength = static_cast<float>(EditSmallCollisions->GetValue());
     a2.BuildSmallCollisionItems();
-    a2.DrawSmallCollisionArrow(kEarCollision);
+    DrawSmallCollisionArrow(a2, kEarCollision);
   }
   if (ChBoxShowEar->isChecked() && op.EarCopy) {
     op.EarCopy->Color = static_cast<TColor>(kEar);

@@ -16,22 +16,23 @@
 #include <QVBoxLayout>
 
 #include "editing/ORemoveCracksRecordUnit.h"
-#include "editing/qt/OperationFormControlsUnit.h"
+#include "editing/qt/ivRightClickTSysSplineComponentA.h"
 #include "features/AssyFormUnit.h"
 #include "features/FeatureTree.h"
 #include "features/qt/FeatureWindowsQt.h"
+#include "features/qt/OperationFormControlsUnit.h"
 #include "features/qt/TreeFileFixedRecordUnit.h"
 #include "foundation/language/qt/voMultiLanguageSupportQt.h"
 #include "foundation/math/wyMath3DUnit.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "geometry/voSliceUnit.h"
-#include "hearing/shell/qt/ivRightClickTSysSplineComponentA.h"
 #include "model/core/kuSysCoreUnit.h"
-#include "model/selection/qt/voSelectionListBoxQt.h"
 #include "platform/Exceptions.h"
 #include "platform/FormatText.h"
 #include "platform/Streams.h"
+#include "view/drawing/voSelectionComponentADraw.h"
 #include "view/qt/ValueEdits.h"
+#include "view/qt/voSelectionListBoxQt.h"
 #include "view/voOpenGLUtilUnit.h"
 
 WB_REGISTER_CLASS(TORemoveCracksFeatureForm);

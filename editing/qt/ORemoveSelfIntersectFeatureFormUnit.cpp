@@ -11,12 +11,15 @@
 #include <QVBoxLayout>
 #include <memory>
 
-#include "editing/qt/OperationFormControlsUnit.h"
 #include "features/AssyFormUnit.h"
+#include "features/qt/FormComponentStreamUnit.h"
+#include "features/qt/OperationFormControlsUnit.h"
 #include "meshops/puSelfIntersectComponentA.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/search/SysSearchCubes.h"
 #include "platform/Gauge.h"
+#include "view/drawing/puCollisionBaseComponentADraw.h"
+#include "view/drawing/puSearchCubeUnitDraw.h"
 #include "view/qt/ValueEdits.h"
 
 WB_REGISTER_CLASS(TORemoveSelfIntersectFeatureForm);
@@ -126,14 +129,15 @@ void TORemoveSelfIntersectFeatureForm::OpenGLDraw(int32_t mode) {
   TOFeatureForm::OpenGLDraw(mode);
   if (mode != 0) return;
   TpuSelfIntersectComponentA& c = FOperation.Component();
-  c.DrawCollisions(kTubeColour, /*AsLines=*/false, static_cast<float>(PBSuperSpin_PipeSize->GetValue()));
-  if (CheckBox_DrawCube->isChecked() && c.IModel) c.IModel->Facets.GetSearchCube()->DrawCells(kCubeColour, 1.0f);
+  DrawCollisions(c, kTubeColour, /*AsLines=*/false, static_cast<float>(PBSuperSpin_PipeSize->GetValue()));
+  if (CheckBox_DrawCube->isChecked() && c.IModel) DrawCells(*c.IModel->Facets.GetSearchCube(), kCubeColour, 1.0f);
 }
 
 void RegisterRemoveSelfIntersectForm() {
   RegisterFeatureClass("TORemoveSelfIntersectFeatureForm", [](TAssyForm* document) {
     return std::make_unique<TORemoveSelfIntersectFeatureForm>(document);
   });
+  for (TAssyFeature kind : {afORemSelfInt, afORemoveSelfInt}) RegisterTreeFileKind(kind, OwnComponentStateRecord());
 }
 
 namespace {

@@ -48,5 +48,5 @@ class TORemoveSelfIntersectFeatureForm : public TOFeatureForm {
 };
 
 // Makes the form known to the document's factory. Its kinds have no code
-// in the tree file, so they keep no record there.
+// in the tree file: they keep records of the program's own there.
 void RegisterRemoveSelfIntersectForm();

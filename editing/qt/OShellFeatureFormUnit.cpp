@@ -8,10 +8,10 @@
 #include <cmath>
 #include <memory>
 
-#include "editing/qt/OperationFormControlsUnit.h"
 #include "editing/qt/OperationFormRecordsUnit.h"
 #include "features/AssyFormUnit.h"
 #include "features/qt/FeatureWindowsQt.h"
+#include "features/qt/OperationFormControlsUnit.h"
 
 WB_REGISTER_CLASS(TOShellFeatureForm);
 

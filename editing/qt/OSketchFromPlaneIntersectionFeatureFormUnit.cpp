@@ -7,15 +7,20 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <iterator>
 #include <memory>
+#include <optional>
 
-#include "editing/qt/OperationFormControlsUnit.h"
 #include "features/AssyFormUnit.h"
+#include "features/FeatureTree.h"
 #include "features/qt/FormComponentStreamUnit.h"
+#include "features/qt/OperationFormControlsUnit.h"
 #include "foundation/math/wyMath3DUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSketches.h"
+#include "platform/ByteIO.h"
 #include "platform/Exceptions.h"
+#include "platform/Streams.h"
 #include "view/qt/ValueEdits.h"
 #include "view/voOpenGLUtilUnit.h"
 
@@ -199,11 +204,72 @@ void TOSketchFromPlaneIntersectionFeatureForm::OpenGLDraw(int32_t mode) {
   }
 }
 
+namespace {
+
+TOSketchFromPlaneIntersectionFeatureForm* FormOf(TFeatureTreeItem& item) {
+  return dynamic_cast<TOSketchFromPlaneIntersectionFeatureForm*>(item.GetData());
+}
+
+// The record's controls do not hold the placed points: they follow in an
+// extension, the three points (nine singles) and then their picks as a
+// selection stream, so that a reopened tree cuts where the points were and
+// the points can still be grabbed.
+TTreeFileExtensionHooks PlacedPointsExtension() {
+  TTreeFileExtensionHooks hooks;
+  hooks.Write = [](TFeatureTreeItem& item, const TTreeFileWriteContext&) -> std::optional<TTreeFileRecordExtension> {
+    TOSketchFromPlaneIntersectionFeatureForm* form = FormOf(item);
+    if (!form) return std::nullopt;
+    TOPlaneSketchOperation& operation = form->Operation();
+    TMemoryStream data;
+    {
+      TByteWriter out(data);
+      for (const TVector3f& p : operation.ControlPoints) {
+        out.WriteF32(p.X);
+        out.WriteF32(p.Y);
+        out.WriteF32(p.Z);
+      }
+      out.Flush();
+    }
+    operation.Selection.SaveToStream(data);
+    return TTreeFileRecordExtension{1, data.TakeBytes()};
+  };
+  hooks.Read = [](TFeatureTreeItem& item, const TTreeFileRecordExtension& extension) {
+    TOSketchFromPlaneIntersectionFeatureForm* form = FormOf(item);
+    if (!form) return;
+    TOPlaneSketchOperation& operation = form->Operation();
+    TReadOnlyMemoryStream data(extension.Data);
+    TVector3f points[3] = {};
+    {
+      TByteReader in(data);
+      for (TVector3f& p : points) {
+        p.X = in.ReadF32();
+        p.Y = in.ReadF32();
+        p.Z = in.ReadF32();
+      }
+    }
+    std::copy(std::begin(points), std::end(points), operation.ControlPoints);
+    operation.ForgetPoints();
+    operation.Selection.IModel = nullptr;
+    operation.Selection.OModel = nullptr;
+    if (data.Remaining() > 0) operation.Selection.LoadFromStream(data);
+    // The picks are not applied to a model here: each keeps its point.
+    for (int32_t i = 0; i < std::min(operation.PlacedCount(), 3); ++i)
+      if (TssaSelectionPtr* op = operation.Selection.GetSelection(i))
+        if (auto* pick = op->DataAs<TssaClosestSelection>()) {
+          pick->Found = true;
+          pick->HitPoint = operation.ControlPoints[i];
+        }
+  };
+  return hooks;
+}
+
+}  // namespace
+
 void RegisterPlaneSketchForm() {
   RegisterFeatureClass("TOSketchFromPlaneIntersectionFeatureForm", [](TAssyForm* document) {
     return std::make_unique<TOSketchFromPlaneIntersectionFeatureForm>(document);
   });
-  RegisterTreeFileKind(afOPlaneSketch, ComponentStateRecord(afOPlaneSketch, 1));
+  RegisterTreeFileKind(afOPlaneSketch, ComponentStateRecord(afOPlaneSketch, 1, nullptr, PlacedPointsExtension()));
 }
 
 namespace {

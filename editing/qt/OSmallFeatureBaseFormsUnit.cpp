@@ -12,8 +12,8 @@
 #include "editing/OFastDecimateFeatureUnit.h"
 #include "editing/OPrepareCADModelFeatureUnit.h"
 #include "editing/qt/OTransformationFeatureBaseFormUnit.h"
-#include "editing/qt/OperationFormControlsUnit.h"
 #include "features/qt/FeatureWindowsQt.h"
+#include "features/qt/OperationFormControlsUnit.h"
 #include "view/qt/ValueEdits.h"
 #include "view/qt/voGroupControlUnit.h"
 

@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "editing/qt/OSplineCloseFeatureFormUnit.h"
-#include "editing/qt/OperationFormControlsUnit.h"
 #include "editing/qt/OperationFormRecordsUnit.h"
 #include "features/AssyFormUnit.h"
 #include "features/FeatureTree.h"
 #include "features/qt/FormComponentStreamUnit.h"
+#include "features/qt/OperationFormControlsUnit.h"
 #include "features/qt/TreeFileFixedRecordUnit.h"
 #include "features/wySaveqvmFileUnit.h"
 #include "platform/ByteIO.h"

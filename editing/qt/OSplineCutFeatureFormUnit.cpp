@@ -13,17 +13,18 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "editing/qt/OperationFormControlsUnit.h"
 #include "editing/qt/OperationFormRecordsUnit.h"
+#include "editing/qt/ivRightClickTSysSplineComponentA.h"
 #include "features/AssyFormUnit.h"
 #include "features/FeatureTree.h"
 #include "features/qt/FeatureWindowsQt.h"
+#include "features/qt/OperationFormControlsUnit.h"
 #include "foundation/language/qt/voMultiLanguageSupportQt.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
-#include "hearing/shell/qt/ivRightClickTSysSplineComponentA.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "platform/Exceptions.h"
 #include "platform/Gauge.h"
+#include "view/drawing/voSelectionComponentADraw.h"
 #include "view/qt/ValueEdits.h"
 
 WB_REGISTER_CLASS(TOSplineCutFeatureForm);

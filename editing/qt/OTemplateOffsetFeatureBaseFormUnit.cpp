@@ -7,9 +7,9 @@
 #include <QVBoxLayout>
 
 #include "editing/qt/OTransformationFeatureBaseFormUnit.h"
-#include "editing/qt/OperationFormControlsUnit.h"
 #include "features/AssyFormUnit.h"
 #include "features/qt/FeatureWindowsQt.h"
+#include "features/qt/OperationFormControlsUnit.h"
 #include "view/qt/voGroupControlUnit.h"
 
 namespace {

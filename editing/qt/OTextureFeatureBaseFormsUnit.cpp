@@ -9,8 +9,8 @@
 #include "editing/OReduceTextureSizeFeatureUnit.h"
 #include "editing/OTavorApplyTextureFeatureUnit.h"
 #include "editing/qt/OTransformationFeatureBaseFormUnit.h"
-#include "editing/qt/OperationFormControlsUnit.h"
 #include "features/qt/FeatureWindowsQt.h"
+#include "features/qt/OperationFormControlsUnit.h"
 #include "view/qt/ValueEdits.h"
 
 namespace {

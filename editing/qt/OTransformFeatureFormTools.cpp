@@ -26,8 +26,10 @@
 #include <cmath>
 
 #include "editing/qt/OTransformFeatureFormUnit.h"
-#include "editing/qt/OperationFormControlsUnit.h"
 #include "features/AssyFormUnit.h"
+#include "features/DocumentSkinUnit.h"
+#include "features/HearingShellPlacementUnit.h"
+#include "features/qt/OperationFormControlsUnit.h"
 #include "foundation/math/wyMath3DUnit.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "meshops/wyPlaneCutComponentA.h"
@@ -38,8 +40,8 @@
 #include "platform/FormatText.h"
 #include "platform/Gauge.h"
 #include "platform/MessageSink.h"
-#include "skins/HearingShellPlacementUnit.h"
-#include "skins/SkinUnit.h"
+#include "view/drawing/puCollisionBaseComponentADraw.h"
+#include "view/drawing/puSearchCubeUnitDraw.h"
 #include "view/ni2DWindowUnit.h"
 #include "view/qt/ValueEdits.h"
 #include "view/voOpenGLUtilUnit.h"
@@ -482,12 +484,12 @@ void TOTransformFeatureForm::OpenGLDraw(int32_t mode) {
   const bool transparent = mode != 0;
   if (!transparent) {
     if (ChBoxShowLines->isChecked()) {
-      FCollision.Component.DrawCollisions(kSegmentColour, /*AsLines=*/false, kSegmentRadius);
-      FCollision.Component.DrawSmallCollisionArrow(kSegmentColour);
+      DrawCollisions(FCollision.Component, kSegmentColour, /*AsLines=*/false, kSegmentRadius);
+      DrawSmallCollisionArrow(FCollision.Component, kSegmentColour);
     }
     if (ChBoxShowCubes->isChecked())
       if (TSysModel* u = FCollision.UnionModel())
-        if (TFacetSearchCubeAbstract* cube = u->Facets.GetSearchCube()) cube->DrawCells(kCellColour, 1.0f);
+        if (TFacetSearchCubeAbstract* cube = u->Facets.GetSearchCube()) DrawCells(*cube, kCellColour, 1.0f);
     if (ChBoxSpecialDraw->isChecked())
       if (TSysModel* special = FSpecialDrawModel) {
         TVector3f direction{0, 0, -1};

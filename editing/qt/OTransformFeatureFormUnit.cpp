@@ -21,18 +21,18 @@
 #include <cmath>
 
 #include "editing/qt/OPlaneCutFeatureFormUnit.h"
-#include "editing/qt/OperationFormControlsUnit.h"
 #include "features/AssyFormUnit.h"
 #include "features/qt/FeatureWindowsQt.h"
+#include "features/qt/OperationFormControlsUnit.h"
 #include "features/qt/SFileFeatureBaseFormUnit.h"
 #include "foundation/language/qt/voMultiLanguageSupportQt.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSketches.h"
-#include "model/selection/qt/voSelectionListBoxQt.h"
 #include "model/selection/voSelectionComponentA.h"
 #include "platform/Gauge.h"
 #include "view/ni2DWindowUnit.h"
 #include "view/qt/ValueEdits.h"
+#include "view/qt/voSelectionListBoxQt.h"
 
 WB_REGISTER_CLASS(TOTransformFeatureForm);
 

@@ -19,14 +19,15 @@
 #include <cstdio>
 #include <memory>
 
-#include "editing/qt/OperationFormControlsUnit.h"
 #include "editing/qt/OperationFormRecordsUnit.h"
 #include "features/AssyFormUnit.h"
 #include "features/FeatureTree.h"
 #include "features/qt/FeatureWindowsQt.h"
+#include "features/qt/OperationFormControlsUnit.h"
 #include "foundation/language/qt/voMultiLanguageSupportQt.h"
 #include "foundation/math/wyMath3DUnit.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "platform/Exceptions.h"
 #include "platform/FormatText.h"
 #include "platform/Gauge.h"
 #include "platform/MessageSink.h"
@@ -340,14 +341,19 @@ TTriangulateSettings TOTriangulateFeatureForm::Settings() const {
 }
 
 void TOTriangulateFeatureForm::Rebuild() {
+  // The operator at the form is told of a failure in a message; a rebuild
+  // of the tree with the form closed (a batch or an agent's run) must not
+  // wait for somebody to close one: its failure goes to the error log.
+  const bool watched = isVisible();
   TRebuildCycle cycle;
-  cycle.Report = {TRebuildReportStyle::rsTranslated, kUnableToPerform.Key, kUnableToPerform.Text};
+  cycle.Report = {watched ? TRebuildReportStyle::rsTranslated : TRebuildReportStyle::rsSilent, kUnableToPerform.Key,
+                  kUnableToPerform.Text};
   // Every type starts from the point cloud, so a rebuild from the tree makes
   // the mesh the form showed; a failure leaves the output as the run left it.
   cycle.RestoreOnFailure = false;
   std::string timing;
-  int32_t pointSetResult = 0;
-  cycle.Operate = [&](TSysModel& output, TGauge* gauge) {
+  std::string failure;
+  auto operate = [&](TSysModel& output, TGauge* gauge) {
     if (gauge) gauge->SetProgress(GetProgressMin());
     if (!isVisible()) {
       ChBoxShowSteps->setChecked(false);
@@ -364,10 +370,26 @@ void TOTriangulateFeatureForm::Rebuild() {
     TGauge* main = FAssemblyForm ? FAssemblyForm->GetGauge() : nullptr;
     const TTriangulateRunReport report = FOperation.Run(FInputModel, output, main, GetProgressMin(), GetProgressMax());
     timing = report.Timing;
-    pointSetResult = report.PointSetResult;
+    // The point set could not be meshed: a failed rebuild, not a success
+    // with a message beside it.
+    if (report.PointSetResult != 0) throw Exception(FormText(FAssemblyForm, kCannotRebuild) + " wytriangulate");
     if (gauge) gauge->SetProgress(GetProgressMax());
   };
+  cycle.Operate = [&](TSysModel& output, TGauge* gauge) {
+    try {
+      operate(output, gauge);
+    } catch (const std::exception& e) {
+      failure = e.what();
+      throw;
+    }
+  };
   RunRebuildCycle(cycle);
+  if (!watched && !failure.empty()) {
+    const std::string line = "Triangulate (" + (FTreeItem ? FTreeItem->GetText() : std::string()) +
+                             "): " + FormText(FAssemblyForm, kUnableToPerform) + " (" + failure + ")";
+    std::fprintf(stderr, "%s\n", line.c_str());
+    if (FAssemblyForm) FAssemblyForm->LogError(line, "TOTriangulateFeatureForm");
+  }
   // The times are for the operator at the form; a rebuild of the tree with
   // the form closed must not wait for somebody to close a message.
   if (!timing.empty()) {
@@ -376,7 +398,6 @@ void TOTriangulateFeatureForm::Rebuild() {
     else
       std::fprintf(stderr, "Triangulate (%s): %s\n", FTreeItem ? FTreeItem->GetText().c_str() : "", timing.c_str());
   }
-  if (pointSetResult != 0) ShowMessageWide(FormText(FAssemblyForm, kCannotRebuild) + " wytriangulate");
 }
 
 void TOTriangulateFeatureForm::FormShow() {

@@ -18,10 +18,10 @@
 #include "features/FeatureInterfaceUnit.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "foundation/util/FileUtils.h"
-#include "geometry/qt/TextRasterizerQt.h"
 #include "platform/qt/PopupMenuQt.h"
 #include "view/qt/FontDisplayListsQt.h"
 #include "view/qt/SpaceMouse.h"
+#include "view/qt/TextRasterizerQt.h"
 #include "view/wyOpenGLWindowComponentA.h"
 
 namespace {

@@ -315,44 +315,72 @@ constexpr int64_t kRecordVersionAt = 10;
 
 }  // namespace
 
-TTreeFileKindHandler ComponentStateRecord(TAssyFeature kind, uint16_t version, TComponentStateResolver resolve) {
+namespace {
+
+// The component-state stream and the extension behind it, first into
+// memory: a refused entry leaves the record unwritten rather than half
+// written.
+std::vector<uint8_t> FormData(QWidget& form, TFeatureTreeItem& item, const TTreeFileWriteContext& context,
+                              const TTreeFileExtensionHooks& extension) {
+  TMemoryStream block;
+  try {
+    WriteComponentState(form, block);
+    if (extension.Write)
+      if (std::optional<TTreeFileRecordExtension> more = extension.Write(item, context))
+        WriteRecordExtension(block, *more);
+  } catch (const EWriteError& e) {
+    throw EWriteError("\"" + item.GetText() + "\" cannot be saved: " + ExceptionMessage(e));
+  }
+  return block.TakeBytes();
+}
+
+// Reads the stream at Record's position and the extension behind it, the
+// form's loading flag set throughout.
+void ReadFormData(QWidget& form, TStream& record, TFeatureTreeItem& item, const TTreeFileExtensionHooks& extension,
+                  TParkedLinks& links) {
+  TLoadingGuard loading(form);
+  ReadComponentState(form, record, &links);
+  if (!extension.Read) return;
+  if (std::optional<TTreeFileRecordExtension> more = ReadRecordExtension(record)) extension.Read(item, *more);
+}
+
+TTreeFileKindHandler FormDataRecord(bool framed, TAssyFeature kind, uint16_t version, TComponentStateResolver resolve,
+                                    TTreeFileExtensionHooks extension) {
   auto parked = std::make_shared<std::map<TFeatureTreeItem*, TParkedLinks>>();
   TTreeFileKindHandler h;
-  h.Write = [kind, version](TStream& stream, TFeatureTreeItem& item, const TTreeFileWriteContext&) {
+  h.Write = [framed, kind, version, extension](TStream& stream, TFeatureTreeItem& item,
+                                               const TTreeFileWriteContext& context) {
     std::optional<TTreeFileCode> code = GetTreeFileCode(kind);
     uint16_t group = code ? code->Group : 0, kindCode = code ? code->KindCode : 0;
     int64_t start = stream.GetPosition();
     auto* form = dynamic_cast<QWidget*>(item.GetData());
     if (!form) {
+      if (!framed) return;
       WriteRecordHeader(stream, static_cast<uint32_t>(kTreeFileDataOffset), 0, kindCode, group);
       stream.SetPosition(start + kTreeFileDataOffset);
       return;
     }
-    // The stream goes first into memory: a refused entry leaves the record
-    // unwritten rather than half written.
-    TMemoryStream block;
-    try {
-      WriteComponentState(*form, block);
-    } catch (const EWriteError& e) {
-      throw EWriteError("\"" + item.GetText() + "\" cannot be saved: " + ExceptionMessage(e));
+    const std::vector<uint8_t> data = FormData(*form, item, context, extension);
+    if (framed) {
+      WriteRecordHeader(stream, static_cast<uint32_t>(kTreeFileDataOffset + data.size()), version, kindCode, group);
+      stream.SetPosition(start + kTreeFileDataOffset);
     }
-    WriteRecordHeader(stream, static_cast<uint32_t>(kTreeFileDataOffset + block.GetSize()), version, kindCode, group);
-    stream.SetPosition(start + kTreeFileDataOffset);
-    stream.WriteBuffer(block.Memory(), block.Bytes().size());
+    stream.WriteBuffer(data.data(), data.size());
   };
-  h.Read = [version, parked](TStream& record, TFeatureTreeItem& item, const TTreeFileReadContext& context) {
+  h.Read = [framed, version, parked, extension](TStream& record, TFeatureTreeItem& item,
+                                                const TTreeFileReadContext& context) {
     auto* form = dynamic_cast<QWidget*>(item.GetData());
-    if (!form || record.GetSize() < context.DataOffset()) return;
-    uint8_t v[2];
-    record.SetPosition(kRecordVersionAt);
-    record.ReadBuffer(v, 2);
-    if (static_cast<uint16_t>(v[0] | (v[1] << 8)) != version) return;
-    record.SetPosition(context.DataOffset());
-    TParkedLinks links;
-    {
-      TLoadingGuard loading(*form);
-      ReadComponentState(*form, record, &links);
+    if (!form) return;
+    if (framed) {
+      if (record.GetSize() < context.DataOffset()) return;
+      uint8_t v[2];
+      record.SetPosition(kRecordVersionAt);
+      record.ReadBuffer(v, 2);
+      if (static_cast<uint16_t>(v[0] | (v[1] << 8)) != version) return;
+      record.SetPosition(context.DataOffset());
     }
+    TParkedLinks links;
+    ReadFormData(*form, record, item, extension, links);
     (*parked)[&item] = std::move(links);
   };
   h.ResolveReferences = [parked, resolve](TFeatureTreeItem& item, const TTreeFileReadContext& context) {
@@ -362,4 +390,15 @@ TTreeFileKindHandler ComponentStateRecord(TAssyFeature kind, uint16_t version, T
     if (resolve) resolve(item, context, links);
   };
   return h;
+}
+
+}  // namespace
+
+TTreeFileKindHandler ComponentStateRecord(TAssyFeature kind, uint16_t version, TComponentStateResolver resolve,
+                                          TTreeFileExtensionHooks extension) {
+  return FormDataRecord(/*framed=*/true, kind, version, std::move(resolve), std::move(extension));
+}
+
+TTreeFileKindHandler OwnComponentStateRecord(TTreeFileExtensionHooks extension, TComponentStateResolver resolve) {
+  return FormDataRecord(/*framed=*/false, afNone, 0, std::move(resolve), std::move(extension));
 }

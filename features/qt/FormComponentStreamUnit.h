@@ -62,6 +62,14 @@ using TComponentStateResolver =
 // the data offset plus the stream's bytes. Version is the record version
 // written and the only one read; the form's loading flag is set around the
 // read (IStreamLoadingForm). An item whose Data is no form is written with
-// its text alone in a frame of version 0.
+// its text alone in a frame of version 0. Settings that the form's controls
+// do not hold go in a record extension behind the stream, which readers of
+// the record's version step over.
 TTreeFileKindHandler ComponentStateRecord(TAssyFeature kind, uint16_t version,
-                                          TComponentStateResolver resolve = nullptr);
+                                          TComponentStateResolver resolve = nullptr,
+                                          TTreeFileExtensionHooks extension = {});
+// The same data for a kind kept in a record of the program's own (a form
+// kind without a file code): the component-state stream, then the
+// extension when the form has one. Register it for the kind.
+TTreeFileKindHandler OwnComponentStateRecord(TTreeFileExtensionHooks extension = {},
+                                             TComponentStateResolver resolve = nullptr);

@@ -233,6 +233,17 @@ TTreeFileKindHandler ShapeFormRecord() {
     form->EditText->setText(QString::fromStdString(TakeShortString(record)));
     form->ComboBoxFont->setCurrentText(QString::fromStdString(TakeShortString(record)));
   };
+  // Version 1 holds neither the tube's self-intersection options nor the
+  // implicit shapes' settings: they follow the font's name in an extension,
+  // which readers of version 1 step over.
+  layout.Extension = FieldsExtension(
+      1, 38,
+      {ControlField(0, T::Bool, "ChBoxMinimizeSelfIntersection"), ControlField(1, T::Single, "EditMinSearchAngle"),
+       ControlField(5, T::Bool, "ChBoxSkipBoundaryFacets"), ControlField(6, T::Single, "EditSphereRadius"),
+       ControlField(10, T::Single, "EditSphereSampleDist"), ControlField(14, T::Single, "EditPeakSamplingDist"),
+       ControlField(18, T::Single, "EditToruSampleDist"), ControlField(22, T::Single, "EditTorusInnerRadius"),
+       ControlField(26, T::Single, "EditTorusOuterRadius"), ControlField(30, T::Single, "EditBlendCylSampleDist"),
+       ControlField(34, T::Single, "EditBlendCylFactor")});
   return FixedRecord(layout);
 }
 

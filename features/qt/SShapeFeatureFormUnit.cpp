@@ -19,7 +19,6 @@
 #include "model/core/kuSysCoreUnit.h"
 #include "platform/FormatText.h"
 #include "platform/MessageSink.h"
-#include "tools/qeTTFOutlineSourceUnit.h"
 #include "view/qt/ValueEdits.h"
 #include "view/voOpenGLUtilUnit.h"
 
@@ -163,7 +162,7 @@ TSShapeFeatureForm::TSShapeFeatureForm(TComponent* owner, TComponent* creator, Q
   // A family not installed here (a tree file's, the start value) stays as
   // its text.
   ComboBoxFont->setEditable(true);
-  for (const std::string& family : TrueTypeFamilies()) ComboBoxFont->addItem(QString::fromStdString(family));
+  for (const std::string& family : ShapeFontFamilies()) ComboBoxFont->addItem(QString::fromStdString(family));
   ComboBoxFont->setCurrentText(QString::fromStdString(start.FontName));
   SpinEditFontLayers = NewSpinEdit(t, "SpinEditFontLayers", 2, 40, start.FontLayers);
   SpinEditFontHeight = NewFloat<TPBSuperSpin>(t, "SpinEditFontHeight", start.FontHeight, -kUnbounded, kUnbounded, 0.05);

@@ -165,6 +165,42 @@ uint16_t FixedRecordVersion(TStream& record) {
   return static_cast<uint16_t>(v[0] | (v[1] << 8));
 }
 
+TTreeFileExtensionHooks FieldsExtension(uint16_t version, int32_t size, std::vector<TFixedField> fields) {
+  TTreeFileExtensionHooks hooks;
+  hooks.Write = [version, size, fields](
+                    TFeatureTreeItem& item,
+                    const TTreeFileWriteContext& context) -> std::optional<TTreeFileRecordExtension> {
+    if (!dynamic_cast<QWidget*>(item.GetData())) return std::nullopt;
+    TTreeFileRecordExtension extension;
+    extension.Version = version;
+    extension.Data.assign(static_cast<size_t>(size), 0);
+    for (const TFixedField& field : fields) {
+      if (version < field.FirstVersion || version > field.LastVersion) continue;
+      if (field.Get) {
+        PutField(extension.Data, field, field.Get(item, context));
+      } else if (QObject* control = ControlOf(item, field)) {
+        PutField(extension.Data, field, ControlValue(control, field.Type));
+      }
+    }
+    return extension;
+  };
+  hooks.Read = [fields](TFeatureTreeItem& item, const TTreeFileRecordExtension& extension) {
+    TReadOnlyMemoryStream data(extension.Data);
+    for (const TFixedField& field : fields) {
+      if (extension.Version < field.FirstVersion || extension.Version > field.LastVersion) continue;
+      if (static_cast<size_t>(field.Offset) + FieldSize(field.Type) > extension.Data.size()) continue;
+      data.SetPosition(field.Offset);
+      const TFixedFieldValue value = TakeField(data, field);
+      if (field.Set) {
+        field.Set(item, value);
+      } else if (QObject* control = ControlOf(item, field)) {
+        SetControlValue(control, field.Type, value);
+      }
+    }
+  };
+  return hooks;
+}
+
 TTreeFileKindHandler FixedRecord(TFixedRecordLayout layout) {
   TTreeFileKindHandler h;
   if (layout.WriteVersion != 0) {
@@ -182,7 +218,14 @@ TTreeFileKindHandler FixedRecord(TFixedRecordLayout layout) {
           PutField(block, field, ControlValue(control, field.Type));
         }
       }
-      const std::vector<uint8_t> tail = layout.WriteTail ? layout.WriteTail(item) : std::vector<uint8_t>();
+      std::vector<uint8_t> tail = layout.WriteTail ? layout.WriteTail(item) : std::vector<uint8_t>();
+      if (layout.Extension.Write)
+        if (std::optional<TTreeFileRecordExtension> extension = layout.Extension.Write(item, context)) {
+          TMemoryStream more;
+          WriteRecordExtension(more, *extension);
+          const std::vector<uint8_t> bytes = more.TakeBytes();
+          tail.insert(tail.end(), bytes.begin(), bytes.end());
+        }
       WriteRecordHeader(stream, static_cast<uint32_t>(kTreeFileDataOffset + block.size() + tail.size()),
                         layout.WriteVersion, code ? code->KindCode : 0, code ? code->Group : 0);
       stream.SetPosition(start + kTreeFileDataOffset);
@@ -207,7 +250,12 @@ TTreeFileKindHandler FixedRecord(TFixedRecordLayout layout) {
     if (layout.ReadTail) {
       record.SetPosition(layout.TailOffset);
       layout.ReadTail(record, item);
+    } else {
+      record.SetPosition(std::min<int64_t>(record.GetSize(), context.DataOffset() + layout.BlockSize));
     }
+    if (layout.Extension.Read)
+      if (std::optional<TTreeFileRecordExtension> extension = ReadRecordExtension(record))
+        layout.Extension.Read(item, *extension);
     if (layout.AfterRead) layout.AfterRead(item);
   };
   h.ResolveReferences = layout.ResolveReferences;

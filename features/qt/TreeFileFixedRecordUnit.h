@@ -61,6 +61,10 @@ struct TFixedRecordLayout {
   int64_t TailOffset = 0;
   std::function<std::vector<uint8_t>(TFeatureTreeItem& item)> WriteTail;
   std::function<void(TStream& record, TFeatureTreeItem& item)> ReadTail;
+  // Settings that the record's version has no field for, in a record
+  // extension behind the block (or the tail); its Read runs after the tail
+  // was taken, before AfterRead.
+  TTreeFileExtensionHooks Extension;
   // Runs after the fields of a record were taken.
   std::function<void(TFeatureTreeItem& item)> AfterRead;
   // Runs only before writing: a chance to warn about what the fields cut.
@@ -70,6 +74,12 @@ struct TFixedRecordLayout {
 
 // The record handler of a layout; register it with RegisterTreeFileKind.
 TTreeFileKindHandler FixedRecord(TFixedRecordLayout layout);
+
+// A record extension of Version whose data is a block of Size bytes holding
+// Fields (offsets from the data's start, in the versions they name): a
+// reader takes the fields that its version knows and that the data holds,
+// so a later version may only add fields behind them.
+TTreeFileExtensionHooks FieldsExtension(uint16_t version, int32_t size, std::vector<TFixedField> fields);
 
 // The version a record's header carries; 0 for a record too short to hold one.
 uint16_t FixedRecordVersion(TStream& record);

@@ -170,28 +170,53 @@ bool GaussJordanReduce(int32_t rows, int32_t cols, T* a) {
   return full;
 }
 
+// Gauss-Jordan inversion with partial pivoting, worked in double whatever the
+// element type: each column takes the row with the largest remaining element
+// as its pivot. Taking the first usable pivot instead let a rounding residue
+// such as a single-precision cos 90 (-4.4e-8) pivot a rotation by a quarter
+// turn, and the inverse then lost its translation.
 template <class T>
 bool MatrixInvertN(int32_t n, T* m) {
   if (n <= 0) return n == 0;
+  constexpr double kTiny = 1e-20;
   // The 3 x 3 and 4 x 4 inversions run in inner loops: keep their work array
   // on the stack.
-  T local[2 * 8 * 8];
-  std::vector<T> heap;
+  double local[2 * 8 * 8];
+  std::vector<double> heap;
   const size_t width = 2 * static_cast<size_t>(n);
-  T* w = local;
+  double* w = local;
   if (n > 8) {
     heap.resize(width * n);
     w = heap.data();
   }
+  auto at = [&](int32_t r, size_t c) -> double& { return w[static_cast<size_t>(r) * width + c]; };
   for (int32_t i = 0; i < n; ++i)
     for (int32_t j = 0; j < n; ++j) {
-      w[i * width + j] = m[i * n + j];
-      w[i * width + n + j] = i == j ? 1 : 0;
+      at(i, j) = m[i * n + j];
+      at(i, n + j) = i == j ? 1 : 0;
     }
-  bool ok = GaussJordanReduce(n, static_cast<int32_t>(width), w);
+  bool ok = true;
+  for (int32_t p = 0; p < n; ++p) {
+    int32_t best = p;
+    for (int32_t r = p + 1; r < n; ++r)
+      if (std::fabs(at(r, p)) > std::fabs(at(best, p))) best = r;
+    if (!(std::fabs(at(best, p)) > kTiny)) {
+      ok = false;
+      continue;
+    }
+    if (best != p)
+      for (size_t k = 0; k < width; ++k) std::swap(at(p, k), at(best, k));
+    const double inv = 1 / at(p, p);
+    for (size_t k = 0; k < width; ++k) at(p, k) *= inv;
+    for (int32_t r = 0; r < n; ++r) {
+      if (r == p || at(r, p) == 0) continue;
+      const double f = at(r, p);
+      for (size_t k = 0; k < width; ++k) at(r, k) -= f * at(p, k);
+    }
+  }
   for (int32_t i = 0; i < n; ++i)
     for (int32_t j = 0; j < n; ++j) {
-      T v = w[i * width + n + j];
+      const T v = static_cast<T>(at(i, n + j));
       m[i * n + j] = v;
       if (!std::isfinite(v)) ok = false;
     }

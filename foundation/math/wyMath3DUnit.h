@@ -425,9 +425,10 @@ inline bool MatrixEquals4x4f(const TMatrix4x4f& a, const TMatrix4x4f& b) {
   return true;
 }
 
-// In-place inversion through Gauss-Jordan reduction. M always receives the
-// reduced right half; the result is false when M is singular (the reduction
-// found no usable pivot in some column) and M then holds that partial result.
+// In-place inversion through Gauss-Jordan reduction with partial pivoting,
+// computed in double. M always receives the reduced right half; the result is
+// false when M is singular (some column has no usable pivot) and M then holds
+// that partial result.
 bool MatrixInvert3x3f(TMatrix3x3f& m);
 bool MatrixInvert3x3d(TMatrix3x3d& m);
 bool MatrixInvert4x4f(TMatrix4x4f& m);

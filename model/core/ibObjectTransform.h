@@ -21,8 +21,12 @@ class TObjectTransform : public TVirtualPersistent {
   // Rotation from M (transposed first when Transpose), translation from its
   // last column in every case, unit scale.
   void SetFromMatrix(const TMatrix4x4f& M, bool Transpose);
-  // T (S R), R transposed once more when InvertRotation, and the whole
-  // transposed into OpenGL order when GLOrder.
+  // T (S R') with R' = QuaternionToMatrix4x4f(Rotation, GLOrder), transposed
+  // once more when InvertRotation, and the whole transposed into OpenGL order
+  // when GLOrder. So GetMatrix(true, false) is the placement in OpenGL order
+  // (what MultGLMatrix applies) and GetMatrix(false, true) the same placement
+  // row-major, mapping p to Translation + Scale * (R p); GetMatrix(false,
+  // false) turns the other way.
   void GetMatrix(bool GLOrder, bool InvertRotation, TMatrix4x4f& M) const;
   // The upper-left 3 x 3 of the rotation, transposed when Invert.
   void GetRotationMatrix(bool Invert, TMatrix3x3f& M) const;

@@ -2,8 +2,6 @@
 
 #include "model/core/ijSysObjectPointCloudScanDataUnit.h"
 
-#include <GL/gl.h>
-
 #include <algorithm>
 #include <cmath>
 #include <span>
@@ -95,15 +93,9 @@ void TSysObjectPointCloudScanData::GetBounds(float& MinX, float& MaxX, float& Mi
   }
 }
 
-void TSysObjectPointCloudScanData::Draw(const TVector3f& /*ViewPosition*/, uint8_t /*Pass*/, TSysModel* /*Owner*/,
-                                        bool /*Outline*/, TCoreRenderer* /*Renderer*/) {
-  glDisable(GL_LIGHTING);
-  if (PointSize != 0) glPointSize(PointSize);
-  glColor4ubv(DrawColor);
-  glBegin(GL_POINTS);
-  for (const auto& p : Points) glVertex3f(p->X, p->Y, p->Z);
-  glEnd();
-  glDisable(GL_BLEND);
+void TSysObjectPointCloudScanData::Draw(const TVector3f& ViewPosition, uint8_t Pass, TSysModel* Owner, bool Outline,
+                                        TCoreRenderer* Renderer) {
+  if (DrawHook) DrawHook(*this, ViewPosition, Pass, Owner, Outline, Renderer);
 }
 
 TVector3f* TSysObjectPointCloudScanData::PointPosition(int32_t I) {

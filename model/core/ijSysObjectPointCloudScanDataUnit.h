@@ -53,8 +53,10 @@ class TSysObjectPointCloudScanData : public TSysObjectPointcloud {
   void Scale(float Factor) override;
   // Minima start at 3.4e38 and maxima at -3.4e38.
   void GetBounds(float& MinX, float& MaxX, float& MinY, float& MaxY, float& MinZ, float& MaxZ) const override;
+  // The points as GL points, the view's drawing (view/drawing).
   void Draw(const TVector3f& ViewPosition, uint8_t Pass, TSysModel* Owner, bool Outline,
             TCoreRenderer* Renderer) override;
+  static inline TSysObjectDrawHook<TSysObjectPointCloudScanData> DrawHook = nullptr;
 
   int32_t FirstIndex() const override { return Points.empty() ? -1 : 0; }
   int32_t LastIndex() const override { return Count() - 1; }

@@ -2,8 +2,6 @@
 
 #include "model/core/kuSysCoreUnitSketches.h"
 
-#include <GL/gl.h>
-
 #include <algorithm>
 #include <cmath>
 
@@ -14,16 +12,6 @@
 #include "platform/PaintTarget.h"
 
 namespace {
-
-void SendColour(TColor c, uint8_t Alpha) {
-  glColor4ub(static_cast<GLubyte>(ColorRed(c)), static_cast<GLubyte>(ColorGreen(c)), static_cast<GLubyte>(ColorBlue(c)),
-             Alpha);
-}
-
-void Line(const TVector3f& A, const TVector3f& B) {
-  glVertex3f(A.X, A.Y, A.Z);
-  glVertex3f(B.X, B.Y, B.Z);
-}
 
 TVector3f Along(const TVector3f& P, const TVector3f& Axis, float D) { return VectorAdd3f(P, VectorScale3f(Axis, D)); }
 
@@ -98,73 +86,8 @@ void TSysSketch::Transform(const TMatrix4x4f& M) {
   AxisV = VectorNormalize3f(VectorSub3f(PointTransform4x4f(VectorAdd3f(old, AxisV), M), PlaneOrigin));
 }
 
-void TSysSketch::Draw(const TVector3f& /*V*/, bool TransparentPass, bool UsePlaneMatrix, uint8_t Transparency) const {
-  glDisable(GL_LINE_SMOOTH);
-  const float w2 = SketchWidth / 2, h2 = SketchHeight / 2;
-  const TVector3f k1 = Along(Along(PlaneOrigin, AxisU, w2), AxisV, h2);
-  const TVector3f k2 = Along(Along(PlaneOrigin, AxisU, w2), AxisV, -h2);
-  const TVector3f k3 = Along(Along(PlaneOrigin, AxisU, -w2), AxisV, -h2);
-  const TVector3f k4 = Along(Along(PlaneOrigin, AxisU, -w2), AxisV, h2);
-  TMatrix4x4f m = IdentityMatrix4x4f;
-  if (UsePlaneMatrix) GetPlaneMatrix(m);
-  int32_t t = (65025 - (255 - Transparency) * (255 - SketchTransparency)) / 255;
-  SketchPrimitives->Draw(TransparentPass, m, static_cast<uint8_t>(t));
-  if (static_cast<uint32_t>(GridColor) > 0xFFFFFF) t = 255 - ((static_cast<uint32_t>(GridColor) >> 24) & 0xFF);
-  if ((t == 0) == TransparentPass) return;
-  const auto alpha = static_cast<uint8_t>(255 - t);
-  if (TransparentPass) {
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  } else {
-    glDisable(GL_BLEND);
-  }
-  if (BorderWidth > 0) {
-    SendColour(BorderColor, alpha);
-    glLineWidth(static_cast<GLfloat>(BorderWidth));
-    glBegin(GL_LINE_LOOP);
-    for (const TVector3f& k : {k1, k2, k3, k4}) glVertex3f(k.X, k.Y, k.Z);
-    glEnd();
-  }
-  if (!ShowGrid) return;
-  if (TransparentPass) {
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_LIGHTING);
-    glEnable(GL_BLEND);
-    glDepthMask(GL_FALSE);
-  }
-  const TGridFamily families[2] = {{VectorMidpoint3f(k3, k4), VectorMidpoint3f(k1, k2), AxisV,
-                                    static_cast<int32_t>(std::floor(SketchHeight / GridSpacing / 2))},
-                                   {VectorMidpoint3f(k2, k3), VectorMidpoint3f(k1, k4), AxisU,
-                                    static_cast<int32_t>(std::floor(SketchWidth / GridSpacing / 2))}};
-  const TColor axisColour[2] = {0x0000FF, 0x008000};
-  for (int f = 0; f < 2; ++f) {
-    const TGridFamily& g = families[f];
-    auto shifted = [&](int32_t k) {
-      Line(Along(g.From, g.Shift, k * GridSpacing), Along(g.To, g.Shift, k * GridSpacing));
-    };
-    SendColour(GridColor, alpha);
-    glLineWidth(1);
-    glBegin(GL_LINES);
-    for (int32_t k = 1; k <= g.N; ++k)
-      if (k % 5 != 0) {
-        shifted(k);
-        shifted(-k);
-      }
-    glEnd();
-    glLineWidth(2);
-    glBegin(GL_LINES);
-    const TVector3f centre = VectorMidpoint3f(g.From, g.To);
-    Line(g.From, centre);
-    if (ShowAxes) SendColour(axisColour[f], alpha);
-    Line(centre, g.To);
-    SendColour(GridColor, alpha);
-    for (int32_t k = 1; k <= g.N / 5; ++k) {
-      shifted(5 * k);
-      shifted(-5 * k);
-    }
-    glEnd();
-  }
-  glDepthMask(GL_TRUE);
+void TSysSketch::Draw(const TVector3f& V, bool TransparentPass, bool UsePlaneMatrix, uint8_t Transparency) const {
+  if (DrawHook) DrawHook(*this, V, TransparentPass, UsePlaneMatrix, Transparency);
 }
 
 void TSysSketch::DrawHandles(const TVector3f& /*V*/, int32_t /*Mode*/, bool UsePlaneMatrix, bool Flag) const {

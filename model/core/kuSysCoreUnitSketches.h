@@ -35,7 +35,11 @@ class TSysSketch : public TObject {
   void GetPlaneMatrix(TMatrix4x4f& M) const;
   void Transform(const TMatrix4x4f& M);
 
+  // The OpenGL drawing is the view's (view/drawing), installed as DrawHook;
+  // while it is unset nothing is drawn.
   void Draw(const TVector3f& V, bool TransparentPass, bool UsePlaneMatrix, uint8_t Transparency) const;
+  static inline void (*DrawHook)(const TSysSketch& Sketch, const TVector3f& V, bool TransparentPass,
+                                 bool UsePlaneMatrix, uint8_t Transparency) = nullptr;
   void DrawHandles(const TVector3f& V, int32_t Mode, bool UsePlaneMatrix, bool Flag) const;
   bool MouseDown(TMouseButton Button, TShiftState Shift, const TVector3f& R0, const TVector3f& D);
   bool MouseUp(TMouseButton Button, TShiftState Shift, const TVector3f& R0, const TVector3f& D);

@@ -3,21 +3,17 @@
 
 #include "model/core/kuSysCoreUnitSplines.h"
 
-#include <GL/gl.h>
-
 #include <cmath>
 #include <memory>
 #include <pugixml.hpp>
 
 #include "foundation/settings/GlobalPropertyUnit.h"
-#include "geometry/GLOverlayDrawing.h"
 #include "model/core/SplineTubeService.h"
 #include "model/core/SysLinkedList.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/niUtilUnitSplines.h"
 #include "model/curves/VeDataPermUnit.h"
 #include "model/curves/qeSplineUtilUnit.h"
-#include "view/voOpenGLUtilUnit.h"
 
 WB_REGISTER_CLASS(TSysSplineAbstract);
 WB_REGISTER_CLASS(TSysSpline);
@@ -446,41 +442,15 @@ void TSysSpline::ConvertToPolyline() {
 
 void TSysSpline::Draw(const TVector3f& V, uint8_t Pass, bool Wireframe, int32_t LineWidth, uint8_t Transparency,
                       TCoreRenderer* Renderer) {
-  if (!Visible) return;
-  BuildModel();
-  CurveModel->Color = static_cast<uint32_t>(Color);
-  CurveModel->TransparencyLevel = Transparency;
-  if (DrawPixels) {
-    glDepthRange(0, 0.9999);
-    GLDrawSplinePolygon(*this, Color, Radius);
-    glDepthRange(0.0001, 1);
-  } else {
-    DrawSysModel(CurveModel.get(), V, Pass, Wireframe, LineWidth, Renderer, /*Lighting=*/true, 1.0f);
-  }
-  if (PointsVisible) DrawPoints();
+  if (DrawHook) DrawHook(*this, V, Pass, Wireframe, LineWidth, Transparency, Renderer);
 }
 
 void TSysSpline::DrawPoints() const {
-  glEnable(GL_CULL_FACE);
-  glEnable(GL_LIGHTING);
-  for (const TSysVertex* v : Points()) {
-    TColor c = UseVertexColor ? static_cast<TColor>(v->VertexColor) : PointColor;
-    if (v == SelectedPoint || (HighlightFirstControlPoint && v == FirstPoint) ||
-        (HighlightLastControlPoint && v == LastPoint))
-      c = PointColorHigh;
-    DrawSphere3D(v->Position(), c, 10, PointSize);
-  }
+  if (DrawPointsHook) DrawPointsHook(*this);
 }
 
 void TSysSpline::DrawLine(int32_t LineWidth) const {
-  glDisable(GL_LINE_SMOOTH);
-  glDisable(GL_BLEND);
-  glColor3ub(static_cast<GLubyte>(ColorRed(Color)), static_cast<GLubyte>(ColorGreen(Color)),
-             static_cast<GLubyte>(ColorBlue(Color)));
-  glLineWidth(static_cast<GLfloat>(LineWidth));
-  glBegin(Closed ? GL_LINE_LOOP : GL_LINE_STRIP);
-  for (const TSysVertex* v : Points()) glVertex3f(v->X, v->Y, v->Z);
-  glEnd();
+  if (DrawLineHook) DrawLineHook(*this, LineWidth);
 }
 
 // ---------------------------------------------------------------------------

@@ -211,11 +211,16 @@ class TSysSpline : public TSysSplineAbstract {
   void SimplifyTolerance(float Tolerance);
 
   // Drawing into the current OpenGL context. The view values go on to the
-  // model drawing unchanged.
+  // model drawing unchanged. The drawing is the view's (view/drawing),
+  // installed as the hooks below; while they are unset nothing is drawn.
   void Draw(const TVector3f& V, uint8_t Pass, bool Wireframe, int32_t LineWidth, uint8_t Transparency,
             TCoreRenderer* Renderer);
   void DrawPoints() const;
   void DrawLine(int32_t LineWidth) const;
+  static inline void (*DrawHook)(TSysSpline& Spline, const TVector3f& V, uint8_t Pass, bool Wireframe,
+                                 int32_t LineWidth, uint8_t Transparency, TCoreRenderer* Renderer) = nullptr;
+  static inline void (*DrawPointsHook)(const TSysSpline& Spline) = nullptr;
+  static inline void (*DrawLineHook)(const TSysSpline& Spline, int32_t LineWidth) = nullptr;
 
   // The control points as "ControlPoints" after the published properties.
   void WriteToXML(pugi::xml_node Node) const override;

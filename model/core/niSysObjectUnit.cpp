@@ -13,7 +13,6 @@
 #include "model/core/kuUtilUnitCore.h"
 #include "model/core/niGeometryHelpersUnitCore.h"
 #include "model/core/niUtilUnitSplines.h"
-#include "view/voOpenGLUtilUnit.h"
 
 WB_REGISTER_CLASS(TSysObject);
 WB_REGISTER_CLASS(TSysObjectParametricCurve);
@@ -288,9 +287,9 @@ void TSysObjectSysModel::GetBounds(float& MinX, float& MaxX, float& MinY, float&
   SysModel->GetBounds(MinX, MaxX, MinY, MaxY, MinZ, MaxZ);
 }
 
-void TSysObjectSysModel::Draw(const TVector3f& ViewPosition, uint8_t Pass, TSysModel* /*Owner*/, bool /*Outline*/,
+void TSysObjectSysModel::Draw(const TVector3f& ViewPosition, uint8_t Pass, TSysModel* Owner, bool Outline,
                               TCoreRenderer* Renderer) {
-  DrawSysModel(SysModel.get(), ViewPosition, Pass, /*Wireframe=*/false, 1, Renderer, /*Lighting=*/true, 1.0f);
+  if (DrawHook) DrawHook(*this, ViewPosition, Pass, Owner, Outline, Renderer);
 }
 
 void TSysObjectSysModel::FlipNormals() { SysModel->FlipNormals(); }

@@ -3,7 +3,9 @@
 // and sketches (annotations, exchange-format entities, point clouds, whole
 // embedded models), the owning list that copies, transforms, bounds and
 // draws them with the model, the parametric curve with its conversion to a
-// polyline spline, and the object that wraps a model.
+// polyline spline, and the object that wraps a model. Their OpenGL drawing
+// lives in the view (view/drawing), which installs it as each class's draw
+// hook: without a window the mesh kernel draws nothing.
 
 #include <cstdint>
 #include <functional>
@@ -20,6 +22,34 @@ class TSysSpline;
 class TCoreRenderer;
 class TStringList;
 struct GLUnurbs;
+
+// The drawing of an object of class T with the arguments of TSysObject::Draw.
+// A class that draws holds one as its DrawHook, which the view installs;
+// while it is unset the object draws nothing.
+template <class T>
+using TSysObjectDrawHook = void (*)(T& Object, const TVector3f& ViewPosition, uint8_t Pass, TSysModel* Owner,
+                                    bool Outline, TCoreRenderer* Renderer);
+
+// What an object of class T hands to a GLU NURBS renderer (its
+// AddToNurbsRenderer), as the view installs it; unset, nothing.
+template <class T>
+using TSysObjectNurbsHook = void (*)(T& Object, GLUnurbs* Nurbs);
+
+// The GLU NURBS renderer an exact curve or surface draws with. The view's
+// drawing makes it when it is first needed and leaves beside it the routine
+// that frees it, which runs with the object; the kernel only holds it.
+class TSysObjectNurbsRenderer {
+ public:
+  TSysObjectNurbsRenderer() = default;
+  ~TSysObjectNurbsRenderer() {
+    if (Renderer != nullptr && Free != nullptr) Free(Renderer);
+  }
+  TSysObjectNurbsRenderer(const TSysObjectNurbsRenderer&) = delete;
+  TSysObjectNurbsRenderer& operator=(const TSysObjectNurbsRenderer&) = delete;
+
+  GLUnurbs* Renderer = nullptr;
+  void (*Free)(GLUnurbs* Renderer) = nullptr;
+};
 
 class TSysObject : public TVirtualPersistent {
   WB_CLASS(TSysObject, TVirtualPersistent)
@@ -143,6 +173,8 @@ class TSysObjectSysModel : public TSysObject {
   void Draw(const TVector3f& ViewPosition, uint8_t Pass, TSysModel* Owner, bool Outline,
             TCoreRenderer* Renderer) override;
   void FlipNormals() override;
+
+  static inline TSysObjectDrawHook<TSysObjectSysModel> DrawHook = nullptr;
 
   std::unique_ptr<TSysModel> SysModel;
 };

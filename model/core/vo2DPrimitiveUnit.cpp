@@ -1,12 +1,9 @@
 #include "model/core/vo2DPrimitiveUnit.h"
 
-#include <GL/gl.h>
-
 #include <cmath>
 
 #include "foundation/math/wyLineUnit.h"
 #include "foundation/math/wyMath3DUnit.h"
-#include "view/voOpenGLUtilUnit.h"
 
 // ---------------------------------------------------------------------------
 // Contour lists
@@ -100,12 +97,6 @@ TVector3f T2DPrimitive::PlaneNormal(const TMatrix4x4f& M) const {
   return VectorNormalize3f(VectorSub3f(PointTransform4x4f({0, 0, 0}, M), PointTransform4x4f({0, 0, 10}, M)));
 }
 
-void T2DPrimitive::DrawHandle(const TVector3f& P) const { DrawSphere3D(P, HandleColour, 10, HandleRadius); }
-
-void T2DPrimitive::DrawSelectedHandle(const TVector3f& P) const {
-  DrawSphere3D(P, SelectedHandleColour, 10, HandleRadius);
-}
-
 namespace {
 
 int Sign(double v) { return v > 0 ? 1 : (v < 0 ? -1 : 0); }
@@ -155,19 +146,6 @@ bool T2DPrimitive::InsideArea(float X, float Y) const {
 bool T2DPrimitive::NearRay(const TVector3f& Q, const TVector3f& R0, const TVector3f& D, float& SqrDistance) {
   SqrDistance = PointLineSqrDistance3f(Q, R0, D);
   return SqrDistance < 0.5f;
-}
-
-void T2DPrimitive::BeginDraw(uint8_t Alpha) const {
-  if (Lighting)
-    glEnable(GL_LIGHTING);
-  else
-    glDisable(GL_LIGHTING);
-  glDisable(GL_CULL_FACE);
-  glLineWidth(drawLineWidth_);
-  glDisable(GL_BLEND);
-  const TColor c = Highlighted ? HighlightColour : Colour;
-  glColor4ub(static_cast<GLubyte>(ColorRed(c)), static_cast<GLubyte>(ColorGreen(c)), static_cast<GLubyte>(ColorBlue(c)),
-             static_cast<GLubyte>(Alpha > 0 ? 255 - Alpha : 255));
 }
 
 // ---------------------------------------------------------------------------

@@ -107,7 +107,9 @@ class T2DPrimitive : public TObject {
   // True when the primitive changed or wants a redraw.
   virtual bool MouseMove(TShiftState Shift, const TVector3f& R0, const TVector3f& D, const TMatrix4x4f& M) = 0;
   // Each kind draws only in the pass that suits it; Alpha > 0 asks for the
-  // alpha byte 255 - Alpha.
+  // alpha byte 255 - Alpha. The drawing is the view's (view/drawing/
+  // vo2DPrimitiveUnitDraw.h), set as each kind's hooks when a view is made:
+  // without a window a primitive draws nothing.
   virtual void Draw(bool Transparent, const TMatrix4x4f& M, uint8_t Alpha) const = 0;
   virtual void DrawHandles(bool Transparent, const TMatrix4x4f& M, uint8_t Alpha) const = 0;
   virtual std::unique_ptr<T2DPrimitive> Clone() const = 0;
@@ -151,8 +153,6 @@ class T2DPrimitive : public TObject {
   void CopySettings(const T2DPrimitive& Source);
   // The sketch plane's unit normal, pointing to local -z.
   TVector3f PlaneNormal(const TMatrix4x4f& M) const;
-  void DrawHandle(const TVector3f& P) const;
-  void DrawSelectedHandle(const TVector3f& P) const;
   // P within PickTolerance of the line through A and B and between them.
   bool PointNearSegment(const TVector2f& A, const TVector2f& B, const TVector2f& P) const;
   // P strictly inside the triangle, either orientation; on an edge is outside.
@@ -181,8 +181,6 @@ class T2DPrimitive : public TObject {
   bool InsideArea(float X, float Y) const;
   // The world point Q lies near the ray (squared distance below 0.5).
   static bool NearRay(const TVector3f& Q, const TVector3f& R0, const TVector3f& D, float& SqrDistance);
-  // Line colour and the fixed state every kind draws its outline with.
-  void BeginDraw(uint8_t Alpha) const;
 
   float drawLineWidth_ = 0.1f;
   float areaWidth_ = 50;
@@ -332,7 +330,23 @@ class T2DPrimitivePolyLine : public T2DPrimitive {
   bool FinishHover = false;
   TVector3f DragPoint{};
 
+  using TDrawHook = void (*)(const T2DPrimitivePolyLine& Self, bool Transparent, const TMatrix4x4f& M, uint8_t Alpha);
+  static inline TDrawHook DrawHook = nullptr;
+  static inline TDrawHook DrawHandlesHook = nullptr;
+
  private:
+  // The view's drawing reads the points and the band as the outline does.
+  friend void Draw(const T2DPrimitivePolyLine& Self, bool Transparent, const TMatrix4x4f& M, uint8_t Alpha);
+  friend void DrawHandles(const T2DPrimitivePolyLine& Self, bool Transparent, const TMatrix4x4f& M, uint8_t Alpha);
+
+  // The two sides of the band around Pts (half width Half, plane normal N):
+  // for a closed ring the offset corners at points 1 .. n-1, 0, each from its
+  // two neighbours; for an open chain the ends offset along the first and the
+  // last segment and the corners between them. Needs two points.
+  static void BandSides(const std::vector<TVector3f>& Pts, bool Ring, const TVector3f& N, float Half,
+                        std::vector<TVector3f>& L, std::vector<TVector3f>& R);
+  // The open band as one loop: along the left side and back along the right.
+  static std::vector<TVector3f> BandLoop(const std::vector<TVector3f>& L, const std::vector<TVector3f>& R);
   std::vector<TVector3f> WorldPoints(const TMatrix4x4f& M) const;
   bool ClosedAndComplete() const { return closed_ && complete_; }
   // The point that finishes an incomplete polyline: the first when closed,
@@ -396,7 +410,15 @@ class T2DPrimitiveElipse : public T2DPrimitive {
   int32_t SelectedHandle = -1;
   TVector3f DragPoint{};
 
+  using TDrawHook = void (*)(const T2DPrimitiveElipse& Self, bool Transparent, const TMatrix4x4f& M, uint8_t Alpha);
+  static inline TDrawHook DrawHook = nullptr;
+  static inline TDrawHook DrawHandlesHook = nullptr;
+
  private:
+  // The view's drawing.
+  friend void Draw(const T2DPrimitiveElipse& Self, bool Transparent, const TMatrix4x4f& M, uint8_t Alpha);
+  friend void DrawHandles(const T2DPrimitiveElipse& Self, bool Transparent, const TMatrix4x4f& M, uint8_t Alpha);
+
   TVector3f Rotated(float X, float Y) const;
   void RadiiFrom(const TVector3f& H);
 

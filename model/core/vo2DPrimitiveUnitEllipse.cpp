@@ -1,8 +1,6 @@
 // The sketch ellipse: placed by two presses (centre, then the radii), edited
 // by its centre and radius handles or moved as a whole.
 
-#include <GL/gl.h>
-
 #include <cmath>
 #include <numbers>
 
@@ -151,26 +149,11 @@ bool T2DPrimitiveElipse::MouseUp(TMouseButton, TShiftState, const TVector3f&, co
 }
 
 void T2DPrimitiveElipse::Draw(bool Transparent, const TMatrix4x4f& M, uint8_t Alpha) const {
-  if (Transparent || !complete_) return;
-  BeginDraw(Alpha);
-  glBegin(outlineOnly_ ? GL_LINE_LOOP : GL_POLYGON);
-  for (int32_t k = 0; k < SegmentCount(); ++k) {
-    const TVector3f w = PointTransform4x4f(OutlinePoint(k), M);
-    glVertex3f(w.X, w.Y, w.Z);
-  }
-  glEnd();
+  if (DrawHook != nullptr) DrawHook(*this, Transparent, M, Alpha);
 }
 
-void T2DPrimitiveElipse::DrawHandles(bool Transparent, const TMatrix4x4f& M, uint8_t) const {
-  if (Transparent) return;
-  if (std::fabs(RadiusX) > 0) {
-    const TVector3f c = PointTransform4x4f(Centre, M);
-    SelectedHandle == 0 ? DrawSelectedHandle(c) : DrawHandle(c);
-  }
-  if (complete_) {
-    const TVector3f r = PointTransform4x4f(HandlePoint(), M);
-    SelectedHandle == 1 ? DrawSelectedHandle(r) : DrawHandle(r);
-  }
+void T2DPrimitiveElipse::DrawHandles(bool Transparent, const TMatrix4x4f& M, uint8_t Alpha) const {
+  if (DrawHandlesHook != nullptr) DrawHandlesHook(*this, Transparent, M, Alpha);
 }
 
 std::unique_ptr<T3DCountourList> T2DPrimitiveElipse::ToContours(const TMatrix4x4f& M) const {

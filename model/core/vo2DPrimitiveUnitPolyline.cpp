@@ -1,7 +1,5 @@
 // The sketch polyline: creation by presses, point and whole-polyline drags,
-// its band outline, drawing and picking.
-
-#include <GL/gl.h>
+// its band outline and picking.
 
 #include <cmath>
 #include <span>
@@ -13,12 +11,30 @@
 
 namespace {
 
-// The two sides of the band around Pts (half width Half, plane normal N):
-// for a closed ring the offset corners at points 1 .. n-1, 0, each from its
-// two neighbours; for an open chain the ends offset along the first and the
-// last segment and the corners between them. Needs two points.
-void BandSides(const std::vector<TVector3f>& Pts, bool Ring, const TVector3f& N, float Half, std::vector<TVector3f>& L,
-               std::vector<TVector3f>& R) {
+T3DCountour* ContourOf(const std::vector<TVector3f>& Pts, bool Closed) {
+  auto* c = new T3DCountour;
+  c->Closed = Closed;
+  for (const TVector3f& p : Pts) c->Add(p);
+  return c;
+}
+
+TVector2f XY(const TVector3f& V) { return {V.X, V.Y}; }
+
+// P on the segment from A to B, ends excluded. The triangle test leaves out
+// their edges, so a quad's inner diagonal needs its own test: the middle of a
+// straight band lies on it.
+bool OnOpenSegment(const TVector2f& A, const TVector2f& B, const TVector2f& P) {
+  const double dx = double(B.X) - A.X, dy = double(B.Y) - A.Y;
+  const double px = double(P.X) - A.X, py = double(P.Y) - A.Y;
+  if (dx * py - dy * px != 0) return false;
+  const double t = dx * px + dy * py;
+  return t > 0 && t < dx * dx + dy * dy;
+}
+
+}  // namespace
+
+void T2DPrimitivePolyLine::BandSides(const std::vector<TVector3f>& Pts, bool Ring, const TVector3f& N, float Half,
+                                     std::vector<TVector3f>& L, std::vector<TVector3f>& R) {
   const size_t n = Pts.size();
   L.assign(n, {});
   R.assign(n, {});
@@ -43,40 +59,12 @@ void BandSides(const std::vector<TVector3f>& Pts, bool Ring, const TVector3f& N,
   OffsetPointRight(Pts[n - 1], last, N, Half, R[n - 1]);
 }
 
-// The open band as one loop: along the left side and back along the right.
-std::vector<TVector3f> BandLoop(const std::vector<TVector3f>& L, const std::vector<TVector3f>& R) {
+std::vector<TVector3f> T2DPrimitivePolyLine::BandLoop(const std::vector<TVector3f>& L,
+                                                      const std::vector<TVector3f>& R) {
   std::vector<TVector3f> loop(L);
   loop.insert(loop.end(), R.rbegin(), R.rend());
   return loop;
 }
-
-T3DCountour* ContourOf(const std::vector<TVector3f>& Pts, bool Closed) {
-  auto* c = new T3DCountour;
-  c->Closed = Closed;
-  for (const TVector3f& p : Pts) c->Add(p);
-  return c;
-}
-
-void Vertices(GLenum Mode, const std::vector<TVector3f>& Pts) {
-  glBegin(Mode);
-  for (const TVector3f& p : Pts) glVertex3f(p.X, p.Y, p.Z);
-  glEnd();
-}
-
-TVector2f XY(const TVector3f& V) { return {V.X, V.Y}; }
-
-// P on the segment from A to B, ends excluded. The triangle test leaves out
-// their edges, so a quad's inner diagonal needs its own test: the middle of a
-// straight band lies on it.
-bool OnOpenSegment(const TVector2f& A, const TVector2f& B, const TVector2f& P) {
-  const double dx = double(B.X) - A.X, dy = double(B.Y) - A.Y;
-  const double px = double(P.X) - A.X, py = double(P.Y) - A.Y;
-  if (dx * py - dy * px != 0) return false;
-  const double t = dx * px + dy * py;
-  return t > 0 && t < dx * dx + dy * dy;
-}
-
-}  // namespace
 
 T2DPrimitivePolyLine::T2DPrimitivePolyLine(T3DCountour& Contour, const TMatrix4x4f& M) {
   lineWidth_ = 0;
@@ -373,51 +361,11 @@ bool T2DPrimitivePolyLine::MouseUp(TMouseButton, TShiftState, const TVector3f&, 
 }
 
 void T2DPrimitivePolyLine::Draw(bool Transparent, const TMatrix4x4f& M, uint8_t Alpha) const {
-  if (Transparent || points_.size() < 2) return;
-  BeginDraw(Alpha);
-  const TVector3f n = PlaneNormal(M);
-  const std::vector<TVector3f> w = WorldPoints(M);
-  const bool ring = ClosedAndComplete();
-  std::vector<TVector3f> l, r;
-  if (outlineOnly_) {
-    BandSides(w, ring, n, lineWidth_ / 2, l, r);
-    if (ring) {
-      Vertices(GL_LINE_LOOP, l);
-      Vertices(GL_LINE_LOOP, r);
-    } else {
-      Vertices(GL_LINE_LOOP, BandLoop(l, r));
-    }
-  } else if (thinLine_ || lineWidth_ == 0) {
-    Vertices(ring ? GL_LINE_LOOP : GL_LINE_STRIP, w);
-  } else {
-    BandSides(w, ring, n, lineWidth_ / 2, l, r);
-    if (ring) {
-      l.push_back(l[0]);
-      r.push_back(r[0]);
-    }
-    glBegin(GL_QUAD_STRIP);
-    for (size_t i = 0; i < l.size(); ++i) {
-      glVertex3f(l[i].X, l[i].Y, l[i].Z);
-      glVertex3f(r[i].X, r[i].Y, r[i].Z);
-    }
-    glEnd();
-  }
+  if (DrawHook != nullptr) DrawHook(*this, Transparent, M, Alpha);
 }
 
-void T2DPrimitivePolyLine::DrawHandles(bool Transparent, const TMatrix4x4f& M, uint8_t) const {
-  if (Transparent) return;
-  if (Lighting)
-    glEnable(GL_LIGHTING);
-  else
-    glDisable(GL_LIGHTING);
-  const int32_t finishing = FinishingIndex();
-  for (int32_t i = 0; i < PointCount(); ++i) {
-    const TVector3f w = PointTransform4x4f(points_[i], M);
-    if (i == SelectedPoint || (FinishHover && i == finishing))
-      DrawSelectedHandle(w);
-    else
-      DrawHandle(w);
-  }
+void T2DPrimitivePolyLine::DrawHandles(bool Transparent, const TMatrix4x4f& M, uint8_t Alpha) const {
+  if (DrawHandlesHook != nullptr) DrawHandlesHook(*this, Transparent, M, Alpha);
 }
 
 std::unique_ptr<T3DCountourList> T2DPrimitivePolyLine::ToContours(const TMatrix4x4f& M) const {

@@ -158,11 +158,6 @@ class TSearchCube3D : public TObject {
   // Every cell, X outermost, Z innermost.
   bool CollectAll(TList& List);
 
-  // OpenGL wire frame of the occupied cells, a debug view: the cell edges
-  // scaled by Scale * CellSize, in the colour of Colour's three low bytes
-  // (red first).
-  void DrawCells(int32_t Colour, float Scale) const;
-
   // The box given at construction (nil for a grid without cells).
   TpuBoundBox3f* GetBoundBox() const { return Bounds.get(); }
   float GetCellSize() const { return static_cast<float>(1.0 / InvCellSize); }

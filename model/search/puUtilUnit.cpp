@@ -8,7 +8,6 @@
 
 #include "platform/NumberText.h"
 #include "platform/Rounding.h"
-#include "view/voOpenGLUtilUnit.h"
 
 // ---------------------------------------------------------------------------
 // Box clipping
@@ -377,8 +376,4 @@ int32_t Vector3fToColor(const TVector3f& v) {
   const uint64_t packed =
       static_cast<uint64_t>(r) * 65536u + static_cast<uint64_t>(g) * 256u + static_cast<uint64_t>(b);
   return WrapToInt32(static_cast<int64_t>(packed));
-}
-
-void TpuVector::Draw(int32_t Color, float Scale) const {
-  DrawArrow3D(FromPoint, ToPoint, Color, Color, 30.0f, Scale * 0.05f, Scale * 0.01f);
 }

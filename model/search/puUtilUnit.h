@@ -152,7 +152,8 @@ class TpuStopWatch : public TObject {
   double IntervalTicks() const { return static_cast<double>(ReadCounter() - StartCount) - Overhead; }
 };
 
-// An arrow from one point to another, shown by the registration code.
+// An arrow from one point to another, shown by the registration code (the
+// view draws it: view/drawing/puUtilUnitDraw.h).
 class TpuVector : public TObject {
  public:
   TVector3f FromPoint;
@@ -161,11 +162,6 @@ class TpuVector : public TObject {
   TpuVector(const TVector3f& fromPoint, const TVector3f& toPoint) : FromPoint(fromPoint), ToPoint(toPoint) {}
   TpuVector(const TpuVector& source) = default;  // CreateCopy: both points
   TpuVector& operator=(const TpuVector&) = default;
-
-  // The arrow into the current OpenGL context, in Color both for shaft and
-  // head: head angle 30 degrees, head length Scale * 0.05, shaft radius
-  // Scale * 0.01.
-  void Draw(int32_t Color, float Scale) const;
 };
 
 // ---------------------------------------------------------------------------

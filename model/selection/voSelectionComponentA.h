@@ -661,13 +661,6 @@ bool ClosestHitNearRay(const TssaClosestSelection& Data, const TVector3f& P, con
 // an empty Tube when the curve has fewer than two samples or no radius.
 int32_t BuildCurveTube(const TssaSplineSelection& Curve, bool Closed, TSysModel& Tube);
 
-// Draws the hit point of every operation of the component as a lit sphere
-// into the current OpenGL context, the first, the middle and the last in
-// their colours; a highlighted end (the first only when there are several)
-// in HighlightColour.
-void DrawStoredPoints(const TvoSelectionComponentA& Component, bool HighlightFirst, bool HighlightLast,
-                      TColor FirstColour, TColor LastColour, TColor MiddleColour, TColor HighlightColour, float Radius);
-
 // Draws the curve of every curve operation of the component, and a rim's
 // two contours once they are fixed, into the current OpenGL context: the
 // pass of the document's overlays that shows a selection being edited.

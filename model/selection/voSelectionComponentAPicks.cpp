@@ -2,8 +2,6 @@
 // Plane) and the four that edit the selection so far (All, Invert, Extend,
 // Reduce).
 
-#include <GL/gl.h>
-
 #include <cmath>
 #include <vector>
 
@@ -14,7 +12,6 @@
 #include "model/search/SysSearchCubes.h"
 #include "model/selection/puBoundaryMarkUnit.h"
 #include "model/selection/voSelectionComponentA.h"
-#include "view/voOpenGLUtilUnit.h"
 
 namespace {
 
@@ -388,25 +385,5 @@ void TvoSelectionComponentA::ApplyReduce(TssaSelectionPtr& Operation) {
         for (TSysFacet* g : FacetsOf(c)) border = border || !(g->Flags & wfMark40);
       if (border) f->Flags &= ~vfSelected;
     }
-  }
-}
-
-void DrawStoredPoints(const TvoSelectionComponentA& Component, bool HighlightFirst, bool HighlightLast,
-                      TColor FirstColour, TColor LastColour, TColor MiddleColour, TColor HighlightColour,
-                      float Radius) {
-  if (Component.Count == 0) return;
-  glDisable(GL_BLEND);
-  glEnable(GL_LIGHTING);
-  glEnable(GL_CULL_FACE);
-  for (const TssaSelectionPtr* op = Component.First; op; op = op->Next) {
-    TColor colour = MiddleColour;
-    if (!op->Prev)
-      colour = HighlightFirst && Component.Count > 1 ? HighlightColour : FirstColour;
-    else if (!op->Next)
-      colour = HighlightLast ? HighlightColour : LastColour;
-    if (const auto* point = op->DataAs<TssaClosestSelection>())
-      DrawSphere3D(point->HitPoint, colour, 10, Radius);
-    else if (const auto* plane = op->DataAs<TssaPlaneSelection>())
-      DrawSphere3D(plane->HitPoint, colour, 10, Radius);
   }
 }

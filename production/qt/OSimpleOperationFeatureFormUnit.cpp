@@ -11,11 +11,11 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "editing/qt/OperationFormControlsUnit.h"
 #include "features/AssyFormUnit.h"
 #include "features/FeatureTree.h"
 #include "features/qt/FeatureWindowsQt.h"
 #include "features/qt/FormComponentStreamUnit.h"
+#include "features/qt/OperationFormControlsUnit.h"
 #include "features/qt/SFileFeatureBaseFormUnit.h"
 #include "foundation/language/qt/voMultiLanguageSupportQt.h"
 #include "meshops/ocCheckOcclusionComponentA.h"
@@ -23,6 +23,7 @@
 #include "platform/Exceptions.h"
 #include "platform/Gauge.h"
 #include "production/OSimpleOperationTableUnit.h"
+#include "scanner/calibration/kuCalibrationComponentA.h"
 #include "scanproc/ewSubscanAlignmentComponentA.h"
 #include "view/qt/ValueEdits.h"
 

@@ -14,6 +14,7 @@
 #include "model/curves/VeDataPermUnit.h"
 #include "platform/Exceptions.h"
 #include "platform/FormatText.h"
+#include "platform/LinkedRegistrar.h"
 #include "platform/Reflection.h"
 #include "scanner/calibration/CalibrationXMLUnit.h"
 #include "scanner/calibration/FixedStructuredLightModel.h"
@@ -96,6 +97,7 @@ TkuCalibrationComponentA::~TkuCalibrationComponentA() = default;
 
 TkuCalibrationComponentA::TkuCalibrationComponentA(const TkuCalibrationComponentA& other)
     : TOperationComponent(other),
+      IScannerCalibration(other),
       WriteLogData(other.WriteLogData),
       ColourError(other.ColourError),
       StdDev(other.StdDev),
@@ -480,6 +482,26 @@ void TkuCalibrationComponentA::ScannerPointToImage(const TVector3f& p, int32_t i
   q = {static_cast<float>(d.X), static_cast<float>(d.Y)};
 }
 
+bool TkuCalibrationComponentA::CameraIsValid(int32_t i) const {
+  return i >= 0 && i < static_cast<int32_t>(CameraModels.size()) && CameraModels[static_cast<size_t>(i)] &&
+         CameraModels[static_cast<size_t>(i)]->Valid;
+}
+
+bool TkuCalibrationComponentA::LaserIsValid(int32_t i) const {
+  return i >= 0 && i < static_cast<int32_t>(LaserModels.size()) && LaserModels[static_cast<size_t>(i)] &&
+         LaserModels[static_cast<size_t>(i)]->Valid;
+}
+
+TVector3d TkuCalibrationComponentA::LaserNormal(int32_t i) const { return Laser(i).GetNormal(); }
+
+TVector3d TkuCalibrationComponentA::LaserPositionWorld(int32_t i) const { return Laser(i).GetPositionWorld(); }
+
+bool TkuCalibrationComponentA::GetLinearAxisOrientation(TVector3d& orientation) const {
+  if (!LinearAxis || !LinearAxis->Valid) return false;
+  orientation = LinearAxis->Orientation;
+  return true;
+}
+
 void TkuCalibrationComponentA::ImageToScanner(const TVector2d& q, int32_t i, TVector3d& p, int32_t laser) {
   TkuCameraModelBase& camera = Camera(i);
   const TkuLaserCalObjBase& own = CameraLaser(i);
@@ -566,3 +588,18 @@ void TkuCalibrationComponentA::RecomputeCalibrationVertex(TSysVertex& vertex) {
   ImageToObject({image.X, image.Y}, data.GetCameraIndex(), p, data.GetAxisPosition(), data.GetLaserIndex());
   vertex.SetPosition(Vector3dTo3f(p));
 }
+
+// ---------------------------------------------------------------------------
+// The calibration files that the mesh operations read
+
+namespace {
+
+std::unique_ptr<IScannerCalibration> LoadCalibrationFile(const std::string& FileName) {
+  auto calibration = std::make_unique<TkuCalibrationComponentA>();
+  calibration->LoadFromFile(FileName);
+  return calibration;
+}
+
+}  // namespace
+
+WB_LINKED_REGISTRAR(kuCalibrationComponentA, RegisterScannerCalibrationLoader(&LoadCalibrationFile));

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "foundation/math/wyMath3DTypes.h"
+#include "meshops/ScannerCalibrationService.h"
 #include "model/operations/OperationComponentUnit.h"
 #include "model/search/ScanAxisPosition.h"
 #include "scanner/calibration/ijCalibrationSummaryUnit.h"
@@ -46,7 +47,9 @@ class TSysVertexList;
 // Kinds of camera model; only ccmStandard has a model class.
 enum TCameraModels : uint8_t { ccmTsai, ccmStandard, ccmStandardNonCoplanar };
 
-class TkuCalibrationComponentA : public TOperationComponent {
+// The mesh operations (the occlusion check, the texture projection) reach it
+// through IScannerCalibration.
+class TkuCalibrationComponentA : public TOperationComponent, public IScannerCalibration {
   WB_CLASS(TkuCalibrationComponentA, TOperationComponent)
   TkuCalibrationComponentA();
   ~TkuCalibrationComponentA() override;
@@ -81,7 +84,7 @@ class TkuCalibrationComponentA : public TOperationComponent {
 
   // At least one valid camera and laser, and the linear axis, both lags and
   // the swing axis valid.
-  bool IsValid() const;
+  bool IsValid() const final;
   TCameraModels GetCameraModel() const { return cameraModel_; }
   // ccmStandard makes six new standard cameras (unless they are there
   // already); any other kind raises "Unknown camera calibration model" and
@@ -116,8 +119,8 @@ class TkuCalibrationComponentA : public TOperationComponent {
 
   // Coordinate maps. A numbered axis set that the calibration lacks gives
   // the zero vector.
-  void ScannerToObject(const TVector3d& p, const TScanAxisPosition& pos, TVector3d& q);
-  void ObjectToScanner(const TVector3d& p, const TScanAxisPosition& pos, TVector3d& q);
+  void ScannerToObject(const TVector3d& p, const TScanAxisPosition& pos, TVector3d& q) final;
+  void ObjectToScanner(const TVector3d& p, const TScanAxisPosition& pos, TVector3d& q) final;
   // The main axes' maps as matrices (AxisSet is ignored); built in doubles.
   void ObjectToScannerMatrix(const TScanAxisPosition& pos, TMatrix4x4f& m);
   void ScannerToObjectMatrix(const TScanAxisPosition& pos, TMatrix4x4f& m);
@@ -133,12 +136,20 @@ class TkuCalibrationComponentA : public TOperationComponent {
 
   // Cameras and lasers. A camera number outside 0..5 or a laser outside
   // 0..2 raises EInvalidArgument.
-  void GetCameraPosition(int32_t i, TVector3d& p);
-  void GetCameraViewDirection(int32_t i, TVector3f& d) const;
+  void GetCameraPosition(int32_t i, TVector3d& p) final;
+  void GetCameraViewDirection(int32_t i, TVector3f& d) const final;
   void GetCameraXAxis(int32_t i, TVector3f& d) const;
   void GetCameraYAxis(int32_t i, TVector3f& d) const;
   void ScannerPointToImage(const TVector3d& p, int32_t i, TVector2d& q);
-  void ScannerPointToImage(const TVector3f& p, int32_t i, TVector2f& q);
+  void ScannerPointToImage(const TVector3f& p, int32_t i, TVector2f& q) final;
+  // Whether camera I, or laser I, is there and valid; false for a number
+  // the calibration does not hold.
+  bool CameraIsValid(int32_t i) const final;
+  bool LaserIsValid(int32_t i) const final;
+  TVector3d LaserNormal(int32_t i) const final;
+  TVector3d LaserPositionWorld(int32_t i) const final;
+  // False, with Orientation unchanged, without a valid linear axis.
+  bool GetLinearAxisOrientation(TVector3d& orientation) const final;
   // Laser is the laser (or, with a structured-light model, the light line)
   // that lit the point.
   void ImageToScanner(const TVector2d& q, int32_t i, TVector3d& p, int32_t laser);

@@ -29,11 +29,10 @@
 #include "model/operations/OperationComponentUnit.h"
 #include "model/search/puUtilUnit.h"
 #include "scanner/calibration/kuCalibrationComponentA.h"
-#include "scanproc/planning/ibVisibilityCalculator.h"
-#include "scanproc/planning/kuMotionPlanningUnit.h"
+#include "scanner/planning/PlanningScanProcessingUnit.h"
+#include "scanner/planning/ibVisibilityCalculator.h"
+#include "scanner/planning/kuMotionPlanningUnit.h"
 
-class TewSubscanAlignmentComponentA;
-class TijReduceComponentA;
 class TSysEdgeVertexPtrList;
 class TSysVertex;
 class ISelectionHandlerBox;
@@ -144,10 +143,12 @@ class TkuMotionPlanningComponentA : public TOperationComponent {
   TVector3f BottomNormal{};
   bool BottomCut = false;
 
-  // The parts a pass works with; their settings are the planner's.
-  std::unique_ptr<TewSubscanAlignmentComponentA> SubscanAlignment;
+  // The parts a pass works with; their settings are the planner's. The
+  // sub-scan alignment and the quality reduction are the scan processing's
+  // (PlanningScanProcessingUnit.h): null when it is not built in.
+  TPlanningSubscanAlignmentPtr SubscanAlignment{nullptr, nullptr};
   std::unique_ptr<TwyReduceComponentA> PointReducer;
-  std::unique_ptr<TijReduceComponentA> QualityReducer;
+  TPlanningQualityReducerPtr QualityReducer{nullptr, nullptr};
   std::unique_ptr<TwyTriangulateComponentA> Triangulator;
   TpuStopWatch ReductionWatch;
   TpuStopWatch TriangulationWatch;

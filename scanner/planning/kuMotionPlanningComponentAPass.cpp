@@ -26,8 +26,6 @@
 #include "platform/Registry.h"
 #include "scanner/planning/kuMotionPlanningComponentA.h"
 #include "scanner/settings/ScannerSettingsStoreUnit.h"
-#include "scanproc/ewSubscanAlignmentComponentA.h"
-#include "scanproc/ijReduceComponentA.h"
 
 namespace {
 
@@ -85,19 +83,13 @@ class TPassGuard {
 }  // namespace
 
 TkuMotionPlanningComponentA::TkuMotionPlanningComponentA()
-    : SubscanAlignment(std::make_unique<TewSubscanAlignmentComponentA>()),
-      PointReducer(std::make_unique<TwyReduceComponentA>()),
-      QualityReducer(std::make_unique<TijReduceComponentA>()),
+    : PointReducer(std::make_unique<TwyReduceComponentA>()),
       Triangulator(std::make_unique<TwyTriangulateComponentA>()) {
   FVisibility->SetCalibration(&FCalibration);
-  SubscanAlignment->MaxIterations = 3;
-  SubscanAlignment->CutOff = 1.0;
-  SubscanAlignment->AxisBasedAlignment = false;
-  SubscanAlignment->Calibration = &FCalibration;
+  if (PlanningSubscanAlignment().Create) SubscanAlignment = PlanningSubscanAlignment().Create(&FCalibration);
   PointReducer->PointDistance = 0.5f;
   PointReducer->MinClusterSize = 5;
-  QualityReducer->PointDistance = 0.5f;
-  QualityReducer->MinClusterSize = 5;
+  if (PlanningPointProcessing().CreateQualityReducer) QualityReducer = PlanningPointProcessing().CreateQualityReducer();
   TwyTriangulateComponentA& t = *Triangulator;
   t.NeighbourRadius = 2;
   t.PenaltyDistMax = 6;
@@ -179,18 +171,17 @@ void TkuMotionPlanningComponentA::Triangulate() {
   TSysModel& model = *OModel;
   LinearMargin = UseSubscanAlignment ? 2.0f : 0.5f;
   if (UseSubscanAlignment) {
-    SubscanAlignment->IModel = nullptr;
-    SubscanAlignment->OModel = &model;
-    SubscanAlignment->Calibration = &FCalibration;
-    // A failed alignment leaves the points where they were.
-    SubscanAlignment->Execute();
+    if (!SubscanAlignment) throw Exception("No sub-scan alignment is built in: the prescan cannot be aligned");
+    PlanningSubscanAlignment().Align(*SubscanAlignment, model, &FCalibration);
   }
   TSysModel points;
   ReductionWatch.Resume();
   if (ReduceWithQuality) {
-    QualityReducer->IModel = &model;
-    QualityReducer->OModel = &points;
-    QualityReducer->Execute();
+    if (!QualityReducer) {
+      ReductionWatch.Pause();
+      throw Exception("No quality reduction is built in: the prescan cannot be thinned by its quality");
+    }
+    PlanningPointProcessing().ReduceByQuality(*QualityReducer, model, points);
   } else {
     PointReducer->IVertexList = &model.Vertices;
     PointReducer->OVertexList = &points.Vertices;
@@ -202,7 +193,9 @@ void TkuMotionPlanningComponentA::Triangulate() {
   ReductionWatch.Pause();
   TriangulationWatch.Resume();
   try {
-    TriangulatePoints(0, &points, &model, -1, false, 0.3, false, true, *Triangulator);
+    if (!PlanningPointProcessing().Triangulate)
+      throw Exception("No point triangulation is built in: the prescan cannot be meshed");
+    PlanningPointProcessing().Triangulate(points, model, *Triangulator);
   } catch (...) {
     TriangulationWatch.Pause();
     throw;

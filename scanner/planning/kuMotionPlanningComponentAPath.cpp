@@ -8,7 +8,7 @@
 
 #include "platform/Exceptions.h"
 #include "scanner/planning/kuMotionPlanningComponentA.h"
-#include "scanproc/planning/kuTravelSalesmanUnit.h"
+#include "scanner/planning/kuTravelSalesmanUnit.h"
 
 namespace {
 

@@ -50,6 +50,10 @@ class TpuScanSocket {
   // starts a new connection or Reset is called.
   uint8_t Receive(TByteChannel* Socket);
 
+  // The type of the last word read (the low 7 bits of its first byte), also
+  // of one that was dropped as unknown.
+  uint8_t GetWordType() const { return Byte(0) & 127; }
+
   // The received text from offset 8 up to its first zero byte.
   std::string GetText();
 

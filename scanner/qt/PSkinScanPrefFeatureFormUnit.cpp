@@ -33,10 +33,10 @@
 #include "scanner/planning/kuMotionPlanningComponentA.h"
 #include "scanner/qt/SScanFeatureFormUnit.h"
 #include "scanner/qt/ScanFormControlsQt.h"
+#include "scanner/settings/OrderServerTestUnit.h"
 #include "scanner/settings/ScannerAddressUnit.h"
 #include "scanner/settings/ScannerSettingsStoreUnit.h"
 #include "scanner/settings/qeXMLScannerListUnit.h"
-#include "skins/TransferOrderFilesUnit.h"
 #include "view/qt/ValueEdits.h"
 #include "view/qt/voMessageFormWide.h"
 
@@ -941,13 +941,13 @@ void TPSkinScanPrefFeatureForm::TntButton1Click() {
 
 void TPSkinScanPrefFeatureForm::ButtonFtpTestConnectionClick() {
   // The session an upload opens, without the upload.
-  TSendOrderFiles test;
-  test.Host = EditFtpHost->text().toStdString();
-  test.UserName = EditFtpUserName->text().toStdString();
-  test.Password = EditFtpPassword->text().toStdString();
-  test.RemoteFolder = EditFtpDefaultOrderDir->text().toStdString();
+  TOrderServerLogin login;
+  login.Host = EditFtpHost->text().toStdString();
+  login.UserName = EditFtpUserName->text().toStdString();
+  login.Password = EditFtpPassword->text().toStdString();
+  login.RemoteFolder = EditFtpDefaultOrderDir->text().toStdString();
   try {
-    test.Send(/*upload=*/false);
+    TestOrderServerSession(login);
     ShowMessageWide("Ftp connection works normally");
   } catch (const std::exception& e) {
     ShowMessageWide(ExceptionMessage(e));

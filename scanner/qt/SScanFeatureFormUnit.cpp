@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -21,6 +22,7 @@
 #include <exception>
 
 #include "features/AssyFormUnit.h"
+#include "features/DocumentSkinUnit.h"
 #include "features/DocumentViewHooks.h"
 #include "features/FeatureTree.h"
 #include "features/qt/FeatureWindowsQt.h"
@@ -30,11 +32,12 @@
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "foundation/util/FileUtils.h"
 #include "model/core/ibObjectTransform.h"
+#include "model/core/kuSysCoreUnit.h"
+#include "platform/FormatText.h"
 #include "platform/MessageSink.h"
 #include "scanner/qt/PSkinScanPrefFeatureFormUnit.h"
 #include "scanner/qt/ScanFormControlsQt.h"
 #include "scanner/scan/ScanWorkflowUnit.h"
-#include "skins/SkinUnit.h"
 #include "tools/qt/qeScanSelectionHandlerComponentA.h"
 #include "view/qt/ValueEdits.h"
 #include "view/qt/voSelectionHandlerForm.h"
@@ -368,6 +371,9 @@ TSScanFeatureForm::TSScanFeatureForm(TComponent* owner, TComponent* creator, QWi
 
   Timer = NewTimer(this, "Timer", 1000, [this] { TimerTimer(); });
   Timer->stop();
+  FConnectTimer = new QTimer(this);
+  FConnectTimer->setInterval(200);
+  connect(FConnectTimer, &QTimer::timeout, this, [this] { HandleSocket([this] { FSession->CheckTimeouts(); }); });
   connect(Button_LoadScanFile, &QPushButton::clicked, this, [this] { Button_LoadScanFileClick(); });
   connect(Button_SelectSequenceFile, &QPushButton::clicked, this, [this] { Button_SelectSequenceFileClick(); });
   connect(Button_SelectOutputFile, &QPushButton::clicked, this, [this] { Button_SelectOutputFileClick(); });
@@ -537,6 +543,10 @@ void TSScanFeatureForm::WireSession() {
   s.OnAdaptiveCalculation = [this](bool starting) { AdaptiveCalculation(starting); };
   s.OnPlannedView = [this](int32_t index) { ShowPlannedView(index); };
   s.OnHandlerException = [this](std::exception_ptr error) { ReportFailure(error); };
+  s.OnScanIncomplete = [this] {
+    FAskDiscard = true;
+    if (!FHandlingSocket) ShowPendingMessages();
+  };
   s.SelectionHandler = qeScanSelectionHandlerComponentA1;
   s.OnSelectionPrompt = [this](TSelectionPrompt prompt) { ShowSelectionPrompt(prompt); };
   s.OnSelectionTools = [this](bool visible) { SelectionTools(visible); };
@@ -556,7 +566,11 @@ void TSScanFeatureForm::ReportFailure(std::exception_ptr error) {
     text = e.what();
   } catch (...) {
   }
-  if (FAssemblyForm) FAssemblyForm->LogError(text, "TSScanFeatureForm");
+  // A failure that is waiting to be shown is in the log already: a server
+  // that repeats it must not fill the log either.
+  const bool pending = std::any_of(FPendingMessages.begin(), FPendingMessages.end(),
+                                   [&](const TPendingMessage& m) { return m.Request.Text == text; });
+  if (FAssemblyForm && !pending) FAssemblyForm->LogError(text, "TSScanFeatureForm");
   ShowMessageWide(text);
 }
 
@@ -690,18 +704,91 @@ void TSScanFeatureForm::WatchSocket() {
     }
   }
   // Writability matters only until the connection stands.
+  if (FReadNotifier) FReadNotifier->setEnabled(true);
   if (FWriteNotifier) FWriteNotifier->setEnabled(socket.WantsWrite());
+  if (socket.WantsWrite() && !FConnectTimer->isActive()) FConnectTimer->start();
+  if (!socket.WantsWrite()) FConnectTimer->stop();
+}
+
+namespace {
+
+// Holds the plain messages (an OK button alone) of a socket handler back;
+// questions go on to the sink before it, since the handler needs their
+// answer (no socket event reaches the form meanwhile).
+class TDeferredMessages : public IMessageSink {
+ public:
+  TDeferredMessages(IMessageSink& next, const std::function<void(const TMessageRequest&)>& hold)
+      : next_(next), hold_(hold) {}
+  int32_t Show(const TMessageRequest& request) override {
+    if (request.Buttons != mbOK) return next_.Show(request);
+    hold_(request);
+    return mrOk;
+  }
+
+ private:
+  IMessageSink& next_;
+  std::function<void(const TMessageRequest&)> hold_;
+};
+
+}  // namespace
+
+void TSScanFeatureForm::HandleSocket(const std::function<void()>& work) {
+  if (FHandlingSocket) return;
+  FHandlingSocket = true;
+  for (QSocketNotifier* notifier : {FReadNotifier.get(), FWriteNotifier.get()})
+    if (notifier) notifier->setEnabled(false);
+  const QPointer<TSScanFeatureForm> alive(this);
+  {
+    TDeferredMessages deferred(GetMessageSink(), [this](const TMessageRequest& request) {
+      for (TPendingMessage& pending : FPendingMessages)
+        if (pending.Request.Text == request.Text && pending.Request.Type == request.Type &&
+            pending.Request.Caption == request.Caption) {
+          ++pending.Count;
+          return;
+        }
+      FPendingMessages.push_back({request, 1});
+    });
+    const TScopedMessageSink guard(deferred);
+    try {
+      work();
+    } catch (const std::exception& e) {
+      ShowMessageWide(e.what());
+    }
+  }
+  if (!alive) return;
+  FHandlingSocket = false;
+  WatchSocket();
+  ShowPendingMessages();
+}
+
+void TSScanFeatureForm::ShowPendingMessages() {
+  // A handler that runs while a message shows adds to the list this loop
+  // works through.
+  if (FShowingMessages) return;
+  FShowingMessages = true;
+  const QPointer<TSScanFeatureForm> alive(this);
+  while (!FPendingMessages.empty()) {
+    TPendingMessage pending = std::move(FPendingMessages.front());
+    FPendingMessages.pop_front();
+    if (pending.Count > 1) pending.Request.Text += Format("\r\n\r\n(%d times)", {pending.Count});
+    GetMessageSink().Show(pending.Request);
+    if (!alive) return;
+  }
+  if (FAskDiscard) {
+    FAskDiscard = false;
+    // Kept unless the user says otherwise: a partial scan may still serve.
+    if (FSession->GetIncompleteScan() &&
+        AskYesNo(
+            Format("The scan is incomplete: %d points were received. Discard them?",
+                   {static_cast<int64_t>(FSession->GetPointCloud() ? FSession->GetPointCloud()->Vertices.Count : 0)})))
+      FSession->DiscardIncompleteScan();
+    if (!alive) return;
+  }
+  FShowingMessages = false;
 }
 
 void TSScanFeatureForm::SocketReady(bool readable, bool writable) {
-  FHandlingSocket = true;
-  try {
-    FSession->Socket().HandleReady(readable, writable);
-  } catch (const std::exception& e) {
-    ShowMessageWide(e.what());
-  }
-  FHandlingSocket = false;
-  WatchSocket();
+  HandleSocket([this, readable, writable] { FSession->Socket().HandleReady(readable, writable); });
 }
 
 void TSScanFeatureForm::Rebuild() {

@@ -7,6 +7,8 @@
 // reports. The control names are those the feature-tree file stores.
 
 #include <QObject>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +17,7 @@
 
 #include "features/DocumentViewHooks.h"
 #include "features/qt/SFeatureFormUnit.h"
+#include "platform/MessageSink.h"
 #include "scanner/scan/ScanSessionUnit.h"
 
 class IDocumentShell;
@@ -233,6 +236,12 @@ class TSScanFeatureForm : public TSFeatureForm, public IScanZoomRadius {
   // Notifiers on the session's socket as it is now (none while closed).
   void WatchSocket();
   void SocketReady(bool readable, bool writable);
+  // Runs Work as a socket handler: the notifiers are off meanwhile, and the
+  // plain messages it raises wait until it has returned (a modal window
+  // inside it would read the socket again in its own event loop); then they
+  // are shown, each once with the number of times it came.
+  void HandleSocket(const std::function<void()>& work);
+  void ShowPendingMessages();
   void ShowState();
   // The panel of the application type as the user level has it.
   void ShowWorkflowPanel();
@@ -269,6 +278,16 @@ class TSScanFeatureForm : public TSFeatureForm, public IScanZoomRadius {
   int FWatchedHandle = -1;
   uint64_t FWatchedConnection = 0;
   bool FHandlingSocket = false;
+  // Looks at a connect's time limit while it is under way.
+  QTimer* FConnectTimer = nullptr;
+  struct TPendingMessage {
+    TMessageRequest Request;
+    int64_t Count = 0;
+  };
+  std::deque<TPendingMessage> FPendingMessages;
+  bool FShowingMessages = false;
+  // After the messages: whether to keep the points of an incomplete scan.
+  bool FAskDiscard = false;
   std::vector<TVector3f> FCone;
   std::unique_ptr<TCamera> FSavedCamera;
   std::unique_ptr<TObjectTransform> FSavedTransform;

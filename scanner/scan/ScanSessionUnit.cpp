@@ -15,11 +15,15 @@
 #include "platform/Gauge.h"
 #include "platform/MessageSink.h"
 #include "scanner/scan/ScanWorkflowUnit.h"
+#include "scanner/settings/ScannerSettingsStoreUnit.h"
 
 namespace {
 
 constexpr uint8_t kScanningEdition = 4;
 constexpr int kDestroyWaitMs = 1500;
+// One read turn handles messages for at most this long, so that a server
+// that floods the connection cannot keep the window from its own events.
+constexpr auto kReadSlice = std::chrono::milliseconds(50);
 constexpr const char* kSequenceCopy = "LastMPSequenceFile.txt";
 
 std::string UpperCase(std::string text) {
@@ -39,6 +43,9 @@ double ScanBoxNumber(const std::string& text) {
 
 TScanSession::TScanSession() : FFacetModel(std::make_unique<TSysModel>()), FAccumulated(std::make_unique<TSysModel>()) {
   Controls.Port = ScanServerPort();
+  Controls.MaxScanPoints = MaxScanPointsSetting();
+  Controls.ConnectTimeoutSeconds = ScanConnectTimeoutSetting();
+  Controls.WatchdogSeconds = ScanWatchdogSetting();
   FSocket.Port = Controls.Port;
   FSocket.OnConnect = [this](TTcpClientSocket&) {
     Status("Connect to " + FSocket.Address);
@@ -49,15 +56,7 @@ TScanSession::TScanSession() : FFacetModel(std::make_unique<TSysModel>()), FAccu
     try {
       ClientSocketRead();
     } catch (...) {
-      if (OnHandlerException) {
-        OnHandlerException(std::current_exception());
-      } else {
-        try {
-          throw;
-        } catch (const std::exception& e) {
-          ShowMessageWide(e.what());
-        }
-      }
+      ReportHandlerFailure(std::current_exception());
     }
   };
   FSocket.OnDisconnect = [this](TTcpClientSocket&) {
@@ -69,6 +68,13 @@ TScanSession::TScanSession() : FFacetModel(std::make_unique<TSysModel>()), FAccu
     FTimerOn = false;
     RestoreAcceleration();
     if (OnStateChanged) OnStateChanged();
+    // The form closes the connection itself only after it left the scanning
+    // states: a close in them came from the server, and the scan cannot go
+    // on without it.
+    if (FState >= 1 && FState <= 4)
+      FailScan(Format("The scan server closed the connection during the scan (%d points received)",
+                      {static_cast<int64_t>(ScanPointCount())}),
+               /*stopServer=*/false);
   };
   FSocket.OnError = [this](TTcpClientSocket&, TErrorEvent kind, int& code) { SocketError(kind, code); };
   FStatus = "Not Connected";
@@ -82,6 +88,7 @@ TScanSession::~TScanSession() {
   OnScannerInfo = nullptr;
   OnRedraw = nullptr;
   OnLogError = nullptr;
+  OnScanIncomplete = nullptr;
   Workflow = nullptr;
   Gauge = nullptr;
   FSocket.OnRead = nullptr;
@@ -122,6 +129,83 @@ void TScanSession::Status(const std::string& text) {
 
 void TScanSession::Progress(int32_t percent) {
   if (OnProgress) OnProgress(percent);
+}
+
+void TScanSession::LogError(const std::string& line) {
+  if (OnLogError)
+    OnLogError(line);
+  else
+    std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+void TScanSession::ReportHandlerFailure(std::exception_ptr error) {
+  if (OnHandlerException) {
+    OnHandlerException(error);
+    return;
+  }
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    ShowMessageWide(e.what());
+  } catch (...) {
+    ShowMessageWide("Unknown error");
+  }
+}
+
+int32_t TScanSession::ScanPointCount() const {
+  int64_t count = FPointCloud ? FPointCloud->Vertices.Count : 0;
+  if (Controls.CheckBoxShowFacetModel) count += FAccumulated->Vertices.Count;
+  return static_cast<int32_t>(std::min<int64_t>(count, INT32_MAX));
+}
+
+void TScanSession::ArmWatchdog(bool armed) {
+  FWatchdogArmed = armed;
+  FLastServerLife = std::chrono::steady_clock::now();
+}
+
+void TScanSession::LogDroppedPoints() {
+  if (FNonFiniteDropped > 0)
+    LogError(Format("The scan dropped %d points whose coordinates were no finite number",
+                    {static_cast<int64_t>(FNonFiniteDropped)}));
+}
+
+void TScanSession::FailScan(const std::string& text, bool stopServer) {
+  if (stopServer) SendStop();
+  ArmWatchdog(false);
+  SetScanState(7);
+  RestoreAcceleration();
+  FSocket.Close();
+  FIncompleteScan = ScanPointCount() > 0;
+  if (FTotalWatch.Running) FTotalWatch.Pause();
+  Status(text);
+  LogError(text);
+  LogDroppedPoints();
+  ShowMessageWide(text);
+  if (FIncompleteScan && OnScanIncomplete) OnScanIncomplete();
+}
+
+void TScanSession::DiscardIncompleteScan() {
+  if (!FIncompleteScan) return;
+  FIncompleteScan = false;
+  if (FPointCloud) FPointCloud->Clear();
+  if (FQualityDisplay && FQualityDisplay != FPointCloud) FQualityDisplay->Clear();
+  FAccumulated->Clear();
+  if (OnRedraw) OnRedraw();
+}
+
+bool TScanSession::Poll(int timeoutMs) {
+  const bool handled = FSocket.Poll(timeoutMs);
+  CheckTimeouts();
+  return handled;
+}
+
+void TScanSession::CheckTimeouts() {
+  FSocket.CheckConnectTimeout();
+  if (FState != 4 || !FWatchdogArmed || Controls.WatchdogSeconds <= 0) return;
+  if (std::chrono::steady_clock::now() - FLastServerLife < std::chrono::seconds(Controls.WatchdogSeconds)) return;
+  FailScan(Format("The scan server sent no points for %d seconds during the scan (%d points received)",
+                  {static_cast<int64_t>(Controls.WatchdogSeconds), static_cast<int64_t>(ScanPointCount())}),
+           /*stopServer=*/true);
 }
 
 bool TScanSession::InEdition(uint8_t edition) const { return GlobalMordanaProperty().Edition == edition; }
@@ -204,6 +288,10 @@ void TScanSession::Rebuild() {
     FSecondPrescanWaiting = false;
     FWaitingSelection.reset();
     FPrescanPoints.reset();
+    FUnknownTypeLogged = false;
+    FIncompleteScan = false;
+    FNonFiniteDropped = 0;
+    ArmWatchdog(false);
     FMaxIterations = static_cast<int32_t>(ScanBoxNumber(Controls.EditMaxIterations));
     SaveAcceleration();
     if (Workflow && InEdition(kScanningEdition)) Workflow->ResetScanTimers();
@@ -220,6 +308,7 @@ void TScanSession::Rebuild() {
         throw Exception("Undefined IP address for the scan server. Please add a scanner in the Scan Preference form.");
       FSocket.Address = Controls.Edit_IPaddress;
       FSocket.Port = Controls.Port;
+      FSocket.ConnectTimeoutMs = std::max(0, Controls.ConnectTimeoutSeconds) * 1000;
       FSocket.Open();
     }
     if (OnRebuilt) OnRebuilt(true);
@@ -334,6 +423,7 @@ void TScanSession::SendScript(std::vector<std::string> lines) {
   TpuStartScan message;
   message.SetText(text);
   Status(message.Send(&FSocket) ? "Scan start command sent" : "Error in sent command");
+  ArmWatchdog(/*armed=*/true);
   // A copy for the service engineer; the scan goes on without it.
   const std::string name = GetApplicationDir() + kSequenceCopy;
   std::ofstream out(name, std::ios::binary | std::ios::trunc);
@@ -376,17 +466,44 @@ void TScanSession::RequestCalibration(bool continueScan) {
   message.SetFlag(0);
   message.Send(&FSocket);
   FContinueAfterCalibration = continueScan;
+  // The scan waits for the answer.
+  if (continueScan) ArmWatchdog(/*armed=*/true);
 }
 
 // ---------------------------------------------------------------------------
 // Messages
 
 void TScanSession::ClientSocketRead() {
+  const auto end = std::chrono::steady_clock::now() + kReadSlice;
+  const uint64_t connection = FSocket.ConnectionNumber();
   for (;;) {
-    const uint8_t result = FMessage.Receive(&FSocket);
+    uint8_t result = 2;
+    try {
+      result = FMessage.Receive(&FSocket);
+    } catch (const EScanProtocolError& e) {
+      // Nothing after a refused header can be framed again: the connection
+      // goes, and Start opens a new one.
+      FailScan(e.what(), /*stopServer=*/true);
+      return;
+    }
     if (result == 2) return;
-    if (result == 0 || result == 1) continue;
-    Dispatch(result);
+    if (result == 3) {
+      // A word the framing dropped: once a scan in the log, not a message a
+      // word, since a server that floods them would bury the window.
+      if (!FUnknownTypeLogged)
+        LogError(Format("The scan server sent a word of unknown type %d; such words are dropped",
+                        {static_cast<int32_t>(FMessage.GetWordType())}));
+      FUnknownTypeLogged = true;
+    } else if (result != 0 && result != 1) {
+      // A failing handler leaves the framing ready for the next message.
+      try {
+        Dispatch(result);
+      } catch (...) {
+        ReportHandlerFailure(std::current_exception());
+      }
+    }
+    if (!FSocket.Active() || FSocket.ConnectionNumber() != connection) return;
+    if (std::chrono::steady_clock::now() >= end) return;
   }
 }
 
@@ -486,6 +603,10 @@ void TScanSession::HandleServerError() {
 }
 
 void TScanSession::TimerTimer() {
+  const uint8_t state = FState;
+  CheckTimeouts();
+  // A scan that ran out of time keeps its message on the status line.
+  if (FState != state) return;
   if (FSocket.Connected() && FState == 4) {
     if (OnRedraw) OnRedraw();
   } else {

@@ -21,6 +21,7 @@
 // scans that use them.
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -95,6 +96,12 @@ struct TScanControls {
   int32_t ApplicationType = 0;
   std::string DieCutOffHeight;
   bool DieInlay = false;
+  // From the scanner's settings store (the session reads them when it is
+  // made): the most points a scan may hold, the time a connect may take and
+  // the time a scan may go without a point batch (0: no limit).
+  int32_t MaxScanPoints = 10'000'000;
+  int32_t ConnectTimeoutSeconds = 10;
+  int32_t WatchdogSeconds = 60;
 };
 
 // A box text as a number ('.' or ','); a text that is no number counts as 0,
@@ -166,6 +173,9 @@ class TScanSession {
   std::function<void(std::exception_ptr)> OnHandlerException;
   // Failures that are logged, not shown.
   std::function<void(const std::string&)> OnLogError;
+  // A scan ended incomplete with points received (after its message): the
+  // form offers to discard them.
+  std::function<void()> OnScanIncomplete;
   // Around a planner pass (true before, false after, also after a failure):
   // the form keeps the document from drawing and puts its view back.
   std::function<void(bool)> OnAdaptiveCalculation;
@@ -234,8 +244,25 @@ class TScanSession {
   bool SendStop();
   void RequestCalibration(bool continueScan);
 
-  // The socket's read event: every complete message is dispatched.
+  // The socket's read event: the complete messages are dispatched, for at
+  // most a short time slice, so that a flood leaves the window live (the
+  // socket stays readable and the next turn goes on). A message the framing
+  // refuses closes the connection with the error state.
   void ClientSocketRead();
+  // A headless turn: waits up to TimeoutMs for the socket, handles it, and
+  // checks the time limits.
+  bool Poll(int timeoutMs);
+  // The time limits: a connect that takes too long, a scan whose server
+  // sent no batch for the watchdog's seconds. The form's timers call it.
+  void CheckTimeouts();
+  // A scan that ended before the server finished it (the server closed the
+  // connection or went silent, the stream was refused, the points reached
+  // their limit) keeps the points received, marked incomplete, until the
+  // next start or until the user discards them.
+  bool GetIncompleteScan() const { return FIncompleteScan; }
+  void DiscardIncompleteScan();
+  // Points of this scan dropped for coordinates that are no finite number.
+  int64_t GetNonFinitePointsDropped() const { return FNonFiniteDropped; }
   void HandleScannerInfo(uint8_t type);
   void HandleCalibration();
   void HandleServerError();
@@ -312,6 +339,18 @@ class TScanSession {
  private:
   void Status(const std::string& text);
   void Progress(int32_t percent);
+  // To the form's error log, to standard error without a form.
+  void LogError(const std::string& line);
+  void ReportHandlerFailure(std::exception_ptr error);
+  // Ends the scan in the error state with Text (status and message): the
+  // server is told to stop when StopServer, the connection closes, and the
+  // points received are kept as an incomplete scan.
+  void FailScan(const std::string& text, bool stopServer);
+  int32_t ScanPointCount() const;
+  // The server owes batches (a script went out, a calibration was asked
+  // for) or it does not (a pass finished); a batch shows it is alive.
+  void ArmWatchdog(bool armed);
+  void LogDroppedPoints();
   void SaveAcceleration();
   // "Use acceleration" back as it was before the scan; at every end of one.
   void RestoreAcceleration();
@@ -368,6 +407,12 @@ class TScanSession {
   bool FSelectionBoxSet = false;
   bool FAccelerationSaved = false;
   bool FSavedAcceleration = false;
+  // Faults of the server met during this scan.
+  bool FUnknownTypeLogged = false;
+  bool FIncompleteScan = false;
+  int64_t FNonFiniteDropped = 0;
+  bool FWatchdogArmed = false;
+  std::chrono::steady_clock::time_point FLastServerLife{};
   // Adaptive-scan bookkeeping.
   int32_t FHoleIndex = -1;
   uint16_t FLastStepIndex = 0;

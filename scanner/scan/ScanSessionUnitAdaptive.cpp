@@ -12,8 +12,8 @@
 #include "platform/FormatText.h"
 #include "platform/Gauge.h"
 #include "platform/MessageSink.h"
+#include "scanner/planning/PlanningScanProcessingUnit.h"
 #include "scanner/scan/ScanSessionUnit.h"
-#include "scanproc/ijReduceComponentA.h"
 
 namespace {
 
@@ -134,7 +134,8 @@ void TScanSession::SetUpPlanner() {
   p.MinPlaneBoundaryLength = static_cast<float>(c.SpinMinPlaneBoundaryLength[pass]);
   // With "Selection" the planner keeps to what is selected in the points.
   p.Selection = c.CheckBoxSelection;
-  p.QualityReducer->Selection = c.CheckBoxSelection && c.ApplicationType == 4;
+  if (p.QualityReducer)
+    PlanningPointProcessing().SetQualitySelection(*p.QualityReducer, c.CheckBoxSelection && c.ApplicationType == 4);
   if (!c.CheckBoxSelection) p.PointReducer->Selection = false;
 }
 

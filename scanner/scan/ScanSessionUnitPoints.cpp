@@ -2,6 +2,7 @@
 // message, the end of a scan with its post-processing and point file, and a
 // stored point file taken instead of a scan.
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <numbers>
@@ -18,6 +19,7 @@
 #include "platform/Gauge.h"
 #include "scanner/scan/ScanSessionUnit.h"
 #include "scanner/scan/ScanWorkflowUnit.h"
+#include "scanner/settings/ScannerSettingsStoreUnit.h"
 
 namespace {
 
@@ -59,10 +61,27 @@ void TScanSession::HandleScanPoints(uint8_t type) {
   const uint16_t counter = type == 26 ? m.GetBatchCounter() : 0;
   const uint16_t step = type == 26 ? m.GetStepIndex() : kNoStep;
   const int32_t threshold = FQualityDisplay ? QualityThreshold(Controls.ComboBoxVisualPtQuality) : 0;
-  const int32_t count = m.GetRecordCount();
-  for (int32_t i = 0; i < count; ++i) {
+  const int32_t records = m.GetRecordCount();
+  // A batch shows the server alive.
+  FLastServerLife = std::chrono::steady_clock::now();
+  const int64_t room = std::max<int64_t>(0, static_cast<int64_t>(Controls.MaxScanPoints) - ScanPointCount());
+  int32_t count = 0;
+  int32_t dropped = 0;
+  bool full = false;
+  for (int32_t i = 0; i < records; ++i) {
     TVector3f p;
     m.GetPoint(i, p.X, p.Y, p.Z);
+    // A point that is no finite number cannot be processed or stored (the
+    // point files refuse it): it goes here, counted in the log.
+    if (!std::isfinite(p.X) || !std::isfinite(p.Y) || !std::isfinite(p.Z)) {
+      ++dropped;
+      continue;
+    }
+    if (count >= room) {
+      full = true;
+      break;
+    }
+    ++count;
     const float quality = m.GetQuality(i);
     TSysVertex* v = FPointCloud->Vertices.Add(p);
     const TVector3f direction = VectorNormalize3f(VectorSub3f(head, p));
@@ -73,6 +92,14 @@ void TScanSession::HandleScanPoints(uint8_t type) {
       v->SetScanData(direction, quality);
     v->Tag = 0;
     if (FQualityDisplay && quality >= static_cast<float>(threshold)) FQualityDisplay->AddVertexCopy(*v);
+  }
+  if (dropped > 0) {
+    if (FNonFiniteDropped == 0)
+      LogError(
+          Format("A batch of the scan server held %d points whose coordinates were no finite number; they "
+                 "were dropped",
+                 {static_cast<int64_t>(dropped)}));
+    FNonFiniteDropped += dropped;
   }
   // The init time is the time to the first points.
   if (FInitWatch.Running && count > 0) FInitWatch.Pause();
@@ -92,9 +119,16 @@ void TScanSession::HandleScanPoints(uint8_t type) {
     }
   }
   if (type == 26) FLastStepIndex = step;
+  if (full)
+    FailScan(Format("The scan reached %d points, the most a scan may hold (setting %s); the scan was stopped",
+                    {static_cast<int64_t>(Controls.MaxScanPoints), kMaxScanPointsValue}),
+             /*stopServer=*/true);
 }
 
 void TScanSession::HandleScanFinished(uint8_t /*type*/) {
+  // The server's pass is over; what follows (a selection, a planner pass)
+  // is the workbench's.
+  ArmWatchdog(/*armed=*/false);
   if (FPrescanWatch.Running) FPrescanWatch.Pause();
   FEndRotation = FMessage.GetEndRotation();
   FEndLinear = FMessage.GetEndLinear();
@@ -114,6 +148,8 @@ void TScanSession::HandleScanFinished(uint8_t /*type*/) {
 
 void TScanSession::FinishScan(int32_t /*result*/) {
   SendStandby();
+  ArmWatchdog(/*armed=*/false);
+  LogDroppedPoints();
   if (FTotalWatch.Running) FTotalWatch.Pause();
   if (FMPScanWatch.Running) FMPScanWatch.Pause();
   TSysModel* cloud = FPointCloud ? FPointCloud : FOutputModel;

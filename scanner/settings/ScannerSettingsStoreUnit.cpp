@@ -48,3 +48,40 @@ int32_t FacetModelServiceCode() {
   }
   return kShippedServiceCode;
 }
+
+namespace {
+
+int32_t StoredNumber(const char* name, int32_t shipped, int32_t lowest, int32_t highest) {
+  std::string text;
+  if (!ReadStored(name, text)) return shipped;
+  try {
+    size_t used = 0;
+    const long long value = std::stoll(text, &used);
+    if (used == text.size() && value >= lowest && value <= highest) return static_cast<int32_t>(value);
+  } catch (const std::exception&) {
+    // Not a number: the shipped value.
+  }
+  return shipped;
+}
+
+}  // namespace
+
+int32_t MaxScanPointsSetting() { return StoredNumber(kMaxScanPointsValue, kShippedMaxScanPoints, 1, 2'000'000'000); }
+
+int32_t ScanConnectTimeoutSetting() {
+  return StoredNumber(kScanConnectTimeoutValue, kShippedScanConnectTimeoutSeconds, 0, 3600);
+}
+
+int32_t ScanWatchdogSetting() { return StoredNumber(kScanWatchdogValue, kShippedScanWatchdogSeconds, 0, 86400); }
+
+int32_t OrderTransferLowSpeedSetting() {
+  return StoredNumber(kOrderTransferLowSpeedValue, kShippedOrderTransferLowSpeedBytes, 0, 1'000'000'000);
+}
+
+int32_t OrderTransferStallSetting() {
+  return StoredNumber(kOrderTransferStallValue, kShippedOrderTransferStallSeconds, 0, 86400);
+}
+
+int32_t OrderTransferTimeLimitSetting() {
+  return StoredNumber(kOrderTransferTimeLimitValue, kShippedOrderTransferTimeLimitSeconds, 0, 864000);
+}

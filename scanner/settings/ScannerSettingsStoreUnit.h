@@ -18,3 +18,32 @@ std::string ScanServerSuperUserPasswordDefault();
 std::string ScanSettingsPasswordDefault();
 // A four-digit number; a stored value outside 1000 to 9999 is ignored.
 int32_t FacetModelServiceCode();
+
+// The limits of a scan that keep a failing or hostile scan server from
+// holding the program: the most points one scan may hold, how long a
+// connect to the scan server may take, and how long a scan may go without
+// a point batch before it is given up. A stored value that is no number or
+// out of range keeps the shipped value; 0 switches the time limits off.
+inline constexpr char kMaxScanPointsValue[] = "MaxScanPoints";
+inline constexpr char kScanConnectTimeoutValue[] = "ScanConnectTimeoutSeconds";
+inline constexpr char kScanWatchdogValue[] = "ScanWatchdogSeconds";
+inline constexpr int32_t kShippedMaxScanPoints = 10'000'000;
+inline constexpr int32_t kShippedScanConnectTimeoutSeconds = 10;
+inline constexpr int32_t kShippedScanWatchdogSeconds = 60;
+int32_t MaxScanPointsSetting();
+int32_t ScanConnectTimeoutSetting();
+int32_t ScanWatchdogSetting();
+
+// The limits of an order transfer to or from the lab's FTP server: a
+// transfer that moves fewer than OrderTransferLowSpeedBytes a second for
+// OrderTransferStallSeconds has stalled, and none may take longer than
+// OrderTransferTimeLimitSeconds (0 switches a limit off).
+inline constexpr char kOrderTransferLowSpeedValue[] = "OrderTransferLowSpeedBytes";
+inline constexpr char kOrderTransferStallValue[] = "OrderTransferStallSeconds";
+inline constexpr char kOrderTransferTimeLimitValue[] = "OrderTransferTimeLimitSeconds";
+inline constexpr int32_t kShippedOrderTransferLowSpeedBytes = 1024;
+inline constexpr int32_t kShippedOrderTransferStallSeconds = 30;
+inline constexpr int32_t kShippedOrderTransferTimeLimitSeconds = 1800;
+int32_t OrderTransferLowSpeedSetting();
+int32_t OrderTransferStallSetting();
+int32_t OrderTransferTimeLimitSetting();

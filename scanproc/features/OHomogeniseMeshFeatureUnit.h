@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "editing/OModelOperationFeatureUnit.h"
+#include "features/OModelOperationFeatureUnit.h"
 #include "platform/Reflection.h"
 
 class TStringList;

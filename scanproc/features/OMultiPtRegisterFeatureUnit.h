@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <string>
 
+#include "features/OModelLinkFeatureUnit.h"
 #include "foundation/math/wyMath3DTypes.h"
 #include "platform/Reflection.h"
-#include "scanproc/features/OModelLinkFeatureUnit.h"
 
 WB_ENUM(TRegistrationType, uint8_t, rtYmRegister, rtEwRegister);
 

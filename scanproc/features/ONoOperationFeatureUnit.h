@@ -3,7 +3,7 @@
 // the tree on unchanged: a fixed place where a later step, or the user,
 // works on a copy of the model.
 
-#include "editing/OModelOperationFeatureUnit.h"
+#include "features/OModelOperationFeatureUnit.h"
 
 class TONoOperationFeature : public TOModelOperationFeature {
   WB_CLASS(TONoOperationFeature, TOModelOperationFeature)

@@ -177,6 +177,56 @@ void TOPointQualityFeature::ResolveReferences() {
   }
 }
 
+namespace {
+
+// The block's version; version 1 is the first, older records have none.
+constexpr uint16_t kBlockVersion = 1;
+// The settings behind the properties: type, box fitting, reference
+// distance, test threshold, removal, limit, log, then the link count.
+constexpr size_t kSettingsSize = 1 + 1 + 4 + 4 + 1 + 4 + 1 + 4;
+
+}  // namespace
+
+void TOPointQualityFeature::SaveToStream(TStream& stream) {
+  SavePropertyBlock(stream, kBlockVersion, [this](TStream& data) {
+    TByteWriter w(data);
+    w.WriteU8(ReferenceType);
+    w.WriteU8(BoxFitting ? 1 : 0);
+    w.WriteF32(ReferenceDistance);
+    w.WriteF32(TestThreshold);
+    w.WriteU8(RemoveLowQuality ? 1 : 0);
+    w.WriteF32(LowQualityLimit);
+    w.WriteU8(WriteLog ? 1 : 0);
+    w.WriteI32(static_cast<int32_t>(FLinks.size()));
+    for (TPModelFeature* link : FLinks) {
+      TPModelFeature* live = LiveLink(link);
+      w.WriteI32(live ? TreeItemReference(live->GetTreeItem()) : 0);
+    }
+    w.Flush();
+  });
+}
+
+void TOPointQualityFeature::LoadFromStream(TStream& stream) {
+  LoadPropertyBlock(stream, [this](uint16_t version, TStream& data) {
+    if (version < 1 || data.GetSize() - data.GetPosition() < static_cast<int64_t>(kSettingsSize)) return;
+    TByteReader r(data);
+    // A type this build does not know keeps the default.
+    if (const uint8_t type = r.ReadU8(); type <= qrPlanesB) ReferenceType = type;
+    BoxFitting = r.ReadU8() != 0;
+    ReferenceDistance = r.ReadF32();
+    TestThreshold = r.ReadF32();
+    RemoveLowQuality = r.ReadU8() != 0;
+    LowQualityLimit = r.ReadF32();
+    WriteLog = r.ReadU8() != 0;
+    const int32_t count = r.ReadI32();
+    if (count < 0) throw EReadError(Format("The point-quality block holds %d links", {count}));
+    r.RequireItems(static_cast<uint64_t>(count), 4);
+    std::vector<int32_t> links(static_cast<size_t>(count));
+    for (int32_t& link : links) link = std::max(r.ReadI32(), 0);
+    SetPendingLinks(std::move(links));
+  });
+}
+
 void TOPointQualityFeature::WriteToXML(pugi::xml_node node) const {
   XMLWriteWideString(node, "FeatureLinks:", std::to_string(FLinks.size()), /*utf8=*/false);
   TAssemblyForm* document = GetAssemblyForm();

@@ -7,9 +7,13 @@
 // and each measurement appends a line to the point-quality log in the
 // user's data folder. A lab uses it as its scanner test on a gauge block.
 //
-// The feature keeps nothing in the feature-tree file; in XML settings the
-// links are stored as the document indices of the linked nodes and turned
-// back into nodes once the whole tree is read.
+// In the feature-tree file the feature keeps a block of version 1: its
+// published properties, then the settings the editor sets (reference type,
+// box fitting, reference distance, test threshold, low-quality removal and
+// limit, log) and the links as tree-item references; a record of older
+// writers holds no block and reads as the defaults. In XML settings the
+// links are stored as the document indices of the linked nodes. Either way
+// they are turned back into nodes once the whole tree is read.
 
 #include <array>
 #include <cstdint>
@@ -17,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "editing/OModelOperationFeatureUnit.h"
+#include "features/OModelOperationFeatureUnit.h"
 #include "foundation/persistence/XMLPropertyHooks.h"
 #include "platform/StringList.h"
 
@@ -74,6 +78,9 @@ class TOPointQualityFeature : public TOModelOperationFeature, public IXMLPropert
   // The pending document indices become the model nodes there, others empty
   // links.
   void ResolveReferences() override;
+  // The tree file's block: properties, settings, links.
+  void SaveToStream(TStream& stream) override;
+  void LoadFromStream(TStream& stream) override;
   // "FeatureLinks:" and one "FeatureLink %d: " per link.
   void WriteToXML(pugi::xml_node node) const override;
   void ReadFromXML(pugi::xml_node node) override;
@@ -119,7 +126,7 @@ class TOPointQualityFeature : public TOModelOperationFeature, public IXMLPropert
   bool UseScanlineMarks = false;
   double MaxDistanceFound = 0;
 
-  // Not stored.
+  // Not published; stored in the tree file's block.
   uint8_t ReferenceType = qrEstimatedPlanes;
   bool BoxFitting = true;
   // The expected distance of a plane pair; negative picks the pairs outside
@@ -129,6 +136,7 @@ class TOPointQualityFeature : public TOModelOperationFeature, public IXMLPropert
   bool RemoveLowQuality = false;
   float LowQualityLimit = 0;
   bool WriteLog = true;
+  // Not stored.
   TStringList ResultLines;
   TStringList LogLines;
 

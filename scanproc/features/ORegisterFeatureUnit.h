@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "features/OModelLinkFeatureUnit.h"
 #include "foundation/math/wyMath3DTypes.h"
 #include "foundation/persistence/XMLPropertyHooks.h"
 #include "model/curves/puTypeDefUnit.h"
-#include "scanproc/features/OModelLinkFeatureUnit.h"
 
 class TOperationComponent;
 class TpuVector;

@@ -3,10 +3,10 @@
 #include "features/AssyFormUnit.h"
 #include "foundation/math/wyMath3DUnit.h"
 #include "hearing/orders/HollinDispenserUnit.h"
+#include "meshops/ymUtilUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/niSysObjectUnit.h"
 #include "scanproc/features/OAnnotationsFeatureUnit.h"
-#include "scanproc/ymUtilUnit.h"
 
 WB_REGISTER_CLASS(TOShellAnnotationFeature);
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "scanproc/features/OModelLinkFeatureUnit.h"
+#include "features/OModelLinkFeatureUnit.h"
 
 class TOTeethScanMergeFeature : public TOModelLinkFeature {
   WB_CLASS(TOTeethScanMergeFeature, TOModelLinkFeature)

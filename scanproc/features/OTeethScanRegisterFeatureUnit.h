@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <string>
 
+#include "features/OModelLinkFeatureUnit.h"
 #include "foundation/math/wyMath3DTypes.h"
 #include "foundation/persistence/XMLPropertyHooks.h"
-#include "scanproc/features/OModelLinkFeatureUnit.h"
 
 class TewRegistrationComponentA;
 

@@ -13,14 +13,15 @@
 #include "meshops/ocAverageSubscansComponentA.h"
 #include "meshops/ocCheckOcclusionComponentA.h"
 #include "meshops/wyReduceComponentA.h"
+#include "meshops/ymUtilUnit.h"
 #include "model/core/SysMeshWalk.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/curves/VeDataPermUnit.h"
 #include "platform/Gauge.h"
+#include "scanner/calibration/kuCalibrationComponentA.h"
 #include "scanproc/ewSubscanAlignmentComponentA.h"
 #include "scanproc/ijReduceComponentA.h"
 #include "scanproc/kuTriangulateNeighbourComponentA.h"
-#include "scanproc/ymUtilUnit.h"
 
 WB_REGISTER_CLASS(TOTriangulateContainerFeature);
 

@@ -2,7 +2,8 @@
 // The best-match operation form, of the older design in which the form is
 // the feature: a fixed place in the tree that passes the model on
 // unchanged. Its settings tab holds a set-up file name and a grid of named
-// parameters, which its rebuild does not read.
+// parameters, which its rebuild does not read. The kind has no file code:
+// the tree file keeps both in a record of the program's own.
 
 #include "features/qt/OFeatureFormUnit.h"
 

@@ -11,16 +11,17 @@
 #include <QVBoxLayout>
 #include <string>
 
-#include "editing/qt/OperationFormControlsUnit.h"
 #include "features/AssemblyFormUnit.h"
 #include "features/FeatureEditor.h"
 #include "features/FeatureInterfaceUnit.h"
 #include "features/FeatureTree.h"
 #include "features/qt/FeatureWindowsQt.h"
+#include "features/qt/OperationFormControlsUnit.h"
 #include "meshops/wyOptimiseMeshComponentA.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "platform/StringList.h"
 #include "scanproc/features/OHomogeniseMeshFeatureUnit.h"
+#include "view/drawing/wyOptimiseMeshComponentADraw.h"
 #include "view/qt/ValueEdits.h"
 #include "view/qt/voGroupControlUnit.h"
 
@@ -268,7 +269,7 @@ void TOHomogeniseMeshFeatureBaseForm::BtnStepClick() {
 }
 
 void TOHomogeniseMeshFeatureBaseForm::OpenGLDraw(int32_t mode) {
-  if (mode == 0 && FOptimiser && FOptimiser->OModel && ChBoxShowGraphics->isChecked()) FOptimiser->DrawState();
+  if (mode == 0 && FOptimiser && FOptimiser->OModel && ChBoxShowGraphics->isChecked()) DrawState(*FOptimiser);
 }
 
 void RegisterHomogeniseMeshEditor() {

@@ -23,11 +23,11 @@
 #include <string>
 #include <vector>
 
-#include "editing/qt/OperationFormControlsUnit.h"
 #include "features/AssemblyFormUnit.h"
 #include "features/FeatureEditor.h"
 #include "features/PModelFeatureUnit.h"
 #include "features/qt/FeatureWindowsQt.h"
+#include "features/qt/OperationFormControlsUnit.h"
 #include "foundation/math/lyMatrixUnit.h"
 #include "foundation/util/FileUtils.h"
 #include "geometry/kuUtilUnit.h"

@@ -351,6 +351,7 @@ TOCastAutoRegisterForm::TOCastAutoRegisterForm(TComponent* owner, QWidget* windo
 
 void TOCastAutoRegisterForm::FormShow() {
   TORegisterFeatureBaseForm::FormShow();
+  FApplied = false;
   const bool open = Feature() && !Feature()->CastAligned;
   if (BtnApply) BtnApply->setEnabled(open);
   BtnApply2->setEnabled(open);
@@ -360,10 +361,30 @@ void TOCastAutoRegisterForm::FormShow() {
 void TOCastAutoRegisterForm::BtnApplyClick() {
   TORegisterFeatureBaseForm::BtnApplyClick();
   if (BtnApply) BtnApply->setEnabled(true);
-  if (TORegisterFeature* f = Feature()) f->CastAligned = true;
+  if (TORegisterFeature* f = Feature()) {
+    f->CastAligned = true;
+    FApplied = f->GetRebuildSucceeded();
+    FAppliedInputPoint = f->InputMatchPoint;
+    FAppliedDestPoint = f->DestMatchPoint;
+  }
+}
+
+void TOCastAutoRegisterForm::SetApplyEnabled(bool value) {
+  if (value) FApplied = false;
+  TORegisterFeatureBaseForm::SetApplyEnabled(value);
+}
+
+bool TOCastAutoRegisterForm::AppliedResultStands() const {
+  const TORegisterFeature* f = Feature();
+  auto same = [](const TVector3f& a, const TVector3f& b) { return a.X == b.X && a.Y == b.Y && a.Z == b.Z; };
+  return FApplied && f && f->GetState() == rsBuilt && same(f->InputMatchPoint, FAppliedInputPoint) &&
+         same(f->DestMatchPoint, FAppliedDestPoint);
 }
 
 void TOCastAutoRegisterForm::BtnOKClick() {
+  // With the inherited button off, the base's OK only closes and accepts.
+  if (AppliedResultStands() && BtnApply) BtnApply->setEnabled(false);
+  FApplied = false;
   TORegisterFeatureBaseForm::BtnOKClick();
   if (TORegisterFeature* f = Feature()) f->CastAligned = true;
 }

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "features/qt/OFeatureBaseFormUnit.h"
+#include "foundation/math/wyMath3DTypes.h"
 
 class QCheckBox;
 class QComboBox;
@@ -82,9 +83,14 @@ class TOCastAutoRegisterForm : public TORegisterFeatureBaseForm {
  public:
   explicit TOCastAutoRegisterForm(TComponent* owner = nullptr, QWidget* window = nullptr);
 
+  // OK right after an Apply that nothing has changed since closes without
+  // a rebuild: each rebuild moves the auxiliary model on from where it is,
+  // so a second one would move it twice.
   void BtnOKClick() override;
   void BtnApplyClick() override;
   void BtnCancelClick() override;
+  // A change that asks for Apply also asks OK to rebuild again.
+  void SetApplyEnabled(bool value) override;
   void GroupInfoCollapse();
 
   TvoGroup* GroupInfo = nullptr;
@@ -93,6 +99,13 @@ class TOCastAutoRegisterForm : public TORegisterFeatureBaseForm {
 
  protected:
   void FormShow() override;
+
+ private:
+  // The last Apply's rebuild stands: it succeeded, the feature is built and
+  // its match points are the ones it used.
+  bool AppliedResultStands() const;
+  bool FApplied = false;
+  TVector3f FAppliedInputPoint{}, FAppliedDestPoint{};
 };
 
 class TOCastTwoSideRegisterForm : public TOCastAutoRegisterForm {

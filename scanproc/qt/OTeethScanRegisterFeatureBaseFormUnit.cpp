@@ -11,6 +11,7 @@
 #include <string>
 
 #include "features/AssyFormUnit.h"
+#include "features/DocumentSkinUnit.h"
 #include "features/FeatureEditor.h"
 #include "features/LinkCandidate.h"
 #include "features/PModelFeatureUnit.h"
@@ -22,7 +23,6 @@
 #include "scanner/scan/ScanWorkflowUnit.h"
 #include "scanproc/features/OTeethScanRegisterFeatureUnit.h"
 #include "scanproc/qt/EditorHeightsQt.h"
-#include "skins/SkinUnit.h"
 #include "view/qt/ValueEdits.h"
 #include "view/qt/voGroupControlUnit.h"
 #include "view/voOpenGLUtilUnit.h"

@@ -9,7 +9,7 @@
 #include <QWidget>
 #include <map>
 
-#include "scanproc/registration/RegistrationProgressUnit.h"
+#include "meshops/RegistrationProgressUnit.h"
 
 class QBarSeries;
 class QBarCategoryAxis;

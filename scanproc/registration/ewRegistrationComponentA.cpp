@@ -358,6 +358,27 @@ void TewRegistrationComponentA::ApplyParams(const TParameterVector& Params) {
 }
 
 void TewRegistrationComponentA::CalcQC() {
+  // The check marks the caller's destination itself (its boundary marks on
+  // vertices and facets); a later registration onto it would take those
+  // marks for its own and drop the marked facets, so every flag goes back.
+  struct TFlagsKept {
+    TSysModel& Model;
+    std::vector<uint32_t> Vertices, Facets;
+    explicit TFlagsKept(TSysModel& m) : Model(m) {
+      for (const TSysVertex* v : m.Vertices) Vertices.push_back(v->Flags);
+      for (const TSysFacet* f : m.Facets) Facets.push_back(f->Flags);
+    }
+    ~TFlagsKept() {
+      size_t i = 0;
+      for (TSysVertex* v : Model.Vertices)
+        if (i < Vertices.size()) v->Flags = Vertices[i++];
+      i = 0;
+      for (TSysFacet* f : Model.Facets)
+        if (i < Facets.size()) f->Flags = Facets[i++];
+    }
+    TFlagsKept(const TFlagsKept&) = delete;
+    TFlagsKept& operator=(const TFlagsKept&) = delete;
+  } kept(*Destination);
   TijPointCloudQualityComponentA quality;
   quality.Mode = 0;
   quality.PointCloudReference = MovingCopy_.get();

@@ -16,6 +16,7 @@
 #include "foundation/math/wyMath3DUnit.h"
 #include "geometry/kuUtilUnit.h"
 #include "geometry/niUtilUnit.h"
+#include "meshops/RegistrationProgressUnit.h"
 #include "model/core/SysLinksGuard.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSplines.h"
@@ -23,7 +24,6 @@
 #include "model/search/wySearchUnit.h"
 #include "platform/Exceptions.h"
 #include "platform/FormatText.h"
-#include "scanproc/registration/RegistrationProgressUnit.h"
 
 namespace lyicp {
 double DisplayUpdatePeriod = 0.5;
@@ -382,6 +382,9 @@ struct TPassResult {
 TPassResult RunSteps(int32_t pass, const TpuBoundBox3f& box, const TPairs& pairs, double fraction, TMatrix& L) {
   TMatrix U, W;
   TrimMatchPairs(pairs.D, PointsMatrix(pairs.S), PointsMatrix(pairs.Q), U, W, fraction);
+  // Where the distances are all alike, the strict threshold keeps no pair:
+  // a mean over nothing would read as a perfect fit and end the run.
+  if (U.Cols() == 0) throw Exception("The trimming of the pairs left none to register: their distances are all alike.");
   if (pass % 2 == 1)
     RotationStep(pass, box, U, W, L);
   else
@@ -586,6 +589,15 @@ double RegisterModelICP(TSysModel* Reference, TSysModel* Model, int32_t Iteratio
   TSysModel original;
   if (OnUpdate) original.Assign(*Model);
   bool movedForDisplay = false;
+  // However the run ends, also by an exception.
+  struct TPutBack {
+    TSysModel& Model;
+    TSysModel& Original;
+    bool& Moved;
+    ~TPutBack() {
+      if (Moved) Model.Assign(Original);
+    }
+  } putBack{*Model, original, movedForDisplay};
 
   const bool facetReference = Reference->Facets.Count > 0;
   const int32_t count = static_cast<int32_t>(samples.size());
@@ -633,10 +645,7 @@ double RegisterModelICP(TSysModel* Reference, TSysModel* Model, int32_t Iteratio
     }
     if (pairs.S.empty()) {
       // Nothing within reach: no step can be taken.
-      if (i == 0) {
-        if (movedForDisplay) Model->Assign(original);
-        return -1;
-      }
+      if (i == 0) return -1;
       break;
     }
     if (facetSamples && Offset > 0) OffsetSamples(pairs, Offset);
@@ -661,7 +670,6 @@ double RegisterModelICP(TSysModel* Reference, TSysModel* Model, int32_t Iteratio
   }
   reporter.Finish();
   M = ToMatrix4x4f(L);
-  if (movedForDisplay) Model->Assign(original);
   return E;
 }
 
@@ -736,6 +744,9 @@ double RegisterSplinesICP(TSysSplineList& Moving, TSysSplineList& Reference, int
       float dist = 0;
       TVector3f q{};
       ClosestPointOnSplineList(Reference, Vector3dTo3f(s), spline, v, dist, q);
+      // Without a reference point the target would be the origin, and the
+      // points would be pulled there.
+      if (spline == nullptr) throw Exception("The reference splines hold no point to register onto.");
       moved.push_back(s);
       targets.push_back(Vector3fTo3d(q));
     }

@@ -43,7 +43,8 @@ using TICPIterationEvent = std::function<void(int32_t)>;
 // Iterations < 1, ErrorThreshold < 0, a model without vertices, no samples,
 // or no pair found in the first pass. The model ends as it started, also
 // when OnUpdate moved it for display. With Selection only the reference's
-// selected elements are searched. Raises Exception for a nil model. Long
+// selected elements are searched. Raises Exception for a nil model, and
+// when the trimming of a pass keeps no pair (distances all alike). Long
 // runs search a faceted reference on up to four OpenMP threads (each with
 // a search of its own); the answer does not depend on their number.
 double RegisterModelICP(TSysModel* Reference, TSysModel* Model, int32_t Iterations, double ErrorThreshold,
@@ -51,13 +52,15 @@ double RegisterModelICP(TSysModel* Reference, TSysModel* Model, int32_t Iteratio
                         const TICPUpdateEvent& OnUpdate);
 // Every moving point is a sample; the targets come from an exhaustive search
 // (quadratic: for small sets). -1 for an empty array, Iterations <= 0 or
-// ErrorThreshold < 0.
+// ErrorThreshold < 0; raises as RegisterModelICP when trimming keeps no pair.
 double RegisterPointsICP(std::span<const TVector3f> Reference, std::span<const TVector3f> Moving, int32_t Iterations,
                          double ErrorThreshold, double Offset, TMatrix4x4f& M, bool ShowProgress,
                          const TICPUpdateEvent& OnUpdate);
 // The selected control points (vertex flag bit 0) of Moving onto the
 // nearest points of Reference's splines; rotations about the moved points'
 // centroid, no trimming. M[2][2] is set to 1 in every handed-out transform.
+// Raises Exception (M untouched by the failing pass) when a point finds no
+// reference point, as with reference splines without points.
 double RegisterSplinesICP(TSysSplineList& Moving, TSysSplineList& Reference, int32_t Iterations, double ErrorThreshold,
                           TMatrix4x4f& M, const TICPIterationEvent& OnIteration);
 

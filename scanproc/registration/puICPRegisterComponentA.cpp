@@ -282,7 +282,10 @@ int32_t TpuICPRegisterComponentA::Execute() {
     SetProgressPercent(98);
     OModel->RecalcNormals(nullptr, true, true);
     SetProgressPercent(100);
-  } catch (const Exception&) {
+  } catch (const Exception& e) {
+    // The reason goes to the caller, who reports it (an empty one tells
+    // nobody anything).
+    MessageText = e.what();
     return -1;
   }
   MessageText.clear();

@@ -75,7 +75,7 @@ class TpuICPRegisterComponentA : public TOperationComponent {
   ~TpuICPRegisterComponentA() override;
 
   // 0 on success; -1 without output or destination model, for an output
-  // model without vertices, or when the run raised (message unchanged then);
+  // model without vertices, or when the run raised (the message then holds its reason);
   // 1 for a point-cloud output or a destination without vertices.
   int32_t Execute() override;
   bool CanExecute() const override { return true; }

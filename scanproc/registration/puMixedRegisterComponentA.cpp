@@ -1,9 +1,9 @@
 #include "scanproc/registration/puMixedRegisterComponentA.h"
 
-#include "editing/OPlaneCutAutoFeatureUnit.h"
 #include "foundation/math/wyMath3DUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/search/puUtilUnit.h"
+#include "scanproc/registration/AutoPlaneCutUnit.h"
 #include "scanproc/registration/ijRegisterComponentA.h"
 #include "scanproc/registration/puRegisterComponentA.h"
 
@@ -32,18 +32,7 @@ int32_t TpuMixedRegisterComponentA::Execute() {
 
 std::unique_ptr<TSysModel> TpuMixedRegisterComponentA::AutoCut(TSysModel& Model, TVector3f& Normal, float ToPercent) {
   auto cut = std::make_unique<TSysModel>();
-  TOPlaneCutAutoFeature feature;
-  feature.SetInputModel(&Model);
-  feature.SetOutputModel(cut.get());
-  feature.CloseCut = true;
-  feature.SetAutoPlaceOffset(0.001f);
-  // A closed model has no opening to cut at: the normal then stays zero,
-  // which is an answer, not an error for the user.
-  feature.FOnError = [](TObject*, const std::string&) {};
-  feature.SetProgressMin(GetProgress());
-  feature.SetProgressMax(PercentToProgress(ToPercent));
-  feature.Rebuild();
-  Normal = feature.GetAutoPlaneNormal();
+  Normal = AutoPlaneCut(Model, *cut, GetProgress(), PercentToProgress(ToPercent));
   SetProgressPercent(ToPercent);
   return cut;
 }

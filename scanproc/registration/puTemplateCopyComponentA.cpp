@@ -27,10 +27,11 @@ void MirrorInX(TSysModel& Model) {
   Model.RecalcNormals(nullptr, true, true);
 }
 
-// The morph's answers that mean "done, but not cleanly" rather than failure.
+// The morph's answers that mean "done, but not cleanly" rather than failure:
+// its own warning (1, a model that can be used) and 2 to 4.
 int32_t MorphOutcome(int32_t Result) {
   if (Result == 0) return 0;
-  return Result >= 2 && Result <= 4 ? 1 : -1;
+  return Result >= 1 && Result <= 4 ? 1 : -1;
 }
 
 }  // namespace

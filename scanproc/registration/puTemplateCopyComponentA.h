@@ -21,8 +21,9 @@ class TpuTemplateCopyComponentA : public TOperationComponent {
   TpuTemplateCopyComponentA() = default;
 
   // 0 on success; -1 without output or template, when either has 4 facets
-  // or fewer, or when a step raised; 1 when the morph answered 2, 3 or 4,
-  // -1 for any other failure of the morph (its message kept).
+  // or fewer, or when a step raised; 1 when the morph answered a warning
+  // (1 to 4: the copy is usable), -1 for any other failure of the morph
+  // (its message kept).
   int32_t Execute() override;
   bool CanExecute() const override { return true; }
 

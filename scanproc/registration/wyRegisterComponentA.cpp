@@ -8,11 +8,11 @@
 #include <utility>
 
 #include "foundation/math/wyMath3DUnit.h"
+#include "meshops/RegistrationProgressUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/search/wySearchUnit.h"
 #include "platform/Exceptions.h"
 #include "platform/FormatText.h"
-#include "scanproc/registration/RegistrationProgressUnit.h"
 
 WB_REGISTER_CLASS(TwyRegisterComponentA);
 

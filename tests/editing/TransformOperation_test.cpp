@@ -181,10 +181,10 @@ print(*p.mean(axis=0), *v[:, order].T.reshape(-1))
 TEST(TransformOperation, FromFileReadsTheFirstTransformOfAnOutsideWritersFile) {
   if (!testsupport::HaveTool("tovrmlx3d")) GTEST_SKIP() << "tovrmlx3d is not installed";
   TTempDir dir;
-  // The rotation field holds the placement's quaternion, as the program's
-  // own files write it: a quarter turn about z here.
+  // The rotation field is an axis and an angle, as VRML defines it: a
+  // quarter turn about z here.
   std::ofstream(dir.File("in.wrl")) << "#VRML V2.0 utf8\n"
-                                       "Transform { translation 4 -2 7 scale 2 2 2 rotation 0 0 0.70710678 0.70710678\n"
+                                       "Transform { translation 4 -2 7 scale 2 2 2 rotation 0 0 1 1.5707963\n"
                                        "  children [ Shape { geometry Box { } } ] }\n"
                                        "Transform { translation 100 100 100 }\n";
   const std::string rewritten = dir.File("out.wrl");

@@ -9,6 +9,7 @@
 
 #include "FeatureTestSupport.h"
 #include "features/AssyFormUnit.h"
+#include "features/DocumentSkinUnit.h"
 #include "features/DocumentViewHooks.h"
 #include "features/PModelFeatureUnit.h"
 #include "features/SFeatureUnit.h"
@@ -16,7 +17,6 @@
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "platform/MessageSink.h"
 #include "platform/Streams.h"
-#include "skins/SkinUnit.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -458,7 +458,7 @@ TEST_F(DocumentTest, DeletingAnItemRedrawsAtOnce) {
 }
 
 // A skin that takes every tree key it is given.
-class TKeySkin : public TSkin {
+class TKeySkin : public TDocumentSkin {
  public:
   void FeatureTreeKeyDown(TObject* sender, int32_t& key, TShiftState) override {
     keys.push_back(key);

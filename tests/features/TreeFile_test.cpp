@@ -239,9 +239,10 @@ TEST_F(TreeFileTest, LinksCountOnlyTheStoredItems) {
   TSFileFeature* source = doc.AddFileFeature(dir.File("none.stl"));
   sink.Clear();
   TFeatureTreeItem* model1 = source->GetTreeItem()->GetFirstChild();
-  doc.AddFeature(afOCloseHoles, model1, "NONE", /*asChild=*/false, /*ensureOutput=*/false);
+  // A kind that is no longer made (no class, no code): not stored.
+  doc.AddFeature(afPPlane, model1, "NONE", /*asChild=*/false, /*ensureOutput=*/false);
   TFeatureTreeItem* holes = model1->GetNextSibling();
-  ASSERT_EQ(TAssyForm::KindOf(holes), afOCloseHoles);
+  ASSERT_EQ(TAssyForm::KindOf(holes), afPPlane);
   auto* op = dynamic_cast<TTreeTestOperation*>(
       doc.InsertFeature(kTestKind, holes, "NONE", /*asChild=*/false, /*insertBefore=*/false, /*ensureOutput=*/true));
   TFeatureTreeItem* model2 = op->GetTreeItem()->GetNextSibling();
@@ -468,6 +469,22 @@ TEST_F(TreeFileTest, FrameCases) {
        true,
        1,
        {2}},
+      {"an own record of a kind that has a file code is left out; the next is read",
+       [](const std::string&) {
+         std::vector<uint8_t> block{'O', 'R', 'e', 'd', 'u', 'c', 'e', 0xA3};
+         return TFileBuilder(6)
+             .Root("R")
+             .Record(3, 0, 1, "Fremd", block, 0, 0x4F51)
+             .Record(3, 1, 2, "Gueltig", ReduceBlock(5))
+             .Bytes();
+       },
+       {"R", "Gueltig"},
+       {120, afOReduce},
+       1,
+       true,
+       true,
+       1,
+       {5}},
       {"an unknown revision is refused",
        [](const std::string&) { return TFileBuilder(8, 0, 0, 0).Root("R").Bytes(); },
        {"Assembly"},
@@ -611,7 +628,7 @@ TEST_F(TreeFileTest, FormKindsLinkThroughTheirReferenceHook) {
   doc.AddFeature(afOSmooth, doc.FeatureTree.GetLast(), "Ziel", /*asChild=*/false, /*ensureOutput=*/false);
   ReadTreeFileBytes(target, BuildTreeFile(doc, settings), settings);
   UnregisterTreeFileKind(afSCopy);
-  EXPECT_EQ(Texts(target), (std::vector<std::string>{"Assembly", "Kopie 1", "Ziel 1"}));
+  EXPECT_EQ(Texts(target), (std::vector<std::string>{"Assembly", "Kopie 1", "Close holes 1", "Ziel 1"}));
   EXPECT_EQ(linkedText, "Ziel 1");
 }
 
@@ -628,8 +645,9 @@ TEST_F(TreeFileTest, RootOnlyTreeAndItemsWithoutAPlace) {
   EXPECT_EQ(std::string(bytes.begin() + 512 + 33, bytes.begin() + 512 + 42), "Baugruppe");
   EXPECT_TRUE(unsaved.empty());
 
-  // Close holes has no file code: it and its text are left out.
-  doc.AddFeature(afOCloseHoles, doc.GetRootItem(), "NONE", /*asChild=*/false, /*ensureOutput=*/false);
+  // A kind that is no longer made (no class, no code): it and its text are
+  // left out.
+  doc.AddFeature(afPPlane, doc.GetRootItem(), "NONE", /*asChild=*/false, /*ensureOutput=*/false);
   EXPECT_EQ(BuildTreeFile(doc, settings, &unsaved), bytes);
   EXPECT_EQ(unsaved, std::vector<std::string>{doc.FeatureTree.GetItem(1)->GetText()});
 
@@ -662,6 +680,57 @@ std::vector<size_t> RecordStarts(const std::vector<uint8_t>& bytes) {
     at += bytes[at + 2] | (bytes[at + 3] << 8) | (bytes[at + 4] << 16) | (bytes[at + 5] << 24);
   }
   return starts;
+}
+
+// The form kinds without a file code (here without their classes, so their
+// items hold no form) are kept in records of their own, which readers of the
+// valid flag 1 alone skip; this reader adds them back in their place, links
+// across them stay right, and a second save is byte-equal.
+TEST_F(TreeFileTest, KindsWithoutAFileCodeGoInRecordsOfTheirOwn) {
+  TSFileFeature* source = doc.AddFileFeature(dir.File("none.stl"));
+  TFeatureTreeItem* model1 = source->GetTreeItem()->GetFirstChild();
+  doc.AddFeature(afOCloseHoles, model1, "NONE", /*asChild=*/false, /*ensureOutput=*/false);
+  TFeatureTreeItem* holes = model1->GetNextSibling();
+  doc.AddFeature(afIFlatnessMeasure, holes, "Ebenheit", /*asChild=*/false, /*ensureOutput=*/false);
+  auto* op = dynamic_cast<TTreeTestOperation*>(doc.InsertFeature(
+      kTestKind, holes->GetNextSibling(), "NONE", /*asChild=*/false, /*insertBefore=*/false, /*ensureOutput=*/true));
+  ASSERT_NE(op, nullptr);
+  TFeatureTreeItem* model2 = op->GetTreeItem()->GetNextSibling();
+  op->Linked = dynamic_cast<TFeature*>(model2->GetData());
+  ASSERT_NE(op->Linked, nullptr);
+  sink.Clear();
+
+  std::vector<std::string> unsaved;
+  const std::vector<uint8_t> file = BuildTreeFile(doc, settings, &unsaved);
+  EXPECT_TRUE(unsaved.empty());
+  const std::vector<size_t> starts = RecordStarts(file);
+  ASSERT_EQ(starts.size(), 7u);
+  const auto at = [&](size_t record, size_t offset) { return file[starts[record] + offset]; };
+  EXPECT_EQ(at(3, 0) | (at(3, 1) << 8), 0x4F51) << "the own valid flag";
+  EXPECT_EQ(at(3, 6), tgOperationForm);
+  EXPECT_EQ(at(3, 8) | at(3, 9), 0) << "no kind code";
+  EXPECT_EQ(at(3, 10), 1) << "version 1";
+  EXPECT_EQ(std::string(file.begin() + starts[3] + 33, file.begin() + starts[3] + 33 + at(3, 32)), holes->GetText());
+  EXPECT_EQ(std::string(file.begin() + starts[3] + 288, file.begin() + starts[4]), "OCloseHoles\xA3");
+  EXPECT_EQ(at(4, 6), tgInspectionForm);
+  EXPECT_EQ(std::string(file.begin() + starts[4] + 288, file.begin() + starts[5]), "IFlatnessMeasure\xA3");
+
+  const TTreeFileReadResult result = ReadTreeFileBytes(target, file, settings);
+  EXPECT_TRUE(result.Complete);
+  EXPECT_EQ(Texts(target), Texts(doc));
+  EXPECT_EQ(Kinds(target), Kinds(doc));
+  EXPECT_EQ(Parents(target), Parents(doc));
+  TTreeTestOperation* op2 = OperationAt(target, 5);
+  ASSERT_NE(op2, nullptr);
+  EXPECT_EQ(op2->Linked, target.FeatureTree.GetItem(6)->GetData());
+  EXPECT_EQ(BuildTreeFile(target, settings), file) << "saved again byte for byte";
+
+  // Saving names them for the readers of earlier versions, which skip them.
+  WriteTreeFile(doc, dir.File("tree.qvm"), settings);
+  EXPECT_EQ(sink.LastText(),
+            "These items were saved, but earlier versions of this program cannot keep them and open the tree "
+            "without them: \"" +
+                holes->GetText() + "\", \"Ebenheit 1\".");
 }
 
 // Registers the test operation's class for a second kind while it lives.

@@ -185,6 +185,16 @@ TSysObjectPwlCurve* Triangle() {
   return c;
 }
 
+// Without the view, which installs the drawing, a curve draws nothing and
+// makes no GLU renderer.
+TEST(BSplineCurve, WithoutTheViewNothingIsDrawn) {
+  ASSERT_EQ(TSysObjectBSplineCurve::DrawHook, nullptr) << "these tests run without the view's drawing";
+  std::unique_ptr<TSysObjectBSplineCurve> c(CubicWithDoubleKnot());
+  c->Draw({0, 0, -1}, 0, nullptr, false, nullptr);
+  c->AddToNurbsRenderer(nullptr);
+  EXPECT_EQ(c->Nurbs.Renderer, nullptr);
+}
+
 TEST(PwlCurve, EvaluatesInsideItsRangeAndClampsOutside) {
   std::unique_ptr<TSysObjectPwlCurve> c(Triangle());
   const struct {

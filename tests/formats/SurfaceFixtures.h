@@ -1,11 +1,7 @@
 #pragma once
 // A test surface over 0..1 x 0..1 on a grid of patches: the plane z = 0
 // scaled by Size, or with Height a bump that makes the subdivision differ
-// from patch to patch. The flat one also hands itself to a GLU NURBS
-// renderer as a bilinear patch, so trimmed drawing can be checked without a
-// B-spline surface.
-
-#include <GL/glu.h>
+// from patch to patch.
 
 #include <cmath>
 #include <cstdint>
@@ -34,12 +30,6 @@ class TTestSurface : public TSysObjectParametricSurface {
             TCoreRenderer* Renderer) override {
     DrawTessellation(ViewPosition, Pass, Owner, Outline, Renderer, /*KnotLinesInFront=*/true);
   }
-  void AddToNurbsRenderer(GLUnurbs* Nurbs) override {
-    static GLfloat knots[4] = {0, 0, 1, 1};
-    static GLfloat descending[4] = {1, 1, 0, 0};
-    GLfloat points[12] = {0, 0, 0, Size, 0, 0, 0, Size, 0, Size, Size, 0};
-    gluNurbsSurface(Nurbs, 4, BadKnots ? descending : knots, 4, knots, 3, 6, points, 2, 2, GL_MAP2_VERTEX_3);
-  }
   void BuildPatches() override {
     std::vector<float> u, v;
     for (int32_t j = 0; j <= Columns; ++j) u.push_back(float(j) / Columns);
@@ -56,8 +46,6 @@ class TTestSurface : public TSysObjectParametricSurface {
 
   float Size, Height;
   int32_t Columns, Rows;
-  // Hands GLU descending knots, which it refuses.
-  bool BadKnots = false;
 };
 
 // A closed polygon of N points round (Cx, Cy) in the parameter plane, the

@@ -477,21 +477,58 @@ TEST(VRMLToModel, PlacementOfTheFirstTopLevelTransform) {
   f.GetTransformMatrix(m);
   EXPECT_EQ(m[0].X, 1);
   EXPECT_EQ(m[0].W, 0);
+  // VRML's rotation is an axis and an angle: a quarter turn about Z, right-
+  // handed, after a scale by 2 and before the translation.
   f.LoadFromText(kHead +
                      "Group { children [ Transform { translation 9 9 9 } ] }\n"
-                     "Transform { translation 1 2 3 scale 2 2 2 rotation 0 0 0.70710678 0.70710678 }\n"
+                     "Transform { translation 1 2 3 scale 2 2 2 rotation 0 0 1 1.5707963 }\n"
                      "Transform { translation 5 5 5 }",
                  nullptr, 0, 100);
   f.GetTransformMatrix(m);
-  TObjectTransform t;
-  t.Translation = {1, 2, 3};
-  t.Scale = {2, 2, 2};
-  t.Rotation = {0, 0, 0.70710678f, 0.70710678f};
-  TMatrix4x4f expected;
-  t.GetMatrix(/*GLOrder=*/false, /*InvertRotation=*/false, expected);
-  for (int r = 0; r < 4; ++r)
-    for (int c = 0; c < 4; ++c) EXPECT_EQ(m[r][c], expected[r][c]);
-  EXPECT_EQ(m[0].W, 1);
+  const struct {
+    TVector3f In, Out;
+  } kCases[] = {{{0, 0, 0}, {1, 2, 3}}, {{1, 0, 0}, {1, 4, 3}}, {{0, 1, 0}, {-1, 2, 3}}, {{0, 0, 1}, {1, 2, 5}}};
+  for (const auto& c : kCases) {
+    const TVector3f p = PointTransform4x4f(c.In, m);
+    EXPECT_NEAR(p.X, c.Out.X, 1e-5);
+    EXPECT_NEAR(p.Y, c.Out.Y, 1e-5);
+    EXPECT_NEAR(p.Z, c.Out.Z, 1e-5);
+  }
+  // A non-uniform scale applies before the turn, as VRML nests them.
+  f.LoadFromText(kHead + "Transform { scale 3 1 1 rotation 0 0 1 1.5707963 }", nullptr, 0, 100);
+  f.GetTransformMatrix(m);
+  const TVector3f p = PointTransform4x4f({1, 0, 0}, m);
+  EXPECT_NEAR(p.X, 0, 1e-5);
+  EXPECT_NEAR(p.Y, 3, 1e-5);
+}
+
+TEST(VRMLToModel, AxisAngleRotations) {
+  const struct {
+    float X, Y, Z, Angle;
+    TVector4f Quaternion;
+  } kCases[] = {
+      {0, 0, 1, 0, {0, 0, 0, 1}},                                 // no turn
+      {0, 0, 0, 1, {0, 0, 0, 1}},                                 // no axis
+      {0, 0, 2, 3.14159265f, {0, 0, 1, 0}},                       // a half turn, the axis not unit
+      {1, 0, 0, 1.5707963f, {0.70710678f, 0, 0, 0.70710678f}},    // a quarter turn about X
+      {0, -1, 0, -1.5707963f, {0, 0.70710678f, 0, 0.70710678f}},  // the same turn about Y, twice negated
+  };
+  for (const auto& c : kCases) {
+    const TVector4f q = VRMLAxisAngleToQuaternion(c.X, c.Y, c.Z, c.Angle);
+    EXPECT_NEAR(q.X, c.Quaternion.X, 1e-6) << c.X << " " << c.Y << " " << c.Z << " " << c.Angle;
+    EXPECT_NEAR(q.Y, c.Quaternion.Y, 1e-6);
+    EXPECT_NEAR(q.Z, c.Quaternion.Z, 1e-6);
+    EXPECT_NEAR(q.W, c.Quaternion.W, 1e-6);
+    // Back to an axis and an angle in 0 .. pi that make the same turn.
+    const TVector4f a = VRMLQuaternionToAxisAngle(q);
+    const TVector4f again = VRMLAxisAngleToQuaternion(a.X, a.Y, a.Z, a.W);
+    EXPECT_GE(a.W, 0);
+    EXPECT_LE(a.W, 3.1415927f);
+    EXPECT_NEAR(std::fabs(again.X * q.X + again.Y * q.Y + again.Z * q.Z + again.W * q.W), 1, 1e-6);
+  }
+  const TVector4f none = VRMLQuaternionToAxisAngle({0, 0, 0, 1});
+  EXPECT_EQ(none.Z, 1);
+  EXPECT_EQ(none.W, 0);
 }
 
 // ---------------------------------------------------------------------------
@@ -534,7 +571,7 @@ TEST(VRMLWriting, WorkedCaseAndIdentityTransformByteExact) {
       "  }\r\n"
       "}\r\n\r\n"
       "DEF transform Transform {\r\n"
-      "  rotation    0.00000000 0.00000000 0.00000000 1.00000000 \r\n"
+      "  rotation    0.00000000 0.00000000 1.00000000 0.00000000 \r\n"
       "  translation 0.00000000 0.00000000 0.00000000 \r\n"
       "  scale       1.00000000 1.00000000 1.00000000 \r\n"
       "  children [\r\n"
@@ -718,6 +755,31 @@ TEST(VRMLFiles, PlacementWrittenAndReadBack) {
   back.GetTransformMatrix(got);
   for (int r = 0; r < 4; ++r)
     for (int c = 0; c < 4; ++c) EXPECT_NEAR(got[r][c], m[r][c], 1e-6) << r << c;
+
+  // The file holds the turn as VRML defines it, which another reader takes
+  // as it is: tovrmlx3d's rewrite of the file gives the same placement.
+  std::ifstream in(dir.File("place.wrl"));
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const size_t at = text.find("rotation");
+  ASSERT_NE(at, std::string::npos);
+  std::istringstream fields(text.substr(at + 8));
+  float axis[4] = {};
+  fields >> axis[0] >> axis[1] >> axis[2] >> axis[3];
+  EXPECT_NEAR(axis[0], 0.26726124f, 1e-6);
+  EXPECT_NEAR(axis[1], 0.53452248f, 1e-6);
+  EXPECT_NEAR(axis[2], 0.80178373f, 1e-6);
+  EXPECT_NEAR(axis[3], 2 * std::acos(0.73029674f), 1e-6);
+  if (testsupport::HaveTool("tovrmlx3d")) {
+    const std::string rewritten = dir.File("rewritten.wrl");
+    const std::string said = testsupport::RunCommand("tovrmlx3d '" + dir.File("place.wrl") +
+                                                     "' --encoding classic > '" + rewritten + "' 2>&1; echo rc=$?");
+    EXPECT_NE(said.find("rc=0"), std::string::npos) << said;
+    TniVRMLfile other;
+    other.LoadFromFile(rewritten, nullptr, 0, 100);
+    other.GetTransformMatrix(got);
+    for (int r = 0; r < 4; ++r)
+      for (int c = 0; c < 4; ++c) EXPECT_NEAR(got[r][c], m[r][c], 1e-5) << r << c;
+  }
 }
 
 TEST(VRMLFiles, CompressedSaveIsAZipOfThePlainText) {

@@ -1,13 +1,18 @@
 #pragma once
 // Closed and open meshes for the plane-section tests, built so that planes
 // can run exactly through rings of their vertices: a sphere of latitude
-// rings, a torus, a capped cylinder and an open tube.
+// rings, a torus, a capped cylinder and an open tube; and the measures the
+// tests take of the sections and curves they get.
+
+#include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
 #include <vector>
 
+#include "geometry/voSliceUnit.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "model/core/kuSysCoreUnitSplines.h"
 
 namespace sectionfix {
 
@@ -76,6 +81,27 @@ inline void MakeCylinder(TSysModel& m, float radius, float height, int rings, in
         return TVector3f{float(radius * std::cos(ph)), float(radius * std::sin(ph)), height * i / (rings - 1)};
       },
       capped ? &bottom : nullptr, capped ? &top : nullptr);
+}
+
+// The length of a closed slice, its closing side included.
+inline double SlicePerimeter(const TvoSlice& slice) {
+  double length = 0;
+  for (const TvoSliceVertex* v : slice)
+    length += VectorDistance3f(v->Position, (v->Next ? v->Next : slice.First)->Position);
+  return length;
+}
+
+// The length of an open curve, point to point.
+inline double CurveLength(const TSysSpline& s) {
+  double length = 0;
+  for (const TSysVertex* v = s.FirstPoint; v && v->Next; v = v->Next)
+    length += std::sqrt(double(VectorSqrDistance3f(v->Position(), v->Next->Position())));
+  return length;
+}
+
+inline void ExpectEnds(const TSysSpline& s, const TVector3f& a, const TVector3f& b) {
+  EXPECT_LT(VectorDistance3f(s.FirstPoint->Position(), a), 1e-4);
+  EXPECT_LT(VectorDistance3f(s.LastPoint->Position(), b), 1e-4);
 }
 
 }  // namespace sectionfix

@@ -236,6 +236,17 @@ TEST(AnnotationMouse, PressesTheLabelLeavesGoToTheMarker) {
   EXPECT_FALSE(b.UserCP->HasBeenSet);
 }
 
+// The geometry's tests run without the view, which alone installs the
+// drawing: a label is then neither drawn nor placed.
+TEST(AnnotationDrawing, WithoutTheViewNothingIsDrawn) {
+  ASSERT_EQ(TSysObjectAnnotationPoint::DrawHook, nullptr) << "these tests run without the view's drawing";
+  TSysModel model;
+  TSysObjectAnnotationPoint label;
+  label.UserCP->Position = {1, 2, 3};
+  label.Draw({0, 0, -1}, 0, &model, false, nullptr);
+  EXPECT_EQ(label.Anchor.X, 0.0f) << "the label is placed only when drawn";
+}
+
 TEST_F(AnnotationText, CopiesAndGeometryFollowTheMarker) {
   TSysObjectAnnotationPoint a;
   a.SetText("two\nlines");

@@ -1,48 +1,25 @@
 // Closing an open tube along a plane: the flat cap just inside the rim with
-// the plane fitted to the rim, the rounded close with a loft out to a cap
-// beyond the plane, and what both refuse.
+// the plane fitted to the rim, the cap beyond the plane that the loft joins
+// on, and what both refuse.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
+#include "meshops/CloseModelFixtures.h"
 #include "meshops/MeshopsFixtures.h"
 #include "meshops/ivCloseModelByPlaneCutComponentA.h"
 #include "meshops/wyCloseModelComponentA.h"
 #include "model/core/MeshFixtures.h"
 #include "model/core/SysMeshWalk.h"
 #include "model/core/kuSysCoreUnit.h"
-#include "tools/LoftFixtures.h"
 
 namespace {
 
-// An impression-like tube: a hemispherical tip at y = 0 and a wall of
-// radius 5 up to the open rim at y = -20, the opening facing -y. With a
-// notch, one rim vertex sits that much lower. Twisted, the wall's edges no
-// longer run along the axis (a scan's seldom do).
-void MakeTube(TSysModel& m, float notch = 0, float twist = 0) {
-  const std::vector<TSysVertex*> rim = loftfix::AddCapsuleHalf(m, 32, 0, 20);
-  rim.front()->SetPosition(VectorAdd3f(rim.front()->Position(), {0, 0, -notch}));
-  for (TSysVertex* v : m.Vertices) {
-    const float a = twist * v->Z, c = std::cos(a), s = std::sin(a);
-    v->SetPosition({c * v->X - s * v->Y, -v->Z, s * v->X + c * v->Y});
-  }
-  m.RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/true);
-}
-
-float Highest(TSysModel& m, const TVector3f& point, const TVector3f& normal) {
-  float h = -1e30f;
-  for (TSysVertex* v : m.Vertices)
-    if (FacetCountOf(v) > 0) h = std::max(h, VectorDot3f(VectorSub3f(v->Position(), point), normal));
-  return h;
-}
-
-int CountOnPlane(TSysModel& m, const TVector3f& point, const TVector3f& normal) {
-  int n = 0;
-  for (TSysVertex* v : m.Vertices) n += std::fabs(VectorDot3f(VectorSub3f(v->Position(), point), normal)) < 1e-3f;
-  return n;
-}
+using closefix::CountOnPlane;
+using closefix::Highest;
+using closefix::MakeTube;
 
 // The positions of the open rim's vertices.
 std::vector<TVector3f> RimPositions(TSysModel& m) {
@@ -91,34 +68,6 @@ TEST(CloseModelByPlaneCut, ClosedModelsAndMissingModels) {
   close.OModel = nullptr;
   EXPECT_EQ(close.Execute(), -1);
   EXPECT_EQ(close.MessageText, "OModel = nil");
-}
-
-TEST(CloseModelByPlaneCut, AFilletRoundsTheCloseOffWhenItCan) {
-  TSysModel tube;
-  MakeTube(tube, 0, 0.02f);
-  TivCloseModelByPlaneCutComponentA close;
-  close.OModel = &tube;
-  close.Offset = 2;
-  const int32_t result = close.Execute();
-  ASSERT_EQ(result, 0) << close.MessageText;
-  meshopsfix::ExpectClosedEverywhere(tube);
-  // The plateau stands at the extension beyond the plane, not at it as the
-  // flat cap would.
-  EXPECT_NEAR(Highest(tube, close.PlanePoint, close.PlaneNormal), 2, 0.3);
-}
-
-TEST(CloseModelLoft, CutsAtThePlaneAndLoftsToACapBeyondIt) {
-  TSysModel tube;
-  MakeTube(tube);
-  TwyCloseModelComponentA close;
-  close.OModel = &tube;
-  close.PlanePoint = {0, -15, 0};
-  close.PlaneNormal = {0, -1, 0};
-  ASSERT_EQ(close.Execute(), 0) << close.MessageText;
-  EXPECT_NEAR(Highest(tube, close.PlanePoint, close.PlaneNormal), close.LoftOffset, 1e-3);
-  const TVector3f capPlane = VectorAdd3f(close.PlanePoint, VectorScale3f(close.PlaneNormal, close.LoftOffset));
-  EXPECT_GT(CountOnPlane(tube, capPlane, close.PlaneNormal), 3);
-  meshopsfix::ExpectClosedEverywhere(tube);
 }
 
 TEST(CloseModelLoft, RefusesAnInputModelAndANormalOfTheWrongLength) {

@@ -9,12 +9,14 @@
 
 #include <cmath>
 #include <fstream>
+#include <numbers>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "meshops/MeshopsFixtures.h"
 #include "meshops/PlaneFixtures.h"
+#include "model/core/ibObjectTransform.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "platform/Gauge.h"
 #include "platform/MessageSink.h"
@@ -314,6 +316,26 @@ TEST(PlaneExtraction, ReferencePlanePicksTheFacetsNearIt) {
   ASSERT_GE(c.PlanePointList.size(), 3u);
   for (TSysVertex* v : c.PlanePointList) EXPECT_LT(std::hypot(v->X - 1, v->Y - 1), 0.75f);
   EXPECT_NEAR(std::fabs(c.ResultNormal.Z), 1, 1e-5);
+}
+
+// The reference plane is given where the view shows the model: the facets'
+// corners and normals are both placed by the model's transform, so the flat
+// part under the reference is found though the placement turns it.
+TEST(PlaneExtraction, ReferencePlaneMeetsThePlacedModel) {
+  TSysModel m;
+  planefix::MakeGridMesh(m, 41, 0.1f, [](float x, float) { return x > 2.05f ? x - 2 : 0.0f; });
+  // Placed, a model point (x, y, z) shows at (x, z, -y): the flat part lies
+  // in the plane y = 0, its normal along +Y.
+  m.Transform->Rotation = QuaternionFromAxisAngle({1, 0, 0}, static_cast<float>(std::numbers::pi / 2));
+  TecPlaneExtractionComponentA c;
+  c.ExtractionMethod = emExpandFromReference;
+  c.SetReferencePlane({1, 0, -1}, {0, 1, 0});
+  c.MaxRefPlanePointDistance = 0.1f;
+  c.MaxRefPlaneCoMPointDistance = 0.5f;
+  c.MaxRefPlaneNormalDifference = 5;
+  ASSERT_EQ(Extract(c, m), 0);
+  ASSERT_GE(c.PlanePointList.size(), 3u);
+  for (TSysVertex* v : c.PlanePointList) EXPECT_LT(std::hypot(v->X - 1, v->Y - 1), 0.75f);
 }
 
 TEST(PlaneExtraction, WithoutOutputModel) {

@@ -1,6 +1,6 @@
 // The crack remover: its item list and list box, the plane picks' stream
-// and XML forms, the replay from the item caches, and a scan with two
-// planted cracks repaired into a closed solid.
+// and XML forms, the replay from the item caches, and cracks cut out of a
+// scan along a spline and a tube.
 
 #include "meshops/voRemoveCracksComponentA.h"
 
@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "foundation/language/voMultiLanguageSupportUnit.h"
+#include "meshops/CrackFixtures.h"
 #include "meshops/MeshopsFixtures.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "platform/Exceptions.h"
@@ -39,31 +40,13 @@ class TLines : public ISelectionListBox {
   std::vector<bool> Selected;
 };
 
-// A ray from far outside a sphere round the origin towards its centre,
-// through the direction (X, Y, Z).
-struct TRay {
-  TVector3f P, Dir;
-};
-TRay Inward(float X, float Y, float Z) {
-  const TVector3f d = VectorNormalize3f({X, Y, Z});
-  return {VectorScale3f(d, 40), VectorScale3f(d, -1)};
-}
-
-// Three stored picks (the picks of a plane item) or more or fewer.
-void StorePicks(TvoSelectionComponentA& Picks, const std::vector<TRay>& Rays) {
-  for (const TRay& r : Rays) Picks.StoreClosest(r.P, r.Dir);
-}
-
-// The picks round the sphere at height Z, counter-clockwise seen from
-// above, so that the plane through their hits faces up.
-std::vector<TRay> RingAt(float Z, int Count) {
-  std::vector<TRay> rays;
-  for (int k = 0; k < Count; ++k) {
-    const float a = 2 * 3.14159265f * k / Count;
-    rays.push_back({{40 * std::cos(a), 40 * std::sin(a), Z}, {-std::cos(a), -std::sin(a), 0}});
-  }
-  return rays;
-}
+using crackfix::AddRepairItems;
+using crackfix::CountGrooveVertices;
+using crackfix::Inward;
+using crackfix::MakeCrackedScan;
+using crackfix::RingAt;
+using crackfix::StorePicks;
+using crackfix::TRay;
 
 TEST(RemoveCracks, RunsWithoutItemsAndRefusesWhatItCannotWorkOn) {
   TSysModel in, out;
@@ -391,52 +374,6 @@ TEST(RemoveCracks, AHoleThatCannotBeClosedEndsTheRunAndSkipsTheRest) {
   EXPECT_EQ(c.ItemAt(1)->Cache, nullptr) << "the second item ran";
 }
 
-// A bumpy sphere of radius about 10 with a groove in its side (x > 0) and
-// another across its top (z > 9), each cutting into the surface; the
-// top one lies wholly above the plane z = 7.
-void MakeCrackedScan(TSysModel& M) {
-  meshopsfix::MakeBumpySphere(M, 4);
-  for (TSysVertex* v : M.Vertices) {
-    const TVector3f p = v->Position();
-    const bool side = p.X > 7 && std::fabs(p.Y) < 0.7f && std::fabs(p.Z) < 2.5f;
-    const bool top = p.Z > 9 && std::fabs(p.X) < 0.7f;
-    if (side || top) v->SetPosition(VectorScale3f(p, 0.8f));
-  }
-  M.RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/true);
-}
-
-// Vertices left in the grooves: well inside the sphere's surface there.
-int CountGrooveVertices(const TSysModel& M) {
-  int n = 0;
-  for (const TSysVertex* v : M.Vertices) {
-    const TVector3f p = v->Position();
-    const bool side = p.X > 5 && std::fabs(p.Y) < 0.5f && std::fabs(p.Z) < 2;
-    const bool top = p.Z > 7.1f && std::fabs(p.X) < 0.5f;
-    if ((side || top) && VectorLength3f(p) < 8.7f) ++n;
-  }
-  return n;
-}
-
-// The cracked scan with a closed curve of ten points round the side groove
-// (counter-clockwise as seen from outside) and, with Plane, three picks at
-// z = 7 round the top.
-void AddRepairItems(TvoRemoveCracksComponentA& C, TSysModel& Scan, bool Plane) {
-  C.OModel = &Scan;
-  TvoSelectionComponentA points;
-  points.OModel = &Scan;
-  for (int k = 0; k < 10; ++k) {
-    const float a = 2 * 3.14159265f * k / 10;
-    points.StoreClosest({40, 4.0f * std::cos(a), 4.0f * std::sin(a)}, {-1, 0, 0});
-  }
-  const TRemoveCrackClosing closing;
-  C.AddSplineItem(false, false, false, 0.5f, 0.5f, points, 0.5f, 0, 0.1f, 0.01f, closing);
-  if (!Plane) return;
-  TvoSelectionComponentA picks;
-  picks.OModel = &Scan;
-  StorePicks(picks, RingAt(7, 3));
-  ASSERT_NE(C.AddPlaneItem(false, picks, closing), nullptr);
-}
-
 TEST(RemoveCracks, ASplineItemCutsTheSideCrackOutAndClosesTheHole) {
   TSysModel scan, out;
   MakeCrackedScan(scan);
@@ -489,21 +426,6 @@ TEST(RemoveCracks, ATubeAlongTheCrackCutsItOutAndReverseKeepsTheOtherSide) {
     EXPECT_GT(lowestX, 0) << "all but the disc inside the curve went";
     EXPECT_LT(out.Facets.Count, scan.Facets.Count / 2);
   }
-}
-
-TEST(RemoveCracks, ASplineAndAPlaneRepairAScanWithTwoCracksIntoAClosedSolid) {
-  TSysModel scan, out;
-  MakeCrackedScan(scan);
-  TvoRemoveCracksComponentA c;
-  AddRepairItems(c, scan, /*Plane=*/true);
-  c.IModel = &scan;
-  c.OModel = &out;
-  ASSERT_EQ(c.Execute(), 0) << c.MessageText;
-  EXPECT_EQ(CountGrooveVertices(out), 0);
-  float top = -1e9f;
-  for (const TSysVertex* v : out.Vertices) top = std::max(top, v->Z);
-  EXPECT_LT(top, 7.5f) << "the cap above the plane went";
-  solidfix::ExpectClosedSolid(out, 1, "two cracks repaired");
 }
 
 }  // namespace

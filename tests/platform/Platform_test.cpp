@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <filesystem>
@@ -92,6 +93,33 @@ TEST_F(Streams, SafeFileKeepsTheOldFileUntilCommit) {
   }
   EXPECT_EQ(ReadWholeFile(name).size(), 3u);
   EXPECT_EQ(ReadWholeFile(name)[0], 'n');
+}
+
+// The partial file is its owner's alone while it is written; in place it
+// has the permissions of the file it replaced, or those of a new file.
+TEST_F(Streams, SafeFileIsPrivateUntilCommitAndKeepsTheReplacedMode) {
+  const std::string name = (dir_ / "order.zip").string();
+  const auto mode = [](const std::filesystem::path& p) {
+    return std::filesystem::status(p).permissions() & std::filesystem::perms::mask;
+  };
+  using std::filesystem::perms;
+  const mode_t mask = ::umask(022);
+  for (perms before : {perms::owner_read | perms::owner_write, perms::owner_all | perms::group_read, perms::none}) {
+    std::filesystem::remove(name);
+    if (before != perms::none) {
+      WriteWholeFile(name, std::vector<uint8_t>{1});
+      std::filesystem::permissions(name, before);
+    }
+    TSafeFileStream file(name);
+    file.WriteBuffer("patient", 7);
+    EXPECT_EQ(mode(file.FileName()), perms::owner_read | perms::owner_write);
+    file.Commit();
+    const perms expected = before == perms::none
+                               ? perms::owner_read | perms::owner_write | perms::group_read | perms::others_read
+                               : before;
+    EXPECT_EQ(mode(name), expected) << static_cast<int>(before);
+  }
+  ::umask(mask);
 }
 
 TEST_F(Streams, OpenErrorsNameTheFile) {

@@ -4,10 +4,10 @@
 
 #include <cstdint>
 
+#include "features/DocumentSkinUnit.h"
 #include "scanner/scan/ScanWorkflowUnit.h"
-#include "skins/SkinUnit.h"
 
-class TRecordingWorkflowSkin : public TSkin, public IScanWorkflow {
+class TRecordingWorkflowSkin : public TDocumentSkin, public IScanWorkflow {
  public:
   int32_t Resets = 0;
   uint8_t Kind = 7;

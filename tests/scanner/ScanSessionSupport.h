@@ -33,7 +33,7 @@ inline bool Pump(TScanSession& session, const std::function<bool()>& done, int s
   while (!done()) {
     if (std::chrono::steady_clock::now() > deadline) return false;
     if (!session.Socket().Active()) return done();
-    session.Socket().Poll(20);
+    session.Poll(20);
   }
   return true;
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -282,6 +283,94 @@ TEST(PointQualityFeature, LinksGoThroughXmlSettings) {
   EXPECT_ANY_THROW(XMLReadExistingObject(node, copy, TOPointQualityFeature::StaticClassInfo(), /*utf8=*/false));
 }
 
+// A document of two model nodes and the feature behind them, messages
+// recorded.
+struct TTwoScansAndTheFeature {
+  TTwoScansAndTheFeature() {
+    doc.InitFeatureTree();
+    a = doc.InsertFeature(afPModelFeature, doc.GetRootItem(), "Scan 1", false, false, false);
+    b = doc.InsertFeature(afPModelFeature, GetFeatureInterface(a)->GetTreeItem(), "Scan 2", false, false, false);
+    f = dynamic_cast<TOPointQualityFeature*>(
+        doc.InsertFeature(afOPointCloudQuality, GetFeatureInterface(b)->GetTreeItem(), "NONE", false, false, false));
+  }
+  TDataRoot root;
+  TRecordingMessageSink sink;
+  TScopedMessageSink scoped{sink};
+  TAssyForm doc;
+  TObject* a = nullptr;
+  TObject* b = nullptr;
+  TOPointQualityFeature* f = nullptr;
+};
+
+// A file read into Into (fresh): the feature at the fourth item, nil when
+// the read failed or the item holds none.
+TOPointQualityFeature* ReadBack(TAssyForm& into, const std::vector<uint8_t>& file, TGlobalMordanaProperty& settings) {
+  into.InitFeatureTree();
+  if (!ReadTreeFileBytes(into, file, settings).Complete || into.FeatureTree.Count() < 4) return nullptr;
+  return dynamic_cast<TOPointQualityFeature*>(into.FeatureTree.GetItem(3)->GetData());
+}
+
+// The feature's block in the tree file: the published properties, the
+// settings the editor sets and the links; saved again byte for byte. The
+// object record of earlier writers holds nothing behind the kind's name and
+// reads as the defaults.
+TEST(PointQualityFeature, TheTreeFileKeepsTheSettingsAndTheLinks) {
+  TTwoScansAndTheFeature scene;
+  TAssyForm& doc = scene.doc;
+  TOPointQualityFeature* f = scene.f;
+  ASSERT_NE(f, nullptr);
+  f->LinkFeature(dynamic_cast<TFeature*>(scene.b));
+  f->LinkFeature(dynamic_cast<TFeature*>(scene.a));
+  f->MaxDistance = 0.3;
+  f->MaxNumberPlanes = 6;
+  f->UseScanlineMarks = true;
+  f->ReferenceType = qrSphere;
+  f->BoxFitting = false;
+  f->ReferenceDistance = 9.0f;
+  f->TestThreshold = 0.05f;
+  f->RemoveLowQuality = true;
+  f->LowQualityLimit = 0.4f;
+  f->WriteLog = false;
+  TGlobalMordanaProperty settings;
+  const std::vector<uint8_t> file = BuildTreeFile(doc, settings);
+
+  TAssyForm target;
+  TOPointQualityFeature* read = ReadBack(target, file, settings);
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(read->MaxDistance, 0.3);
+  EXPECT_EQ(read->MaxNumberPlanes, 6);
+  EXPECT_TRUE(read->UseScanlineMarks);
+  EXPECT_EQ(read->ReferenceType, qrSphere);
+  EXPECT_FALSE(read->BoxFitting);
+  EXPECT_EQ(read->ReferenceDistance, 9.0f);
+  EXPECT_EQ(read->TestThreshold, 0.05f);
+  EXPECT_TRUE(read->RemoveLowQuality);
+  EXPECT_EQ(read->LowQualityLimit, 0.4f);
+  EXPECT_FALSE(read->WriteLog);
+  auto* b2 = dynamic_cast<TPModelFeature*>(target.FeatureTree.GetItem(2)->GetData());
+  auto* a2 = dynamic_cast<TPModelFeature*>(target.FeatureTree.GetItem(1)->GetData());
+  EXPECT_EQ(read->GetLinks(), (std::vector<TPModelFeature*>{b2, a2}));
+  EXPECT_GE(read->GetInputs()->IndexOf(a2), 0);
+  EXPECT_EQ(read->Slot(0).Name, target.FeatureTree.GetItem(2)->GetText());
+  EXPECT_EQ(BuildTreeFile(target, settings), file) << "saved again byte for byte";
+
+  // The record as earlier writers wrote it: the kind's name and nothing.
+  const std::string kind = "OPointCloudQuality\xA3";
+  const std::vector<uint8_t> name(kind.begin(), kind.end());
+  const auto at = std::search(file.begin(), file.end(), name.begin(), name.end());
+  ASSERT_NE(at, file.end());
+  const size_t start = static_cast<size_t>(at - file.begin()) - kTreeFileDataOffset;
+  std::vector<uint8_t> older(file.begin(), at + static_cast<std::ptrdiff_t>(name.size()));
+  const auto length = static_cast<uint32_t>(older.size() - start);
+  for (int k = 0; k < 4; ++k) older[start + 2 + size_t(k)] = static_cast<uint8_t>(length >> (8 * k));
+  TAssyForm old;
+  TOPointQualityFeature* plain = ReadBack(old, older, settings);
+  ASSERT_NE(plain, nullptr);
+  EXPECT_EQ(plain->MaxDistance, 0.5);
+  EXPECT_EQ(plain->ReferenceType, qrEstimatedPlanes);
+  EXPECT_TRUE(plain->GetLinks().empty());
+}
+
 // The tree of a model node pair and the feature, its feature record
 // replaced by one of the time when the feature was an edit form.
 std::vector<uint8_t> WithLegacyRecord(std::vector<uint8_t> file, size_t recordIndex,
@@ -315,16 +404,9 @@ std::vector<uint8_t> WithLegacyRecord(std::vector<uint8_t> file, size_t recordIn
 }
 
 TEST(PointQualityFeature, LegacyRecordGivesSettingsAndLinks) {
-  TDataRoot root;
-  TRecordingMessageSink sink;
-  TScopedMessageSink scoped{sink};
-  TAssyForm doc;
-  doc.InitFeatureTree();
-  TObject* a = doc.InsertFeature(afPModelFeature, doc.GetRootItem(), "Scan 1", false, false, false);
-  TObject* b = doc.InsertFeature(afPModelFeature, GetFeatureInterface(a)->GetTreeItem(), "Scan 2", false, false, false);
-  TObject* f =
-      doc.InsertFeature(afOPointCloudQuality, GetFeatureInterface(b)->GetTreeItem(), "NONE", false, false, false);
-  ASSERT_NE(dynamic_cast<TOPointQualityFeature*>(f), nullptr);
+  TTwoScansAndTheFeature scene;
+  TAssyForm& doc = scene.doc;
+  ASSERT_NE(scene.f, nullptr);
   ASSERT_EQ(doc.FeatureTree.Count(), 4);
   TGlobalMordanaProperty settings;
   const std::vector<uint8_t> legacy = WithLegacyRecord(BuildTreeFile(doc, settings), 3, {2, 1, 3});
@@ -346,15 +428,17 @@ TEST(PointQualityFeature, LegacyRecordGivesSettingsAndLinks) {
                                   dynamic_cast<TPModelFeature*>(target.FeatureTree.GetItem(1)->GetData()), nullptr}));
 
   // Saved again, the feature is a feature object record that keeps its
-  // kind; its settings are not part of the tree file.
+  // kind, its settings and its links.
   const std::vector<uint8_t> again = BuildTreeFile(target, readSettings);
   TAssyForm third;
-  third.InitFeatureTree();
-  EXPECT_TRUE(ReadTreeFileBytes(third, again, readSettings).Complete);
-  auto* reread = dynamic_cast<TOPointQualityFeature*>(third.FeatureTree.GetItem(3)->GetData());
+  TOPointQualityFeature* reread = ReadBack(third, again, readSettings);
   ASSERT_NE(reread, nullptr);
-  EXPECT_FALSE(reread->OnlySelected);
-  EXPECT_TRUE(reread->GetLinks().empty());
+  EXPECT_TRUE(reread->OnlySelected);
+  EXPECT_EQ(reread->MaxDistance, 0.75);
+  EXPECT_EQ(reread->GetLinks(), (std::vector<TPModelFeature*>{
+                                    dynamic_cast<TPModelFeature*>(third.FeatureTree.GetItem(2)->GetData()),
+                                    dynamic_cast<TPModelFeature*>(third.FeatureTree.GetItem(1)->GetData()), nullptr}));
+  EXPECT_EQ(BuildTreeFile(third, readSettings), again);
 
   // A record cut short anywhere in its block keeps its item and the
   // defaults.

@@ -601,4 +601,35 @@ TEST(SubscanAlignment, TwoSetsOfSubscansAreAlignedApart) {
   }
 }
 
+// The scan given as the output too: both entries read the points before
+// the output changes, and give what they give into a model of their own.
+TEST(SubscanAlignment, InputAlsoGivenAsTheOutputIsWorkedInPlace) {
+  std::unique_ptr<TkuCalibrationComponentA> calibration = scantest::MakeCalibration();
+  TSysModel scan;
+  AddWavySweep(scan, *calibration, 40, 40, 0, 0, 0.2, TError{});
+  AddWavySweep(scan, *calibration, 34, 34, 1, 2.625, 0.2131, {0.03, -0.04, 0.05, 0.02, -0.015, 0.01});
+  for (bool triangulate : {false, true}) {
+    SCOPED_TRACE(triangulate ? "TriangulateSubscans" : "Execute");
+    auto run = [&](TSysModel& input, TSysModel& output) {
+      TewSubscanAlignmentComponentA c;
+      c.Calibration = calibration.get();
+      c.IModel = &input;
+      c.OModel = &output;
+      if (triangulate) {
+        c.TriangulateSubscans(1);
+      } else {
+        EXPECT_EQ(c.Execute(), 0) << c.MessageText;
+        EXPECT_GT(c.PairCount, 100);
+      }
+    };
+    TSysModel copy, apart, same;
+    copy.Assign(scan);
+    run(copy, apart);
+    same.Assign(scan);
+    run(same, same);
+    ASSERT_GT(apart.Vertices.Count, 0);
+    ExpectPositions(same, PositionsOf(apart));
+  }
+}
+
 }  // namespace

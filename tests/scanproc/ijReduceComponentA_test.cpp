@@ -195,6 +195,46 @@ TEST(PointReduction, ReducedCloudStaysNearTheInput) {
   RecordProperty("cgal_grid_spacing", std::to_string(spacing / static_cast<double>(grid.size())));
 }
 
+// The input given as the output too: the reduction reads the points before
+// the output is emptied, and gives what it gives into a model of its own.
+TEST(PointReduction, InputAlsoGivenAsTheOutputIsReducedInPlace) {
+  std::mt19937 random(5);
+  std::uniform_real_distribution<float> along(0, 10), bump(-0.05f, 0.05f);
+  const float qualities[] = {30, 20, 20, 10};
+  TSysModel in;
+  for (int32_t i = 0; i < 1500; ++i) {
+    const float x = along(random), y = along(random);
+    AddPoint(in, x, y, bump(random), qualities[i % 4]);
+  }
+  const struct {
+    const char* Name;
+    bool Combine, Optimal;
+  } cases[] = {{"cluster", true, false}, {"optimal", true, true}, {"by stereo quality", false, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto reduce = [&](TSysModel& input, TSysModel& output) {
+      TijReduceComponentA r;
+      r.IModel = &input;
+      r.OModel = &output;
+      r.PointDistance = 0.8f;
+      r.MinClusterSize = 2;
+      r.CombineQualities = c.Combine;
+      r.OptimalReduce = c.Optimal;
+      EXPECT_EQ(r.Execute(), 0);
+    };
+    TSysModel copy, apart;
+    copy.Assign(in);
+    reduce(copy, apart);
+    TSysModel same;
+    same.Assign(in);
+    reduce(same, same);
+    ASSERT_GT(apart.Vertices.Count, 10);
+    ASSERT_EQ(same.Vertices.Count, apart.Vertices.Count);
+    std::vector<TSysVertex*> a = PointsOf(apart), b = PointsOf(same);
+    for (size_t i = 0; i < a.size(); ++i) ASSERT_EQ(DistanceSqrD(a[i]->Position(), b[i]->Position()), 0) << i;
+  }
+}
+
 TEST(PointReduction, OptimalReductionReportsEachLevelInItsRange) {
   TRecordingGauge gauge;
   TSysModel in, out;

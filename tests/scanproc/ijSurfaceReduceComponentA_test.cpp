@@ -108,6 +108,26 @@ TEST(SurfaceReduction, StereoScanBecomesAnEvenPointSetOnItsSurface) {
   }
 }
 
+// The scan given as the output too is read before the output is emptied.
+TEST(SurfaceReduction, InputAlsoGivenAsTheOutputIsReducedInPlace) {
+  TScan scan;
+  scan.AddSweep(30, 30, 0.3);
+  TSysModel copy;
+  copy.Assign(scan.Model);
+  TReduction apart(scan, 1.5f);
+  ASSERT_EQ(apart.Component.Execute(), 0);
+  ASSERT_GT(apart.Output.Vertices.Count, 20);
+  TReduction same(scan, 1.5f);
+  same.Component.IModel = same.Component.OModel = &copy;
+  ASSERT_EQ(same.Component.Execute(), 0);
+  ASSERT_EQ(copy.Vertices.Count, apart.Output.Vertices.Count);
+  TSysVertex* b = copy.Vertices.First;
+  for (TSysVertex* a : apart.Output.Vertices) {
+    ASSERT_TRUE(a->X == b->X && a->Y == b->Y && a->Z == b->Z);
+    b = copy.Vertices.NextOf(b);
+  }
+}
+
 TEST(SurfaceReduction, SurfaceOverTheNewPointsIsAnOrientedManifold) {
   TScan scan;
   scan.AddSweep(60, 60, 0.3);

@@ -9,9 +9,9 @@
 #include <cmath>
 
 #include "ScanLineFixtures.h"
+#include "meshops/ymUtilUnit.h"
 #include "model/core/SysMeshWalk.h"
 #include "platform/Exceptions.h"
-#include "scanproc/ymUtilUnit.h"
 
 namespace {
 

@@ -91,7 +91,7 @@ def main():
         stl = os.path.join(work, "sphere.stl")
         o3d.io.write_triangle_mesh(stl, mesh)
     server = subprocess.Popen([simulator, "--port", "0", "--mesh", stl, "--noise", noise, "--seed", "5"] + extra,
-                              stdout=subprocess.PIPE, text=True)
+                              stdout=subprocess.PIPE, encoding="utf-8", errors="replace")
     try:
         port = int(server.stdout.readline())
         sock = socket.create_connection(("127.0.0.1", port), timeout=60)

@@ -2,10 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <functional>
+#include <random>
 #include <string>
+#include <thread>
 
 #include "foundation/persistence/ZipComponent.h"
+#include "platform/BackgroundWork.h"
 #include "support/ErrorText.h"
 #include "support/FtpServer.h"
 #include "support/RunCommand.h"
@@ -235,6 +243,185 @@ TEST_F(TransferOrderFilesTest, DownloadUnpacksSafelyWithinTheSizeLimit) {
   missing.RemoteFileName = "missing.zip";
   EXPECT_THROW(missing.Download(/*get=*/true), EOrderTransferError);
   missing.DeleteLocalFile();
+}
+
+// ---- A server that fails: it stalls, fills up, cuts the line or lies.
+
+// Bytes that do not compress, so that the archive is as large as they are.
+std::string Noise(size_t size, uint32_t seed) {
+  std::mt19937 random(seed);
+  std::string bytes(size, '\0');
+  for (char& c : bytes) c = static_cast<char>(random());
+  return bytes;
+}
+
+// Looks at a local file and its folder while a transfer runs: how often it
+// found them, and how often others could have read the file or entered the
+// folder.
+class TPrivacyWatch {
+ public:
+  explicit TPrivacyWatch(std::string file) : file_(std::move(file)), thread_([this] { Watch(); }) {}
+  ~TPrivacyWatch() { Stop(); }
+  void Stop() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+  }
+  int Seen = 0;
+  int Open = 0;
+
+ private:
+  void Watch() {
+    const std::string folder = std::filesystem::path(file_).parent_path().string();
+    while (!stop_) {
+      struct stat file {
+      }, dir{};
+      if (::stat(file_.c_str(), &file) == 0 && ::stat(folder.c_str(), &dir) == 0) {
+        ++Seen;
+        if ((file.st_mode & 077) != 0 || (dir.st_mode & 077) != 0) ++Open;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+  std::string file_;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+// A transfer to Server with short limits: 1000 bytes a second for 2 s, 30 s
+// in all.
+void ConnectWithLimits(TOrderFiles& transfer, const TFtpTestServer& server) {
+  transfer.Host = server.Host();
+  transfer.UserName = server.User();
+  transfer.Password = server.Password();
+  transfer.RemoteFolder = "orders";
+  transfer.LowSpeedLimit = 1000;
+  transfer.LowSpeedTime = 2;
+  transfer.TimeLimit = 30;
+}
+
+// Every failed transfer ends within its limits with the server's reason,
+// leaves no file under the archive's name (nor its partial upload) on the
+// server, the order's files as they were, and a local archive that no one
+// else could read at any time.
+TEST(HostileFtpTest, FailedTransfersEndInTimeAndLeaveNothingBehind) {
+  struct TCase {
+    const char* Fault;
+    bool Upload;
+    const char* Says;
+  } cases[] = {
+      {"stall", true, "stalled"},
+      {"full", true, "552 Disk full: the quota of this account is used up."},
+      {"drop", true, "Unable to upload file to Ftp server - "},
+      {"stall", false, "stalled"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.Fault) + (c.Upload ? " upload" : " download"));
+    TFtpTestServer server(c.Fault);
+    if (!server.Available()) GTEST_SKIP() << server.Reason();
+    ordertest::TOrderFolders folders;
+    const std::string xml = folders.Orders() + "R.xml", scan = folders.Orders() + "R-Left.hps";
+    WriteFile(xml, "<order/>");
+    WriteFile(scan, Noise(size_t{3} << 20, 7));
+    const std::string before = ReadAll(xml) + ReadAll(scan);
+    const std::filesystem::path remote = std::filesystem::path(server.Root()) / "orders";
+    std::filesystem::create_directories(remote);
+    std::string text, local;
+    const auto start = std::chrono::steady_clock::now();
+    int seen = 0, open = 0;
+    if (c.Upload) {
+      TSendOrderFiles send;
+      ConnectWithLimits(send, server);
+      send.AddFile(xml);
+      send.AddFile(scan);
+      send.RemoteFileName = "R-01.zip";
+      send.MakeZip();
+      local = send.LocalFileName;
+      TPrivacyWatch during(local);
+      text = ErrorOf([&] { send.Send(/*upload=*/true); });
+      during.Stop();
+      seen = during.Seen;
+      open = during.Open;
+      send.DeleteLocalFile();
+      EXPECT_FALSE(std::filesystem::exists(remote / "R-01.zip"));
+      EXPECT_FALSE(std::filesystem::exists(remote / "R-01.zip.part"));
+    } else {
+      WriteFile((remote / "M-01-Manufacturer.zip").string(), Noise(size_t{2} << 20, 9));
+      TGetOrderFiles get;
+      ConnectWithLimits(get, server);
+      get.RemoteFileName = "M-01-Manufacturer.zip";
+      // The temporary file is made by the first call, which only connects.
+      get.Download(/*get=*/false);
+      local = get.LocalFileName;
+      TPrivacyWatch during(local);
+      text = ErrorOf([&] { get.Download(/*get=*/true); });
+      during.Stop();
+      seen = during.Seen;
+      open = during.Open;
+      get.DeleteLocalFile();
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_NE(text.find(c.Says), std::string::npos) << text;
+    EXPECT_EQ(text.find(server.Password()), std::string::npos) << text;
+    EXPECT_LT(seconds, 30 + 10) << text;
+    EXPECT_GT(seen, 0);
+    EXPECT_EQ(open, 0);
+    ASSERT_FALSE(local.empty());
+    EXPECT_FALSE(std::filesystem::exists(local));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(local).parent_path()));
+    EXPECT_EQ(ReadAll(xml) + ReadAll(scan), before);
+  }
+}
+
+// A runner that presses Cancel a moment after the work began.
+class TCancellingRunner : public IBackgroundRunner {
+ public:
+  void Run(TBackgroundWork& state, const std::function<void()>& work) override {
+    Caption = state.Caption;
+    std::thread worker(work);
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    state.Cancelled = true;
+    worker.join();
+  }
+  std::string Caption;
+};
+
+TEST(HostileFtpTest, CancelEndsAStalledUploadAndItsPartialFile) {
+  TFtpTestServer server("stall");
+  if (!server.Available()) GTEST_SKIP() << server.Reason();
+  ordertest::TOrderFolders folders;
+  const std::string scan = folders.Orders() + "R-Left.hps";
+  WriteFile(scan, Noise(size_t{2} << 20, 3));
+  TSendOrderFiles send;
+  send.Host = server.Host();
+  send.UserName = server.User();
+  send.Password = server.Password();
+  send.AddFile(scan);
+  send.RemoteFileName = "R-01.zip";
+  send.MakeZip();
+  TCancellingRunner runner;
+  IBackgroundRunner* previous = SetBackgroundRunner(&runner);
+  const std::string text = ErrorOf([&] { send.Send(/*upload=*/true); });
+  SetBackgroundRunner(previous);
+  send.DeleteLocalFile();
+  EXPECT_EQ(text, "The transfer to the Ftp server was cancelled.");
+  EXPECT_EQ(runner.Caption, "Upload order to Ftp server");
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(server.Root()) / "R-01.zip"));
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(server.Root()) / "R-01.zip.part"));
+}
+
+// The listing is the server's word: a name that reaches another folder is
+// passed over, however great it is.
+TEST(HostileFtpTest, FindNewestPassesOverNamesOfOtherFolders) {
+  TFtpTestServer server("lying-list");
+  if (!server.Available()) GTEST_SKIP() << server.Reason();
+  WriteFile((std::filesystem::path(server.Root()) / "R-03-Manufacturer.zip").string(), "333");
+  TGetOrderFiles get;
+  get.Host = server.Host();
+  get.UserName = server.User();
+  get.Password = server.Password();
+  std::string name;
+  EXPECT_EQ(get.FindNewest("", name), 3);
+  EXPECT_EQ(name, "R-03-Manufacturer.zip");
 }
 
 }  // namespace

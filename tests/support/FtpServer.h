@@ -3,7 +3,8 @@
 // temporary folder on a free loopback port, with one user and password of
 // its own and write access. It is stopped when the object goes, and with the
 // test process if that dies first. When the server cannot be started,
-// Available() is false and Reason() says why, so tests can skip.
+// Available() is false and Reason() says why, so tests can skip. Given a
+// fault, the server is tests/skins/tools/hostile_ftp.py with that --mode.
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -21,12 +22,13 @@
 #include <vector>
 
 #include "support/FreePort.h"
+#include "support/TestPaths.h"
 
 namespace testsupport {
 
 class TFtpTestServer {
  public:
-  TFtpTestServer() {
+  explicit TFtpTestServer(const std::string& fault = std::string()) {
     if (::access(kPython, X_OK) != 0) {
       reason_ = std::string(kPython) + " is not installed";
       return;
@@ -40,6 +42,13 @@ class TFtpTestServer {
     const std::string log = (dir_ / "log").string();
     std::vector<std::string> args = {kPython, "-m",   "pyftpdlib", "-i", "127.0.0.1", "-p", std::to_string(port_),
                                      "-d",    Root(), "-w",        "-u", user_,       "-P", password_};
+    if (!fault.empty())
+      args = {kPython,      SourcePath("tests/skins/tools/hostile_ftp.py"),
+              "--port",     std::to_string(port_),
+              "--root",     Root(),
+              "--user",     user_,
+              "--password", password_,
+              "--mode",     fault};
     // Everything the child needs is made before the fork: after it, only
     // calls that are safe in a copy of a threaded process.
     std::vector<char*> argv;

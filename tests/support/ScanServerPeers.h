@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -21,22 +22,21 @@
 
 namespace testsupport {
 
-// scanserver-sim on port 0 with Options; Port is the one it took (0 when it
-// did not start).
-class TScanServerSimulator {
+// A peer program that prints the port it listens on as its first line, ended
+// with the test; Port is 0 when it did not start.
+class TPortPrintingPeer {
  public:
-  TScanServerSimulator(const std::string& mesh, std::vector<std::string> options) {
-    std::vector<std::string> args = {ToolPath("scanserver-sim"), "--port", "0", "--mesh", mesh};
-    args.insert(args.end(), options.begin(), options.end());
+  explicit TPortPrintingPeer(std::vector<std::string> args) {
+    // Everything the child needs is made before the fork.
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
     int out[2];
     if (::pipe(out) != 0) return;
     pid_ = ::fork();
     if (pid_ == 0) {
       ::dup2(out[1], 1);
       ::close(out[0]);
-      std::vector<char*> argv;
-      for (auto& a : args) argv.push_back(a.data());
-      argv.push_back(nullptr);
       ::execv(argv[0], argv.data());
       ::_exit(127);
     }
@@ -45,16 +45,16 @@ class TScanServerSimulator {
     char ch;
     while (::read(out[0], &ch, 1) == 1 && ch != '\n') line.push_back(ch);
     ::close(out[0]);
-    Port = line.empty() ? 0 : std::stoi(line);
+    Port = line.empty() ? 0 : std::atoi(line.c_str());
   }
-  ~TScanServerSimulator() {
+  ~TPortPrintingPeer() {
     if (pid_ > 0) {
       ::kill(pid_, SIGTERM);
       ::waitpid(pid_, nullptr, 0);
     }
   }
-  TScanServerSimulator(const TScanServerSimulator&) = delete;
-  TScanServerSimulator& operator=(const TScanServerSimulator&) = delete;
+  TPortPrintingPeer(const TPortPrintingPeer&) = delete;
+  TPortPrintingPeer& operator=(const TPortPrintingPeer&) = delete;
 
   int Port = 0;
 
@@ -62,19 +62,83 @@ class TScanServerSimulator {
   pid_t pid_ = -1;
 };
 
+// scanserver-sim on port 0 with Options.
+class TScanServerSimulator : public TPortPrintingPeer {
+ public:
+  TScanServerSimulator(const std::string& mesh, const std::vector<std::string>& options)
+      : TPortPrintingPeer(Arguments(mesh, options)) {}
+
+ private:
+  static std::vector<std::string> Arguments(const std::string& mesh, const std::vector<std::string>& options) {
+    std::vector<std::string> args = {ToolPath("scanserver-sim"), "--port", "0", "--mesh", mesh};
+    args.insert(args.end(), options.begin(), options.end());
+    return args;
+  }
+};
+
+// The hostile scan server of tests/scanner/scanserver (Debian's python3),
+// one fault a connection in the order of Faults ("random,close,...").
+class THostileScanServer : public TPortPrintingPeer {
+ public:
+  THostileScanServer(const std::string& faults, const std::string& log)
+      : TPortPrintingPeer({"/usr/bin/python3", SourcePath("tests/scanner/scanserver/hostile_scanserver.py"), "--faults",
+                           faults, "--log", log}) {}
+};
+
+// A socket listening on a free port of 127.0.0.1 with Backlog, and its
+// address; the socket is -1 when it could not listen.
+inline int ListenOnLoopback(int backlog, sockaddr_in& address) {
+  int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  address = sockaddr_in{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      ::listen(listener, backlog) != 0) {
+    ::close(listener);
+    return -1;
+  }
+  socklen_t length = sizeof address;
+  ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+  return listener;
+}
+
+// A listener on 127.0.0.1 whose queue of connections is full, so that it
+// drops the first packet of a new one: a connect to Port waits (for minutes
+// without a time limit of its own).
+class TUnansweredListener {
+ public:
+  TUnansweredListener() {
+    sockaddr_in address;
+    listener_ = ListenOnLoopback(0, address);
+    if (listener_ < 0) return;
+    for (int i = 0; i < 3; ++i) {
+      queued_.push_back(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+      ::connect(queued_.back(), reinterpret_cast<sockaddr*>(&address), sizeof address);
+    }
+    ::usleep(100000);
+    Port = ntohs(address.sin_port);
+  }
+  ~TUnansweredListener() {
+    for (int fd : queued_) ::close(fd);
+    if (listener_ >= 0) ::close(listener_);
+  }
+  TUnansweredListener(const TUnansweredListener&) = delete;
+  TUnansweredListener& operator=(const TUnansweredListener&) = delete;
+
+  int Port = 0;
+
+ private:
+  int listener_ = -1;
+  std::vector<int> queued_;
+};
+
 // A listening socket on 127.0.0.1 and the one connection it accepts.
 class TBareScanServer {
  public:
   TBareScanServer() {
-    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(listener_, 1) != 0)
-      return;
-    socklen_t length = sizeof address;
-    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
-    Port = ntohs(address.sin_port);
+    sockaddr_in address;
+    listener_ = ListenOnLoopback(1, address);
+    if (listener_ >= 0) Port = ntohs(address.sin_port);
   }
   ~TBareScanServer() {
     if (client_ >= 0) ::close(client_);
@@ -83,11 +147,23 @@ class TBareScanServer {
   TBareScanServer(const TBareScanServer&) = delete;
   TBareScanServer& operator=(const TBareScanServer&) = delete;
 
+  // A later connection takes the place of the one before.
   bool Accept(int timeoutMs) {
     pollfd watch{listener_, POLLIN, 0};
     if (::poll(&watch, 1, timeoutMs) <= 0) return false;
+    CloseClient();
     client_ = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
     return client_ >= 0;
+  }
+  // Closes the connection cleanly, as a server that ends it does (what the
+  // client sent is read first: unread bytes would make it a reset).
+  void CloseClient() {
+    if (client_ >= 0) {
+      Received();
+      ::close(client_);
+    }
+    client_ = -1;
+    received_.clear();
   }
   void Write(const std::vector<uint8_t>& bytes) {
     size_t sent = 0;

@@ -706,7 +706,8 @@ def run_unsaved_work(program, work):
 
 
 def client_position(window):
-    out = subprocess.run(["xdotool", "getwindowgeometry", window], check=True, stdout=subprocess.PIPE).stdout.decode()
+    out = subprocess.run(["xdotool", "getwindowgeometry", window], check=True,
+                         stdout=subprocess.PIPE).stdout.decode("utf-8", "replace")
     match = re.search(r"Position: (-?\d+),(-?\d+)", out)
     return (int(match.group(1)), int(match.group(2))) if match else None
 

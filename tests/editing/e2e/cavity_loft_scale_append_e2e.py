@@ -100,7 +100,7 @@ def signed_volume(path):
               "v, t = numpy.asarray(m.vertices), numpy.asarray(m.triangles)\n"
               "a, b, c = v[t[:, 0]], v[t[:, 1]], v[t[:, 2]]\n"
               "print(float(numpy.einsum('ij,ij->i', a, numpy.cross(b, c)).sum() / 6))\n")
-    said = subprocess.run([PYTHON, "-c", script, path], capture_output=True, text=True)
+    said = subprocess.run([PYTHON, "-c", script, path], capture_output=True, encoding="utf-8", errors="replace")
     try:
         return float(said.stdout)
     except ValueError:
@@ -167,7 +167,7 @@ def run(program, work):
                 return
             time.sleep(0.5)
             # The form opens over the top of the tree: it moves aside first.
-            found = subprocess.run(["xdotool", "search", "--name", "^%s$" % form], capture_output=True, text=True)
+            found = subprocess.run(["xdotool", "search", "--name", "^%s$" % form], capture_output=True, encoding="utf-8", errors="replace")
             for window in found.stdout.split():
                 xdotool("windowmove", window, "700", "450")
             time.sleep(0.5)
@@ -188,7 +188,7 @@ def run(program, work):
     # The cavity beside CGAL's corefinement of the same two meshes.
     stl_to_off(f("ball.stl"), f("ball.off"))
     stl_to_off(f("cube.stl"), f("cube.off"))
-    said = subprocess.run([cgal_boolean, f("ball.off"), f("cube.off")], capture_output=True, text=True).stdout.split()
+    said = subprocess.run([cgal_boolean, f("ball.off"), f("cube.off")], capture_output=True, encoding="utf-8", errors="replace").stdout.split()
     if check(len(said) == 3, "CGAL's three volumes (%s)" % said):
         union, difference, intersection = [float(v) for v in said]
         for name, theirs in (("and.stl", intersection), ("or.stl", union), ("cavity.stl", difference)):

@@ -40,7 +40,7 @@ def have(tool):
 
 
 def admesh(path):
-    report = subprocess.run(["admesh", path], capture_output=True, text=True).stdout
+    report = subprocess.run(["admesh", path], capture_output=True, encoding="utf-8", errors="replace").stdout
 
     def figure(label, last=True):
         line = report[report.find(label):].split("\n")[0]

@@ -12,8 +12,8 @@ writes the result: admesh reads it with two holes fewer than the scan and no
 degenerate facet. Close holes, in "Close selected", gets a click on a small
 hole, OK, and a second Save Model writes one hole fewer still. Each form is
 pictured while open. The tree is saved (the close-holes kind has no file
-code and is not kept); a second start opens it and rebuilds the first Save
-Model step into the same bytes.
+code: it goes in a record of the program's own, with its click); a second
+start opens it and rebuilds both Save Model steps into the same bytes.
 
 Usage: hole_forms_e2e.py PATH/TO/workbench
 """
@@ -96,7 +96,7 @@ def open_loops(path):
 
 
 def admesh_report(path):
-    return subprocess.run(["admesh", path], capture_output=True, text=True).stdout
+    return subprocess.run(["admesh", path], capture_output=True, encoding="utf-8", errors="replace").stdout
 
 
 def main():
@@ -170,15 +170,18 @@ def run(program, work):
         check(admesh_figure(report, "Number of parts") == 1, "admesh: %s is one part" % name)
         check(admesh_figure(report, "Backwards edges") == 0, "admesh: %s is wound one way" % name)
 
-    # Reopened: the extend-holes and Hole Close records rebuild the same file.
+    # Reopened: the extend-holes and Hole Close records rebuild the same
+    # file, and the close-holes record with its click the second one.
     os.rename(f("out.stl"), f("first.stl"))
+    os.rename(f("out2.stl"), f("first2.stl"))
     start("second", ["open-tree " + f("tree.qvm"), "wait-view", "expand-all", "tree-text " + f("tree.txt"),
-                     "edit Save Model 1", "rebuild", "cancel"])
+                     "edit Save Model 1", "rebuild", "cancel", "edit Save Model 2", "rebuild", "cancel"])
     tree = open(f("tree.txt")).read() if os.path.exists(f("tree.txt")) else ""
-    check("Close holes" not in tree, "the close-holes item is not kept by the tree file")
-    if check(os.path.exists(f("out.stl")), "the reopened tree's rebuild wrote out.stl"):
-        check(open(f("out.stl"), "rb").read() == open(f("first.stl"), "rb").read(),
-              "the reopened tree writes a byte-equal STL")
+    check("Close holes 1" in tree, "the close-holes item is kept by the tree file")
+    for name, first in (("out.stl", "first.stl"), ("out2.stl", "first2.stl")):
+        if check(os.path.exists(f(name)), "the reopened tree's rebuild wrote " + name):
+            check(open(f(name), "rb").read() == open(f(first), "rb").read(),
+                  "the reopened tree writes a byte-equal " + name)
 
 
 if __name__ == "__main__":

@@ -146,7 +146,7 @@ def run(program, work):
     check(all(os.path.exists(f(name)) for name in shots), "both forms and the window were pictured")
     if not check(os.path.exists(f("out.stl")), "Save Model wrote out.stl"):
         return
-    report = subprocess.run(["admesh", f("out.stl")], capture_output=True, text=True).stdout
+    report = subprocess.run(["admesh", f("out.stl")], capture_output=True, encoding="utf-8", errors="replace").stdout
     check(admesh_figure(report, "Number of parts") == 1, "admesh: one part")
     for label in ("Facets added", "Backwards edges", "Edges fixed"):
         check(admesh_figure(report, label) == 0, "admesh: %s 0 (got %d)" % (label, admesh_figure(report, label)))

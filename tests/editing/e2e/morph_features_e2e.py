@@ -124,7 +124,7 @@ def cgal_largest(cgal, f, surface_points, result_points):
         return None
     write_off(f("surface.off"), surface_points)
     write_off(f("result.off"), result_points)
-    answer = subprocess.run([cgal, f("surface.off"), f("result.off")], capture_output=True, text=True)
+    answer = subprocess.run([cgal, f("surface.off"), f("result.off")], capture_output=True, encoding="utf-8", errors="replace")
     words = answer.stdout.split()
     return float(words[2]) if answer.returncode == 0 and len(words) == 3 else None
 
@@ -134,7 +134,7 @@ def facet_points(facets):
 
 
 def numpy(script, *arguments):
-    answer = subprocess.run([PYTHON, "-c", script, *arguments], capture_output=True, text=True)
+    answer = subprocess.run([PYTHON, "-c", script, *arguments], capture_output=True, encoding="utf-8", errors="replace")
     check(answer.returncode == 0, "numpy ran (%s)" % answer.stderr.strip()[-200:])
     return [float(w) for w in answer.stdout.split()]
 

@@ -37,7 +37,7 @@ def main():
 
 
 def admesh(path):
-    return subprocess.run(["admesh", path], capture_output=True, text=True).stdout
+    return subprocess.run(["admesh", path], capture_output=True, encoding="utf-8", errors="replace").stdout
 
 
 def closed(report, parts, what):
@@ -52,7 +52,7 @@ def cgal_distances(surface, result):
     without the tool."""
     if not CGAL or not os.path.exists(CGAL):
         return None
-    answer = subprocess.run([CGAL, surface, result], capture_output=True, text=True)
+    answer = subprocess.run([CGAL, surface, result], capture_output=True, encoding="utf-8", errors="replace")
     words = answer.stdout.split()
     return [float(w) for w in words] if answer.returncode == 0 and len(words) == 3 else None
 

@@ -54,7 +54,7 @@ def run(program, simulator, work):
     scanned_mesh(session, simulator)
     if not check(os.path.exists(f("scan.stl")), "the scan was meshed and written"):
         return
-    scanned = admesh_figure(subprocess.run(["admesh", f("scan.stl")], capture_output=True, text=True).stdout,
+    scanned = admesh_figure(subprocess.run(["admesh", f("scan.stl")], capture_output=True, encoding="utf-8", errors="replace").stdout,
                             "Number of facets")
     print("the scanned mesh holds %d facets" % scanned)
     check(scanned > 4000, "the scanned mesh holds more facets than the decimation keeps (%d)" % scanned)
@@ -80,7 +80,7 @@ def run(program, simulator, work):
     check("Unable to perform" not in output, "no step failed")
 
     if check(os.path.exists(f("out.stl")), "out.stl was written") and shutil.which("admesh"):
-        report = subprocess.run(["admesh", f("out.stl")], capture_output=True, text=True).stdout
+        report = subprocess.run(["admesh", f("out.stl")], capture_output=True, encoding="utf-8", errors="replace").stdout
         # admesh's first column is the file as read. A contraction takes two
         # facets, one at the scan's rim, so the count may end one below.
         read = report[report.find("Number of facets"):].split(":")[1].split()

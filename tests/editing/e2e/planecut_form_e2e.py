@@ -122,7 +122,7 @@ def run(program, work):
 
     if not check(os.path.exists(f("out.stl")), "Save Model wrote out.stl"):
         return
-    report = subprocess.run(["admesh", f("out.stl")], capture_output=True, text=True).stdout
+    report = subprocess.run(["admesh", f("out.stl")], capture_output=True, encoding="utf-8", errors="replace").stdout
     # The cap's slivers carry the plane's normal, which admesh may find a
     # rounding off its own figure: closed and consistently wound is the check.
     for label in ("Edges fixed", "Facets added", "Backwards edges", "Degenerate facets", "Facets reversed"):

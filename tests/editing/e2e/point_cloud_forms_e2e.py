@@ -83,7 +83,7 @@ def run(program, simulator, work):
     check("cannot rebuild" not in output, "the triangulation reported no failure")
 
     if check(os.path.exists(f("out.stl")), "out.stl was written") and shutil.which("admesh"):
-        report = subprocess.run(["admesh", f("out.stl")], capture_output=True, text=True).stdout
+        report = subprocess.run(["admesh", f("out.stl")], capture_output=True, encoding="utf-8", errors="replace").stdout
         facets = admesh_figure(report, "Number of facets")
         print("the triangulated scan holds %d facets" % facets)
         check(facets > points / 4, "admesh reads a mesh over the thinned points (%d facets)" % facets)

@@ -126,7 +126,7 @@ def run(program, work):
 
     if not check(os.path.exists(f("out.stl")), "Save Model wrote out.stl"):
         return
-    report = subprocess.run(["admesh", f("out.stl")], capture_output=True, text=True).stdout
+    report = subprocess.run(["admesh", f("out.stl")], capture_output=True, encoding="utf-8", errors="replace").stdout
     check(admesh_figure(report, "Number of parts") == 1, "admesh: one part")
     check(admesh_figure(report, "Facets added") == 0, "admesh: closed (%d facets added)"
           % admesh_figure(report, "Facets added"))

@@ -76,7 +76,7 @@ def run(program, work):
     # STL: admesh's facet count and volume are the sphere's.
     if check(os.path.exists(f("out.STL")), "out.STL was written"):
         if have("admesh"):
-            report = subprocess.run(["admesh", f("out.STL")], capture_output=True, text=True).stdout
+            report = subprocess.run(["admesh", f("out.STL")], capture_output=True, encoding="utf-8", errors="replace").stdout
             stats = report[report.find("Other Statistics"):]
             count = [int(w) for w in report[report.find("Number of facets"):].split("\n")[0].split()
                      if w.isdigit()]
@@ -91,7 +91,7 @@ def run(program, work):
     if check(os.path.exists(f("out.pts")), "out.pts was written") and python_can("numpy"):
         script = ("import sys, numpy as np; a = np.loadtxt(sys.argv[1], skiprows=1); "
                   "print(a.shape[0], round(float(np.abs(np.linalg.norm(a, axis=1) - 20).max()), 3))")
-        said = subprocess.run([PYTHON, "-c", script, f("out.pts")], capture_output=True, text=True).stdout.split()
+        said = subprocess.run([PYTHON, "-c", script, f("out.pts")], capture_output=True, encoding="utf-8", errors="replace").stdout.split()
         # The sphere has rings - 1 circles of points and its two poles.
         check(said[:1] == [str(11 * 24 + 2)], "numpy reads the sphere's %d vertices (%s)" % (11 * 24 + 2, said))
         # The file keeps a few decimals.
@@ -99,10 +99,10 @@ def run(program, work):
     check(os.path.exists(f("out.z3")) and os.path.getsize(f("out.z3")) > 0, "out.z3 was written")
     if check(os.path.exists(f("out.dxf")), "out.dxf was written") and python_can("ezdxf"):
         script = "import sys, ezdxf; a = ezdxf.readfile(sys.argv[1]).audit(); print(len(a.errors), len(a.fixes))"
-        said = subprocess.run([PYTHON, "-c", script, f("out.dxf")], capture_output=True, text=True)
+        said = subprocess.run([PYTHON, "-c", script, f("out.dxf")], capture_output=True, encoding="utf-8", errors="replace")
         check(said.stdout == "0 0\n", "ezdxf audits out.dxf clean (%s%s)" % (said.stdout, said.stderr))
     if check(os.path.exists(f("out.wrl")), "out.wrl was written") and have("tovrmlx3d"):
-        said = subprocess.run(["tovrmlx3d", f("out.wrl"), "--encoding", "classic"], capture_output=True, text=True)
+        said = subprocess.run(["tovrmlx3d", f("out.wrl"), "--encoding", "classic"], capture_output=True, encoding="utf-8", errors="replace")
         check(said.returncode == 0 and "rror" not in said.stderr, "tovrmlx3d parses out.wrl (%s)" % said.stderr)
         check("facetModel" in said.stdout, "the VRML file holds the model as facetModel")
     check(os.path.exists(f("out.Hps")), "out.Hps was written")

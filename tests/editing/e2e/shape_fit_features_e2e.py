@@ -106,7 +106,7 @@ def run(program, work):
     check("Unable to" not in output, "no step failed")
 
     if check(os.path.exists(f("out.stl")), "out.stl was written") and shutil.which("admesh"):
-        report = subprocess.run(["admesh", f("out.stl")], capture_output=True, text=True).stdout
+        report = subprocess.run(["admesh", f("out.stl")], capture_output=True, encoding="utf-8", errors="replace").stdout
         for label in ("Facets added", "Edges fixed", "Backwards edges"):
             check(admesh_figure(report, label) == 0, "admesh: %s 0 (the loft closed both openings)" % label)
         check(admesh_figure(report, "Number of parts") == 1, "admesh: one part")

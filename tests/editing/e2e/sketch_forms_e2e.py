@@ -105,7 +105,7 @@ def run_paint_sketch(program, work):
         # The form's window lies over the view: it goes below the main window
         # (whose title may name the form too).
         forms = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(process.pid), "--name",
-                                "^Paint Sketch$"], capture_output=True, text=True).stdout.split()
+                                "^Paint Sketch$"], capture_output=True, encoding="utf-8", errors="replace").stdout.split()
         main = open(f("main.txt")).read().strip()
         for window in forms:
             if window != main:
@@ -187,7 +187,7 @@ def run_stored_kinds(program, work):
 
 def visible_windows(pid):
     answer = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid), "--name", ""],
-                            capture_output=True, text=True)
+                            capture_output=True, encoding="utf-8", errors="replace")
     return answer.stdout.split()
 
 

@@ -43,7 +43,7 @@ def open3d_edge_manifold(path):
               "m = open3d.io.read_triangle_mesh(sys.argv[1])\n"
               "m.remove_duplicated_vertices()\n"
               "print(int(m.is_edge_manifold(allow_boundary_edges=True)), len(m.triangles))\n")
-    answer = subprocess.run([PYTHON, "-c", script, path], capture_output=True, text=True)
+    answer = subprocess.run([PYTHON, "-c", script, path], capture_output=True, encoding="utf-8", errors="replace")
     if answer.returncode != 0:
         return None, None
     words = answer.stdout.split()

@@ -120,7 +120,7 @@ def run(program, work):
 
     if not check(os.path.exists(f("out.stl")), "Save Model wrote out.stl"):
         return
-    report = subprocess.run(["admesh", f("out.stl")], capture_output=True, text=True).stdout
+    report = subprocess.run(["admesh", f("out.stl")], capture_output=True, encoding="utf-8", errors="replace").stdout
     check(admesh_figure(report, "Number of parts") == 1, "admesh: one part")
     # admesh closes the hole the cut left with facets of its own.
     check(admesh_figure(report, "Facets added") > 0, "admesh: the cut left a hole (%d facets added to close it)"

@@ -52,7 +52,7 @@ def stl_corners(path):
 
 
 def admesh_report(path):
-    return subprocess.run(["admesh", path], capture_output=True, text=True).stdout
+    return subprocess.run(["admesh", path], capture_output=True, encoding="utf-8", errors="replace").stdout
 
 
 def admesh_bounds(report):

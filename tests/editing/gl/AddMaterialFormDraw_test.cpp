@@ -15,21 +15,21 @@
 #include "editing/qt/OAddMaterialFeatureFormUnit.h"
 #include "editing/qt/OTransformFeatureFormUnit.h"
 #include "features/AssyFormUnit.h"
+#include "features/DocumentSkinUnit.h"
 #include "features/FeatureInterfaceUnit.h"
 #include "features/FeatureTree.h"
+#include "features/HearingShellPlacementUnit.h"
 #include "features/qt/PartSourceRecordsUnit.h"
 #include "geometry/SectionFixtures.h"
 #include "meshops/puCollisionBaseComponentA.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "platform/MessageSink.h"
-#include "skins/HearingShellPlacementUnit.h"
-#include "skins/SkinUnit.h"
 #include "support/TempDir.h"
 #include "view/ExpressionEval.h"
 
 namespace {
 
-class TStandInShellSkin : public TSkin, public IHearingShellPlacement {
+class TStandInShellSkin : public TDocumentSkin, public IHearingShellPlacement {
  public:
   TFeatureTreeItem* NamedItem(std::string_view name) const override {
     const auto it = Items.find(name);

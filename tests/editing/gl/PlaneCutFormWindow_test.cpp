@@ -19,6 +19,7 @@
 #include "editing/PlaneCutFixtures.h"
 #include "editing/qt/OPlaneCutFeatureFormUnit.h"
 #include "features/AssyFormUnit.h"
+#include "features/DocumentSkinUnit.h"
 #include "features/FeatureInterfaceUnit.h"
 #include "features/FeatureTree.h"
 #include "features/qt/PartSourceRecordsUnit.h"
@@ -29,7 +30,6 @@
 #include "model/selection/voSelectionComponentA.h"
 #include "platform/MessageSink.h"
 #include "scanproc/gl/EditorWindowFixture.h"
-#include "skins/SkinUnit.h"
 #include "support/TempDir.h"
 #include "view/ExpressionEval.h"
 #include "view/qt/ValueEdits.h"
@@ -216,7 +216,7 @@ TEST_F(PlaneCutFormWindow, APressOnTheDummysAnchorDragsTheDummyInThePlane) {
 
 TEST_F(PlaneCutFormWindow, TheLastScanScrollBarAndOkAnswerRealInput) {
   GlobalMordanaProperty().Edition = 7;
-  Doc().SetSkin(std::make_unique<TSkin>());
+  Doc().SetSkin(std::make_unique<TDocumentSkin>());
   Show();
   ASSERT_EQ(form->ShownEditionPanel(), form->PanelLastPlaneCut);
   QScrollBar* bar = form->ScrollBarLastOffset;

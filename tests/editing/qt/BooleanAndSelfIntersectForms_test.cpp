@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <string>
+#include <vector>
 
 #include "EditingFormFixtures.h"
 #include "editing/OBooleanFeatureUnit.h"
@@ -19,6 +20,8 @@
 #include "features/AssyFormUnit.h"
 #include "features/FeatureTree.h"
 #include "features/PModelFeatureUnit.h"
+#include "features/wySaveqvmFileUnit.h"
+#include "foundation/settings/GlobalPropertyUnit.h"
 #include "meshops/HoleFixtures.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "view/qt/ValueEdits.h"
@@ -76,6 +79,30 @@ TEST_F(SelfIntersectForm, ShowCountsWithoutRebuildAndIsDisabledByAnOpenRebuild) 
     form->BtnCancel->click();
   }
   EXPECT_TRUE(messages.Requests().empty());
+}
+
+// Neither kind has a file code: each keeps its controls in a record of the
+// program's own, in its place, and the tree saves again byte for byte.
+TEST_F(SelfIntersectForm, BothKindsKeepTheirSettingsInTheTreeFile) {
+  for (TAssyFeature kind : {afORemSelfInt, afORemoveSelfInt}) {
+    SCOPED_TRACE(static_cast<int>(kind));
+    auto* form = Insert<TORemoveSelfIntersectFeatureForm>(kind, node);
+    ASSERT_NE(form, nullptr);
+    form->CheckBox_watertight->setChecked(!form->CheckBox_watertight->isChecked());
+    form->PBSuperSpin_PipeSize->SetValue(0.75);
+    const std::vector<uint8_t> file = BuildTreeFile(doc, GlobalMordanaProperty());
+    TAssyForm back;
+    back.InitFeatureTree();
+    ASSERT_TRUE(ReadTreeFileBytes(back, file, GlobalMordanaProperty(), "test").Complete);
+    ASSERT_EQ(back.FeatureTree.Count(), doc.FeatureTree.Count());
+    auto* read = dynamic_cast<TORemoveSelfIntersectFeatureForm*>(
+        back.FeatureTree.GetItem(form->GetTreeItem()->AbsoluteIndex())->GetData());
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(TAssyForm::KindOf(read->GetTreeItem()), kind);
+    EXPECT_EQ(read->CheckBox_watertight->isChecked(), form->CheckBox_watertight->isChecked());
+    EXPECT_NEAR(read->PBSuperSpin_PipeSize->GetValue(), 0.75, 1e-6);
+    EXPECT_EQ(BuildTreeFile(back, GlobalMordanaProperty()), file);
+  }
 }
 
 TEST(BooleanFeatureEditor, SettingsBothWaysAndTheLink) {

@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSlider>
 #include <cmath>
 #include <cstring>
@@ -22,6 +23,7 @@
 #include "features/wySaveqvmFileUnit.h"
 #include "geometry/SectionFixtures.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "platform/Streams.h"
 #include "view/qt/ValueEdits.h"
 
 namespace {
@@ -142,7 +144,11 @@ TEST_F(FilletForm, TypeGroupsPanelsAndPictures) {
   EXPECT_NEAR(form->EditOffsetFactorMiddle->GetValue(), 0.49, 1e-6);
 }
 
-TEST_F(FilletForm, TheRecordKeepsValuesAndPointsButNotTheType) {
+// Version 3 keeps the values and the points; the type, the general
+// fillet's settings and the general check boxes follow the points in an
+// extension, so a reopened general fillet stays one. The record as version
+// 3 was written before (without the extension) still reads: the loft fillet.
+TEST_F(FilletForm, TheRecordKeepsValuesPointsAndTheType) {
   PickThree();
   form->PBSpinEditPlateauDistance->SetValue(1.75);
   form->EditMinLoftEdgeLength->SetValue(0.35);
@@ -150,6 +156,9 @@ TEST_F(FilletForm, TheRecordKeepsValuesAndPointsButNotTheType) {
   form->EditExtend->SetValue(1.5);
   form->EditGenericVersion->SetValue(1);
   form->ComboBoxType->setCurrentIndex(ftGeneralFillet);
+  form->EditGeneralFilletRadius->SetValue(0.8);
+  form->RadioBtnRound->setChecked(true);
+  form->ChBoxShowGauge->setChecked(false);
   const std::vector<uint8_t> file = BuildTreeFile(doc, GlobalMordanaProperty());
   const size_t record = editfix::RecordAt(file, 3, 18);
   ASSERT_NE(record, 0u);
@@ -173,9 +182,41 @@ TEST_F(FilletForm, TheRecordKeepsValuesAndPointsButNotTheType) {
   EXPECT_NEAR(f->EditExtend->GetValue(), 1.5, 1e-6);
   EXPECT_EQ(f->EditGenericVersion->GetValue(), 1);
   EXPECT_TRUE(f->CheckBoxSwap->isChecked());
-  EXPECT_EQ(f->ComboBoxType->currentIndex(), ftLoftFillet);
+  EXPECT_EQ(f->ComboBoxType->currentIndex(), ftGeneralFillet);
+  EXPECT_NEAR(f->EditGeneralFilletRadius->GetValue(), 0.8, 1e-6);
+  EXPECT_TRUE(f->RadioBtnRound->isChecked());
+  EXPECT_FALSE(f->RadioBtnFlat->isChecked());
+  EXPECT_FALSE(f->ChBoxShowGauge->isChecked());
   ASSERT_EQ(f->Operation().Points().Count, 3);
   const TssaClosestSelection* p = f->Operation().Point(1);
   ASSERT_NE(p, nullptr);
   EXPECT_NEAR(p->Point.Z, 14.2f, 1e-5);
+  // The record is written again byte for byte (the model node before it
+  // comes back shown, which is the document's doing).
+  const std::vector<uint8_t> again = BuildTreeFile(*back, GlobalMordanaProperty());
+  const size_t second = editfix::RecordAt(again, 3, 18);
+  ASSERT_NE(second, 0u);
+  EXPECT_EQ(std::vector<uint8_t>(again.begin() + static_cast<std::ptrdiff_t>(second),
+                                 again.begin() + static_cast<std::ptrdiff_t>(second + length)),
+            std::vector<uint8_t>(file.begin() + static_cast<std::ptrdiff_t>(record),
+                                 file.begin() + static_cast<std::ptrdiff_t>(record + length)));
+
+  // Without the extension, as the record was written before: the points
+  // and values still read, the type is the loft fillet.
+  TMemoryStream points;
+  form->Operation().Points().SaveToStream(points);
+  const auto older = static_cast<uint32_t>(512 + points.GetSize());
+  ASSERT_LT(older, length);
+  std::vector<uint8_t> shorter(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(record + older));
+  shorter.insert(shorter.end(), file.begin() + static_cast<std::ptrdiff_t>(record + length), file.end());
+  std::memcpy(&shorter[record + 2], &older, 4);
+  auto old = std::make_unique<TAssyForm>();
+  old->InitFeatureTree();
+  ASSERT_TRUE(ReadTreeFileBytes(*old, shorter, GlobalMordanaProperty(), "test").Complete);
+  auto* g = editfix::FirstFormOf<Form>(*old);
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(g->ComboBoxType->currentIndex(), ftLoftFillet);
+  EXPECT_NEAR(g->EditExtend->GetValue(), 1.5, 1e-6);
+  EXPECT_EQ(g->Operation().Points().Count, 3);
+  EXPECT_TRUE(g->ChBoxShowGauge->isChecked());
 }

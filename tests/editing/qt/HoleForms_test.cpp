@@ -371,12 +371,26 @@ TEST_F(HoleForms, CloseHolesCountsAndListsTheClickedItems) {
   out.BuildVertexFacetLinks(true);
   EXPECT_EQ(holefix::BoundaryCount(out), 3);
 
-  // The kind has no file code: a saved tree does not keep it.
+  // The kind has no file code: the tree keeps it in a record of the
+  // program's own, with the mode, the angles and the two clicks, and its
+  // rebuild from the reopened tree closes the same holes.
+  form->EditAngle2->SetValue(125);
+  const std::vector<uint8_t> file = BuildTreeFile(doc, GlobalMordanaProperty());
   TAssyForm back;
   back.InitFeatureTree();
-  ASSERT_TRUE(
-      ReadTreeFileBytes(back, BuildTreeFile(doc, GlobalMordanaProperty()), GlobalMordanaProperty(), "test").Complete);
-  EXPECT_EQ(editfix::FirstFormOf<TOCloseHolesFeatureForm>(back), nullptr);
+  ASSERT_TRUE(ReadTreeFileBytes(back, file, GlobalMordanaProperty(), "test").Complete);
+  auto* read = editfix::FirstFormOf<TOCloseHolesFeatureForm>(back);
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(read->GetTreeItem()->GetText(), form->GetTreeItem()->GetText());
+  EXPECT_EQ(read->ComboBoxType->currentIndex(), 2);
+  EXPECT_NEAR(read->EditAngle2->GetValue(), 125, 1e-6);
+  EXPECT_EQ(read->Operation().voSelectionComponentA1.Count, 2);
+  read->Rebuild();
+  ASSERT_TRUE(read->GetRebuildSucceeded()) << messages.LastText();
+  TSysModel& again = *read->GetOutputModel();
+  again.BuildVertexFacetLinks(true);
+  EXPECT_EQ(holefix::BoundaryCount(again), 3);
+  EXPECT_EQ(BuildTreeFile(back, GlobalMordanaProperty()), file) << "saved again byte for byte";
 }
 
 TEST_F(HoleForms, ExtendHolesPreviewsTheLimitAndRefusesAPointCloud) {

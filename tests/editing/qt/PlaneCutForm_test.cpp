@@ -24,12 +24,12 @@
 #include "editing/qt/OPlaneCutFeatureFormUnit.h"
 #include "editing/qt/OTransformFeatureFormUnit.h"
 #include "features/AssyFormUnit.h"
+#include "features/DocumentSkinUnit.h"
 #include "features/FeatureTree.h"
 #include "features/wySaveqvmFileUnit.h"
 #include "geometry/GeometryFixtures.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/selection/voSelectionComponentA.h"
-#include "skins/SkinUnit.h"
 #include "view/qt/ValueEdits.h"
 
 namespace {
@@ -171,7 +171,7 @@ TEST_F(PlaneCutForm, TheEditionPanelsAndThePicturesOfTheForm) {
     QWidget* panel;
     const char* picture;
   };
-  doc.SetSkin(std::make_unique<TSkin>());
+  doc.SetSkin(std::make_unique<TDocumentSkin>());
   for (const TCase c : {TCase{1, form->PanelEKSkinFinal, "planecut-edition-1.png"},
                         TCase{7, form->PanelLastPlaneCut, "planecut-edition-7.png"},
                         TCase{15, form->PanelKestrelSkin, "planecut-edition-15.png"}}) {
@@ -197,7 +197,7 @@ TEST_F(PlaneCutForm, TheEditionPanelsAndThePicturesOfTheForm) {
 TEST_F(PlaneCutForm, TheLastScanPanelTakesTheOffsetAndChecksOk) {
   GlobalMordanaProperty().Edition = 7;
   GlobalMordanaProperty().UserLevel = 0;
-  doc.SetSkin(std::make_unique<TSkin>());
+  doc.SetSkin(std::make_unique<TDocumentSkin>());
   Show();
   ASSERT_EQ(form->ShownEditionPanel(), form->PanelLastPlaneCut);
   EXPECT_EQ(form->ScrollBarLastOffset->value(), 50);

@@ -7,12 +7,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +26,7 @@
 #include "editing/qt/OTriangulateFeatureFormUnit.h"
 #include "editing/qt/OperationFormRecordsUnit.h"
 #include "features/AssyFormUnit.h"
+#include "features/DocumentViewHooks.h"
 #include "features/FeatureTree.h"
 #include "features/qt/PartSourceRecordsUnit.h"
 #include "features/qt/TreeFileFixedRecordUnit.h"
@@ -37,8 +41,15 @@
 #include "support/TempDir.h"
 #include "view/ExpressionEval.h"
 #include "view/qt/ValueEdits.h"
+#include "view/qt/voMessageFormWide.h"
 
 namespace {
+
+// The error log as a document's shell receives it.
+struct TLogShell : IDocumentShell {
+  std::vector<std::string> Lines;
+  void LogError(const std::string& line, const std::string& sender) override { Lines.push_back(sender + ": " + line); }
+};
 
 class PointCloudForms : public editfix::TDocumentFormTest {
  protected:
@@ -58,6 +69,11 @@ class PointCloudForms : public editfix::TDocumentFormTest {
   static void Sphere(TSysModel& m, int points, float radius) {
     trifix::MakeSphereCloud(m.Vertices, points, radius, 0);
     for (TSysVertex* v : m.Vertices) v->SetScanData(VectorScale3f(v->Position(), 1 / radius), 30);
+  }
+  // Points 10 apart: none has a neighbour within the advancing front's
+  // largest gap, so the front cannot start.
+  static void SparseCloud(TSysModel& m) {
+    for (int i = 0; i < 8; ++i) m.AddVertex({10.0f * i, 0, 10.0f * (i % 3)})->SetScanData({0, -1, 0}, 30);
   }
   static void PlaneWithOutliers(TSysModel& m, int outliers, float step = 0.1f) {
     planefix::MakePatch(m, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, 60, step);
@@ -101,6 +117,79 @@ TEST_F(PointCloudForms, TriangulateTimingMessageOnlyWhileTheFormShows) {
   ASSERT_EQ(messages.Count(), 1u);
   EXPECT_EQ(messages.LastText().rfind("Init:", 0), 0u) << messages.LastText();
   form->BtnCancel->click();
+}
+
+// A front that cannot start (every point farther than the largest gap from
+// the next) fails the rebuild. With the form closed nobody is there to
+// answer a message: the failure goes to the error log, and nothing is
+// asked; at the open form the operator is told.
+TEST_F(PointCloudForms, TriangulateFailureWithTheFormClosedIsLoggedNotAsked) {
+  TLogShell shell;
+  doc.Shell = &shell;
+  TSysModel cloud;
+  SparseCloud(cloud);
+  auto* form = Insert<TOTriangulateFeatureForm>(afOTriangulate, Open(cloud));
+  form->ComboBoxType->setCurrentIndex(1);
+  form->Rebuild();
+  EXPECT_FALSE(form->GetRebuildSucceeded());
+  EXPECT_EQ(messages.Count(), 0u) << messages.LastText();
+  ASSERT_EQ(shell.Lines.size(), 1u);
+  EXPECT_EQ(shell.Lines[0], "TOTriangulateFeatureForm: Triangulate (" + form->GetTreeItem()->GetText() +
+                                "): Unable to perform triangulation (Not enough staring vertices)");
+
+  doc.EditItem(form->GetTreeItem());
+  ASSERT_TRUE(form->isVisible());
+  form->BtnApply->click();
+  EXPECT_FALSE(form->GetRebuildSucceeded());
+  ASSERT_EQ(messages.Count(), 1u);
+  EXPECT_EQ(messages.LastText(), "Unable to perform triangulation (Not enough staring vertices)");
+  EXPECT_EQ(shell.Lines.size(), 1u);
+  form->BtnCancel->click();
+  doc.Shell = nullptr;
+}
+
+// A batch rebuild of a saved tree, as the workflows and an agent's runs
+// make it, with the program's own message windows: the failed triangulation
+// ends in the error log and shows no window (a watch closes any that shows
+// and remembers it, so that the test cannot wait for a person either).
+TEST_F(PointCloudForms, ABatchRebuildOfTheTreeShowsNoWindow) {
+  TSysModel cloud;
+  SparseCloud(cloud);
+  auto* form = Insert<TOTriangulateFeatureForm>(afOTriangulate, Open(cloud));
+  form->ComboBoxType->setCurrentIndex(1);
+  const std::vector<uint8_t> file = BuildTreeFile(doc, GlobalMordanaProperty());
+
+  TvoMessageDialogSink windows;
+  TScopedMessageSink programSink(windows);
+  std::vector<std::string> shown;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&shown] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal == nullptr) return;
+    std::string text = modal->windowTitle().toStdString();
+    for (const QLabel* label : modal->findChildren<QLabel*>()) text += " " + label->text().toStdString();
+    shown.push_back(text);
+    if (auto* dialog = qobject_cast<QDialog*>(modal))
+      dialog->reject();
+    else
+      modal->close();
+  });
+  watch.start(50);
+  TLogShell shell;
+  TAssyForm back;
+  back.Shell = &shell;
+  back.InitFeatureTree();
+  ASSERT_TRUE(ReadTreeFileBytes(back, file, GlobalMordanaProperty(), "test").Complete);
+  for (int32_t i = 0; i < back.FeatureTree.Count(); ++i) back.RebuildItem(back.FeatureTree.GetItem(i));
+  watch.stop();
+  EXPECT_TRUE(shown.empty()) << "a window was shown: " << shown.front();
+  ASSERT_EQ(shell.Lines.size(), 1u);
+  EXPECT_NE(shell.Lines[0].find("Unable to perform triangulation (Not enough staring vertices)"), std::string::npos)
+      << shell.Lines[0];
+  auto* rebuilt = editfix::FirstFormOf<TOTriangulateFeatureForm>(back);
+  ASSERT_NE(rebuilt, nullptr);
+  EXPECT_FALSE(rebuilt->GetRebuildSucceeded());
+  back.Shell = nullptr;
 }
 
 // "Reset" and "Step" on the open form: the drawn facets grow step by step,
@@ -344,6 +433,7 @@ TEST_F(PointCloudForms, TheTreeKeepsEachFormsSettings) {
   reduce->chboxSkip->setChecked(true);
   noise->ScrollBar2->setValue(25);
   noise->EditPointClusterDist->SetValue(0.8);
+  noise->ComboBoxMethod->setCurrentIndex(1);
   EXPECT_FALSE(noise->RemoveOnRebuild);
 
   const std::vector<uint8_t> file = BuildTreeFile(doc, GlobalMordanaProperty());
@@ -371,11 +461,13 @@ TEST_F(PointCloudForms, TheTreeKeepsEachFormsSettings) {
   EXPECT_TRUE(r->chboxSkip->isChecked());
   EXPECT_EQ(n->ScrollBar2->value(), 25);
   EXPECT_NEAR(n->EditPointClusterDist->GetValue(), 0.8, 1e-6) << "carried by the hidden edit";
+  EXPECT_EQ(n->ComboBoxMethod->currentIndex(), 1) << "the method, from the extension";
   EXPECT_TRUE(n->RemoveOnRebuild) << "a stored form removes its noise as after OK";
   EXPECT_EQ(BuildTreeFile(back, GlobalMordanaProperty()), file) << "written again byte for byte";
 
   // The record sizes: the triangulation's 224-byte block holds 61 bytes of
-  // values, the noise record is 512 bytes long.
+  // values; the noise record's block ends at 512, and the method follows in
+  // a 10-byte extension (length, version 1, the method).
   // From 512 one record per item: length at +2, group at +6, kind code at +8.
   auto recordOf = [&](uint16_t kindCode) {
     auto u16 = [&](size_t at) { return static_cast<uint16_t>(file[at] | file[at + 1] << 8); };
@@ -392,8 +484,25 @@ TEST_F(PointCloudForms, TheTreeKeepsEachFormsSettings) {
   ASSERT_EQ(tri.size(), 288u + 224u);
   EXPECT_EQ(tri[288 + 57 + 4], 0) << "nothing after the 61 bytes";
   EXPECT_NE(tri[288 + 57 + 2], 0) << "the minimum facet count at H+57";
-  EXPECT_EQ(nr.size(), 512u);
+  ASSERT_EQ(nr.size(), 522u);
   EXPECT_EQ(nr[288 + 4], 25) << "the threshold at H+4";
+  EXPECT_EQ(std::vector<uint8_t>(nr.begin() + 512, nr.end()), (std::vector<uint8_t>{10, 0, 0, 0, 1, 0, 1, 0, 0, 0}));
+
+  // The record as version 1 was written before, 512 bytes: read as then,
+  // with the method at its default.
+  std::vector<uint8_t> older = file;
+  const auto at = static_cast<std::ptrdiff_t>(editfix::RecordAt(older, 3, 37));
+  ASSERT_NE(at, 0);
+  older.erase(older.begin() + at + 512, older.begin() + at + 522);
+  older[static_cast<size_t>(at) + 2] = 0;
+  older[static_cast<size_t>(at) + 3] = 2;
+  TAssyForm old;
+  old.InitFeatureTree();
+  ASSERT_TRUE(ReadTreeFileBytes(old, older, GlobalMordanaProperty(), "test").Complete);
+  auto* o = editfix::FirstFormOf<TONoiseReductionFeatureForm>(old);
+  ASSERT_NE(o, nullptr);
+  EXPECT_EQ(o->ScrollBar2->value(), 25);
+  EXPECT_EQ(o->ComboBoxMethod->currentIndex(), 0);
 }
 
 // Trees of older program versions: a triangulation record of version 6 sets

@@ -17,6 +17,8 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QToolButton>
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -264,9 +266,10 @@ TEST_F(SketchForms, PlaneSketchSweepsTheXPlaneAndNeedsThreePoints) {
   form->BtnCancel->click();
 }
 
-// The record keeps the controls; the placed points are not in it, so a
-// reopened three-point sketch makes no sketch until points are placed again.
-TEST_F(SketchForms, PlaneSketchRecordKeepsTheControlsButNotThePoints) {
+// The record keeps the controls and, behind them, the placed points: a
+// reopened three-point sketch cuts where it cut. A record as version 1
+// was written before (the controls alone) still reads, without points.
+TEST_F(SketchForms, PlaneSketchRecordKeepsTheControlsAndThePoints) {
   TSysModel ball;
   opfix::MakeScanSphere(ball, 24, 13);
   auto* form = Insert<TOSketchFromPlaneIntersectionFeatureForm>(afOPlaneSketch, Open(ball));
@@ -290,11 +293,44 @@ TEST_F(SketchForms, PlaneSketchRecordKeepsTheControlsButNotThePoints) {
   EXPECT_NEAR(read->EditMaxDeviation->GetValue(), 0.05, 1e-6);
   EXPECT_EQ(read->ScrollBarMovePlane->value(), 40);
   EXPECT_TRUE(read->CheckBoxDrawGrid->isChecked());
-  EXPECT_EQ(read->Operation().PlacedCount(), 0);
+  ASSERT_EQ(read->Operation().PlacedCount(), 3);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(read->Operation().ControlPoints[i].X, form->Operation().ControlPoints[i].X) << i;
+    EXPECT_EQ(read->Operation().ControlPoints[i].Z, form->Operation().ControlPoints[i].Z) << i;
+  }
+  // A placed point can still be grabbed where it lies.
+  const TVector3f& first = read->Operation().ControlPoints[0];
   read->Rebuild();
   ASSERT_NE(read->GetOutputModel(), nullptr);
-  EXPECT_EQ(read->GetOutputModel()->Sketches->SketchCount, 0);
+  EXPECT_EQ(read->GetOutputModel()->Sketches->SketchCount, 1) << "the reopened sketch cuts at the placed points";
+  EXPECT_TRUE(read->Operation().Press(*read->GetOutputModel(), {first.X, first.Y, 50}, {0, 0, -1}));
+  EXPECT_EQ(read->Operation().DraggedPoint, 0);
+  read->Operation().Release();
   EXPECT_EQ(BuildTreeFile(back, GlobalMordanaProperty()), file) << "written again byte for byte";
+
+  // The record as version 1 was written: the component-state stream ends it.
+  std::vector<uint8_t> older = file;
+  const size_t at = editfix::RecordAt(older, 3, 55);
+  ASSERT_NE(at, 0u);
+  uint32_t length = 0;
+  std::memcpy(&length, &older[at + 2], 4);
+  const std::string last = "END_COMPONENTS\xA3";
+  const std::vector<uint8_t> end(last.begin(), last.end());
+  const auto stop = std::search(older.begin() + static_cast<std::ptrdiff_t>(at),
+                                older.begin() + static_cast<std::ptrdiff_t>(at + length), end.begin(), end.end());
+  ASSERT_NE(stop, older.begin() + static_cast<std::ptrdiff_t>(at + length));
+  const auto shorter = static_cast<uint32_t>(stop - older.begin() + static_cast<std::ptrdiff_t>(end.size()) -
+                                             static_cast<std::ptrdiff_t>(at));
+  older.erase(older.begin() + static_cast<std::ptrdiff_t>(at + shorter),
+              older.begin() + static_cast<std::ptrdiff_t>(at + length));
+  std::memcpy(&older[at + 2], &shorter, 4);
+  TAssyForm old;
+  old.InitFeatureTree();
+  ASSERT_TRUE(ReadTreeFileBytes(old, older, GlobalMordanaProperty(), "test").Complete);
+  auto* plain = editfix::FirstFormOf<TOSketchFromPlaneIntersectionFeatureForm>(old);
+  ASSERT_NE(plain, nullptr);
+  EXPECT_EQ(plain->ScrollBarMovePlane->value(), 40);
+  EXPECT_EQ(plain->Operation().PlacedCount(), 0);
 }
 
 // ---- The small forms
@@ -488,12 +524,27 @@ TEST_F(SketchForms, EdgeFilletRunsAndShowOriginalSwapsTheModelNodes) {
 }
 
 // Stop and Delete are fixed blocks, the plane sketch a component-state
-// stream; the kinds without a file code are not stored.
+// stream; the kinds without a file code (mesh optimisation, paint sketch,
+// extrude sketch, edge fillet, multiple purpose) keep their controls in
+// records of the program's own, the multiple-purpose form its link too.
 TEST_F(SketchForms, TheTreeKeepsTheStoredKindsByteForByte) {
   TSysModel ball;
   opfix::MakeScanSphere(ball, 12, 7);
   TFeatureTreeItem* model = Open(ball);
-  Insert<TOMeshOptimizationFeatureForm>(afOMeshOpt, model);
+  auto* optimise = Insert<TOMeshOptimizationFeatureForm>(afOMeshOpt, model);
+  optimise->ChBoxKeyFeature->setChecked(true);
+  auto* paint = Insert<TOPaintSketchFeatureForm>(afOPaintSketch, model);
+  paint->EditGridSize->SetValue(1.25);
+  paint->ComboBoxDrawStyle->setCurrentIndex(1);
+  auto* extrude = Insert<TOExtrudeSketchFeatureForm>(afOExtrudeSketch, model);
+  extrude->SpinEditExtrudeHeight->SetValue(3.5);
+  extrude->ChBoxClearSketchListOnExit->setChecked(!extrude->ChBoxClearSketchListOnExit->isChecked());
+  const bool clears = extrude->ChBoxClearSketchListOnExit->isChecked();
+  auto* fillet = Insert<TOEdgeFilletFeatureForm>(afOEdgeFillet, model);
+  fillet->ChBoxShowGauge->setChecked(false);
+  auto* purpose = Insert<TOMultiplePurposeFeatureForm>(afOMultiplePurpose, model);
+  purpose->AddFeatureLink(model->GetParent());
+  ASSERT_EQ(purpose->LinkedItem(), model->GetParent());
   auto* plane = Insert<TOSketchFromPlaneIntersectionFeatureForm>(afOPlaneSketch, model);
   auto* del = Insert<TODeleteFeatureForm>(afODelete, model);
   auto* stop = Insert<TOStopFeatureForm>(afOStop, model);
@@ -514,7 +565,26 @@ TEST_F(SketchForms, TheTreeKeepsTheStoredKindsByteForByte) {
   EXPECT_FALSE(d->GetShowGauge());
   EXPECT_TRUE(d->GetKeyFeature());
   EXPECT_TRUE(p->CheckBoxXYPlane->isChecked());
-  EXPECT_EQ(editfix::FirstFormOf<TOMeshOptimizationFeatureForm>(back), nullptr) << "no file code, not stored";
+  auto* o = editfix::FirstFormOf<TOMeshOptimizationFeatureForm>(back);
+  auto* ps = editfix::FirstFormOf<TOPaintSketchFeatureForm>(back);
+  auto* e = editfix::FirstFormOf<TOExtrudeSketchFeatureForm>(back);
+  auto* f = editfix::FirstFormOf<TOEdgeFilletFeatureForm>(back);
+  auto* mp = editfix::FirstFormOf<TOMultiplePurposeFeatureForm>(back);
+  ASSERT_TRUE(o && ps && e && f && mp) << "every kind without a file code is back";
+  EXPECT_EQ(back.FeatureTree.Count(), doc.FeatureTree.Count());
+  for (int32_t i = 0; i < doc.FeatureTree.Count(); ++i) {
+    EXPECT_EQ(back.FeatureTree.GetItem(i)->GetText(), doc.FeatureTree.GetItem(i)->GetText()) << i;
+    EXPECT_EQ(TAssyForm::KindOf(back.FeatureTree.GetItem(i)), TAssyForm::KindOf(doc.FeatureTree.GetItem(i))) << i;
+  }
+  EXPECT_TRUE(o->ChBoxKeyFeature->isChecked());
+  EXPECT_NEAR(ps->EditGridSize->GetValue(), 1.25, 1e-6);
+  EXPECT_EQ(ps->ComboBoxDrawStyle->currentIndex(), 1);
+  EXPECT_NEAR(e->SpinEditExtrudeHeight->GetValue(), 3.5, 1e-6);
+  EXPECT_EQ(e->ChBoxClearSketchListOnExit->isChecked(), clears);
+  EXPECT_FALSE(f->ChBoxShowGauge->isChecked());
+  ASSERT_NE(mp->LinkedItem(), nullptr);
+  EXPECT_EQ(mp->LinkedItem()->GetText(), model->GetParent()->GetText());
+  EXPECT_EQ(mp->LinkedItem(), back.FeatureTree.GetItem(model->GetParent()->AbsoluteIndex()));
   EXPECT_EQ(BuildTreeFile(back, GlobalMordanaProperty()), file);
 }
 

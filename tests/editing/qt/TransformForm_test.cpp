@@ -38,7 +38,9 @@
 #include "editing/qt/EditingFormFixtures.h"
 #include "editing/qt/OTransformFeatureFormUnit.h"
 #include "features/AssyFormUnit.h"
+#include "features/DocumentSkinUnit.h"
 #include "features/FeatureTree.h"
+#include "features/HearingShellPlacementUnit.h"
 #include "features/qt/PartSourceRecordsUnit.h"
 #include "features/qt/SFileFeatureBaseFormUnit.h"
 #include "features/wySaveqvmFileUnit.h"
@@ -51,8 +53,6 @@
 #include "model/core/vo2DPrimitiveUnit.h"
 #include "model/selection/voSelectionComponentA.h"
 #include "platform/MessageSink.h"
-#include "skins/HearingShellPlacementUnit.h"
-#include "skins/SkinUnit.h"
 #include "support/QtTestApp.h"
 #include "support/RunCommand.h"
 #include "support/TempDir.h"
@@ -720,7 +720,7 @@ TEST_F(TransformForm, SectionViewsFollowTheModel) {
 
 // The hearing-shell skin as the placement forms see it: its items by node
 // name, its mode, and what the forms tell it.
-class TStandInShellSkin : public TSkin, public IHearingShellPlacement {
+class TStandInShellSkin : public TDocumentSkin, public IHearingShellPlacement {
  public:
   TFeatureTreeItem* NamedItem(std::string_view name) const override {
     const auto it = Items.find(name);

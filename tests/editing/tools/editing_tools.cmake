@@ -16,7 +16,9 @@ add_dependencies(editing_tests cgal_clip cgal_boolean cgal_surface_check)
 # operation forms, the hole forms given their holes by real clicks, and the
 # cavity, loft, scale and append forms with their links dropped by real clicks
 # (the cavities beside CGAL's corefinement), and the offset-surface, shell and
-# offset-vertices forms on a ball (the offset beside CGAL's distances). Registered once the whole project
+# offset-vertices forms on a ball (the offset beside CGAL's distances), and
+# runs that nobody watches (a failed triangulation rebuilt with its form
+# closed, a script quitting a changed tree). Registered once the whole project
 # has been read, since the program is made after the tests.
 function(_wb_add_editing_end_to_end_tests)
   if(NOT TARGET workbench)
@@ -48,7 +50,8 @@ function(_wb_add_editing_end_to_end_tests)
                         "RemoveCracksFormEndToEnd remove_cracks_form_e2e.py 600"
                         "MaterialFilletFormsEndToEnd material_fillet_forms_e2e.py 600"
                         "SketchFormsEndToEnd sketch_forms_e2e.py 600" "HoleFormsEndToEnd hole_forms_e2e.py 600"
-                        "CavityLoftScaleAppendEndToEnd cavity_loft_scale_append_e2e.py 600 cgal_boolean")
+                        "CavityLoftScaleAppendEndToEnd cavity_loft_scale_append_e2e.py 600 cgal_boolean"
+                        "UnattendedRunsEndToEnd unattended_runs_e2e.py 600")
     separate_arguments(test)
     list(GET test 0 name)
     list(GET test 1 script)

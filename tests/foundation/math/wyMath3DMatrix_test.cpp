@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <numbers>
 
 #include "foundation/math/VectorExpect.h"
@@ -125,6 +126,59 @@ TEST(Matrix, InversionAndSingularReport) {
   TMatrix4x4d flat = IdentityMatrix4x4d;
   flat[2][2] = 0;  // a projection: the last pivot stays zero
   EXPECT_FALSE(MatrixInvert4x4d(flat));
+}
+
+// Quarter turns about each axis with a translation, built in single
+// precision (cos 90 is -4.4e-8 there, not 0): every inversion gives the exact
+// rigid inverse, rotation transposed and translation -R^T t.
+TEST(Matrix, QuarterTurnsInvertExactly) {
+  const float t[3] = {100, 200, 30};
+  for (int axis = 0; axis < 3; ++axis)
+    for (int k = 0; k < 4; ++k) {
+      const float angle = static_cast<float>(k * kPi / 2);
+      const float s = std::sin(angle), c = std::cos(angle);
+      const TMatrix4x4f turn = axis == 0   ? RotationMatrixX4x4f(s, c)
+                               : axis == 1 ? RotationMatrixY4x4f(s, c)
+                                           : RotationMatrixZ4x4f(s, c);
+      const TMatrix4x4f rigid = MatrixMultiply4x4f(TranslationMatrix4x4f(t[0], t[1], t[2]), turn);
+      TMatrix4x4d expected = IdentityMatrix4x4d;
+      for (int i = 0; i < 3; ++i) {
+        double moved = 0;
+        for (int j = 0; j < 3; ++j) {
+          expected[i][j] = rigid[j][i];
+          moved += double(rigid[j][i]) * rigid[j][3];
+        }
+        expected[i][3] = -moved;
+      }
+      SCOPED_TRACE(testing::Message() << "axis " << axis << ", " << 90 * k << " degrees");
+      TMatrix4x4f f = rigid;
+      ASSERT_TRUE(MatrixInvert4x4f(f));
+      EXPECT_TRUE(MatrixNear(Matrix4x4fTo4x4d(f), expected, 1e-5));
+      TMatrix4x4d d = Matrix4x4fTo4x4d(rigid);
+      ASSERT_TRUE(MatrixInvert4x4d(d));
+      EXPECT_TRUE(MatrixNear(d, expected, 1e-5));
+      float nf[16];
+      double nd[16];
+      for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) nd[i * 4 + j] = nf[i * 4 + j] = rigid[i][j];
+      ASSERT_TRUE(MatrixInvertNf(4, nf));
+      ASSERT_TRUE(MatrixInvertNd(4, nd));
+      TMatrix3x3f r3f;
+      TMatrix3x3d r3d;
+      for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) r3d[i][j] = r3f[i][j] = rigid[i][j];
+      ASSERT_TRUE(MatrixInvert3x3f(r3f));
+      ASSERT_TRUE(MatrixInvert3x3d(r3d));
+      for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) {
+          EXPECT_NEAR(nf[i * 4 + j], expected[i][j], 1e-5) << i << "," << j;
+          EXPECT_NEAR(nd[i * 4 + j], expected[i][j], 1e-5) << i << "," << j;
+          if (i < 3 && j < 3) {
+            EXPECT_NEAR(r3f[i][j], expected[i][j], 1e-5) << i << "," << j;
+            EXPECT_NEAR(r3d[i][j], expected[i][j], 1e-5) << i << "," << j;
+          }
+        }
+    }
 }
 
 TEST(Matrix, GeneralArrays) {

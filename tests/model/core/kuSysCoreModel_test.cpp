@@ -17,7 +17,6 @@
 #include "model/core/voSysCoreListsUnit.h"
 #include "model/curves/VeDataPermUnit.h"
 #include "model/search/SysSearchCubes.h"
-#include "view/ibRenderer.h"
 
 namespace {
 
@@ -82,23 +81,6 @@ TEST(SysModel, SysFreeAndNilFreesAndClearsTheVariable) {
   m->BuildEdgeList();
   SysFreeAndNil(m);  // the sanitizers check that everything went
   EXPECT_EQ(m, nullptr);
-}
-
-TEST(SysModel, FreeRenderDataUnregistersFromTheRendererAndFreesTheRenderObjects) {
-  TRenderer renderer;
-  renderer.Usable = true;
-  auto* m = new TSysModel();
-  renderer.RegisterModel(m);
-  renderer.RegisterModel(m);
-  ASSERT_EQ(renderer.Models.size(), 1u);
-  EXPECT_EQ(m->Renderer, &renderer);
-  m->RenderObjects[3] = new TObject();
-  m->FreeRenderData();
-  EXPECT_TRUE(renderer.Models.empty());
-  EXPECT_EQ(m->RenderObjects[3], nullptr);
-  renderer.RegisterModel(m);
-  delete m;  // the destructor unregisters as well
-  EXPECT_TRUE(renderer.Models.empty());
 }
 
 TEST(SysModel, TexturesHoldOneReferenceEachAndClearingReleasesThem) {

@@ -12,6 +12,7 @@
 #include "foundation/math/wyMath3DUnit.h"
 #include "model/core/ijSysObjectPointCloudScanDataUnit.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "model/core/kuSysCoreUnitSketches.h"
 #include "model/core/kuSysCoreUnitSplines.h"
 #include "model/core/niSysObjectUnit.h"
 
@@ -102,6 +103,26 @@ TEST(SysObjectList, EmptyListAndWrappedModel) {
   copy.Transform(t);
   copy.GetBounds(b[0], b[1], b[2], b[3], b[4], b[5]);
   EXPECT_FLOAT_EQ(b[2], 3);
+}
+
+// The kernel's model tests run without the view, which alone installs the
+// drawing: every drawing routine then does nothing, and touches nothing.
+TEST(SysObjectDrawing, WithoutTheViewNothingIsDrawn) {
+  ASSERT_EQ(TSysSpline::DrawHook, nullptr) << "these tests run without the view's drawing";
+  TSysModel model;
+  TSysSpline* s = new TSysSpline();
+  s->AddPoint({0, 0, 0});
+  s->AddPoint({1, 0, 0});
+  s->PointsVisible = true;
+  model.Splines->Add(s);
+  model.Splines->Draw({0, 0, -1}, 0, false, 1, 0, nullptr);
+  model.Splines->DrawPoints();
+  model.Splines->DrawLines(1);
+  EXPECT_EQ(s->GetModel(), nullptr) << "the tube is built only to be drawn";
+  TSysSketch sketch;
+  sketch.Draw({0, 0, -1}, false, false, 0);
+  model.SysObjects->Add(new TSysObjectSysModel());
+  model.SysObjects->Draw({0, 0, -1}, 0, &model, false, nullptr);
 }
 
 TEST(SysObject, XMLLeavesTheListLinksOut) {

@@ -61,7 +61,7 @@ class Session:
         the process and its port."""
         open(self.f("sphere.stl"), "wb").write(e2e.binary_stl(e2e.sphere_facets(10.0, 48, 96)))
         sim = subprocess.Popen([simulator, "--port", "0", "--mesh", self.f("sphere.stl"), "--log", self.f("sim.log")],
-                               stdout=subprocess.PIPE, text=True)
+                               stdout=subprocess.PIPE, encoding="utf-8", errors="replace")
         return sim, int(sim.stdout.readline())
 
     def scan_with_simulator(self, simulator, script):

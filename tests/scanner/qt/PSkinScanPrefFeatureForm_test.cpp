@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "features/AssyFormUnit.h"
+#include "features/DocumentSkinUnit.h"
 #include "features/FeatureTree.h"
 #include "features/qt/FormControlsQt.h"
 #include "features/qt/PFeatureFormUnit.h"
@@ -35,11 +36,10 @@
 #include "scanner/qt/PSkinScanPrefFeatureFormUnit.h"
 #include "scanner/qt/SScanFeatureFormUnit.h"
 #include "scanner/qt/ScanFormTestSupport.h"
+#include "scanner/qt/ScanSettingsFormFixture.h"
 #include "scanner/settings/ScannerAddressUnit.h"
 #include "scanner/settings/ScannerSettingsStoreUnit.h"
 #include "scanner/settings/qeXMLScannerListUnit.h"
-#include "skins/SkinUnit.h"
-#include "support/FtpServer.h"
 #include "support/QtTestApp.h"
 #include "support/ScanServerPeers.h"
 #include "support/TempDir.h"
@@ -75,36 +75,7 @@ class TStandInForm : public TPFeatureForm {
   }
 };
 
-class ScanSettingsForm : public scanformtest::TScanFormFixture {
- protected:
-  void SetUp() override {
-    TScanFormFixture::SetUp();
-    ::setenv("XDG_CONFIG_HOME", dir.File("config").c_str(), 1);
-    previousResolver = SetScannerAddressResolver([this](const std::string& host, std::string& address) {
-      looked.push_back(host);
-      if (host.rfind("lab-", 0) != 0) return false;
-      address = "127.0.0.1";
-      return true;
-    });
-  }
-  void TearDown() override {
-    SetScannerAddressResolver(previousResolver);
-    ::unsetenv("XDG_CONFIG_HOME");
-    TScanFormFixture::TearDown();
-  }
-  std::string ListFile() const { return dir.File("PelvaraPrefScannerList.xml"); }
-  void WriteList(const std::vector<std::string>& names, const std::string& current) {
-    std::string text =
-        "<PelvaraPrefScannerList><Scanners><DefaultScannerName>" + current + "</DefaultScannerName><ScannerList>";
-    for (const std::string& n : names) text += "<Scanner><ScannerName>" + n + "</ScannerName></Scanner>";
-    std::ofstream(ListFile()) << text << "</ScannerList></Scanners></PelvaraPrefScannerList>";
-  }
-  Form* AddSettingsForm() { return dynamic_cast<Form*>(doc.InsertScanPreferencesFeature(nullptr)); }
-  bool RunUntil(const std::function<bool()>& done, int ms) { return scanformtest::RunUntil(done, ms); }
-
-  TScannerAddressResolver previousResolver;
-  std::vector<std::string> looked;
-};
+using scanformtest::ScanSettingsForm;
 
 TEST_F(ScanSettingsForm, PagesByApplicationType) {
   using P = Form::TPage;
@@ -498,7 +469,7 @@ TEST_F(ScanSettingsForm, MainWindowCaptionNamesTheScanner) {
   QMainWindow main;
   main.setWindowTitle("before");
   GlobalMordanaProperty().Edition = 4;
-  doc.SetSkin(std::make_unique<TSkin>());
+  doc.SetSkin(std::make_unique<TDocumentSkin>());
   WriteList({"lab-a"}, "lab-a");
   Form* form = AddSettingsForm();
   ASSERT_NE(form, nullptr);
@@ -577,33 +548,6 @@ TEST_F(ScanSettingsForm, AddressAndCalibrationPollReachTheSimulator) {
   form->ChangeScanTree();
   scanOnce();
   EXPECT_EQ(polls(), 2u);
-}
-
-}  // namespace
-
-namespace {
-
-// The connection test opens the session an upload opens: connect, log in,
-// open (or make) the order folder.
-TEST_F(ScanSettingsForm, TestConnectionOpensTheOrderServersSession) {
-  testsupport::TFtpTestServer server;
-  if (!server.Available()) GTEST_SKIP() << server.Reason();
-  Form* form = AddSettingsForm();
-  ASSERT_NE(form, nullptr);
-  EXPECT_TRUE(form->ButtonFtpTestConnection->isEnabled());
-  form->EditFtpHost->setText(QString::fromStdString(" FTP://" + server.Host()));
-  form->EditFtpUserName->setText(QString::fromStdString(server.User()));
-  form->EditFtpPassword->setText(QString::fromStdString(server.Password()));
-  form->EditFtpDefaultOrderDir->setText("orders");
-  TRecordingMessageSink sink;
-  TScopedMessageSink scoped(sink);
-  form->ButtonFtpTestConnection->click();
-  EXPECT_EQ(sink.LastText(), "Ftp connection works normally");
-  EXPECT_TRUE(std::filesystem::is_directory(server.Root() + "/orders"));
-  form->EditFtpPassword->setText("Wrong-Secret-5");
-  form->ButtonFtpTestConnection->click();
-  EXPECT_EQ(sink.LastText().rfind("Ftp server connected, but unable to log in - ", 0), 0u) << sink.LastText();
-  EXPECT_EQ(sink.LastText().find("Wrong-Secret-5"), std::string::npos);
 }
 
 }  // namespace

@@ -14,14 +14,17 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <string>
 #include <vector>
 
 #include "features/AssyFormUnit.h"
+#include "features/DocumentSkinUnit.h"
 #include "features/DocumentViewHooks.h"
 #include "features/FeatureTree.h"
 #include "features/qt/FormControlsQt.h"
@@ -38,7 +41,6 @@
 #include "scanner/qt/SScanFeatureFormUnit.h"
 #include "scanner/qt/ScanFormTestSupport.h"
 #include "scanner/scan/ScanWorkflowUnit.h"
-#include "skins/SkinUnit.h"
 #include "support/QtInput.h"
 #include "support/QtTestApp.h"
 #include "support/ScanServerPeers.h"
@@ -55,6 +57,18 @@ constexpr size_t H = 288;
 class ScanForm : public scanformtest::TScanFormFixture {
  protected:
   bool RunUntil(const std::function<bool()>& done, int ms) { return scanformtest::RunUntil(done, ms); }
+  // A shown form started against Server, scanning (state 4); null when it
+  // did not get there.
+  TSScanFeatureForm* StartOn(testsupport::TBareScanServer& server) {
+    TSScanFeatureForm* form = AddScanForm(doc);
+    if (!form) return nullptr;
+    form->SetScanServerAddress("127.0.0.1");
+    form->SetScanServerPort(server.Port);
+    form->show();
+    form->BtnOK->click();
+    if (!server.Accept(5000) || !RunUntil([&] { return form->Session().GetScanState() == 4; }, 10000)) return nullptr;
+    return form;
+  }
 };
 
 TEST_F(ScanForm, ControlsPagesAndDefaults) {
@@ -266,6 +280,102 @@ TEST_F(ScanForm, ScansIntoItsModelNodeThroughTheSocketNotifiers) {
   EXPECT_EQ(messages.Count(), 0u) << messages.LastText();
 }
 
+// A message window as the program shows one: it runs the event loop until
+// it is closed, and it notes how many windows were open at once.
+class TModalMessages : public IMessageSink {
+ public:
+  int32_t Show(const TMessageRequest& request) override {
+    Shown.push_back(request.Text);
+    ++depth_;
+    MostOpen = std::max(MostOpen, depth_);
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 20) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    --depth_;
+    return mrOk;
+  }
+  std::vector<std::string> Shown;
+  int MostOpen = 0;
+
+ private:
+  int depth_ = 0;
+};
+
+// A server that floods words the client refuses: the socket is not read
+// while a message shows, and each message shows once with its count.
+TEST_F(ScanForm, RefusedWordsShowOneMessageWithTheirCount) {
+  TModalMessages modal;
+  const TScopedMessageSink shown(modal);
+  testsupport::TBareScanServer server;
+  TSScanFeatureForm* form = StartOn(server);
+  ASSERT_NE(form, nullptr);
+  const int words = 300;
+  testsupport::TMessageBytes flood;
+  for (int i = 0; i < words; ++i) flood.U32(19).U8(0);
+  server.Write(flood.Bytes);
+  const std::regex times("\\((\\d+) times\\)$");
+  auto counted = [&] {
+    int total = 0;
+    for (const std::string& text : modal.Shown) {
+      std::smatch m;
+      total += std::regex_search(text, m, times) ? std::stoi(m[1]) : 1;
+    }
+    return total;
+  };
+  ASSERT_TRUE(RunUntil([&] { return counted() == words; }, 30000)) << counted();
+  EXPECT_EQ(modal.MostOpen, 1);
+  EXPECT_LT(modal.Shown.size(), 20u);
+  EXPECT_EQ(modal.Shown[0].rfind("Recieved unknown protokol command (19) from Gravik.", 0), 0u) << modal.Shown[0];
+  EXPECT_EQ(form->Session().GetScanState(), 4);
+}
+
+// A server that ends the connection mid-scan: its message, then the
+// question whether to keep the points received, after the socket's handler.
+TEST_F(ScanForm, AnIncompleteScanMayBeDiscarded) {
+  testsupport::TBareScanServer server;
+  TSScanFeatureForm* form = StartOn(server);
+  ASSERT_NE(form, nullptr);
+  testsupport::TMessageBytes batch;
+  batch.U32(26).F32(50).U32(2).Zeros(4).U32(2).U8(0).F32(0.5f).F32(-3).F32(0).F32(0).F32(0).F32(250);
+  batch.U16(0).U16(1).Zeros(5);
+  for (float z : {1.0f, 2.0f}) batch.F32(1).F32(2).F32(z).U16(30).U8(3).U8(0);
+  server.Write(batch.Bytes);
+  TSysModel* output = doc.GetItemModel(form->GetTreeItem()->GetNext());
+  ASSERT_TRUE(RunUntil([&] { return output && output->Vertices.Count == 2; }, 10000));
+  // OK to the message, Yes to the question.
+  messages.ScriptAnswer(mrOk);
+  messages.ScriptAnswer(mrYes);
+  server.CloseClient();
+  ASSERT_TRUE(RunUntil([&] { return messages.Count() >= 2; }, 10000));
+  const std::vector<TMessageRequest> shown = messages.Requests();
+  EXPECT_EQ(shown[0].Text, "The scan server closed the connection during the scan (2 points received)");
+  EXPECT_EQ(shown[1].Text, "The scan is incomplete: 2 points were received. Discard them?");
+  EXPECT_EQ(form->LabelStatus->text().toStdString(), shown[0].Text);
+  EXPECT_EQ(form->Session().GetScanState(), 7);
+  EXPECT_EQ(output->Vertices.Count, 0);
+  EXPECT_FALSE(form->Session().GetIncompleteScan());
+  EXPECT_TRUE(form->BtnOK->isEnabled());
+}
+
+// A connect that the server never answers ends with the connection's
+// message after its time limit, also without a socket event.
+TEST_F(ScanForm, AConnectEndsAfterItsTimeLimit) {
+  testsupport::TUnansweredListener unanswered;
+  ASSERT_GT(unanswered.Port, 0);
+  TSScanFeatureForm* form = AddScanForm(doc);
+  ASSERT_NE(form, nullptr);
+  form->SetScanServerAddress("127.0.0.1");
+  form->SetScanServerPort(unanswered.Port);
+  form->Session().Controls.ConnectTimeoutSeconds = 1;
+  form->show();
+  form->BtnOK->click();
+  EXPECT_TRUE(form->Session().Socket().WantsWrite());
+  EXPECT_TRUE(RunUntil([&] { return form->Session().GetScanState() == 7; }, 8000));
+  EXPECT_EQ(form->LabelStatus->text().toStdString(), "Connection Error");
+  EXPECT_NE(messages.LastText().find("Connection Error! Please make sure"), std::string::npos);
+  EXPECT_TRUE(form->BtnOK->isEnabled());
+}
+
 // The main window as the scan form reaches it: its theme, its table of
 // document windows and its selection toolbar.
 class TRecordingShell : public IDocumentShell {
@@ -296,8 +406,8 @@ TEST_F(ScanForm, ShowStopAndFinishReachTheMainWindow) {
   TAssyForm left, right;
   auto* leftSkin = new TWorkflowSkin;
   auto* rightSkin = new TWorkflowSkin;
-  left.SetSkin(std::unique_ptr<TSkin>(leftSkin));
-  right.SetSkin(std::unique_ptr<TSkin>(rightSkin));
+  left.SetSkin(std::unique_ptr<TDocumentSkin>(leftSkin));
+  right.SetSkin(std::unique_ptr<TDocumentSkin>(rightSkin));
   shell.Documents[0] = &left;
   shell.Documents[1] = &right;
   // Views without a window: enough for the renderer and the view transform.

@@ -3,7 +3,11 @@
 // against a bare loopback server that sends what the simulator never does,
 // through a workflow object that records what the scan asks of it.
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -12,6 +16,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <numbers>
 #include <regex>
 #include <string>
@@ -576,6 +581,298 @@ TEST_F(BareServerScanTest, UnknownApplicationTypeFailsAfterTheScan) {
   ASSERT_EQ(failures_.size(), 1u);
   EXPECT_EQ(failures_[0], "Can not rebuild tree after scanning. Unknown scan type.");
   EXPECT_TRUE(GlobalBaseProperty().UseAcceleration);
+}
+
+// ---- A failing or hostile server: the scan ends in the error state with
+// its message, the connection is gone, and Start scans again.
+
+class HostileServerScanTest : public BareServerScanTest {
+ protected:
+  void SetUp() override {
+    BareServerScanTest::SetUp();
+    session_.OnLogError = [this](const std::string& line) { logs_.push_back(line); };
+  }
+  // Turns the session (with its time limits) until Done or Seconds passed.
+  bool Turn(const std::function<bool()>& done, int seconds = 20) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > end) return false;
+      session_.Poll(10);
+    }
+    return true;
+  }
+  // The bytes the client sent after its start script, from the first byte
+  // the script left: a stop message is the word 7 alone.
+  bool SentStop() {
+    const std::vector<uint8_t> sent = server_.Received();
+    for (size_t i = 0; i + 4 <= sent.size(); ++i)
+      if (sent[i] == 7 && sent[i + 1] == 0 && sent[i + 2] == 0 && sent[i + 3] == 0) return true;
+    return false;
+  }
+  // Start again after a fault: a new connection, a new start script.
+  void ExpectStartScansAgain() {
+    session_.Start();
+    ASSERT_TRUE(server_.Accept(5000));
+    ASSERT_TRUE(Turn([&] { return session_.GetScanState() == 4; }));
+    ASSERT_TRUE(Turn([&] {
+      const std::vector<uint8_t> sent = server_.Received();
+      return std::string(sent.begin(), sent.end()).find("include ") != std::string::npos;
+    }));
+    EXPECT_FALSE(session_.GetIncompleteScan());
+  }
+  void ExpectFailedWith(const std::string& text) {
+    EXPECT_EQ(session_.GetScanState(), 7);
+    EXPECT_FALSE(session_.Socket().Active());
+    EXPECT_EQ(session_.StatusText(), text);
+    EXPECT_EQ(messages_.LastText(), text);
+    EXPECT_TRUE(GlobalBaseProperty().UseAcceleration);
+  }
+  std::vector<std::string> logs_;
+};
+
+TEST_F(HostileServerScanTest, RefusedFramesCloseTheConnection) {
+  struct TCase {
+    const char* Name;
+    TMessageBytes Message;
+    const char* Text;
+  };
+  const TCase cases[] = {
+      {"count 0x7FFFFFF0", TMessageBytes().U32(26).F32(0).U32(0).Zeros(4).U32(0x7FFFFFF0u).Zeros(34), "announcing"},
+      {"length -5", TMessageBytes().U32(21).U32(static_cast<uint32_t>(-5)), "negative length (-5)"},
+      {"count -1", TMessageBytes().U32(4).F32(0).U32(0).Zeros(4).U32(0xFFFFFFFFu).Zeros(25), "negative length"},
+  };
+  Connect();
+  for (const TCase& t : cases) {
+    SCOPED_TRACE(t.Name);
+    messages_.Clear();
+    server_.Write(t.Message.Bytes);
+    ASSERT_TRUE(Turn([&] { return session_.GetScanState() == 7; }));
+    EXPECT_NE(session_.StatusText().find(t.Text), std::string::npos) << session_.StatusText();
+    ExpectFailedWith(session_.StatusText());
+    EXPECT_TRUE(SentStop());
+    EXPECT_TRUE(server_.ClientClosed());
+    EXPECT_TRUE(failures_.empty());
+    ExpectStartScansAgain();
+  }
+}
+
+// A flood of words of an unknown type: one line in the log per scan, naming
+// the type, no message; the framing reads on.
+TEST_F(HostileServerScanTest, UnknownWordsAreLoggedOncePerScan) {
+  Connect();
+  TMessageBytes flood;
+  for (int i = 0; i < 100000; ++i) flood.U32(40);
+  for (int scan = 1; scan <= 2; ++scan) {
+    SCOPED_TRACE(scan);
+    if (scan == 2) {
+      session_.Start();  // on the open connection
+      ASSERT_EQ(session_.GetScanState(), 4);
+    }
+    server_.Write(flood.Bytes);
+    server_.Write(Points(26, {{1, 2, 3, 30, 3}}, 0, 1).Bytes);
+    ASSERT_TRUE(Turn([&] { return output_.Vertices.Count == 1; }));
+    ASSERT_EQ(logs_.size(), static_cast<size_t>(scan));
+    EXPECT_EQ(logs_.back(), "The scan server sent a word of unknown type 40; such words are dropped");
+    EXPECT_TRUE(failures_.empty()) << failures_.size() << " failures, the first " << failures_.front();
+    EXPECT_EQ(messages_.Count(), 0u);
+    EXPECT_EQ(session_.GetScanState(), 4);
+  }
+}
+
+// The server ends the connection in the middle of a scan: the error state
+// with the points received kept as an incomplete scan, which the workflow
+// does not take for a finished one.
+TEST_F(HostileServerScanTest, ServerClosingMidScanKeepsAnIncompleteScan) {
+  TRecordingWorkflow workflow;
+  session_.Workflow = &workflow;
+  session_.Controls.ApplicationType = 1;
+  Connect();
+  Deliver(Points(26, {{1, 2, 3, 30, 3}, {4, 5, 6, 20, 1}, {7, 8, 9, 30, 3}}, 0, 1));
+  ASSERT_EQ(output_.Vertices.Count, 3);
+  server_.CloseClient();
+  ASSERT_TRUE(Turn([&] { return session_.GetScanState() == 7; }));
+  ExpectFailedWith("The scan server closed the connection during the scan (3 points received)");
+  EXPECT_TRUE(session_.GetIncompleteScan());
+  EXPECT_EQ(output_.Vertices.Count, 3);
+  EXPECT_TRUE(workflow.Called("UpdateButtonStates"));
+  EXPECT_FALSE(workflow.Called("GoToStep 3"));
+  session_.DiscardIncompleteScan();
+  EXPECT_EQ(output_.Vertices.Count, 0);
+  EXPECT_FALSE(session_.GetIncompleteScan());
+  ExpectStartScansAgain();
+  // A close after a user stop is no fault.
+  session_.Stop();
+  messages_.Clear();
+  server_.CloseClient();
+  ASSERT_TRUE(Turn([&] { return !session_.Socket().Active(); }));
+  EXPECT_EQ(session_.GetScanState(), 6);
+  EXPECT_EQ(messages_.Count(), 0u);
+}
+
+// Points that are no finite number never reach the cloud, so the scan's
+// point file reads back.
+TEST_F(HostileServerScanTest, NonFinitePointsAreDroppedAndTheScanReadsBack) {
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  const std::string pta = dir_.File("scan.pta");
+  session_.Controls.Edit_OutputFile = pta;
+  Connect();
+  Deliver(Points(26, {{1, 2, 3, 30, 3}, {nan, 0, 0, 30, 3}, {0, inf, 0, 30, 3}, {0, 0, -inf, 30, 3}, {4, 5, 6, 30, 3}},
+                 0, 1));
+  Deliver(Points(4, {{nan, nan, nan, 20, 0}, {7, 8, 9, 20, 0}}, 0, 0));
+  EXPECT_EQ(output_.Vertices.Count, 3);
+  EXPECT_EQ(session_.GetNonFinitePointsDropped(), 4);
+  ASSERT_FALSE(logs_.empty());
+  EXPECT_NE(logs_[0].find("3 points whose coordinates were no finite number"), std::string::npos) << logs_[0];
+  Deliver(Finished());
+  ASSERT_EQ(session_.GetScanState(), 5);
+  EXPECT_NE(logs_.back().find("dropped 4 points"), std::string::npos) << logs_.back();
+  TSysModel back;
+  ASSERT_NO_THROW(back.Vertices.LoadFromPTA(pta, nullptr, 0, 100));
+  EXPECT_EQ(back.Vertices.Count, 3);
+}
+
+// The points of a scan stop at their limit, and the scan with them.
+TEST_F(HostileServerScanTest, PointsBeyondTheLimitStopTheScan) {
+  session_.Controls.MaxScanPoints = 5;
+  Connect();
+  Deliver(Points(26, {{1, 2, 3, 30, 3}, {4, 5, 6, 30, 3}, {7, 8, 9, 30, 3}}, 0, 1));
+  EXPECT_EQ(session_.GetScanState(), 4);
+  Deliver(Points(26, {{1, 2, 4, 30, 3}, {4, 5, 7, 30, 3}, {7, 8, 10, 30, 3}}, 0, 1));
+  ExpectFailedWith("The scan reached 5 points, the most a scan may hold (setting MaxScanPoints); the scan was stopped");
+  EXPECT_EQ(output_.Vertices.Count, 5);
+  EXPECT_TRUE(session_.GetIncompleteScan());
+  EXPECT_TRUE(SentStop());
+  ExpectStartScansAgain();
+}
+
+// A server that says who it is and then nothing, and one that never takes
+// the connection: each ends within its time limit.
+TEST_F(HostileServerScanTest, SilentServerAndSlowConnectEndInTime) {
+  session_.Controls.WatchdogSeconds = 1;
+  Connect();
+  Deliver(ScannerInfo(25, 0, 3, 1000, "3.4.4"));
+  // The form's one-second timer (on while scanning) is what looks at the
+  // watchdog.
+  for (int i = 0; i < 100 && session_.TimerEnabled(); ++i) {
+    session_.Socket().Poll(100);
+    if (session_.TimerEnabled()) session_.TimerTimer();
+  }
+  ExpectFailedWith("The scan server sent no points for 1 seconds during the scan (0 points received)");
+  EXPECT_TRUE(SentStop());
+  ExpectStartScansAgain();
+
+  testsupport::TUnansweredListener unanswered;
+  ASSERT_GT(unanswered.Port, 0);
+  session_.Stop();
+  server_.CloseClient();
+  ASSERT_TRUE(Turn([&] { return !session_.Socket().Active(); }));
+  messages_.Clear();
+  session_.Controls.Port = unanswered.Port;
+  session_.Controls.ConnectTimeoutSeconds = 1;
+  session_.Start();
+  EXPECT_TRUE(session_.Socket().WantsWrite());
+  ASSERT_TRUE(Turn([&] { return session_.GetScanState() == 7; }, 10));
+  EXPECT_EQ(session_.StatusText(), "Connection Error");
+  EXPECT_NE(messages_.LastText().find("Connection Error! Please make sure the scan server program is running"),
+            std::string::npos);
+  EXPECT_FALSE(session_.Socket().Active());
+}
+
+// The resident memory of this process in bytes.
+int64_t ResidentBytes() {
+  std::ifstream in("/proc/self/status");
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("VmRSS:", 0) == 0) return std::stoll(line.substr(6)) * 1024;
+  return 0;
+}
+
+// The hostile scan server (written apart in python) against a headless
+// session, beside our simulator: after each fault the session is in the
+// state the fault calls for, with its message, and Start scans the sphere
+// again from the simulator.
+TEST_F(ScanSessionTest, HostileServerThenTheSimulatorScansAgain) {
+  const std::string mesh = dir_.File("sphere.stl");
+  WriteSphere(mesh, kRadius, 0);
+  TScanServerSimulator sim(mesh, {"--fan-rays", "80", "--line-step", "1.5"});
+  ASSERT_GT(sim.Port, 0);
+  struct TCase {
+    const char* Fault;
+    uint8_t State;  // 0: 5 or 7, as the random bytes make it
+    const char* Status;
+  };
+  const TCase cases[] = {
+      {"random", 0, ""},
+      {"lying-length", 7, "announcing"},
+      {"negative-length", 7, "negative length (-5)"},
+      {"negative-count", 7, "negative length (-1)"},
+      {"unknown-words", 5, ""},
+      {"refused-words", 5, ""},
+      {"flood", 7, "The scan reached 1000000 points, the most a scan may hold"},
+      {"nan", 5, ""},
+      {"close", 7, "The scan server closed the connection during the scan (1000 points received)"},
+      {"silence", 7, "The scan server sent no points for 2 seconds during the scan (0 points received)"},
+  };
+  std::string faults;
+  for (const TCase& t : cases) faults += std::string(faults.empty() ? "" : ",") + t.Fault;
+  testsupport::THostileScanServer hostile(faults, dir_.File("hostile.log"));
+  ASSERT_GT(hostile.Port, 0);
+  std::vector<std::string> logs;
+  session_.OnLogError = [&](const std::string& line) { logs.push_back(line); };
+  TScanControls& c = session_.Controls;
+  c.Edit_SequenceFile = "server\\ear\\Prescan.txt";
+  c.MaxScanPoints = 1'000'000;
+  c.WatchdogSeconds = 2;
+  auto ended = [&] { return session_.GetScanState() == 5 || session_.GetScanState() == 7; };
+  for (const TCase& t : cases) {
+    SCOPED_TRACE(t.Fault);
+    failures_.clear();
+    logs.clear();
+    messages_.Clear();
+    c.Port = hostile.Port;
+    const int64_t before = ResidentBytes();
+    int64_t peak = before;
+    session_.Start();
+    ASSERT_TRUE(Pump(
+        session_,
+        [&] {
+          peak = std::max(peak, ResidentBytes());
+          return ended() && !session_.Socket().Active();
+        },
+        120))
+        << session_.StatusText();
+    if (t.State != 0) {
+      EXPECT_EQ(session_.GetScanState(), t.State);
+    }
+    EXPECT_NE(session_.StatusText().find(t.Status), std::string::npos) << session_.StatusText();
+    if (t.State == 7) {
+      EXPECT_EQ(messages_.LastText(), session_.StatusText());
+    }
+    if (std::string(t.Fault) == "unknown-words") {
+      ASSERT_EQ(logs.size(), 1u);
+      EXPECT_EQ(logs[0], "The scan server sent a word of unknown type 40; such words are dropped");
+      EXPECT_TRUE(failures_.empty());
+    }
+    if (std::string(t.Fault) == "refused-words") {
+      EXPECT_EQ(failures_.size(), 100000u);
+    }
+    if (std::string(t.Fault) == "nan") {
+      EXPECT_EQ(session_.GetNonFinitePointsDropped(), 100);
+      EXPECT_EQ(output_.Vertices.Count, 500);
+    }
+    if (std::string(t.Fault) == "flood") {
+      EXPECT_EQ(output_.Vertices.Count, 1'000'000);
+      std::printf("flood: %.0f bytes a point\n", double(peak - before) / 1e6);
+      EXPECT_LT(peak - before, int64_t{1'000'000} * 200 + (int64_t{200} << 20));
+    }
+    // The simulator scans again.
+    c.Port = sim.Port;
+    session_.Start();
+    ASSERT_TRUE(Pump(
+        session_, [&] { return session_.GetScanState() == 5 && !session_.Socket().Active(); }, 300))
+        << session_.StatusText();
+    EXPECT_GT(output_.Vertices.Count, 1000);
+    EXPECT_FALSE(session_.GetIncompleteScan());
+  }
 }
 
 // The planner's set-up by the scanner's type code before a pass (only the

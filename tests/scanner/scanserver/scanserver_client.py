@@ -67,7 +67,7 @@ def scan(sock, m):
     while True:
         kind, message = m.next()
         if kind == 21:
-            raise ServerError(message[8:].decode())
+            raise ServerError(message[8:].decode("utf-8", "replace"))
         if kind == 28:
             break
         if kind != 26:
@@ -96,7 +96,7 @@ def main():
         os.remove(control)
     server = subprocess.Popen([simulator, "--port", "0", "--mesh", stl, "--noise", str(NOISE), "--seed", "3",
                                "--mesh-control", control],
-                              stdout=subprocess.PIPE, text=True)
+                              stdout=subprocess.PIPE, encoding="utf-8", errors="replace")
     try:
         port = int(server.stdout.readline())
         sock = socket.create_connection(("127.0.0.1", port), timeout=60)
@@ -105,7 +105,7 @@ def main():
         if kind != 25:
             fail("first message %d, not scanner information" % kind)
         axes = struct.unpack_from("<i", info, 8)[0]
-        version = info[52:72].split(b"\0")[0].decode()
+        version = info[52:72].split(b"\0")[0].decode("utf-8", "replace")
         if axes != 3 or version != "3.4.4" or struct.unpack_from("<i", info, 48)[0] != 1000:
             fail("scanner information: %d axes, version %r" % (axes, version))
         sock.sendall(struct.pack("<IB", 19, 0))

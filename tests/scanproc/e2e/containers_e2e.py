@@ -74,7 +74,7 @@ print(len(mesh.triangles), int(mesh.is_edge_manifold(allow_boundary_edges=True))
 
 
 def python(script, *args):
-    said = subprocess.run([PYTHON, "-c", script] + list(args), capture_output=True, text=True)
+    said = subprocess.run([PYTHON, "-c", script] + list(args), capture_output=True, encoding="utf-8", errors="replace")
     if said.returncode != 0:
         sys.stdout.write(said.stderr)
     return said.stdout.split()
@@ -82,7 +82,7 @@ def python(script, *args):
 
 def admesh_open_edges(stl):
     """The open edges admesh counts on the file as read (its Original column)."""
-    report = subprocess.run(["admesh", stl], capture_output=True, text=True).stdout
+    report = subprocess.run(["admesh", stl], capture_output=True, encoding="utf-8", errors="replace").stdout
     edges = 0
     for line in report.splitlines():
         if line.startswith("Facets with ") and "disconnected edge" in line:
@@ -96,7 +96,7 @@ def run(program, simulator, work):
     f = session.f
     python(BODY, f("body"), str(RADIUS))
     sim = subprocess.Popen([simulator, "--port", "0", "--mesh", f("body.stl"), "--noise", str(NOISE), "--seed", "5",
-                            "--log", f("sim.log"), "--swing-axis"], stdout=subprocess.PIPE, text=True)
+                            "--log", f("sim.log"), "--swing-axis"], stdout=subprocess.PIPE, encoding="utf-8", errors="replace")
     try:
         port = int(sim.stdout.readline())
         support.fetch_calibration(port, f("Calibration.xml"))
@@ -137,7 +137,7 @@ def run(program, simulator, work):
 
     def hausdorff(*pairs):
         """CGAL's distance from A to B for each pair, the pairs at once."""
-        runs = [subprocess.Popen([cgal, "distance", f(a + ".off"), f(b + ".off")], stdout=subprocess.PIPE, text=True)
+        runs = [subprocess.Popen([cgal, "distance", f(a + ".off"), f(b + ".off")], stdout=subprocess.PIPE, encoding="utf-8", errors="replace")
                 for a, b in pairs]
         return [float(run.communicate()[0] or "inf") for run in runs]
 

@@ -10,12 +10,14 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLineSeries>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -25,6 +27,7 @@
 #include "features/FeatureEditor.h"
 #include "features/FeatureTree.h"
 #include "features/PModelFeatureUnit.h"
+#include "features/wySaveqvmFileUnit.h"
 #include "foundation/math/lyMatrixUnit.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "meshops/wyOptimiseMeshComponentA.h"
@@ -37,7 +40,6 @@
 #include "scanproc/qt/OHomogeniseMeshFeatureBaseFormUnit.h"
 #include "scanproc/qt/OPointQualityFeatureBaseFormUnit.h"
 #include "scanproc/quality/ijPointCloudQualityComponentA.h"
-#include "skins/SkinTreeUnit.h"
 #include "support/QtTestApp.h"
 #include "view/qt/ValueEdits.h"
 
@@ -314,25 +316,37 @@ TEST(BestMatchForm, DoesNothingWhileItsInputNeedsRebuilding) {
   EXPECT_EQ(form->BtnBrowse->text().toStdString(), "Browse...");
 }
 
-}  // namespace
-
-namespace {
-
-// What the scanning skin looks for: the feature by its class name, and the
-// scanner test form by its editor class.
-TEST(PointQualityEditor, TheScanningSkinFindsTheFeatureAndItsForm) {
+// The kind has no file code: the tree keeps it in a record of the
+// program's own, the set-up file and the parameter grid with it.
+TEST(BestMatchForm, TheTreeFileKeepsTheSetupFileAndTheParameters) {
   QtTestApp();
-  pqtest::TDataRoot root;
   TAssyForm doc;
-  std::unique_ptr<TObject> feature = doc.CreateFeature(afOPointCloudQuality);
-  ASSERT_NE(dynamic_cast<TOPointQualityFeature*>(feature.get()), nullptr);
-  EXPECT_TRUE(IsOfClass(feature.get(), "TOPointQualityFeature"));
-  std::unique_ptr<IFeatureEditor> form = CreateFeatureEditor("TOPointQualityFeaturePelvaraForm", &doc);
-  EXPECT_NE(dynamic_cast<TOPointQualityFeaturePelvaraForm*>(form.get()), nullptr);
-  EXPECT_NE(dynamic_cast<TOHomogeniseMeshFeatureBaseForm*>(
-                CreateFeatureEditor("TOHomogeniseMeshFeatureBaseForm", &doc).get()),
-            nullptr);
-  EXPECT_NE(dynamic_cast<TOHomogeniseMeshFeature*>(doc.CreateFeature(afOHomogeniseMesh).get()), nullptr);
+  doc.InitFeatureTree();
+  auto* form = dynamic_cast<TOBestMatchFeatureForm*>(
+      doc.InsertFeature(afOBestMatch, doc.GetRootItem(), "NONE", false, false, false));
+  ASSERT_NE(form, nullptr);
+  form->EditSetupFile->setText(QStringLiteral("c:\\setups\\match.xml"));
+  form->StringGridParameters->setItem(0, 1, new QTableWidgetItem(QStringLiteral("Tolerance")));
+  form->StringGridParameters->setItem(0, 2, new QTableWidgetItem(QStringLiteral("0.05 \u00b5m")));
+  form->StringGridParameters->setItem(3, 2, new QTableWidgetItem(QStringLiteral("last")));
+  const std::vector<uint8_t> file = BuildTreeFile(doc, GlobalMordanaProperty());
+  TAssyForm back;
+  back.InitFeatureTree();
+  ASSERT_TRUE(ReadTreeFileBytes(back, file, GlobalMordanaProperty(), "test").Complete);
+  ASSERT_EQ(back.FeatureTree.Count(), 2);
+  auto* read = dynamic_cast<TOBestMatchFeatureForm*>(back.FeatureTree.GetItem(1)->GetData());
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(back.FeatureTree.GetItem(1)->GetText(), "Best match 1");
+  EXPECT_EQ(read->EditSetupFile->text(), QStringLiteral("c:\\setups\\match.xml"));
+  const auto cell = [&](int row, int column) {
+    const QTableWidgetItem* item = read->StringGridParameters->item(row, column);
+    return item ? item->text() : QString();
+  };
+  EXPECT_EQ(cell(0, 1), QStringLiteral("Tolerance"));
+  EXPECT_EQ(cell(0, 2), QStringLiteral("0.05 \u00b5m"));
+  EXPECT_EQ(cell(3, 2), QStringLiteral("last"));
+  EXPECT_EQ(cell(1, 1), QString());
+  EXPECT_EQ(BuildTreeFile(back, GlobalMordanaProperty()), file) << "saved again byte for byte";
 }
 
 }  // namespace

@@ -12,7 +12,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "model/core/kuSysCoreUnit.h"
@@ -22,6 +24,8 @@
 #include "support/QtInput.h"
 #include "support/QtTestApp.h"
 #include "tests/scanproc/DieCastFixtures.h"
+#include "tests/scanproc/RegisterSceneFixtures.h"
+#include "tests/scanproc/registration/RegistrationFixtures.h"
 #include "view/qt/ValueEdits.h"
 #include "view/qt/voGroupControlUnit.h"
 
@@ -145,6 +149,57 @@ TEST(RegisterFeatureEditor, CastFormsFollowCastAligned) {
       two->BtnReset2Click();
       EXPECT_FALSE(f.CastAligned);
     }
+  }
+}
+
+// Every rebuild moves the auxiliary model (the bite or the antagonist) on
+// from where it is: OK right after Apply must not rebuild once more, or it
+// ends moved twice. A change after Apply (here Reset, which puts the model
+// back) has OK rebuild again.
+TEST(RegisterFeatureEditor, CastFormsOKAfterApplyMovesTheAuxiliaryModelOnce) {
+  QtTestApp();
+  for (const bool twoSided : {false, true}) {
+    SCOPED_TRACE(twoSided);
+    registerscene::TScene scene;
+    dietest::MakeCast(scene.Input, true);
+    scene.Dest().Assign(scene.Input);
+    regtest::MakeTorus(scene.Aux(), 24, 12);
+    TSysModel auxBefore;
+    auxBefore.Assign(scene.Aux());
+    TORegisterFeature f(&scene.Doc);
+    scene.Attach(f, /*aux=*/true);
+    // The workflow's skip: each rebuild moves the auxiliary model by the
+    // last transform and nothing else.
+    f.TransformType = trtCastAutoRegistration;
+    f.SkipRegistration = true;
+    f.LastTransform = regtest::RigidTransform({0, 0, 1}, 10, {2, 0, 0});
+    auto movedBy = [&](const TMatrix4x4f& m) {
+      double worst = 0;
+      const TSysVertex* b = auxBefore.Vertices.First;
+      for (const TSysVertex* v : scene.Aux().Vertices) {
+        worst = std::max<double>(worst, VectorDistance3f(v->Position(), PointTransform4x4f(b->Position(), m)));
+        b = auxBefore.Vertices.NextOf(b);
+      }
+      return worst;
+    };
+    std::unique_ptr<TOCastAutoRegisterForm> form =
+        twoSided ? std::make_unique<TOCastTwoSideRegisterForm>() : std::make_unique<TOCastAutoRegisterForm>();
+    form->SetFeature(&f);
+    form->show();
+    form->BtnApply2->click();
+    ASSERT_LT(movedBy(f.LastTransform), 1e-4) << "Apply moves it once";
+    ASSERT_TRUE(form->BtnApply->isEnabled());
+    form->BtnApply->click();
+    EXPECT_LT(movedBy(f.LastTransform), 1e-4) << "OK after Apply moved it again";
+
+    f.CastAligned = false;
+    auxBefore.Assign(scene.Aux());
+    form->show();
+    form->BtnApply2->click();
+    form->BtnResetClick();
+    EXPECT_LT(movedBy(IdentityMatrix4x4f), 1e-4) << "Reset puts it back";
+    form->BtnApply->click();
+    EXPECT_LT(movedBy(f.LastTransform), 1e-4) << "OK after a change rebuilds";
   }
 }
 

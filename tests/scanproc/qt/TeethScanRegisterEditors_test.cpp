@@ -235,7 +235,7 @@ TEST(TeethScanEditors, SelectDieCancelResetsTheWorkflowButtons) {
   QtTestApp();
   TAssyForm doc;
   auto* workflow = new TRecordingWorkflowSkin;
-  doc.SetSkin(std::unique_ptr<TSkin>(workflow));
+  doc.SetSkin(std::unique_ptr<TDocumentSkin>(workflow));
   TOTeethScanRegisterFeature reg(&doc);
   TOTeethScanRegisterFeaturePelvaraForm die(&doc);
   die.SetFeature(&reg);

@@ -188,7 +188,12 @@ TEST_F(TdovRegisterComponentATest, AFailedCanalStageKeepsTheCoarseResultAndTheLa
   plate.SaveToSTLFile(c.CanalReference, nullptr);
 
   EXPECT_EQ(c.Execute(), 0);
-  EXPECT_EQ(c.MessageText, "CanalAdjustment failed its operation with the message: . ");
+  // The message names the registration's own reason.
+  const std::string prefix = "CanalAdjustment failed its operation with the message: ";
+  ASSERT_EQ(c.MessageText.rfind(prefix, 0), 0u) << c.MessageText;
+  ASSERT_GE(c.MessageText.size(), prefix.size() + 2);
+  EXPECT_EQ(c.MessageText.substr(c.MessageText.size() - 2), ". ");
+  EXPECT_GT(c.MessageText.size(), prefix.size() + 2) << "no reason given";
   EXPECT_TRUE(MatrixEquals4x4f(c.CanalMatrix, canalBefore));
   EXPECT_LT(regtest::PoseError(c.CoarseMatrix, regtest::RigidInverse(pose)).Degrees, 5);
   // The splines are still carried back, by the transforms the run holds.

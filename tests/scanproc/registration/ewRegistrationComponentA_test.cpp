@@ -34,6 +34,25 @@ struct TMovedSphere {
   }
 };
 
+// Every vertex flag, then every facet flag.
+std::vector<uint32_t> FlagsOf(TSysModel& m) {
+  std::vector<uint32_t> all;
+  for (const TSysVertex* v : m.Vertices) all.push_back(v->Flags);
+  for (const TSysFacet* f : m.Facets) all.push_back(f->Flags);
+  return all;
+}
+
+// Takes the cap above z = 12 off the sphere: an open rim gives the boundary
+// marks something to mark.
+void CutTheCap(TSysModel& m) {
+  m.BuildVertexFacetLinks(/*UsePool=*/true);
+  std::vector<TSysFacet*> cap;
+  for (TSysFacet* f : m.Facets)
+    if (f->Vertex[0]->Position().Z + f->Vertex[1]->Position().Z + f->Vertex[2]->Position().Z > 3 * 12.0f)
+      cap.push_back(f);
+  for (TSysFacet* f : cap) m.DeleteFacet(f, /*DeleteIsolatedVertices=*/true);
+}
+
 TEST(EwRegistration, FindsASmallMotionFromTheIdentity) {
   TMovedSphere s(3, {0.4f, -0.3f, 0.2f});
   const auto before = dietest::Positions(s.Fixed);
@@ -81,21 +100,10 @@ TEST(EwRegistration, SameTransformWithAndWithoutTheMovingCopy) {
 // flags as they were and no cube, also after a failure. An open rim gives
 // the boundary marks something to mark.
 TEST(EwRegistration, DestinationSearchedInPlaceIsLeftAsFound) {
-  auto flags = [](TSysModel& m) {
-    std::vector<uint32_t> all;
-    for (const TSysVertex* v : m.Vertices) all.push_back(v->Flags);
-    for (const TSysFacet* f : m.Facets) all.push_back(f->Flags);
-    return all;
-  };
   TMatrix4x4f found[2];
   for (int copied = 0; copied < 2; ++copied) {
     TMovedSphere s(3, {0.4f, -0.3f, 0.2f});
-    s.Fixed.BuildVertexFacetLinks(/*UsePool=*/true);
-    std::vector<TSysFacet*> cap;
-    for (TSysFacet* f : s.Fixed.Facets)
-      if (f->Vertex[0]->Position().Z + f->Vertex[1]->Position().Z + f->Vertex[2]->Position().Z > 3 * 12.0f)
-        cap.push_back(f);
-    for (TSysFacet* f : cap) s.Fixed.DeleteFacet(f, /*DeleteIsolatedVertices=*/true);
+    CutTheCap(s.Fixed);
     // Bits that the boundary test clears or sets on vertices.
     int n = 0;
     for (TSysVertex* v : s.Fixed.Vertices)
@@ -103,7 +111,7 @@ TEST(EwRegistration, DestinationSearchedInPlaceIsLeftAsFound) {
     for (TSysFacet* f : s.Fixed.Facets)
       if (n++ % 5 == 0) f->Flags |= 0x04;
     if (copied == 1) s.Fixed.Facets.GetSearchCube();
-    const std::vector<uint32_t> before = flags(s.Fixed);
+    const std::vector<uint32_t> before = FlagsOf(s.Fixed);
     TewRegistrationComponentA reg;
     reg.OModel = &s.Moving;
     reg.Destination = &s.Fixed;
@@ -112,7 +120,7 @@ TEST(EwRegistration, DestinationSearchedInPlaceIsLeftAsFound) {
     reg.CalculateQC = false;
     ASSERT_EQ(reg.Execute(), 0);
     found[copied] = reg.Transform;
-    EXPECT_EQ(flags(s.Fixed), before);
+    EXPECT_EQ(FlagsOf(s.Fixed), before);
     if (copied == 1) continue;
     EXPECT_EQ(s.Fixed.Facets.SearchCube, nullptr);
     // A run that fails after the marks were made puts them back as well.
@@ -121,10 +129,40 @@ TEST(EwRegistration, DestinationSearchedInPlaceIsLeftAsFound) {
     dietest::Move(far, regtest::RigidTransform({1, 0, 0}, 0, {100, 0, 0}));
     reg.OModel = &far;
     EXPECT_THROW(reg.Execute(), std::exception);
-    EXPECT_EQ(flags(s.Fixed), before);
+    EXPECT_EQ(FlagsOf(s.Fixed), before);
     EXPECT_EQ(s.Fixed.Facets.SearchCube, nullptr);
   }
   EXPECT_EQ(std::memcmp(&found[0], &found[1], sizeof found[0]), 0);
+}
+
+// The quality check runs on the caller's destination itself: it must leave
+// every flag as it found it, or a later registration onto the same open
+// destination takes the check's boundary marks for its own and drops those
+// facets from its copy, which gives another pose than onto a clean one.
+TEST(EwRegistration, TheQualityCheckLeavesTheDestinationAsFound) {
+  auto registerOnto = [](TSysModel& destination, TSysModel& moving, bool qc) {
+    TewRegistrationComponentA reg;
+    reg.OModel = &moving;
+    reg.Destination = &destination;
+    reg.MaxIterations = 4;
+    reg.SamplePercentage = 25;
+    reg.CalculateQC = qc;
+    EXPECT_EQ(reg.Execute(), 0);
+    return reg.Transform;
+  };
+  TMovedSphere clean(3, {0.4f, -0.3f, 0.2f});
+  CutTheCap(clean.Fixed);
+  const TMatrix4x4f expected = registerOnto(clean.Fixed, clean.Moving, false);
+
+  TMovedSphere checked(3, {0.4f, -0.3f, 0.2f});
+  CutTheCap(checked.Fixed);
+  const std::vector<uint32_t> before = FlagsOf(checked.Fixed);
+  TSysModel first;
+  first.Assign(checked.Moving);
+  registerOnto(checked.Fixed, first, true);
+  EXPECT_EQ(FlagsOf(checked.Fixed), before);
+  const TMatrix4x4f again = registerOnto(checked.Fixed, checked.Moving, false);
+  EXPECT_EQ(std::memcmp(&again, &expected, sizeof expected), 0);
 }
 
 TEST(EwRegistration, RoughStageFromPickedPointsTurnsALargeMotionBack) {

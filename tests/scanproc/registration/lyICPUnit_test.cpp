@@ -4,6 +4,7 @@
 
 #include <omp.h>
 
+#include <functional>
 #include <random>
 #include <sstream>
 
@@ -11,6 +12,7 @@
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSplines.h"
 #include "model/search/puUtilUnit.h"
+#include "platform/Exceptions.h"
 #include "scanproc/registration/RegistrationFixtures.h"
 #include "support/PythonCheck.h"
 #include "support/TempDir.h"
@@ -274,6 +276,48 @@ TEST(RegisterSplinesICP, RecoversAMovedPlanarSplineCopy) {
   const regtest::TPoseError e = PoseError(m, pose);
   EXPECT_LT(e.Degrees, 0.05);
   EXPECT_LT(e.Shift, 0.01);
+}
+
+// Runs that cannot measure a fit refuse with a message and leave M as it
+// was: reference splines without a point (every target would be the
+// origin), and a pass whose trimming keeps no pair because every distance
+// is the same (a mean over nothing would read as 0, a perfect fit).
+TEST(lyICPUnit, RunsWithoutPairsToMeasureAreRefused) {
+  TSysSplineList moving, empty, pointless;
+  auto* s = new TSysSpline();
+  for (int i = 0; i < 10; ++i) s->AddPoint({5.0f + i, 3, 1})->Flags |= 1;
+  moving.Add(s);
+  pointless.Add(new TSysSpline());
+  // Six points two away from the one reference point, their centroid on it:
+  // the translation step does not move them, and the first trimming pass
+  // (pass 1 of 3) finds every distance equal to its threshold.
+  const std::vector<TVector3f> around = {{2, 0, 0}, {-2, 0, 0}, {0, 2, 0}, {0, -2, 0}, {0, 0, 2}, {0, 0, -2}};
+  const std::vector<TVector3f> centre = {{0, 0, 0}};
+  const struct {
+    const char* Name;
+    std::function<void(TMatrix4x4f&)> Run;
+    const char* Message;
+  } cases[] = {
+      {"no reference spline", [&](TMatrix4x4f& m) { RegisterSplinesICP(moving, empty, 20, 1e-6, m, {}); },
+       "The reference splines hold no point to register onto."},
+      {"a reference spline without points",
+       [&](TMatrix4x4f& m) { RegisterSplinesICP(moving, pointless, 20, 1e-6, m, {}); },
+       "The reference splines hold no point to register onto."},
+      {"every pair trimmed", [&](TMatrix4x4f& m) { RegisterPointsICP(centre, around, 3, 0, 0, m, false, nullptr); },
+       "The trimming of the pairs left none to register: their distances are all alike."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TMatrix4x4f m = IdentityMatrix4x4f;
+    m[0].W = 7;
+    try {
+      c.Run(m);
+      ADD_FAILURE() << "not refused";
+    } catch (const Exception& e) {
+      EXPECT_STREQ(e.what(), c.Message);
+    }
+    EXPECT_EQ(m[0].W, 7);
+  }
 }
 
 }  // namespace

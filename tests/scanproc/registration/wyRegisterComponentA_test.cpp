@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "RegistrationFixtures.h"
+#include "meshops/RegistrationProgressUnit.h"
 #include "model/core/kuSysCoreUnit.h"
-#include "scanproc/registration/RegistrationProgressUnit.h"
 #include "tests/scanproc/DieCastFixtures.h"
 
 namespace {

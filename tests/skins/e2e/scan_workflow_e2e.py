@@ -92,14 +92,14 @@ print(len(mesh.vertices))
 
 
 def python(script, *args):
-    said = subprocess.run([PYTHON, "-c", script] + list(args), capture_output=True, text=True)
+    said = subprocess.run([PYTHON, "-c", script] + list(args), capture_output=True, encoding="utf-8", errors="replace")
     if said.returncode != 0:
         sys.stdout.write(said.stderr)
     return said.stdout.split()
 
 
 def admesh_report(stl):
-    report = subprocess.run(["admesh", stl], capture_output=True, text=True).stdout
+    report = subprocess.run(["admesh", stl], capture_output=True, encoding="utf-8", errors="replace").stdout
     figures = {}
     for line in report.splitlines():
         match = re.match(r"(Number of facets|Facets with \d disconnected edges?|Number of parts)\s*:\s*(\d+)", line)
@@ -166,7 +166,7 @@ def start_simulator(session, name, extra=(), mesh="impression.stl"):
     f = session.f
     sim = subprocess.Popen([session.simulator, "--port", "0", "--mesh", f(mesh), "--noise", str(NOISE),
                             "--seed", "7", "--log", f(name + "-sim.log")] + SCAN_OPTIONS + list(extra),
-                           stdout=subprocess.PIPE, text=True)
+                           stdout=subprocess.PIPE, encoding="utf-8", errors="replace")
     return sim, int(sim.stdout.readline())
 
 
@@ -427,14 +427,14 @@ def run_two_ears(session):
     check(status(current) == ["Transferred"], "two ears: the order is Transferred (%r)" % status(current))
     archive = os.path.join(ftp.root, "orders", name + "-01.zip")
     if check(os.path.exists(archive), "two ears: the archive %s is on the FTP server" % os.path.basename(archive)):
-        listed = subprocess.run(["unzip", "-P", "zip-Secret-9", "-l", archive], capture_output=True, text=True).stdout
+        listed = subprocess.run(["unzip", "-P", "zip-Secret-9", "-l", archive], capture_output=True, encoding="utf-8", errors="replace").stdout
         names = sorted(line.split()[-1] for line in listed.splitlines()[3:-2])
         check(names == sorted([name + ".xml", name + "-Left.hps", name + "-Right.hps"]),
               "two ears: it holds the order and both ears' scans (%r)" % names)
-        test = subprocess.run(["unzip", "-P", "zip-Secret-9", "-t", archive], capture_output=True, text=True)
+        test = subprocess.run(["unzip", "-P", "zip-Secret-9", "-t", archive], capture_output=True, encoding="utf-8", errors="replace")
         check(test.returncode == 0, "two ears: unzip reads every entry with the password")
         inside = subprocess.run(["unzip", "-P", "zip-Secret-9", "-p", archive, name + ".xml"], capture_output=True,
-                                text=True).stdout
+                                encoding="utf-8", errors="replace").stdout
         sent = status(ElementTree.fromstring(inside)) if inside.strip() else []
         # The last archive is the one Send put up again after its warning.
         check(sent == ["Transferred"], "two ears: the order went up again as sent, both scans with it (%r)" % sent)
@@ -652,7 +652,7 @@ def run_restoration(session):
                             "--seed", "7", "--log", f("cast-sim.log"), "--mesh-control", f("mesh-control.txt"),
                             # A head that swings down onto the dies' tops.
                             "--swing-axis"],
-                           stdout=subprocess.PIPE, text=True)
+                           stdout=subprocess.PIPE, encoding="utf-8", errors="replace")
     port = int(sim.stdout.readline())
     program = Program(session, port, RESTORATION)
     # The positions are marked on the base's front face below each die;

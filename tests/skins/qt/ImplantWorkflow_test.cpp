@@ -199,6 +199,34 @@ TEST_F(ImplantWorkflowTest, ThePromptFollowsTheScansMadeAndEachChoicePreparesIts
   }
 }
 
+// The superstructure is scanned at its own diameter: the scan settings
+// applied after the prompt set the diameter of their track bar, which must
+// not replace it; the rotation speed follows the diameter as the settings
+// tie them (the product of the two stays).
+TEST_F(ImplantWorkflowTest, TheSuperstructureScanKeepsItsDiameterPastTheScanSettings) {
+  StartImplant();
+  ModelOf(3)->Assign(scan.Cast);
+  host->ImplantChoice = 0;
+  skin->PerformScan(0);
+  const double diameter = SettingNumber(ScanSetting("EditDiameter"));
+  const double product = diameter * SettingNumber(ScanSetting("EditRotationSpeed"));
+  ASSERT_GT(diameter, 0);
+  ASSERT_NE(diameter, 65) << "the settings' own diameter must differ for the test to tell";
+  ModelOf(4)->Assign(scan.Cast);
+  host->ImplantChoice = 2;
+  skin->PerformScan(0);
+  EXPECT_EQ(skin->GetScanObjectKind(), 10);
+  EXPECT_EQ(SettingNumber(ScanSetting("EditDiameter")), 65);
+  EXPECT_EQ(ScanSetting("EditBottom"), "30");
+  EXPECT_EQ(ScanSetting("EditHeight"), "50");
+  EXPECT_EQ(ScanSetting("Edit_SequenceFile"), "Server\\Teeth\\Swing\\Implant prescan.txt");
+  EXPECT_NEAR(65 * SettingNumber(ScanSetting("EditRotationSpeed")), product, 0.01 * product);
+  // The next scan takes the settings' diameter again.
+  host->ImplantChoice = 0;
+  skin->PerformScan(0);
+  EXPECT_EQ(SettingNumber(ScanSetting("EditDiameter")), diameter);
+}
+
 TEST_F(ImplantWorkflowTest, ACastWithCylindersGetsItsCylindersRegisteredAndCutOut) {
   StartImplant({{"EditCylinderPathName", cylinderFile}});
   ModelOf(3)->Assign(scan.Cast);

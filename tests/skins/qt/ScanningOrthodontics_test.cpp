@@ -202,10 +202,10 @@ class ScanningOrthodonticsTest : public ScanningSkinTest {
 
   // The dental tree the program ships, made by the build's tree maker, as
   // the program opens it for Orthodontics.
-  void StartWithShippedTree() {
+  void StartWithShippedTree(const char* dentalApplication = "1") {
     ASSERT_TRUE(MakeShippedTree("ScanningTreeDental.txt", program));
     TComponents presets = TypePresets(4, "Dental");
-    presets.push_back({"ComboBoxDentalApplication", "1"});
+    presets.push_back({"ComboBoxDentalApplication", dentalApplication});
     WriteDefinitions("1.5", presets);
     std::filesystem::remove(UserDefinitions());
     ASSERT_TRUE(Start());
@@ -627,6 +627,33 @@ TEST_F(ScanningOrthodonticsTest, PlacedCastsPassTheRegistrationsOfAFreshTree) {
     EXPECT_EQ(ModelOf(c.Registered)->Facets.Count, 12);
   }
   EXPECT_EQ(ModelOf("Model Cast 1")->Facets.Count, 12) << "the lower cast stays";
+}
+
+// The cast's sub-tree holds the orthodontic flow's registration onto the
+// two-sided model, which that flow turns on. A restoration's cast scanned
+// afterwards in the same session passes it unregistered: its merged and
+// saved cast stays where it was scanned.
+TEST_F(ScanningOrthodonticsTest, ARestorationCastPassesTheRegistrationsTheOrthodonticFlowTurnedOn) {
+  StartWithShippedTree("0");
+  for (int index : {1, 2}) TwoSide(index)->SkipRegistration = false;
+  CastAuto()->SkipRegistration = false;
+  host->PromptAnswer = mrRetry;
+  skin->PromptScanObject(2, 0);
+  EXPECT_EQ(skin->GetScanObjectKind(), 4) << "the cast";
+  for (int index : {1, 2}) EXPECT_TRUE(TwoSide(index)->SkipRegistration) << index;
+  EXPECT_TRUE(CastAuto()->SkipRegistration);
+  // The cast's sub-tree rebuilt as the restoration's merge rebuilds it.
+  AddBox(*ModelOf("Model Cast 1"), 10, 3);
+  int registered = 0;
+  TwoSide(1)->OnExecute = [&](TOperationComponent&) { ++registered; };
+  skin->RebuildRange(skin->SubTree(1)->SourceItem->GetNext());
+  EXPECT_EQ(registered, 0);
+  TSysModel* passed = ModelOf("Model Lower Cast Registered 1");
+  ASSERT_NE(passed, nullptr);
+  ASSERT_EQ(passed->Facets.Count, 12);
+  float lowest = 1e9f;
+  for (const TSysVertex* v : passed->Vertices) lowest = std::min(lowest, v->X);
+  EXPECT_EQ(lowest, 3) << "the cast stays where it was scanned";
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 
 #include "editing/qt/OTransformFeatureFormUnit.h"
 #include "features/FeatureUnit.h"
+#include "features/OModelLinkFeatureUnit.h"
 #include "features/PModelFeatureUnit.h"
 #include "foundation/util/FileUtils.h"
 #include "geometry/niUtilUnitMarker.h"
@@ -27,7 +28,6 @@
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/voSysCoreListsUnit.h"
 #include "platform/Exceptions.h"
-#include "scanproc/features/OModelLinkFeatureUnit.h"
 #include "scanproc/features/ORegisterFeatureUnit.h"
 #include "scanproc/features/OTeethScanMergeFeatureUnit.h"
 #include "scanproc/features/OTeethScanRegisterFeatureUnit.h"

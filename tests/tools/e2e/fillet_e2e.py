@@ -104,7 +104,7 @@ def cgal_self_intersects(tool, vertices, triangles, off):
             out.write("%.9g %.9g %.9g\n" % p)
         for t in triangles:
             out.write("3 %d %d %d\n" % tuple(t))
-    return subprocess.run([tool, off], capture_output=True, text=True).stdout.strip()
+    return subprocess.run([tool, off], capture_output=True, encoding="utf-8", errors="replace").stdout.strip()
 
 
 def green_pixels(picture):

@@ -10,7 +10,6 @@
 #include <memory>
 
 #include "foundation/settings/GlobalPropertyUnit.h"
-#include "geometry/qt/TextRasterizerQt.h"
 #include "support/QtTestApp.h"
 #include "support/TempDir.h"
 #include "support/TestPaths.h"
@@ -19,6 +18,7 @@
 #include "view/gl/PinGLDriver.h"
 #include "view/iqBackgroundUnit.h"
 #include "view/qt/OffscreenGLCanvas.h"
+#include "view/qt/TextRasterizerQt.h"
 
 namespace {
 

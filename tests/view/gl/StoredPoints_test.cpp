@@ -11,6 +11,7 @@
 #include "model/selection/voSelectionComponentA.h"
 #include "support/QtTestApp.h"
 #include "support/TestPaths.h"
+#include "view/drawing/voSelectionComponentADraw.h"
 #include "view/qt/OffscreenGLCanvas.h"
 
 namespace {

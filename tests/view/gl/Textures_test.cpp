@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "foundation/settings/GlobalPropertyUnit.h"
-#include "geometry/qt/ViewRenderingQt.h"
 #include "model/core/ibSysTexture.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "platform/Picture.h"
@@ -22,6 +21,7 @@
 #include "view/ibSysTextureGL.h"
 #include "view/niRenderingContext.h"
 #include "view/qt/OffscreenGLCanvas.h"
+#include "view/qt/ViewRenderingQt.h"
 #include "view/voOpenGLUtilUnit.h"
 
 namespace {

@@ -26,6 +26,7 @@
 #include "platform/MessageSink.h"
 #include "support/QtTestApp.h"
 #include "support/TestPaths.h"
+#include "view/drawing/puUtilUnitDraw.h"
 #include "view/gl/PinGLDriver.h"
 #include "view/qt/OffscreenGLCanvas.h"
 #include "view/qt/SpaceMouse.h"
@@ -266,9 +267,9 @@ TEST(ViewWidget, LitSceneWithGlyphs) {
     glColor3ub(200, 160, 110);
     gluSphere(q, 6, 48, 32);
     gluDeleteQuadric(q);
-    TpuVector({0, 0, 0}, {12, 0, 0}).Draw(0x0000FF, 60);
-    TpuVector({0, 0, 0}, {0, 12, 0}).Draw(0x00FF00, 60);
-    TpuVector({0, 0, 0}, {0, 0, 12}).Draw(0xFF0000, 60);
+    DrawVector(TpuVector({0, 0, 0}, {12, 0, 0}), 0x0000FF, 60);
+    DrawVector(TpuVector({0, 0, 0}, {0, 12, 0}), 0x00FF00, 60);
+    DrawVector(TpuVector({0, 0, 0}, {0, 0, 12}), 0xFF0000, 60);
     glDisable(GL_LIGHTING);
     v.SwapGLBuffers();
   };
@@ -849,7 +850,7 @@ TEST(OffscreenView, DrawsArrowsAndTellsContextFailures) {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   v.SetupViewMatrices();
   glMatrixMode(GL_MODELVIEW);
-  TpuVector({-2, 0, 0}, {2, 0, 0}).Draw(0x0000FF, 20);  // head 1, shaft radius 0.2
+  DrawVector(TpuVector({-2, 0, 0}, {2, 0, 0}), 0x0000FF, 20);  // head 1, shaft radius 0.2
   DrawArrow3D({0, 1, 0}, {0, 1, 0}, 0xFF00FF, 0xFF00FF, 30, 1, 1);
   v.SwapGLBuffers();
   const QImage img = off.ToImage();

@@ -1,0 +1,47 @@
+#pragma once
+// What a document asks of the edition's skin attached to it: to know its
+// document, to decide the close query, to draw its own aids after the
+// features of each pass, to take the feature tree's keys and to follow a
+// language change. The skins (TSkin and its descendants) implement it; the
+// document holds its skin by this base, so it knows nothing of the
+// editions. The answers here are those of a skin that adds nothing: closing
+// is allowed, nothing is drawn, no key is taken. The forms that need more of
+// their document's skin find it by casting to what they ask
+// (IScanWorkflow, IHearingShellPlacement).
+
+#include <cstdint>
+#include <string>
+
+#include "platform/MouseInput.h"
+
+class TAssemblyForm;
+class TObject;
+
+class TDocumentSkin {
+ public:
+  TDocumentSkin() = default;
+  virtual ~TDocumentSkin() = default;
+  TDocumentSkin(const TDocumentSkin&) = delete;
+  TDocumentSkin& operator=(const TDocumentSkin&) = delete;
+
+  // The document the skin is attached to; null before it is attached.
+  TAssemblyForm* GetDocument() const { return FDocument; }
+  void SetDocument(TAssemblyForm* document) { FDocument = document; }
+
+  // Asked when the document is about to close.
+  virtual void CloseQuery(bool& canClose) { canClose = true; }
+  // Draws the edition's aids after the features of Pass (0 opaque, 1
+  // transparent).
+  virtual void OpenGLDraw(int32_t /*pass*/) {}
+  // The feature tree's keys in editions whose skin handles them; Key set to
+  // 0 when taken.
+  virtual void FeatureTreeKeyDown(TObject* /*sender*/, int32_t& /*key*/, TShiftState /*shift*/) {}
+  // Re-captions what the skin shows.
+  virtual void UpdateLanguage() {}
+  // Registers the skin's language keys with their English texts through the
+  // document.
+  virtual void RegisterLanguageKeys(const std::string& /*filter*/) {}
+
+ private:
+  TAssemblyForm* FDocument = nullptr;
+};
