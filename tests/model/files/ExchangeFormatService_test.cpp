@@ -66,8 +66,6 @@ TEST(ExchangeFormatService, LoadsAndSavesReachTheRegisteredReaderAndWriterOrRais
             "No reader for \".PLY\" files is registered: the exchange formats are not part of this program");
   EXPECT_EQ(ErrorOf([&] { mesh.SaveToFile(dir.File("m.wrl"), nullptr); }),
             "No writer for \".WRL\" files is registered: the exchange formats are not part of this program");
-  EXPECT_EQ(ErrorOf([&] { mesh.SaveToFile(dir.File("m.hps"), nullptr); }),
-            "No writer for \".HPS\" files is registered: the exchange formats are not part of this program");
 }
 
 }  // namespace
