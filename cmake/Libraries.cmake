@@ -43,7 +43,6 @@ set(WB_EXTERNAL_platform SQLite::SQLite3 PostgreSQL::PostgreSQL JPEG::JPEG PNG::
 find_package(LibXml2 REQUIRED)
 set(WB_EXTERNAL_foundation lapack pugixml LibXml2::LibXml2 minizip z)
 find_package(OpenGL REQUIRED)
-set(WB_EXTERNAL_model OpenGL::GL)
 set(WB_EXTERNAL_view OpenGL::GL OpenGL::GLU)
 # The text mesher: FreeType for composite glyphs and other character maps,
 # fontconfig for the installed faces.
@@ -61,7 +60,8 @@ set(WB_OPENMP_SOURCES_editing OTransformOperationUnit.cpp)
 # Units whose registration (WB_LINKED_REGISTRAR) gives a lower folder a
 # service it asks for through an interface. Nothing refers to them, so every
 # program that links the folder's library is made to link them.
-set(WB_REGISTRARS_meshops HoleCloseWrapperUnit wyPlaneCutComponentA)
+set(WB_REGISTRARS_meshops HoleCloseWrapperUnit wyPlaneCutComponentA MeshopsServices)
+set(WB_REGISTRARS_formats ModelFileFormats)
 set(WB_REGISTRARS_tools voFilletComponentA puFilletComponentA qeCreateLoftComponentB puCollisionDetectionComponentA
     qeTTFontUnit)
 set(WB_REGISTRARS_scanner kuCalibrationComponentA)
@@ -71,8 +71,6 @@ set(WB_QT_COMPONENTS_view OpenGL OpenGLWidgets)
 # The registration progress window's line chart.
 set(WB_QT_EXTRA_scanproc Qt6::Charts)
 set(WB_QT_COMPONENTS_scanproc Charts)
-set(WB_GL_TEST_LIBS_model view_qt)
-set(WB_GL_TEST_LIBS_formats view_qt)
 set(WB_GL_TEST_LIBS_features view_qt)
 set(WB_GL_TEST_LIBS_editing view_qt)
 
