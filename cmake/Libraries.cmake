@@ -25,7 +25,9 @@ set(WB_LINKS_foundation platform native)
 set(WB_LINKS_model platform native foundation)
 set(WB_LINKS_geometry platform foundation model)
 set(WB_LINKS_meshops platform foundation model geometry)
-set(WB_LINKS_formats platform foundation model geometry)
+# The surface objects that the formats read build their meshes with the mesh
+# checks that the mesh operations register with the core.
+set(WB_LINKS_formats platform foundation model geometry meshops)
 set(WB_LINKS_view platform foundation model geometry meshops formats)
 set(WB_LINKS_features platform foundation model geometry meshops formats view)
 set(WB_LINKS_hearing platform foundation model features)
