@@ -26,8 +26,8 @@
 
 #include "bench/BenchMeter.h"
 #include "geometry/BoundaryPatchUnit.h"
-#include "geometry/kuMeshCleanUpUnit.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "model/operations/kuMeshCleanUpUnit.h"
 #include "platform/Streams.h"
 
 namespace {

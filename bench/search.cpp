@@ -34,8 +34,8 @@
 
 #include "bench/BenchMeter.h"
 #include "bench/FreshProcess.h"
-#include "geometry/puFacetIntersectUnit.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "model/search/puFacetIntersectUnit.h"
 #include "model/search/puFacetSearchCubeUnit.h"
 #include "model/search/puVertexSearchCubeUnit.h"
 #include "platform/ApplicationIdle.h"

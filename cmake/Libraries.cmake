@@ -1,33 +1,45 @@
 # One static library per top-level source folder, sources globbed recursively.
 # Code that shows windows sits in qt/ sub-folders and builds into <folder>_qt.
 
-# Folders in build order; a folder may name later folders among its links
-# where their code calls each other (static-library cycles are fine).
-set(WB_FOLDERS platform native foundation model geometry formats view features
-    app scanner scanproc skins meshops editing tools inspection hearing lasts
-    production selftest peers)
+# The folders bottom up, as cmake/Layers.txt lists them, and then the peers'
+# shared code, which stands beside the layers as the peers do.
+file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/Layers.txt _wb_layer_lines)
+set(WB_FOLDERS "")
+foreach(_line IN LISTS _wb_layer_lines)
+  string(REGEX REPLACE "#.*" "" _line "${_line}")
+  string(STRIP "${_line}" _line)
+  if(_line STREQUAL "" OR _line MATCHES "^beside ")
+    continue()
+  endif()
+  string(REGEX REPLACE "[ \t].*" "" _line "${_line}")
+  list(APPEND WB_FOLDERS ${_line})
+endforeach()
+list(APPEND WB_FOLDERS peers)
 
+# The folders whose code a folder's code calls: only folders below it (the
+# configure step stops on any other). A folder's window code links the window
+# code of these folders as well.
 set(WB_LINKS_platform "")
-set(WB_LINKS_native platform)
-set(WB_LINKS_foundation platform native model)
-set(WB_LINKS_model foundation geometry formats meshops view)
-set(WB_LINKS_geometry foundation model meshops view)
-set(WB_LINKS_formats foundation model geometry)
-set(WB_LINKS_meshops foundation model geometry view tools scanner)
-set(WB_LINKS_view foundation model geometry)
-set(WB_LINKS_features platform foundation model geometry formats view skins)
-set(WB_LINKS_app features)
-# The scan settings' connection test opens the order transfer's FTP session.
-set(WB_LINKS_scanner features scanproc skins)
-set(WB_LINKS_scanproc foundation model geometry meshops scanner features editing inspection)
-set(WB_LINKS_skins features scanner scanproc hearing production)
-set(WB_LINKS_editing features meshops scanproc tools lasts hearing production inspection)
-set(WB_LINKS_tools foundation model geometry features meshops hearing)
-set(WB_LINKS_inspection features tools)
-set(WB_LINKS_hearing foundation features editing tools)
-set(WB_LINKS_lasts features editing inspection)
-set(WB_LINKS_production features editing inspection scanproc meshops scanner)
-set(WB_LINKS_selftest foundation model formats scanproc)
+set(WB_LINKS_native "")
+set(WB_LINKS_foundation platform native)
+set(WB_LINKS_model platform native foundation)
+set(WB_LINKS_geometry platform foundation model)
+set(WB_LINKS_meshops platform foundation model geometry)
+# The surface objects that the formats read build their meshes with the mesh
+# checks that the mesh operations register with the core.
+set(WB_LINKS_formats platform foundation model geometry meshops)
+set(WB_LINKS_view platform foundation model geometry meshops formats)
+set(WB_LINKS_features platform foundation model geometry meshops formats view)
+set(WB_LINKS_hearing platform foundation model features)
+set(WB_LINKS_tools platform foundation model geometry meshops view features hearing)
+set(WB_LINKS_inspection platform foundation model geometry view features)
+set(WB_LINKS_scanner platform foundation model geometry meshops view features tools)
+set(WB_LINKS_scanproc platform foundation model geometry meshops view features hearing inspection scanner)
+set(WB_LINKS_editing platform foundation model geometry meshops formats view features hearing tools inspection scanproc)
+set(WB_LINKS_production platform foundation model meshops view features scanner scanproc)
+set(WB_LINKS_skins platform foundation model geometry meshops formats view features hearing inspection scanner scanproc editing production)
+set(WB_LINKS_app platform foundation model view features tools inspection scanner scanproc skins)
+# The peers' shared code stands beside the layers and may link any folder.
 set(WB_LINKS_peers foundation model)
 
 # External packages a folder needs (imported targets or plain library names).
@@ -43,7 +55,6 @@ set(WB_EXTERNAL_platform SQLite::SQLite3 PostgreSQL::PostgreSQL JPEG::JPEG PNG::
 find_package(LibXml2 REQUIRED)
 set(WB_EXTERNAL_foundation lapack pugixml LibXml2::LibXml2 minizip z)
 find_package(OpenGL REQUIRED)
-set(WB_EXTERNAL_model OpenGL::GL)
 set(WB_EXTERNAL_view OpenGL::GL OpenGL::GLU)
 # The text mesher: FreeType for composite glyphs and other character maps,
 # fontconfig for the installed faces.
@@ -61,7 +72,8 @@ set(WB_OPENMP_SOURCES_editing OTransformOperationUnit.cpp)
 # Units whose registration (WB_LINKED_REGISTRAR) gives a lower folder a
 # service it asks for through an interface. Nothing refers to them, so every
 # program that links the folder's library is made to link them.
-set(WB_REGISTRARS_meshops HoleCloseWrapperUnit wyPlaneCutComponentA)
+set(WB_REGISTRARS_meshops HoleCloseWrapperUnit wyPlaneCutComponentA MeshopsServices)
+set(WB_REGISTRARS_formats ModelFileFormats)
 set(WB_REGISTRARS_tools voFilletComponentA puFilletComponentA qeCreateLoftComponentB puCollisionDetectionComponentA
     qeTTFontUnit)
 set(WB_REGISTRARS_scanner kuCalibrationComponentA)
@@ -71,8 +83,6 @@ set(WB_QT_COMPONENTS_view OpenGL OpenGLWidgets)
 # The registration progress window's line chart.
 set(WB_QT_EXTRA_scanproc Qt6::Charts)
 set(WB_QT_COMPONENTS_scanproc Charts)
-set(WB_GL_TEST_LIBS_model view_qt)
-set(WB_GL_TEST_LIBS_formats view_qt)
 set(WB_GL_TEST_LIBS_features view_qt)
 set(WB_GL_TEST_LIBS_editing view_qt)
 
@@ -119,7 +129,17 @@ function(wb_add_all_libraries)
       set_target_properties(${_folder}_qt PROPERTIES AUTOMOC ON)
     endif()
   endforeach()
-  # Links are declared once every library exists, so cycles resolve.
+  # Links are declared once every library exists. A folder links only the
+  # folders below it, so the static libraries resolve in one pass.
+  foreach(_folder IN LISTS WB_FOLDERS)
+    list(FIND WB_FOLDERS ${_folder} _rank)
+    foreach(_dep IN LISTS WB_LINKS_${_folder})
+      list(FIND WB_FOLDERS ${_dep} _dep_rank)
+      if(_dep_rank LESS 0 OR (_dep_rank GREATER_EQUAL _rank AND NOT _folder STREQUAL "peers"))
+        message(FATAL_ERROR "WB_LINKS_${_folder} names ${_dep}, which is not below ${_folder} in cmake/Layers.txt")
+      endif()
+    endforeach()
+  endforeach()
   foreach(_folder IN LISTS _made)
     foreach(_dep IN LISTS WB_LINKS_${_folder})
       if(TARGET ${_dep})
@@ -139,25 +159,19 @@ function(wb_add_all_libraries)
                    COMPILE_OPTIONS ${OpenMP_CXX_FLAGS})
       target_link_libraries(${_folder} PUBLIC $<LINK_ONLY:OpenMP::OpenMP_CXX>)
     endforeach()
-    # The folders call each other in a cycle; a library reached only through
-    # window code needs the cycle repeated once more on the link line, and an
-    # object pulled in late (a surface object needing a geometry helper that
-    # needs the foundation) once more again; the hearing tests reach the
-    # geometry's matrix helpers later still.
-    set_target_properties(${_folder} PROPERTIES LINK_INTERFACE_MULTIPLICITY 6)
-    # Window code links the window code of the folders its folder links.
-    # Their calls go round a cycle as well (a form opening another folder's
-    # dialog): the cycle is repeated once more than by default.
+  endforeach()
+  # Window code links the window code of the folders its folder links (their
+  # plain libraries come with it), or their plain library where they have no
+  # window code.
+  foreach(_folder IN LISTS WB_FOLDERS)
     if(TARGET ${_folder}_qt)
-      set_target_properties(${_folder}_qt PROPERTIES LINK_INTERFACE_MULTIPLICITY 3)
       foreach(_dep IN LISTS WB_LINKS_${_folder})
         if(TARGET ${_dep}_qt)
           target_link_libraries(${_folder}_qt PUBLIC ${_dep}_qt)
+        elseif(TARGET ${_dep})
+          target_link_libraries(${_folder}_qt PUBLIC ${_dep})
         endif()
       endforeach()
-      # The window code calls itself in a cycle as well: a form pulled in on
-      # the second pass may still need the document's windows.
-      set_target_properties(${_folder}_qt PROPERTIES LINK_INTERFACE_MULTIPLICITY 3)
     endif()
   endforeach()
   set(WB_MADE_LIBRARIES ${_made} PARENT_SCOPE)

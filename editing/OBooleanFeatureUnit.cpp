@@ -4,11 +4,11 @@
 #include "features/OModelOperationFeatureUnit.h"
 #include "features/PModelFeatureUnit.h"
 #include "foundation/persistence/niPropertyUnit.h"
-#include "geometry/kuMeshCleanUpUnit.h"
 #include "geometry/kuUtilUnit.h"
 #include "meshops/MeshCheckUnit.h"
 #include "meshops/puCavityComponentB.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "model/operations/kuMeshCleanUpUnit.h"
 #include "platform/MessageSink.h"
 
 WB_REGISTER_CLASS(TOBooleanFeature);

@@ -1,10 +1,10 @@
 #include "editing/OCavityOperationUnit.h"
 
-#include "geometry/kuMeshCleanUpUnit.h"
 #include "geometry/kuUtilUnit.h"
 #include "meshops/puCavityComponentB.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/niSysObjectUnit.h"
+#include "model/operations/kuMeshCleanUpUnit.h"
 #include "platform/Exceptions.h"
 #include "platform/FormatText.h"
 #include "platform/MessageSink.h"

@@ -1,9 +1,9 @@
 #include "editing/OCleanupOperationUnit.h"
 
-#include "geometry/kuMeshCleanUpUnit.h"
 #include "geometry/kuUtilUnit.h"
 #include "meshops/MeshCheckUnit.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "model/operations/kuMeshCleanUpUnit.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "editing/OExtendHolesOperationUnit.h"
 
 #include "geometry/PlaneCutSectionUnit.h"
-#include "geometry/kuMeshCleanUpUnit.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "model/operations/kuMeshCleanUpUnit.h"
 #include "platform/Exceptions.h"
 
 namespace {

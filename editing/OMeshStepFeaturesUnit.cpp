@@ -4,12 +4,12 @@
 #include <vector>
 
 #include "features/AssyFormUnit.h"
-#include "geometry/kuMeshCleanUpUnit.h"
 #include "geometry/niUtilUnit.h"
-#include "geometry/qeModelSizeUnit.h"
 #include "meshops/kuOffsetSurfaceComponentA.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSplines.h"
+#include "model/core/qeModelSizeUnit.h"
+#include "model/operations/kuMeshCleanUpUnit.h"
 #include "platform/Exceptions.h"
 
 WB_REGISTER_CLASS(TODeleteFeature);

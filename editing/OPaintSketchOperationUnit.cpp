@@ -6,10 +6,10 @@
 
 #include "formats/niFileFormatunit.h"
 #include "geometry/niUtilUnit.h"
-#include "geometry/vo2DPrimitiveUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSketches.h"
 #include "model/core/kuSysCoreUnitSplines.h"
+#include "model/core/vo2DPrimitiveUnit.h"
 
 namespace {
 

@@ -3,11 +3,11 @@
 #include <cmath>
 #include <memory>
 
-#include "formats/ijSysObjectPointCloudScanDataUnit.h"
 #include "geometry/ScanPointHelpersUnit.h"
 #include "geometry/ijPointReductionUnit.h"
 #include "geometry/kuUtilUnit.h"
 #include "meshops/ecReductionComponentA.h"
+#include "model/core/ijSysObjectPointCloudScanDataUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/niSysObjectUnit.h"
 #include "platform/Exceptions.h"

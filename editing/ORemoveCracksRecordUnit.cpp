@@ -141,5 +141,8 @@ TCrackEntriesRead ReadCrackEntries(TvoRemoveCracksComponentA& Component, TStream
     }
   }
   Component.RefreshListBox();
+  // The stream stays behind the last entry taken: what follows in the
+  // record is its extension, or damage that the caller names.
+  Stream.SetPosition(start + body.GetPosition());
   return result;
 }

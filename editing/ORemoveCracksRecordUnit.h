@@ -31,6 +31,6 @@ struct TCrackEntriesRead {
 // Appends up to Count entries of a record of Version (1 to 3) read from
 // the stream's position up to End (an absolute position of the stream).
 // Version 1 curves are read with the older curve block, versions 1 and 2
-// know no plane items.
+// know no plane items. The stream is left behind the last entry read.
 TCrackEntriesRead ReadCrackEntries(TvoRemoveCracksComponentA& Component, TStream& Stream, int32_t Count,
                                    uint16_t Version, int64_t End);

@@ -4,10 +4,10 @@
 
 #include "features/AssyFormUnit.h"
 #include "geometry/BoundaryPatchUnit.h"
-#include "geometry/kuMeshCleanUpUnit.h"
 #include "meshops/MeshCheckUnit.h"
 #include "model/core/SysLinksGuard.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "model/operations/kuMeshCleanUpUnit.h"
 #include "platform/Gauge.h"
 
 WB_REGISTER_CLASS(TORepairMeshFeature);

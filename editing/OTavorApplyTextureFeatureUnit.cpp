@@ -3,10 +3,10 @@
 #include "features/AssyFormUnit.h"
 #include "geometry/TextureCoordUnit.h"
 #include "geometry/ni2DPrimitiveUnit.h"
-#include "geometry/vo2DPrimitiveUnit.h"
 #include "model/core/ibSysTexture.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSketches.h"
+#include "model/core/vo2DPrimitiveUnit.h"
 #include "platform/Exceptions.h"
 #include "view/ibRenderer.h"
 

@@ -6,11 +6,11 @@
 
 #include "foundation/math/wyMath3DUnit.h"
 #include "geometry/PlaneSectionUnit.h"
-#include "geometry/vo2DPrimitiveUnit.h"
 #include "geometry/voSliceUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSketches.h"
 #include "model/core/kuSysCoreUnitSplines.h"
+#include "model/core/vo2DPrimitiveUnit.h"
 
 namespace {
 

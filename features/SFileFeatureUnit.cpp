@@ -5,9 +5,9 @@
 #include "formats/niFileFormatunit.h"
 #include "foundation/util/FileUtils.h"
 #include "foundation/util/StringUtils.h"
-#include "geometry/kuMeshCleanUpUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSplines.h"
+#include "model/operations/kuMeshCleanUpUnit.h"
 #include "platform/MessageSink.h"
 #include "view/ibRenderer.h"
 

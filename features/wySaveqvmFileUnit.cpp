@@ -416,6 +416,22 @@ constexpr uint64_t kMaxUnwrittenTail = 64 * 1024;
 // Where fixed-offset parts of a record start, whatever its data offset.
 constexpr uint32_t kFixedPartsAt = 512;
 
+// Whether the bytes behind a record's own data are what a writer puts
+// there: zeros, or record extensions (of a later version, which a reader of
+// this one steps over). Anything else is data that no reader took, as the
+// records that a length grown by damage hides.
+bool OnlyExtensionsBehind(std::span<const uint8_t> rest) {
+  constexpr size_t kExtensionFrame = 6;
+  size_t at = 0;
+  while (at < rest.size() && rest.size() - at >= kExtensionFrame) {
+    const uint32_t length = U32At(rest, at);
+    if (length == 0) break;
+    if (length < kExtensionFrame || length > rest.size() - at) return false;
+    at += length;
+  }
+  return std::all_of(rest.begin() + static_cast<std::ptrdiff_t>(at), rest.end(), [](uint8_t b) { return b == 0; });
+}
+
 // An unread record in the layout this writer writes, or nothing when it has
 // no data block. Record is what the file holds of it; Length is its length
 // field. A revision-3 form record that reaches a fixed-offset part is the
@@ -503,15 +519,22 @@ class TTreeFileLoader {
  private:
   bool ReadHeader();
   void ReadRecords(const TReadContext& context);
-  // Read: how far into the record its reader went.
+  // How far a record's reader went: up to where into the record it took
+  // bytes (the whole record when nothing here reads it), and whether what
+  // lies behind is to be judged (not for a reader that failed and was named,
+  // or that knew no layout of the record's version).
+  struct TReadReach {
+    size_t Taken = 0;
+    bool Check = false;
+  };
   TFeatureTreeItem* ReadFormRecord(std::span<const uint8_t> record, uint16_t group, uint16_t kindCode,
                                    const TReadContext& context, const std::optional<std::string>& name, int64_t offset,
-                                   size_t& read);
+                                   TReadReach& reach);
   TFeatureTreeItem* ReadObjectRecord(std::span<const uint8_t> record, uint16_t group, uint16_t kindCode,
                                      const TReadContext& context, const std::optional<std::string>& name,
-                                     int64_t offset);
+                                     int64_t offset, TReadReach& reach);
   TFeatureTreeItem* ReadOwnRecord(std::span<const uint8_t> record, const TReadContext& context,
-                                  const std::optional<std::string>& name, int64_t offset);
+                                  const std::optional<std::string>& name, int64_t offset, TReadReach& reach);
   TFeatureTreeItem* PlaceItem(TAssyFeature kind, bool objectRecord, uint16_t objectVersion,
                               const std::optional<std::string>& name);
   // PlaceItem, or the record said lost when the item has no place.
@@ -525,6 +548,8 @@ class TTreeFileLoader {
   void Problem(const std::string& text) { result_.Problems.push_back(text); }
   // A record that gave no item: where, its text and why.
   void Lost(int64_t offset, const std::optional<std::string>& name, const std::string& why);
+  // " ("text")" of a record's item, else of its name field; empty without.
+  static std::string Which(const TFeatureTreeItem* item, const std::optional<std::string>& name);
   void RecordProblem(int64_t offset, const TFeatureTreeItem* item, const std::exception& error);
   void Report();
 
@@ -757,8 +782,16 @@ namespace {
 TTreeFileReadResult TTreeFileLoader::Run() {
   if (!ReadHeader()) return result_;
   if (U16At(bytes_, kHeaderAt + 2) != 1) {
-    // No records follow: only the settings are taken.
-    result_.Complete = true;
+    // No records follow: only the settings are taken. A file that holds
+    // records all the same has its content flag damaged.
+    const auto records = bytes_.subspan(static_cast<size_t>(kTreeFileRecordsStart));
+    if (std::any_of(records.begin(), records.end(), [](uint8_t b) { return b != 0; }))
+      Problem(
+          Format("The header says that no records follow, yet the file holds %d bytes of records; they were not "
+                 "read.",
+                 {static_cast<int64_t>(records.size())}));
+    result_.Complete = result_.Problems.empty();
+    Report();
     return result_;
   }
   TReadContext context(document_, result_.Revision);
@@ -810,15 +843,23 @@ void TTreeFileLoader::ReadRecords(const TReadContext& context) {
   } appending{document_};
   appending_ = document_.BeginAppendingItems();
   const size_t size = bytes_.size();
+  const auto zerosFrom = [this](size_t from) {
+    return std::all_of(bytes_.begin() + static_cast<std::ptrdiff_t>(from), bytes_.end(), [](uint8_t b) { return !b; });
+  };
   size_t pos = kTreeFileRecordsStart;
-  while (size - pos >= 2) {
+  while (pos < size) {
     const size_t left = size - pos;
-    if (left >= 6 && U32At(bytes_, pos + 2) == 0) {
-      // A zero length ends the list; records behind it are lost, unless all
-      // that follows is the zero tail of the last record.
-      if (std::any_of(bytes_.begin() + static_cast<std::ptrdiff_t>(pos), bytes_.end(), [](uint8_t b) { return b; }))
-        Problem(Format("The record at offset %d has no length; the %d bytes after it were not read.",
-                       {static_cast<int64_t>(pos), static_cast<int64_t>(left)}));
+    if (left < 6 || U32At(bytes_, pos + 2) == 0) {
+      // A zero length ends the list, and so do zeros up to the file's end
+      // (the zero tail of the last record). Anything else is a record cut
+      // short, or records behind the zero length that are lost.
+      if (!zerosFrom(pos)) {
+        if (left >= 6)
+          Problem(Format("The record at offset %d has no length; the %d bytes after it were not read.",
+                         {static_cast<int64_t>(pos), static_cast<int64_t>(left)}));
+        else
+          Problem(Format("The file ends inside the record at offset %d.", {static_cast<int64_t>(pos)}));
+      }
       return;
     }
     if (left < static_cast<size_t>(kFrameSize)) {
@@ -834,45 +875,58 @@ void TTreeFileLoader::ReadRecords(const TReadContext& context) {
       return;
     }
     const uint64_t end = uint64_t{pos} + length;
-    // Any other valid flag skips the record, as every reader does.
+    const bool cut = end > size;
+    // The record's reader sees this record alone; a fixed-size last record
+    // may end before its length says.
+    const std::span<const uint8_t> record =
+        bytes_.subspan(pos, static_cast<size_t>(std::min<uint64_t>(end, size)) - pos);
+    std::optional<std::string> name;
+    if (context.Names())
+      name = Cp1252ToUtf8(ReadShortString(record, kTreeFileNameOffset + (context.Revision() == 7 ? 4 : 0)));
+    const auto offset = static_cast<int64_t>(pos);
     const bool own = valid == kTreeFileOwnRecordFlag;
-    if (valid == 1 || own) {
-      // The record's reader sees this record alone; a fixed-size last record
-      // may end before its length says.
-      const std::span<const uint8_t> record =
-          bytes_.subspan(pos, static_cast<size_t>(std::min<uint64_t>(end, size)) - pos);
-      std::optional<std::string> name;
-      if (context.Names())
-        name = Cp1252ToUtf8(ReadShortString(record, kTreeFileNameOffset + (context.Revision() == 7 ? 4 : 0)));
+    if (valid != 1 && !own) {
+      // Every reader skips a record of another valid flag by its length. A
+      // later writer may mark records so that this program leaves them
+      // alone, and damage marks them too: either way the item is not read.
+      Lost(offset, name, Format("carries the valid flag %d, which this program does not read", {valid}));
+    } else {
+      // Every writer writes the name field whole (revision 3 has none).
+      const auto dataOffset = static_cast<uint64_t>(context.DataOffset());
+      if (length < dataOffset)
+        Problem(Format("The record at offset %d%s claims %d bytes, too few for its frame and name.",
+                       {offset, Which(nullptr, name), static_cast<int64_t>(length)}));
       TFeatureTreeItem* added = nullptr;
-      // How far the record's reader went: a form record that ends past the
-      // file is a fixed-size last record only when all it leaves unread is
-      // its zero tail; else its length hides the records behind it.
-      size_t read = record.size();
+      TReadReach reach;
       // Object records and own records are always written whole; only
       // fixed-size form records may end early.
       const bool whole = own || IsObjectGroup(group);
       if (own) {
-        added = ReadOwnRecord(record, context, name, static_cast<int64_t>(pos));
+        added = ReadOwnRecord(record, context, name, offset, reach);
       } else if (group == tgInspectionForm && kindCode == 1) {
         if (name) root->SetText(*name);
-        read = std::min(record.size(), static_cast<size_t>(context.DataOffset()));
+        reach.Taken = std::min(record.size(), static_cast<size_t>(dataOffset));
+        reach.Check = true;
       } else if (IsObjectGroup(group)) {
-        added = ReadObjectRecord(record, group, kindCode, context, name, static_cast<int64_t>(pos));
+        added = ReadObjectRecord(record, group, kindCode, context, name, offset, reach);
       } else {
-        added = ReadFormRecord(record, group, kindCode, context, name, static_cast<int64_t>(pos), read);
+        added = ReadFormRecord(record, group, kindCode, context, name, offset, reach);
       }
-      if (whole && end > size)
-        Problem(Format("The file ends inside the record at offset %d%s.",
-                       {static_cast<int64_t>(pos), added ? " (\"" + added->GetText() + "\")" : std::string()}));
-      if (!whole && end > size &&
-          (end - size > kMaxUnwrittenTail ||
-           std::any_of(record.begin() + static_cast<std::ptrdiff_t>(std::min(read, record.size())), record.end(),
-                       [](uint8_t b) { return b != 0; })))
+      const std::span<const uint8_t> behind = record.subspan(std::min(reach.Taken, record.size()));
+      if (cut && (whole || record.size() < dataOffset)) {
+        Problem(Format("The file ends inside the record at offset %d%s.", {offset, Which(added, name)}));
+      } else if (cut && (end - size > kMaxUnwrittenTail || !OnlyExtensionsBehind(behind))) {
         Problem(
-            Format("The record at offset %d claims %d bytes, %d more than the file holds; what lies in it "
+            Format("The record at offset %d%s claims %d bytes, %d more than the file holds; what lies in it "
                    "behind its own data was not read.",
-                   {static_cast<int64_t>(pos), static_cast<int64_t>(length), static_cast<int64_t>(end - size)}));
+                   {offset, Which(added, name), static_cast<int64_t>(length), static_cast<int64_t>(end - size)}));
+      } else if (!cut && reach.Check && !OnlyExtensionsBehind(behind)) {
+        // A length grown by damage hides the records behind it here.
+        Problem(
+            Format("The record at offset %d%s holds %d bytes that its reader did not take; settings or items "
+                   "stored there are missing.",
+                   {offset, Which(added, name), static_cast<int64_t>(behind.size())}));
+      }
       if (added) {
         current_ = added;
         ++result_.ItemsAdded;
@@ -885,8 +939,9 @@ void TTreeFileLoader::ReadRecords(const TReadContext& context) {
 
 TFeatureTreeItem* TTreeFileLoader::ReadFormRecord(std::span<const uint8_t> record, uint16_t group, uint16_t kindCode,
                                                   const TReadContext& context, const std::optional<std::string>& name,
-                                                  int64_t offset, size_t& read) {
-  read = std::min(record.size(), static_cast<size_t>(context.DataOffset()));
+                                                  int64_t offset, TReadReach& reach) {
+  const size_t blockAt = std::min(record.size(), static_cast<size_t>(context.DataOffset()));
+  reach.Taken = record.size();
   const TAssyFeature kind = GetKindFromTreeFileCode(group, kindCode);
   if (kind == afNone) {
     Lost(offset, name, Format("group %d, kind %d, is of no kind this program knows", {group, kindCode}));
@@ -897,7 +952,6 @@ TFeatureTreeItem* TTreeFileLoader::ReadFormRecord(std::span<const uint8_t> recor
   const TTreeFileKindHandler* handler = HandlerOf(kind);
   if (!handler || !handler->Read) {
     KeepUnread(*item, record, /*objectRecord=*/false, context, name);
-    read = record.size();
     return item;
   }
   TReadOnlyMemoryStream stream(record);
@@ -905,17 +959,25 @@ TFeatureTreeItem* TTreeFileLoader::ReadFormRecord(std::span<const uint8_t> recor
     handler->Read(stream, *item, context);
   } catch (const std::exception& e) {
     RecordProblem(offset, item, e);
+    return item;
   }
-  read = std::max(read, static_cast<size_t>(std::max<int64_t>(stream.GetPosition(), 0)));
+  // Readers leave the stream behind the last byte they took.
+  const auto taken = static_cast<size_t>(std::max<int64_t>(stream.GetPosition(), 0));
+  reach.Taken = std::max(blockAt, taken);
+  // A reader that took nothing of the data block knows no layout of its
+  // version: the item keeps its defaults, and what follows is not its to
+  // judge.
+  reach.Check = taken > blockAt;
   return item;
 }
 
 TFeatureTreeItem* TTreeFileLoader::ReadObjectRecord(std::span<const uint8_t> record, uint16_t group, uint16_t kindCode,
                                                     const TReadContext& context, const std::optional<std::string>& name,
-                                                    int64_t offset) {
+                                                    int64_t offset, TReadReach& reach) {
   const uint16_t version = U16At(record, 10);
   const size_t blockAt = std::min(record.size(), static_cast<size_t>(context.DataOffset()));
   size_t dataAt = blockAt;
+  reach.Taken = record.size();
   TAssyFeature kind = afNone;
   std::string kindName;
   if (version == 1) {
@@ -940,12 +1002,15 @@ TFeatureTreeItem* TTreeFileLoader::ReadObjectRecord(std::span<const uint8_t> rec
   TFeatureTreeItem* item = PlaceRecordItem(kind, /*objectRecord=*/true, version, name, offset);
   if (!item) return nullptr;
   if (auto* feature = dynamic_cast<TFeature*>(item->GetData())) {
+    TReadOnlyMemoryStream stream(record.subspan(dataAt));
     try {
-      TReadOnlyMemoryStream stream(record.subspan(dataAt));
       feature->LoadFromStream(stream);
     } catch (const std::exception& e) {
       RecordProblem(offset, item, e);
+      return item;
     }
+    reach.Taken = dataAt + static_cast<size_t>(std::max<int64_t>(stream.GetPosition(), 0));
+    reach.Check = true;
   } else {
     KeepUnread(*item, record, /*objectRecord=*/true, context, name);
   }
@@ -953,8 +1018,10 @@ TFeatureTreeItem* TTreeFileLoader::ReadObjectRecord(std::span<const uint8_t> rec
 }
 
 TFeatureTreeItem* TTreeFileLoader::ReadOwnRecord(std::span<const uint8_t> record, const TReadContext& context,
-                                                 const std::optional<std::string>& name, int64_t offset) {
+                                                 const std::optional<std::string>& name, int64_t offset,
+                                                 TReadReach& reach) {
   const size_t blockAt = std::min(record.size(), static_cast<size_t>(context.DataOffset()));
+  reach.Taken = record.size();
   auto first = record.begin() + static_cast<std::ptrdiff_t>(blockAt);
   auto separator = std::find(first, record.end(), kTreeFileKindNameEnd);
   const std::string kindName(reinterpret_cast<const char*>(record.data() + blockAt),
@@ -976,12 +1043,16 @@ TFeatureTreeItem* TTreeFileLoader::ReadOwnRecord(std::span<const uint8_t> record
     KeepUnread(*item, record, /*objectRecord=*/true, context, name);
     return item;
   }
+  const size_t dataAt = static_cast<size_t>(separator - record.begin()) + 1;
+  TReadOnlyMemoryStream stream(record.subspan(dataAt));
   try {
-    TReadOnlyMemoryStream stream(record.subspan(static_cast<size_t>(separator - record.begin()) + 1));
     handler->Read(stream, *item, context);
   } catch (const std::exception& e) {
     RecordProblem(offset, item, e);
+    return item;
   }
+  reach.Taken = dataAt + static_cast<size_t>(std::max<int64_t>(stream.GetPosition(), 0));
+  reach.Check = true;
   return item;
 }
 
@@ -1113,8 +1184,12 @@ void TTreeFileLoader::PostPass() {
 }
 
 void TTreeFileLoader::Lost(int64_t offset, const std::optional<std::string>& name, const std::string& why) {
-  Problem(Format("The record at offset %d%s %s; it was left out.",
-                 {offset, name && !name->empty() ? " (\"" + *name + "\")" : std::string(), why}));
+  Problem(Format("The record at offset %d%s %s; it was left out.", {offset, Which(nullptr, name), why}));
+}
+
+std::string TTreeFileLoader::Which(const TFeatureTreeItem* item, const std::optional<std::string>& name) {
+  const std::string text = item ? item->GetText() : name.value_or(std::string());
+  return text.empty() ? std::string() : " (\"" + text + "\")";
 }
 
 void TTreeFileLoader::RecordProblem(int64_t offset, const TFeatureTreeItem* item, const std::exception& error) {

@@ -31,7 +31,12 @@
 //
 // Every record is read from a view that ends at the record's end (or the
 // file's), so a damaged record never spills into the next one; a damaged file
-// keeps what was read before the damage, wired as usual, and says so.
+// keeps what was read before the damage, wired as usual, and says so. A read
+// is complete only when no record was lost: a record skipped for its valid
+// flag (other than 1 and the own flag), records behind a content flag that
+// says none follow, bytes behind a record's data that are neither zeros nor
+// record extensions (a length grown by damage hides records there), and a
+// last record cut where its reader takes data are each named as damage.
 //
 // Main thread only; each call keeps its state to itself.
 
@@ -138,8 +143,12 @@ class TTreeFileReadContext {
 // and leaves the stream at the record's end.
 //
 // Read gets a stream over this record alone (position 0 is the record's
-// start); reading past it raises EReadError. A version it does not know is
-// left alone, and the feature keeps its defaults. It parks references.
+// start); reading past it raises EReadError. It leaves the stream behind the
+// last byte of the record that it took: what lies behind must be zeros or
+// record extensions. A reader that runs out of bytes before its data ends
+// raises EReadError (the load names the item), rather than keeping defaults
+// for the rest. A version it does not know is left alone, and the feature
+// keeps its defaults. It parks references.
 //
 // ResolveReferences turns the parked references into links once the whole
 // tree has been read.

@@ -4,12 +4,12 @@
 #include <memory>
 #include <string>
 
-#include "formats/ijSysObjectPointCloudScanDataUnit.h"
 #include "formats/niFileFormatunit.h"
 #include "formats/niFileFormatunitSketches.h"
 #include "formats/wyCompressionComponentA.h"
 #include "formats/wyHPSCompressionComponentA.h"
 #include "foundation/util/FileUtils.h"
+#include "model/core/ijSysObjectPointCloudScanDataUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/niSysObjectUnit.h"
 #include "model/files/PTARecords.h"

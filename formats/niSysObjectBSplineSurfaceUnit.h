@@ -11,7 +11,7 @@
 #include "formats/niSysObjectSurfacesUnit.h"
 #include "formats/qeSysObjectUnit.h"
 #include "foundation/math/wyMath3DTypes.h"
-#include "model/curves/niSurfaceUnit.h"
+#include "geometry/niSurfaceUnit.h"
 
 // SKL[k][l] is the derivative of order k in U and l in V.
 using TNurbsDerivPointArray = std::vector<std::vector<TVector3f>>;

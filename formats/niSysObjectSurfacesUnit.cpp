@@ -8,10 +8,10 @@
 
 #include "foundation/math/wyMath3DUnit.h"
 #include "geometry/niGeometryHelpersUnit.h"
+#include "geometry/niSurfaceUnit.h"
 #include "geometry/niUtilUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSplines.h"
-#include "model/curves/niSurfaceUnit.h"
 #include "model/operations/puFacetCutComponentA.h"
 #include "platform/Exceptions.h"
 #include "platform/Reflection.h"

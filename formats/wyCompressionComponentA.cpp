@@ -2,6 +2,7 @@
 
 #include "formats/wyCompressionComponentA.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -83,7 +84,11 @@ class TCodeWriter {
 class TCodeReader {
  public:
   explicit TCodeReader(std::span<const uint8_t> In) : in_(In) {}
+  // The same stream, grown since: reading goes on where it was.
+  void Extend(std::span<const uint8_t> In) { in_ = In; }
   bool AtEnd() const { return byte_ >= in_.size(); }
+  size_t BytesLeft() const { return in_.size() - std::min(byte_, in_.size()); }
+  size_t Byte() const { return byte_; }
   uint32_t Get(int Count) {
     if (in_.size() * 8 - (byte_ * 8 + bit_) < static_cast<size_t>(Count)) Truncated();
     uint32_t v = 0;
@@ -151,18 +156,96 @@ void PutU16(uint8_t* P, uint16_t V) {
   P[1] = static_cast<uint8_t>(V >> 8);
 }
 
-// Counts the facets the records make before any is built.
-void RefuseBomb(std::span<const uint8_t> Records, size_t FileSize) {
-  uint64_t facets = 0;
-  z3records::TRecord r;
-  for (size_t pos = 0; pos < Records.size();) {
-    z3records::Read(Records, pos, r);
-    if (r.Code != z3Ignore && r.Code != z3Remove && r.Code != z3StartRecord) ++facets;
+// The next code of the stream into R; false for the codes that carry
+// nothing (Ended tells whether that was the end code, which every writer
+// puts last).
+bool ReadCode(TCodeReader& in, z3records::TRecord& r, bool& ended) {
+  auto count = [&in](uint32_t Code, const uint32_t(&Codes)[3]) {
+    if (Code == Codes[0]) return in.GetSigned(6);
+    if (Code == Codes[1]) return in.GetSigned(8);
+    return static_cast<int32_t>(z3records::GetU32(in.Aligned4()));
+  };
+  ended = false;
+  r = z3records::TRecord{};
+  const uint32_t two = in.Get(2);
+  if (two == 0) {
+    r.Code = z3NewVertex;
+    const uint32_t width = in.Get(3);
+    if (width == 7) {
+      r.Width = kZ3FloatWidth;
+      for (int i = 0; i < 3; ++i) r.F[i] = z3records::GetF32(in.Aligned4());
+    } else {
+      r.Width = kWidthOfCode[width];
+      for (int32_t& k : r.K) k = in.GetSigned(r.Width);
+    }
+  } else if (two == 1) {
+    r.Code = z3Previous;
+  } else if (two == 2) {
+    r.Code = z3Next;
+  } else {
+    const uint32_t code = 48 + in.Get(4);
+    if (code == kBitsStartFacet) {
+      r.Code = z3StartFacet;
+      for (float& f : r.F) f = z3records::GetF32(in.Aligned4());
+    } else if (code == kBitsIgnore) {
+      r.Code = z3Ignore;
+    } else if (code == kBitsRemove) {
+      r.Code = z3Remove;
+    } else if (code >= kBitsNPrevious[0] && code <= kBitsNPrevious[2]) {
+      r.Code = z3NPrevious;
+      r.Count = count(code, kBitsNPrevious);
+    } else if (code >= kBitsNNext[0] && code <= kBitsNNext[2]) {
+      r.Code = z3NNext;
+      r.Count = count(code, kBitsNNext);
+    } else if (code == kBitsStartRecord) {
+      r.Code = z3StartRecord;
+      r.Accuracy = z3records::GetF32(in.Aligned4());
+    } else {
+      if (code == kBitsEnd) {
+        in.Align();
+        ended = true;
+      }
+      return false;  // 57 to 61 carry nothing
+    }
   }
-  if (facets > kMaxFacetsPerFileByte * FileSize)
-    throw EReadError("Compressed file of " + std::to_string(FileSize) + " bytes codes " + std::to_string(facets) +
-                     " facets, more than " + std::to_string(kMaxFacetsPerFileByte) +
-                     " per byte of the file: refused as damaged");
+  return true;
+}
+
+// The bit stream of a file's container, its codes counted against the
+// refusal rule as the bytes come out of the decoder: a bomb is refused
+// while it is still small, not once it has been unpacked.
+std::vector<uint8_t> UnpackCountedBits(std::span<const uint8_t> Container, size_t FileSize) {
+  // The longest code: 6 bits and three aligned singles.
+  constexpr size_t kLongestCode = 1 + 3 + 36;
+  constexpr size_t kPiece = 1 << 16;
+  TLzhufDecoder decoder = LzhContainerDecoder(Container);
+  const uint64_t limit = kMaxFacetsPerFileByte * FileSize;
+  std::vector<uint8_t> bits;
+  bits.reserve(static_cast<size_t>(std::min<uint64_t>(decoder.Length(), uint64_t{16} * kPiece)));
+  TCodeReader in(bits);
+  z3records::TRecord r;
+  bool ended = false;
+  uint64_t facets = 0, others = 0;
+  auto count = [&]() {
+    while (in.BytesLeft() > (decoder.AtEnd() ? 0 : kLongestCode)) {
+      if (!ReadCode(in, r, ended)) continue;
+      uint64_t& counter = r.Code == z3Ignore || r.Code == z3Remove || r.Code == z3StartRecord ? others : facets;
+      if (++counter <= limit) continue;
+      throw EReadError("Compressed file of " + std::to_string(FileSize) + " bytes codes more than " +
+                       std::to_string(limit) + (&counter == &facets ? " facets" : " steps without a facet") +
+                       ", the most that " + std::to_string(kMaxFacetsPerFileByte) +
+                       " per byte of the file allow, by byte " + std::to_string(in.Byte()) + " of its " +
+                       std::to_string(decoder.Length()) + "-byte code stream: refused as damaged");
+    }
+  };
+  while (!decoder.AtEnd()) {
+    const size_t had = bits.size();
+    bits.resize(had + static_cast<size_t>(std::min<uint64_t>(kPiece, decoder.Length() - decoder.Produced())));
+    bits.resize(had + decoder.Read(bits.data() + had, bits.size() - had));
+    in.Extend(bits);
+    count();
+  }
+  return bits;
 }
 
 double SecondsSince(std::chrono::steady_clock::time_point Start) {
@@ -246,58 +329,9 @@ std::vector<uint8_t> TwyCompressionComponentA::UnpackCodes(std::span<const uint8
   records.reserve(Bits.size() * 2);
   TCodeReader in(Bits);
   z3records::TRecord r;
-  auto count = [&in](uint32_t Code, const uint32_t(&Codes)[3]) {
-    if (Code == Codes[0]) return in.GetSigned(6);
-    if (Code == Codes[1]) return in.GetSigned(8);
-    return static_cast<int32_t>(z3records::GetU32(in.Aligned4()));
-  };
   bool ended = false;
-  while (!in.AtEnd()) {
-    ended = false;
-    r = z3records::TRecord{};
-    const uint32_t two = in.Get(2);
-    if (two == 0) {
-      r.Code = z3NewVertex;
-      const uint32_t width = in.Get(3);
-      if (width == 7) {
-        r.Width = kZ3FloatWidth;
-        for (int i = 0; i < 3; ++i) r.F[i] = z3records::GetF32(in.Aligned4());
-      } else {
-        r.Width = kWidthOfCode[width];
-        for (int32_t& k : r.K) k = in.GetSigned(r.Width);
-      }
-    } else if (two == 1) {
-      r.Code = z3Previous;
-    } else if (two == 2) {
-      r.Code = z3Next;
-    } else {
-      const uint32_t code = 48 + in.Get(4);
-      if (code == kBitsStartFacet) {
-        r.Code = z3StartFacet;
-        for (float& f : r.F) f = z3records::GetF32(in.Aligned4());
-      } else if (code == kBitsIgnore) {
-        r.Code = z3Ignore;
-      } else if (code == kBitsRemove) {
-        r.Code = z3Remove;
-      } else if (code >= kBitsNPrevious[0] && code <= kBitsNPrevious[2]) {
-        r.Code = z3NPrevious;
-        r.Count = count(code, kBitsNPrevious);
-      } else if (code >= kBitsNNext[0] && code <= kBitsNNext[2]) {
-        r.Code = z3NNext;
-        r.Count = count(code, kBitsNNext);
-      } else if (code == kBitsStartRecord) {
-        r.Code = z3StartRecord;
-        r.Accuracy = z3records::GetF32(in.Aligned4());
-      } else {
-        if (code == kBitsEnd) {
-          in.Align();
-          ended = true;
-        }
-        continue;  // 57 to 61 carry nothing
-      }
-    }
-    z3records::Write(records, r);
-  }
+  while (!in.AtEnd())
+    if (ReadCode(in, r, ended)) z3records::Write(records, r);
   // Every writer ends with the end code; without it the stream was cut.
   if (!ended) throw EReadError("Compressed file: the code stream ends without its end code");
   return records;
@@ -401,10 +435,9 @@ void TwyCompressionComponentA::LoadFromBytes(std::span<const uint8_t> File, TSys
     ShowMessageWide(text);
     throw EAbort(text);
   }
-  const std::vector<uint8_t> bits = LzhContainerUnpack(File.subspan(kHeaderSize));
+  const std::vector<uint8_t> bits = UnpackCountedBits(File.subspan(kHeaderSize), File.size());
   ReportProgress(20);
   const std::vector<uint8_t> records = UnpackCodes(bits);
-  RefuseBomb(records, File.size());
   ReportProgress(55);
   try {
     DecodeMesh(Model, records);

@@ -12,11 +12,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "formats/ijSysObjectPointCloudScanDataUnit.h"
 #include "formats/lyFileFormatUnit.h"
 #include "fuzz/FuzzModelCheck.h"
 #include "fuzz/FuzzSupport.h"
 #include "geometry/ScanPointHelpersUnit.h"
+#include "model/core/ijSysObjectPointCloudScanDataUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "platform/Exceptions.h"
 

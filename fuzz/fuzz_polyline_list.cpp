@@ -11,7 +11,7 @@
 
 #include "fuzz/FuzzSupport.h"
 #include "geometry/qe2DPrimitiveUnit.h"
-#include "geometry/vo2DPrimitiveUnit.h"
+#include "model/core/vo2DPrimitiveUnit.h"
 #include "platform/Exceptions.h"
 
 namespace {

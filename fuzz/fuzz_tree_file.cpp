@@ -1,11 +1,13 @@
 // Fuzz target of the feature-tree file reader: the input is read as a tree
-// file into a fresh document that knows a feature object with a parameter of
-// each stored kind and a link, and a form kind with a fixed data block.
-// Reading must add exactly the items it counts and leave a tree that can be
-// written and read again. Sources are not reloaded, so no path in the input
-// is ever opened.
+// file into a fresh document that knows every feature object kind of the
+// program (the whole library is linked in, so each kind registers itself as
+// it does in the program), with a stand-in for a form kind's record pair,
+// since the forms themselves are window code. Reading must add exactly the
+// items it counts and leave a tree that can be written and read again.
+// Sources are not reloaded, so no path in the input is ever opened.
 
 #include <cstdint>
+#include <cstdio>
 #include <span>
 #include <string>
 #include <vector>
@@ -15,7 +17,6 @@
 #include "features/wySaveqvmFileUnit.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "platform/Exceptions.h"
-#include "scanproc/features/OPointQualityFeatureUnit.h"
 #include "tests/features/TreeFileFixtures.h"
 
 namespace {
@@ -24,12 +25,22 @@ void Check(bool condition) {
   if (!condition) __builtin_trap();
 }
 
+// The feature object kinds of the non-window folders; fewer means that the
+// link dropped their self-registration.
+constexpr int32_t kLeastObjectKinds = 40;
+
 bool Setup() {
   QuietMessages();
-  tree_file_test::RegisterStandIns(nullptr);
-  // The legacy point-quality record's reader, which nothing else here
-  // would link in.
-  RegisterPointQualityFeature();
+  RegisterDocumentFeatureClasses();
+  tree_file_test::RegisterReduceStandIn(nullptr);
+  // A link that left the kinds out would fuzz a reader that knows none.
+  int32_t kinds = 0;
+  for (int32_t k = 1; k < kAssyFeatureCount; ++k) {
+    const auto kind = static_cast<TAssyFeature>(k);
+    if (IsFeatureObjectKind(kind) && IsFeatureClassRegistered(FeatureClassName(kind))) ++kinds;
+  }
+  std::fprintf(stderr, "fuzz_tree_file: %d feature object kinds\n", kinds);
+  Check(kinds >= kLeastObjectKinds);
   return true;
 }
 

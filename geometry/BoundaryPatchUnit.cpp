@@ -4,13 +4,13 @@
 #include <memory>
 #include <vector>
 
-#include "geometry/kuMeshCleanUpUnit.h"
 #include "geometry/niUtilUnit.h"
 #include "geometry/qe2DGridUnit.h"
-#include "meshops/MeshCheckUnit.h"
 #include "model/core/SysMeshWalk.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSplines.h"
+#include "model/operations/MeshCheckService.h"
+#include "model/operations/kuMeshCleanUpUnit.h"
 #include "model/operations/puFacetCutComponentA.h"
 #include "platform/Exceptions.h"
 
@@ -191,7 +191,7 @@ void QuickCleanMesh(TSysModel* Model, bool RepairFans, bool CollapseEdges) {
   RemoveSliverFacets(Model, /*CountOnly=*/false, /*ContinueAfterFirst=*/true, 0.001f, found, removed,
                      /*SelectedOnly=*/false, 180);
   for (TSysFacet* f : Model->Facets) f->Flags = 0;
-  CheckInvalidBoundaryEdges(Model, /*Remove=*/true, /*Colour=*/false);
+  MeshCheckService().CheckInvalidBoundaryEdges(Model, /*Remove=*/true, /*Colour=*/false);
   if (RepairFans) KeepLargestVertexFans(Model, /*CountOnly=*/false, found, removed);
   ClearFlags(*Model);
   Model->FreeVertexFacetLinks();

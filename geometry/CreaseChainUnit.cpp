@@ -6,12 +6,12 @@
 #include <numbers>
 
 #include "foundation/math/wyLineUnit.h"
-#include "geometry/kuMeshCleanUpUnit.h"
 #include "geometry/kuUtilUnit.h"
 #include "model/core/SysLinksGuard.h"
 #include "model/core/SysMeshWalk.h"
 #include "model/core/SysScratch.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "model/operations/kuMeshCleanUpUnit.h"
 #include "model/search/SysSearchCubes.h"
 #include "model/search/wySearchUnit.h"
 

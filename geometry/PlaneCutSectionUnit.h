@@ -11,6 +11,7 @@
 #include <string>
 
 #include "foundation/math/wyMath3DUnit.h"
+#include "model/core/PlaneCutSectionUnitLoops.h"
 
 class TSysBoundaryList;
 class TSysEdgeVertexPtrList;
@@ -57,21 +58,6 @@ TSysEdgeVertexPtrList* NearestBoundaryToPoint(const TSysModel* Model, const TVec
 // The other loop whose centroid lies nearest to Loop's (the first of equal
 // ones); nil when there is none.
 TSysEdgeVertexPtrList* NearestOtherBoundary(const TSysModel* Model, const TSysEdgeVertexPtrList* Loop);
-// Recomputes the model's loops (building its links) and gives the point of
-// any loop nearest to P, on its vertices or sides (sides shorter than 1e-4
-// left out); Q is P itself when the model has no loop.
-void ClosestPointOnBoundaries(TSysModel* Model, const TVector3f& P, TVector3f& Q);
-inline void ClosestBoundaryPoint(TSysModel* Model, const TVector3f& P, TVector3f& Q) {
-  ClosestPointOnBoundaries(Model, P, Q);
-}
-// The distance from V to the nearest point of the loops' vertices and
-// sides. Raises "No boundary pressent." when no loop has a node.
-float DistanceToBoundaries(const TSysVertex* V, const TSysBoundaryList& Loops);
-inline float DistanceToBoundaryList(const TSysVertex* V, const TSysBoundaryList& Loops) {
-  return DistanceToBoundaries(V, Loops);
-}
-// (P - A) . (B - A) > 0 and (P - B) . (A - B) > 0.
-bool PointProjectsInsideSegment(const TVector3f& P, const TVector3f& A, const TVector3f& B);
 // Node to next node once along the loop, the closing side of a ring
 // included.
 float BoundaryLoopLength(const TSysEdgeVertexPtrList& Loop);

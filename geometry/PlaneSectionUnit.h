@@ -74,10 +74,6 @@ bool RayHitsModel(const TVector3f& P, const TVector3f& D, TSysModel* Model);
 // nil when none.
 TSysFacet* NearestFacetAlongRay(TSysFacetList& Facets, const TVector3f& P, const TVector3f& D, uint8_t Flags);
 
-// Where the line P + t D (D a unit vector) meets the sphere about C, the
-// crossing nearer to P; (-1000, -1000, -1000) when it misses.
-void LineSphereIntersection(const TVector3f& P, const TVector3f& D, const TVector3f& C, TVector3f& X, float R);
-
 // Spline helpers.
 
 // The crossing of the plane with the closed spline's segments (the last

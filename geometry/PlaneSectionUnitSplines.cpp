@@ -14,19 +14,6 @@ float SqrDistance(const TVector3f& a, const TVector3f& b) { return VectorSqrDist
 
 }  // namespace
 
-void LineSphereIntersection(const TVector3f& P, const TVector3f& D, const TVector3f& C, TVector3f& X, float R) {
-  X = {-1000, -1000, -1000};
-  const TVector3d p = Vector3fTo3d(P), d = Vector3fTo3d(D), e = VectorSub3d(p, Vector3fTo3d(C));
-  const double l = 2 * VectorDot3d(d, e);
-  // The callers' directions are unit vectors, so |D| stands for |D|^2.
-  const double a = std::sqrt(VectorDot3d(d, d));
-  const double disc = l * l - 4 * a * (VectorDot3d(e, e) - double(R) * R);
-  if (disc < 0 || a <= 0) return;
-  const double t1 = (-l + std::sqrt(disc)) / (2 * a), t2 = (-l - std::sqrt(disc)) / (2 * a);
-  const double t = std::fabs(t1) <= std::fabs(t2) ? t1 : t2;
-  X = Vector3dTo3f(VectorAdd3d(p, VectorScale3d(d, t)));
-}
-
 float NearestClosedSplinePlaneCrossing(const TVector3f& From, const TVector3f& Q, const TVector3f& N,
                                        TSysVertex*& NewVertex, TSysVertex*& NearEnd, const TSysSpline& Spline) {
   NewVertex = nullptr;

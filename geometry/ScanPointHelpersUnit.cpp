@@ -6,9 +6,9 @@
 #include <pugixml.hpp>
 #include <vector>
 
-#include "formats/ijSysObjectPointCloudScanDataUnit.h"
 #include "geometry/kuUtilUnit.h"
 #include "model/core/SysScratch.h"
+#include "model/core/ijSysObjectPointCloudScanDataUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/niSysObjectUnit.h"
 #include "model/curves/VeDataPermUnit.h"

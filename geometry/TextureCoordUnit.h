@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "foundation/math/wyMath3DTypes.h"
+#include "model/core/TextureCoordUnitPoints.h"
 
 class TGauge;
 class TSysFacet;
@@ -34,15 +35,6 @@ void SetVertexTextureCoord(TSysVertex* Vertex, const TVector2f& UV);
 // Target's vertices (with OnlyMissing only the corners of facets without
 // coordinates) take the coordinate of the nearest point of Source.
 void TransferTextureCoordinates(TSysModel& Source, TSysModel& Target, bool OnlyMissing);
-
-// The coordinate at P, a point on or near the facet: the facet is turned
-// flat into the xy plane and the corners' coordinates are interpolated at
-// P's place there. (0, 0) for a facet without texture coordinates.
-void TextureCoordAtPoint(const TSysFacet* Facet, const TVector3f& P, TVector2f& UV);
-// Barycentric interpolation of T0..T2 at Q in the triangle K0 K1 K2; for a
-// triangle without area, along K0-K1 (T0 when that is a point too).
-TVector2f InterpolateInTriangle2D(const TVector2f& K0, const TVector2f& K1, const TVector2f& K2, const TVector2f& T0,
-                                  const TVector2f& T1, const TVector2f& T2, const TVector2f& Q);
 
 // Undoes the shading of a photograph lit from LightDirection in the model's
 // first (RGBA) texture: each covered texel is divided by the cosine between

@@ -3,9 +3,9 @@
 #include "foundation/math/lyLaPackUnit.h"
 #include "foundation/math/lyMatrixUnit.h"
 #include "geometry/ijPointReductionUnit.h"
-#include "geometry/ijUtilUnit.h"
 #include "geometry/lyPCAUnit.h"
 #include "geometry/qePrincipalAxesUnit.h"
+#include "model/core/ijUtilUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "platform/MessageSink.h"
 

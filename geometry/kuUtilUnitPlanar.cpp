@@ -30,17 +30,6 @@ void MidPoint(const TVector3f& A, const TVector3f& B, TVector3f& M) { M = Vector
 
 void MidPoint2D(const TVector2f& A, const TVector2f& B, TVector2f& M) { M = {(A.X + B.X) * 0.5f, (A.Y + B.Y) * 0.5f}; }
 
-float PolygonSignedArea2D(std::span<const TVector2f> Points, int32_t Count) {
-  const int32_t n = UsableCount(Points, Count);
-  double s = 0;
-  for (int32_t i = 0; i < n; ++i) {
-    const TVector2f& a = Points[size_t(i)];
-    const TVector2f& b = Points[size_t((i + 1) % n)];
-    s += double(a.X) * b.Y - double(a.Y) * b.X;
-  }
-  return static_cast<float>(s / 2);
-}
-
 bool PointInPolygon2D(const TVector2f& P, std::span<const TVector2f> Points, int32_t Count) {
   const int32_t n = UsableCount(Points, Count);
   bool inside = false;

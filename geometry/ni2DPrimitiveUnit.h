@@ -9,7 +9,7 @@
 #include <string>
 
 #include "foundation/math/wyMath3DTypes.h"
-#include "geometry/vo2DPrimitiveUnit.h"
+#include "model/core/vo2DPrimitiveUnit.h"
 #include "platform/Color.h"
 
 class TPicture;

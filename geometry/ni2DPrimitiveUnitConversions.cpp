@@ -6,11 +6,11 @@
 #include "foundation/math/wyMath3DUnit.h"
 #include "geometry/ni2DPrimitiveUnit.h"
 #include "geometry/niUtilUnit.h"
-#include "geometry/qeSplineUtilUnit.h"
-#include "geometry/vo2DPrimitiveUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSketches.h"
 #include "model/core/kuSysCoreUnitSplines.h"
+#include "model/core/vo2DPrimitiveUnit.h"
+#include "model/curves/qeSplineUtilUnit.h"
 
 std::unique_ptr<TSysSpline> PolyLineToSpline(const T2DPrimitivePolyLine& PolyLine) {
   auto spline = std::make_unique<TSysSpline>();

@@ -13,6 +13,7 @@
 #include <span>
 
 #include "foundation/math/wyMath3DUnit.h"
+#include "model/core/niGeometryHelpersUnitCore.h"
 
 class TSysFacet;
 class TSysModel;
@@ -21,8 +22,6 @@ class TSysVertex;
 float SqrLength3f(const TVector3f& V);
 float SqrDistance3f(const TVector3f& A, const TVector3f& B);
 void MidPointOf(const TVector3f& A, const TVector3f& B, TVector3f& M);
-// Radians; 0 when |U| |W| <= 1e-6.
-float AngleBetween(const TVector3f& U, const TVector3f& W);
 // The angle at P between the directions to Q and to R.
 float AngleAt(const TVector3f& P, const TVector3f& Q, const TVector3f& R);
 // The distance between the lines A-B and C-D, signed by the orientation of
@@ -31,27 +30,11 @@ float LineLineDistance(const TVector3f& A, const TVector3f& B, const TVector3f& 
 // Summed in double; the origin for no points.
 TVector3f MeanOfPoints(std::span<const TVector3f> Points);
 
-// In the plane with normal N (pointing at the viewer), P moved Dist to the
-// left (right) of the direction D; P itself when D is parallel to N.
-void OffsetPointLeft(const TVector3f& P, const TVector3f& D, const TVector3f& N, float Dist, TVector3f& Q);
-void OffsetPointRight(const TVector3f& P, const TVector3f& D, const TVector3f& N, float Dist, TVector3f& Q);
-// The corner B of the polyline A, B, C offset by Dist: the mitre point of the
-// two offset sides, the plain sideways offset where the path runs straight
-// on or folds back, or where one side has no length.
-void OffsetCornerLeft(const TVector3f& A, const TVector3f& B, const TVector3f& C, const TVector3f& N, float Dist,
-                      TVector3f& Q);
-void OffsetCornerRight(const TVector3f& A, const TVector3f& B, const TVector3f& C, const TVector3f& N, float Dist,
-                       TVector3f& Q);
-
 // The midpoint M of the closest points of the lines P1 + s D1 and P2 + t D2
 // and their distance. Parallel lines: M is the midpoint of P1 and its foot on
 // line 2, Dist the distance between the lines.
 void LinesClosestMidpoint(const TVector3f& P1, const TVector3f& D1, const TVector3f& P2, const TVector3f& D2,
                           float& Dist, TVector3f& M);
-// The foot of P on the segment A-B, or its nearer end (A on a tie) when the
-// foot falls outside or the segment has no length.
-void FootPointOnSegment(const TVector3f& A, const TVector3f& B, const TVector3f& P, TVector3f& Q);
-float SegmentToPointDistance(const TVector3f& A, const TVector3f& B, const TVector3f& C);
 // 0 when the segment crosses the facet.
 float SegmentFacetDistance(const TVector3f& A, const TVector3f& B, const TSysFacet* Facet);
 // The crossing of the segments A-B and C-D in the xy-plane (z carried
@@ -81,11 +64,6 @@ bool VertexEnclosedOnFiveSides(TSysModel& Model, const TSysVertex* V);
 // RayHitsModelAhead along -x, +x, -y, +y, -z and +z, in that order: V lies
 // in a cavity closed on all six axis directions.
 bool IsVertexEnclosed(TSysModel& Model, const TSysVertex* V);
-// Clears Bit on every facet and vertex, then sets it on StartFacet and on
-// every facet reached across sides whose normal's dot product with
-// StartFacet's (CompareWithStart) or with the facet it was reached from
-// exceeds MinCos. Builds the links.
-void MarkRegionFromFacet(TSysModel& Model, TSysFacet* StartFacet, uint8_t Bit, float MinCos, bool CompareWithStart);
 // Deletes every selected facet (and vertices left without facets); builds
 // the links. True when one was deleted.
 bool DeleteSelectedFacets(TSysModel& Model);

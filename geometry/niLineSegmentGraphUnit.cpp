@@ -5,10 +5,10 @@
 #include "foundation/math/wyAngleUnit.h"
 #include "foundation/math/wyMath3DUnit.h"
 #include "geometry/niUtilUnit.h"
-#include "geometry/vo2DPrimitiveUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSketches.h"
 #include "model/core/kuSysCoreUnitSplines.h"
+#include "model/core/vo2DPrimitiveUnit.h"
 
 namespace {
 

@@ -1,51 +1,27 @@
 #pragma once
-// Locale-free number conversions for text model files and exchange formats,
-// the control-character filter of report texts, and the routines over the
-// control polygons of splines: projections of points, nearest points on a
-// spline or a list, distances to a ray and crossings with a plane; measuring
-// and walking along the polygon, chaining pieces into one, smoothing,
-// moving control points onto a model's surface or plane section; cutting by
-// planes and closed outlines with the xy polygon tests; resampling, joining,
-// splitting, sideways offsets, thinning, scaling and mirroring.
+// The routines over the control polygons of splines (with the locale-free
+// number conversions of model/files/niUtilUnitNumbers.h and the core's own
+// spline routines of model/core/niUtilUnitSplines.h, both included here):
+// projections of points, nearest points on a spline or a list, distances to a
+// ray and crossings with a plane; measuring and walking along the polygon,
+// chaining pieces into one, smoothing, moving control points onto a model's
+// surface or plane section; cutting by planes and closed outlines with the xy
+// polygon tests; resampling, joining, splitting, sideways offsets, thinning,
+// scaling and mirroring.
 
 #include <functional>
 #include <string>
 #include <string_view>
 
 #include "foundation/math/wyMath3DTypes.h"
+#include "model/core/niUtilUnitSplines.h"
+#include "model/files/niUtilUnitNumbers.h"
 #include "platform/PointerList.h"
-
-// The number in Text, with "." as the decimal separator whatever the
-// locale; EConvertError ("'<Text>' is not a valid floating point value")
-// when it is no number.
-long double StrToFloat(std::string_view Text);
-// The number in Text after every "," became "." (so 1,5 and 1.5 both give
-// 1.5); EConvertError ("'<Text>' is not a valid floating point value") when
-// the result is no number, as for a text with two commas.
-long double StrToFloatCommaAsDot(std::string_view Text);
-// The same with every upper-case "D" read as the exponent letter "E", as IGES
-// writes reals (1.5D+02 gives 150); a lower-case "d" stays and is refused.
-long double IGESStrToFloat(std::string_view Text);
-
-// A copy of the text without the characters whose code is below 32 (tabs,
-// line breaks ...). UTF-8 keeps every other character whole.
-std::string StripControlChars(std::string_view Text);
 
 class TSysSpline;
 class TSysSplineList;
 class TSysModel;
 class TSysVertex;
-
-// Appends Source's control points to Target in order: with Move the vertex
-// objects themselves change chains (Source ends empty), otherwise Target gets
-// new points at their positions.
-void AppendSplineVertices(TSysSpline& Target, TSysSpline& Source, bool Move);
-// Every control point multiplied by F (about the origin). The curve models
-// are dropped: a tube of the old size would be drawn otherwise.
-void ScaleSpline(TSysSpline& Spline, float F);
-void ScaleSplines(TSysSplineList& List, float F);
-// Every vertex and spline control point multiplied by F; normals untouched.
-void ScaleModelBy(TSysModel& Model, float F);
 
 // ---------------------------------------------------------------------------
 // Projections (niUtilUnitSplineQueries.cpp)
@@ -135,9 +111,6 @@ void FreePointList(TList* List);
 // ---------------------------------------------------------------------------
 // Measuring and walking (niUtilUnitSplineWalk.cpp)
 
-// The control polygon's length, with the closing segment of a closed
-// spline; 0 for fewer than two points.
-float SplineLength(const TSysSpline& Spline);
 // The open chain's length from the first point up to V; the whole open
 // chain's when V is not a control point.
 float SplineLengthToVertex(const TSysSpline& Spline, const TSysVertex* V);

@@ -10,9 +10,9 @@
 #include "foundation/containers/CustomObjectList.h"
 #include "foundation/math/wyMath3DUnit.h"
 #include "geometry/niUtilUnit.h"
-#include "geometry/vo2DPrimitiveUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSplines.h"
+#include "model/core/vo2DPrimitiveUnit.h"
 #include "model/search/SysSearchCubes.h"
 
 namespace {

@@ -8,9 +8,9 @@
 
 #include "foundation/math/wyMath3DUnit.h"
 #include "geometry/niUtilUnit.h"
-#include "geometry/puFacetIntersectUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSplines.h"
+#include "model/search/puFacetIntersectUnit.h"
 
 WB_REGISTER_CLASS(TniUserControlledPoint);
 

@@ -9,10 +9,10 @@
 #include "geometry/PlaneCutSectionUnit.h"
 #include "geometry/PlaneSectionUnit.h"
 #include "geometry/niUtilUnit.h"
-#include "geometry/qeModelSizeUnit.h"
 #include "geometry/voSliceUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSplines.h"
+#include "model/core/qeModelSizeUnit.h"
 #include "platform/Gauge.h"
 
 void MirrorModelX(TSysModel& Model) {

@@ -6,9 +6,9 @@
 
 #include "foundation/math/wyMath3DUnit.h"
 #include "geometry/niUtilUnit.h"
-#include "geometry/puFacetIntersectUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSplines.h"
+#include "model/search/puFacetIntersectUnit.h"
 #include "model/search/puUtilUnit.h"
 
 void ProjectPointOnSegment(const TVector3f& A, const TVector3f& B, const TVector3f& P, TVector3f& Q) {

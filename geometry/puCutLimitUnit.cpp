@@ -3,8 +3,8 @@
 #include <unordered_set>
 #include <vector>
 
-#include "meshops/puCollisionBaseComponentA.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "model/core/puCollisionBaseComponentARecords.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "foundation/util/StringUtils.h"
-#include "geometry/vo2DPrimitiveUnit.h"
+#include "model/core/vo2DPrimitiveUnit.h"
 #include "platform/Exceptions.h"
 #include "platform/NumberText.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 // The symmetric eigen solver of the geometry toolbox and the small fits on
 // it: principal axes of a point list, the best-fit plane normal and the main
-// axis of a vertex list with its extreme points, and the frames built from
-// three axes and an origin.
+// axis of a vertex list with its extreme points; the frames built from three
+// axes and an origin come from model/core/qePrincipalAxesUnitFrames.h.
 //
 // The solver works in the 1-based layout it was written for: the matrix in
 // rows and columns 1..N of a 4 x 4 (row and column 0 unused), eigenvalues in
@@ -13,6 +13,7 @@
 #include <span>
 
 #include "foundation/math/wyMath3DUnit.h"
+#include "model/core/qePrincipalAxesUnitFrames.h"
 #include "platform/PointerList.h"
 
 class TSysVertexCoreList;
@@ -45,11 +46,3 @@ void AxisExtentsOfVertices(const TSysVertexCoreList& List, TVector3f& Top, TVect
 // The centre and the least-spread axis of every control point of a spline
 // list; nothing for a nil or empty list or a first spline without points.
 void SplineListPlaneNormal(TSysSplineList* Splines, TVector3f& Centre, TVector3f& Normal);
-
-// LocalToWorld has the normalised axes as its first three columns and Origin
-// as its fourth, so it maps local (x, y, z) to Origin + x X + y Y + z Z;
-// WorldToLocal is its inverse.
-void FrameMatricesFromNormalizedAxes(const TVector3f& AxisX, const TVector3f& AxisY, const TVector3f& AxisZ,
-                                     const TVector3f& Origin, TMatrix4x4f& LocalToWorld, TMatrix4x4f& WorldToLocal);
-void MatrixFromNormalizedAxes(const TVector3f& AxisX, const TVector3f& AxisY, const TVector3f& AxisZ,
-                              const TVector3f& Origin, TMatrix4x4f& M);

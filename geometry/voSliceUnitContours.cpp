@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "geometry/ijUtilUnit.h"
 #include "geometry/voSliceUnit.h"
+#include "model/core/ijUtilUnit.h"
 #include "model/curves/voUtilPrivate.h"
 #include "platform/PointerList.h"
 

@@ -1,11 +1,11 @@
 #include "meshops/ComponentWrapperUnit.h"
 
-#include "geometry/kuMeshCleanUpUnit.h"
 #include "meshops/MeshCheckUnit.h"
 #include "meshops/ijEdgeSwapComponentA.h"
 #include "meshops/kuRefineComponentA.h"
 #include "meshops/puFastDecimateComponentA.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "model/operations/kuMeshCleanUpUnit.h"
 #include "model/selection/voSelectionComponentA.h"
 
 void CleanUpModel(TSysModel* Model) {

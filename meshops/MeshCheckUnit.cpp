@@ -6,12 +6,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "geometry/MeshCleanUpSupport.h"
-#include "geometry/kuMeshCleanUpUnit.h"
 #include "geometry/kuUtilUnit.h"
 #include "meshops/MeshCheckRun.h"
 #include "model/core/SysMeshWalk.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "model/operations/MeshCleanUpSupport.h"
+#include "model/operations/kuMeshCleanUpUnit.h"
 
 namespace meshcheck {
 
@@ -74,37 +74,6 @@ TSysFacet* FindOtherEdgeFacet(const TSysVertex* V, const TSysVertex* P, const TS
   for (TSysFacet* f : FacetsOf(V))
     if (f->HasVertex(P) && !f->HasVertex(Q)) return f;
   return nullptr;
-}
-
-namespace {
-
-template <class V>
-bool PointOnSegmentTolOf(const V& P, const V& A, const V& B, double Tol) {
-  // Along an axis on which the segment barely extends the parameter means
-  // nothing; the point must then stay within the segment's reach there.
-  double t[3];
-  int32_t along = 0;
-  for (int k = 0; k < 3; ++k) {
-    const double d = double(B[k]) - A[k], p = double(P[k]) - A[k];
-    if (std::fabs(d) > Tol)
-      t[along++] = p / d;
-    else if (std::fabs(p) > std::fabs(d) + Tol)
-      return false;
-  }
-  for (int i = 0; i < along; ++i)
-    for (int j = i + 1; j < along; ++j)
-      if (std::fabs(t[i] - t[j]) >= Tol) return false;
-  return along == 0 || (-Tol < t[0] && t[0] < 1 + Tol);
-}
-
-}  // namespace
-
-bool PointOnSegmentTol(const TVector3f& P, const TVector3f& A, const TVector3f& B, float Tol) {
-  return PointOnSegmentTolOf(P, A, B, Tol);
-}
-
-bool PointOnSegmentTol(const TVector3d& P, const TVector3d& A, const TVector3d& B, double Tol) {
-  return PointOnSegmentTolOf(P, A, B, Tol);
 }
 
 bool CanMoveVertexAlongFeatures(TSysVertex* V, TSysVertex* Target, float LineCos, float CreaseCos) {

@@ -16,6 +16,7 @@
 #include <cstdint>
 
 #include "foundation/math/wyMath3DUnit.h"
+#include "model/operations/MeshCheckService.h"
 
 class TSysEdgeVertexPtrList;
 class TSysFacet;
@@ -35,16 +36,8 @@ constexpr uint32_t kCheckColourSuperfluous = 0x800080;
 // else is clamped to [0, 1].
 float ClampUnitParam(float Value, float Default);
 
-// The thresholds of the sliver check, each through ClampUnitParam: LineParam
-// and CreaseParam (default 0.99) become cosines by (x - 0.5) * 2, Ratio
-// (default 0.3) is the highest triangle quality that counts as a sliver.
-// Only facets whose flags share a bit with Filter are examined (0: all).
-struct TSliverParams {
-  uint8_t Filter = 0;
-  float LineParam = -1;
-  float CreaseParam = -1;
-  float Ratio = -1;
-};
+// The thresholds of the sliver check (TSliverParams) are declared with the
+// checks the core asks for (model/operations/MeshCheckService.h).
 
 // Pairs of facets over the same three vertices. Removing keeps one facet of
 // a pair that is wound alike and deletes both of a pair wound oppositely (a
@@ -106,10 +99,3 @@ bool SamePosition(const TVector3f& A, const TVector3f& B);
 // The first facet of V that has P but not Q as a corner: across the edge V-P
 // from the facet holding Q. Nil when none.
 TSysFacet* FindOtherEdgeFacet(const TSysVertex* V, const TSysVertex* P, const TSysVertex* Q);
-// Whether P lies on the segment A-B within Tol: the parameters of P along
-// the axes on which the segment extends agree within Tol and lie in
-// (-Tol, 1 + Tol); on the other axes P stays within Tol of the segment.
-bool PointOnSegmentTol(const TVector3f& P, const TVector3f& A, const TVector3f& B, float Tol);
-// The same for points kept in double precision, with a tolerance below what
-// singles can resolve.
-bool PointOnSegmentTol(const TVector3d& P, const TVector3d& A, const TVector3d& B, double Tol);

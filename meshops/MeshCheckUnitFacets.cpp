@@ -5,13 +5,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "geometry/kuMeshCleanUpUnit.h"
 #include "geometry/kuUtilUnit.h"
 #include "meshops/MeshCheckRun.h"
 #include "meshops/MeshCheckUnit.h"
 #include "model/core/SysCreaseAngle.h"
 #include "model/core/SysMeshWalk.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "model/operations/kuMeshCleanUpUnit.h"
 #include "platform/MessageSink.h"
 
 namespace meshcheck {

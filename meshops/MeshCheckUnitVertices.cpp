@@ -4,14 +4,14 @@
 #include <algorithm>
 #include <cmath>
 
-#include "geometry/MeshCleanUpSupport.h"
-#include "geometry/kuMeshCleanUpUnit.h"
 #include "geometry/kuUtilUnit.h"
 #include "meshops/MeshCheckRun.h"
 #include "meshops/MeshCheckUnit.h"
 #include "model/core/SysCreaseAngle.h"
 #include "model/core/SysMeshWalk.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "model/operations/MeshCleanUpSupport.h"
+#include "model/operations/kuMeshCleanUpUnit.h"
 
 using namespace meshcheck;
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "geometry/kuMeshCleanUpUnit.h"
 #include "geometry/kuUtilUnit.h"
 #include "model/core/SysMeshWalk.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "model/operations/kuMeshCleanUpUnit.h"
 
 TSysFacet* FacetAtPosition(const TSysVertex* V, int32_t Pos) {
   const TSysFacetLinkRange from{FacetsOf(V).List, Pos};

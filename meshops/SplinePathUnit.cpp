@@ -7,7 +7,6 @@
 #include <unordered_set>
 #include <vector>
 
-#include "geometry/MeshCleanUpSupport.h"
 #include "geometry/kuUtilUnit.h"
 #include "geometry/niUtilUnit.h"
 #include "meshops/ImageFileUnit.h"
@@ -15,6 +14,7 @@
 #include "model/core/SysScratch.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSplines.h"
+#include "model/operations/MeshCleanUpSupport.h"
 #include "model/search/SysSearchCubes.h"
 
 namespace {

@@ -8,12 +8,12 @@
 
 #include "foundation/math/ColorScaleUnit.h"
 #include "geometry/ijPointReductionUnit.h"
-#include "geometry/ijUtilUnit.h"
 #include "geometry/kuUtilUnit.h"
 #include "geometry/lyPCAUnit.h"
 #include "model/core/SysLinksGuard.h"
 #include "model/core/SysMeshWalk.h"
 #include "model/core/ibObjectTransform.h"
+#include "model/core/ijUtilUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/search/wySearchUnit.h"
 #include "platform/MessageSink.h"

@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "foundation/containers/BinaryHeap.h"
-#include "geometry/kuMeshCleanUpUnit.h"
 #include "geometry/kuUtilUnit.h"
 #include "meshops/MeshWorkScratch.h"
 #include "meshops/ModelTailUnit.h"
 #include "model/core/SysMeshWalk.h"
 #include "model/core/ibSysTexture.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "model/operations/kuMeshCleanUpUnit.h"
 
 WB_REGISTER_CLASS(TijEdgeSwapComponentA);
 

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "foundation/math/lyLaPackUnit.h"
-#include "geometry/MeshCleanUpSupport.h"
 #include "geometry/kuUtilUnit.h"
 #include "model/core/SysMeshWalk.h"
 #include "model/core/SysScratch.h"
+#include "model/operations/MeshCleanUpSupport.h"
 
 namespace ijMeshCurvatureUnit {
 

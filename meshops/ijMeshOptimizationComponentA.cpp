@@ -7,9 +7,9 @@
 #include "foundation/math/ColorScaleUnit.h"
 #include "foundation/math/ijIterativeSparseLeastSquaresUnit.h"
 #include "foundation/math/kuImplicitFuncsUnit.h"
-#include "geometry/MeshCleanUpSupport.h"
 #include "geometry/kuUtilUnit.h"
 #include "model/core/SysMeshWalk.h"
+#include "model/operations/MeshCleanUpSupport.h"
 #include "platform/Gauge.h"
 
 WB_REGISTER_CLASS(TijMeshOptimizationComponentA);

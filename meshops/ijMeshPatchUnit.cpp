@@ -5,10 +5,10 @@
 #include <cmath>
 #include <limits>
 
-#include "geometry/MeshCleanUpSupport.h"
-#include "geometry/puFacetIntersectUnit.h"
 #include "geometry/qeUtilUnit.h"
 #include "model/core/SysMeshWalk.h"
+#include "model/operations/MeshCleanUpSupport.h"
+#include "model/search/puFacetIntersectUnit.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

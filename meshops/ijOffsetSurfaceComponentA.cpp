@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "foundation/math/wyMath3DUnit.h"
-#include "geometry/kuMeshCleanUpUnit.h"
 #include "geometry/kuUtilUnit.h"
 #include "meshops/ComponentWrapperUnit.h"
 #include "meshops/kuDecimateComponentB.h"
 #include "meshops/kuRefineComponentA.h"
 #include "model/core/SysMeshWalk.h"
 #include "model/core/SysScratch.h"
+#include "model/operations/kuMeshCleanUpUnit.h"
 #include "model/search/ijFacetSearchCubeUnit.h"
 
 WB_REGISTER_CLASS(TijOffsetSurfaceComponentA);

@@ -7,7 +7,6 @@
 
 #include "foundation/containers/MemoryUtils.h"
 #include "foundation/math/wyMath3DUnit.h"
-#include "geometry/puFacetIntersectUnit.h"
 #include "meshops/MeshWorkScratch.h"
 #include "meshops/ijEdgeSwapComponentA.h"
 #include "meshops/ymUtilUnit.h"
@@ -16,6 +15,7 @@
 #include "model/core/kuSysCoreUnit.h"
 #include "model/curves/VeDataPermUnit.h"
 #include "model/search/SysSearchCubes.h"
+#include "model/search/puFacetIntersectUnit.h"
 #include "model/search/puUtilUnit.h"
 #include "platform/Exceptions.h"
 #include "platform/Reflection.h"

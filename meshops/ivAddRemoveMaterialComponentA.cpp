@@ -7,12 +7,12 @@
 #include <numbers>
 #include <vector>
 
-#include "geometry/kuMeshCleanUpUnit.h"
 #include "meshops/MeshCheckUnit.h"
 #include "meshops/wySmoothComponentA.h"
 #include "model/core/SysLinksGuard.h"
 #include "model/core/SysMeshWalk.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "model/operations/kuMeshCleanUpUnit.h"
 
 WB_REGISTER_CLASS(TivAddRemoveMaterialComponentA);
 

@@ -6,11 +6,11 @@
 #include <sstream>
 
 #include "foundation/math/wyMath3DUnit.h"
-#include "geometry/FacetCurveSegmentUnit.h"
 #include "meshops/ShapeConstructionServices.h"
 #include "meshops/ivAddRemoveMaterialComponentA.h"
 #include "meshops/kuRefineComponentA.h"
 #include "meshops/puCollisionBaseComponentA.h"
+#include "model/core/FacetCurveSegmentUnit.h"
 #include "model/core/SysMeshWalk.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/operations/puFacetCutComponentA.h"

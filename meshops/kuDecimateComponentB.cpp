@@ -8,13 +8,13 @@
 #include <optional>
 #include <vector>
 
-#include "geometry/kuMeshCleanUpUnit.h"
 #include "geometry/kuUtilUnit.h"
 #include "meshops/VertexTypeDataUnit.h"
 #include "model/core/SysMeshWalk.h"
 #include "model/core/SysScratch.h"
 #include "model/core/ibSysTexture.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "model/operations/kuMeshCleanUpUnit.h"
 #include "platform/Exceptions.h"
 
 WB_REGISTER_CLASS(TkuDecimateComponentB);

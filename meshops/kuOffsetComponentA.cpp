@@ -7,15 +7,15 @@
 #include <unordered_set>
 #include <vector>
 
-#include "geometry/kuMeshCleanUpUnit.h"
 #include "geometry/kuUtilUnit.h"
-#include "geometry/puFacetIntersectUnit.h"
 #include "meshops/ComponentFailureMessage.h"
 #include "model/core/SysMeshWalk.h"
 #include "model/core/SysScratch.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/curves/VeDataPermUnit.h"
+#include "model/operations/kuMeshCleanUpUnit.h"
 #include "model/search/ijFacetSearchCubeUnit.h"
+#include "model/search/puFacetIntersectUnit.h"
 #include "model/search/puSearchCubeUnit.h"
 #include "model/search/puUtilUnit.h"
 

@@ -3,13 +3,13 @@
 #include <memory>
 #include <vector>
 
-#include "geometry/kuMeshCleanUpUnit.h"
 #include "geometry/kuUtilUnit.h"
 #include "meshops/ComponentFailureMessage.h"
 #include "meshops/ijClosestOffsetPointUnit.h"
 #include "model/core/SysMeshWalk.h"
 #include "model/core/SysScratch.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "model/operations/kuMeshCleanUpUnit.h"
 #include "model/search/wySearchUnit.h"
 
 WB_REGISTER_CLASS(TkuOffsetSurfaceComponentA);

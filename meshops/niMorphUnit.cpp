@@ -4,9 +4,9 @@
 #include <numbers>
 
 #include "geometry/niUtilUnit.h"
-#include "geometry/vo2DPrimitiveUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSplines.h"
+#include "model/core/vo2DPrimitiveUnit.h"
 #include "platform/Exceptions.h"
 
 namespace {

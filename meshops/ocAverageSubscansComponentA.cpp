@@ -9,12 +9,12 @@
 
 #include "foundation/math/wyLineUnit.h"
 #include "foundation/math/wyMath3DUnit.h"
-#include "geometry/puFacetIntersectUnit.h"
 #include "meshops/ijEdgeSwapComponentA.h"
 #include "model/core/SysMeshWalk.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/curves/VeDataPermUnit.h"
 #include "model/search/ijFacetSearchCubeUnit.h"
+#include "model/search/puFacetIntersectUnit.h"
 #include "platform/Exceptions.h"
 #include "platform/PointerList.h"
 

@@ -5,12 +5,12 @@
 #include <deque>
 #include <vector>
 
-#include "geometry/kuMeshCleanUpUnit.h"
 #include "geometry/kuUtilUnit.h"
 #include "geometry/pu3DUtilUnit.h"
 #include "meshops/MeshWorkScratch.h"
 #include "model/core/SysMeshWalk.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "model/operations/kuMeshCleanUpUnit.h"
 
 WB_REGISTER_CLASS(TpuFastDecimateComponentA);
 

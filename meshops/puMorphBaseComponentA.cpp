@@ -9,12 +9,12 @@
 #include "geometry/VertexEdgeDataUnit.h"
 #include "geometry/kuUtilUnit.h"
 #include "geometry/pu3DUtilUnit.h"
-#include "geometry/puFacetIntersectUnit.h"
 #include "meshops/puSelfIntersectComponentA.h"
 #include "model/core/SysMeshWalk.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSplines.h"
 #include "model/search/SysSearchCubes.h"
+#include "model/search/puFacetIntersectUnit.h"
 #include "model/search/puSearchCubeUnit.h"
 
 namespace {
@@ -27,6 +27,13 @@ std::unique_ptr<TSysVertexPointerList> CopyList(const TSysVertexPointerList* sou
 }
 
 }  // namespace
+
+// The core copies the vertex data of these kinds through their copiers,
+// registered here beside the constructors: whatever can make the data can
+// copy it.
+[[maybe_unused]] const bool gCopiersRegistered =
+    (RegisterVertexDataCopier(vdkNormalData, &CopyVertexDataAs<TvdtNormalData>),
+     RegisterVertexDataCopier(vdkMorphData, &CopyVertexDataAs<TvdtMorphData>), true);
 
 TvdtNormalData::TvdtNormalData(const TvdtNormalData& Source)
     : TVeDataPermBase(), Normal(Source.Normal), Curvature(Source.Curvature) {}

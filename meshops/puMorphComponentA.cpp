@@ -8,12 +8,12 @@
 #include "geometry/VertexEdgeDataUnit.h"
 #include "geometry/kuUtilUnit.h"
 #include "geometry/pu3DUtilUnit.h"
-#include "geometry/puFacetIntersectUnit.h"
 #include "meshops/puSelfIntersectComponentA.h"
 #include "model/core/ibSysTexture.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSplines.h"
 #include "model/search/SysSearchCubes.h"
+#include "model/search/puFacetIntersectUnit.h"
 #include "model/search/puSearchCubeUnit.h"
 #include "platform/FormatText.h"
 

@@ -1,10 +1,10 @@
 #include "meshops/puRemoveLoosFacetsComponentA.h"
 
 #include "foundation/math/wyMath3DUnit.h"
-#include "meshops/puBoundaryMarkUnit.h"
 #include "model/core/SysScratch.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/voSysCoreListsUnit.h"
+#include "model/selection/puBoundaryMarkUnit.h"
 
 namespace {
 

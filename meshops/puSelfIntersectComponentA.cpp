@@ -124,7 +124,9 @@ void TpuSelfIntersectComponentA::ChooseKeptHalves(TSysModel& Examined, std::vect
   std::map<std::pair<std::uintptr_t, std::uintptr_t>, TKeptHalves> decided;
   for (int32_t i = 0; i < Intersections->Count(); ++i) {
     TpuFacetIntersect* r = Intersections->GetItem(i);
-    const auto pair =
+    // std::minmax of two temporaries gives references to them: copy the
+    // values out before the temporaries go.
+    const std::pair<std::uintptr_t, std::uintptr_t> pair =
         std::minmax(reinterpret_cast<std::uintptr_t>(r->FacetA), reinterpret_cast<std::uintptr_t>(r->FacetB));
     auto [at, fresh] = decided.try_emplace(pair, TKeptHalves::Front);
     if (fresh) at->second = KeptHalves(cube, *r, cells);

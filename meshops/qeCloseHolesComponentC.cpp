@@ -13,7 +13,6 @@
 #include "geometry/TextureCoordUnit.h"
 #include "geometry/kuUtilUnit.h"
 #include "geometry/qePrincipalAxesUnit.h"
-#include "geometry/qeSplineUtilUnit.h"
 #include "geometry/qeUtilUnit.h"
 #include "meshops/ComponentWrapperUnit.h"
 #include "meshops/FacetTagUnit.h"
@@ -24,6 +23,7 @@
 #include "model/core/SysScratch.h"
 #include "model/core/ibSysTexture.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "model/curves/qeSplineUtilUnit.h"
 #include "model/curves/voUtilPrivate.h"
 #include "platform/Exceptions.h"
 

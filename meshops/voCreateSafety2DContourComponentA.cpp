@@ -4,9 +4,9 @@
 #include <memory>
 
 #include "foundation/math/wyMath3DUnit.h"
-#include "geometry/vo2DPrimitiveUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSketches.h"
+#include "model/core/vo2DPrimitiveUnit.h"
 
 WB_REGISTER_CLASS(TvoCreateSafety2DContourComponentA);
 

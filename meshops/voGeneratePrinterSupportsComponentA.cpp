@@ -8,7 +8,6 @@
 #include <cmath>
 #include <unordered_map>
 
-#include "geometry/kuMeshCleanUpUnit.h"
 #include "geometry/niGeometryHelpersUnit.h"
 #include "meshops/MeshCheckUnit.h"
 #include "meshops/MeshWorkScratch.h"
@@ -16,6 +15,7 @@
 #include "model/core/SysMeshWalk.h"
 #include "model/core/SysScratch.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "model/operations/kuMeshCleanUpUnit.h"
 #include "model/search/SysSearchCubes.h"
 
 WB_REGISTER_CLASS(TvoGeneratePrinterSupportsComponentA);

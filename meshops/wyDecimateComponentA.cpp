@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "foundation/math/wyLineUnit.h"
-#include "geometry/kuMeshCleanUpUnit.h"
 #include "geometry/kuUtilUnit.h"
 #include "meshops/MeshWorkScratch.h"
 #include "model/core/SysCreaseAngle.h"
 #include "model/core/SysMeshWalk.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "model/operations/kuMeshCleanUpUnit.h"
 
 WB_REGISTER_CLASS(TwyDecimateComponentA);
 

@@ -4,12 +4,12 @@
 #include <cmath>
 
 #include "foundation/math/wyLineUnit.h"
-#include "geometry/kuMeshCleanUpUnit.h"
 #include "geometry/kuUtilUnit.h"
 #include "meshops/MeshStepUnit.h"
 #include "meshops/ModelTailUnit.h"
 #include "model/core/SysMeshWalk.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "model/operations/kuMeshCleanUpUnit.h"
 
 WB_REGISTER_CLASS(TwyOptimiseMeshComponentA);
 

@@ -8,12 +8,12 @@
 
 #include "foundation/math/wyLineUnit.h"
 #include "geometry/PlaneCutSectionUnit.h"
-#include "geometry/kuMeshCleanUpUnit.h"
 #include "geometry/voSliceUnit.h"
 #include "meshops/PlaneCutEdgesUnit.h"
 #include "model/core/SysMeshWalk.h"
 #include "model/core/SysScratch.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "model/operations/kuMeshCleanUpUnit.h"
 #include "platform/LinkedRegistrar.h"
 
 WB_REGISTER_CLASS(TwyPlaneCutComponentA);

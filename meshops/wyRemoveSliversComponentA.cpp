@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "geometry/kuMeshCleanUpUnit.h"
 #include "meshops/MeshStepUnit.h"
 #include "meshops/ModelTailUnit.h"
 #include "model/core/SysMeshWalk.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "model/operations/kuMeshCleanUpUnit.h"
 
 WB_REGISTER_CLASS(TwyRemoveSliversComponentA);
 

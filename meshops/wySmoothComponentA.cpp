@@ -2,12 +2,12 @@
 
 #include <vector>
 
-#include "geometry/kuMeshCleanUpUnit.h"
 #include "geometry/kuUtilUnit.h"
 #include "meshops/ModelTailUnit.h"
 #include "model/core/SysMeshWalk.h"
 #include "model/core/SysScratch.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "model/operations/kuMeshCleanUpUnit.h"
 
 WB_REGISTER_CLASS(TwySmoothComponentA);
 

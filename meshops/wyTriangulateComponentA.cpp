@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "geometry/kuMeshCleanUpUnit.h"
 #include "meshops/triTriangulationUnit.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "model/operations/kuMeshCleanUpUnit.h"
 #include "platform/Exceptions.h"
 #include "platform/FormatText.h"
 #include "platform/MessageSink.h"

@@ -21,7 +21,7 @@ extern "C" {
 // Copies the vertices of a list into the library model, following the links
 // from First around the ring (or to the end of a plain list).
 void zeVarOdi_Syscore_ReadVertices_(TSysVertex* First);
-// See native/zeVarOdiHandshake.h. 0 when the sizes and test values agree
+// See model/operations/zeVarOdiHandshake.h. 0 when the sizes and test values agree
 // (the answer values are then written).
 int32_t zeVarOdi_Syscore_Handshake_(TSysVertex* Vertex, TSysFacet* Facet, int32_t Version, int32_t IntegerSize,
                                     int32_t SingleSize, int32_t DoubleSize, int32_t PointerSize);

@@ -4,7 +4,9 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <utility>
 
 #include "platform/Exceptions.h"
 
@@ -326,38 +328,74 @@ std::vector<uint8_t> LzhufEncode(std::span<const uint8_t> Data) {
   return out;
 }
 
-std::vector<uint8_t> LzhufDecode(std::span<const uint8_t> Coded, uint64_t Length) {
-  if (Length > kMaxBytesPerCodedByte * Coded.size() + kMaxMatch)
-    throw EReadError("LZHUF data of " + std::to_string(Coded.size()) + " bytes cannot hold " + std::to_string(Length) +
-                     " bytes");
-  std::vector<uint8_t> out;
-  out.reserve(static_cast<size_t>(Length));
-  std::array<uint8_t, kRingSize> ring;
-  std::memset(ring.data(), ' ', kSpaceFill);
-  std::memset(ring.data() + kSpaceFill, 0, kRingSize - kSpaceFill);
-  int r = kSpaceFill;
-  TBitReader bits(Coded);
-  THuffmanTree tree;
-  while (out.size() < Length) {
-    const int c = DecodeSymbol(tree, bits);
-    if (c < 256) {
-      out.push_back(static_cast<uint8_t>(c));
-      ring[static_cast<size_t>(r)] = static_cast<uint8_t>(c);
-      r = (r + 1) & (kRingSize - 1);
-    } else {
-      const int from = (r - DecodePosition(bits) - 1) & (kRingSize - 1);
-      const int count = c - 255 + kThreshold;
-      for (int k = 0; k < count && out.size() < Length; ++k) {
-        const uint8_t b = ring[static_cast<size_t>((from + k) & (kRingSize - 1))];
-        out.push_back(b);
-        ring[static_cast<size_t>(r)] = b;
-        r = (r + 1) & (kRingSize - 1);
-      }
-    }
-    if (bits.Exhausted())
-      throw EReadError("LZHUF data ends after " + std::to_string(out.size()) + " of " + std::to_string(Length) +
-                       " bytes");
+struct TLzhufDecoder::TState {
+  TState(std::span<const uint8_t> coded, uint64_t length) : Bits(coded), Length(length) {
+    std::memset(Ring.data(), ' ', kSpaceFill);
+    std::memset(Ring.data() + kSpaceFill, 0, kRingSize - kSpaceFill);
   }
+  TBitReader Bits;
+  THuffmanTree Tree;
+  std::array<uint8_t, kRingSize> Ring;
+  int R = kSpaceFill;
+  uint64_t Length;
+  uint64_t Produced = 0;
+  // The part of a match not yet given out.
+  int MatchFrom = 0;
+  int MatchLeft = 0;
+};
+
+TLzhufDecoder::TLzhufDecoder(std::span<const uint8_t> Coded, uint64_t Length, std::string FailureText)
+    : failureText_(std::move(FailureText)) {
+  if (Length > kMaxBytesPerCodedByte * Coded.size() + kMaxMatch)
+    Fail("LZHUF data of " + std::to_string(Coded.size()) + " bytes cannot hold " + std::to_string(Length) + " bytes");
+  state_ = std::make_unique<TState>(Coded, Length);
+}
+
+TLzhufDecoder::~TLzhufDecoder() = default;
+TLzhufDecoder::TLzhufDecoder(TLzhufDecoder&&) noexcept = default;
+
+uint64_t TLzhufDecoder::Length() const { return state_->Length; }
+uint64_t TLzhufDecoder::Produced() const { return state_->Produced; }
+bool TLzhufDecoder::AtEnd() const { return state_->Produced >= state_->Length; }
+
+size_t TLzhufDecoder::Read(uint8_t* Buffer, size_t Count) {
+  TState& s = *state_;
+  size_t n = 0;
+  while (n < Count && s.Produced < s.Length) {
+    if (s.MatchLeft > 0) {
+      const uint8_t b = s.Ring[static_cast<size_t>(s.MatchFrom)];
+      s.MatchFrom = (s.MatchFrom + 1) & (kRingSize - 1);
+      --s.MatchLeft;
+      s.Ring[static_cast<size_t>(s.R)] = b;
+      s.R = (s.R + 1) & (kRingSize - 1);
+      Buffer[n++] = b;
+      ++s.Produced;
+      continue;
+    }
+    const int c = DecodeSymbol(s.Tree, s.Bits);
+    if (c < 256) {
+      s.Ring[static_cast<size_t>(s.R)] = static_cast<uint8_t>(c);
+      s.R = (s.R + 1) & (kRingSize - 1);
+      Buffer[n++] = static_cast<uint8_t>(c);
+      ++s.Produced;
+    } else {
+      s.MatchFrom = (s.R - DecodePosition(s.Bits) - 1) & (kRingSize - 1);
+      s.MatchLeft = c - 255 + kThreshold;
+    }
+    if (s.Bits.Exhausted())
+      Fail("LZHUF data ends after " + std::to_string(s.Produced) + " of " + std::to_string(s.Length) + " bytes");
+  }
+  return n;
+}
+
+void TLzhufDecoder::Fail(const std::string& Text) const {
+  throw EReadError(failureText_.empty() ? Text : failureText_);
+}
+
+std::vector<uint8_t> LzhufDecode(std::span<const uint8_t> Coded, uint64_t Length) {
+  TLzhufDecoder decoder(Coded, Length);
+  std::vector<uint8_t> out(static_cast<size_t>(Length));
+  if (!out.empty()) decoder.Read(out.data(), out.size());
   return out;
 }
 
@@ -370,13 +408,16 @@ std::vector<uint8_t> LzhContainerPack(std::span<const uint8_t> Data) {
   return out;
 }
 
-std::vector<uint8_t> LzhContainerUnpack(std::span<const uint8_t> Container) {
+TLzhufDecoder LzhContainerDecoder(std::span<const uint8_t> Container) {
   if (Container.size() < 8 || GetU32(Container.data()) != kLzhContainerId)
     throw EReadError("Lzrw1 decompression : input stream contains no valid header !");
-  const uint32_t length = GetU32(Container.data() + 4);
-  try {
-    return LzhufDecode(Container.subspan(8), length);
-  } catch (const EReadError&) {
-    throw EReadError("Lzrw1 (LZH decompression) : Original and compressed sizes do not match !");
-  }
+  return TLzhufDecoder(Container.subspan(8), GetU32(Container.data() + 4),
+                       "Lzrw1 (LZH decompression) : Original and compressed sizes do not match !");
+}
+
+std::vector<uint8_t> LzhContainerUnpack(std::span<const uint8_t> Container) {
+  TLzhufDecoder decoder = LzhContainerDecoder(Container);
+  std::vector<uint8_t> out(static_cast<size_t>(decoder.Length()));
+  if (!out.empty()) decoder.Read(out.data(), out.size());
+  return out;
 }

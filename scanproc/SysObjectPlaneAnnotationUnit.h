@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "model/core/qeSysObjectAnnotationUnit.h"
+#include "geometry/qeSysObjectAnnotationUnit.h"
 
 class TpuBoundBox3f;
 class TwyOpenGLWindowComponentA;

@@ -9,7 +9,6 @@
 
 #include "foundation/math/wyMath3DUnit.h"
 #include "geometry/ScanPointHelpersUnit.h"
-#include "geometry/kuMeshCleanUpUnit.h"
 #include "geometry/kuUtilUnit.h"
 #include "meshops/ijMeshCurvatureUnit.h"
 #include "meshops/wyTriangulateComponentA.h"
@@ -17,6 +16,7 @@
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSplines.h"
 #include "model/curves/VeDataPermUnit.h"
+#include "model/operations/kuMeshCleanUpUnit.h"
 #include "model/search/SysSearchCubes.h"
 #include "model/search/puUtilUnit.h"
 #include "model/search/wySearchUnit.h"

@@ -16,7 +16,7 @@
 
 #include "foundation/math/wyMath3DTypes.h"
 #include "model/operations/OperationComponentUnit.h"
-#include "scanner/calibration/ScanAxisPosition.h"
+#include "model/search/ScanAxisPosition.h"
 
 class TkuCalibrationComponentA;
 class TExtendedScanData;

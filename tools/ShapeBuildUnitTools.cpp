@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "foundation/math/wyMath3DUnit.h"
-#include "geometry/ijUtilUnit.h"
+#include "model/core/ijUtilUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "platform/CodePage.h"
 #include "platform/Exceptions.h"

@@ -7,11 +7,11 @@
 
 #include "geometry/FacetWalkUnit.h"
 #include "geometry/PlaneSectionUnit.h"
-#include "geometry/ijUtilUnit.h"
-#include "geometry/vo2DPrimitiveUnit.h"
+#include "model/core/ijUtilUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSketches.h"
 #include "model/core/kuSysCoreUnitSplines.h"
+#include "model/core/vo2DPrimitiveUnit.h"
 
 WB_REGISTER_CLASS(TecSketchFromPlaneIntersectionComponentA);
 

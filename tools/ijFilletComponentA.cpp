@@ -9,10 +9,10 @@
 
 #include "foundation/math/lyLaPackBinding.h"
 #include "geometry/PlaneSectionUnit.h"
-#include "geometry/kuMeshCleanUpUnit.h"
 #include "geometry/voSliceUnit.h"
 #include "meshops/ComponentWrapperUnit.h"
 #include "model/core/SysMeshWalk.h"
+#include "model/operations/kuMeshCleanUpUnit.h"
 #include "tools/ijFilletRun.h"
 
 WB_REGISTER_CLASS(TijFilletComponentA);

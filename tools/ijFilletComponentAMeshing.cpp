@@ -7,13 +7,13 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "geometry/FacetCurveSegmentUnit.h"
 #include "meshops/ComponentWrapperUnit.h"
 #include "meshops/ijEdgeSwapComponentA.h"
 #include "meshops/ijMeshOptimizationComponentA.h"
 #include "meshops/kuDecimateComponentB.h"
 #include "meshops/kuRefineComponentA.h"
 #include "meshops/puCollisionBaseComponentA.h"
+#include "model/core/FacetCurveSegmentUnit.h"
 #include "model/core/SysMeshWalk.h"
 #include "model/operations/puFacetCutComponentA.h"
 #include "tools/ijFilletRun.h"

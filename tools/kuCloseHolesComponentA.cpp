@@ -4,10 +4,10 @@
 #include <cmath>
 #include <unordered_set>
 
-#include "geometry/kuMeshCleanUpUnit.h"
 #include "meshops/MeshWorkScratch.h"
 #include "meshops/VertexTypeDataUnit.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "model/operations/kuMeshCleanUpUnit.h"
 #include "platform/MessageSink.h"
 
 WB_REGISTER_CLASS(TkuCloseHolesComponentA);

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "geometry/qeSplineUtilUnit.h"
+#include "model/curves/qeSplineUtilUnit.h"
 #include "tools/puExtractCenterLineComponentB.h"
 
 class TpuCenterSplineComponentA : public TpuExtractCenterLineComponentB {

@@ -5,11 +5,11 @@
 #include <memory>
 #include <vector>
 
-#include "geometry/kuMeshCleanUpUnit.h"
 #include "meshops/puCavityComponentB.h"
 #include "meshops/qeCreateSplineCylinderComponentA.h"
 #include "model/core/SysMeshWalk.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "model/operations/kuMeshCleanUpUnit.h"
 #include "model/search/puUtilUnit.h"
 #include "platform/Exceptions.h"
 #include "platform/MessageSink.h"

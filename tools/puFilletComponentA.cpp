@@ -2,12 +2,12 @@
 
 #include <vector>
 
-#include "geometry/kuMeshCleanUpUnit.h"
 #include "meshops/ComponentWrapperUnit.h"
 #include "meshops/ShapeConstructionServices.h"
 #include "meshops/ijMinCurvatureComponentA.h"
 #include "model/core/SysMeshWalk.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "model/operations/kuMeshCleanUpUnit.h"
 #include "model/search/puUtilUnit.h"
 #include "platform/Exceptions.h"
 #include "platform/LinkedRegistrar.h"

@@ -6,10 +6,10 @@
 
 #include "foundation/math/wyMath3DUnit.h"
 #include "geometry/qe2DGridUnit.h"
-#include "geometry/vo2DPrimitiveUnit.h"
 #include "meshops/kuClosePlanarHoleComponentA.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSketches.h"
+#include "model/core/vo2DPrimitiveUnit.h"
 #include "platform/Exceptions.h"
 
 WB_REGISTER_CLASS(TqeSketchExtrudeComponentA);

@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "geometry/kuMeshCleanUpUnit.h"
 #include "model/core/SysMeshWalk.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "model/operations/kuMeshCleanUpUnit.h"
 
 WB_REGISTER_CLASS(TwyConnectSelectedComponentA);
 

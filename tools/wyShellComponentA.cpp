@@ -4,11 +4,11 @@
 #include <memory>
 #include <numbers>
 
-#include "geometry/kuMeshCleanUpUnit.h"
 #include "meshops/ijEdgeSwapComponentA.h"
 #include "meshops/wyCloseHolesComponentA.h"
 #include "meshops/wyDecimateComponentA.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "model/operations/kuMeshCleanUpUnit.h"
 #include "platform/Exceptions.h"
 #include "tools/ShellWallUnit.h"
 

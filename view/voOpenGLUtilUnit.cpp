@@ -11,6 +11,7 @@
 
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "geometry/RGBAImageUnit.h"
+#include "geometry/qeSysObjectAnnotationUnit.h"
 #include "geometry/voSliceUnit.h"
 #include "model/core/ibObjectTransform.h"
 #include "model/core/ibSysTexture.h"
@@ -18,7 +19,6 @@
 #include "model/core/kuSysCoreUnitSketches.h"
 #include "model/core/kuSysCoreUnitSplines.h"
 #include "model/core/niSysObjectUnit.h"
-#include "model/core/qeSysObjectAnnotationUnit.h"
 #include "model/core/voBRDFUtilUnit.h"
 #include "model/curves/VeDataPermUnit.h"
 #include "platform/CodePage.h"

@@ -247,7 +247,11 @@ void RegisterTransformRecord() {
     TOTransformFeatureForm* form = FormOf(item);
     ReadWithFormLoading(form, [&] {
       read(record, item, context);
+      // The picks lie inside the block: the stream stays behind the record's
+      // data, where the fields left it.
+      const int64_t end = record.GetPosition();
       if (form && version >= 1 && version <= kVersion) ReadPicks(*form, record, version, context.DataOffset());
+      record.SetPosition(end);
     });
   };
   RegisterTreeFileKind(afOTransform, handler);

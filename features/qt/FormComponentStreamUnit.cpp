@@ -183,6 +183,10 @@ TBareRead ReadBareValue(TStream& s, QObject* c, bool legacy) {
 
 uint32_t Written(TStream& s, int64_t start) { return static_cast<uint32_t>(s.GetPosition() - start); }
 
+// A stream that ends before its end name was cut: what was read stays set,
+// and the record's reader is told, so that the tree is not taken as whole.
+[[noreturn]] void RaiseStreamCut() { throw EReadError("the stored settings end before their end mark"); }
+
 }  // namespace
 
 uint32_t WriteComponentState(QWidget& form, TStream& stream) {
@@ -201,18 +205,21 @@ uint32_t WriteComponentState(QWidget& form, TStream& stream) {
 void ReadComponentState(QWidget& form, TStream& stream, TParkedLinks* links) {
   std::string name = ReadPropertyEntries(PropertiesOf(form), stream, "START_COMPONENTS", TStreamKind::Form,
                                          "Load error: Unsupported property type - skipping ", links);
-  if (!Contains(name, "START_COMPONENTS")) return;
-  name = ReadName(stream);
+  if (!Contains(name, "START_COMPONENTS")) RaiseStreamCut();
+  // The end name counts only with its end mark: a writer always writes it.
+  bool ended = false;
+  name = ReadName(stream, &ended);
   while (name != "END_COMPONENTS" && !AtEnd(stream)) {
     uint16_t size = 0;
-    if (!ReadSize(stream, size)) return;
+    if (!ReadSize(stream, size)) RaiseStreamCut();
     std::vector<uint8_t> bytes = ReadUpTo(stream, size);
-    if (bytes.size() < size) return;  // cut by the end of the stream
+    if (bytes.size() < size) RaiseStreamCut();
     if (QObject* c = FindFormComponent(form, name)) {
       if (!ReadControlEntry(c, bytes)) ShowMessageWide("Load error: Unsupported component type - skipping " + name);
     }
-    name = ReadName(stream);
+    name = ReadName(stream, &ended);
   }
+  if (name != "END_COMPONENTS" || !ended) RaiseStreamCut();
 }
 
 uint32_t WriteNamedControls(QWidget& form, const std::vector<std::string>& names, TStream& stream) {
@@ -242,7 +249,7 @@ uint32_t WriteNamedControls(QWidget& form, const std::vector<std::string>& names
 void ReadNamedControls(QWidget& form, const std::vector<std::string>& names, TStream& stream) {
   for (const std::string& name : names) {
     QObject* c = FindFormComponent(form, name);
-    if (c && ReadBareValue(stream, c, /*legacy=*/false) == TBareRead::Ended) return;
+    if (c && ReadBareValue(stream, c, /*legacy=*/false) == TBareRead::Ended) RaiseStreamCut();
   }
 }
 
@@ -260,11 +267,11 @@ void ReadLegacyComponentState(QWidget& form, TStream& stream) {
     switch (prop->Kind) {
       case TTypeKind::tkInteger:
       case TTypeKind::tkEnumeration:
-        if (!Take(stream, b, 4)) return;
+        if (!Take(stream, b, 4)) RaiseStreamCut();
         if (settable) prop->SetOrd(*props, I32(b));
         break;
       case TTypeKind::tkFloat:
-        if (!Take(stream, b, 4)) return;
+        if (!Take(stream, b, 4)) RaiseStreamCut();
         if (settable) prop->SetFloat(*props, F32(b));
         break;
       case TTypeKind::tkString:
@@ -278,19 +285,21 @@ void ReadLegacyComponentState(QWidget& form, TStream& stream) {
     }
     name = ReadName(stream);
   }
-  if (name != "START_COMPONENTS") return;
-  name = ReadName(stream);
+  if (name != "START_COMPONENTS") RaiseStreamCut();
+  bool ended = false;
+  name = ReadName(stream, &ended);
   while (name != "END_COMPONENTS" && !AtEnd(stream)) {
     if (QObject* c = FindFormComponent(form, name)) {
       TBareRead r = ReadBareValue(stream, c, /*legacy=*/true);
-      if (r == TBareRead::Ended) return;
+      if (r == TBareRead::Ended) RaiseStreamCut();
       if (r == TBareRead::Unknown) {
         ShowMessageWide("Load error: Unsupported component type " + name);
         return;
       }
     }
-    name = ReadName(stream);
+    name = ReadName(stream, &ended);
   }
+  if (name != "END_COMPONENTS" || !ended) RaiseStreamCut();
 }
 
 namespace {

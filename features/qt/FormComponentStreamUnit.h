@@ -16,7 +16,9 @@
 // also a TObject. The record readers set the form's loading flag around the
 // reads: setting a control signals its change as a user's change would.
 // Messages go through the message sink; readers stay within the stream and
-// within each entry's size.
+// within each entry's size. A stream that ends before its end name (or, for
+// the named-control list, before its last control) was cut: the readers
+// keep what they set and then raise EReadError, which the tree file reports.
 
 #include <cstdint>
 #include <functional>

@@ -8,7 +8,7 @@
 #include "foundation/math/NearPointGrid.h"
 #include "foundation/math/lyLaPackUnit.h"
 #include "foundation/math/lyMatrixUnit.h"
-#include "model/search/puUtilUnit.h"
+#include "foundation/math/puUtilUnitDistances.h"
 #include "native/RBF.h"
 #include "platform/Exceptions.h"
 

@@ -13,6 +13,7 @@
 #include <optional>
 #include <random>
 #include <set>
+#include <span>
 
 #include "foundation/util/FileUtils.h"
 #include "foundation/util/StringUtils.h"
@@ -39,6 +40,32 @@ constexpr int kEncryptionHeaderSize = 12;
 // Entries from this size on get the format's 64-bit sizes (with room for a
 // little growth when compressing).
 constexpr uint64_t kLargeEntry = 0xFFFF0000u;
+
+// The sizes that a directory record marks as held in its zip64 extra field
+// (0xFFFFFFFF), from that field; minizip leaves the marks in place of them.
+void TakeZip64Sizes(std::span<const uint8_t> extra, unz_file_info64& info) {
+  constexpr uint64_t kMarked = 0xFFFFFFFFu;
+  if (info.uncompressed_size != kMarked && info.compressed_size != kMarked) return;
+  const auto u16 = [&](size_t at) { return static_cast<size_t>(extra[at] | (extra[at + 1] << 8)); };
+  for (size_t at = 0; at + 4 <= extra.size();) {
+    const size_t size = u16(at + 2);
+    const size_t data = at + 4;
+    if (size > extra.size() - data) return;
+    if (u16(at) == 0x0001) {
+      size_t field = data;
+      for (ZPOS64_T* value : {&info.uncompressed_size, &info.compressed_size}) {
+        if (*value != kMarked) continue;
+        if (field + 8 > data + size) return;
+        ZPOS64_T v = 0;
+        for (int i = 7; i >= 0; --i) v = v << 8 | extra[field + static_cast<size_t>(i)];
+        *value = v;
+        field += 8;
+      }
+      return;
+    }
+    at = data + size;
+  }
+}
 
 // ---- minizip's file functions over a TStream. No exception may cross the C
 // code, so every failure becomes minizip's error answer.
@@ -71,7 +98,9 @@ ZPOS64_T ZCALLBACK StreamTell(voidpf, voidpf stream) {
 
 long ZCALLBACK StreamSeek(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
   try {
-    if (offset > static_cast<ZPOS64_T>(INT64_MAX)) return -1;
+    // minizip steps back by a relative seek of an unsigned offset that has
+    // wrapped around: taken as the negative step it stands for.
+    if (offset > static_cast<ZPOS64_T>(INT64_MAX) && origin != ZLIB_FILEFUNC_SEEK_CUR) return -1;
     TSeekOrigin from = origin == ZLIB_FILEFUNC_SEEK_CUR   ? TSeekOrigin::soCurrent
                        : origin == ZLIB_FILEFUNC_SEEK_END ? TSeekOrigin::soEnd
                                                           : TSeekOrigin::soBeginning;
@@ -317,25 +346,6 @@ void TEntryDecoder::Fail() const {
   Damaged("entry \"" + Printable(entry_.FileName) + "\"" + (keys_ ? ", or the password is wrong" : ""));
 }
 
-// Closes the entry that minizip has open on every way out.
-class TOpenEntry {
- public:
-  explicit TOpenEntry(void* file) : file_(file) {}
-  ~TOpenEntry() {
-    if (file_) unzCloseCurrentFile(file_);
-  }
-  int Close() {
-    int err = unzCloseCurrentFile(file_);
-    file_ = nullptr;
-    return err;
-  }
-  TOpenEntry(const TOpenEntry&) = delete;
-  TOpenEntry& operator=(const TOpenEntry&) = delete;
-
- private:
-  void* file_;
-};
-
 void Report(const TZipProgressEvent& progress, TZipProgressType type, int64_t bytes, const std::string& fileName) {
   if (progress) progress(type, bytes, fileName);
 }
@@ -496,13 +506,15 @@ void TZipReader::ReadDirectory() {
   if (info.number_entry == 0) return;
 
   std::vector<char> name(65536 + 1);
+  std::vector<uint8_t> extra(65535);
   std::vector<std::string> rawNames;
   int err = unzGoToFirstFile(file_);
   while (err == UNZ_OK) {
     unz_file_info64 fi{};
-    if (unzGetCurrentFileInfo64(file_, &fi, name.data(), static_cast<uLong>(name.size()), nullptr, 0, nullptr, 0) !=
-        UNZ_OK)
+    if (unzGetCurrentFileInfo64(file_, &fi, name.data(), static_cast<uLong>(name.size()), extra.data(),
+                                static_cast<uLong>(extra.size()), nullptr, 0) != UNZ_OK)
       Damaged("directory entry " + std::to_string(entries_.size() + 1));
+    TakeZip64Sizes(std::span<const uint8_t>(extra.data(), std::min<size_t>(fi.size_file_extra, extra.size())), fi);
     unz64_file_pos position{};
     if (unzGetFilePos64(file_, &position) != UNZ_OK) Damaged("directory");
     TZipEntry entry;
@@ -561,6 +573,7 @@ void TZipReader::CheckLocalHeaders(const std::vector<std::string>& rawNames) {
     if (header[0] != 'P' || header[1] != 'K' || header[2] != 3 || header[3] != 4 || !sameName)
       Damaged(what + ", which names another file");
     spans.push_back({local, data + static_cast<uint64_t>(entries_[i].CompressedSize), i});
+    dataAt_.push_back(data);
   }
   std::sort(spans.begin(), spans.end(), [](const TSpan& a, const TSpan& b) { return a.From < b.From; });
   for (size_t k = 1; k < spans.size(); ++k)
@@ -608,15 +621,8 @@ bool TZipReader::PasswordOpens(int32_t index, const std::string& password) {
 
 std::optional<std::string> TZipReader::OpeningKey(int32_t index, const std::string& password) {
   const TZipEntry& e = entries_[static_cast<size_t>(index)];
-  GoTo(index);
-  int method = 0, level = 0;
-  if (unzOpenCurrentFile2(file_, &method, &level, 1) != UNZ_OK) Damaged("entry \"" + Printable(e.FileName) + "\"");
   uint8_t header[kEncryptionHeaderSize];
-  {
-    TOpenEntry open(file_);
-    if (unzReadCurrentFile(file_, header, kEncryptionHeaderSize) != kEncryptionHeaderSize)
-      Damaged("entry \"" + Printable(e.FileName) + "\"");
-  }
+  ReadStored(index, 0, header, kEncryptionHeaderSize);
   // The last header byte repeats the checksum's high byte, or, for entries
   // whose checksum follows the data, the high byte of the stored time.
   uint8_t check =
@@ -649,21 +655,26 @@ void TZipReader::Read(int32_t index, const std::string& password, const TByteSin
 void TZipReader::ReadRaw(int32_t index, const std::function<void(const uint8_t*, size_t)>& sink) {
   CheckEntry(index);
   const TZipEntry& e = entries_[static_cast<size_t>(index)];
-  std::string name = "entry \"" + Printable(e.FileName) + "\"";
-  GoTo(index);
-  int method = 0, level = 0;
-  if (unzOpenCurrentFile2(file_, &method, &level, 1) != UNZ_OK) Damaged(name);
-  TOpenEntry open(file_);
   std::vector<uint8_t> buffer(kChunk);
-  int64_t total = 0;
-  for (;;) {
-    int n = unzReadCurrentFile(file_, buffer.data(), static_cast<unsigned>(buffer.size()));
-    if (n < 0) Damaged(name);
-    if (n == 0) break;
-    total += n;
-    sink(buffer.data(), static_cast<size_t>(n));
+  for (int64_t done = 0; done < e.CompressedSize;) {
+    const auto n = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(buffer.size()), e.CompressedSize - done));
+    ReadStored(index, static_cast<uint64_t>(done), buffer.data(), n);
+    done += static_cast<int64_t>(n);
+    sink(buffer.data(), n);
   }
-  if (total != e.CompressedSize) Damaged(name);
+}
+
+// The stored bytes are read from the archive itself, at the place the local
+// header gives and as many as the directory says: minizip reads an entry by
+// its 32-bit sizes, which an entry of the 64-bit format holds only as marks.
+void TZipReader::ReadStored(int32_t index, uint64_t offset, uint8_t* buffer, size_t count) {
+  const TZipEntry& e = entries_[static_cast<size_t>(index)];
+  try {
+    stream_->SetPosition(static_cast<int64_t>(dataAt_[static_cast<size_t>(index)] + offset));
+    stream_->ReadBuffer(buffer, count);
+  } catch (const std::exception&) {
+    Damaged("entry \"" + Printable(e.FileName) + "\"");
+  }
 }
 
 // ---------------------------------------------------------------------------

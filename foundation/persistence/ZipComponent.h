@@ -103,12 +103,16 @@ class TZipReader {
   void GoTo(int32_t index);
   // The form of Password that opens the encrypted entry, if any.
   std::optional<std::string> OpeningKey(int32_t index, const std::string& password);
+  // Count of the entry's stored bytes from Offset on.
+  void ReadStored(int32_t index, uint64_t offset, uint8_t* buffer, size_t count);
 
   std::unique_ptr<TStream> ownStream_;
   TStream* stream_;
   void* file_ = nullptr;
   std::vector<TZipEntry> entries_;
   std::vector<std::pair<uint64_t, uint64_t>> positions_;
+  // Where in the archive each entry's stored bytes start.
+  std::vector<uint64_t> dataAt_;
 };
 
 class TZipWriter {

@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "foundation/language/voMultiLanguageSupportUnit.h"
-#include "geometry/ijUtilUnit.h"
+#include "model/core/ijUtilUnit.h"
 #include "platform/DateText.h"
 #include "platform/NumberText.h"
 

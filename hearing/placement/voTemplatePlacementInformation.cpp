@@ -4,7 +4,7 @@
 
 #include "foundation/persistence/XMLUtilUnit.h"
 #include "foundation/util/FileUtils.h"
-#include "geometry/ijUtilUnit.h"
+#include "model/core/ijUtilUnit.h"
 #include "platform/Exceptions.h"
 
 TvoTemplatePlacementInformation::~TvoTemplatePlacementInformation() { Clear(); }

@@ -13,9 +13,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "geometry/kuUtilUnit.h"
 #include "model/core/SysVertexRingWalk.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "model/core/kuUtilUnitCore.h"
 
 namespace {
 

@@ -6,14 +6,14 @@
 #include <cmath>
 #include <vector>
 
-#include "geometry/kuMeshCleanUpUnit.h"
-#include "geometry/kuUtilUnit.h"
 #include "model/core/SysCreaseAngle.h"
 #include "model/core/SysMeshWalk.h"
 #include "model/core/SysVertexRingWalk.h"
 #include "model/core/ibSysTexture.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "model/core/kuUtilUnitCore.h"
 #include "model/core/niSysObjectUnit.h"
+#include "model/operations/kuMeshCleanUpUnit.h"
 #include "model/search/SysSearchCubes.h"
 
 namespace {

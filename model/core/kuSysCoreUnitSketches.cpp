@@ -6,9 +6,9 @@
 #include <cmath>
 
 #include "foundation/math/wyMath3DUnit.h"
-#include "geometry/ijUtilUnit.h"
-#include "geometry/vo2DPrimitiveUnit.h"
 #include "model/core/SysNamedChain.h"
+#include "model/core/ijUtilUnit.h"
+#include "model/core/vo2DPrimitiveUnit.h"
 #include "platform/PaintTarget.h"
 
 namespace {

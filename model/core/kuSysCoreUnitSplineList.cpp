@@ -6,10 +6,10 @@
 #include <pugixml.hpp>
 
 #include "foundation/math/wyMath3DUnit.h"
-#include "geometry/niUtilUnit.h"
 #include "model/core/SysNamedChain.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSplines.h"
+#include "model/core/niUtilUnitSplines.h"
 
 WB_REGISTER_CLASS(TSysSplineListAbstract);
 WB_REGISTER_CLASS(TSysSplineList);

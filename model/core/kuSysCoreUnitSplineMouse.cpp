@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "foundation/math/wyMath3DUnit.h"
-#include "geometry/PlaneSectionUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSplines.h"
 #include "model/search/SysSearchCubes.h"
+#include "model/search/puUtilUnit.h"
 
 namespace {
 

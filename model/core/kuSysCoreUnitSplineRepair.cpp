@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "foundation/math/wyMath3DUnit.h"
-#include "geometry/kuMeshCleanUpUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSplines.h"
+#include "model/operations/kuMeshCleanUpUnit.h"
 
 namespace {
 

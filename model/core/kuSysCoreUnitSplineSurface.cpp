@@ -4,12 +4,12 @@
 #include <cmath>
 #include <vector>
 
-#include "geometry/PlaneCutSectionUnit.h"
-#include "geometry/qeSplineUtilUnit.h"
-#include "meshops/qeCreateSplineCylinderComponentA.h"
+#include "model/core/PlaneCutSectionUnitLoops.h"
+#include "model/core/SplineTubeService.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSplines.h"
 #include "model/curves/VeDataPermUnit.h"
+#include "model/curves/qeSplineUtilUnit.h"
 #include "model/search/SysSearchCubes.h"
 
 namespace {
@@ -195,7 +195,7 @@ float TSysSpline::BuildOnSurface(TSysModel* Model, TSysVertexObjectList& Samples
     CurveLength = 0;
   } else if (!DrawPixels && Samples.Count() >= 2) {
     // Fewer than two samples make no tube.
-    TqeCreateSplineCylinderComponentA tube;
+    TSplineTube tube;
     SetUpTube(tube);
     for (int32_t i = 0; i < Samples.Count(); ++i) tube.ControlPoints.Add(Samples.Get(i));
     tube.Execute();

@@ -5,13 +5,13 @@
 #include <cmath>
 #include <vector>
 
-#include "geometry/FacetCurveSegmentUnit.h"
-#include "geometry/kuUtilUnit.h"
-#include "geometry/niUtilUnit.h"
-#include "geometry/qeSplineUtilUnit.h"
-#include "meshops/puCollisionBaseComponentA.h"
+#include "model/core/FacetCurveSegmentUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSplines.h"
+#include "model/core/kuUtilUnitCore.h"
+#include "model/core/niUtilUnitSplines.h"
+#include "model/core/puCollisionBaseComponentARecords.h"
+#include "model/curves/qeSplineUtilUnit.h"
 #include "model/operations/puFacetCutComponentA.h"
 
 namespace {

@@ -8,12 +8,12 @@
 #include <pugixml.hpp>
 
 #include "foundation/settings/GlobalPropertyUnit.h"
-#include "geometry/niUtilUnit.h"
-#include "geometry/qeSplineUtilUnit.h"
-#include "meshops/qeCreateSplineCylinderComponentA.h"
+#include "model/core/SplineTubeService.h"
 #include "model/core/SysLinkedList.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "model/core/niUtilUnitSplines.h"
 #include "model/curves/VeDataPermUnit.h"
+#include "model/curves/qeSplineUtilUnit.h"
 
 WB_REGISTER_CLASS(TSysSplineAbstract);
 WB_REGISTER_CLASS(TSysSpline);
@@ -315,16 +315,14 @@ void TSysSpline::Invalidate() {
   CurveModel.reset();
 }
 
-void TSysSpline::SetUpTube(TqeCreateSplineCylinderComponentA& Tube) {
+void TSysSpline::SetUpTube(TSplineTube& Tube) {
   Tube.OModel = CurveModel.get();
   Tube.SplineCylinderDiameter = 2.0f * Radius;
   Tube.CloseSplineEnd = false;
   Tube.CloseSplineEndSphere = RoundEnds && !Closed;
   Tube.Closed = Closed;
-  // The samples are made here, so the tube only checks the type it is
-  // given; every curve type gets the circular tube.
-  Tube.SplineType = stCatmullRom;
-  Tube.PerformSubdivision = false;
+  // The samples are made here, so every curve type gets the circular tube
+  // about them.
   Tube.Precision = Precision;
 }
 
@@ -349,7 +347,7 @@ float TSysSpline::SampleCurve(TSysVertexObjectList& Samples, float Spacing) cons
 }
 
 void TSysSpline::BuildTube(bool FromSamples) {
-  TqeCreateSplineCylinderComponentA tube;
+  TSplineTube tube;
   SetUpTube(tube);
   if (FromSamples) {
     TSysVertexObjectList samples(true);

@@ -22,7 +22,7 @@ class TSysVertex;
 class TSysVertexList;
 class TSysModel;
 class TCoreRenderer;
-class TqeCreateSplineCylinderComponentA;
+struct TSplineTube;
 template <class T>
 class TObjectListOf;
 template <class T>
@@ -295,8 +295,8 @@ class TSysSpline : public TSysSplineAbstract {
   void RebuildDragCopy(TSysVertex* Candidate);
 
   void BuildTube(bool FromSamples);
-  // The tube builder set up for this spline's shape, writing CurveModel.
-  void SetUpTube(TqeCreateSplineCylinderComponentA& Tube);
+  // The tube set up for this spline's shape, writing CurveModel.
+  void SetUpTube(TSplineTube& Tube);
   // The curve's sampling distance, widened where SplineParameter would give
   // more than a bounded number of samples; 0 when no sampling is possible.
   float SampleSpacing() const;

@@ -6,13 +6,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "formats/ijSysObjectPointCloudScanDataUnit.h"
-#include "geometry/kuUtilUnit.h"
-#include "geometry/niGeometryHelpersUnit.h"
-#include "geometry/niUtilUnit.h"
 #include "model/core/SysNamedChain.h"
+#include "model/core/ijSysObjectPointCloudScanDataUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSplines.h"
+#include "model/core/kuUtilUnitCore.h"
+#include "model/core/niGeometryHelpersUnitCore.h"
+#include "model/core/niUtilUnitSplines.h"
 
 WB_REGISTER_CLASS(TSysObject);
 WB_REGISTER_CLASS(TSysObjectParametricCurve);

@@ -1,7 +1,9 @@
 #include "model/curves/VeDataPermUnit.h"
 
-#include "meshops/puMorphBaseComponentA.h"
+#include <string>
+
 #include "model/core/kuSysCoreUnit.h"
+#include "platform/Exceptions.h"
 
 TScanData::TScanData(const TScanData& Source)
     : TVeDataPermBase(), ScanQuality(Source.ScanQuality), ScanDirection(Source.ScanDirection) {}
@@ -27,31 +29,40 @@ TExtendedScanData::TExtendedScanData(const TExtendedScanData& Source)
 
 namespace {
 
-template <class T>
-TVeDataPermBase* CopyAs(const TVeDataPermBase* source) {
-  auto* typed = dynamic_cast<const T*>(source);
-  return typed ? new T(*typed) : nullptr;
+// The copiers of the kinds above the core, by kind (the low seven bits).
+TVertexDataCopier (&RegisteredCopiers())[128] {
+  static TVertexDataCopier copiers[128] = {};
+  return copiers;
+}
+
+TVeDataPermBase* CopyRegistered(const TVeDataPermBase* Source) {
+  const uint8_t kind = Source->Kind() & 0x7F;
+  TVertexDataCopier copier = RegisteredCopiers()[kind];
+  if (copier == nullptr)
+    throw EInvalidOperation("No copy of the per-vertex data of kind " + std::to_string(kind) + " is registered");
+  return copier(Source);
 }
 
 }  // namespace
+
+void RegisterVertexDataCopier(uint8_t Kind, TVertexDataCopier Copier) { RegisteredCopiers()[Kind & 0x7F] = Copier; }
 
 TVeDataPermBase* CopyVertexData(const TVeDataPermBase* Source) {
   if (Source == nullptr) return nullptr;
   switch (Source->Kind() & 0x7F) {
     case vdkScanData:
-      return CopyAs<TScanData>(Source);
+      return CopyVertexDataAs<TScanData>(Source);
     case vdkCalibData:
-      return CopyAs<TCalibData>(Source);
+      return CopyVertexDataAs<TCalibData>(Source);
     case vdkSplineVertexData:
-      return CopyAs<TSplineVertexData>(Source);
+      return CopyVertexDataAs<TSplineVertexData>(Source);
     case vdkExtendedScanData:
-      return CopyAs<TExtendedScanData>(Source);
+      return CopyVertexDataAs<TExtendedScanData>(Source);
     case vdkMorphData:
-      return CopyAs<TvdtMorphData>(Source);
     case vdkNormalData:
-      return CopyAs<TvdtNormalData>(Source);
+      return CopyRegistered(Source);
     case vdkTextureData:
-      return CopyAs<TDataPermTextureData>(Source);
+      return CopyVertexDataAs<TDataPermTextureData>(Source);
     default:
       return nullptr;
   }

@@ -8,8 +8,8 @@
 #include <cstdint>
 
 #include "foundation/math/wyMath3DUnit.h"
+#include "model/search/ScanAxisPosition.h"
 #include "platform/ObjectRoot.h"
-#include "scanner/calibration/ScanAxisPosition.h"
 
 class TSysVertex;
 class TSysVertexPtrList;
@@ -154,5 +154,21 @@ class TDataPermTextureData : public TVeDataPermBase {
 };
 
 // A deep copy of Source chosen by the low seven bits of its kind; nil for
-// nil or an unknown kind (or a class that does not match its kind).
+// nil or an unknown kind (or a class that does not match its kind). The
+// kinds whose classes live above the core (the morph components' normal and
+// morph data) are copied by the copier their unit registers; with none
+// registered for such a kind the copy raises.
 TVeDataPermBase* CopyVertexData(const TVeDataPermBase* Source);
+
+// A new copy of Source as class T; nil when Source is no T.
+template <class T>
+TVeDataPermBase* CopyVertexDataAs(const TVeDataPermBase* Source) {
+  auto* typed = dynamic_cast<const T*>(Source);
+  return typed ? new T(*typed) : nullptr;
+}
+
+// The copy of a data kind whose class the core does not know. A unit that
+// defines such a class registers its copier beside the class's
+// constructors, so that a program that can make the data can copy it.
+using TVertexDataCopier = TVeDataPermBase* (*)(const TVeDataPermBase* Source);
+void RegisterVertexDataCopier(uint8_t Kind, TVertexDataCopier Copier);

@@ -1,18 +1,15 @@
 // The model's own file entry points: a reader or writer chosen by the file's
-// extension.
+// extension, the exchange formats' through the readers and writers they
+// register.
 
 #include <string>
 
-#include "formats/lyFileFormatUnit.h"
-#include "formats/niFileFormatunit.h"
-#include "formats/niVRMLFileFormatUnit.h"
-#include "formats/wyCompressionComponentA.h"
-#include "formats/wyHPSCompressionComponentA.h"
 #include "foundation/util/FileUtils.h"
-#include "geometry/kuMeshCleanUpUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSplines.h"
+#include "model/files/ExchangeFormatService.h"
 #include "model/files/SysModelFiles.h"
+#include "model/operations/kuMeshCleanUpUnit.h"
 #include "platform/Exceptions.h"
 #include "platform/Gauge.h"
 #include "platform/Streams.h"
@@ -34,9 +31,9 @@ void TSysModel::LoadFromFile(const std::string& FileName, TGauge* Gauge, int32_t
                              bool Repair) {
   const std::string ext = ExtractFileExtUpper(FileName);
   const std::string name = NativePath(FileName);
+  const TModelFileIO file{FileName, name, Gauge, ProgressFrom, ProgressTo, {}};
   if (ext == "IGS") {
-    std::string message;
-    if (LoadModelFromIGES(FileName, this, Gauge, &message) != 0) throw EReadError(message);
+    ReadModelFile(ext, *this, file);
     RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/true);
     RenderInvalid = 1;
     return;
@@ -51,16 +48,13 @@ void TSysModel::LoadFromFile(const std::string& FileName, TGauge* Gauge, int32_t
   }
   if (ext == "DXF") {
     Clear();
-    // The reader has shown its message already; a failed drawing must not
-    // pass for an empty one.
-    std::string message;
-    if (!LoadDXF(name, Splines.get(), Gauge, ProgressFrom, ProgressTo, &message)) throw EAbort(message);
+    ReadModelFile(ext, *this, file);
     return;
   }
   if (ext == "PLY") {
     Clear();
     RequireFile(FileName, name);
-    LoadPLY(name, this, Gauge);
+    ReadModelFile(ext, *this, file);
     return;
   }
   // Deliberately stricter than an empty model: a PTA scan is read like the
@@ -76,15 +70,13 @@ void TSysModel::LoadFromFile(const std::string& FileName, TGauge* Gauge, int32_t
   if (ext == "HPS") {
     Clear();
     RequireFile(FileName, name);
-    std::string message;
-    if (LoadModelFromHPS(name, this, Gauge, &message) < 0) throw EReadError(message);
+    ReadModelFile(ext, *this, file);
     return;
   }
   if (ext == "Z3") {
     Clear();
     RequireFile(FileName, name);
-    TwyCompressionComponentA z3;
-    z3.LoadFromFile(name, this);
+    ReadModelFile(ext, *this, file);
     return;
   }
   Clear();
@@ -102,20 +94,13 @@ void TSysModel::LoadFromFile(const std::string& FileName, TGauge* Gauge, int32_t
 
 void TSysModel::SaveToFile(const std::string& FileName, TGauge* Gauge) {
   const std::string ext = ExtractFileExtUpper(FileName);
+  const TModelFileIO file{FileName, NativePath(FileName), Gauge, 0, 100, {}};
   if (ext == "ASC" || ext == "PTS" || ext == "PTA") {
     SavePointFile(FileName, Gauge, 0, 100);
   } else if (ext == "STL") {
     SaveToSTLFile(FileName, Gauge);
-  } else if (ext == "Z3") {
-    // As the save commands write it: every position exact.
-    TwyCompressionComponentA z3;
-    z3.Accuracy = 0.0001f;
-    z3.LossLess = true;
-    z3.Gauge = Gauge;
-    z3.SaveToFile(this, NativePath(FileName));
-  } else if (ext == "HPS") {
-    std::string message;
-    if (SaveModelToHPS(NativePath(FileName), this, Gauge, &message) < 0) throw EWriteError(message);
+  } else if (ext == "Z3" || ext == "HPS") {
+    WriteModelFile(ext, *this, file);
   } else if (ext == "EMF") {
     SaveToEMF(NativePath(FileName));
   } else if (ext == "WRL") {
@@ -126,9 +111,9 @@ void TSysModel::SaveToFile(const std::string& FileName, TGauge* Gauge) {
       throw EWriteError("A DXF file holds the model's splines; this model has none (its " +
                         std::to_string(Facets.Count) + " facets and " + std::to_string(Vertices.Count) +
                         " points are not written to DXF). Nothing was saved.");
-    SaveSplineListToDXF(NativePath(FileName), Splines.get());
+    WriteModelFile(ext, *this, file);
   } else if (ext == "IGS") {
-    SaveModelToIGES(FileName, this);
+    WriteModelFile(ext, *this, file);
   } else {
     RaiseUnknownFormat(ext);
   }
@@ -136,13 +121,10 @@ void TSysModel::SaveToFile(const std::string& FileName, TGauge* Gauge) {
 
 void TSysModel::LoadFromVRML(const std::string& FileName, TGauge* Gauge, int32_t ProgressFrom, int32_t ProgressTo) {
   Clear();
-  TniVRMLfile file;
-  file.LoadFromFile(FileName, Gauge, ProgressFrom, ProgressTo);
-  file.ToModel(*this);
+  ReadModelFile("WRL", *this, {FileName, NativePath(FileName), Gauge, ProgressFrom, ProgressTo, {}});
 }
 
 void TSysModel::SaveToVRML(const std::string& FileName, const std::string& NodeName, int32_t ProgressFrom,
                            int32_t ProgressTo, TGauge* Gauge) {
-  SaveModelToVRML(FileName, *this, NodeName, Gauge, ProgressFrom, ProgressTo, /*PerCornerTexCoords=*/false,
-                  /*CropTexture=*/false);
+  WriteModelFile("WRL", *this, {FileName, NativePath(FileName), Gauge, ProgressFrom, ProgressTo, NodeName});
 }

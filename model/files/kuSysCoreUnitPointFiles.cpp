@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "foundation/util/FileUtils.h"
@@ -198,11 +199,26 @@ void LoadPointLines(TSysVertexList& list, const std::string& FileName, bool tagg
   }
   const int64_t step = std::max<int64_t>(1, count / 33);
   const size_t perPoint = tagged ? 4 : 3;
+  const char* format = tagged ? "SCP" : "PTS";
   int64_t points = 0;
+  // What the lenient reading passed over, told once the file is read: the
+  // first place of each and how often it happened.
+  struct TSlip {
+    int64_t Count = 0;
+    int64_t Line = 0;
+    std::string Text;
+    void Note(size_t line, std::string_view text) {
+      if (Count++ == 0) {
+        Line = static_cast<int64_t>(line) + 1;
+        Text = TextExcerpt(text);
+      }
+    }
+  } textPoints, badNumbers;
   for (size_t l = first; l < lines.size() && points < count; ++l) {
     std::string_view line = lines[l];
     float xyz[3] = {0, 0, 0};
     size_t token = 0;
+    size_t numbers = 0;
     for (size_t i = 0; i < line.size();) {
       while (i < line.size() && IsLineSeparator(line[i])) ++i;
       size_t start = i;
@@ -213,9 +229,9 @@ void LoadPointLines(TSysVertexList& list, const std::string& FileName, bool tagg
         // Lenient: a malformed coordinate counts as 0 and reading goes on. A
         // number too large to hold is no such slip and is refused below.
         std::optional<double> value = ParseFloat(word);
-        xyz[token] = value                                       ? static_cast<float>(*value)
-                     : IsRealText(word) || IsNonFiniteWord(word) ? std::numeric_limits<float>::infinity()
-                                                                 : 0.0f;
+        const bool number = value || IsRealText(word) || IsNonFiniteWord(word);
+        xyz[token] = value ? static_cast<float>(*value) : number ? std::numeric_limits<float>::infinity() : 0.0f;
+        if (number) ++numbers;
         ++token;
         if (token < perPoint) continue;
       }
@@ -226,15 +242,39 @@ void LoadPointLines(TSysVertexList& list, const std::string& FileName, bool tagg
           RaiseBadNumber(word, "integer", TextPlace("SCP", FileName, static_cast<int64_t>(l) + 1));
         tag = static_cast<int32_t>(*value);
       }
-      const TVector3f p{xyz[0], xyz[1], xyz[2]};
-      if (!FinitePoint(p))
-        RaiseNonFiniteTextPoint(tagged ? "SCP" : "PTS", FileName, static_cast<int64_t>(l) + 1, points);
-      list.AddXYZ(tag, p.X, p.Y, p.Z);
       token = 0;
+      const size_t numeric = std::exchange(numbers, 0);
+      // Words without a number among them are text (a caption, a column
+      // head), not a point at the origin.
+      if (numeric == 0) {
+        textPoints.Note(l, line);
+        continue;
+      }
+      if (numeric < 3) badNumbers.Note(l, line);
+      const TVector3f p{xyz[0], xyz[1], xyz[2]};
+      if (!FinitePoint(p)) RaiseNonFiniteTextPoint(format, FileName, static_cast<int64_t>(l) + 1, points);
+      list.AddXYZ(tag, p.X, p.Y, p.Z);
       if (++points % step == 0 && Gauge)
         Gauge->SetProgress(static_cast<int32_t>(
             RoundHalfEven(double(points) / double(count) * (ProgressTo - ProgressFrom) + ProgressFrom)));
     }
+  }
+  std::string warning;
+  const auto more = [](int64_t count, const char* what) {
+    return count > 1 ? " (" + std::to_string(count) + " " + what + " in all)" : std::string();
+  };
+  if (textPoints.Count > 0)
+    warning += TextPlace(format, FileName, textPoints.Line) + ": '" + textPoints.Text +
+               "' holds no number and gave no point" + more(textPoints.Count, "such points") + ".\n";
+  if (badNumbers.Count > 0)
+    warning += TextPlace(format, FileName, badNumbers.Line) + ": '" + badNumbers.Text +
+               "' holds a coordinate that is not a number, taken as 0" + more(badNumbers.Count, "such points") + ".\n";
+  if (first == 1 && points < count)
+    warning += TextPlace(format, FileName, 1) + ": the header announces " + std::to_string(count) +
+               " points, the file holds " + std::to_string(points) + ".\n";
+  if (!warning.empty()) {
+    warning.pop_back();
+    ShowWarning(warning);
   }
 }
 

@@ -8,13 +8,13 @@
 #include <cstdlib>
 #include <vector>
 
-#include "formats/niFileFormatunit.h"
 #include "foundation/util/FileUtils.h"
-#include "geometry/kuMeshCleanUpUnit.h"
-#include "geometry/kuUtilUnit.h"
 #include "model/core/SysWeldGrid.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "model/core/kuUtilUnitCore.h"
 #include "model/files/SysModelFiles.h"
+#include "model/files/niFileFormatunitSTL.h"
+#include "model/operations/kuMeshCleanUpUnit.h"
 #include "platform/ByteIO.h"
 #include "platform/Gauge.h"
 #include "platform/Rounding.h"

@@ -5,17 +5,17 @@
 #include <unordered_set>
 
 #include "foundation/containers/MemoryUtils.h"
-#include "geometry/TextureCoordUnit.h"
-#include "geometry/kuMeshCleanUpUnit.h"
-#include "geometry/kuUtilUnit.h"
-#include "geometry/puFacetIntersectUnit.h"
-#include "meshops/MeshCheckUnit.h"
-#include "meshops/kuClosePlanarHoleComponentA.h"
-#include "meshops/puCollisionBaseComponentA.h"
 #include "model/core/SysMeshWalk.h"
+#include "model/core/TextureCoordUnitPoints.h"
 #include "model/core/ibSysTexture.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "model/core/kuUtilUnitCore.h"
+#include "model/core/puCollisionBaseComponentARecords.h"
+#include "model/operations/MeshCheckService.h"
+#include "model/operations/PlanarHoleCloserService.h"
+#include "model/operations/kuMeshCleanUpUnit.h"
 #include "model/search/SysSearchCubes.h"
+#include "model/search/puFacetIntersectUnit.h"
 #include "model/search/puUtilUnit.h"
 
 WB_REGISTER_CLASS(TpuFacetCutComponentA);
@@ -701,7 +701,8 @@ void TpuFacetCutComponentA::TriangulatePolygons(TSysFacet* Facet, TCutMethod Met
     OModel->Boundaries.Clear();
     return;
   }
-  TkuClosePlanarHoleComponentA closer;
+  const std::unique_ptr<TPlanarHoleCloser> madeCloser = MakePlanarHoleCloser();
+  TPlanarHoleCloser& closer = *madeCloser;
   closer.OModel = OModel;
   closer.PlanePoint = Facet->Vertex[0]->Position();
   closer.PlaneNormal = Reversed(Method) ? VectorScale3f(Facet->Normal, -1) : Facet->Normal;
@@ -868,7 +869,7 @@ void TpuFacetCutComponentA::AnalyseAndRepair() {
                      /*SelectedOnly=*/false, 180);
   RemoveSliverFacets(OModel, /*CountOnly=*/false, /*ContinueAfterFirst=*/true, 0.001f, found, removed,
                      /*SelectedOnly=*/false, 180);
-  CheckInvalidBoundaryEdges(OModel, /*Remove=*/true, /*Colour=*/false);
+  MeshCheckService().CheckInvalidBoundaryEdges(OModel, /*Remove=*/true, /*Colour=*/false);
   if (!CreateCutBoundaries) return;
   if (OModel->Vertices.Count == 0) {
     CutBoundaryList->Clear();

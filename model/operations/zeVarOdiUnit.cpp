@@ -6,7 +6,7 @@
 
 #include "foundation/util/FileUtils.h"
 #include "model/core/kuSysCoreUnit.h"
-#include "native/zeVarOdiHandshake.h"
+#include "model/operations/zeVarOdiHandshake.h"
 #include "platform/Exceptions.h"
 #include "platform/MessageSink.h"
 

@@ -7,9 +7,9 @@
 #include <cstring>
 #include <limits>
 
-#include "geometry/puFacetIntersectUnit.h"
 #include "model/search/puCellScanUnit.h"
 #include "model/search/puCubeSearchUtilUnit.h"
+#include "model/search/puFacetIntersectUnit.h"
 #include "model/search/puFacetSearchCubeUnit.h"
 #include "model/search/puSearchCubeUnit.h"
 

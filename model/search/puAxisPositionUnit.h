@@ -1,7 +1,7 @@
 #pragma once
 // Resets an axis-position record before the axes in use are filled in.
 
-#include "scanner/calibration/ScanAxisPosition.h"
+#include "model/search/ScanAxisPosition.h"
 
 inline TScanAxisPosition& ClearAxisPositions(TScanAxisPosition& p) {
   p = TScanAxisPosition{};

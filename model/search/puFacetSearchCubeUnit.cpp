@@ -4,8 +4,8 @@
 #include <cmath>
 #include <limits>
 
-#include "geometry/puFacetIntersectUnit.h"
 #include "model/search/puCellScanUnit.h"
+#include "model/search/puFacetIntersectUnit.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "model/search/puLineSearchCubeUnit.h"
 
-#include "meshops/puCollisionBaseComponentA.h"
+#include "model/core/puCollisionBaseComponentARecords.h"
 
 namespace {
 

@@ -206,6 +206,50 @@ double ClosestPointOnSegmentD(const TVector3d& p, const TVector3d& a, const TVec
   return VectorDistance3d(r, p);
 }
 
+namespace {
+
+template <class V>
+bool PointOnSegmentTolOf(const V& P, const V& A, const V& B, double Tol) {
+  // Along an axis on which the segment barely extends the parameter means
+  // nothing; the point must then stay within the segment's reach there.
+  double t[3];
+  int32_t along = 0;
+  for (int k = 0; k < 3; ++k) {
+    const double d = double(B[k]) - A[k], p = double(P[k]) - A[k];
+    if (std::fabs(d) > Tol)
+      t[along++] = p / d;
+    else if (std::fabs(p) > std::fabs(d) + Tol)
+      return false;
+  }
+  for (int i = 0; i < along; ++i)
+    for (int j = i + 1; j < along; ++j)
+      if (std::fabs(t[i] - t[j]) >= Tol) return false;
+  return along == 0 || (-Tol < t[0] && t[0] < 1 + Tol);
+}
+
+}  // namespace
+
+bool PointOnSegmentTol(const TVector3f& P, const TVector3f& A, const TVector3f& B, float Tol) {
+  return PointOnSegmentTolOf(P, A, B, Tol);
+}
+
+bool PointOnSegmentTol(const TVector3d& P, const TVector3d& A, const TVector3d& B, double Tol) {
+  return PointOnSegmentTolOf(P, A, B, Tol);
+}
+
+void LineSphereIntersection(const TVector3f& P, const TVector3f& D, const TVector3f& C, TVector3f& X, float R) {
+  X = {-1000, -1000, -1000};
+  const TVector3d p = Vector3fTo3d(P), d = Vector3fTo3d(D), e = VectorSub3d(p, Vector3fTo3d(C));
+  const double l = 2 * VectorDot3d(d, e);
+  // The callers' directions are unit vectors, so |D| stands for |D|^2.
+  const double a = std::sqrt(VectorDot3d(d, d));
+  const double disc = l * l - 4 * a * (VectorDot3d(e, e) - double(R) * R);
+  if (disc < 0 || a <= 0) return;
+  const double t1 = (-l + std::sqrt(disc)) / (2 * a), t2 = (-l - std::sqrt(disc)) / (2 * a);
+  const double t = std::fabs(t1) <= std::fabs(t2) ? t1 : t2;
+  X = Vector3dTo3f(VectorAdd3d(p, VectorScale3d(d, t)));
+}
+
 // ---------------------------------------------------------------------------
 // Triangles and planes
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "foundation/math/puUtilUnitDistances.h"
 #include "foundation/math/wyMath3DUnit.h"
 #include "platform/ObjectRoot.h"
 #include "platform/PointerList.h"
@@ -196,12 +197,7 @@ void NextToken(std::string& s, const std::string& sep, std::string& token);
 // ---------------------------------------------------------------------------
 // Distances
 
-inline double DistanceSqrD(const TVector3f& a, const TVector3f& b) {
-  double dx = double(a.X) - b.X, dy = double(a.Y) - b.Y, dz = double(a.Z) - b.Z;
-  return dx * dx + dy * dy + dz * dz;
-}
-inline double DistanceSqrFD(const TVector3f& a, const TVector3d& b) { return VectorSqrDistance3d(Vector3fTo3d(a), b); }
-inline double DistanceSqr3d(const TVector3d& a, const TVector3d& b) { return VectorSqrDistance3d(a, b); }
+// DistanceSqrD, DistanceSqrFD and DistanceSqr3d: foundation/math/puUtilUnitDistances.h.
 inline float DistanceSqr7f(const TVector7f& a, const TVector7f& b) {
   double s = 0;
   for (size_t i = 0; i < 7; ++i) {
@@ -235,6 +231,16 @@ inline float PointSegmentDistance(const TVector3f& p, const TVector3f& a, const 
   return ClosestPointOnSegment(p, a, b, r);
 }
 double ClosestPointOnSegmentD(const TVector3d& p, const TVector3d& a, const TVector3d& b, TVector3d& r);
+// Whether P lies on the segment A-B within Tol: the parameters of P along
+// the axes on which the segment extends agree within Tol and lie in
+// (-Tol, 1 + Tol); on the other axes P stays within Tol of the segment.
+bool PointOnSegmentTol(const TVector3f& P, const TVector3f& A, const TVector3f& B, float Tol);
+// The same for points kept in double precision, with a tolerance below what
+// singles can resolve.
+bool PointOnSegmentTol(const TVector3d& P, const TVector3d& A, const TVector3d& B, double Tol);
+// Where the line P + t D (D a unit vector) meets the sphere about C, the
+// crossing nearer to P; (-1000, -1000, -1000) when it misses.
+void LineSphereIntersection(const TVector3f& P, const TVector3f& D, const TVector3f& C, TVector3f& X, float R);
 
 // ---------------------------------------------------------------------------
 // Triangles and planes

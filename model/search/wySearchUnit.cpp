@@ -12,9 +12,9 @@
 #include <emmintrin.h>
 #endif
 
-#include "geometry/kuUtilUnit.h"
 #include "model/core/SysMeshWalk.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "model/core/kuUtilUnitCore.h"
 #include "model/operations/zeVarOdiUnit.h"
 #include "model/search/TriangleCellsUnit.h"
 #include "model/search/puCubeSearch3DUnit.h"

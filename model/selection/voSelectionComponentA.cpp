@@ -5,8 +5,8 @@
 
 #include "foundation/language/voMultiLanguageSupportUnit.h"
 #include "foundation/math/wyMath3DUnit.h"
-#include "geometry/qeModelSizeUnit.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "model/core/qeModelSizeUnit.h"
 #include "platform/Exceptions.h"
 #include "platform/FormatText.h"
 #include "platform/Gauge.h"

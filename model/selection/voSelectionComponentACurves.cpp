@@ -9,17 +9,17 @@
 #include <vector>
 
 #include "foundation/math/wyMath3DUnit.h"
-#include "geometry/FacetCurveSegmentUnit.h"
-#include "geometry/qeSplineUtilUnit.h"
-#include "meshops/puBoundaryMarkUnit.h"
-#include "meshops/puCavityComponentB.h"
-#include "meshops/puCollisionBaseComponentA.h"
-#include "meshops/qeCreateSplineCylinderComponentA.h"
+#include "model/core/FacetCurveSegmentUnit.h"
+#include "model/core/SplineTubeService.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "model/core/puCollisionBaseComponentARecords.h"
 #include "model/curves/VeDataPermUnit.h"
+#include "model/curves/qeSplineUtilUnit.h"
 #include "model/operations/puFacetCutComponentA.h"
 #include "model/search/SysSearchCubes.h"
 #include "model/search/puUtilUnit.h"
+#include "model/selection/ProbeCutService.h"
+#include "model/selection/puBoundaryMarkUnit.h"
 #include "model/selection/voSelectionComponentA.h"
 
 WB_REGISTER_CLASS(TssaSplineSelection);
@@ -492,21 +492,16 @@ bool TvoSelectionComponentA::CutAlongTrace(bool Unselect) {
 }
 
 int32_t BuildCurveTube(const TssaSplineSelection& Curve, bool Closed, TSysModel& Tube) {
-  TqeCreateSplineCylinderComponentA maker;
+  TSplineTube maker;
   maker.OModel = &Tube;
   if (Curve.Samples)
     for (int32_t i = 0; i < Curve.Samples->Count(); ++i) maker.ControlPoints.Add(Curve.Samples->Get(i));
   maker.SplineCylinderDiameter = 2 * Curve.Radius;
-  maker.SplineType = stCatmullRom;
-  maker.PerformSubdivision = false;
   maker.Closed = Closed;
   maker.CloseSplineEnd = false;
   maker.CloseSplineEndSphere = !Closed;
   maker.FilletLayer = 10;
   maker.Precision = Curve.Spline ? Curve.Spline->GetPrecision() : 0.01f;
-  // The tube component of this build refuses the self-intersection
-  // reduction; a tube that bends tighter than its radius is made as it is.
-  maker.ReduceSelfIntersectionLevel = stCylSelfIntersectNone;
   const int32_t made = maker.Execute();
   maker.ControlPoints.Clear();
   return made;
@@ -527,11 +522,12 @@ int32_t TvoSelectionComponentA::CutAlongTube(const TssaSplineSelection& Curve, b
   input.Vertices.AndFlags(~(wfMark40 | wfMark80));
   input.Facets.AndFlags(~(wfMark40 | wfMark80));
   auto result = std::make_unique<TSysModel>();
-  TpuCavityComponentB cavity;
+  const std::unique_ptr<TProbeModelCut> madeCavity = MakeProbeModelCut();
+  TProbeModelCut& cavity = *madeCavity;
   cavity.IModel = &input;
   cavity.ProbeModel = &tube;
   cavity.OModel = result.get();
-  cavity.CavityMethod = cmInside;
+  cavity.Inside = true;
   ErrorStage = 2;
   if (cavity.Execute() < 0) return -1;
   // Without a crossing the inside and outside passes both leave their
@@ -548,7 +544,7 @@ int32_t TvoSelectionComponentA::CutAlongTube(const TssaSplineSelection& Curve, b
   // neither joined nor open.
   auto outside = std::make_unique<TSysModel>();
   cavity.OModel = outside.get();
-  cavity.CavityMethod = cmOutside;
+  cavity.Inside = false;
   if (cavity.Execute() < 0) return -1;
   ErrorStage = 0;
   OModel->ClearMesh();

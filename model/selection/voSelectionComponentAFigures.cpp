@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "foundation/math/wyMath3DUnit.h"
-#include "geometry/qePrincipalAxesUnit.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "model/core/qePrincipalAxesUnitFrames.h"
 #include "model/search/puCubeSearch2DUnit.h"
 #include "model/selection/voSelectionComponentA.h"
 #include "platform/PointerList.h"

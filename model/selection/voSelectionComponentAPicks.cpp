@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "foundation/math/wyMath3DUnit.h"
-#include "geometry/niGeometryHelpersUnit.h"
-#include "meshops/puBoundaryMarkUnit.h"
 #include "model/core/SysMeshWalk.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "model/core/niGeometryHelpersUnitCore.h"
 #include "model/search/SysSearchCubes.h"
+#include "model/selection/puBoundaryMarkUnit.h"
 #include "model/selection/voSelectionComponentA.h"
 
 namespace {

@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "foundation/math/wyMath3DUnit.h"
-#include "geometry/kuUtilUnit.h"
-#include "geometry/niGeometryHelpersUnit.h"
-#include "meshops/puCollisionBaseComponentA.h"
 #include "model/core/SysMeshWalk.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "model/core/kuUtilUnitCore.h"
+#include "model/core/niGeometryHelpersUnitCore.h"
+#include "model/core/puCollisionBaseComponentARecords.h"
 #include "model/search/puUtilUnit.h"
 #include "model/selection/voSelectionComponentA.h"
 

@@ -12,8 +12,8 @@
 #include <pugixml.hpp>
 
 #include "foundation/persistence/niPropertyUnit.h"
-#include "geometry/qeSplineUtilUnit.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "model/curves/qeSplineUtilUnit.h"
 #include "model/selection/voSelectionComponentA.h"
 #include "platform/ByteIO.h"
 #include "platform/Exceptions.h"

@@ -24,7 +24,7 @@
 #include "foundation/math/wyMath3DTypes.h"
 #include "meshops/ScannerCalibrationService.h"
 #include "model/operations/OperationComponentUnit.h"
-#include "scanner/calibration/ScanAxisPosition.h"
+#include "model/search/ScanAxisPosition.h"
 #include "scanner/calibration/ijCalibrationSummaryUnit.h"
 #include "scanner/calibration/ijDotPlateTransformUnit.h"
 #include "scanner/calibration/ijSwingAxisBaseUnit.h"

@@ -9,7 +9,7 @@
 
 #include "foundation/math/wyMath3DUnit.h"
 #include "foundation/persistence/XMLUtilUnit.h"
-#include "geometry/ijUtilUnit.h"
+#include "model/core/ijUtilUnit.h"
 #include "platform/Exceptions.h"
 #include "platform/FormatText.h"
 #include "platform/NumberText.h"

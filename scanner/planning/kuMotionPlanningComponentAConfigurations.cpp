@@ -11,9 +11,9 @@
 
 #include "foundation/math/wyAngleUnit.h"
 #include "geometry/kuUtilUnit.h"
-#include "geometry/puFacetIntersectUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/search/SysSearchCubes.h"
+#include "model/search/puFacetIntersectUnit.h"
 #include "model/search/puUtilUnit.h"
 #include "platform/Exceptions.h"
 #include "scanner/planning/kuMotionPlanningComponentA.h"

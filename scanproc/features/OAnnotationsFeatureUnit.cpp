@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "features/AssyFormUnit.h"
+#include "geometry/qeSysObjectAnnotationUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/niSysObjectUnit.h"
-#include "model/core/qeSysObjectAnnotationUnit.h"
 
 WB_REGISTER_CLASS(TOAnnotationsFeature);
 

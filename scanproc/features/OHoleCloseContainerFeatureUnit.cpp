@@ -7,7 +7,6 @@
 
 #include "features/AssyFormUnit.h"
 #include "geometry/PlaneCutSectionUnit.h"
-#include "geometry/kuMeshCleanUpUnit.h"
 #include "geometry/pu3DUtilUnit.h"
 #include "geometry/qeUtilUnit.h"
 #include "meshops/ComponentWrapperUnit.h"
@@ -16,6 +15,7 @@
 #include "meshops/qeExtendHolesComponentA.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/voSysCoreListsUnit.h"
+#include "model/operations/kuMeshCleanUpUnit.h"
 #include "platform/Exceptions.h"
 #include "platform/FormatText.h"
 #include "platform/Gauge.h"

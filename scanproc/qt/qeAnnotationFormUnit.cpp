@@ -10,7 +10,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "model/core/qeSysObjectAnnotationUnit.h"
+#include "geometry/qeSysObjectAnnotationUnit.h"
 #include "platform/MessageSink.h"
 
 TqeAnnotationForm::TqeAnnotationForm(QWidget* parent) : QDialog(parent, Qt::Tool | Qt::FramelessWindowHint) {

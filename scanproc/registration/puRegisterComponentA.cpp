@@ -5,8 +5,8 @@
 
 #include "foundation/math/wyMath3DUnit.h"
 #include "geometry/LocalFrameAtPointUnit.h"
-#include "geometry/ijUtilUnit.h"
 #include "geometry/pu3DUtilUnit.h"
+#include "model/core/ijUtilUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/search/SysSearchCubes.h"
 #include "model/search/puUtilUnit.h"

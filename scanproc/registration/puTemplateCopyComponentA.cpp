@@ -3,13 +3,13 @@
 #include <memory>
 
 #include "foundation/math/wyMath3DUnit.h"
-#include "geometry/puFacetIntersectUnit.h"
 #include "meshops/puFastDecimateComponentA.h"
 #include "meshops/puMorphComponentA.h"
 #include "model/core/ibSysTexture.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSplines.h"
 #include "model/search/SysSearchCubes.h"
+#include "model/search/puFacetIntersectUnit.h"
 #include "scanproc/registration/puMixedRegisterComponentA.h"
 
 WB_REGISTER_CLASS(TpuTemplateCopyComponentA);

@@ -9,9 +9,9 @@
 #include "foundation/math/RigidParamsUnit.h"
 #include "foundation/math/wyMath3DUnit.h"
 #include "geometry/kuUtilUnit.h"
-#include "geometry/puFacetIntersectUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/search/ijFacetSearchCubeUnit.h"
+#include "model/search/puFacetIntersectUnit.h"
 #include "platform/Exceptions.h"
 
 WB_REGISTER_CLASS(TymRegistrationComponentA);

@@ -95,6 +95,15 @@ TEST(RemoveCracksRecord, EveryItemKindComesBackWithItsRaysAndSettingsAndWritesTh
   }
   EXPECT_EQ(Bytes(back), bytes);
 
+  // The stream stays behind the entries: the record's reader judges what
+  // follows them (a length grown by damage hides the next records there).
+  std::vector<uint8_t> more = bytes;
+  more.insert(more.end(), {1, 0, 0x20, 1});
+  TMemoryStream trailing(more);
+  TvoRemoveCracksComponentA again;
+  EXPECT_EQ(ReadCrackEntries(again, trailing, 4, kRemoveCracksRecordVersion, trailing.GetSize()).Read, 4);
+  EXPECT_EQ(trailing.GetPosition(), static_cast<int64_t>(bytes.size()));
+
   // Older records know no plane: the same head reads as a paint region,
   // which the plane's bytes are not.
   TMemoryStream old(bytes);

@@ -9,9 +9,9 @@
 
 #include <cmath>
 
-#include "geometry/kuMeshCleanUpUnit.h"
 #include "model/core/MeshFixtures.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "model/operations/kuMeshCleanUpUnit.h"
 
 namespace repairfix {
 

@@ -10,10 +10,10 @@
 #include <numbers>
 
 #include "editing/OSplineCutOperationUnit.h"
-#include "geometry/kuMeshCleanUpUnit.h"
 #include "meshops/HoleFixtures.h"
 #include "meshops/MeshopsFixtures.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "model/operations/kuMeshCleanUpUnit.h"
 #include "support/RunCommand.h"
 
 namespace {

@@ -10,10 +10,10 @@
 
 #include "geometry/TextureCoordUnit.h"
 #include "geometry/ni2DPrimitiveUnit.h"
-#include "geometry/vo2DPrimitiveUnit.h"
 #include "model/core/ibSysTexture.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSketches.h"
+#include "model/core/vo2DPrimitiveUnit.h"
 #include "support/PictureFixtures.h"
 
 namespace texfix {

@@ -10,10 +10,10 @@
 
 #include "editing/OTransform2DViewsUnit.h"
 #include "foundation/math/wyMath3DUnit.h"
-#include "geometry/vo2DPrimitiveUnit.h"
 #include "meshops/OffsetFixtures.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSketches.h"
+#include "model/core/vo2DPrimitiveUnit.h"
 
 namespace {
 

@@ -61,11 +61,9 @@ inline std::vector<uint8_t> ReduceBlock(int32_t strength) {
   return block;
 }
 
-// Registers the operation's class and the reduce form's record pair (which
-// writes strength 42 and hands every strength it reads to OnRead).
-inline void RegisterStandIns(std::function<void(int32_t strength)> onRead) {
-  RegisterFeatureClass(FeatureClassName(kTestKind),
-                       [](TAssyForm* d) { return std::make_unique<TTreeTestOperation>(d); });
+// Registers the reduce form's record pair, which writes strength 42 and
+// hands every strength it reads to OnRead.
+inline void RegisterReduceStandIn(std::function<void(int32_t strength)> onRead) {
   TTreeFileKindHandler reduce;
   reduce.Write = [](TStream& stream, TFeatureTreeItem&, const TTreeFileWriteContext&) {
     const int64_t start = stream.GetPosition();
@@ -84,6 +82,13 @@ inline void RegisterStandIns(std::function<void(int32_t strength)> onRead) {
     if (onRead) onRead(strength);
   };
   RegisterTreeFileKind(afOReduce, reduce);
+}
+
+// Registers the operation's class and the reduce form's record pair.
+inline void RegisterStandIns(std::function<void(int32_t strength)> onRead) {
+  RegisterFeatureClass(FeatureClassName(kTestKind),
+                       [](TAssyForm* d) { return std::make_unique<TTreeTestOperation>(d); });
+  RegisterReduceStandIn(std::move(onRead));
 }
 
 inline void UnregisterStandIns() {

@@ -456,7 +456,7 @@ TEST_F(TreeFileTest, FrameCases) {
        true,
        true,
        1},
-      {"a valid flag other than 1 skips the record",
+      {"a valid flag other than 1 skips the record and names it",
        [](const std::string&) {
          TFileBuilder file(6);
          file.Root("R").Record(3, 1, 2, "Ungueltig", ReduceBlock(1), 0, 2).Record(3, 1, 2, "Gueltig", ReduceBlock(2));
@@ -464,11 +464,84 @@ TEST_F(TreeFileTest, FrameCases) {
        },
        {"R", "Gueltig"},
        {120, afOReduce},
+       1,
+       true,
+       true,
+       1,
+       {2},
+       [this](TAssyForm&) {
+         EXPECT_NE(sink.LastText().find("offset 800 (\"Ungueltig\") carries the valid flag 2"), std::string::npos)
+             << sink.LastText();
+       }},
+      {"a content flag that says no records follow, before records, says so",
+       [](const std::string&) { return TFileBuilder(6, 1, 1, 1, 0).Root("R").Record(3, 1, 2, "Da").Bytes(); },
+       {"Assembly"},
+       {120},
+       1,
+       true,
+       true,
+       1},
+      {"a content flag that says no records follow, before none",
+       [](const std::string&) { return TFileBuilder(6, 1, 1, 1, 0).Raw(std::vector<uint8_t>(8, 0)).Bytes(); },
+       {"Assembly"},
+       {120},
+       0,
+       true,
+       true,
+       1},
+      {"a stray byte behind the last record is a record cut short",
+       [](const std::string&) {
+         return TFileBuilder(6).Root("R").Record(3, 1, 2, "Da", ReduceBlock(3)).Raw({1}).Bytes();
+       },
+       {"R", "Da"},
+       {120, afOReduce},
+       1,
+       true,
+       true,
+       1,
+       {3}},
+      {"a few zeros behind the last record end the list cleanly",
+       [](const std::string&) {
+         return TFileBuilder(6).Root("R").Record(3, 1, 2, "Da", ReduceBlock(3)).Raw({0, 0, 0}).Bytes();
+       },
+       {"R", "Da"},
+       {120, afOReduce},
        0,
        true,
        true,
        1,
-       {2}},
+       {3}},
+      {"a length too short for the name field says so; its reader then runs out",
+       [](const std::string&) {
+         std::vector<uint8_t> frame = {1, 0, 100, 0, 0, 0, 3, 0, 1, 0, 2, 0};
+         frame.resize(100);
+         return TFileBuilder(6).Root("R").Raw(frame).Record(3, 1, 2, "Danach", ReduceBlock(4)).Bytes();
+       },
+       {"R", "", "Danach"},
+       {120, afOReduce, afOReduce},
+       2,
+       true,
+       true,
+       1,
+       {4}},
+      {"a length that hides the records behind it names its item",
+       [](const std::string&) {
+         TFileBuilder file(6);
+         file.Root("R").Record(3, 1, 2, "Lang", ReduceBlock(5), 288 + 8 + 296);
+         return file.Record(3, 1, 2, "Versteckt", ReduceBlock(6)).Record(3, 1, 2, "Danach", ReduceBlock(7)).Bytes();
+       },
+       {"R", "Lang", "Danach"},
+       {120, afOReduce, afOReduce},
+       1,
+       true,
+       true,
+       1,
+       {5, 7},
+       [this](TAssyForm&) {
+         EXPECT_NE(sink.LastText().find("offset 800 (\"Lang\") holds 296 bytes that its reader did not take"),
+                   std::string::npos)
+             << sink.LastText();
+       }},
       {"an own record of a kind that has a file code is left out; the next is read",
        [](const std::string&) {
          std::vector<uint8_t> block{'O', 'R', 'e', 'd', 'u', 'c', 'e', 0xA3};
@@ -742,18 +815,15 @@ struct TScopedOperationClass {
   std::string Name;
 };
 
-// Every change of one byte of a file (but the valid flags, which skip a
-// record on purpose) that leaves an item out says so: one in thirty had
-// lost items without a word.
+// Every change of one byte of a file that leaves an item out says so: one
+// in thirty had lost items without a word.
 TEST_F(TreeFileTest, NoSingleByteChangeLosesAnItemSilently) {
   TFileBuilder file(6);
   file.Root("R").Object(8, "OMorph", "Eins", StrengthBlock(1)).Record(3, 1, 2, "Zwei", ReduceBlock(2));
   file.Object(8, "OMorph", "Drei", StrengthBlock(3)).Record(3, 1, 2, "Vier", ReduceBlock(4));
   const std::vector<uint8_t> good = file.Bytes();
-  std::vector<size_t> flags = RecordStarts(good);
   int silent = 0;
-  for (size_t at = 512; at < good.size(); ++at) {
-    if (std::find(flags.begin(), flags.end(), at & ~size_t{1}) != flags.end()) continue;
+  for (size_t at = 256; at < good.size(); ++at) {
     for (uint8_t value : {uint8_t{0}, uint8_t{0xFF}, static_cast<uint8_t>(good[at] ^ 0x10)}) {
       if (value == good[at]) continue;
       std::vector<uint8_t> bytes = good;

@@ -13,13 +13,13 @@
 #include <tuple>
 #include <vector>
 
-#include "formats/ijSysObjectPointCloudScanDataUnit.h"
 #include "formats/lyFileFormatUnit.h"
 #include "formats/niFileFormatunit.h"
 #include "formats/wyCompressionComponentA.h"
 #include "formats/wyHPSCompressionComponentA.h"
 #include "geometry/kuUtilUnit.h"
 #include "model/core/MeshFixtures.h"
+#include "model/core/ijSysObjectPointCloudScanDataUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/niSysObjectUnit.h"
 #include "model/files/PTABytes.h"

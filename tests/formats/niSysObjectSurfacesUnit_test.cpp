@@ -16,9 +16,9 @@
 #include "formats/niSysObjectSurfacesUnit.h"
 #include "formats/qeSysObjectMiscUnit.h"
 #include "foundation/math/wyMath3DUnit.h"
+#include "geometry/niSurfaceUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSplines.h"
-#include "model/curves/niSurfaceUnit.h"
 #include "platform/Exceptions.h"
 
 namespace {

@@ -321,6 +321,22 @@ TEST(VRMLReading, ZippedFilesAndTheirFailures) {
   WriteText(dir.File("broken.wrl"), "PK\x03\x04 not really a zip archive");
   EXPECT_NE(ErrorOf([&] { f.LoadFromFile(dir.File("broken.wrl"), nullptr, 0, 100); }), "(no error)");
   EXPECT_EQ(f.Count, 0);
+
+  // An archive whose directory gives the sizes as zip64 marks (Python's
+  // zipfile, told every entry is large): the refusal names the entry's real
+  // size, not the mark 4294967295.
+  const std::string body = text + std::string(20 << 20, ' ');
+  WriteText(dir.File("body.wrl"), body);
+  const std::string made = testsupport::RunCommand(
+      "/usr/bin/python3 -c \"import sys, zipfile\n"
+      "zipfile.ZIP64_LIMIT = 100\n"
+      "with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:\n"
+      "    z.write(sys.argv[2], 'bomb64.wrl')\n"
+      "print('made')\" '" +
+      dir.File("bomb64.wrl") + "' '" + dir.File("body.wrl") + "'");
+  ASSERT_NE(made.find("made"), std::string::npos) << "python3 could not write the archive";
+  const std::string refused = ErrorOf([&] { f.LoadFromFile(dir.File("bomb64.wrl"), nullptr, 0, 100); });
+  EXPECT_NE(refused.find("The zip entry of " + std::to_string(body.size()) + " bytes"), std::string::npos) << refused;
 }
 
 // ---------------------------------------------------------------------------

@@ -393,6 +393,21 @@ TEST(Z3File, RecordsThatMakeNoMeshAreRefused) {
   strip.resize(2000);
   EXPECT_EQ(Refusal(FileOf(strip)), "accepted");
 
+  // Codes of two bits a facet, 190 facets a byte of file: the count is
+  // checked as the stream comes out of its container, so the bomb is refused
+  // a sixth of the way into its 500 KB code stream, not once it (and its
+  // records, twice as large again) are unpacked.
+  std::vector<z3records::TRecord> fan = {start, facet};
+  fan.resize(2000002, code(z3Previous));
+  const std::string early = Refusal(FileOf(fan));
+  ASSERT_NE(early.find("per byte of the file"), std::string::npos) << early;
+  const size_t by = early.find("by byte ");
+  ASSERT_NE(by, std::string::npos) << early;
+  const size_t at = std::stoul(early.substr(by + 8));
+  const size_t of = std::stoul(early.substr(early.find("of its ", by) + 7));
+  EXPECT_GT(of, 500000u);
+  EXPECT_LT(at, of / 4) << early;
+
   // A bit stream that stops inside a code.
   TwyCompressionComponentA c;
   std::vector<uint8_t> bytes;

@@ -16,9 +16,9 @@
 
 #include "CompressionMeshes.h"
 #include "formats/wyCompressionComponentB.h"
+#include "geometry/qeSysObjectAnnotationUnit.h"
 #include "model/core/MeshFixtures.h"
 #include "model/core/kuSysCoreUnit.h"
-#include "model/core/qeSysObjectAnnotationUnit.h"
 #include "platform/NumberText.h"
 #include "platform/Streams.h"
 #include "support/TempDir.h"

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "geometry/GeometryFixtures.h"
-#include "geometry/kuMeshCleanUpUnit.h"
 #include "model/core/MeshFixtures.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "model/operations/kuMeshCleanUpUnit.h"
 
 namespace cleanfix {
 

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "geometry/GeometryFixtures.h"
-#include "geometry/kuMeshCleanUpUnit.h"
 #include "geometry/niGeometryHelpersUnit.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "model/operations/kuMeshCleanUpUnit.h"
 
 namespace {
 

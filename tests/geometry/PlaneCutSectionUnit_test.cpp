@@ -1,13 +1,12 @@
-// Boundary loops in a plane, closed slices filled into flat patches,
-// nearest loops and points, loop runs and the rim plane.
+// Boundary loops in a plane, nearest loops and points, loop runs and the
+// rim plane (the closed slices filled into flat patches are the mesh
+// operations' tests: the planar-hole closer fills them).
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <memory>
-#include <string>
 #include <vector>
 
 #include "geometry/PlaneCutSectionUnit.h"
@@ -36,97 +35,6 @@ std::vector<float> Xs(const TSysEdgeVertexPtrList& loop) {
 }
 
 using sectionfix::SlicePerimeter;
-
-// A closed slice, run either way round, in a tilted plane far from the
-// origin: the patch covers the polygon (the same area, its rim along the
-// slice), lies in the plane and faces along the plane's normal. The L's
-// sides of 3 and 2 are closed only once they are split.
-TEST(SliceToPlanarPatch, FillsAClosedSliceEitherWayRound) {
-  const TVector3f origin{40, -25, 7};
-  const TVector3f normal = VectorNormalize3f({0.3f, -0.2f, 1});
-  const TVector3f u = VectorNormalize3f(VectorCross3f(normal, {1, 0, 0}));
-  const TVector3f w = VectorCross3f(normal, u);
-  struct TCase {
-    const char* Name;
-    std::vector<TVector2f> Points;
-    double Area;
-  };
-  std::vector<TVector2f> circle;
-  for (int i = 0; i < 40; ++i)
-    circle.push_back(
-        {float(5 * std::cos(2 * sectionfix::kPi * i / 40)), float(5 * std::sin(2 * sectionfix::kPi * i / 40))});
-  const double circleArea = 0.5 * 40 * 25 * std::sin(2 * sectionfix::kPi / 40);
-  const TCase cases[] = {
-      {"square", {{0, 0}, {2, 0}, {2, 2}, {0, 2}}, 4},
-      {"L shape", {{0, 0}, {3, 0}, {3, 1}, {1, 1}, {1, 3}, {0, 3}}, 5},
-      {"repeated points", {{0, 0}, {2, 0}, {2, 0}, {2, 2}, {0, 2}, {0, 0}}, 4},
-      {"circle", circle, circleArea},
-  };
-  for (const TCase& t : cases)
-    for (bool reversed : {false, true}) {
-      SCOPED_TRACE(std::string(t.Name) + (reversed ? " reversed" : ""));
-      TvoSlice slice;
-      std::vector<TVector2f> points = t.Points;
-      if (reversed) std::reverse(points.begin(), points.end());
-      for (const TVector2f& q : points)
-        slice.Append(
-            new TvoSliceVertex(VectorAdd3f(origin, VectorAdd3f(VectorScale3f(u, q.X), VectorScale3f(w, q.Y)))));
-      slice.Closed = true;
-      std::unique_ptr<TSysModel> patch;
-      ASSERT_EQ(ErrorOf([&] { patch.reset(SliceToPlanarPatch(slice, origin, normal)); }), "(no error)");
-      ASSERT_GT(patch->Facets.Count, 0);
-      double area = 0;
-      for (TSysFacet* f : patch->Facets) {
-        area += FacetArea(f);
-        TVector3f g;
-        CalcFacetNormalPrecise(f, g);
-        EXPECT_GT(VectorDot3f(g, normal), 0.999f);
-      }
-      EXPECT_NEAR(area, t.Area, 1e-3 * t.Area);
-      for (TSysVertex* v : patch->Vertices)
-        EXPECT_NEAR(VectorDot3f(VectorSub3f(v->Position(), origin), normal), 0, 1e-4);
-      // The rim runs along the slice through each of its points; sides
-      // longer than the edge length are split.
-      BuildBoundaryLoops(patch.get(), patch->Boundaries);
-      ASSERT_EQ(patch->Boundaries.Count, 1);
-      const TSysEdgeVertexPtrList& rim = *patch->Boundaries.First;
-      EXPECT_NEAR(BoundaryLoopLength(rim), SlicePerimeter(slice), 1e-4);
-      for (const TvoSliceVertex* p : slice) {
-        double nearest = 1e9;
-        for (const TSysVertex* v : rim)
-          nearest = std::min(nearest, double(VectorDistance3f(v->Position(), p->Position)));
-        EXPECT_EQ(nearest, 0);
-      }
-      for (TSysVertexPtr* n : rim.Nodes())
-        EXPECT_LE(VectorDistance3f(n->Vertex->Position(), n->Next->Vertex->Position()), 1.00001f);
-    }
-}
-
-// An open or empty slice gives an empty model; a closed one away from the
-// plane, or with a point that is no number, cannot be filled and says why.
-TEST(SliceToPlanarPatch, OpenEmptyAndOffPlaneSlices) {
-  TvoSlice slice;
-  slice.Closed = true;
-  std::unique_ptr<TSysModel> patch(SliceToPlanarPatch(slice, {0, 0, 0}, {0, 0, 1}));
-  EXPECT_EQ(patch->Vertices.Count, 0);
-  slice.Append(new TvoSliceVertex({0, 0, 0}));
-  slice.Append(new TvoSliceVertex({1, 0, 0}));
-  slice.Append(new TvoSliceVertex({0, 1, 0}));
-  slice.Closed = false;
-  patch.reset(SliceToPlanarPatch(slice, {0, 0, 0}, {0, 0, 1}));
-  EXPECT_EQ(patch->Vertices.Count, 0);
-  EXPECT_EQ(patch->Facets.Count, 0);
-  slice.Closed = true;
-  EXPECT_EQ(ErrorOf([&] {
-              delete SliceToPlanarPatch(slice, {0, 0, 1}, {0, 0, 1});
-            }),
-            "No closed boundary loop in the given plane.");
-  slice.First->Next->Position.Y = std::numeric_limits<float>::quiet_NaN();
-  EXPECT_EQ(ErrorOf([&] {
-              delete SliceToPlanarPatch(slice, {0, 0, 0}, {0, 0, 1});
-            }),
-            "The slice has a point that is not a finite number.");
-}
 
 TEST(KeepBoundariesInPlane, KeepsTheRimInThePlaneAndHandsItOver) {
   TSysModel tube;

@@ -56,18 +56,6 @@ TEST(MarkEdgePointsView, RimOfAFlatPatchAndSmallClusters) {
   MarkEdgePointsView(empty, {0, 0, 1}, nullptr, 90, 10, 1.5f);
 }
 
-TEST(LineSphereIntersection, NearerCrossingOrMiss) {
-  TVector3f x;
-  LineSphereIntersection({-5, 0, 0}, {1, 0, 0}, {0, 0, 0}, x, 1);
-  EXPECT_FLOAT_EQ(x.X, -1);
-  LineSphereIntersection({5, 0.5f, 0}, {-1, 0, 0}, {0, 0, 0}, x, 1);
-  EXPECT_NEAR(x.X, std::sqrt(0.75), 1e-6);
-  LineSphereIntersection({-5, 2, 0}, {1, 0, 0}, {0, 0, 0}, x, 1);
-  EXPECT_FLOAT_EQ(x.X, -1000);
-  EXPECT_FLOAT_EQ(x.Y, -1000);
-  EXPECT_FLOAT_EQ(x.Z, -1000);
-}
-
 TEST(SplineHelpers, NearestPlaneCrossingOfAClosedSpline) {
   const auto square = MakeSpline({{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}}, /*closed=*/true);
   TSysVertex* made = nullptr;

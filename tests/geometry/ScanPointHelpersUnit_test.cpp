@@ -13,7 +13,7 @@
 #include <sstream>
 #include <vector>
 
-#include "formats/ijSysObjectPointCloudScanDataUnit.h"
+#include "model/core/ijSysObjectPointCloudScanDataUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/niSysObjectUnit.h"
 #include "model/curves/VeDataPermUnit.h"

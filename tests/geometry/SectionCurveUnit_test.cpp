@@ -9,7 +9,7 @@
 
 #include "geometry/SectionCurveUnit.h"
 #include "geometry/SectionFixtures.h"
-#include "geometry/ijUtilUnit.h"
+#include "model/core/ijUtilUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSplines.h"
 #include "support/ErrorText.h"

@@ -10,9 +10,9 @@
 #include <string>
 
 #include "geometry/CleanUpFixtures.h"
-#include "geometry/kuMeshCleanUpUnit.h"
 #include "geometry/kuUtilUnit.h"
 #include "model/core/SysMeshWalk.h"
+#include "model/operations/kuMeshCleanUpUnit.h"
 #include "support/AdmeshReport.h"
 #include "support/RunCommand.h"
 #include "support/TempDir.h"

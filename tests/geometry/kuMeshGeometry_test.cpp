@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "geometry/GeometryFixtures.h"
-#include "geometry/kuMeshCleanUpUnit.h"
 #include "geometry/kuUtilUnit.h"
 #include "model/core/MeshFixtures.h"
 #include "model/core/SysMeshWalk.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "model/operations/kuMeshCleanUpUnit.h"
 
 namespace {
 

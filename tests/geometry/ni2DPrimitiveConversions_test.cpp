@@ -7,10 +7,10 @@
 
 #include "geometry/SplineFixtures.h"
 #include "geometry/ni2DPrimitiveUnit.h"
-#include "geometry/vo2DPrimitiveUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSketches.h"
 #include "model/core/kuSysCoreUnitSplines.h"
+#include "model/core/vo2DPrimitiveUnit.h"
 
 namespace {
 

@@ -13,10 +13,10 @@
 #include "geometry/SplineFixtures.h"
 #include "geometry/niLineSegmentGraphUnit.h"
 #include "geometry/niUtilUnit.h"
-#include "geometry/vo2DPrimitiveUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSketches.h"
 #include "model/core/kuSysCoreUnitSplines.h"
+#include "model/core/vo2DPrimitiveUnit.h"
 #include "support/PythonCheck.h"
 
 namespace {

@@ -12,9 +12,9 @@
 #include "geometry/GeometryFixtures.h"
 #include "geometry/SplineFixtures.h"
 #include "geometry/niUtilUnit.h"
-#include "geometry/qeModelSizeUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSplines.h"
+#include "model/core/qeModelSizeUnit.h"
 #include "platform/Gauge.h"
 
 namespace {

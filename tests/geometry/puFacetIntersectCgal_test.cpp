@@ -21,8 +21,8 @@
 
 #include "foundation/math/wyMath3DUnit.h"
 #include "geometry/PlaneSectionUnit.h"
-#include "geometry/puFacetIntersectUnit.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "model/search/puFacetIntersectUnit.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "geometry/vo2DPrimitiveUnit.h"
+#include "model/core/vo2DPrimitiveUnit.h"
 #include "platform/Exceptions.h"
 #include "support/PythonCheck.h"
 #include "support/RunCommand.h"

@@ -13,6 +13,7 @@
 #include "meshops/MeshCheckUnit.h"
 #include "model/core/MeshFixtures.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "model/search/puUtilUnit.h"
 #include "platform/MessageSink.h"
 
 namespace {

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "SmoothFixtures.h"
-#include "geometry/kuMeshCleanUpUnit.h"
 #include "meshops/MeshopsFixtures.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "model/operations/kuMeshCleanUpUnit.h"
 #include "support/PythonCheck.h"
 
 namespace sliverfix {

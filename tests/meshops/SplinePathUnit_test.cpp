@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
-#include "geometry/puFacetIntersectUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSplines.h"
+#include "model/search/puFacetIntersectUnit.h"
 
 namespace {
 

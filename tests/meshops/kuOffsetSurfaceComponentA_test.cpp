@@ -13,9 +13,9 @@
 
 #include "MeshopsFixtures.h"
 #include "OffsetFixtures.h"
-#include "geometry/kuMeshCleanUpUnit.h"
 #include "geometry/kuUtilUnit.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "model/operations/kuMeshCleanUpUnit.h"
 #include "platform/MainThreadDispatcher.h"
 #include "platform/MessageSink.h"
 

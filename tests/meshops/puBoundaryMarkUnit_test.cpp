@@ -6,11 +6,11 @@
 #include <cmath>
 
 #include "geometry/kuUtilUnit.h"
-#include "meshops/puBoundaryMarkUnit.h"
 #include "model/core/MeshFixtures.h"
 #include "model/core/ibSysTexture.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/voSysCoreListsUnit.h"
+#include "model/selection/puBoundaryMarkUnit.h"
 #include "support/AdmeshReport.h"
 #include "support/RunCommand.h"
 #include "support/TempDir.h"

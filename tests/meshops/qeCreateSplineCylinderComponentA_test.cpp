@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "geometry/kuUtilUnit.h"
-#include "geometry/vo2DPrimitiveUnit.h"
 #include "meshops/MeshopsFixtures.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "model/core/vo2DPrimitiveUnit.h"
 #include "support/RunCommand.h"
 #include "support/TempDir.h"
 #include "support/TestPaths.h"

@@ -8,10 +8,10 @@
 #include <memory>
 #include <vector>
 
-#include "geometry/vo2DPrimitiveUnit.h"
 #include "meshops/voCreateSafety2DContourComponentA.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSketches.h"
+#include "model/core/vo2DPrimitiveUnit.h"
 #include "support/PythonCheck.h"
 #include "support/TempDir.h"
 

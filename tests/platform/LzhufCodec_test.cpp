@@ -111,6 +111,37 @@ TEST(Lzhuf, RoundTripsAndIsReadByAnLhaTool) {
   if (!haveLha) GTEST_SKIP() << "no lha (lhasa) installed for the outside check";
 }
 
+// Read a piece at a time, the decoder gives the same bytes and, where the
+// coded bytes end early, fails at the same place.
+TEST(Lzhuf, DecodingPieceByPieceGivesTheSameBytes) {
+  for (const TInput& input : Inputs()) {
+    SCOPED_TRACE(input.Name);
+    const std::vector<uint8_t> coded = LzhufEncode(input.Bytes);
+    for (const size_t piece : {size_t{1}, size_t{7}, size_t{4096}}) {
+      TLzhufDecoder decoder(coded, input.Bytes.size());
+      std::vector<uint8_t> out;
+      std::vector<uint8_t> buffer(piece);
+      while (!decoder.AtEnd()) {
+        const size_t n = decoder.Read(buffer.data(), piece);
+        ASSERT_TRUE(n == piece || decoder.AtEnd());
+        out.insert(out.end(), buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(n));
+      }
+      EXPECT_EQ(decoder.Read(buffer.data(), piece), 0u);
+      EXPECT_EQ(out, input.Bytes) << "pieces of " << piece;
+    }
+    if (coded.size() < 2) continue;
+    const std::span<const uint8_t> cut(coded.data(), coded.size() / 2);
+    std::vector<uint8_t> buffer(97);
+    try {
+      TLzhufDecoder decoder(cut, input.Bytes.size(), "cut");
+      while (!decoder.AtEnd()) decoder.Read(buffer.data(), buffer.size());
+      ADD_FAILURE() << "a cut stream was read whole";
+    } catch (const EReadError& e) {
+      EXPECT_STREQ(e.what(), "cut");
+    }
+  }
+}
+
 TEST(Lzhuf, DamagedContainersAreRefusedWithTheirMessage) {
   std::vector<uint8_t> text;
   for (int i = 0; i < 3000; ++i) text.push_back(static_cast<uint8_t>("mesh coder "[i % 11]));

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "features/AssyFormUnit.h"
-#include "geometry/kuMeshCleanUpUnit.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "model/operations/kuMeshCleanUpUnit.h"
 #include "platform/MessageSink.h"
 #include "platform/Streams.h"
 #include "platform/StringList.h"

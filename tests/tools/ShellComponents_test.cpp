@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "geometry/kuMeshCleanUpUnit.h"
 #include "meshops/kuOffsetComponentA.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "model/operations/kuMeshCleanUpUnit.h"
 #include "tools/ShellFixtures.h"
 #include "tools/voShellComponentA.h"
 #include "tools/wyShellComponentA.h"

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "geometry/vo2DPrimitiveUnit.h"
 #include "meshops/HoleFixtures.h"
 #include "model/core/MeshFixtures.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSketches.h"
+#include "model/core/vo2DPrimitiveUnit.h"
 #include "platform/MessageSink.h"
 #include "support/RunCommand.h"
 #include "support/TempDir.h"

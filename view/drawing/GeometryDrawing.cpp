@@ -2,7 +2,7 @@
 
 #include "geometry/ni2DPrimitiveUnit.h"
 #include "geometry/niUtilUnitMarker.h"
-#include "geometry/vo2DPrimitiveUnit.h"
+#include "model/core/vo2DPrimitiveUnit.h"
 #include "view/drawing/ni2DPrimitiveUnitDraw.h"
 #include "view/drawing/niUtilUnitMarkerDraw.h"
 #include "view/drawing/vo2DPrimitiveUnitDraw.h"

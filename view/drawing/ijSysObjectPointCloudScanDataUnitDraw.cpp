@@ -2,7 +2,7 @@
 
 #include <GL/gl.h>
 
-#include "formats/ijSysObjectPointCloudScanDataUnit.h"
+#include "model/core/ijSysObjectPointCloudScanDataUnit.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "foundation/math/wyMath3DUnit.h"
-#include "geometry/vo2DPrimitiveUnit.h"
 #include "model/core/kuSysCoreUnitSketches.h"
+#include "model/core/vo2DPrimitiveUnit.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include "foundation/math/wyMath3DUnit.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
+#include "geometry/qeSysObjectAnnotationUnit.h"
 #include "model/core/kuSysCoreUnit.h"
-#include "model/core/qeSysObjectAnnotationUnit.h"
 #include "platform/StringList.h"
 #include "view/drawing/RGBAImageUnitDraw.h"
 #include "view/ibRenderer.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "foundation/math/wyMath3DUnit.h"
-#include "geometry/vo2DPrimitiveUnit.h"
+#include "model/core/vo2DPrimitiveUnit.h"
 #include "view/voOpenGLUtilUnit.h"
 
 // ---------------------------------------------------------------------------

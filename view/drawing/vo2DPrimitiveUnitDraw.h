@@ -1,5 +1,5 @@
 #pragma once
-// The drawing half of geometry/vo2DPrimitiveUnit: the sketch polylines and
+// The drawing half of model/core/vo2DPrimitiveUnit: the sketch polylines and
 // ellipses and their handles, into the current OpenGL context. Each kind's
 // Draw and DrawHandles come here through the hooks that
 // InstallGeometryDrawing (view/drawing/GeometryDrawing.h) sets.

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "foundation/math/wyMath3DUnit.h"
-#include "geometry/vo2DPrimitiveUnit.h"
 #include "model/core/kuSysCoreUnitSketches.h"
+#include "model/core/vo2DPrimitiveUnit.h"
 
 TniSketchPopup::TniSketchPopup(QWidget* Owner) : QMenu(Owner) {
   AddItem = addAction(QStringLiteral("Add"));

@@ -18,7 +18,7 @@
 #endif
 
 #include "model/core/kuSysCoreUnit.h"
-#include "native/zeVarOdiHandshake.h"
+#include "model/operations/zeVarOdiHandshake.h"
 
 // The module is built with hidden visibility; only the entry points show.
 #pragma GCC visibility push(default)

@@ -256,7 +256,10 @@ TEST_F(FormComponentStream, OversizedBlockIsRefused) {
   EXPECT_EQ(g.Block->Block.size(), 65535u);
 }
 
-TEST_F(FormComponentStream, EveryCutOfAStreamReadsWithinIt) {
+// A stream cut anywhere is read within what is there, and the reader then
+// says that it was cut (the tree file names the item): a cut stream had read
+// as a whole one, its other controls at their defaults.
+TEST_F(FormComponentStream, EveryCutOfAStreamReadsWithinItAndSaysSo) {
   TStreamTestForm a;
   Fill(a);
   std::vector<uint8_t> full = Write(a);
@@ -264,9 +267,13 @@ TEST_F(FormComponentStream, EveryCutOfAStreamReadsWithinIt) {
     std::vector<uint8_t> part(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(cut));
     TStreamTestForm b;
     TReadOnlyMemoryStream in(part);
-    ReadComponentState(b, in);
+    EXPECT_THROW(ReadComponentState(b, in), EReadError) << cut;
     EXPECT_EQ(in.GetPosition(), in.GetSize()) << cut;
   }
+  TStreamTestForm b;
+  TReadOnlyMemoryStream in(full);
+  ReadComponentState(b, in);
+  EXPECT_EQ(in.GetPosition(), in.GetSize());
 }
 
 TEST_F(FormComponentStream, NamedControlListRoundTrips) {
@@ -283,6 +290,12 @@ TEST_F(FormComponentStream, NamedControlListRoundTrips) {
   EXPECT_DOUBLE_EQ(b.Num->value(), 1.5);
   EXPECT_TRUE(b.Check->isChecked());
   EXPECT_EQ(b.Combo->currentIndex(), 2);
+
+  // A list cut before its last control keeps what it read and says so.
+  TStreamTestForm c;
+  TReadOnlyMemoryStream cut(std::span(out.Bytes()).first(6));
+  EXPECT_THROW(ReadNamedControls(c, names, cut), EReadError);
+  EXPECT_TRUE(c.Check->isChecked());
 
   TMemoryStream other;
   EXPECT_EQ(WriteNamedControls(a, {"Edit1"}, other), 0u);

@@ -171,6 +171,39 @@ TEST(ZipComponent, AnEntryReadIntoMemoryTakesItsRoomOnce) {
   EXPECT_EQ(zip.ZipStream.Bytes().capacity(), text.size());
 }
 
+// Python's zipfile, told that every entry is large, writes the sizes as the
+// zip64 mark (0xFFFFFFFF) with the real ones in the extra field, which
+// minizip leaves unread: the marks had been taken for the sizes, and such an
+// archive was refused as overlapping.
+TEST(ZipComponent, Zip64SizesComeFromTheExtraField) {
+  TTempDir dir;
+  const std::string archive = dir.File("zip64.zip");
+  const std::string made = testsupport::RunCommand(
+      "/usr/bin/python3 -c \"import sys, zipfile\n"
+      "zipfile.ZIP64_LIMIT = 100\n"
+      "with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:\n"
+      "    z.writestr('a.txt', 'zip64 ' * 1000)\n"
+      "    z.writestr('b.txt', 'x' * 500, compress_type=zipfile.ZIP_STORED)\n"
+      "print('made')\" '" +
+      archive + "'");
+  ASSERT_NE(made.find("made"), std::string::npos) << "python3 could not write the archive";
+  TZipComponent zip;
+  zip.ZipFileName = archive;
+  const std::vector<TZipEntry> entries = zip.ReadDirectory();
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[0].UncompressedSize, 6000);
+  EXPECT_LT(entries[0].CompressedSize, 100);
+  EXPECT_EQ(entries[1].UncompressedSize, 500);
+  EXPECT_EQ(entries[1].CompressedSize, 500);
+  TZipReader reader(archive);
+  EXPECT_EQ(ReadEntry(reader, 0, ""), [] {
+    std::string text;
+    for (int i = 0; i < 1000; ++i) text += "zip64 ";
+    return text;
+  }());
+  EXPECT_EQ(ReadEntry(reader, 1, ""), std::string(500, 'x'));
+}
+
 // A stored (uncompressed) archive built byte by byte, so that a test can make
 // the directory say what it likes about the local entries.
 class TRawZip {

@@ -11,10 +11,10 @@
 #include <utility>
 #include <vector>
 
-#include "meshops/MeshCheckUnit.h"
-#include "meshops/puCollisionBaseComponentA.h"
 #include "model/core/MeshFixtures.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "model/core/puCollisionBaseComponentARecords.h"
+#include "model/search/puUtilUnit.h"
 
 namespace tracefix {
 

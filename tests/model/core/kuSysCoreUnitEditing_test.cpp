@@ -9,10 +9,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "geometry/kuUtilUnit.h"
 #include "model/core/MeshFixtures.h"
 #include "model/core/ibSysTexture.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "model/core/kuUtilUnitCore.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "foundation/math/wyMath3DUnit.h"
-#include "geometry/vo2DPrimitiveUnit.h"
 #include "model/core/RecordingPaintTarget.h"
 #include "model/core/kuSysCoreUnitSketches.h"
+#include "model/core/vo2DPrimitiveUnit.h"
 #include "model/core/wyBoxUnit.h"
 
 namespace {

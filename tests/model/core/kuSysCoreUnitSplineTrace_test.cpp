@@ -10,11 +10,11 @@
 #include <unordered_map>
 
 #include "foundation/containers/CustomObjectList.h"
-#include "geometry/FacetCurveSegmentUnit.h"
-#include "meshops/puCollisionBaseComponentA.h"
+#include "model/core/FacetCurveSegmentUnit.h"
 #include "model/core/TraceFixtures.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSplines.h"
+#include "model/core/puCollisionBaseComponentARecords.h"
 #include "model/search/SysSearchCubes.h"
 #include "support/TestPaths.h"
 

@@ -9,13 +9,12 @@
 #include <numbers>
 #include <pugixml.hpp>
 
-#include "formats/ijSysObjectPointCloudScanDataUnit.h"
 #include "foundation/math/wyMath3DUnit.h"
+#include "model/core/ijSysObjectPointCloudScanDataUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSketches.h"
 #include "model/core/kuSysCoreUnitSplines.h"
 #include "model/core/niSysObjectUnit.h"
-#include "model/core/qeSysObjectAnnotationUnit.h"
 
 namespace {
 
@@ -122,12 +121,8 @@ TEST(SysObjectDrawing, WithoutTheViewNothingIsDrawn) {
   EXPECT_EQ(s->GetModel(), nullptr) << "the tube is built only to be drawn";
   TSysSketch sketch;
   sketch.Draw({0, 0, -1}, false, false, 0);
-  TSysObjectAnnotationPoint label;
-  label.UserCP->Position = {1, 2, 3};
   model.SysObjects->Add(new TSysObjectSysModel());
   model.SysObjects->Draw({0, 0, -1}, 0, &model, false, nullptr);
-  label.Draw({0, 0, -1}, 0, &model, false, nullptr);
-  EXPECT_EQ(label.Anchor.X, 0.0f) << "the label is placed only when drawn";
 }
 
 TEST(SysObject, XMLLeavesTheListLinksOut) {

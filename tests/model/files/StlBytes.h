@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -58,6 +59,12 @@ inline std::string ThrownMessage(const std::function<void()>& Work) {
     return e.Message();
   }
   return "<no exception>";
+}
+
+// Writes the bytes as the whole file.
+inline void WriteFile(const std::string& name, const std::vector<uint8_t>& bytes) {
+  std::ofstream(name, std::ios::binary | std::ios::trunc)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 }  // namespace stlbytes

@@ -7,9 +7,9 @@
 #include <sstream>
 #include <string>
 
-#include "formats/niFileFormatunit.h"
 #include "model/core/MeshFixtures.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "model/files/niFileFormatunitSTL.h"
 #include "platform/Streams.h"
 #include "support/RunCommand.h"
 #include "support/TempDir.h"

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "geometry/CleanUpFixtures.h"
-#include "geometry/kuMeshCleanUpUnit.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "model/operations/kuMeshCleanUpUnit.h"
 #include "platform/Streams.h"
 
 namespace {

@@ -261,28 +261,49 @@ TEST(PointFiles, APTAOfTenPointsReportsProgressAfterEachPoint) {
   EXPECT_EQ(gauge.seen, (std::vector<int32_t>{0, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 100}));
 }
 
+// What the lenient reading passes over is said in one warning, with the
+// line: text that holds no number gives no point at the origin, and a header
+// that announces more points than follow is named.
 TEST(PointFiles, PTSAndSCPLinesGivePointsAndTags) {
   TTempDir dir;
   struct Case {
     const char* file;
     std::string text;
     std::vector<std::array<float, 4>> points;  // x, y, z, tag
+    std::vector<std::string> warned = {};
   };
   const Case cases[] = {
       {"header.pts", "POINTS 3 float\n1 2 3\n4 5 6\n7 8 9\n10 11 12\n", {{1, 2, 3, 0}, {4, 5, 6, 0}, {7, 8, 9, 0}}},
       {"plain.pts", "1 2 3\n4 5 6\n7 8 9\n10 11 12", {{1, 2, 3, 0}, {4, 5, 6, 0}, {7, 8, 9, 0}, {10, 11, 12, 0}}},
       {"six.pts", "1 2 3 4 5 6\r\n", {{1, 2, 3, 0}, {4, 5, 6, 0}}},
-      {"lenient.pts", "1 x 3\n1\t2 5 6\n", {{1, 0, 3, 0}, {0, 5, 6, 0}}},
+      {"lenient.pts",
+       "1 x 3\n1\t2 5 6\n",
+       {{1, 0, 3, 0}, {0, 5, 6, 0}},
+       {"line 1: '1 x 3' holds a coordinate that is not a number, taken as 0 (2 such points in all)."}},
       {"tag.scp", "POINTS 1 float\r\n1 2 3 17\r\n", {{1, 2, 3, 17}}},
+      {"text.pts",
+       "1 2 3\nabc def ghi\nx y z\n4 5 6\n",
+       {{1, 2, 3, 0}, {4, 5, 6, 0}},
+       {"line 2: 'abc def ghi' holds no number and gave no point (2 such points in all)."}},
+      {"short.pts",
+       "POINTS 5 float\n1 2 3\n4 5 6\n",
+       {{1, 2, 3, 0}, {4, 5, 6, 0}},
+       {"line 1: the header announces 5 points, the file holds 2."}},
+      {"text.scp", "caption text here 7\n1 2 3 8\n", {{1, 2, 3, 8}}, {"line 1: 'caption text here 7' holds no number"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     WriteFile(dir.File(c.file), c.text);
+    TRecordingMessageSink sink;
+    TScopedMessageSink scoped(sink);
     TSysVertexList list;
     list.LoadFromFile(dir.File(c.file), nullptr, 0, 100);
     std::vector<std::array<float, 4>> got;
     for (TSysVertex* v : Items(list)) got.push_back({v->X, v->Y, v->Z, float(v->Tag)});
     EXPECT_EQ(got, c.points);
+    EXPECT_EQ(sink.Count(), c.warned.empty() ? 0u : 1u) << sink.LastText();
+    for (const std::string& text : c.warned)
+      EXPECT_NE(sink.LastText().find(text), std::string::npos) << sink.LastText();
   }
 }
 

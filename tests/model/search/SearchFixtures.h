@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "geometry/puFacetIntersectUnit.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "model/search/puFacetIntersectUnit.h"
 
 namespace searchfix {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "meshops/puCollisionBaseComponentA.h"
+#include "model/core/puCollisionBaseComponentARecords.h"
 #include "model/search/puLineSearchCubeUnit.h"
 
 namespace {

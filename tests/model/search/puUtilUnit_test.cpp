@@ -383,4 +383,16 @@ TEST(Vectors, ArrowKeepsItsPoints) {
   EXPECT_TRUE(Near3(b.ToPoint, {4, 5, 6}, 0));
 }
 
+TEST(LineSphereIntersection, NearerCrossingOrMiss) {
+  TVector3f x;
+  LineSphereIntersection({-5, 0, 0}, {1, 0, 0}, {0, 0, 0}, x, 1);
+  EXPECT_FLOAT_EQ(x.X, -1);
+  LineSphereIntersection({5, 0.5f, 0}, {-1, 0, 0}, {0, 0, 0}, x, 1);
+  EXPECT_NEAR(x.X, std::sqrt(0.75), 1e-6);
+  LineSphereIntersection({-5, 2, 0}, {1, 0, 0}, {0, 0, 0}, x, 1);
+  EXPECT_FLOAT_EQ(x.X, -1000);
+  EXPECT_FLOAT_EQ(x.Y, -1000);
+  EXPECT_FLOAT_EQ(x.Z, -1000);
+}
+
 }  // namespace

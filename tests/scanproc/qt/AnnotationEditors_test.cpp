@@ -21,9 +21,9 @@
 #include <string>
 
 #include "features/AssyFormUnit.h"
+#include "geometry/qeSysObjectAnnotationUnit.h"
 #include "model/core/MeshFixtures.h"
 #include "model/core/kuSysCoreUnit.h"
-#include "model/core/qeSysObjectAnnotationUnit.h"
 #include "platform/MessageSink.h"
 #include "platform/PopupMenu.h"
 #include "scanproc/features/OAnnotationsFeatureUnit.h"

@@ -11,8 +11,8 @@
 #include <filesystem>
 #include <memory>
 
-#include "geometry/vo2DPrimitiveUnit.h"
 #include "model/core/kuSysCoreUnitSketches.h"
+#include "model/core/vo2DPrimitiveUnit.h"
 #include "model/core/wyBoxUnit.h"
 #include "support/QtTestApp.h"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "geometry/kuUtilUnit.h"
-#include "geometry/vo2DPrimitiveUnit.h"
+#include "model/core/vo2DPrimitiveUnit.h"
 #include "support/TestPaths.h"
 #include "view/gl/geometry/SketchCanvas.h"
 

@@ -12,7 +12,7 @@
 #include <cmath>
 
 #include "foundation/settings/GlobalPropertyUnit.h"
-#include "model/core/qeSysObjectAnnotationUnit.h"
+#include "geometry/qeSysObjectAnnotationUnit.h"
 #include "support/OffscreenDrawing.h"
 #include "view/ibRenderer.h"
 #include "view/qt/TextRasterizerQt.h"
