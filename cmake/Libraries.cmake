@@ -300,6 +300,7 @@ function(wb_add_all_tests)
       if(_kind STREQUAL "qt")
         set(_env "QT_QPA_PLATFORM=offscreen")
       endif()
+      _wb_test_reads_view_files(${_folder} ${_name})
       # Tests may open the native modules.
       get_property(_modules GLOBAL PROPERTY WB_NATIVE_MODULES)
       if(_modules)
@@ -319,6 +320,15 @@ function(wb_add_all_tests)
     include(${_tool})
   endforeach()
   _wb_write_test_paths()
+endfunction()
+
+# A test binary of the view or of a folder above it may draw a reflectance
+# model, whose vertex program the renderer reads from the binary's folder:
+# building the test alone brings the file there.
+function(_wb_test_reads_view_files folder target)
+  if(TARGET reflectance_program AND (folder STREQUAL "view" OR "view" IN_LIST WB_LINKS_${folder}))
+    add_dependencies(${target} reflectance_program)
+  endif()
 endfunction()
 
 # The folders the tests read and write and the reference programs they run
@@ -382,6 +392,7 @@ function(_wb_add_gl_tests folder sources support)
   endif()
   target_link_libraries(${_name} PRIVATE wb_test_paths)
   target_compile_options(${_name} PRIVATE ${WB_TEST_COMPILE_OPTIONS})
+  _wb_test_reads_view_files(${folder} ${_name})
   find_program(WB_XVFB_RUN xvfb-run REQUIRED)
   add_test(NAME ${_name}
            COMMAND ${WB_XVFB_RUN} -a -s "-screen 0 1280x1024x24" ${CMAKE_SOURCE_DIR}/tests/run-gl-test
