@@ -88,6 +88,7 @@ class TSplineTubeBuilder : public ISplineTubeBuilder {
     tube.SplineType = stCatmullRom;
     tube.PerformSubdivision = false;
     tube.Precision = Tube.Precision;
+    if (Tube.ImplicitCircular) tube.SplineSurfaceMethod = scmImplicitCircular;
     if (Tube.FilletLayer) tube.FilletLayer = *Tube.FilletLayer;
     // The self-intersection reduction is refused here; a tube that bends
     // tighter than its radius is made as it is.

@@ -1,6 +1,7 @@
 #pragma once
 // The tube the core builds about a row of points: a spline's display model
-// and the selection's cutting tube, both circular and without subdivision.
+// and the selection's cutting tube, both circular and without subdivision;
+// rings about the points, or the surface at the radius from their polyline.
 // The mesh operations' spline-cylinder component
 // (meshops/qeCreateSplineCylinderComponentA.h) builds it and registers its
 // builder at start; without it no tube can be built, and Execute raises.
@@ -32,6 +33,9 @@ struct TSplineTube {
   bool CloseSplineEnd = false;
   bool CloseSplineEndSphere = false;
   float Precision = 0.01f;
+  // The surface at the radius from the points' polyline (a capsule at open
+  // ends) in place of rings about the points.
+  bool ImplicitCircular = false;
   // Unset: the component's own.
   std::optional<int32_t> FilletLayer;
 };

@@ -324,6 +324,7 @@ void TSysSpline::SetUpTube(TSplineTube& Tube) {
   // The samples are made here, so every curve type gets the circular tube
   // about them.
   Tube.Precision = Precision;
+  Tube.ImplicitCircular = ImplicitSurface;
 }
 
 float TSysSpline::SampleSpacing() const {

@@ -256,6 +256,8 @@ class TSysSpline : public TSysSplineAbstract {
   float DragScaleFactor = 0.1f;
   bool DragStartPointFixed = false;
   bool DragEndPointFixed = false;
+  // The tube is the surface at Radius from the curve's samples rather than
+  // rings about them (the next model built shows it).
   bool ImplicitSurface = false;
   bool ModelValid = false;
   float CurveLength = 0.0f;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "foundation/settings/GlobalPropertyUnit.h"
+#include "geometry/kuUtilUnit.h"
 #include "meshops/qeCreateSplineCylinderComponentA.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSplines.h"
@@ -285,6 +287,37 @@ TEST(SplineTube, LengthsAndEmptyModels) {
 
   auto straight = MakeSpline({{0, 0, 0}, {10, 0, 0}});
   EXPECT_NEAR(straight->GetLength(), 10, 0.5);
+}
+
+// With ImplicitSurface the tube is the surface at the radius from the
+// curve: closed even where rings would leave an end open, and every vertex
+// on the radius; without it the open ends stay open. A polyline's curve is
+// its control polygon.
+TEST(SplineTube, ImplicitSurfaceGivesTheSurfaceAtTheRadius) {
+  const std::vector<TVector3f> bent = {{0, 0, 0}, {4, 0, 0}, {7, 3, 0}, {7, 7, 2}};
+  for (bool implicit : {false, true}) {
+    SCOPED_TRACE(implicit ? "implicit" : "rings");
+    auto s = MakeSpline(bent, 3);
+    s->SetRadius(0.5f);
+    s->ImplicitSurface = implicit;
+    s->BuildModel();
+    TSysModel& m = *s->GetModel();
+    ASSERT_GT(m.Facets.Count, 0);
+    EXPECT_EQ(IsModelClosed(&m), implicit);
+    if (!implicit) continue;
+    ExpectClosedAndOriented(m, "implicit tube");
+    double worst = 0;
+    for (TSysVertex* v : m.Vertices) {
+      double nearest = 1e30;
+      for (size_t i = 1; i < bent.size(); ++i) {
+        const TVector3f ab = VectorSub3f(bent[i], bent[i - 1]), ap = VectorSub3f(v->Position(), bent[i - 1]);
+        const float t = std::clamp(VectorDot3f(ap, ab) / VectorDot3f(ab, ab), 0.0f, 1.0f);
+        nearest = std::min(nearest, double(VectorDistance3f(v->Position(), VectorAdd3f(bent[i - 1], VectorScale3f(ab, t)))));
+      }
+      worst = std::max(worst, std::fabs(nearest - 0.5));
+    }
+    EXPECT_LE(worst, 0.05);
+  }
 }
 
 TEST(SplineTube, EveryCurveTypeGetsATube) {
