@@ -50,13 +50,12 @@ class TwyOptimiseMeshComponentA : public TOperationComponent {
   TOptimiseMeshMethod Method = omm_OptimiseA;
   // Degrees.
   float MaxNormalChange = 90.0f;
-  // Kept for the files that store it; no step reads it.
-  float MaxGeometryChange = 0.01f;
+  // No distance limit is offered: a split is bounded by the normal limit
+  // and the corner angles, and the flips around a vertex by the fixed 0.01.
 
   static void DeclareProperties(TPropertyTable<TwyOptimiseMeshComponentA>& p) {
     WB_FIELD(Method);
     WB_FIELD(MaxNormalChange);
-    WB_FIELD(MaxGeometryChange);
   }
 
  private:

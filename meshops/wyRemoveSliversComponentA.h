@@ -59,8 +59,8 @@ class TwyRemoveSliversComponentA : public TOperationComponent {
   float MaxNormalChange = 1.0f;
   float MaxOneFacetAngle = 5.0f;
   float MaxTwoFacetAngle = 15.0f;
-  // Kept for the files that store it; no step reads it.
-  float SliverThreshold = 0.001f;
+  // No sliver threshold is offered: the three tests judge a pair by its
+  // angles (and type 3 by its quality before and after), never by one.
 
   static void DeclareProperties(TPropertyTable<TwyRemoveSliversComponentA>& p) {
     WB_FIELD(Iterations);
@@ -68,7 +68,6 @@ class TwyRemoveSliversComponentA : public TOperationComponent {
     WB_FIELD(MaxNormalChange);
     WB_FIELD(MaxOneFacetAngle);
     WB_FIELD(MaxTwoFacetAngle);
-    WB_FIELD(SliverThreshold);
   }
 
  private:

@@ -29,11 +29,12 @@ TEST(wySwapEdgeComponentA, PublishesTheSettingsOfTheThreeComponents) {
        {"Selection", "MaxNormalChange", "MaxGeometryChange"}},
       {"TwyRemoveSliversComponentA",
        TwyRemoveSliversComponentA::StaticClassInfo(),
-       {"Selection", "Iterations", "TypeOfRemoval", "MaxNormalChange", "MaxOneFacetAngle", "MaxTwoFacetAngle",
-        "SliverThreshold"}},
+       {"Selection", "Iterations", "TypeOfRemoval", "MaxNormalChange", "MaxOneFacetAngle", "MaxTwoFacetAngle"}},
+      // Neither a sliver threshold nor the optimiser's distance limit is
+      // offered: no step would read them.
       {"TwyOptimiseMeshComponentA",
        TwyOptimiseMeshComponentA::StaticClassInfo(),
-       {"Selection", "Method", "MaxNormalChange", "MaxGeometryChange"}},
+       {"Selection", "Method", "MaxNormalChange"}},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Class);
@@ -51,11 +52,9 @@ TEST(wySwapEdgeComponentA, PublishesTheSettingsOfTheThreeComponents) {
   EXPECT_EQ(r.MaxNormalChange, 1.0f);
   EXPECT_EQ(r.MaxOneFacetAngle, 5.0f);
   EXPECT_EQ(r.MaxTwoFacetAngle, 15.0f);
-  EXPECT_EQ(r.SliverThreshold, 0.001f);
   TwyOptimiseMeshComponentA o;
   EXPECT_EQ(o.Method, omm_OptimiseA);
   EXPECT_EQ(o.MaxNormalChange, 90.0f);
-  EXPECT_EQ(o.MaxGeometryChange, 0.01f);
 }
 
 // Each component made with settings that repair the planted defects, and
