@@ -312,7 +312,8 @@ TEST(SplineTube, ImplicitSurfaceGivesTheSurfaceAtTheRadius) {
       for (size_t i = 1; i < bent.size(); ++i) {
         const TVector3f ab = VectorSub3f(bent[i], bent[i - 1]), ap = VectorSub3f(v->Position(), bent[i - 1]);
         const float t = std::clamp(VectorDot3f(ap, ab) / VectorDot3f(ab, ab), 0.0f, 1.0f);
-        nearest = std::min(nearest, double(VectorDistance3f(v->Position(), VectorAdd3f(bent[i - 1], VectorScale3f(ab, t)))));
+        nearest =
+            std::min(nearest, double(VectorDistance3f(v->Position(), VectorAdd3f(bent[i - 1], VectorScale3f(ab, t)))));
       }
       worst = std::max(worst, std::fabs(nearest - 0.5));
     }
