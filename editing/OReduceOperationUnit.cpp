@@ -11,6 +11,7 @@
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/niSysObjectUnit.h"
 #include "platform/Exceptions.h"
+#include "scanner/settings/ScannerSettingsStoreUnit.h"
 #include "scanproc/ijReduceComponentA.h"
 #include "scanproc/ijSurfaceReduceComponentA.h"
 
@@ -77,8 +78,10 @@ void TOReduceOperation::Run(TSysModel* Input, TSysModel& Output, TGauge* Gauge) 
       c.ProgressEnd = 100;
       c.Selection = s.OnlySelected;
       c.Iterations = Rounded(s.Iterations);
+      // The form is handed no calibration: the scan is then meshed through
+      // the scanner's default one, the calibration the scan form starts from.
       c.Calibration = Calibration;
-      c.CalibrationFile = CalibrationFile;
+      c.CalibrationFile = Calibration || !CalibrationFile.empty() ? CalibrationFile : DefaultCalibrationFileSetting();
       c.Execute();
       break;
     }

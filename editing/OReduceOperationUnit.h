@@ -64,7 +64,8 @@ class TOReduceOperation {
   TReduceSettings Settings;
   TwyReduceComponentA wyReduceComponentA1;
   // The mesh-orthogonal type meshes the scan camera by camera through the
-  // scanner's calibration: the one given (not owned), else the file.
+  // scanner's calibration: the one given (not owned), else the file, else
+  // the scanner's default calibration file (DefaultCalibrationFileSetting).
   TkuCalibrationComponentA* Calibration = nullptr;
   std::string CalibrationFile;
 };

@@ -23,7 +23,6 @@
 #include "model/search/SysSearchCubes.h"
 #include "model/search/puFacetIntersectUnit.h"
 #include "platform/Exceptions.h"
-#include "platform/Registry.h"
 #include "scanner/planning/kuMotionPlanningComponentA.h"
 #include "scanner/settings/ScannerSettingsStoreUnit.h"
 
@@ -34,8 +33,6 @@ constexpr double kInsideBottom = -1e-5;
 constexpr float kLongHole = 40.0f;
 constexpr int32_t kMaxSplits = 3;
 constexpr int32_t kMinPieceVertices = 9;
-constexpr char kDefaultCalibrationValue[] = "DefaultCalibrationFile";
-constexpr char kShippedDefaultCalibration[] = "c:\\Quorin\\Calibration\\Calibration.xml";
 
 double SignedDistance(const TVector3f& p, const TVector3f& point, const TVector3f& normal) {
   return (double{p.X} - point.X) * normal.X + (double{p.Y} - point.Y) * normal.Y + (double{p.Z} - point.Z) * normal.Z;
@@ -105,18 +102,7 @@ TkuMotionPlanningComponentA::TkuMotionPlanningComponentA()
 
 TkuMotionPlanningComponentA::~TkuMotionPlanningComponentA() = default;
 
-std::string TkuMotionPlanningComponentA::DefaultCalibrationFile() {
-  for (TRegistryRoot root : {TRegistryRoot::rrCurrentUser, TRegistryRoot::rrLocalMachine}) {
-    try {
-      TRegistry store(root);
-      if (store.OpenKeyReadOnly(kScannerSettingsKey) && store.ValueExists(kDefaultCalibrationValue))
-        return NativePath(store.ReadString(kDefaultCalibrationValue));
-    } catch (const Exception&) {
-      // An unreadable store is passed over.
-    }
-  }
-  return NativePath(kShippedDefaultCalibration);
-}
+std::string TkuMotionPlanningComponentA::DefaultCalibrationFile() { return DefaultCalibrationFileSetting(); }
 
 void TkuMotionPlanningComponentA::LoadDefaultCalibration() { FCalibration.LoadFromFile(DefaultCalibrationFile()); }
 

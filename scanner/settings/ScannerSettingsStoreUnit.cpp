@@ -1,5 +1,6 @@
 #include "scanner/settings/ScannerSettingsStoreUnit.h"
 
+#include "foundation/util/FileUtils.h"
 #include "platform/Registry.h"
 
 namespace {
@@ -8,6 +9,7 @@ namespace {
 constexpr char kShippedSuperUserPassword[] = "plorvinkel";
 constexpr char kShippedScanSettingsPassword[] = "plovertanguy";
 constexpr int32_t kShippedServiceCode = 2718;
+constexpr char kShippedDefaultCalibration[] = "c:\\Quorin\\Calibration\\Calibration.xml";
 
 bool ReadStored(const char* name, std::string& value) {
   for (TRegistryRoot root : {TRegistryRoot::rrCurrentUser, TRegistryRoot::rrLocalMachine}) {
@@ -25,6 +27,11 @@ bool ReadStored(const char* name, std::string& value) {
 }
 
 }  // namespace
+
+std::string DefaultCalibrationFileSetting() {
+  std::string value;
+  return NativePath(ReadStored(kDefaultCalibrationFileValue, value) ? value : kShippedDefaultCalibration);
+}
 
 std::string ScanServerSuperUserPasswordDefault() {
   std::string value;

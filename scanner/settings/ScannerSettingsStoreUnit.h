@@ -1,7 +1,8 @@
 #pragma once
 // The scanner side's values in the settings store (key
 // "SOFTWARE\Quorin\Scanner", the user's store before the machine's): the
-// default super-user password of the scan server's settings file, the
+// default calibration file, the default super-user password of the scan
+// server's settings file, the
 // password that guards the hidden scan settings, and the service code that
 // arms the facet-model display of a scan. A value missing from both stores
 // keeps the product's shipped value. Passwords are never logged or shown.
@@ -13,6 +14,11 @@ inline constexpr char kScannerSettingsKey[] = "SOFTWARE\\Quorin\\Scanner";
 inline constexpr char kSuperUserPasswordValue[] = "ScanServerSuperUserPassword";
 inline constexpr char kScanSettingsPasswordValue[] = "ScanSettingsPassword";
 inline constexpr char kFacetModelServiceCodeValue[] = "FacetModelServiceCode";
+
+// The scanner calibration that the program starts from where it is given
+// none: the file the store names, else the shipped one (a stored path).
+inline constexpr char kDefaultCalibrationFileValue[] = "DefaultCalibrationFile";
+std::string DefaultCalibrationFileSetting();
 
 std::string ScanServerSuperUserPasswordDefault();
 std::string ScanSettingsPasswordDefault();
