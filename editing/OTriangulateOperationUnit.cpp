@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <limits>
 #include <random>
 
 #include "foundation/math/wyMath3DUnit.h"
@@ -156,8 +157,15 @@ void TOTriangulateOperation::RunNeighbourhood(TSysModel* Input, TSysModel& Outpu
   n.IModel = Input == &Output ? nullptr : Input;
   n.OModel = &Output;
   n.MaxZipSteps = Rounded(s.DebugIterations);
+  // Off, the scan lines are zipped without any rung limit, not with the
+  // component's fixed one or what an earlier adaptive run left in it.
   n.AdaptiveThresholds = s.EnableMaxEdgeLength;
-  if (s.EnableMaxEdgeLength) n.DistanceFactor = s.Factor;
+  if (s.EnableMaxEdgeLength) {
+    n.DistanceFactor = s.Factor;
+    n.MaxRungLength2 = TkuTriangulateNeighbourComponentA::kDefaultMaxRungLength2;
+  } else {
+    n.MaxRungLength2 = std::numeric_limits<double>::infinity();
+  }
   n.DeleteIsolatedPoints = s.RemoveLoosePoints;
   n.Smooth = s.DynamicSmoothing;
   if (s.DynamicSmoothing) {

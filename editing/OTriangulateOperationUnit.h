@@ -36,8 +36,6 @@ struct TTriangulateSettings {
   float Dot1Dot2Min = 0.1f;
   float Dot3Max = 0.99f;
   bool UsePointQuality = false;
-  // The triangulation has no setting for it; kept for the record.
-  bool HomogeneousDistribution = true;
   float PlanarFactor = 50;
   bool UseScanNormals = true;
   float ScanNormalDotThreshold = 0;

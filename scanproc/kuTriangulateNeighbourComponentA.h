@@ -85,7 +85,10 @@ class TkuTriangulateNeighbourComponentA : public TOperationComponent {
   bool DeleteIsolatedPoints = true;
   bool AdaptiveThresholds = true;
   double DistanceFactor = 4.0;
-  double MaxRungLength2 = 0.5;
+  // Squared; an adaptive run replaces it by its estimate for a linear
+  // sub-scan.
+  static constexpr double kDefaultMaxRungLength2 = 0.5;
+  double MaxRungLength2 = kDefaultMaxRungLength2;
   bool UseStereoPairs = true;
   bool MarkStereoBorder = false;
   bool Smooth = false;

@@ -124,11 +124,13 @@ TOTriangulateFeatureForm::TOTriangulateFeatureForm(TComponent* owner, TComponent
   EditDot3Max = Num(parameters, "EditDot3Max", 0.99, 2);
   AddRow(grid, "LabelDot3Max", "Dot3 Max", EditDot3Max);
   ChBoxUsePointQuality = NewCheckBox(parameters, "ChBoxUsePointQuality", "Use Point Quality", false);
+  // The triangulation has no setting for an even spread of its points: the
+  // box is kept hidden, for the tree-file records that carry it.
   ChBoxHomogeniusDistribution =
       NewCheckBox(parameters, "ChBoxHomogeniusDistribution", "Homogenius distribution", /*checked=*/true);
+  ChBoxHomogeniusDistribution->setVisible(false);
   int row = grid->rowCount();
   grid->addWidget(ChBoxUsePointQuality, row, 0, 1, 2);
-  grid->addWidget(ChBoxHomogeniusDistribution, row + 1, 0, 1, 2);
   EditPlanarFactor = Num(parameters, "EditPlanarFactor", 50, 0);
   AddRow(grid, "LabelPlanarFactor", "Planar factor", EditPlanarFactor);
   ChBoxUseScanNormals = NewCheckBox(parameters, "ChBoxUseScanNormals", "Use scan normals", true);
@@ -314,7 +316,6 @@ TTriangulateSettings TOTriangulateFeatureForm::Settings() const {
   s.Dot1Dot2Min = Value(EditDot1Dot2Min);
   s.Dot3Max = Value(EditDot3Max);
   s.UsePointQuality = ChBoxUsePointQuality->isChecked();
-  s.HomogeneousDistribution = ChBoxHomogeniusDistribution->isChecked();
   s.PlanarFactor = Value(EditPlanarFactor);
   s.UseScanNormals = ChBoxUseScanNormals->isChecked();
   s.ScanNormalDotThreshold = Value(EditScanNormalDotThreshold);

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <numbers>
@@ -31,6 +32,9 @@
 #include "platform/Exceptions.h"
 #include "platform/Gauge.h"
 #include "platform/MessageSink.h"
+#include "platform/Registry.h"
+#include "scanner/calibration/kuCalibrationComponentA.h"
+#include "scanner/settings/ScannerSettingsStoreUnit.h"
 #include "scanproc/ScanLineFixtures.h"
 #include "scanproc/ijReduceComponentA.h"
 #include "support/RunCommand.h"
@@ -231,6 +235,48 @@ TEST(TriangulateOperation, NeighbourhoodTypeMeshesByScanLines) {
   op.Neighbour.Calibration = nullptr;
 }
 
+// "Enable Max Edge Length" on limits the rungs to Factor line spacings, so
+// a 3 mm gap in every line (lines and points 0.5 apart) stays open at
+// Factor 2 and closes at Factor 8; off, nothing limits them and the gap
+// closes, also right after a limited run.
+TEST(TriangulateOperation, NeighbourhoodMaxEdgeLengthSwitch) {
+  auto calibration = scantest::MakeCalibration();
+  TSysModel sweep;
+  scantest::AddLinearSweep(sweep, *calibration, 12, 30, 0, 0.5, false,
+                           [](int32_t, int32_t k) { return k < 10 || k > 14; });
+  auto longestSide = [](TSysModel& m) {
+    double longest = 0;
+    for (TSysFacet* f : m.Facets)
+      for (int i = 0; i < 3; ++i)
+        longest =
+            std::max(longest, double(VectorDistance3f(f->Vertex[i]->Position(), f->Vertex[(i + 1) % 3]->Position())));
+    return longest;
+  };
+  struct TCase {
+    bool Enable;
+    float Factor;
+    bool Bridged;
+  } const cases[] = {{true, 2, false}, {false, 2, true}, {true, 8, true}, {true, 2, false}, {false, 8, true}};
+  TOTriangulateOperation op;
+  op.Settings.Type = 3;
+  op.Settings.DebugIterations = -1;
+  op.Neighbour.Calibration = calibration.get();
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "enabled " << c.Enable << ", factor " << c.Factor);
+    op.Settings.EnableMaxEdgeLength = c.Enable;
+    op.Settings.Factor = c.Factor;
+    TSysModel out;
+    op.Run(&sweep, out, nullptr);
+    EXPECT_EQ(op.Neighbour.AdaptiveThresholds, c.Enable);
+    ASSERT_GT(out.Facets.Count, 0);
+    if (c.Bridged)
+      EXPECT_GT(longestSide(out), 2.9);
+    else
+      EXPECT_LT(longestSide(out), 1.0);
+  }
+  op.Neighbour.Calibration = nullptr;
+}
+
 TEST(TriangulateOperation, CompactSliderMapping) {
   // Position 41: distances 0.992, penalty 4.05, radius 4.96.
   EXPECT_NEAR(TOTriangulateOperation::SliderDistance(41), 0.992, 1e-12);
@@ -341,6 +387,51 @@ TEST(ReduceOperation, EnhancedWithoutScanDataCloudIsThePlainQualityReduction) {
 
 // An empty cloud fails with the component's own reason, and a reduction
 // with no input of its own thins what the output holds.
+// The form gives the mesh-orthogonal type no calibration: it meshes through
+// the scanner's default calibration file, the one the settings store names;
+// where that names none and the shipped file is missing, the run fails.
+TEST(ReduceOperation, MeshOrthogonalWithoutACalibrationTakesTheScannersDefault) {
+  TTempDir dir;
+  const char* saved = std::getenv("XDG_CONFIG_HOME");
+  const std::string kept = saved ? saved : "";
+  ::setenv("XDG_CONFIG_HOME", dir.File("config").c_str(), 1);
+  // The fixture's calibration, complete enough to load from its file.
+  auto calibration = scantest::MakeCalibration();
+  calibration->CameraModels[0]->Valid = true;
+  calibration->CameraModels[0]->LaserUsedForCalibration = 0;
+  calibration->LinearAxis->Valid = calibration->RotationLag->Valid = calibration->LinearLag->Valid =
+      calibration->SwingAxis->Valid = true;
+  ASSERT_TRUE(calibration->IsValid());
+  std::string file;
+  calibration->SaveToFile(dir.File("Scanner.xml"), file);
+  TSysModel sweep;
+  scantest::AddLinearSweep(sweep, *calibration, 60, 60, 0);
+  auto reduce = [&] {
+    TSysModel out;
+    out.Assign(sweep);
+    TOReduceOperation op;
+    op.Settings.Type = 6;
+    op.Settings.PointDistance = 1.5f;
+    op.Settings.MinClusterSize = 1;
+    op.Run(&sweep, out, nullptr);
+    return out.Vertices.Count;
+  };
+  EXPECT_THROW(reduce(), Exception) << "no stored calibration, no shipped file";
+  {
+    TRegistry store(TRegistryRoot::rrCurrentUser);
+    ASSERT_TRUE(store.OpenKey(kScannerSettingsKey, /*CanCreate=*/true));
+    store.WriteString(kDefaultCalibrationFileValue, file);
+  }
+  EXPECT_EQ(DefaultCalibrationFileSetting(), file);
+  const int32_t after = reduce();
+  EXPECT_GT(after, 0);
+  EXPECT_LT(after, sweep.Vertices.Count / 2);
+  if (saved)
+    ::setenv("XDG_CONFIG_HOME", kept.c_str(), 1);
+  else
+    ::unsetenv("XDG_CONFIG_HOME");
+}
+
 TEST(ReduceOperation, EmptyCloudFailsWithTheComponentsReason) {
   TSysModel in, out;
   TOReduceOperation op;

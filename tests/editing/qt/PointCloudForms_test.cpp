@@ -230,6 +230,8 @@ TEST_F(PointCloudForms, TriangulateCompactPanel) {
   auto* form = Insert<TOTriangulateFeatureForm>(afOTriangulate, Open(cloud));
   doc.EditItem(form->GetTreeItem());
   EXPECT_FALSE(form->PanelLastTriangulate->isVisible()) << "no skin: no compact panel";
+  EXPECT_TRUE(form->ChBoxUsePointQuality->isVisible());
+  EXPECT_FALSE(form->ChBoxHomogeniusDistribution->isVisible()) << "the triangulation has no such setting";
   editfix::SaveShot(*form, "triangulate-form.png");
   form->TC1->setCurrentIndex(2);
   editfix::SaveShot(*form, "triangulate-form-new.png");
