@@ -55,6 +55,14 @@ TMatrix4x4f Turn(int32_t axis, double degrees) {
   return axis == 0 ? RotationMatrixX4x4f(s, c) : axis == 1 ? RotationMatrixY4x4f(s, c) : RotationMatrixZ4x4f(s, c);
 }
 
+// The move that takes a model standing at From (moved by it from where it
+// started) to To; To itself from the start.
+TMatrix4x4f MoveFromTo(const TMatrix4x4f& From, const TMatrix4x4f& To) {
+  TMatrix4x4d back = Matrix4x4fTo4x4d(From);
+  if (!MatrixInvert4x4d(back)) throw Exception("The registration's transform cannot be inverted.");
+  return Matrix4x4dTo4x4f(MatrixMultiply4x4d(Matrix4x4fTo4x4d(To), back));
+}
+
 // The elements that count are those with flag bit 0; with none marked, all.
 template <class List>
 void MarkAllWhenNoneMarked(List& list) {
@@ -113,14 +121,14 @@ TwyRegisterComponentA::TCost TwyRegisterComponentA::Cost(const TMatrix4x4f& T, d
     for (size_t k = 0; k < facets_.size(); ++k) {
       if ((facets_[k]->Flags & 1) == 0) continue;
       TSysFacet* f = nullptr;
-      float d = ReferenceDistance(PointTransform4x4f(data_[k].Centroid, T), kFacetReach, f);
+      float d = ReferenceDistance(PointTransform4x4f(data_[k].Start, T), kFacetReach, f);
       if (f == nullptr) d = kOutOfReach;
       add(std::fabs(double(d) - Offset), data_[k].Weight);
     }
   } else {
     for (size_t k = 0; k < vertices_.size(); ++k) {
       if ((vertices_[k]->Flags & 1) == 0) continue;
-      const TVector3f p = PointTransform4x4f(vertices_[k]->Position(), T);
+      const TVector3f p = PointTransform4x4f(data_[k].Start, T);
       TSysFacet* f = nullptr;
       const float d = ReferenceDistance(p, kNoLimit, f);
       if (f == nullptr) continue;
@@ -151,7 +159,7 @@ void TwyRegisterComponentA::CompassSearch(TSysModel& Model) {
   } else {
     for (TSysVertex* v : Model.Vertices) {
       vertices_.push_back(v);
-      data_.push_back({1.0f, {}});
+      data_.push_back({1.0f, v->Position()});
     }
   }
   const auto start = std::chrono::steady_clock::now();
@@ -190,16 +198,24 @@ void TwyRegisterComponentA::CompassSearch(TSysModel& Model) {
     s /= static_cast<double>(start.size());
   }
 
+  // Where the display has put the output model so far, and whether the
+  // search has moved on since.
+  TMatrix4x4f shown = IdentityMatrix4x4f;
+  bool displayed = false, unshown = false;
+  const int32_t period = std::max(UpdatePeriod, 1);
   bool improvedBefore = true;
   double previousMax = 0, previousMean = 0;
   for (int32_t k = 1; k <= MaxIterations; ++k) {
     if (!improvedBefore) e *= kShrink;
-    const TMatrix4x4f base = Matrix;
+    TMatrix4x4f base = Matrix;
     TMatrix4x4f bestTrial = base;
     bool improved = false;
     double lastWeight = 0;
     for (int32_t move = 0; move < 12; ++move) {
       const double sign = move % 2 == 0 ? 1 : -1;
+      // A followed search takes each improvement at once, so that the view
+      // shows every step the search made.
+      if (ContinuousUpdate) base = bestTrial;
       TMatrix4x4f t = base;
       if (move < 6) {
         t[move / 2][3] += static_cast<float>(sign * e);
@@ -243,9 +259,20 @@ void TwyRegisterComponentA::CompassSearch(TSysModel& Model) {
     }
     previousMax = MaxDistance;
     previousMean = MeanCost;
+    unshown = unshown || improved;
+    if (ContinuousUpdate && unshown && k % period == 0) {
+      Model.TransformBy(displayed ? MoveFromTo(shown, Matrix) : Matrix, /*TransformCornerNormals=*/true);
+      shown = Matrix;
+      displayed = true;
+      unshown = false;
+      if (OnUpdate) OnUpdate();
+    }
     if (e < StopStep) break;
   }
-  Model.TransformBy(Matrix, /*TransformCornerNormals=*/true);
+  if (!displayed)
+    Model.TransformBy(Matrix, /*TransformCornerNormals=*/true);
+  else if (unshown)
+    Model.TransformBy(MoveFromTo(shown, Matrix), /*TransformCornerNormals=*/true);
   if (window) ReportFacetDistances(Model);
   facets_.clear();
   vertices_.clear();

@@ -13,8 +13,15 @@
 // BuildReferenceSearch must come before Execute. The output model becomes a
 // copy of the input, moved by Matrix; only its elements with flag bit 0
 // count (all of them, marked so, when none carries it).
+//
+// With ContinuousUpdate a view can follow the search: each improving move
+// goes into Matrix at once (the iteration's later moves start from it), and
+// every UpdatePeriod iterations (every one when below 1) the output model is
+// moved to Matrix and OnUpdate is called. The output ends moved by Matrix
+// either way.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -29,10 +36,12 @@ class TSysModel;
 class TSysVertex;
 
 // What the search keeps of one facet or vertex of the output model: its
-// weight, and for a facet its centroid where the search started.
+// weight, and where it stood when the search started (a facet's centroid,
+// a vertex's position): the costs are measured from there, whatever the
+// display has moved the model to.
 struct TwyRegisterData {
   float Weight = 0;
-  TVector3f Centroid{};
+  TVector3f Start{};
 };
 
 class TwyRegisterComponentA : public TOperationComponent {
@@ -66,12 +75,13 @@ class TwyRegisterComponentA : public TOperationComponent {
   float InitialStep = 0;
   // The search ends once the step falls below it.
   float StopStep = 0;
-  // Kept for the callers' settings: no caller sets it and the search always
-  // composes whole iterations into Matrix, so it has no effect.
+  // See above.
   bool ContinuousUpdate = false;
   int32_t MaxIterations = 0;
-  // With ContinuousUpdate only; unused.
+  // Iterations between two display updates with ContinuousUpdate.
   int32_t UpdatePeriod = 0;
+  // Called with the output model moved to the search's Matrix so far.
+  std::function<void()> OnUpdate;
   // The result: the transform that moved the output model.
   TMatrix4x4f Matrix = IdentityMatrix4x4f;
 

@@ -7,11 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "RegistrationFixtures.h"
+#include "foundation/math/wyMath3DUnit.h"
 #include "meshops/RegistrationProgressUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "tests/scanproc/DieCastFixtures.h"
@@ -128,6 +130,71 @@ TEST(WyRegister, PointModelsCostTheRatioToTheTypicalDistance) {
   ASSERT_EQ(behind.Execute(), 0) << behind.Reg.MessageText;
   EXPECT_NEAR(behind.Reg.MeanCost, 10, 1e-4);
   for (TSysVertex* v : behind.Output.Vertices) EXPECT_EQ(v->Position().Z, -0.5f);
+}
+
+// A followed search moves the output to the search's Matrix every
+// UpdatePeriod iterations and calls OnUpdate; its costs are measured from
+// where the model started, so it still finds the pose (a point model's cost
+// read from the moved points would chase its own display). Not followed, no
+// call and the output moved once.
+TEST(WyRegister, ContinuousUpdateShowsTheSearchAsItGoes) {
+  struct TCase {
+    const char* Name;
+    bool Points;
+    bool Continuous;
+    int32_t Period;
+  } const cases[] = {
+      {"facets, every iteration", false, true, 1}, {"facets, every third", false, true, 3},
+      {"facets, period 0 as 1", false, true, 0},   {"points, every iteration", true, true, 1},
+      {"facets, not followed", false, false, 1},
+  };
+  int32_t everyIteration = 0, everyThird = 0;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TRun r;
+    if (c.Points) {
+      MakePlane(r.Reference, 40, 8, 0);
+      MakePlane(r.Input, 20, 10, 0.5, /*points=*/true);
+      r.Reg.Offset = 0.5f;
+      r.Reg.StopStep = 0.01f;
+    } else {
+      regtest::MakeBumpySphere(r.Reference, 20, 30);
+      r.Input.Assign(r.Reference);
+      dietest::Move(r.Input, regtest::RigidTransform({1, 2, -1}, 3, {0.4f, -0.3f, 0.5f}));
+    }
+    r.Reg.ContinuousUpdate = c.Continuous;
+    r.Reg.UpdatePeriod = c.Period;
+    const std::vector<TVector3f> start = dietest::Positions(r.Input);
+    auto movedBy = [&](const TMatrix4x4f& m) {
+      std::vector<TVector3f> out;
+      for (const TVector3f& p : start) out.push_back(PointTransform4x4f(p, m));
+      return out;
+    };
+    int32_t calls = 0;
+    double worstShown = 0;
+    r.Reg.OnUpdate = [&] {
+      ++calls;
+      worstShown = std::max(worstShown, dietest::RmsBetween(dietest::Positions(r.Output), movedBy(r.Reg.Matrix)));
+    };
+    ASSERT_EQ(r.Execute(), 0) << r.Reg.MessageText;
+    EXPECT_LT(worstShown, 1e-4);
+    EXPECT_LT(dietest::RmsBetween(dietest::Positions(r.Output), movedBy(r.Reg.Matrix)), 1e-4);
+    if (c.Points) {
+      EXPECT_NEAR(r.Reg.MeanCost, 1, 0.01);
+      for (TSysVertex* v : r.Output.Vertices) EXPECT_NEAR(v->Position().Z, 1.5, 1e-4);
+    } else {
+      EXPECT_LT(dietest::RmsBetween(dietest::Positions(r.Output), dietest::Positions(r.Reference)), 0.02);
+    }
+    if (!c.Continuous) {
+      EXPECT_EQ(calls, 0);
+      continue;
+    }
+    // The point model needs one step only; the sphere's pose many.
+    EXPECT_GE(calls, c.Points ? 1 : 2);
+    if (!c.Points && c.Period == 1) everyIteration = calls;
+    if (c.Period == 3) everyThird = calls;
+  }
+  EXPECT_LT(everyThird, everyIteration);
 }
 
 TEST(WyRegister, AMoveMustImproveByMoreThanOnePartIn100000) {
