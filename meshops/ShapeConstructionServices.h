@@ -32,12 +32,12 @@ void RegisterPlaneFilletMaker(TPlaneFilletMaker Maker);
 std::unique_ptr<TOperationComponent> MakePlaneFillet(const TPlaneFilletRequest& Request);
 
 // The smoothing fillet along a chain of edge vertices, set up on Model in
-// place.
+// place. Its passes are fixed (one swap-and-smooth pass, refinement, two
+// more), so it takes no count of relaxation rounds.
 struct TSmoothEdgeFilletRequest {
   TSysModel* Model = nullptr;
   TSysEdgeVertexPtrList* Edge = nullptr;
   float Radius = 0;
-  int32_t Loops = 1;
 };
 using TSmoothEdgeFilletMaker = std::unique_ptr<TOperationComponent> (*)(const TSmoothEdgeFilletRequest& Request);
 void RegisterSmoothEdgeFilletMaker(TSmoothEdgeFilletMaker Maker);

@@ -212,7 +212,6 @@ int32_t TvoRemoveCracksComponentA::Execute() {
             request.Model = &model;
             request.Edge = &seam->Chain;
             request.Radius = 2.5f;
-            request.Loops = 20;
             MakeSmoothEdgeFillet(request)->Execute();
           }
           TibSubModelSelectionComponentA keep;

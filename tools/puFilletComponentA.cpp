@@ -23,7 +23,6 @@ std::unique_ptr<TOperationComponent> MakeSmoothEdgeFilletComponent(const TSmooth
   fillet->OModel = Request.Model;
   fillet->SetEdgeTSysEdge(Request.Edge);
   fillet->Radius = Request.Radius;
-  fillet->Loops = Request.Loops;
   fillet->Method = fmSmooth;
   return fillet;
 }
