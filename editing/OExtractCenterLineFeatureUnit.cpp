@@ -5,9 +5,12 @@
 
 #include "editing/FeatureStreamDataUnit.h"
 #include "features/AssyFormUnit.h"
+#include "foundation/math/wyMath3DUnit.h"
 #include "foundation/persistence/niPropertyUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "platform/ByteIO.h"
+#include "platform/Exceptions.h"
+#include "platform/FormatText.h"
 #include "platform/Streams.h"
 #include "tools/puExtractCenterLineComponentB.h"
 
@@ -15,6 +18,24 @@ WB_REGISTER_CLASS(TOExtractCenterLineFeature);
 
 namespace {
 constexpr uint16_t kBlockVersion = 1;
+
+// The point the top is looked for from. The tip is sought among the
+// vertices beyond the guess along its direction; a model lying wholly on
+// the near side of it (below y = 15 for the default guess) would give no
+// tip, so the guess is then taken from the model: a step short of its
+// farthest vertex along the direction.
+TVector3f EndGuessFor(const TSysModel& model, const TVector3f& guess, const TVector3f& direction, float step) {
+  const TSysVertex* far = nullptr;
+  float farthest = 0;
+  for (const TSysVertex* v : model.Vertices) {
+    const float h = VectorDot3f(VectorSub3f(v->Position(), guess), direction);
+    if (!far || h > farthest) far = v, farthest = h;
+  }
+  if (!far || farthest > 0) return guess;
+  const float back = step > 0 ? step : 1.0f;
+  return VectorSub3f(far->Position(), VectorScale3f(VectorNormalize3f(direction), back));
+}
+
 }  // namespace
 
 TOExtractCenterLineFeature::TOExtractCenterLineFeature(TAssemblyForm* document) : TOModelOperationFeature(document) {}
@@ -28,7 +49,8 @@ void TOExtractCenterLineFeature::Rebuild() {
     }
     if (FInputModel && FInputModel != output) output->Assign(*FInputModel);
     TpuExtractCenterLineComponentB component;
-    component.SetStartPoint(ptEndGuess);
+    const TSysModel& traced = FInputModel ? *FInputModel : *output;
+    component.SetStartPoint(bAuto ? EndGuessFor(traced, ptEndGuess, vnEndGuess, fStepLength) : ptEndGuess);
     component.SetStartDirection(vnEndGuess);
     component.Auto = bAuto;
     component.SetStopRadiusFactor(fStopRadiusFactor);
@@ -36,7 +58,14 @@ void TOExtractCenterLineFeature::Rebuild() {
     component.StopLength = fStopLength;
     component.IModel = FInputModel;
     component.OModel = output;
-    SetRebuildSucceeded(component.Execute() != -1);
+    if (component.Execute() == -1) {
+      // The results of the last good trace stay for drawing; the reason
+      // reaches the user.
+      SetRebuildSucceeded(/*value=*/false);
+      throw Exception(
+          Format("%s (end guess %.2f, %.2f, %.2f)", {component.MessageText, ptEndGuess.X, ptEndGuess.Y, ptEndGuess.Z}));
+    }
+    SetRebuildSucceeded(/*value=*/true);
     AxisStart = component.AxisEnd2;
     AxisEnd = component.AxisEnd1;
     CentreCount = component.CentreCount;

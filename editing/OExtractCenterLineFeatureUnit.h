@@ -16,8 +16,11 @@ class TOExtractCenterLineFeature : public TOModelOperationFeature, public IXMLPr
   WB_CLASS(TOExtractCenterLineFeature, TOModelOperationFeature)
  public:
   explicit TOExtractCenterLineFeature(TAssemblyForm* document = nullptr);
-  // A failure is raised behind "Extract Center Line error:"; a trace that
-  // fails (the component's -1) is an unsucceeded rebuild.
+  // A failure is raised behind "Extract Center Line error:", a trace that
+  // fails (the component's -1) too, with its reason and the end guess; the
+  // last good results stay. With bAuto, a model lying wholly on the near
+  // side of ptEndGuess (along vnEndGuess) is searched from a guess a step
+  // short of its farthest vertex instead; ptEndGuess itself is kept.
   void Rebuild() override;
   std::string FormClass() const override { return "TOExtractCenterLineFeatureBaseForm"; }
   void GetTypeName(std::string& name) override { name = "Extract Center Line"; }

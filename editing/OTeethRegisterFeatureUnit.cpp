@@ -2,6 +2,8 @@
 
 #include <GL/gl.h>
 
+#include <cmath>
+#include <cstdint>
 #include <memory>
 
 #include "editing/FeatureStreamDataUnit.h"
@@ -10,6 +12,7 @@
 #include "geometry/kuUtilUnit.h"
 #include "geometry/pu3DUtilUnit.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "model/search/SysSearchCubes.h"
 #include "model/search/puUtilUnit.h"
 #include "platform/Exceptions.h"
 #include "platform/Gauge.h"
@@ -37,6 +40,30 @@ constexpr int32_t kICPRounds = 3;
 constexpr float kLocalRadius = 5.0f;
 constexpr int32_t kMatchPoints = 200;
 constexpr float kMatchesKept = 60.0f;
+
+// The registered teeth's mean absolute distance to the arch, over their
+// vertices on the arch's surface (within the merge's overlap distance: the
+// rest of a tooth scan is surface the arch scan never saw). NaN when no
+// vertex lies there.
+float MeanDistanceToArch(TSysModel& arch, const std::vector<TSysModel*>& teeth, float reach) {
+  if (teeth.empty() || arch.Facets.Count == 0) return std::nanf("");
+  // A cube the arch already had stays its owner's.
+  const bool ownCube = arch.Facets.SearchCube == nullptr;
+  TFacetSearchCubeAbstract* cube = arch.Facets.GetSearchCube();
+  double sum = 0;
+  int64_t count = 0;
+  for (TSysModel* tooth : teeth)
+    for (const TSysVertex* v : tooth->Vertices) {
+      TSysFacet* facet = nullptr;
+      TVector3f on{};
+      const float d = cube->FindClosestInRadius(v->Position(), facet, on, reach);
+      if (facet == nullptr || !(std::fabs(d) <= reach)) continue;
+      sum += std::fabs(d);
+      ++count;
+    }
+  if (ownCube) arch.Facets.FreeSearchCube();
+  return count > 0 ? static_cast<float>(sum / static_cast<double>(count)) : std::nanf("");
+}
 
 }  // namespace
 
@@ -163,13 +190,17 @@ void TOTeethRegisterFeature::Rebuild() {
       merge.Models.push_back(tooth.get());
       teeth.push_back(std::move(tooth));
     }
+    // A tooth the registration could not place has no error to measure.
+    std::vector<TSysModel*> placed;
+    for (size_t i = 0; i < teeth.size(); ++i)
+      if (FileList[i].rfind(kFileErrorPrefix, 0) != 0) placed.push_back(teeth[i].get());
+    AbsMeanError = MeanDistanceToArch(*arch, placed, merge.OverlapDistance);
     merge.IModel = arch;
     merge.OModel = output;
     merge.ProgressGauge = gauge;
     merge.ProgressStart = MapProgress(40);
     merge.ProgressEnd = GetProgressMax();
     const int32_t result = merge.Execute();
-    AbsMeanError = merge.Error;
     merge.Models.clear();
     teeth.clear();
     RebuildTime = watch.Stop();

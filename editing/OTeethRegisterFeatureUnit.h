@@ -40,7 +40,9 @@ class TOTeethRegisterFeature : public TOModelFileListFeature {
   TniColorMap& ColorMap() const { return *FColorMap; }
 
   double RebuildTime = 0;
-  // The teeth component's mean error (millimetres) after the last rebuild.
+  // The placed teeth's mean absolute distance (millimetres) to the arch
+  // after the last rebuild; NaN when the rebuild measured none (no file, no
+  // tooth placed, no tooth vertex on the arch).
   float AbsMeanError = 0;
   // One picked point per file, in file order; the origin until picked.
   // Not stored in the tree file: after a load the list is empty.

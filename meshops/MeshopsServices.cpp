@@ -114,6 +114,7 @@ class TRegisteredProbeModelCut : public TProbeModelCut {
     cavity_.CavityMethod = Inside ? cmInside : cmOutside;
     const int32_t result = cavity_.Execute();
     IntersectionsFound = cavity_.IntersectionsFound;
+    MessageText = result < 0 ? cavity_.MessageText : std::string();
     return result;
   }
 

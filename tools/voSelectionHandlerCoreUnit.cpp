@@ -389,9 +389,16 @@ void TvoSelectionHandlerCore::ToolbarButtonClick(std::optional<TSelectionTool> t
 // ---- The view
 
 void TvoSelectionHandlerCore::MakeCurve(bool closed, bool unselect, float radius, TssaElementFilter filter) {
+  FApplied->MessageText.clear();
   FApplied->MarkSpline(unselect, closed, /*SelectSmallest=*/false, /*CutFacets=*/true, radius,
                        /*SplineParameter=*/0.25f, *FInteractive, filter, /*RoundEnds=*/false,
                        /*DragParameter=*/0, /*DragScaleFactor=*/0.1f, /*PointSize=*/0.5f, /*Precision=*/0.01f);
+  // A cut that failed left the model unselected along the curve: the user
+  // is told rather than left with a click that did nothing.
+  if (!FApplied->MessageText.empty()) {
+    MessageString = FApplied->MessageText;
+    ShowWarning(MessageString);
+  }
 }
 
 void TvoSelectionHandlerCore::ArmFigure(bool circle, int32_t x, int32_t y, std::function<void()> done) {

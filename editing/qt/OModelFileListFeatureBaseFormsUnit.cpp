@@ -12,6 +12,7 @@
 #include <QSlider>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 
 #include "editing/BallPickingUnit.h"
 #include "editing/OAverageModelFeatureUnit.h"
@@ -249,7 +250,9 @@ void TOTeethRegisterFeatureBaseForm::BtnApplyClick() {
   TOTeethRegisterFeature* f = Feature();
   if (!f) return;
   TntLabel2->setText(RebuildTimeText(f->RebuildTime));
-  TntLabel1->setText(QString::fromStdString(Format("Abs Mean Error: %6.1f \u00b5m", {f->AbsMeanError * 1000})));
+  TntLabel1->setText(std::isnan(f->AbsMeanError)
+                         ? QStringLiteral("Abs Mean Error: not measured")
+                         : QString::fromStdString(Format("Abs Mean Error: %6.1f \u00b5m", {f->AbsMeanError * 1000})));
 }
 
 void TOTeethRegisterFeatureBaseForm::ShowInputAgain() {

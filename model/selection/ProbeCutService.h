@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 class TSysModel;
 
@@ -24,6 +25,8 @@ class TProbeModelCut {
   bool Inside = true;
   // Whether the last run found the probe crossing the model.
   bool IntersectionsFound = false;
+  // Why the last run failed; empty after a success.
+  std::string MessageText;
 };
 
 using TProbeModelCutMaker = std::unique_ptr<TProbeModelCut> (*)();

@@ -642,7 +642,8 @@ class TvoSelectionComponentA : public TOperationComponent {
   // and the outside part replace the mesh (1), each with its own rim along
   // the cut. 0 when there was nothing to
   // cut (no tube, or a tube that crosses no facet), the mesh untouched; -1,
-  // with the mesh as it was and ErrorStage 2, when a pass failed.
+  // with the mesh as it was, ErrorStage 2 and the reason in MessageText,
+  // when a pass failed.
   int32_t CutAlongTube(const TssaSplineSelection& Curve, bool Unselect);
   // A curve read from a block, marked (and applied) or stored.
   TssaSelectionPtr* AppendCurve(std::unique_ptr<TssaSplineSelection> Curve, bool Mark, bool Unselect,

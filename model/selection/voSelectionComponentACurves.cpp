@@ -507,6 +507,20 @@ int32_t BuildCurveTube(const TssaSplineSelection& Curve, bool Closed, TSysModel&
   return made;
 }
 
+namespace {
+
+// The mean normal of the facets with a corner near the curve (flag $80),
+// the way off the surface there; zero when no corner is marked.
+TVector3f MarkedSurfaceNormal(const TSysModel& Model) {
+  TVector3f sum{0, 0, 0};
+  for (const TSysFacet* f : Model.Facets)
+    if ((f->Vertex[0]->Flags | f->Vertex[1]->Flags | f->Vertex[2]->Flags) & wfMark80) sum = VectorAdd3f(sum, f->Normal);
+  const float length = VectorLength3f(sum);
+  return length > 0 ? VectorScale3f(sum, 1 / length) : TVector3f{0, 0, 0};
+}
+
+}  // namespace
+
 int32_t TvoSelectionComponentA::CutAlongTube(const TssaSplineSelection& Curve, bool Unselect) {
   TSysModel tube;
   ErrorStage = 2;
@@ -516,24 +530,50 @@ int32_t TvoSelectionComponentA::CutAlongTube(const TssaSplineSelection& Curve, b
   if (tube.Facets.Count == 0) return 0;
 
   TSysModel input;
-  input.Assign(*OModel);
-  // The distance marks are this operation's scratch; the facet cutter uses
-  // the same bit for the regions it copies.
-  input.Vertices.AndFlags(~(wfMark40 | wfMark80));
-  input.Facets.AndFlags(~(wfMark40 | wfMark80));
   auto result = std::make_unique<TSysModel>();
-  const std::unique_ptr<TProbeModelCut> madeCavity = MakeProbeModelCut();
-  TProbeModelCut& cavity = *madeCavity;
-  cavity.IModel = &input;
-  cavity.ProbeModel = &tube;
-  cavity.OModel = result.get();
-  cavity.Inside = true;
-  ErrorStage = 2;
-  if (cavity.Execute() < 0) return -1;
+  std::unique_ptr<TProbeModelCut> cavity;
+  // The inside pass. A tube whose curve lies on a flat stretch of surface has
+  // ring corners exactly in the surface's plane, where the cavity cut meets
+  // coincident facets it cannot order; the tube then goes a hair (a
+  // thousandth of its radius) off the surface and is cut once more.
+  const TVector3f away = MarkedSurfaceNormal(*OModel);
+  bool cut = false;
+  for (int attempt = 0; attempt < 2 && !cut; ++attempt) {
+    if (attempt == 1) {
+      if (VectorLength3f(away) == 0) break;
+      const TVector3f step = VectorScale3f(away, 1e-3f * Curve.Radius);
+      tube.Vertices.TranslateXYZ(step.X, step.Y, step.Z);
+    }
+    input.Assign(*OModel);
+    // The distance marks are this operation's scratch; the facet cutter
+    // uses the same bit for the regions it copies.
+    input.Vertices.AndFlags(~(wfMark40 | wfMark80));
+    input.Facets.AndFlags(~(wfMark40 | wfMark80));
+    result = std::make_unique<TSysModel>();
+    // A cut keeps what its first run found of the two models: a new tube
+    // needs a new cut.
+    cavity = MakeProbeModelCut();
+    cavity->IModel = &input;
+    cavity->ProbeModel = &tube;
+    cavity->OModel = result.get();
+    cavity->Inside = true;
+    ErrorStage = 2;
+    cut = cavity->Execute() >= 0;
+  }
+  // A failed pass leaves the mesh as it was; the user is told why nothing
+  // along the tube was selected.
+  const auto failed = [this, &cavity] {
+    MessageText = Texts[TextFail2] +
+                  " TpuCavityComponentB. The tube could not be cut out of the surface, so nothing along it was "
+                  "selected.";
+    if (!cavity->MessageText.empty()) MessageText += " " + cavity->MessageText;
+    return -1;
+  };
+  if (!cut) return failed();
   // Without a crossing the inside and outside passes both leave their
   // output empty: the model lies wholly inside or beyond the tube, and is
   // kept whole rather than replaced by nothing.
-  if (!cavity.IntersectionsFound) {
+  if (!cavity->IntersectionsFound) {
     ErrorStage = 0;
     return 0;
   }
@@ -543,9 +583,9 @@ int32_t TvoSelectionComponentA::CutAlongTube(const TssaSplineSelection& Curve, b
   // some of its cut edges onto the outside part's and leaving a seam that is
   // neither joined nor open.
   auto outside = std::make_unique<TSysModel>();
-  cavity.OModel = outside.get();
-  cavity.Inside = false;
-  if (cavity.Execute() < 0) return -1;
+  cavity->OModel = outside.get();
+  cavity->Inside = false;
+  if (cavity->Execute() < 0) return failed();
   ErrorStage = 0;
   OModel->ClearMesh();
   OModel->AppendModel(*result, /*SelectedOnly=*/false);

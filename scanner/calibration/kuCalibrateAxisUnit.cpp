@@ -150,6 +150,7 @@ int32_t TkuCalibrationComponentA::CalibrateAxis(TSysVertexList& list, int32_t me
     MessageText = ExceptionMessage(e);
   }
 
+  if (result != 0) report.Add("Calibration failed: " + MessageText);
   if (evaluation) evaluation->Report(report, summary);
   const std::vector<TecPlane>& planes = extraction.Planes;
   report.Add(Format("Estimated planes : %d", {static_cast<int32_t>(planes.size())}));

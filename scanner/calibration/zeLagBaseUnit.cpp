@@ -59,6 +59,7 @@ int32_t TzeLagBaseUnit::Calibrate() {
 
 bool TzeLagBaseUnit::PrepareMeasurement(double threshold, TVector3d& p1, TVector3d& n1, TVector3d& p2, TVector3d& n2) {
   MessageText.clear();
+  A1 = A2 = B1 = B2 = 0;
   if (Velocity2 == Velocity1) {
     MessageText =
         Format("Both scans were made at the same speed (%f); the lag needs two different speeds.", {Velocity1});
@@ -68,6 +69,14 @@ bool TzeLagBaseUnit::PrepareMeasurement(double threshold, TVector3d& p1, TVector
     MessageText = "No vertical face of scan 1 has a matching face in scan 2.";
     return false;
   }
+  // The report shows what the lag is computed from: the turn between the
+  // two faces for the rotation axis, their shift for the linear axis.
+  const TVector3d a = n1.X < 0 ? VectorScale3d(n1, -1) : n1;
+  const TVector3d b = VectorDot3d(a, n2) < 0 ? VectorScale3d(n2, -1) : n2;
+  A1 = std::atan2(a.Z, a.X);
+  A2 = std::atan2(b.Z, b.X);
+  B1 = VectorDot3d(a, p1);
+  B2 = VectorDot3d(a, p2);
   return true;
 }
 
@@ -94,5 +103,6 @@ void TzeLagBaseUnit::WriteReport(TStringList& lines) const {
     lines.Add(Format("Vel2: %f, a2: %7.5f, b2: %7.5f", {Velocity2, A2, B2}));
     lines.Add(Format("Lag : %7.5f min. +/- %7.5f min.", {Lag, LagStdDev}));
   }
+  if (!MessageText.empty()) lines.Add("Calibration failed: " + MessageText);
   lines.Add("");
 }

@@ -26,10 +26,15 @@ class TzeLagBaseUnit : public TObject {
   // The points of the two scans; not owned.
   TSysVertexList* Points1 = nullptr;
   TSysVertexList* Points2 = nullptr;
+  // The face each scan was measured on, filled by Calibrate once a face
+  // pair is found: A its normal's direction about the vertical axis
+  // (radians from +x towards +z), B its place along scan 1's face normal
+  // (mm). Both scans' faces are turned to face +x. 0 when no pair was found.
   double A1 = 0, A2 = 0, B1 = 0, B2 = 0;
   double Lag = 0;
   double LagStdDev = 0;
-  // Why the last Calibrate answered -1; empty after a success.
+  // Why the last Calibrate answered -1; empty after a success. The report
+  // ends with it.
   std::string MessageText;
 
   // The lag from the same flat target scanned in Points1 at Velocity1 and in
@@ -50,8 +55,8 @@ class TzeLagBaseUnit : public TObject {
   // horizontal) with a face of scan 2 whose normals agree beyond Threshold
   // (|N1 . N2|); false when there is none.
   bool FindFacePair(double threshold, TVector3d& p1, TVector3d& n1, TVector3d& p2, TVector3d& n2) const;
-  // The checks both lags share before measuring: clears MessageText, then
-  // false with the reason set when the speeds are equal or FindFacePair
-  // finds no pair.
+  // The checks both lags share before measuring: clears MessageText and the
+  // face values, then false with the reason set when the speeds are equal
+  // or FindFacePair finds no pair; true with A1, A2, B1 and B2 set.
   bool PrepareMeasurement(double threshold, TVector3d& p1, TVector3d& n1, TVector3d& p2, TVector3d& n2);
 };

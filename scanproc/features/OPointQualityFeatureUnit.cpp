@@ -100,8 +100,15 @@ void TOPointQualityFeature::DropDeadLinks() {
 std::string TOPointQualityFeature::LogFileName() { return NativePath(kLogFile); }
 
 void TOPointQualityFeature::Rebuild() {
-  RebuildOutput([this](TSysModel& output) { Measure(output); });
+  RebuildOutput([this](TSysModel& output) {
+    // During the scanner test the measured part is the test's cut of the
+    // input, not the whole input.
+    if (FTestCut) output.Assign(*FTestCut);
+    Measure(output);
+  });
 }
+
+TSysModel* TOPointQualityFeature::MeasuredInput() const { return FTestCut ? FTestCut.get() : FInputModel; }
 
 // ---- Links
 
@@ -134,6 +141,8 @@ void TOPointQualityFeature::ClearLinks() {
   FLinks.clear();
   if (IFeatureEditor* form = GetForm(); form && form->GetVisible()) form->FeatureFormShown();
   for (TSlot& slot : FSlots) slot = TSlot{};
+  // The scanner test's cut goes with the link it was measured for.
+  FTestCut.reset();
 }
 
 void TOPointQualityFeature::SetUpSlot(int32_t index) {
@@ -144,7 +153,7 @@ void TOPointQualityFeature::SetUpSlot(int32_t index) {
   if (TAssemblyForm* document = GetAssemblyForm(); document && slot.Link)
     document->GetFeatureName(slot.Link, slot.Name);
   if (!slot.Component) slot.Component = std::make_unique<TijPointCloudQualityComponentA>();
-  slot.Component->IModel = FInputModel;
+  slot.Component->IModel = MeasuredInput();
   slot.Component->OModel = OutputMesh();
   slot.Component->PointCloudReference = slot.Link ? slot.Link->GetModel() : nullptr;
 }
@@ -264,6 +273,8 @@ void TOPointQualityFeature::PostRebuildPtQc() {
   FLinks.push_back(nullptr);
   TSysModel* output = OutputMesh();
   if (FInputModel) {
+    // The cut is made on copies: the input is the user's scan and stays
+    // whole.
     TSysModel scratch;
     scratch.Assign(*FInputModel);
     scratch.Vertices.AndFlags(kClearMarks);
@@ -280,16 +291,17 @@ void TOPointQualityFeature::PostRebuildPtQc() {
         for (TSysVertex* v : f->Vertex) v->Flags |= 1;
       }
     }
-    FInputModel->AssignSelected(scratch, 0, /*ClearVertexMarks=*/false);
-    FInputModel->Vertices.AndFlags(kClearMarks);
-    FInputModel->Facets.AndFlags(kClearMarks);
-    if (output && output != FInputModel) output->Assign(*FInputModel);
+    FTestCut = std::make_unique<TSysModel>();
+    FTestCut->AssignSelected(scratch, 0, /*ClearVertexMarks=*/false);
+    FTestCut->Vertices.AndFlags(kClearMarks);
+    FTestCut->Facets.AndFlags(kClearMarks);
+    if (output) output->Assign(*FTestCut);
   }
   TSlot& first = FSlots[0];
   first.LinkIndex = 0;
   first.Component = std::make_unique<TijPointCloudQualityComponentA>();
-  first.Component->IModel = FInputModel;
-  first.Component->PointCloudReference = FInputModel;
+  first.Component->IModel = MeasuredInput();
+  first.Component->PointCloudReference = MeasuredInput();
   first.Component->OModel = output;
   Rebuild();
 }
@@ -309,6 +321,10 @@ bool TOPointQualityFeature::ScannerTestPassed() const {
 
 void TOPointQualityFeature::Measure(TSysModel& output) {
   if (FLinks.empty()) return;
+  // That gauge's shape gives the measurement nothing to fit: refused rather
+  // than reported as zeros.
+  if (ReferenceType == qrAUGauge)
+    throw Exception("The AU Gauge reference cannot be measured; choose another reference.");
   DropDeadLinks();
   if (RemoveLowQuality) RemoveLowQualityPoints(output, static_cast<int32_t>(std::nearbyint(LowQualityLimit)));
   ResultLines.Clear();
@@ -337,7 +353,7 @@ void TOPointQualityFeature::Measure(TSysModel& output) {
     TSlot& slot = FSlots[static_cast<size_t>(i)];
     if (!slot.Component) continue;
     // The models may have been handed round since the slot was set up.
-    slot.Component->IModel = FInputModel;
+    slot.Component->IModel = MeasuredInput();
     slot.Component->OModel = &output;
     MeasureSlot(slot, marked);
     ResultLines.Add(std::string(28, '-'));
@@ -426,7 +442,8 @@ void TOPointQualityFeature::MeasureSlot(TSlot& slot, std::string& marked) {
   TijPointCloudQualityComponentA& c = *slot.Component;
   c.MaxDistance = MaxDistance;
   c.Selection = OnlySelected;
-  c.Mode = ReferenceType;
+  // The gauge's faces are planes: measured as the estimated planes are.
+  c.Mode = ReferenceType == qrMitutoyoGauge ? static_cast<uint8_t>(qrEstimatedPlanes) : ReferenceType;
   c.UsePartnerPlanes = BoxFitting;
   c.PlaneExtraction = FPlaneExtraction.get();
   c.SphereExtraction = nullptr;

@@ -63,8 +63,9 @@ class TOPointQualityFeature : public TOModelOperationFeature, public IXMLPropert
   explicit TOPointQualityFeature(TAssemblyForm* document = nullptr);
   ~TOPointQualityFeature() override;
 
-  // The output becomes a copy of the input and is measured; a failure is
-  // reported as "Unable to calculate point quality".
+  // The output becomes a copy of the input (or of the scanner test's cut)
+  // and is measured; a failure is reported as "Unable to calculate point
+  // quality", the AU gauge reference among them (it has nothing to fit).
   void Rebuild() override;
   std::string FormClass() const override { return "TOPointQualityFeatureBaseForm"; }
   void GetTypeName(std::string& name) override { name = "Point quality"; }
@@ -90,9 +91,10 @@ class TOPointQualityFeature : public TOModelOperationFeature, public IXMLPropert
   // Slot i gets link i and a component (made when missing) on the input,
   // the output and the link's model.
   void SetUpSlots();
-  // The scanner test's preparation: one empty link, the input cut to its
-  // top 25 mm (in y) and measured against itself in the first slot, then
-  // the feature rebuilt.
+  // The scanner test's preparation: one empty link, a copy of the input cut
+  // to its top 25 mm (in y) and measured against itself in the first slot,
+  // then the feature rebuilt. The input stays as it is; the rebuilds measure
+  // the cut until the links are cleared.
   void PostRebuildPtQc();
   // The scanner test's figure: |m - ReferenceDistance| + Std of the first
   // slot's component, m being the magnitude of its mean; the test passes
@@ -150,6 +152,8 @@ class TOPointQualityFeature : public TOModelOperationFeature, public IXMLPropert
 
  private:
   void Measure(TSysModel& output);
+  // The scanner test's cut while there is one, else the input.
+  TSysModel* MeasuredInput() const;
   void ExtractPlanes(TSysModel& output);
   void AnalysePlanePairs();
   void MeasureSlot(TSlot& slot, std::string& marked);
@@ -172,6 +176,7 @@ class TOPointQualityFeature : public TOModelOperationFeature, public IXMLPropert
   std::unique_ptr<TewSphereExtraction> FSphereExtraction;
   int32_t FPairA = 0;
   int32_t FPairB = 0;
+  std::unique_ptr<TSysModel> FTestCut;
 };
 
 void RegisterPointQualityFeature();

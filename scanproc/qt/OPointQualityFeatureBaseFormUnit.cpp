@@ -8,10 +8,12 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QListView>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStandardItemModel>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <QtCharts/QChart>
@@ -110,6 +112,12 @@ TOPointQualityFeatureBaseForm::TOPointQualityFeatureBaseForm(TComponent* owner, 
   s->addWidget(MemoResult, 3, 0, 1, 2);
   s->addWidget(NewLabel(settings, "LabelReference", "Reference model: "), 4, 0, 1, 2);
   ComboBoxReference = NewComboBox(settings, "ComboBoxReference", kReferenceNames, qrEstimatedPlanes);
+  // The AU gauge gives the measurement nothing to fit: its entry keeps its
+  // place (an entry's index is the stored type) but is neither shown nor
+  // chosen.
+  if (auto* items = qobject_cast<QStandardItemModel*>(ComboBoxReference->model()))
+    if (QStandardItem* au = items->item(qrAUGauge)) au->setEnabled(false);
+  if (auto* list = qobject_cast<QListView*>(ComboBoxReference->view())) list->setRowHidden(qrAUGauge, true);
   s->addWidget(ComboBoxReference, 5, 0, 1, 2);
 
   QWidget* general = NewPage(PageControl, "TabGeneral", "General");

@@ -23,6 +23,8 @@ namespace {
 constexpr uint32_t kBoundaryFlag = 0x40;
 constexpr float kStereoQuality = 30;
 constexpr double kTinyDistance = 1e-10;
+// Start distances up to this (mm) count as a model lying on the destination.
+constexpr double kRestDistance = 1e-6;
 
 // The profiler slots that time the steps of a run.
 enum : int32_t { kTimeTotal = 40, kTimeStart, kTimeRough, kTimeNeighbours, kTimeOptimise, kTimeQuality };
@@ -342,9 +344,17 @@ TParameterVector TewRegistrationComponentA::DoOptimization() {
     Std = opt.RMS;
     return result;
   } catch (const EOptimizationError&) {
-    // Normal equations without full rank: the samples do not pin down
-    // every motion (a flat patch, or a fit already at rest). The model
-    // stays where it is rather than the whole registration failing.
+    // Normal equations without full rank. Samples lying on the destination
+    // already have zero residuals and zero derivatives: the model is at
+    // rest and stays where it is. Anything else (a flat or round patch that
+    // leaves a motion free) has no answer, and the identity handed back as
+    // a fit would pass for a registration.
+    const bool atRest = std::all_of(StartHits_.begin(), StartHits_.end(),
+                                    [](const TRegistrationHit& h) { return std::fabs(h.Distance) <= kRestDistance; });
+    if (!atRest)
+      throw Exception(
+          "The registration is undetermined: the sampled points do not fix every motion (a flat or "
+          "rotationally symmetric region).");
     Std = 0;
     return TParameterVector(6, 0.0);
   }

@@ -253,6 +253,9 @@ TEST(EditingFeatureFactory, TheRaisingFeaturesPassAFailureOnBehindTheirPrefix) {
   struct TCase {
     std::unique_ptr<TOFeature> feature;
     const char* prefix;
+    // What fails: the end of the rebuild, unless the work fails on the
+    // empty model first.
+    const char* reason = "no view";
   };
   TCase cases[] = {{std::make_unique<TOFastDecimateFeature>(), "Fast decimate error:"},
                    {std::make_unique<TOMorphFeature>(), "Morph error:"},
@@ -261,7 +264,8 @@ TEST(EditingFeatureFactory, TheRaisingFeaturesPassAFailureOnBehindTheirPrefix) {
                    {std::make_unique<TOTeethRegisterFeature>(), "Morph error:"},
                    {std::make_unique<TOCurvatureFeature>(), "Curvature error:"},
                    {std::make_unique<TOEdgeMarkFeature>(), "EdgeMark error:"},
-                   {std::make_unique<TOExtractCenterLineFeature>(), "Extract Center Line error:"},
+                   {std::make_unique<TOExtractCenterLineFeature>(),
+                    "Extract Center Line error:", "Failed to create center line (end guess 0.00, 15.00, 0.00)"},
                    {std::make_unique<TODebugFeature>(), "Unable to rebuild Debug feature: "}};
   for (TCase& c : cases) {
     SCOPED_TRACE(c.prefix);
@@ -275,7 +279,7 @@ TEST(EditingFeatureFactory, TheRaisingFeaturesPassAFailureOnBehindTheirPrefix) {
       c.feature->Rebuild();
       ADD_FAILURE() << "nothing was raised";
     } catch (const Exception& e) {
-      EXPECT_EQ(e.Message(), std::string(c.prefix) + "no view");
+      EXPECT_EQ(e.Message(), std::string(c.prefix) + c.reason);
     }
     EXPECT_FALSE(reported) << "a raising feature reports nothing itself";
   }

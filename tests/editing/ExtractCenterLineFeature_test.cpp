@@ -13,6 +13,7 @@
 #include "editing/OExtractCenterLineFeatureUnit.h"
 #include "foundation/persistence/niPropertyUnit.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "platform/Exceptions.h"
 #include "platform/Streams.h"
 #include "support/PythonCheck.h"
 #include "support/TempDir.h"
@@ -64,6 +65,38 @@ TEST(ExtractCenterLineFeature, AStraightTubesLineLiesOnItsAxisWithItsRadius) {
   // Without an output nothing is traced and the results stay.
   f.SetOutputModel(nullptr);
   f.Rebuild();
+  EXPECT_FALSE(f.GetRebuildSucceeded());
+  EXPECT_EQ(f.CentreCount, n);
+}
+
+// The default guess (0, 15, 0) lies above a tube whose top is at y = -15:
+// the top is found from the model instead, and the guess stays. A model
+// with nothing to trace fails with the reason and the guess, keeping the
+// last good line.
+TEST(ExtractCenterLineFeature, AModelBelowTheGuessIsTracedAndAFailureSaysWhy) {
+  TSysModel tube, output;
+  tubefix::TTube straight = tubefix::Straight(60, 5);
+  straight.Centre = [](double s) { return TVector3f{0, float(-20 - s), 0}; };
+  tubefix::MakeTube(tube, straight);
+  TOExtractCenterLineFeature f;
+  f.SetInputModel(&tube);
+  f.SetOutputModel(&output);
+  f.Rebuild();
+  ASSERT_TRUE(f.GetRebuildSucceeded());
+  ASSERT_GE(f.CentreCount, 10);
+  EXPECT_NEAR(f.CentrePoints[0].Y, -15, 0.05) << "the tube's top";
+  EXPECT_LT(std::hypot(f.CentrePoints[5].X, f.CentrePoints[5].Z), 0.05);
+  EXPECT_EQ(f.ptEndGuess.Y, 15);
+  const int32_t n = f.CentreCount;
+
+  TSysModel empty;
+  f.SetInputModel(&empty);
+  try {
+    f.Rebuild();
+    ADD_FAILURE() << "an empty model was traced";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message(), "Extract Center Line error:Failed to create center line (end guess 0.00, 15.00, 0.00)");
+  }
   EXPECT_FALSE(f.GetRebuildSucceeded());
   EXPECT_EQ(f.CentreCount, n);
 }

@@ -195,7 +195,10 @@ TEST(TeethRegisterFeature, TwoToothScansAreMergedIntoTheArch) {
   ASSERT_TRUE(f.GetRebuildSucceeded());
   EXPECT_EQ(f.FileList[0], dir.File("left.stl")) << "registered without a mark";
   EXPECT_EQ(f.FileList[1], dir.File("right.stl"));
-  EXPECT_EQ(f.AbsMeanError, 0) << "the merge computes no error";
+  // Measured on the arch: the finer tooth grids lie off the arch's facets
+  // by a few micrometres where the stumps curve.
+  EXPECT_GT(f.AbsMeanError, 0);
+  EXPECT_LT(f.AbsMeanError, 0.02);
   EXPECT_TRUE(f.ColorMap().Visible);
   int32_t archSelected = 0, outputSelected = 0;
   for (TSysFacet* facet : arch.Facets) archSelected += facet->Flags & 1;
@@ -263,10 +266,11 @@ TEST(TeethRegisterFeature, FilesWithoutPointsAndAnEmptyList) {
     EXPECT_EQ(e.Message(), "Morph error:No point picked for " + dir.File("tooth.stl"));
   }
   EXPECT_FALSE(f.GetRebuildSucceeded());
-  // No file: the merge warns, the output is the input.
+  // No file: the merge warns, the output is the input, nothing is measured.
   f.FileList.clear();
   f.Rebuild();
   EXPECT_FALSE(f.GetRebuildSucceeded());
+  EXPECT_TRUE(std::isnan(f.AbsMeanError));
   EXPECT_EQ(output.Vertices.Count, arch.Vertices.Count);
   EXPECT_EQ(output.Facets.Count, arch.Facets.Count);
 }

@@ -222,6 +222,61 @@ TEST(PointQualityFeature, WithoutLinksOnlyTheCopyIsMade) {
   EXPECT_FALSE(std::filesystem::exists(root.LogFile()));
 }
 
+// The plane gauge is measured as the estimated planes are; the AU gauge has
+// nothing to fit and is refused with the reason, nothing measured or logged.
+TEST(PointQualityFeature, GaugeReferencesMeasureOrRefuse) {
+  std::vector<std::string> planeLines;
+  for (const uint8_t type : {qrEstimatedPlanes, qrMitutoyoGauge, qrAUGauge}) {
+    TDataRoot root;
+    TQualityScene s;
+    s.LinkBlock();
+    s.Feature->ReferenceType = type;
+    s.Feature->ReferenceDistance = 10;
+    s.Feature->Rebuild();
+    SCOPED_TRACE(static_cast<int>(type));
+    if (type == qrAUGauge) {
+      EXPECT_FALSE(s.Feature->GetRebuildSucceeded());
+      EXPECT_EQ(s.Errors, std::vector<std::string>{"Unable to calculate point quality: The AU Gauge reference cannot "
+                                                   "be measured; choose another reference."});
+      EXPECT_FALSE(std::filesystem::exists(root.LogFile()));
+      continue;
+    }
+    ASSERT_TRUE(s.Feature->GetRebuildSucceeded()) << testing::PrintToString(s.Errors);
+    EXPECT_NEAR(std::fabs(s.Feature->Slot(0).Component->GetMean()), 10, 0.01);
+    const std::vector<std::string> lines = Lines(s.Feature->ResultLines);
+    if (planeLines.empty())
+      planeLines = lines;
+    else
+      EXPECT_EQ(lines, planeLines);
+  }
+}
+
+// The scanner test measures the top 25 mm of the input, cut from a copy:
+// the user's scan stays whole, and every rebuild measures the cut until the
+// links are cleared.
+TEST(PointQualityFeature, TheScannerTestCutsACopyOfTheInput) {
+  TDataRoot root;
+  TQualityScene s;
+  TSysModel top, low;
+  pqtest::MakeBlockMesh(top, 10);
+  pqtest::MakeBlockMesh(low, 10);
+  low.Vertices.TranslateXYZ(0, -30, 0);
+  s.Input.AppendModel(top, /*SelectedOnly=*/false);
+  s.Input.AppendModel(low, /*SelectedOnly=*/false);
+  const int32_t facets = s.Input.Facets.Count;
+  s.Feature->PostRebuildPtQc();
+  ASSERT_TRUE(s.Feature->GetRebuildSucceeded()) << testing::PrintToString(s.Errors);
+  EXPECT_EQ(s.Input.Facets.Count, facets) << "the input is not cut";
+  EXPECT_EQ(s.Output.Facets.Count, top.Facets.Count) << "the top block is measured";
+  EXPECT_GT(s.Feature->Slot(0).Component->GetPointsInHist(), 0);
+  EXPECT_EQ(s.Feature->Slot(0).Component->PointCloudReference->Vertices.Count, top.Vertices.Count);
+  s.Feature->Rebuild();
+  EXPECT_EQ(s.Output.Facets.Count, top.Facets.Count);
+  s.Feature->ClearLinks();
+  s.Feature->Rebuild();
+  EXPECT_EQ(s.Output.Facets.Count, facets) << "without the test the whole input again";
+}
+
 TEST(PointQualityFeature, ALinkWhoseNodeWentFailsTheMeasurement) {
   TDataRoot root;
   TQualityScene s;

@@ -136,8 +136,11 @@ TEST_F(PointQualitySimulator, ScannerTestPassesOnTheGaugeAndFailsFivePercentLarg
     s.Feature->ReferenceDistance = 10;
     s.Feature->PostRebuildPtQc();
     ASSERT_TRUE(s.Feature->GetRebuildSucceeded()) << testing::PrintToString(s.Errors);
-    // The block is 24 (or 25.2) high: the top 25 mm is nearly all of it.
-    EXPECT_GT(s.Input.Facets.Count, facets * 9 / 10);
+    // The block is 24 (or 25.2) high: the top 25 mm is nearly all of it,
+    // cut from a copy.
+    EXPECT_EQ(s.Input.Facets.Count, facets);
+    EXPECT_GT(s.Output.Facets.Count, facets * 9 / 10);
+    EXPECT_LE(s.Output.Facets.Count, facets);
     ASSERT_EQ(s.Feature->GetLinks().size(), 1u);
     EXPECT_EQ(s.Feature->GetLinks()[0], nullptr);
     const double c = s.Feature->ScannerTestDeviation();

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "features/AssemblyFormUnit.h"
@@ -55,6 +56,12 @@ class SelectionHandlerCore : public ::testing::Test {
   }
   void Click(int32_t x, int32_t y, TShiftState shift = TShiftState{}) { handler.HandleMouseDown(mbLeft, shift, x, y); }
   TssaSelectionPtr* Last() { return handler.SelectionComponent().Last; }
+  // A tube through the three pixels, ended by a double click on the last.
+  void DrawTube(std::pair<int32_t, int32_t> a, std::pair<int32_t, int32_t> b, std::pair<int32_t, int32_t> c) {
+    Choose(TSelectionTool::Tube);
+    for (auto [x, y] : {a, b, c}) Click(x, y);
+    Click(c.first, c.second, Keys({ssDouble}));
+  }
 
   TRecordingMessageSink sink;
   TScopedMessageSink messages;
@@ -327,6 +334,27 @@ TEST_F(SelectionHandlerCore, ATubeEndsOnADoubleClick) {
   EXPECT_EQ(handler.InteractiveSelection().Count, 0);
 }
 
+// A tube of radius 0.4 lying flat on the grid, whose facets (1 mm) are
+// larger than it: the grid is cut along the tube and the part within it
+// selected, with no message.
+TEST_F(SelectionHandlerCore, ATubeLyingFlatOnTheCoarseGridCutsIt) {
+  DrawTube({20, 50}, {50, 50}, {80, 50});
+  ASSERT_EQ(handler.SelectionComponent().Count, 1);
+  EXPECT_EQ(handler.SelectionComponent().ErrorStage, 0) << handler.MessageString;
+  EXPECT_EQ(handler.MessageString, "");
+  EXPECT_EQ(sink.Count(), 0u);
+  EXPECT_GT(SelectedFacets(output), 10);
+  // The clicks lie on y = 0.07, from x = -2.97 to 3.03.
+  for (const TSysFacet* f : output.Facets) {
+    if (!(f->Flags & 1)) continue;
+    for (const TSysVertex* v : f->Vertex) {
+      EXPECT_LT(std::fabs(v->Y - 0.07f), 0.41f);
+      EXPECT_GT(v->X, -2.97f - 0.41f);
+      EXPECT_LT(v->X, 3.03f + 0.41f);
+    }
+  }
+}
+
 // ---- The list and its edits
 
 TEST_F(SelectionHandlerCore, ChoosingALineShowsItsOperation) {
@@ -391,11 +419,7 @@ TEST_F(SelectionHandlerCore, ChoosingALineShowsItsOperation) {
 }
 
 TEST_F(SelectionHandlerCore, AnEditChangesTheChosenOperationBeyondOneMillionth) {
-  Choose(TSelectionTool::Tube);
-  Click(20, 50);
-  Click(50, 40);
-  Click(80, 50);
-  Click(80, 50, Keys({ssDouble}));
+  DrawTube({20, 50}, {50, 40}, {80, 50});
   auto* curve = Last()->DataAs<TssaSplineSelection>();
   TSysModel* tube = handler.CurveTube(*curve);
   ASSERT_NE(tube, nullptr);

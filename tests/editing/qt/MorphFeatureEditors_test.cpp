@@ -248,9 +248,9 @@ TEST(MorphFeatureEditors, TeethPointsFollowTheirLines) {
   EXPECT_EQ(f.FileList, (std::vector<std::string>{"/scans/12.stl", "/scans/13.stl"}));
   form->TntButtonClearClick();
   EXPECT_TRUE(f.PointList.empty());
-  // Apply with no file: the labels show the figures of the empty run.
+  // Apply with no file: nothing was measured, and the label says so.
   form->BtnApplyClick();
-  EXPECT_EQ(form->TntLabel1->text(), QString::fromUtf8("Abs Mean Error:    0.0 \u00b5m"));
+  EXPECT_EQ(form->TntLabel1->text(), QStringLiteral("Abs Mean Error: not measured"));
   EXPECT_TRUE(form->TntLabel2->text().startsWith(QStringLiteral("Rebuild time:   ")));
   form->Hide();
   SetModelFilesDialog(previous);

@@ -270,7 +270,8 @@ TEST(CalibrateAxis, FailuresStillWriteTheReport) {
     const TRun run = Calibrate(*c, list, 0);
     EXPECT_EQ(run.Result, -1);
     EXPECT_EQ(c->MessageText, "Can not perform calibrate axis using this method");
-    EXPECT_EQ(run.Text(), "Estimated planes : 0\n\n");
+    EXPECT_EQ(run.Text(),
+              "Calibration failed: Can not perform calibrate axis using this method\nEstimated planes : 0\n\n");
   }
   {
     TSysVertexList empty;
@@ -286,6 +287,7 @@ TEST(CalibrateAxis, FailuresStillWriteTheReport) {
     EXPECT_EQ(c->MessageText, Format("Rotation lag calibration was not accurate enough. Standard deviation was "
                                      "%0.4f.",
                                      {reached}));
+    EXPECT_EQ(run.Text().find("Calibration failed: " + c->MessageText + "\n"), 0u) << "the reason first";
     EXPECT_NE(run.Text().find("##### Calibration lag axis 0 #####"), std::string::npos);
     EXPECT_NE(run.Text().find("Estimated planes : 5"), std::string::npos);
   }

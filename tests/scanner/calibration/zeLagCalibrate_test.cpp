@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <regex>
 #include <string>
 
 #include "foundation/math/wyMath3DUnit.h"
@@ -52,6 +53,12 @@ TEST(LagCalibrate, RotationAndLinearLagsFromTwoScans) {
     // The extraction's planes are singles.
     EXPECT_NEAR(lag.Lag, t.Lag, t.Rotation ? 2e-4 : 1e-3);
     EXPECT_EQ(lag.LagStdDev, 0);
+    // The faces measured: their turn about the vertical axis and their
+    // place along the first face's normal.
+    EXPECT_NEAR(lag.A1, t.Angle1, 2e-4);
+    EXPECT_NEAR(lag.A2, t.Angle2, 2e-4);
+    EXPECT_NEAR(lag.B1, t.X1, 0.02);
+    EXPECT_NEAR(lag.B2, t.X2, 0.02);
   }
 }
 
@@ -124,6 +131,22 @@ TEST(LagCalibrate, Report) {
   EXPECT_EQ(lines[2], "Pts in scan 2: 1800");
   EXPECT_EQ(lines[4], "Vel2: 2.00, a2: 0.00000, b2: 0.00000");
   EXPECT_EQ(lines[5], "Lag : 0.01000 min. +/- 0.00000 min.");
+  // A measurement's face values, and a refusal's reason at the end.
+  ASSERT_EQ(lag.Calibrate(), 0);
+  lines.Clear();
+  lag.WriteReport(lines);
+  ASSERT_EQ(lines.Count(), 7);
+  EXPECT_TRUE(std::regex_match(lines[3], std::regex(R"(Vel1: 1\.50, a1: -?0\.000\d\d, b1: (19\.99|20\.00)\d+)")))
+      << lines[3];
+  EXPECT_TRUE(std::regex_match(lines[4], std::regex(R"(Vel2: 2\.00, a2: 0\.0(09|10)\d\d, b2: (19\.99|20\.00)\d+)")))
+      << lines[4];
+  lag.Velocity2 = lag.Velocity1;
+  ASSERT_EQ(lag.Calibrate(), -1);
+  lines.Clear();
+  lag.WriteReport(lines);
+  ASSERT_EQ(lines.Count(), 8);
+  EXPECT_EQ(lines[6], "Calibration failed: " + lag.MessageText);
+  EXPECT_EQ(lines[7], "");
   TzeLinearLag linear;
   lines.Clear();
   linear.WriteReport(lines);

@@ -12,10 +12,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLineSeries>
+#include <QListView>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <cstdlib>
@@ -100,6 +102,13 @@ TEST(PointQualityEditor, FillsAndWritesAllEightSettings) {
   form.GetSettingsFromFeature();
   form.CopySettingsToFeature();
   EXPECT_EQ(f.ReferenceType, qrPlanesB);
+  // The AU gauge keeps its place in the list but cannot be chosen: the
+  // entries after it keep their stored types.
+  auto* items = qobject_cast<QStandardItemModel*>(form.ComboBoxReference->model());
+  ASSERT_NE(items, nullptr);
+  EXPECT_FALSE(items->item(qrAUGauge)->isEnabled());
+  EXPECT_TRUE(qobject_cast<QListView*>(form.ComboBoxReference->view())->isRowHidden(qrAUGauge));
+  EXPECT_EQ(form.ComboBoxReference->itemText(qrSphere).toStdString(), "Sphere");
 }
 
 // A flat sheet as the reference surface, a wavy one linked: distances up to

@@ -355,6 +355,39 @@ TEST(EwRegistration, SamplingStepAndNormalTest) {
   }
 }
 
+// A flat patch leaves the in-plane motions free, so its normal equations
+// are singular. Lying on the destination, the model is at rest and keeps
+// its place; lifted off it, there is no fit and the run is refused with the
+// model where it was.
+TEST(EwRegistration, SingularFitOnlyAtRest) {
+  TSysModel plane;
+  dietest::MakeHeightField(
+      plane, [](double, double) { return 0.0; }, [](double, double, double) { return true; }, 5, 0.5);
+  for (const float lift : {0.0f, 0.1f}) {
+    TSysModel moving;
+    moving.Assign(plane);
+    dietest::Move(moving, regtest::RigidTransform({1, 0, 0}, 0, {0, lift, 0}));
+    const auto before = dietest::Positions(moving);
+    TewRegistrationComponentA reg;
+    reg.OModel = &moving;
+    reg.Destination = &plane;
+    reg.SamplePercentage = 100;
+    reg.CalculateQC = false;
+    if (lift == 0) {
+      ASSERT_EQ(reg.Execute(), 0);
+      EXPECT_EQ(std::memcmp(&reg.Transform, &IdentityMatrix4x4f, sizeof reg.Transform), 0);
+    } else {
+      try {
+        reg.Execute();
+        ADD_FAILURE() << "a lifted flat patch was registered";
+      } catch (const Exception& e) {
+        EXPECT_NE(ExceptionMessage(e).find("undetermined"), std::string::npos) << ExceptionMessage(e);
+      }
+    }
+    EXPECT_EQ(dietest::RmsBetween(dietest::Positions(moving), before), 0) << "lift " << lift;
+  }
+}
+
 TEST(EwRegistration, Failures) {
   TewRegistrationComponentA reg;
   EXPECT_EQ(reg.Execute(), 1);

@@ -611,18 +611,19 @@ TEST(CurveSelections, EdgeCases) {
          EXPECT_TRUE(!rim->InnerCurve || rim->InnerCurve->PointCount() == 0);
          EXPECT_EQ(CountSelected(MarksOf(rig.Output).Facets), 0);
        }},
-      {"a tube whose rings lie in a flat plate's plane fails its cavity pass and leaves the plate as it was",
+      {"a tube whose rings lie in a flat plate's plane cuts the plate along its radius, the plate kept whole",
        [] {
          TSelectionRig rig([](TSysModel& m) { tracefix::MakeSquare(m, 20, 10); });
          TvoSelectionComponentA points;
          points.OModel = &rig.Output;
          for (float x : {2.05f, 5.05f, 8.05f}) points.StoreClosest({x, 5.1f, 3}, {0, 0, -1});
-         const selfix::TMarks before = MarksOf(rig.Output);
-         rig.Sel.MarkSpline(false, false, false, /*CutFacets=*/true, 1, 0.1f, points, ssaef_Facets, false, 1, 0.1f,
-                            0.5f, 0.01f);
-         EXPECT_EQ(rig.Sel.ErrorStage, 2);
-         EXPECT_TRUE(MarksOf(rig.Output) == before) << "the same facets, none selected";
-         EXPECT_EQ(CountSelected(before.Facets), 0);
+         const float area = rig.Output.Facets.GetArea();
+         TssaSelectionPtr* op = rig.Sel.MarkSpline(false, false, false, /*CutFacets=*/true, 1, 0.1f, points,
+                                                   ssaef_Facets, false, 1, 0.1f, 0.5f, 0.01f);
+         EXPECT_EQ(rig.Sel.ErrorStage, 0) << rig.Sel.MessageText;
+         EXPECT_EQ(rig.Sel.MessageText, "");
+         EXPECT_NEAR(rig.Output.Facets.GetArea(), area, 1e-3f * area) << "no part lost or doubled";
+         ExpectWithinTube(rig.Output, *op->DataAs<TssaSplineSelection>(), 1);
          EXPECT_FALSE(ScratchLeft(rig.Output));
        }},
       {"an unselecting tube cut clears the part inside the tube and keeps the rest selected",
