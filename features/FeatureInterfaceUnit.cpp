@@ -16,3 +16,20 @@ IFeatureInterface* GetFeatureInterface(TObject* obj) { return dynamic_cast<IFeat
 IFeatureInterface* GetItemFeatureInterface(const TFeatureTreeItem* item) {
   return item ? GetFeatureInterface(item->GetData()) : nullptr;
 }
+
+void RebuildItemsInTurn(const std::vector<TFeatureTreeItem*>& items,
+                        const std::function<void(TFeatureTreeItem* item)>& rebuild) {
+  bool failed = false;
+  std::string first;
+  for (TFeatureTreeItem* item : items) {
+    try {
+      rebuild(item);
+    } catch (const EAbort&) {
+      throw;
+    } catch (const std::exception& e) {
+      if (!failed) first = ExceptionMessage(e);
+      failed = true;
+    }
+  }
+  if (failed) throw EDependantRebuild(first);
+}

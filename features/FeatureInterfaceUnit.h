@@ -5,9 +5,12 @@
 // state of a tree node.
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "features/AssemblyFormUnit.h"
+#include "platform/Exceptions.h"
 #include "platform/PointerList.h"
 #include "platform/Reflection.h"
 
@@ -178,3 +181,14 @@ class IFileSourceForm {
 IFeatureInterface* GetFeatureInterface(TObject* obj);
 // The interface of the feature on an item; null without one.
 IFeatureInterface* GetItemFeatureInterface(const TFeatureTreeItem* item);
+
+// A dependant's failure on its way out of the rebuild of the feature it
+// depends on. The message is the dependant's own: that feature built, so it
+// neither wraps the message in its own text nor counts the rebuild as failed.
+WB_DECLARE_EXCEPTION(EDependantRebuild, Exception);
+
+// Rebuild(item) for each item in turn. A failure does not hold up the items
+// after it; once all have had their turn the first failure is raised again
+// as EDependantRebuild with its message. A cancel (EAbort) stops at once.
+void RebuildItemsInTurn(const std::vector<TFeatureTreeItem*>& items,
+                        const std::function<void(TFeatureTreeItem* item)>& rebuild);

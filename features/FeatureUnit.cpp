@@ -152,6 +152,11 @@ bool TFeature::RunRebuild(uint8_t mode, const std::string& errorKey, const std::
     EndRebuildSync(mode);
     SetRebuildSucceeded(/*value=*/true);
     return true;
+  } catch (const EDependantRebuild& e) {
+    // This feature built; the failure is a dependant's and keeps its text.
+    SetRebuildSucceeded(/*value=*/true);
+    ShowErrorText(e.Message());
+    return true;
   } catch (const std::exception& e) {
     ReportError(errorKey, errorText, ExceptionMessage(e));
     return false;
@@ -162,7 +167,10 @@ void TFeature::ReportError(const std::string& key, const std::string& defaultTex
   SetRebuildSucceeded(/*value=*/false);
   std::string text = IsValidUtf8(detail) ? detail : Utf16ToUtf8(Utf8ToUtf16(detail));
   TAssemblyForm* document = GetAssemblyForm();
-  std::string message = (document ? document->Text(key, defaultText) : defaultText) + ": " + text;
+  ShowErrorText((document ? document->Text(key, defaultText) : defaultText) + ": " + text);
+}
+
+void TFeature::ShowErrorText(const std::string& message) {
   if (FOnError)
     FOnError(this, message);
   else if (!FCancelRequested)
@@ -172,13 +180,17 @@ void TFeature::ReportError(const std::string& key, const std::string& defaultTex
 void TFeature::RebuildDependants() {
   TAssemblyForm* document = GetAssemblyForm();
   if (!document) return;
+  std::vector<TFeatureTreeItem*> items;
   for (int32_t i = 0; i < FShared.Dependants.Count(); ++i) {
     auto* item = dynamic_cast<TFeatureTreeItem*>(FShared.Dependants.Get(i));
     if (!item) continue;
     if (!document->GetAutoRebuild() && !document->GetItemModel(item)) continue;
+    items.push_back(item);
+  }
+  RebuildItemsInTurn(items, [document](TFeatureTreeItem* item) {
     IFeatureInterface* dependant = GetItemFeatureInterface(item);
     if (dependant && dependant->GetState() == rsNeedsRebuild) document->RebuildItem(item);
-  }
+  });
 }
 
 // ---------------------------------------------------------------------------

@@ -72,7 +72,9 @@ class TFeature : public TBaseFeature, public IFeatureInterface {
   virtual bool BeginRebuild(uint8_t mode);
   // State rsBuilt, dependants invalidated and hidden, then FOnChange, or the
   // rebuild of the dependants: while an editor is open only the model node
-  // directly below is rebuilt and shown. FOnChanged last.
+  // directly below is rebuilt and shown. FOnChanged last. A dependant that
+  // raises comes out as EDependantRebuild, after the other dependants had
+  // their rebuild.
   virtual void EndRebuild(uint8_t mode);
   // On the rebuild thread these run on the main thread.
   bool BeginRebuildSync(uint8_t mode);
@@ -82,6 +84,9 @@ class TFeature : public TBaseFeature, public IFeatureInterface {
   // Marks the rebuild as failed and reports "<text of Key>: <Detail>" to
   // FOnError, else in an error box unless a cancel was requested.
   virtual void ReportError(const std::string& key, const std::string& defaultText, const std::string& detail);
+  // Message as it stands to FOnError, else in an error box unless a cancel
+  // was requested.
+  void ShowErrorText(const std::string& message);
 
   // ---- Other virtual operations
   void SetVisible(bool value) override;
@@ -271,7 +276,9 @@ class TFeature : public TBaseFeature, public IFeatureInterface {
   // The rebuild protocol of a concrete feature around its Work: the
   // inherited Rebuild, BeginRebuild(Mode) or stop, Work, EndRebuild(Mode),
   // success. An error is reported with ReportError(Key, Text, message) and
-  // leaves the state rsRebuilding. Answers whether the rebuild succeeded.
+  // leaves the state rsRebuilding; a dependant's failure is shown with its
+  // own text and the rebuild still succeeded. Answers whether the rebuild
+  // succeeded.
   bool RunRebuild(uint8_t mode, const std::string& errorKey, const std::string& errorText,
                   const std::function<void()>& work);
 

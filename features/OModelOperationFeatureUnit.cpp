@@ -38,6 +38,9 @@ void RebuildFeatureOrRaise(TFeature& feature, const std::string& prefix, const s
   } catch (const EAbort&) {
     // A cancel stays silent.
     throw;
+  } catch (const EDependantRebuild&) {
+    // A dependant's failure carries its own prefix.
+    throw;
   } catch (const std::exception& e) {
     throw Exception(prefix + ExceptionMessage(e));
   }

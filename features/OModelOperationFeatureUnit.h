@@ -15,7 +15,8 @@ class TSysModel;
 // The cycle of a feature object that passes a failure on instead of
 // reporting it: the inherited rebuild, begin (mode 3) or stop, Work (which
 // sets the succeeded flag itself), end. A failure is raised again as Prefix
-// directly followed by its message; a cancel stays silent.
+// directly followed by its message; a cancel stays silent, and a
+// dependant's failure (EDependantRebuild) goes on as it came.
 void RebuildFeatureOrRaise(TFeature& feature, const std::string& prefix, const std::function<void()>& work);
 
 class TOModelOperationFeature : public TOFeature {

@@ -82,8 +82,10 @@ void TSFileKVXFeature::Rebuild() {
     ReportUnableToLoad(reason);
   }
   model->RenderInvalid = 1;
-  if (!succeeded) return;
-  SetRebuildSucceeded(/*value=*/true);
+  if (succeeded) SetRebuildSucceeded(/*value=*/true);
+  // A file that did not load, or a cancelled import, still ends the
+  // rebuild: the source holds what it holds (nothing, or what it had), and
+  // left rebuilding it would show as busy for good.
   EndRebuild(1);
 }
 

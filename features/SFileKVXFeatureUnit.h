@@ -24,7 +24,9 @@ class TSFileKVXFeature : public TSFileFeature {
   // Cancel there fails the rebuild without a message, the model kept. A
   // missing or unreadable model file empties the model and says so; a
   // missing or wrongly typed picture is reported with the feature's error
-  // and keeps the model. Every failure leaves the state rsRebuilding.
+  // and keeps the model. A failed load and a cancel still end the rebuild
+  // (not succeeded); only the picture's errors leave the state
+  // rsRebuilding.
   void Rebuild() override;
   std::string FormClass() const override { return "TSFileKVXFeatureBaseForm"; }
   void RegisterLanguageKeys(const std::string& filter) override;

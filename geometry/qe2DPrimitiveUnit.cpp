@@ -83,9 +83,10 @@ void Tqe2DPrimitivePolylineFile::ReadPolylineByName(T2DPrimitivePolyLine*& Polyl
   ReadElement(Polyline, found);
 }
 
-void Tqe2DPrimitivePolylineFile::WritePolyline(T2DPrimitivePolyLine* Polyline, const std::string& Name) {
+void Tqe2DPrimitivePolylineFile::WritePolyline(const T2DPrimitivePolyLine* Polyline, const std::string& Name) {
+  // Writing only reads the polyline: a finished one stays finished, so the
+  // next click on the sketch does not add to it.
   if (Polyline == nullptr) return;
-  Polyline->UpdateCompleteness(/*Allow=*/false);
   pugi::xml_node root = Document().document_element();
   if (!root) {
     root = Document().append_child(kRoot);

@@ -23,10 +23,11 @@ class Tqe2DPrimitivePolylineFile : public TXMLHandler {
   void ReadPolyline(T2DPrimitivePolyLine*& Polyline, int32_t Index);
   void ReadPolylineByName(T2DPrimitivePolyLine*& Polyline, const std::string& Name);
   // Appends Polyline under Name (nothing for null), with its closed flag as
-  // "TRUE" or "FALSE" and its band width. Raises EWriteError when the
+  // "TRUE" or "FALSE" and its band width; the polyline itself, its
+  // completeness too, is left as it was. Raises EWriteError when the
   // document's root element is not "Primitives2D", which a second root would
   // break.
-  void WritePolyline(T2DPrimitivePolyLine* Polyline, const std::string& Name);
+  void WritePolyline(const T2DPrimitivePolyLine* Polyline, const std::string& Name);
 
  private:
   void ReadElement(T2DPrimitivePolyLine*& Polyline, pugi::xml_node Element);

@@ -63,6 +63,9 @@ int32_t TocAverageSubscansComponentA::Execute() {
     return -1;
   }
   TSysModel& model = *OModel;
+  // The run silences the model's facet-removing listener for its own
+  // removals; whoever set it hears the model's later ones again.
+  TRestoreOnExit<TSysFacetEvent> listener(model.OnFacetRemoving);
   const int32_t result = RunGuarded([&] {
     if (IModel) model.Assign(*IModel);
     SetProgressPercent(0);
@@ -79,7 +82,6 @@ int32_t TocAverageSubscansComponentA::Execute() {
 
 void TocAverageSubscansComponentA::ReleaseRecords(TSysModel& Model) {
   cube_.reset();
-  Model.OnFacetRemoving = nullptr;
   for (TSysFacet* f : Model.Facets) f->SetTraceData(nullptr);
   for (TSysVertex* v : Model.Vertices) v->LinkTarget = nullptr;
   meshData_.clear();

@@ -266,6 +266,7 @@ TRenderer::TRenderer() : TextureHandler(new TTextureHandler()), FGL(std::make_un
 }
 
 TRenderer::~TRenderer() {
+  ForgetReflectanceDefinitions();
   ReleaseAll();
   delete TextureHandler;
 }
@@ -315,7 +316,11 @@ void TRenderer::LoadExtensions() {
 }
 
 void TRenderer::SetView(TwyOpenGLWindowComponentA* AView) {
-  if (View != nullptr && View != AView) ReleaseAll();
+  if (View != nullptr && View != AView) {
+    // The lighting to give back was the old view's.
+    ForgetReflectanceDefinitions();
+    ReleaseAll();
+  }
   View = AView;
   TextureHandler->RCHandler = View != nullptr ? View->GetRCHandler() : nullptr;
   // A context that goes takes this renderer's buffers and textures in it
@@ -1028,11 +1033,33 @@ bool TRenderer::PrepareReflectance(TSysModel* Model) {
     // This runs inside a frame: setting the lights releases the context, so
     // it is made current again for the rest of the frame, and the repaint
     // is asked for after it rather than drawn inside it.
+    if (FSwitchedDefinitions.empty()) FLightingBeforeReflectance = View->GetLightingType();
+    FSwitchedDefinitions.push_back(definition);
+    definition->OnDestroying = [this](TBRDFDefinition* gone) { ReflectanceDefinitionGone(gone); };
     View->SetupLighting(4, /*DoRepaint=*/false);
     View->MakeCurrent();
     View->Invalidate();
   }
   return VertexProgramsLoaded;
+}
+
+void TRenderer::ReflectanceDefinitionGone(TBRDFDefinition* Definition) {
+  std::erase(FSwitchedDefinitions, Definition);
+  if (!FSwitchedDefinitions.empty() || FLightingBeforeReflectance < 0) return;
+  const int32_t lighting = FLightingBeforeReflectance;
+  FLightingBeforeReflectance = -1;
+  // Type 4 leaves the other models lit by light 0 alone, without their
+  // colours; with the last reflectance model gone the view gets its own
+  // lighting back, and a repaint is asked for rather than drawn here.
+  if (View == nullptr) return;
+  View->SetupLighting(lighting, /*DoRepaint=*/false);
+  View->Invalidate();
+}
+
+void TRenderer::ForgetReflectanceDefinitions() {
+  for (TBRDFDefinition* d : FSwitchedDefinitions) d->OnDestroying = nullptr;
+  FSwitchedDefinitions.clear();
+  FLightingBeforeReflectance = -1;
 }
 
 void TRenderer::BeginReflectance(const TSysBRDF& Material) {

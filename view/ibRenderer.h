@@ -19,6 +19,7 @@
 #include "platform/Exceptions.h"
 #include "platform/ObjectRoot.h"
 
+class TBRDFDefinition;
 class TSysBRDF;
 class TSysModel;
 class TTextureHandler;
@@ -94,7 +95,9 @@ class TRenderer : public TCoreRenderer {
   // up and the program loaded; the first time a definition is set up the
   // view gets lighting type 4 and a repaint. False, reported once, when the
   // program cannot be used (no interface, no file, a rejected program): the
-  // model is drawn lit and the view's lighting stays.
+  // model is drawn lit and the view's lighting stays. Once every definition
+  // that switched the lighting has gone, the view gets back the type it had
+  // before and a repaint.
   bool PrepareReflectance(TSysModel* Model);
   // The program bound with the parameters of Material: exponent and
   // constant, the Fresnel term of its refractive index, its two colours, the
@@ -157,9 +160,17 @@ class TRenderer : public TCoreRenderer {
   void DrawWireframeMode(TSysModel* Model, TVertexBufferList* Chain, TColor Colour);
   void Report(const std::string& Text);
   bool UseXRayProgram(TSysModel* Model);
+  void ReflectanceDefinitionGone(TBRDFDefinition* Definition);
+  // Forgets the definitions that switched the lighting; the view's lighting
+  // is left as it is.
+  void ForgetReflectanceDefinitions();
 
   std::unique_ptr<TGL> FGL;
   std::vector<std::unique_ptr<TContextState>> FContexts;
   std::vector<TDeadBuffer> FDeadBuffers;
   std::vector<float> FFlipped;
+  // The definitions that switched the view to lighting type 4, and the type
+  // the view had before (-1 while none did).
+  std::vector<TBRDFDefinition*> FSwitchedDefinitions;
+  int32_t FLightingBeforeReflectance = -1;
 };

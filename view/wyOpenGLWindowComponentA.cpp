@@ -344,6 +344,7 @@ void TwyOpenGLWindowComponentA::ClampObjectTransform() {
 void TwyOpenGLWindowComponentA::SetupLighting(int32_t LightingType, bool DoRepaint) {
   const TGlobalBaseProperty& settings = GlobalBaseProperty();
   if (settings.TwoSidedLighting == tsl_SYMMETRIC_LIGHT) LightingType = 3;
+  FLightingType = LightingType;
   const float w = settings.LightingType == lt_POINT ? 1.0f : 0.0f;
   float light0W = Light0Position[3];
   // The greys of light 0 and light 1 (ambient, diffuse, specular) and light

@@ -146,6 +146,9 @@ class TwyOpenGLWindowComponentA : public TvoInfoCustomControl {
   // Lights and materials ----------------------------------------------------
   void SetupLighting(int32_t LightingType, bool DoRepaint);
   void SetupMaterial(uint8_t Kind);
+  // The type the last SetupLighting applied (after the two-sided setting's
+  // say); 0 before any.
+  int32_t GetLightingType() const { return FLightingType; }
 
   // Pick colours and pixel reads ----------------------------------------------
   void BeginPickPass();
@@ -289,4 +292,5 @@ class TwyOpenGLWindowComponentA : public TvoInfoCustomControl {
   IOpenGLViewHost* FHost = nullptr;
   TViewCursor FCursor = TViewCursor::Default;
   int32_t FPrevCircleRadius = -1;
+  int32_t FLightingType = 0;
 };

@@ -26,10 +26,10 @@ void TFeatureForm::RebuildDependants() {
   std::vector<TFeatureTreeItem*> items;
   for (TObject* entry : FShared.Dependants)
     if (auto* item = dynamic_cast<TFeatureTreeItem*>(entry)) items.push_back(item);
-  for (TFeatureTreeItem* item : items) {
+  RebuildItemsInTurn(items, [this](TFeatureTreeItem* item) {
     IFeatureInterface* dependant = GetItemFeatureInterface(item);
     if (dependant && dependant->GetState() == rsNeedsRebuild) FAssemblyForm->RebuildItem(item);
-  }
+  });
 }
 
 bool TFeatureForm::AnInputNeedsRebuild() const {

@@ -224,12 +224,19 @@ void TOFeatureForm::RunRebuildCycle(const TRebuildCycle& cycle) {
       if (scratch && input == scratch) input = nullptr;
     }
   } guard{FInputModel, scratchInput.get()};
+  std::string dependantFailure;
   try {
     BeginRebuild(cycle.Mode);
     if (cycle.RestoreInput && FInputModel && FOutputModel && FInputModel != FOutputModel)
       FOutputModel->Assign(*FInputModel);
     if (FOutputModel && cycle.Operate) cycle.Operate(*FOutputModel, gauge);
-    EndRebuild(cycle.Mode);
+    try {
+      EndRebuild(cycle.Mode);
+    } catch (const EDependantRebuild& e) {
+      // This operation built and keeps its output; what failed is a
+      // dependant, whose message is shown as it came.
+      dependantFailure = e.Message();
+    }
     SetRebuildSucceeded(/*value=*/true);
     if (cycle.AfterFinish) cycle.AfterFinish();
   } catch (const std::exception& e) {
@@ -240,7 +247,9 @@ void TOFeatureForm::RunRebuildCycle(const TRebuildCycle& cycle) {
       FOutputModel->RenderInvalid = 1;
     }
     ReportRebuildFailure(cycle.Report, e.what());
+    return;
   }
+  if (!dependantFailure.empty()) MessageDlgWide(dependantFailure, TMsgDlgType::mtError, mbOK);
 }
 
 void TOFeatureForm::ReportRebuildFailure(const TRebuildReport& report, const std::string& message) {

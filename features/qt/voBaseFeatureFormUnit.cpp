@@ -163,11 +163,11 @@ void TvoBaseFeatureForm::RebuildDependants() {
   std::vector<TFeatureTreeItem*> items;
   for (TObject* entry : FShared.Dependants)
     if (auto* item = dynamic_cast<TFeatureTreeItem*>(entry)) items.push_back(item);
-  for (TFeatureTreeItem* item : items) {
-    if (!IsModelNodeKind(static_cast<TAssyFeature>(item->GetImageIndex()))) continue;
+  RebuildItemsInTurn(items, [this](TFeatureTreeItem* item) {
+    if (!IsModelNodeKind(static_cast<TAssyFeature>(item->GetImageIndex()))) return;
     IFeatureInterface* dependant = GetItemFeatureInterface(item);
     if (dependant && dependant->GetState() == rsNeedsRebuild) FAssemblyForm->RebuildItem(item);
-  }
+  });
 }
 
 void TvoBaseFeatureForm::SetProgress(TGauge* gauge, float percent) {

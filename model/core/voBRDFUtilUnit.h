@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "foundation/math/wyMath3DUnit.h"
@@ -49,6 +50,13 @@ class TSysBRDF : public TObject {
 
 class TBRDFDefinition : public TObject {
  public:
+  TBRDFDefinition() = default;
+  ~TBRDFDefinition() override {
+    if (OnDestroying) OnDestroying(this);
+  }
+  TBRDFDefinition(const TBRDFDefinition&) = delete;
+  TBRDFDefinition& operator=(const TBRDFDefinition&) = delete;
+
   // Marks the definition as set up; the lookups are not uploaded, the
   // renderer then loads its vertex programs.
   void MarkSetUp() { SetUp = true; }
@@ -60,4 +68,8 @@ class TBRDFDefinition : public TObject {
   std::array<std::array<std::unique_ptr<TObject>, 6>, 2> Lookups;
   bool UseMipmaps = true;
   bool SecondFlag = false;
+  // Told when the definition goes with its model (closed or cleared); the
+  // renderer that changed the view's lighting for it gives the lighting
+  // back.
+  std::function<void(TBRDFDefinition*)> OnDestroying;
 };

@@ -17,7 +17,9 @@
 #include "model/core/SysMeshWalk.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/curves/VeDataPermUnit.h"
+#include "platform/Exceptions.h"
 #include "platform/Gauge.h"
+#include "platform/NumberText.h"
 #include "scanner/calibration/kuCalibrationComponentA.h"
 #include "scanproc/ewSubscanAlignmentComponentA.h"
 #include "scanproc/ijReduceComponentA.h"
@@ -271,6 +273,7 @@ void TOTriangulateContainerFeature::Triangulate(TSysModel& output, TSysModel& wo
   triangulate.HoleCloseMaxBoundaryLength = HoleCloseMaxBoundaryLength;
   triangulate.IsCloseSmallHoles = IsCloseSmallHoles;
   triangulate.Execute();
+  RefuseEmptyTriangulation(output.Vertices.Count, work);
 
   if (TriangulateIterations == -1) {
     TkuRefineComponentA refine;
@@ -295,6 +298,23 @@ void TOTriangulateContainerFeature::Triangulate(TSysModel& output, TSysModel& wo
     decimate.Execute();
   }
   for (TSysFacet* f : work.Facets) f->Flags &= ~kSelectedBit;
+}
+
+void TOTriangulateContainerFeature::RefuseEmptyTriangulation(int32_t scanPoints, const TSysModel& work) const {
+  // Another reduce type reduces nothing, and a scan without points has
+  // nothing to join: neither is a scan too coarse.
+  if (scanPoints == 0 || work.Facets.Count > 0 || (ReduceType != 0 && ReduceType != 1)) return;
+  // Points further apart than the reduction's cells or the triangulation's
+  // reach give an empty mesh, which would go on as if it were the scan.
+  const std::string head = "The scan is too coarse to triangulate: ";
+  if (work.Vertices.Count == 0)
+    throw Exception(head + "no cell of " + FormatFixed(ReducePointDist, 2) + " mm holds the " +
+                    std::to_string(ReduceMinClusterSize) + " points the reduction keeps, so none of the scan's " +
+                    std::to_string(scanPoints) + " points is left.");
+  throw Exception(head + "the reduction left " + std::to_string(work.Vertices.Count) + " of the scan's " +
+                  std::to_string(scanPoints) +
+                  " points, too far apart to be joined within the triangulation radius of " +
+                  FormatFixed(MaxTriangulateRadius, 2) + " mm.");
 }
 
 void TOTriangulateContainerFeature::AverageSubscans(TSysModel& output, TSysModel& work, TGauge* gauge) {

@@ -12,7 +12,9 @@
 //   6 averaging of the sub-scans into that mesh       (IsAverageSubscans)
 // Steps 1 to 4 work on the output model in place; the result of 5 and 6
 // replaces it. A component's result code is not examined: only an
-// exception ends the rebuild (see TOScanContainerFeature).
+// exception ends the rebuild (see TOScanContainerFeature). Step 5 raises
+// one itself when a scan with points gives no facet (a scan too coarse for
+// the reduction's cells or the triangulation's radius).
 //
 // The gauge is shared evenly among the steps that are switched on.
 
@@ -113,6 +115,9 @@ class TOTriangulateContainerFeature : public TOScanContainerFeature {
   void CheckOcclusion(TSysModel& output, TGauge* gauge);
   void SwapEdges(TSysModel& output, TGauge* gauge);
   void Triangulate(TSysModel& output, TSysModel& work, TGauge* gauge);
+  // Raises, saying why, when the reduction and triangulation of a scan of
+  // ScanPoints points left Work without a facet.
+  void RefuseEmptyTriangulation(int32_t scanPoints, const TSysModel& work) const;
   void AverageSubscans(TSysModel& output, TSysModel& work, TGauge* gauge);
 
   double FProgressTotal = -1;

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "FeatureTestSupport.h"
+#include "features/OModelOperationFeatureUnit.h"
+#include "platform/Exceptions.h"
 #include "platform/MessageSink.h"
 
 namespace {
@@ -76,6 +78,68 @@ TEST_F(RebuildChainTest, AFailureStaysRebuildingAndLeavesTheDependants) {
   ASSERT_EQ(sink.Count(), 1u);
   EXPECT_EQ(sink.LastText(), "Unable to test: no memory");
   EXPECT_EQ(sink.Requests()[0].Type, TMsgDlgType::mtError);
+}
+
+// An operation that passes its failures on behind its prefix.
+class TRaisingOperation : public TOFeature {
+ public:
+  TRaisingOperation(TAssemblyForm* document, std::string prefix) : TOFeature(document), prefix_(std::move(prefix)) {}
+  void Rebuild() override {
+    RebuildFeatureOrRaise(*this, prefix_, [this] {
+      if (!failWith.empty()) throw std::runtime_error(failWith);
+      SetRebuildSucceeded(/*value=*/true);
+    });
+  }
+  std::string failWith;
+
+ private:
+  std::string prefix_;
+};
+
+TEST(DependantFailureTest, KeepsItsOwnTextAndHoldsUpNoOtherDependant) {
+  // An input with two dependants, the first of which raises: the input
+  // built, the second dependant still gets its rebuild, and the failure's
+  // text is the dependant's, whichever kind of input it came through.
+  struct TCase {
+    const char* Name;
+    bool RaisingInput;
+  };
+  for (const TCase& c : {TCase{"raising input", true}, TCase{"reporting input", false}}) {
+    SCOPED_TRACE(c.Name);
+    TRecordingMessageSink sink;
+    TScopedMessageSink scopedSink{sink};
+    TTestDocument doc;
+    doc.autoRebuild = true;
+    TFeature* input = c.RaisingInput
+                          ? static_cast<TFeature*>(doc.Add(std::make_unique<TRaisingOperation>(&doc, "First error:"),
+                                                           "First", afOCurvature))
+                          : doc.Add(std::make_unique<TTestOperation>(&doc), "First", afOReduce);
+    auto* failing = doc.Add(std::make_unique<TRaisingOperation>(&doc, "Second error:"), "Second", afOEdgeMarkFeature);
+    auto* other = doc.Add(std::make_unique<TTestOperation>(&doc), "Third", afOSmooth);
+    failing->failWith = "no memory";
+    input->AddDependant(failing->GetTreeItem());
+    input->AddDependant(other->GetTreeItem());
+
+    std::string raised;
+    try {
+      input->Rebuild();
+    } catch (const EDependantRebuild& e) {
+      raised = e.Message();
+    }
+    if (c.RaisingInput) {
+      EXPECT_EQ(raised, "Second error:no memory");
+      EXPECT_EQ(sink.Count(), 0u);
+    } else {
+      EXPECT_EQ(raised, "") << "a reporting input shows the failure itself";
+      ASSERT_EQ(sink.Count(), 1u);
+      EXPECT_EQ(sink.LastText(), "Second error:no memory");
+    }
+    EXPECT_EQ(input->GetState(), rsBuilt);
+    EXPECT_TRUE(input->GetRebuildSucceeded());
+    EXPECT_EQ(failing->GetState(), rsRebuilding);
+    EXPECT_EQ(other->rebuilds, 1);
+    EXPECT_EQ(other->GetState(), rsBuilt);
+  }
 }
 
 TEST_F(RebuildChainTest, InvalidationHidesAndStopsAtFeaturesAlreadyMarked) {

@@ -181,7 +181,7 @@ TEST_F(SFileKVXFeature, CancelStoresTheChoiceAndFailsSilently) {
   ui.AnswerSTLImport(/*accepted=*/false, sim_TavorBody, dir.File("body.bmp"));
   source->Rebuild();
   EXPECT_FALSE(source->GetRebuildSucceeded());
-  EXPECT_EQ(source->GetState(), rsRebuilding);
+  EXPECT_EQ(source->GetState(), rsBuilt) << "a cancel ends the rebuild";
   EXPECT_EQ(source->STLImportMode, sim_TavorBody);
   EXPECT_EQ(source->TextureBitmapFilename, dir.File("body.bmp"));
   EXPECT_EQ(model->Facets.Count, 4);
@@ -198,13 +198,14 @@ TEST_F(SFileKVXFeature, MissingAndUnreadableFilesEmptyTheModelAndSaySo) {
   ASSERT_EQ(model->Facets.Count, 4);
   Load(dir.File("gone.stl"));
   EXPECT_FALSE(source->GetRebuildSucceeded());
-  EXPECT_EQ(source->GetState(), rsRebuilding);
+  EXPECT_EQ(source->GetState(), rsBuilt) << "the failure ends the rebuild";
   EXPECT_EQ(model->Facets.Count, 0);
   EXPECT_EQ(messages.LastText(),
             "Unable to load model " + dir.File("gone.stl") + " (File not found), try with another filename");
   std::ofstream(dir.File("bad.ply")) << "ply\nformat ascii 1.0\nelement vertex x\nend_header\n";
   Load(dir.File("bad.ply"));
   EXPECT_FALSE(source->GetRebuildSucceeded());
+  EXPECT_EQ(source->GetState(), rsBuilt);
   EXPECT_EQ(messages.LastText().rfind("Unable to load model " + dir.File("bad.ply"), 0), 0u);
   // An empty name empties the model and succeeds.
   Load("");

@@ -41,7 +41,6 @@ TEST(PolylineFile, WritesWellFormedFilesThatKeepFlagAndWidth) {
   p.SetLineWidth(1.5f);
   p.UpdateCompleteness(/*Allow=*/true);
   p.SaveToFile(file);
-  EXPECT_FALSE(p.IsComplete()) << "the writer leaves the polyline incomplete";
   T2DPrimitivePolyLine open;
   open.SetLineWidth(0.1f);
   open.AddPoint2D({2, 2});
@@ -71,6 +70,37 @@ TEST(PolylineFile, WritesWellFormedFilesThatKeepFlagAndWidth) {
   EXPECT_FLOAT_EQ(back.GetLineWidth(), 0.1f);
   back.LoadFromFile(file, 2);
   EXPECT_EQ(back.PointCount(), 0) << "no such polyline";
+}
+
+TEST(PolylineFile, SavingLeavesAPolylineAsFinishedAsItWas) {
+  // A finished polyline that came back unfinished took the next click on
+  // the sketch as a further point.
+  struct TCase {
+    const char* Name;
+    int32_t Mode;
+    bool Closed;
+    int Points;
+  };
+  const TCase cases[] = {{"free, open", 0, false, 2},
+                         {"free, closed", 0, true, 3},
+                         {"straight line", 1, false, 2},
+                         {"single point", 2, false, 1},
+                         {"free, one point so far", 0, false, 1}};
+  TTempDir dir;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    T2DPrimitivePolyLine p;
+    p.SetMode(c.Mode);
+    for (int i = 0; i < c.Points; ++i) p.AddPoint2D({static_cast<float>(i), static_cast<float>(i * i)});
+    p.SetClosed(c.Closed);
+    p.UpdateCompleteness(/*Allow=*/true);
+    const bool finished = p.IsComplete();
+    EXPECT_EQ(finished, c.Points > 1 || c.Mode == 2);
+    p.SaveToFile(dir.File(std::string(c.Name) + ".xml"));
+    EXPECT_EQ(p.IsComplete(), finished);
+    EXPECT_EQ(p.AddPoint2D({7, 7}), !finished);
+    EXPECT_EQ(p.PointCount(), c.Points + (finished ? 0 : 1));
+  }
 }
 
 TEST(PolylineFile, ReadsPythonFilesByNameAndIndex) {

@@ -209,4 +209,19 @@ TEST(AverageSubscansEdgeCases, NoIterationsMoveNothingButTheCleanUpRuns) {
   EXPECT_EQ(none.MessageText, "output model is nil");
 }
 
+TEST(AverageSubscansEdgeCases, TheOutputsFacetListenerHearsRemovalsAgainAfterTheRun) {
+  TSysModel input, averaged;
+  meshopsfix::MakeBumpySphere(input, 3);
+  int32_t heard = 0;
+  averaged.OnFacetRemoving = [&heard](TSysFacet*) { ++heard; };
+  TocAverageSubscansComponentA c;
+  c.IModel = &input;
+  c.OModel = &averaged;
+  ASSERT_EQ(c.Execute(), 0) << c.MessageText;
+  ASSERT_TRUE(averaged.OnFacetRemoving) << "the listener was cleared";
+  const int32_t before = heard;
+  averaged.DeleteFacet(averaged.Facets.First, true);
+  EXPECT_EQ(heard, before + 1);
+}
+
 }  // namespace

@@ -240,6 +240,40 @@ TEST(TriangulateContainer, FailuresRestoreTheInputAndAreWrapped) {
   EXPECT_EQ(from, 0) << "the next rebuild counts from 0";
 }
 
+TEST(TriangulateContainer, AScanTooCoarseToTriangulateFailsSayingWhy) {
+  // Points too sparse for the reduction's clusters, or further apart than
+  // the triangulation reaches, would leave an empty mesh in the scan's
+  // place.
+  struct TCase {
+    const char* Name;
+    int32_t MinClusterSize;
+    double Radius;
+    std::string Says;
+  };
+  const TCase cases[] = {
+      {"no cluster big enough", 50, 1.2, "no cell of 0.10 mm holds the 50 points the reduction keeps"},
+      {"radius below the spacing", 1, 0.05, "too far apart to be joined within the triangulation radius of 0.05 mm"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TContainerRun run;
+    run.Switches(true, false, false, false, true, false);
+    run.Feature.ReduceMinClusterSize = c.MinClusterSize;
+    run.Feature.MaxTriangulateRadius = c.Radius;
+    std::string message;
+    try {
+      run.Feature.Rebuild();
+    } catch (const Exception& e) {
+      message = e.Message();
+    }
+    EXPECT_EQ(message.rfind("Unable to rebuild triangulate container: The scan is too coarse to triangulate: ", 0), 0u)
+        << message;
+    EXPECT_NE(message.find(c.Says), std::string::npos) << message;
+    EXPECT_FALSE(run.Feature.GetRebuildSucceeded());
+    EXPECT_EQ(run.Output.Vertices.Count, run.Input.Vertices.Count) << "the scan's points are shown";
+  }
+}
+
 TEST(TriangulateContainer, CancelStaysSilentAndRestoresTheInput) {
   class TCancellingGauge : public TGauge {
    public:

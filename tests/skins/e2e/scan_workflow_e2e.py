@@ -270,8 +270,9 @@ class FtpServer:
         self.process.wait()
 
 
-# A coarse scan: too few points for the triangulation, which leaves an
-# empty mesh, but enough for the workflow's questions and refusals.
+# A coarse scan: too few points for the triangulation, whose container then
+# stops the post-processing with its reason; enough for the workflow's
+# refusals.
 COARSE = ["--fan-rays", "80", "--line-step", "1.5"]
 
 
@@ -280,7 +281,7 @@ def run_prompt_and_report(session):
     without auto-exit saves nothing at its finish; then a dental cast's error
     report (a dental type's button) with its point file and text."""
     f = session.f
-    sim, port = start_simulator(session, "prompt", COARSE)
+    sim, port = start_simulator(session, "prompt")
     settings = dict(EAR)
     settings.update({"CheckBoxAutoExit": 0, "CheckBoxShowScanInfo": 0, "CheckBoxPromptCylinderDiam": -1,
                      "EditCylDiameterTrackBar": 2})
@@ -305,7 +306,7 @@ def run_prompt_and_report(session):
     skin = open(f("prompt-skin.txt")).read() if os.path.exists(f("prompt-skin.txt")) else ""
     check(" saved 0 " in skin, "prompt: the finished scan is not saved (%r)" % skin.splitlines()[:2])
 
-    sim, port = start_simulator(session, "report", COARSE)
+    sim, port = start_simulator(session, "report")
     settings = dict(TWO_SIDE_CAST)
     settings.update({"CheckBoxAutoStart": 0, "CheckBoxShowScanInfo": -1})
     program = Program(session, port, settings)
@@ -329,6 +330,34 @@ def run_prompt_and_report(session):
     check(os.path.exists(f("report.pts")), "error report: the scan was saved as a point file")
     text = open(f("report.txt")).read() if os.path.exists(f("report.txt")) else ""
     check(text == "Holes at the tip", "error report: the report went beside it (%r)" % text)
+
+
+def run_coarse_cast(session):
+    """A two-sided cast scanned too coarsely for its triangulation: the
+    post-processing ends in the container's reason instead of an empty
+    mesh, saves nothing, and a new scan can begin."""
+    f = session.f
+    sim, port = start_simulator(session, "coarse", COARSE)
+    settings = dict(TWO_SIDE_CAST)
+    settings.update({"CheckBoxAutoStart": 0})
+    program = Program(session, port, settings)
+    try:
+        code, output = program.run("coarse", [], [
+            "wait-activation", "wait 500", "skin-click btnekScanPerformScan",
+            "wait-message 150000 Post-processing could not complete",
+            "skin-text " + f("coarse-skin.txt"), "quit",
+        ])
+    finally:
+        sim.terminate()
+        sim.wait()
+    script_ran("coarse cast", code, output)
+    check("Post-processing could not complete: Unable to rebuild triangulate container: "
+          "The scan is too coarse to triangulate: " in output,
+          "coarse cast: the post-processing says why it stopped")
+    skin = open(f("coarse-skin.txt")).read() if os.path.exists(f("coarse-skin.txt")) else ""
+    buttons = dict(re.findall(r"button (\S+) visible=\d enabled=(\d)", skin))
+    check(buttons.get("btnekScanPerformScan") == "1" and buttons.get("btnekScanSave") == "0",
+          "coarse cast: Scan can begin again, nothing can be saved (%r)" % buttons)
 
 
 def run_obsolete_calibration(session):
@@ -1314,6 +1343,7 @@ def run(program, simulator, work):
     run_two_ears(session)
     run_agent(session)
     run_prompt_and_report(session)
+    run_coarse_cast(session)
     run_obsolete_calibration(session)
     run_pontic(session)
     run_restoration(session)

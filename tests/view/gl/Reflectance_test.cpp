@@ -213,6 +213,36 @@ TEST_F(ReflectanceTest, SettingUpADefinitionSwitchesTheViewToPlainLightingOnce) 
   EXPECT_EQ(off->Invalidations(), invalidations + 1);
 }
 
+TEST_F(ReflectanceTest, TheViewGetsItsLightingBackWhenTheLastReflectanceModelGoes) {
+  ASSERT_TRUE(renderer->VertexProgramsAvailable);
+  GlobalBaseProperty().TwoSidedLighting = tsl_NONE;
+  off->View().SetupLighting(1, /*DoRepaint=*/false);
+  // A second reflectance model, set up on its own.
+  auto second = std::make_unique<TSysModel>();
+  meshfix::MakeSphere(*second, 2);
+  second->RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/true);
+  second->VertexProgramFlags = 1;
+  for (TSysFacet* f : second->Facets) second->SetFacetBRDF(f, Material().Clone());
+  second->BRDFDefinitions().push_back(std::make_unique<TBRDFDefinition>());
+  Draw(sphere, nullptr);
+  Draw(*second, nullptr);
+  ASSERT_FALSE(ReadLightState(*off).Light1);
+  const int invalidations = off->Invalidations();
+
+  // Closed while the other still shows: the plain lighting stays.
+  second.reset();
+  EXPECT_FALSE(ReadLightState(*off).Light1);
+  EXPECT_EQ(off->Invalidations(), invalidations);
+  // The last one cleared: both lights and the colours are back.
+  sphere.Clear();
+  const TLightState after = ReadLightState(*off);
+  EXPECT_TRUE(after.Light1);
+  EXPECT_TRUE(after.ColorMaterial);
+  EXPECT_LT(after.Diffuse0, 1);
+  EXPECT_EQ(off->View().GetLightingType(), 1);
+  EXPECT_EQ(off->Invalidations(), invalidations + 1) << "a repaint is asked for";
+}
+
 TEST_F(ReflectanceTest, PlainFlagAndMissingProgramDrawTheModelLit) {
   // Lit as a model without reflectance in its colour.
   TSysModel plain;
