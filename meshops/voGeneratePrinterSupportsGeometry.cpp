@@ -189,6 +189,41 @@ void TvoSupportRun::BuildLinksAndBraces() {
 // ---------------------------------------------------------------------------
 // Foundation
 
+std::vector<TvoLinkEnds> BridgeFoundationParts(const std::vector<TVector3f>& XY,
+                                               const std::vector<std::vector<TvoLinkEnds>>& Parts) {
+  struct TBridge {
+    float Distance = INFINITY;
+    int32_t From = -1;
+    int32_t To = -1;
+  };
+  auto at = [&XY](int32_t s) { return XY[static_cast<size_t>(s)]; };
+  // The best bridge from part 0 to every other part; as part 0 grows only
+  // its new strands need looking at, and a later candidate replaces only
+  // when strictly shorter, as a walk over part 0's links in order would.
+  std::vector<TBridge> bridge(Parts.size());
+  auto improve = [&](const std::vector<TvoLinkEnds>& from, size_t k) {
+    for (const TvoLinkEnds& l : from)
+      for (int32_t a : {l.A, l.B})
+        for (const TvoLinkEnds& m : Parts[k]) {
+          const float d = XYDistance(at(a), at(m.A));
+          if (d < bridge[k].Distance) bridge[k] = {d, a, m.A};
+        }
+  };
+  std::vector<bool> merged(Parts.size(), false);
+  for (size_t k = 1; k < Parts.size(); ++k) improve(Parts[0], k);
+  std::vector<TvoLinkEnds> bridges;
+  for (size_t left = Parts.size() > 0 ? Parts.size() - 1 : 0; left > 0; --left) {
+    size_t chosen = 0;
+    for (size_t k = 1; k < Parts.size(); ++k)
+      if (!merged[k] && (chosen == 0 || bridge[k].Distance < bridge[chosen].Distance)) chosen = k;
+    merged[chosen] = true;
+    bridges.push_back({bridge[chosen].From, bridge[chosen].To});
+    for (size_t k = 1; k < Parts.size(); ++k)
+      if (!merged[k]) improve(Parts[chosen], k);
+  }
+  return bridges;
+}
+
 void TvoSupportRun::GatherFoundationParts() {
   std::vector<std::unique_ptr<TvoStrandLinks>> kept, setAside;
   for (auto& l : Links) (l->A->OnPlatform() && l->B->OnPlatform() ? kept : setAside).push_back(std::move(l));
@@ -220,38 +255,17 @@ void TvoSupportRun::GatherFoundationParts() {
     kept[i]->Visited = 1;
   }
 
-  struct TBridge {
-    float Distance = INFINITY;
-    TvoStrand* From = nullptr;
-    TvoStrand* To = nullptr;
-  };
-  // The best bridge from part 0 to every other part; as part 0 grows only
-  // its new strands need looking at, and a later candidate replaces only
-  // when strictly shorter, as a walk over part 0's links in order would.
-  std::vector<TBridge> bridge(parts.size());
-  auto improve = [&](const std::vector<size_t>& from, size_t k) {
-    for (size_t i : from)
-      for (TvoStrand* a : {kept[i]->A, kept[i]->B})
-        for (size_t j : parts[k]) {
-          TvoStrand* b = kept[j]->A;
-          const float d = XYDistance(a, b);
-          if (d < bridge[k].Distance) bridge[k] = {d, a, b};
-        }
-  };
-  std::vector<bool> merged(parts.size(), false);
-  for (size_t k = 1; k < parts.size(); ++k) improve(parts[0], k);
+  std::vector<TVector3f> xy(Strands.size());
+  for (const auto& s : Strands) xy[static_cast<size_t>(s->Index)] = s->Vertex->Position();
+  std::vector<std::vector<TvoLinkEnds>> ends(parts.size());
+  for (size_t k = 0; k < parts.size(); ++k)
+    for (size_t i : parts[k]) ends[k].push_back({kept[i]->A->Index, kept[i]->B->Index});
   std::vector<std::unique_ptr<TvoStrandLinks>> bridges;
-  for (size_t left = parts.size() > 0 ? parts.size() - 1 : 0; left > 0; --left) {
-    size_t chosen = 0;
-    for (size_t k = 1; k < parts.size(); ++k)
-      if (!merged[k] && (chosen == 0 || bridge[k].Distance < bridge[chosen].Distance)) chosen = k;
-    merged[chosen] = true;
+  for (const TvoLinkEnds& b : BridgeFoundationParts(xy, ends)) {
     auto link = std::make_unique<TvoStrandLinks>();
-    link->A = bridge[chosen].From;
-    link->B = bridge[chosen].To;
+    link->A = Strands[static_cast<size_t>(b.A)].get();
+    link->B = Strands[static_cast<size_t>(b.B)].get();
     bridges.push_back(std::move(link));
-    for (size_t k = 1; k < parts.size(); ++k)
-      if (!merged[k]) improve(parts[chosen], k);
   }
   for (auto* list : {&kept, &bridges, &setAside})
     for (auto& l : *list) Links.push_back(std::move(l));
