@@ -19,9 +19,9 @@
 // time, facets, boundary edges (edges of one facet) and the mean distance
 // of the facet centroids to the scanned STL; per point set: time, points and the mean distance of the
 // points to the STL (Open3D's RaycastingScene for all). With --with-surface
-// the surface reduction also runs once with its surface over the new points:
-// its front closing walks every open edge after each fan, which takes hours
-// at this size.
+// the surface reduction also runs once with its surface over the new points,
+// reported with the same figures and a digest of the reduced mesh (equal
+// digests: the same mesh).
 
 #include <CGAL/Advancing_front_surface_reconstruction.h>
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
