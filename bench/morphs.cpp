@@ -11,8 +11,8 @@
 // figures are kept to compare later changes.
 //
 //   bench_morphs [--rounds N] [--size K]   N morphs of each size (or only
-//                                          of K thousand vertices, 100 or
-//                                          400), then the median total
+//                                          of K thousand vertices, 25, 100
+//                                          or 400), then the median total
 
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
 #include <CGAL/Polygon_mesh_processing/self_intersections.h>
@@ -174,13 +174,13 @@ int main(int argc, char** argv) {
   long only = 0;
   for (int i = 1; i + 1 < argc; ++i)
     if (std::strcmp(argv[i], "--size") == 0) only = std::strtol(argv[i + 1], nullptr, 10);
-  if (only != 0 && only != 100 && only != 400) {
-    std::fprintf(stderr, "%s: --size wants 100 or 400, not %ld\n", argv[0], only);
+  if (only != 0 && only != 25 && only != 100 && only != 400) {
+    std::fprintf(stderr, "%s: --size wants 25, 100 or 400, not %ld\n", argv[0], only);
     return 2;
   }
-  // 100 002 and 400 002 vertices.
-  for (const auto& [around, rings] : {std::pair{500, 200}, {1000, 400}}) {
-    if (only != 0 && only != around * rings / 1000) continue;
+  // 100 002 and 400 002 vertices; 25 002 only when asked (for profiling).
+  for (const auto& [around, rings] : {std::pair{250, 100}, {500, 200}, {1000, 400}}) {
+    if (only != around * rings / 1000 && (only != 0 || around == 250)) continue;
     std::vector<double> totals;
     for (int round = 0; round < rounds; ++round)
       if (const double seconds = Run(around, rings); seconds >= 0) totals.push_back(seconds);

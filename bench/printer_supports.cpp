@@ -6,8 +6,16 @@
 // vertex of the input shows whether placement grows with the model or
 // faster (a walk over all strands per vertex would).
 //
-//   bench_printer_supports [--rounds N]   (release preset; default 3 rounds)
+// Then the joining of the foundation parts alone, for 1,000, 4,000 and
+// 16,000 parts of three linked platform strands on a jittered grid, with a
+// digest of the bridges made (equal digests: the same bridges).
+//
+//   bench_printer_supports [--rounds N] [--merge]   (release preset; default
+//                                                   3 rounds; --merge: only
+//                                                   the joining)
 
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +26,7 @@
 #include "bench/FreshProcess.h"
 #include "bench/ScanTorus.h"
 #include "meshops/voGeneratePrinterSupportsComponentA.h"
+#include "meshops/voGeneratePrinterSupportsRun.h"
 #include "model/core/kuSysCoreUnit.h"
 
 namespace {
@@ -66,11 +75,95 @@ int Fresh(int around, int across) {
   return 0;
 }
 
+// Parts groups of three strands 1.5 apart, one group per cell of a square
+// grid of 6 mm, each moved by up to a millimetre.
+void MakeParts(int parts, std::vector<TVector3f>& xy, std::vector<std::vector<TvoLinkEnds>>& out) {
+  uint32_t seed = 12345;
+  auto jitter = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return float(seed >> 8) / float(1u << 24) - 0.5f;
+  };
+  const int side = static_cast<int>(std::ceil(std::sqrt(double(parts))));
+  xy.clear();
+  out.clear();
+  for (int k = 0; k < parts; ++k) {
+    const float x = 6.0f * float(k % side) + 2 * jitter(), y = 6.0f * float(k / side) + 2 * jitter();
+    const auto first = static_cast<int32_t>(xy.size());
+    xy.push_back({x, y, 0});
+    xy.push_back({x + 1.5f, y, 0});
+    xy.push_back({x + 0.75f, y + 1.3f, 0});
+    out.push_back({{first, first + 1}, {first, first + 2}, {first + 1, first + 2}});
+  }
+}
+
+uint64_t BridgesDigest(const std::vector<TvoLinkEnds>& bridges) {
+  uint64_t h = 1469598103934665603ull;
+  for (const TvoLinkEnds& b : bridges)
+    for (int32_t v : {b.A, b.B}) h = (h ^ static_cast<uint32_t>(v)) * 1099511628211ull;
+  return h;
+}
+
+double MergeOnce(const std::vector<TVector3f>& xy, const std::vector<std::vector<TvoLinkEnds>>& parts,
+                 uint64_t& digest) {
+  benchmeter::TMeter meter;
+  meter.Start();
+  const std::vector<TvoLinkEnds> bridges = BridgeFoundationParts(xy, parts);
+  meter.Stop();
+  digest = BridgesDigest(bridges);
+  return meter.Seconds;
+}
+
+int FreshMerge(int count) {
+  std::vector<TVector3f> xy;
+  std::vector<std::vector<TvoLinkEnds>> parts;
+  MakeParts(count, xy, parts);
+  freshprocess::TResult r;
+  r.Start = freshprocess::ResidentMiB();
+  uint64_t digest = 0;
+  r.Seconds = MergeOnce(xy, parts, digest);
+  r.Loaded = r.Dropped = r.Idle = freshprocess::ResidentMiB();
+  freshprocess::PrintFresh(r);
+  return 0;
+}
+
+void BenchMerge(int rounds) {
+  std::vector<freshprocess::TRow> rows;
+  std::vector<uint64_t> digests;
+  std::vector<int> counts = {1000, 4000, 16000};
+  for (int count : counts) {
+    std::vector<TVector3f> xy;
+    std::vector<std::vector<TvoLinkEnds>> parts;
+    MakeParts(count, xy, parts);
+    freshprocess::TRow row;
+    row.Name = std::to_string(count) + " parts";
+    row.FreshRuns = freshprocess::MedianOfFresh(rounds, "merge", {std::to_string(count)});
+    std::vector<double> warm;
+    uint64_t digest = 0;
+    for (int i = 0; i < rounds; ++i) warm.push_back(MergeOnce(xy, parts, digest));
+    row.WarmSeconds = benchmeter::Median(warm);
+    rows.push_back(row);
+    digests.push_back(digest);
+  }
+  freshprocess::PrintTable("Foundation parts joined by the shortest bridges", rows, rounds);
+  for (size_t i = 0; i < rows.size(); ++i)
+    std::printf("\n  %d parts: %.3f us per part (warm), bridges digest %016llx", counts[i],
+                rows[i].WarmSeconds * 1e6 / counts[i], static_cast<unsigned long long>(digests[i]));
+  std::printf("\n");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc == 5 && std::strcmp(argv[1], "--fresh") == 0) return Fresh(std::atoi(argv[3]), std::atoi(argv[4]));
-  const int rounds = benchmeter::TakeArguments(argc, argv, 3);
+  if (argc == 4 && std::strcmp(argv[1], "--fresh") == 0 && std::strcmp(argv[2], "merge") == 0)
+    return FreshMerge(std::atoi(argv[3]));
+  const int rounds = benchmeter::TakeArguments(argc, argv, 3, {{"--merge", benchmeter::TOption::None}});
+  bool mergeOnly = false;
+  for (int i = 1; i < argc; ++i) mergeOnly = mergeOnly || std::strcmp(argv[i], "--merge") == 0;
+  if (mergeOnly) {
+    BenchMerge(rounds);
+    return 0;
+  }
   std::vector<freshprocess::TRow> rows;
   std::vector<double> perVertex, geometry, vertices, facets;
   std::vector<TTimes> last;
@@ -103,5 +196,6 @@ int main(int argc, char** argv) {
                 facets[i], perVertex[i], geometry[i], last[i].Strands, last[i].Facets);
   if (perVertex.size() == 2 && perVertex[0] > 0)
     std::printf("\n  placement per vertex, 500 k over 50 k: %.2f (target at most 1.5)\n", perVertex[1] / perVertex[0]);
+  BenchMerge(rounds);
   return 0;
 }

@@ -19,9 +19,9 @@
 // time, facets, boundary edges (edges of one facet) and the mean distance
 // of the facet centroids to the scanned STL; per point set: time, points and the mean distance of the
 // points to the STL (Open3D's RaycastingScene for all). With --with-surface
-// the surface reduction also runs once with its surface over the new points:
-// its front closing walks every open edge after each fan, which takes hours
-// at this size.
+// the surface reduction also runs once with its surface over the new points,
+// reported with the same figures and a digest of the reduced mesh (equal
+// digests: the same mesh).
 
 #include <CGAL/Advancing_front_surface_reconstruction.h>
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
@@ -36,6 +36,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -44,6 +45,7 @@
 #include <vector>
 
 #include "bench/BenchMeter.h"
+#include "bench/ModelDigest.h"
 #include "bench/SimulatorScan.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/curves/VeDataPermUnit.h"
@@ -191,7 +193,8 @@ double CgalAdvancingFront(TScan& scan, double, TMesh& out) {
 
 // ---- the point sets
 
-double SurfaceReduction(TScan& scan, float r, bool triangulate, std::vector<Eigen::Vector3d>& out, TMesh* mesh) {
+double SurfaceReduction(TScan& scan, float r, bool triangulate, std::vector<Eigen::Vector3d>& out, TMesh* mesh,
+                        uint64_t* digest = nullptr) {
   TSysModel reduced;
   TijSurfaceReduceComponentA c;
   c.CalibrationFile = scan.Calibration;
@@ -206,6 +209,7 @@ double SurfaceReduction(TScan& scan, float r, bool triangulate, std::vector<Eige
   out.clear();
   for (TSysVertex* v : reduced.Vertices) out.emplace_back(v->X, v->Y, v->Z);
   if (mesh) *mesh = MeshOf(reduced);
+  if (digest) *digest = benchdigest::Digest(reduced);
   return result == 0 ? meter.Seconds : -1.0;
 }
 
@@ -302,11 +306,13 @@ void Run(int rounds, bool withSurface, bool coarse, std::string work) {
   for (const auto& [name, points] : sets)
     std::printf("  %-28s %8zu points  %.4f mm\n", name, points->size(), surface.MeanDistance(*points));
   if (withSurface) {
-    const double seconds = SurfaceReduction(scan, r, true, oursMeshed, &reducedMesh);
+    uint64_t digest = 0;
+    const double seconds = SurfaceReduction(scan, r, true, oursMeshed, &reducedMesh, &digest);
     std::printf(
-        "  with its surface (one run, %.1f s): %zu facets, %lld boundary edges, mean centroid distance %.4f mm\n",
+        "  with its surface (one run, %.1f s): %zu facets, %lld boundary edges, mean centroid distance %.4f mm, "
+        "digest %016llx\n",
         seconds, reducedMesh.Triangles.size(), static_cast<long long>(BoundaryEdges(reducedMesh)),
-        surface.MeanDistance(Centroids(reducedMesh)));
+        surface.MeanDistance(Centroids(reducedMesh)), static_cast<unsigned long long>(digest));
   }
   if (!keep) std::filesystem::remove_all(work);
 }

@@ -4,8 +4,12 @@
 // bridges) and the diagonal braces between linked strands.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <numeric>
+#include <queue>
+#include <tuple>
 #include <unordered_set>
+#include <vector>
 
 #include "meshops/voGeneratePrinterSupportsRun.h"
 #include "model/core/SysMeshWalk.h"
@@ -189,6 +193,173 @@ void TvoSupportRun::BuildLinksAndBraces() {
 // ---------------------------------------------------------------------------
 // Foundation
 
+namespace {
+
+// The strands a bridge may reach (strand A of the links of the parts not yet
+// taken in) in a k-d tree over x and y that forgets a part's strands when it
+// is taken in. A target's place in the list is its rank on ties: by part,
+// then by the first link naming it.
+class TBridgeTargets {
+ public:
+  struct TTarget {
+    TVector3f P;
+    int32_t Strand;
+    int32_t Part;
+  };
+
+  explicit TBridgeTargets(const std::vector<TTarget>& Targets)
+      : targets_(Targets),
+        order_(Targets.size()),
+        place_(Targets.size()),
+        present_(Targets.size(), 1),
+        count_(Targets.size(), 0) {
+    std::iota(order_.begin(), order_.end(), 0);
+    Build(0, order_.size(), 0);
+    for (size_t i = 0; i < order_.size(); ++i) place_[size_t(order_[i])] = i;
+  }
+
+  void Remove(int32_t Target) {
+    const size_t at = place_[size_t(Target)];
+    size_t lo = 0, hi = order_.size();
+    while (lo < hi) {
+      const size_t mid = lo + (hi - lo) / 2;
+      --count_[mid];
+      if (at == mid) {
+        present_[mid] = 0;
+        return;
+      }
+      if (at < mid)
+        hi = mid;
+      else
+        lo = mid + 1;
+    }
+  }
+
+  // The target still held nearest to P by XY distance, the lowest rank on
+  // ties; false when none lies at a finite distance.
+  bool Nearest(const TVector3f& P, int32_t& Target, float& Distance) const {
+    Distance = INFINITY;
+    Target = -1;
+    Search(0, order_.size(), 0, P, Distance, Target);
+    return Target >= 0;
+  }
+
+ private:
+  void Build(size_t Lo, size_t Hi, int Axis) {
+    if (Hi - Lo == 0) return;
+    const size_t mid = Lo + (Hi - Lo) / 2;
+    std::nth_element(order_.begin() + std::ptrdiff_t(Lo), order_.begin() + std::ptrdiff_t(mid),
+                     order_.begin() + std::ptrdiff_t(Hi),
+                     [&](int32_t a, int32_t b) { return Coordinate(a, Axis) < Coordinate(b, Axis); });
+    count_[mid] = int32_t(Hi - Lo);
+    Build(Lo, mid, 1 - Axis);
+    Build(mid + 1, Hi, 1 - Axis);
+  }
+  float Coordinate(int32_t T, int Axis) const { return Axis == 0 ? targets_[size_t(T)].P.X : targets_[size_t(T)].P.Y; }
+
+  void Search(size_t Lo, size_t Hi, int Axis, const TVector3f& P, float& Best, int32_t& BestRank) const {
+    if (Lo >= Hi) return;
+    const size_t mid = Lo + (Hi - Lo) / 2;
+    if (count_[mid] == 0) return;
+    const int32_t t = order_[mid];
+    if (present_[mid]) {
+      const float d = XYDistance(P, targets_[size_t(t)].P);
+      if (d < Best || (d == Best && t < BestRank)) {
+        Best = d;
+        BestRank = t;
+      }
+    }
+    // Rounding keeps the order of the coordinates, so no distance computed
+    // to a strand beyond the split is below the difference to the split; a
+    // side at exactly the best distance is read for its ranks.
+    const float q = Axis == 0 ? P.X : P.Y;
+    const float gap = q - Coordinate(t, Axis);
+    const bool lowFirst = gap <= 0;
+    for (int side = 0; side < 2; ++side) {
+      const bool low = (side == 0) == lowFirst;
+      if (side == 1 && std::fabs(gap) > Best) return;
+      if (low)
+        Search(Lo, mid, 1 - Axis, P, Best, BestRank);
+      else
+        Search(mid + 1, Hi, 1 - Axis, P, Best, BestRank);
+    }
+  }
+
+  const std::vector<TTarget>& targets_;
+  std::vector<int32_t> order_;
+  std::vector<size_t> place_;
+  std::vector<uint8_t> present_;
+  // The targets still held below each node.
+  std::vector<int32_t> count_;
+};
+
+}  // namespace
+
+// Grows part 0 as a walk over all its strands and every other part's
+// targets would, but through a heap of each source strand's nearest target:
+// the top, unless its target's part was taken in meanwhile, is the shortest
+// bridge of all, with the rule's ties (part, then source strand in part 0's
+// order, then target) in the heap's order.
+std::vector<TvoLinkEnds> BridgeFoundationParts(const std::vector<TVector3f>& XY,
+                                               const std::vector<std::vector<TvoLinkEnds>>& Parts) {
+  std::vector<TvoLinkEnds> bridges;
+  if (Parts.size() < 2) return bridges;
+  auto at = [&XY](int32_t s) { return XY[static_cast<size_t>(s)]; };
+  std::vector<TBridgeTargets::TTarget> targets;
+  std::vector<size_t> firstTarget(Parts.size() + 1, 0);
+  std::vector<int32_t> targetPart(XY.size(), -1);
+  for (size_t k = 1; k < Parts.size(); ++k) {
+    firstTarget[k] = targets.size();
+    for (const TvoLinkEnds& l : Parts[k])
+      if (targetPart[size_t(l.A)] != int32_t(k)) {
+        targetPart[size_t(l.A)] = int32_t(k);
+        targets.push_back({at(l.A), l.A, int32_t(k)});
+      }
+  }
+  firstTarget[Parts.size()] = targets.size();
+  TBridgeTargets tree(targets);
+
+  struct TCandidate {
+    float Distance;
+    int32_t Part, Source, Target;
+    // Ordered so that the heap's top is the rule's choice.
+    bool operator<(const TCandidate& o) const {
+      return std::tie(Distance, Part, Source, Target) > std::tie(o.Distance, o.Part, o.Source, o.Target);
+    }
+  };
+  std::priority_queue<TCandidate> heap;
+  std::vector<int32_t> sources;
+  std::vector<uint8_t> isSource(XY.size(), 0);
+  std::vector<uint8_t> merged(Parts.size(), 0);
+  auto look = [&](int32_t source) {
+    int32_t t;
+    float d;
+    if (tree.Nearest(at(sources[size_t(source)]), t, d)) heap.push({d, targets[size_t(t)].Part, source, t});
+  };
+  auto takeIn = [&](size_t k) {
+    merged[k] = 1;
+    for (size_t t = firstTarget[k]; t < firstTarget[k + 1]; ++t) tree.Remove(int32_t(t));
+    for (const TvoLinkEnds& l : Parts[k])
+      for (int32_t s : {l.A, l.B})
+        if (!isSource[size_t(s)]) {
+          isSource[size_t(s)] = 1;
+          sources.push_back(s);
+          look(int32_t(sources.size() - 1));
+        }
+  };
+  takeIn(0);
+  while (bridges.size() + 1 < Parts.size() && !heap.empty()) {
+    const TCandidate c = heap.top();
+    heap.pop();
+    if (!merged[size_t(c.Part)]) {
+      bridges.push_back({sources[size_t(c.Source)], targets[size_t(c.Target)].Strand});
+      takeIn(size_t(c.Part));
+    }
+    look(c.Source);
+  }
+  return bridges;
+}
+
 void TvoSupportRun::GatherFoundationParts() {
   std::vector<std::unique_ptr<TvoStrandLinks>> kept, setAside;
   for (auto& l : Links) (l->A->OnPlatform() && l->B->OnPlatform() ? kept : setAside).push_back(std::move(l));
@@ -220,38 +391,17 @@ void TvoSupportRun::GatherFoundationParts() {
     kept[i]->Visited = 1;
   }
 
-  struct TBridge {
-    float Distance = INFINITY;
-    TvoStrand* From = nullptr;
-    TvoStrand* To = nullptr;
-  };
-  // The best bridge from part 0 to every other part; as part 0 grows only
-  // its new strands need looking at, and a later candidate replaces only
-  // when strictly shorter, as a walk over part 0's links in order would.
-  std::vector<TBridge> bridge(parts.size());
-  auto improve = [&](const std::vector<size_t>& from, size_t k) {
-    for (size_t i : from)
-      for (TvoStrand* a : {kept[i]->A, kept[i]->B})
-        for (size_t j : parts[k]) {
-          TvoStrand* b = kept[j]->A;
-          const float d = XYDistance(a, b);
-          if (d < bridge[k].Distance) bridge[k] = {d, a, b};
-        }
-  };
-  std::vector<bool> merged(parts.size(), false);
-  for (size_t k = 1; k < parts.size(); ++k) improve(parts[0], k);
+  std::vector<TVector3f> xy(Strands.size());
+  for (const auto& s : Strands) xy[static_cast<size_t>(s->Index)] = s->Vertex->Position();
+  std::vector<std::vector<TvoLinkEnds>> ends(parts.size());
+  for (size_t k = 0; k < parts.size(); ++k)
+    for (size_t i : parts[k]) ends[k].push_back({kept[i]->A->Index, kept[i]->B->Index});
   std::vector<std::unique_ptr<TvoStrandLinks>> bridges;
-  for (size_t left = parts.size() > 0 ? parts.size() - 1 : 0; left > 0; --left) {
-    size_t chosen = 0;
-    for (size_t k = 1; k < parts.size(); ++k)
-      if (!merged[k] && (chosen == 0 || bridge[k].Distance < bridge[chosen].Distance)) chosen = k;
-    merged[chosen] = true;
+  for (const TvoLinkEnds& b : BridgeFoundationParts(xy, ends)) {
     auto link = std::make_unique<TvoStrandLinks>();
-    link->A = bridge[chosen].From;
-    link->B = bridge[chosen].To;
+    link->A = Strands[static_cast<size_t>(b.A)].get();
+    link->B = Strands[static_cast<size_t>(b.B)].get();
     bridges.push_back(std::move(link));
-    for (size_t k = 1; k < parts.size(); ++k)
-      if (!merged[k]) improve(parts[chosen], k);
   }
   for (auto* list : {&kept, &bridges, &setAside})
     for (auto& l : *list) Links.push_back(std::move(l));

@@ -45,6 +45,20 @@ class TvoStrandGrid {
   float cellSize_;
 };
 
+// A strand link by the strands' places in the strand list.
+struct TvoLinkEnds {
+  int32_t A = -1, B = -1;
+};
+
+// Joins the foundation parts into one: Parts holds each part's links in
+// order, XY the strands' positions by place (only x and y count). Part 0
+// grows by the shortest bridge from any strand of its links to strand A of
+// a link of another part (the earliest part, then the earliest pair on
+// ties) until every part is in. Answers the bridges (A on the grown part,
+// B on the part it takes in) in the order they are made.
+std::vector<TvoLinkEnds> BridgeFoundationParts(const std::vector<TVector3f>& XY,
+                                               const std::vector<std::vector<TvoLinkEnds>>& Parts);
+
 class TvoSupportRun {
  public:
   TvoSupportRun(const TvoGeneratePrinterSupportsComponentA& Owner, TSysModel& Work, TSysModel& Out);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <numbers>
 
 #include "foundation/math/wyMath3DUnit.h"
@@ -69,6 +70,57 @@ struct TijSurfaceReduceComponentA::TRun {
   THeap Heap;
   double R = 0;
   int32_t LastProgress = 0;
+};
+
+// The open edges of the surface being built, of which the front closing
+// needs to test only those whose outcome may have changed. An edge's test
+// reads nothing but the facets and edges at its two ends and at the far ends
+// of the boundary edges there, and these change only when a facet is added
+// at one of those points; so an edge whose test added nothing is tested
+// again only after a facet came at one of its ends or at a neighbour of one.
+// The pending edges are taken in the edge list's order, as a walk over the
+// whole list would meet them, and the outcome is that of such a walk.
+struct TijSurfaceReduceComponentA::TFront {
+  // Every edge of the output in the edge list's order (edges are only added
+  // while the surface is built).
+  std::vector<TijEdgeTriangulate*> Edges;
+  std::vector<uint8_t> Pending;
+  // A min-heap of the pending edges' indices.
+  std::vector<int32_t> Queue;
+  TSysEdge* Last = nullptr;
+  // Edge tests made, for the work checks.
+  int64_t Tests = 0;
+
+  void TakeNewEdges(TSysEdgeList& List) {
+    for (TSysEdge* e = Last ? Last->Next : List.First; e != nullptr; e = e->Next) {
+      auto* t = static_cast<TijEdgeTriangulate*>(e);
+      t->FrontIndex = int32_t(Edges.size());
+      Edges.push_back(t);
+      Pending.push_back(0);
+      MarkIfOpen(t);
+      Last = e;
+    }
+  }
+  void MarkIfOpen(TSysEdge* E) {
+    const int32_t i = static_cast<TijEdgeTriangulate*>(E)->FrontIndex;
+    if (i < 0 || Pending[size_t(i)] || E->FacetCount() != 1) return;
+    Pending[size_t(i)] = 1;
+    Queue.push_back(i);
+    std::push_heap(Queue.begin(), Queue.end(), std::greater<>());
+  }
+  int32_t PopQueue() {
+    std::pop_heap(Queue.begin(), Queue.end(), std::greater<>());
+    const int32_t i = Queue.back();
+    Queue.pop_back();
+    return i;
+  }
+  // A facet came at V.
+  void Touch(const TSysVertex* V) {
+    for (TSysEdge* e : EdgesOf(V)) {
+      MarkIfOpen(e);
+      for (TSysEdge* g : EdgesOf(e->OtherVertex(V))) MarkIfOpen(g);
+    }
+  }
 };
 
 TijSurfaceReduceComponentA::TijSurfaceReduceComponentA() = default;
@@ -245,6 +297,7 @@ void TijSurfaceReduceComponentA::ReducePass(TRun& Run, float Floor) {
 
 int32_t TijSurfaceReduceComponentA::Execute() {
   if (OModel == nullptr) return 0;
+  FrontTests = 0;
   SetProgressPercent(0);
   // The scan given as the output too is read from a copy, or emptying the
   // output would leave nothing to reduce.
@@ -331,7 +384,7 @@ void TijSurfaceReduceComponentA::MakeFan(TSysVertex* V, const std::vector<TSysVe
         !(std::fabs(VectorDot3d(fn, mean)) > 0.95))
       continue;
     if (gap > kFanMin && gap < kFanMax) {
-      out.AddFacet(V, a, b);
+      AddSurfaceFacet(V, a, b);
       added = true;
     } else if (gap < kFanForcedMax && std::fabs(gap - kFanForced) < rememberedOff) {
       rememberedOff = std::fabs(gap - kFanForced);
@@ -341,15 +394,34 @@ void TijSurfaceReduceComponentA::MakeFan(TSysVertex* V, const std::vector<TSysVe
     }
   }
   if (Forced && !added && remembered[0] && out.CanAddFacet(remembered[0], remembered[1], remembered[2]))
-    out.AddFacet(remembered[0], remembered[1], remembered[2]);
+    AddSurfaceFacet(remembered[0], remembered[1], remembered[2]);
+}
+
+void TijSurfaceReduceComponentA::AddSurfaceFacet(TSysVertex* A, TSysVertex* B, TSysVertex* C) {
+  OModel->AddFacet(A, B, C);
+  front_->TakeNewEdges(*OModel->GetEdgeList());
+  for (const TSysVertex* v : {A, B, C}) front_->Touch(v);
 }
 
 void TijSurfaceReduceComponentA::CloseFront() {
   TSysModel& out = *OModel;
-  std::vector<TSysEdge*> open;
-  for (TSysEdge* e = out.GetEdgeList()->First; e != nullptr; e = e->Next)
-    if (e->FacetCount() == 1) open.push_back(e);
-  for (TSysEdge* e : open) {
+  TFront& front = *front_;
+  front.TakeNewEdges(*out.GetEdgeList());
+  // Edges made by this pass wait for the next one, as do edges met already
+  // whose surroundings this pass changed.
+  const int32_t end = int32_t(front.Edges.size());
+  std::vector<int32_t> again;
+  int32_t reached = -1;
+  while (!front.Queue.empty() && front.Queue.front() < end) {
+    const int32_t i = front.PopQueue();
+    if (i <= reached) {
+      again.push_back(i);
+      continue;
+    }
+    reached = i;
+    front.Pending[size_t(i)] = 0;
+    ++front.Tests;
+    TSysEdge* e = front.Edges[size_t(i)];
     for (int side = 0; side < 2; ++side) {
       if (e->FacetCount() != 1) break;
       TSysEdge* nb = side == 0 ? out.GetNextBoundaryEdgeMinAngle(e) : out.GetNextBoundaryEdgeMaxAngle(e);
@@ -371,8 +443,12 @@ void TijSurfaceReduceComponentA::CloseFront() {
       if (!(VectorDot3d(tn, Normal3(fe->Vertex[0], fe->Vertex[1], fe->Vertex[2])) > 0) ||
           !(VectorDot3d(tn, Normal3(fn->Vertex[0], fn->Vertex[1], fn->Vertex[2])) > 0))
         continue;
-      if (out.CanAddFacet(v1, v2, c) && FacetFitsNeighbourhood(v1, v2, c, out)) out.AddFacet(v1, v2, c);
+      if (out.CanAddFacet(v1, v2, c) && FacetFitsNeighbourhood(v1, v2, c, out)) AddSurfaceFacet(v1, v2, c);
     }
+  }
+  for (const int32_t i : again) {
+    front.Queue.push_back(i);
+    std::push_heap(front.Queue.begin(), front.Queue.end(), std::greater<>());
   }
 }
 
@@ -408,7 +484,7 @@ void TijSurfaceReduceComponentA::FillAround(TSysVertex* V, const std::vector<TSy
         }
       }
     if (best[0] == nullptr) return;
-    out.AddFacet(best[0], best[1], best[2]);
+    AddSurfaceFacet(best[0], best[1], best[2]);
   }
 }
 
@@ -431,6 +507,7 @@ void TijSurfaceReduceComponentA::BuildSurface() {
   out.SetEdgeClass(SysEdgeClassOf<TijEdgeTriangulate>());
   out.BuildVertexFacetLinks(true);
   out.BuildEdgeList();
+  front_ = std::make_unique<TFront>();
   while (THeapObject* top = heap.Pop()) {
     auto* p = static_cast<TSurfacePoint*>(top);
     MakeFan(p->Vertex, *p->Near, false);
@@ -445,6 +522,8 @@ void TijSurfaceReduceComponentA::BuildSurface() {
   std::vector<TSysVertex*> unused;
   for (TSysVertex* v : out.Vertices)
     if (FacetCountOf(v) == 0) unused.push_back(v);
+  FrontTests = front_->Tests;
+  front_.reset();
   for (TSysVertex* v : unused) out.DeleteVertex(v, false);
   out.Facets.AndFlags(~1u);
   out.FreeEdgeList();

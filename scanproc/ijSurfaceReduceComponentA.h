@@ -55,6 +55,9 @@ class TijEdgeTriangulate : public TSysEdge {
   TEdgeHeapObject HeapObject;
   TSysVertex* Apex = nullptr;
   TVector3d Normal{};
+  // Its place in the surface building's front, which is the edge list's
+  // order; -1 until the front has taken it.
+  int32_t FrontIndex = -1;
 };
 
 class TijSurfaceReduceComponentA : public TOperationComponent {
@@ -82,6 +85,9 @@ class TijSurfaceReduceComponentA : public TOperationComponent {
   // Handed to the camera meshes.
   TkuCalibrationComponentA* Calibration = nullptr;
   std::string CalibrationFile;
+  // The open edges that the last surface building's front closing tested:
+  // the measure of its work.
+  int64_t FrontTests = 0;
 
   static void DeclareProperties(TPropertyTable<TijSurfaceReduceComponentA>& p) {
     WB_FIELD(PointDistance);
@@ -93,6 +99,7 @@ class TijSurfaceReduceComponentA : public TOperationComponent {
 
  private:
   struct TRun;
+  struct TFront;
   void BuildWorkModel(const TSysModel& Input);
   void ComputeNeighbourhood(TRun& Run, TijVertexData& P);
   void ReducePass(TRun& Run, float Floor);
@@ -100,11 +107,14 @@ class TijSurfaceReduceComponentA : public TOperationComponent {
   void BuildSurface();
   void MakeFan(TSysVertex* V, const std::vector<TSysVertex*>& Near, bool Forced);
   void CloseFront();
+  // Adds the facet and tells the front which open edges it may let close.
+  void AddSurfaceFacet(TSysVertex* A, TSysVertex* B, TSysVertex* C);
   void FillAround(TSysVertex* V, const std::vector<TSysVertex*>& Near);
   TijVertexData* DataOf(const TSysVertex* V) const;
 
   std::unique_ptr<TSysModel> work_;
   std::vector<std::unique_ptr<TijVertexData>> data_;
+  std::unique_ptr<TFront> front_;
   int32_t available_ = 0;
   int32_t consumed_ = 0;
 };

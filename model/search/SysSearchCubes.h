@@ -36,6 +36,14 @@ class TFacetSearchCubeAbstract : public TSearchCube3D {
   virtual float FindClosest(const TVector3f& P, TSysFacet*& Facet, TVector3f& Point, float MaxDist) = 0;
   virtual float FindClosestInRadius(const TVector3f& P, TSysFacet*& Facet, TVector3f& Point, float Radius) = 0;
   virtual float IntersectSegment(const TVector3f& P, const TVector3f& Dir, TSysFacet*& Facet, TVector3f& Point) = 0;
+  // IntersectSegment for a caller that needs no crossing farther than
+  // MaxDistance from P: such a crossing may go unfound, while one within it
+  // comes back exactly as IntersectSegment gives it.
+  virtual float IntersectSegmentWithin(const TVector3f& P, const TVector3f& Dir, double MaxDistance, TSysFacet*& Facet,
+                                       TVector3f& Point) {
+    (void)MaxDistance;
+    return IntersectSegment(P, Dir, Facet, Point);
+  }
   virtual int32_t FindInRadius(const TVector3f& P, TList& List, float Radius, bool AllCorners) = 0;
   virtual float IntersectLine(const TVector3f& P, const TVector3f& Dir, float T1, float T2, TSysFacet*& Facet,
                               TVector3f& Point) = 0;

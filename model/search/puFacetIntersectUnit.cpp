@@ -1,6 +1,8 @@
 #include "model/search/puFacetIntersectUnit.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "foundation/math/wySegment2DUnit.h"
 #include "model/core/kuSysCoreUnit.h"
@@ -270,11 +272,11 @@ namespace {
 // The nearest crossing beyond X along Dir of a facet other than Skip, by the
 // rules of the cube's own ray query. Cast from X itself, the facet X lies on
 // comes back about every other time at a rounding distance, hiding the wall
-// behind it.
+// behind it. A crossing farther than Limit from X may go unfound.
 TSysFacet* NextHitBeyond(TFacetSearchCubeAbstract& Cube, const TVector3f& X, const TVector3f& Dir,
-                         const TSysFacet* Skip, TVector3f& Hit) {
+                         const TSysFacet* Skip, double Limit, TVector3f& Hit) {
   TList candidates;
-  Cube.CollectAlongRay(X, VectorAdd3f(X, Dir), candidates);
+  Cube.CollectAlongRayWithin(X, VectorAdd3f(X, Dir), Limit, candidates);
   const TVector3f far = VectorAdd3f(X, VectorScale3f(Dir, 1000000));
   TSysFacet* best = nullptr;
   double bestSqr = 0;
@@ -294,12 +296,12 @@ TSysFacet* NextHitBeyond(TFacetSearchCubeAbstract& Cube, const TVector3f& X, con
 
 // The candidate of one direction: the nearest facet hit from P along Dir when
 // it faces along Test, else the next one behind it when that one does (with
-// weight 2).
+// weight 2). A candidate farther than Limit from P may go unfound.
 bool FacingHit(TFacetSearchCubeAbstract& Cube, const TVector3f& P, const TVector3f& Dir, const TVector3f& Test,
-               TSysFacet*& Facet, TVector3f& X, int& Weight) {
+               double Limit, TSysFacet*& Facet, TVector3f& X, int& Weight) {
   TSysFacet* f = nullptr;
   TVector3f x;
-  Cube.IntersectSegment(P, Dir, f, x);
+  Cube.IntersectSegmentWithin(P, Dir, Limit, f, x);
   if (!f) return false;
   if (VectorDot3f(f->Normal, Test) > 0) {
     Facet = f;
@@ -308,7 +310,7 @@ bool FacingHit(TFacetSearchCubeAbstract& Cube, const TVector3f& P, const TVector
     return true;
   }
   TVector3f y;
-  TSysFacet* g = NextHitBeyond(Cube, x, Dir, f, y);
+  TSysFacet* g = NextHitBeyond(Cube, x, Dir, f, Limit, y);
   if (!g || VectorDot3f(g->Normal, Test) <= 0) return false;
   Facet = g;
   X = y;
@@ -327,8 +329,18 @@ bool NearestModelHitAlongLine(const TVector3f& P, const TVector3f& Dir, TSysMode
   TSysFacet *fwd = nullptr, *bwd = nullptr;
   TVector3f xf, xb;
   int wf = 0, wb = 0;
-  const bool hasF = FacingHit(*cube, P, Dir, Dir, fwd, xf, wf);
-  const bool hasB = FacingHit(*cube, P, VectorNegate3f(Dir), Dir, bwd, xb, wb);
+  constexpr double kAnyDistance = std::numeric_limits<double>::infinity();
+  const bool hasF = FacingHit(*cube, P, Dir, Dir, kAnyDistance, fwd, xf, wf);
+  // Behind P only a candidate no farther than the one ahead can win (its
+  // squared distance times its weight, at least 1, must not exceed the
+  // forward one's), so the backward walk ends there, with room for rounding:
+  // most casts then read a few cells instead of crossing the whole model.
+  double limit = kAnyDistance;
+  if (hasF) {
+    const double scale = std::max({std::fabs(P.X), std::fabs(P.Y), std::fabs(P.Z), 1.0f});
+    limit = std::sqrt(double(VectorSqrDistance3f(P, xf)) * wf) * 1.001 + 1e-5 * scale;
+  }
+  const bool hasB = FacingHit(*cube, P, VectorNegate3f(Dir), Dir, limit, bwd, xb, wb);
   if (!hasF && !hasB) return false;
   bool backward = !hasF;
   if (hasF && hasB) backward = double(VectorSqrDistance3f(P, xf)) * wf >= double(VectorSqrDistance3f(P, xb)) * wb;

@@ -244,7 +244,7 @@ int32_t TFacetSearchCube::FindInRadius(const TVector3f& P, TList& List, float Ra
 // Crossings
 
 bool TFacetSearchCube::NearestCrossing(const TVector3f& A, const TVector3f& B, const TVector3f& Ref, bool NearestToA,
-                                       TSysFacet*& Facet, TVector3d& X, double& SqrDistance) {
+                                       TSysFacet*& Facet, TVector3d& X, double& SqrDistance, double Limit) {
   const TVector3d a = Vector3fTo3d(A);
   const TVector3d ab = VectorSub3d(Vector3fTo3d(B), a);
   const double length = VectorLength3d(ab);
@@ -253,50 +253,57 @@ bool TFacetSearchCube::NearestCrossing(const TVector3f& A, const TVector3f& B, c
   const double cs = 1.0 / double(InvCellSize);
   // Half the cell diagonal, widened a little for the rounding of item cells.
   const double reach = cs * (std::sqrt(3.0) / 2 + 1e-4);
-  double hi = length;
+  double hi = std::min(length, Limit);
   bool found = false;
   SqrDistance = std::numeric_limits<double>::infinity();
   const TVector3f dir = VectorNormalize3f(VectorSub3f(B, A));
-  WalkLine(A, dir, /*InsideOnly=*/false, [&](int32_t i, int32_t j, int32_t k) {
-    const TSearchCubeCell* cell = CellAt(i, j, k);
-    const TVector3d centre{i * cs, j * cs, k * cs};
-    const double s = VectorDot3d(VectorSub3d(centre, a), u);
-    if (s - reach > hi) return false;  // the walk only moves on along the line
-    if (!cell || s + reach < 0) return true;
-    // A facet whose sphere the segment passes by cannot be crossed: it is
-    // passed over on its cell keys alone, without reading the facet, and
-    // not marked (it answers the same in every cell). Only for facets whose
-    // corners are kept: their crossing, on a plane within 1e-4 of their own
-    // and inside the triangle widened by the tolerance, lies within the
-    // sphere widened by the slack allowed here.
-    const float *cx = cell->Key(0), *cy = cell->Key(1), *cz = cell->Key(2), *cr = cell->Key(3);
-    const TSlotTriangles triangles(*cell);
-    void* const* items = cell->Items();
-    for (int32_t n = cell->Count - 1; n >= 0; --n) {
-      if (!std::isnan(triangles.CornerKeys(n)[0])) {
-        const TVector3d c = VectorSub3d({cx[n], cy[n], cz[n]}, a);
-        const double t = std::clamp(VectorDot3d(c, u), 0.0, length);
-        const double size = std::max({std::fabs(double(cx[n])), std::fabs(double(cy[n])), std::fabs(double(cz[n]))});
-        const double bound = double(cr[n]) * (1 + 1e-2) + 1e-4 * (size + double(cr[n]));
-        if (VectorSqrDistance3d(c, VectorScale3d(u, t)) > bound * bound) continue;
-      }
-      auto* f = static_cast<TSysFacet*>(items[n]);
-      if (f->Flags & kMark) continue;
-      f->Flags |= kMark;
-      Marked_.push_back(f);
-      TVector3d x;
-      if (SegmentFacetIntersection(A, B, f, kSegmentTolerance, x) != 1) continue;
-      const double d2 = DistanceSqrFD(Ref, x);
-      if (d2 < SqrDistance) {
-        SqrDistance = d2;
-        Facet = f;
-        X = x;
-        found = true;
-        if (NearestToA) hi = std::sqrt(d2);
-      }
-    }
-    return true;
-  });
+  // The walk runs along the whole line through the grid; the cells behind A
+  // out of reach of the segment are passed over without a visit.
+  const double skipTo = -(2 * reach + 2 * cs);
+  WalkLine(
+      A, dir, /*InsideOnly=*/false,
+      [&](int32_t i, int32_t j, int32_t k) {
+        const TSearchCubeCell* cell = CellAt(i, j, k);
+        const TVector3d centre{i * cs, j * cs, k * cs};
+        const double s = VectorDot3d(VectorSub3d(centre, a), u);
+        if (s - reach > hi) return false;  // the walk only moves on along the line
+        if (!cell || s + reach < 0) return true;
+        // A facet whose sphere the segment passes by cannot be crossed: it is
+        // passed over on its cell keys alone, without reading the facet, and
+        // not marked (it answers the same in every cell). Only for facets whose
+        // corners are kept: their crossing, on a plane within 1e-4 of their own
+        // and inside the triangle widened by the tolerance, lies within the
+        // sphere widened by the slack allowed here.
+        const float *cx = cell->Key(0), *cy = cell->Key(1), *cz = cell->Key(2), *cr = cell->Key(3);
+        const TSlotTriangles triangles(*cell);
+        void* const* items = cell->Items();
+        for (int32_t n = cell->Count - 1; n >= 0; --n) {
+          if (!std::isnan(triangles.CornerKeys(n)[0])) {
+            const TVector3d c = VectorSub3d({cx[n], cy[n], cz[n]}, a);
+            const double t = std::clamp(VectorDot3d(c, u), 0.0, length);
+            const double size =
+                std::max({std::fabs(double(cx[n])), std::fabs(double(cy[n])), std::fabs(double(cz[n]))});
+            const double bound = double(cr[n]) * (1 + 1e-2) + 1e-4 * (size + double(cr[n]));
+            if (VectorSqrDistance3d(c, VectorScale3d(u, t)) > bound * bound) continue;
+          }
+          auto* f = static_cast<TSysFacet*>(items[n]);
+          if (f->Flags & kMark) continue;
+          f->Flags |= kMark;
+          Marked_.push_back(f);
+          TVector3d x;
+          if (SegmentFacetIntersection(A, B, f, kSegmentTolerance, x) != 1) continue;
+          const double d2 = DistanceSqrFD(Ref, x);
+          if (d2 < SqrDistance) {
+            SqrDistance = d2;
+            Facet = f;
+            X = x;
+            found = true;
+            if (NearestToA) hi = std::min(std::sqrt(d2), Limit);
+          }
+        }
+        return true;
+      },
+      /*FromP=*/false, /*To=*/nullptr, skipTo);
   UnmarkAll();
   return found;
 }
@@ -309,6 +316,20 @@ float TFacetSearchCube::IntersectSegment(const TVector3f& P, const TVector3f& Di
   TVector3d x;
   double d2;
   if (!NearestCrossing(P, end, P, /*NearestToA=*/true, f, x, d2)) return std::numeric_limits<float>::infinity();
+  Facet = f;
+  Point = Vector3dTo3f(x);
+  return static_cast<float>(std::sqrt(d2));
+}
+
+float TFacetSearchCube::IntersectSegmentWithin(const TVector3f& P, const TVector3f& Dir, double MaxDistance,
+                                               TSysFacet*& Facet, TVector3f& Point) {
+  Facet = nullptr;
+  const TVector3f end = VectorAdd3f(P, VectorScale3f(Dir, 1000000.0f));
+  TSysFacet* f = nullptr;
+  TVector3d x;
+  double d2;
+  if (!NearestCrossing(P, end, P, /*NearestToA=*/true, f, x, d2, MaxDistance))
+    return std::numeric_limits<float>::infinity();
   Facet = f;
   Point = Vector3dTo3f(x);
   return static_cast<float>(std::sqrt(d2));

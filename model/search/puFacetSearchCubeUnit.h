@@ -10,6 +10,7 @@
 // Searches that find nothing answer a nil facet with a fixed distance: 1e20
 // for the closest-point searches, +infinity for the ray, 1e10 for segments.
 
+#include <limits>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -175,6 +176,9 @@ class TFacetSearchCube : public TFacetSearchCubeAbstract {
   // The crossing nearest to P of the ray from P to P + 1000000 Dir and its
   // distance from P; +infinity and nil when nothing is crossed.
   float IntersectSegment(const TVector3f& P, const TVector3f& Dir, TSysFacet*& Facet, TVector3f& Point) override;
+  // The same walk ended once the cells lie beyond MaxDistance.
+  float IntersectSegmentWithin(const TVector3f& P, const TVector3f& Dir, double MaxDistance, TSysFacet*& Facet,
+                               TVector3f& Point) override;
   // The facets of the cells within Radius, kept when all corners lie within
   // Radius (AllCorners) or when one lies strictly nearer than Radius; the
   // order is not kept. Answers the list's count.
@@ -207,9 +211,10 @@ class TFacetSearchCube : public TFacetSearchCubeAbstract {
   float NearestFacet(const TVector3f& P, double Bound, bool WithinOnly, TSysFacet*& Facet, TVector3f& Point);
   // The crossing of segment A-B nearest to Ref, over the cells of the line
   // through A and B that reach the segment. NearestToA (Ref is A) lets the
-  // walk stop once the cells lie beyond the best crossing. False when none.
+  // walk stop once the cells lie beyond the best crossing, or beyond Limit
+  // from A. False when none.
   bool NearestCrossing(const TVector3f& A, const TVector3f& B, const TVector3f& Ref, bool NearestToA, TSysFacet*& Facet,
-                       TVector3d& X, double& SqrDistance);
+                       TVector3d& X, double& SqrDistance, double Limit = std::numeric_limits<double>::infinity());
   void UnmarkAll();
 
   // Facets marked by the running query; kept between queries so that a

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -626,6 +627,27 @@ bool TSearchCube3D::CollectAlongRay(const TVector3f& P, const TVector3f& Q, TLis
           return true;
         },
         /*FromP=*/true);
+  return EndCollection(List, any);
+}
+
+bool TSearchCube3D::CollectAlongRayWithin(const TVector3f& P, const TVector3f& Q, double MaxLength, TList& List) {
+  bool any = false;
+  const TVector3f d = VectorSub3f(Q, P);
+  if (VectorSqrLength3f(d) > 0) {
+    const TVector3f u = VectorNormalize3f(d);
+    const double cs = 1.0 / double(InvCellSize);
+    // Half the cell diagonal, widened a little for the rounding of item cells.
+    const double reach = cs * (std::sqrt(3.0) / 2 + 1e-4);
+    WalkLine(
+        P, u, /*InsideOnly=*/true,
+        [&](int32_t i, int32_t j, int32_t k) {
+          const double s = (i * cs - P.X) * u.X + (j * cs - P.Y) * u.Y + (k * cs - P.Z) * u.Z;
+          if (s - reach > MaxLength) return false;
+          any = CollectCell(i, j, k, List) || any;
+          return true;
+        },
+        /*FromP=*/true);
+  }
   return EndCollection(List, any);
 }
 

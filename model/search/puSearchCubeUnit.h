@@ -34,6 +34,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -152,6 +153,10 @@ class TSearchCube3D : public TObject {
   // The cells of the grid that the ray from P through Q crosses, in order
   // from P (nothing for Q = P).
   bool CollectAlongRay(const TVector3f& P, const TVector3f& Q, TList& List);
+  // The first of those cells: the walk ends once the cells lie beyond
+  // MaxLength from P, so that an item crossed within MaxLength is listed
+  // where CollectAlongRay lists it.
+  bool CollectAlongRayWithin(const TVector3f& P, const TVector3f& Q, double MaxLength, TList& List);
   // The cells of the grid that the segment from P1 to P2 crosses, in order
   // from P1 (the cell of P1 for P1 = P2).
   bool CollectAlongSegment(const TVector3f& P1, const TVector3f& P2, TList& List);
@@ -260,10 +265,12 @@ class TSearchCube3D : public TObject {
   // The cells of the line's crossing with Bounds in stepping order (Visit
   // gets i, j, k and answers false to stop); false when the line misses.
   // With FromP only the part from P on along Dir; with To as well, only the
-  // part up to To.
+  // part up to To. Cells the line crosses before it reaches SkipTo (a
+  // distance from P along Dir, negative behind P) may be passed over
+  // unvisited; the cells from there on are those of the whole walk.
   template <class Visit>
   bool WalkLine(const TVector3f& P, const TVector3f& Dir, bool InsideOnly, Visit&& visit, bool FromP = false,
-                const TVector3f* To = nullptr) const;
+                const TVector3f* To = nullptr, double SkipTo = -std::numeric_limits<double>::infinity()) const;
 
   // Visits cells around P, the near rings of P's cell nearest first, then
   // block by block in growing shells, skipping every cell farther (box
@@ -421,7 +428,7 @@ class TSearchCube3D : public TObject {
 
 template <class Visit>
 bool TSearchCube3D::WalkLine(const TVector3f& P, const TVector3f& Dir, bool InsideOnly, Visit&& visit, bool FromP,
-                             const TVector3f* To) const {
+                             const TVector3f* To, double SkipTo) const {
   if (!Bounds) return false;
   // Widened by a thousandth of a cell, so that a line grazing a face, an edge
   // or a corner of the box (through a facet's extreme corner, say) is not
@@ -455,7 +462,35 @@ bool TSearchCube3D::WalkLine(const TVector3f& P, const TVector3f& Dir, bool Insi
     boundary[a] += step[a];
     t[a] = (boundary[a] - start[a]) / d[a];
   };
-  if (!visit(c[0], c[1], c[2])) return true;
+  // Each t[a] follows from c[a] alone and the steps go in the order of t, so
+  // the walk passes through the cell left once every crossing below the skip
+  // point's parameter is taken: from that cell it goes on exactly as it
+  // would have after reaching it.
+  const double len2 = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+  bool skipped = false;
+  if (SkipTo > -std::numeric_limits<double>::infinity() && len2 > 0) {
+    const TVector3f g = ToGridF(P);
+    const double inv = double(InvCellSize);
+    const double q[3] = {double(g.X) + SkipTo * Dir.X * inv, double(g.Y) + SkipTo * Dir.Y * inv,
+                         double(g.Z) + SkipTo * Dir.Z * inv};
+    const double tau = ((q[0] - start[0]) * d[0] + (q[1] - start[1]) * d[1] + (q[2] - start[2]) * d[2]) / len2;
+    if (tau > 0 && tau < 1)
+      for (int a = 0; a < 3; ++a) {
+        if (!(t[a] < tau)) continue;
+        // Close to the count of crossings first, then exactly by the walk's
+        // own t.
+        const double guess = std::floor(std::fabs(tau * d[a] + start[a] - boundary[a]));
+        if (guess > 2) {
+          const auto n = static_cast<int32_t>(guess - 2);
+          c[a] += step[a] * n;
+          boundary[a] += step[a] * n;
+          t[a] = (boundary[a] - start[a]) / d[a];
+        }
+        while (t[a] < tau) advance(a);
+        skipped = true;
+      }
+  }
+  if (!(skipped && InsideOnly && !CellBox->Contains(c[0], c[1], c[2])) && !visit(c[0], c[1], c[2])) return true;
   while (t[0] < 1 || t[1] < 1 || t[2] < 1) {
     if (t[0] == t[1] && t[1] == t[2]) {
       advance(0);

@@ -17,6 +17,7 @@
 #include "HoleFixtures.h"
 #include "MeshopsFixtures.h"
 #include "SupportFixtures.h"
+#include "meshops/voGeneratePrinterSupportsRun.h"
 #include "model/core/SysMeshWalk.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "platform/Gauge.h"
@@ -516,6 +517,89 @@ TEST(PrinterSupports, FoundationPartsMergedOnlyWhenAsked) {
     EXPECT_EQ(across, merge ? 1 : 0);
     EXPECT_EQ(q.Walls.size(), merge ? 7u : 6u);
   }
+}
+
+// The joining rule read literally: at each step every part not yet in is
+// measured against every strand of part 0's links so far, and the strictly
+// shortest bridge of the earliest part wins.
+std::vector<TvoLinkEnds> BridgesByTheRule(const std::vector<TVector3f>& xy,
+                                          const std::vector<std::vector<TvoLinkEnds>>& parts) {
+  std::vector<TvoLinkEnds> grown = parts.empty() ? std::vector<TvoLinkEnds>{} : parts[0];
+  std::vector<bool> in(parts.size(), false);
+  std::vector<TvoLinkEnds> bridges;
+  for (size_t step = 1; step < parts.size(); ++step) {
+    float best = INFINITY;
+    size_t bestPart = 0;
+    TvoLinkEnds bridge;
+    for (size_t k = 1; k < parts.size(); ++k) {
+      if (in[k]) continue;
+      float shortest = INFINITY;
+      TvoLinkEnds b;
+      for (const TvoLinkEnds& l : grown)
+        for (int32_t a : {l.A, l.B})
+          for (const TvoLinkEnds& m : parts[k]) {
+            const float d = std::hypot(xy[size_t(a)].X - xy[size_t(m.A)].X, xy[size_t(a)].Y - xy[size_t(m.A)].Y);
+            if (d < shortest) {
+              shortest = d;
+              b = {a, m.A};
+            }
+          }
+      if (bestPart == 0 || shortest < best) {
+        best = shortest;
+        bestPart = k;
+        bridge = b;
+      }
+    }
+    in[bestPart] = true;
+    bridges.push_back(bridge);
+    grown.insert(grown.end(), parts[bestPart].begin(), parts[bestPart].end());
+  }
+  return bridges;
+}
+
+TEST(PrinterSupports, FoundationBridgesFollowTheRuleAndItsTies) {
+  // Strands on whole-number grids tie often; one layout puts every part's
+  // strands on the same few spots, so only the order rules decide; parts
+  // name a strand as A in several links and z differs (only x and y count).
+  struct TLayout {
+    const char* Name;
+    int Parts;
+    float Step;  // 0: random positions
+    int Spots;   // > 0: every strand on one of this many spots
+  };
+  for (const TLayout& t : {TLayout{"random", 80, 0, 0}, TLayout{"grid", 80, 1, 0}, TLayout{"coarse grid", 120, 3, 0},
+                           TLayout{"shared spots", 40, 0, 3}}) {
+    SCOPED_TRACE(t.Name);
+    uint32_t seed = 7;
+    auto next = [&seed](int n) {
+      seed = seed * 1664525u + 1013904223u;
+      return int((seed >> 8) % uint32_t(n));
+    };
+    std::vector<TVector3f> xy;
+    std::vector<std::vector<TvoLinkEnds>> parts(size_t(t.Parts));
+    for (auto& part : parts) {
+      const int strands = 2 + next(3);
+      const auto first = int32_t(xy.size());
+      for (int i = 0; i < strands; ++i) {
+        if (t.Spots > 0)
+          xy.push_back({float(next(t.Spots)), 0, float(next(5))});
+        else if (t.Step > 0)
+          xy.push_back({t.Step * float(next(12)), t.Step * float(next(12)), float(next(5))});
+        else
+          xy.push_back({float(next(100000)) / 997.0f, float(next(100000)) / 991.0f, 0});
+      }
+      for (int i = 1; i < strands; ++i) part.push_back({first + next(i), first + i});
+      part.push_back({first, first + strands - 1});
+    }
+    const std::vector<TvoLinkEnds> got = BridgeFoundationParts(xy, parts), want = BridgesByTheRule(xy, parts);
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i) {
+      EXPECT_EQ(got[i].A, want[i].A) << "bridge " << i;
+      EXPECT_EQ(got[i].B, want[i].B) << "bridge " << i;
+    }
+  }
+  EXPECT_TRUE(BridgeFoundationParts({}, {}).empty());
+  EXPECT_TRUE(BridgeFoundationParts({{0, 0, 0}, {1, 0, 0}}, {{{0, 1}}}).empty());
 }
 
 TEST(PrinterSupports, CancelLeavesNoVertexPointingAtAStrand) {

@@ -156,6 +156,24 @@ TEST(SurfaceReduction, SurfaceOverTheNewPointsIsAnOrientedManifold) {
   EXPECT_EQ(m.EdgeList, nullptr);
 }
 
+// Closing the front after each fan tests only the open edges near the
+// facets added since, so its work grows with the points, not with their
+// square.
+TEST(SurfaceReduction, FrontClosingWorkGrowsWithThePoints) {
+  double perPoint[2] = {0, 0};
+  for (int k = 0; k < 2; ++k) {
+    TScan scan;
+    scan.AddSweep(40 * (k + 1), 40 * (k + 1), 0.3);
+    TReduction red(scan, 1.5f);
+    red.Component.Triangulate = true;
+    ASSERT_EQ(red.Component.Execute(), 0);
+    ASSERT_GT(red.Output.Facets.Count, 0);
+    perPoint[k] = double(red.Component.FrontTests) / red.Output.Vertices.Count;
+  }
+  EXPECT_GT(perPoint[0], 0);
+  EXPECT_LT(perPoint[1], 1.5 * perPoint[0]);
+}
+
 TEST(SurfaceReduction, TwoCamerasAndStereoPointsAreReducedTogether) {
   TScan scan;
   scan.AddSweep(40, 40, 0.3, 30, 3, 2);  // stereo points on every other place

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <limits>
 #include <random>
 #include <set>
 #include <vector>
@@ -18,6 +20,7 @@ struct TItem {
 class TItemCube : public TSearchCube3D {
  public:
   using TSearchCube3D::TSearchCube3D;
+  using TSearchCube3D::WalkLine;
   bool CollectCell(int32_t IX, int32_t IY, int32_t IZ, TList& List) override {
     const TSearchCubeCell* cell = CellAt(IX, IY, IZ);
     if (!cell) return false;
@@ -292,6 +295,70 @@ TEST(SearchCube3D, LineWalks) {
   EXPECT_TRUE(cells({2, 7, 3}, {0, 1, 0}, kSegment).empty());
   EXPECT_EQ(cells({2, 2, 2}, {0, 0, 0}, kSegment), (C{{2, 2, 2}}));
   EXPECT_EQ(cells({0, 0, 0}, {1.2f, 1.2f, 1.2f}, kSegment), (C{diagonal[0], diagonal[1], diagonal[2]}));
+}
+
+// A walk that passes over the cells before its skip point goes on with the
+// very cells of the whole walk, ties between axes included; a ray collected
+// within a length is the start of the whole ray's list.
+TEST(SearchCube3D, ShortenedWalksAreTheWholeWalksPart) {
+  TItemCube cube(-6, -6, -6, 6, 6, 6, 0.5f);
+  std::vector<TItem> items(25 * 25 * 25);
+  for (int32_t i = -12; i <= 12; ++i)
+    for (int32_t j = -12; j <= 12; ++j)
+      for (int32_t k = -12; k <= 12; ++k)
+        cube.AddToCell(i, j, k, &items[size_t((i + 12) * 625 + (j + 12) * 25 + (k + 12))]);
+  std::mt19937 random(3);
+  std::uniform_real_distribution<float> coordinate(-5, 5);
+  std::uniform_int_distribution<int> small(-2, 2);
+  using C = std::vector<std::array<int32_t, 3>>;
+  for (int n = 0; n < 400; ++n) {
+    // Every other line runs through cell corners along a direction of small
+    // whole numbers, where axes tie.
+    TVector3f p{coordinate(random), coordinate(random), coordinate(random)}, d;
+    if (n % 2) {
+      p = {std::round(p.X), std::round(p.Y) + 0.25f, std::round(p.Z)};
+      d = {float(small(random)), float(small(random)), float(small(random))};
+      if (d.X == 0 && d.Y == 0 && d.Z == 0) d = {1, 1, 1};
+    } else {
+      d = {coordinate(random), coordinate(random), coordinate(random)};
+    }
+    d = VectorNormalize3f(d);
+    auto walk = [&](double skip) {
+      C out;
+      cube.WalkLine(
+          p, d, /*InsideOnly=*/false,
+          [&](int32_t i, int32_t j, int32_t k) {
+            out.push_back({i, j, k});
+            return true;
+          },
+          false, nullptr, skip);
+      return out;
+    };
+    const C whole = walk(-std::numeric_limits<double>::infinity());
+    for (double skip : {-20.0, -3.0, -0.7, 0.0, 2.5, 20.0}) {
+      const C part = walk(skip);
+      ASSERT_LE(part.size(), whole.size());
+      ASSERT_TRUE(std::equal(part.begin(), part.end(), whole.end() - std::ptrdiff_t(part.size())))
+          << "line " << n << ", skip " << skip;
+      if (skip == -0.7 && !part.empty()) {
+        // The first cell kept lies near the skip point: about two cells
+        // (0.5 each) around 0.7 behind P.
+        const TVector3f c{part[0][0] * 0.5f, part[0][1] * 0.5f, part[0][2] * 0.5f};
+        EXPECT_LT(std::fabs(VectorDot3f(VectorSub3f(c, p), d) + 0.7f), 1.0f);
+      }
+    }
+    for (double limit : {0.0, 1.0, 4.0}) {
+      TList all, within;
+      cube.CollectAlongRay(p, VectorAdd3f(p, d), all);
+      cube.CollectAlongRayWithin(p, VectorAdd3f(p, d), limit, within);
+      const std::vector<void*> a = Listed(all), w = Listed(within);
+      ASSERT_LE(w.size(), a.size());
+      EXPECT_TRUE(std::equal(w.begin(), w.end(), a.begin()));
+      // Within the length every crossed cell is there (a cell holds at most
+      // 0.87 of the line).
+      EXPECT_GE(w.size(), std::min(a.size(), size_t(limit / 0.87)));
+    }
+  }
 }
 
 TEST(SearchCube3D, DistanceEstimateBoundsTheNearestItem) {
