@@ -10,6 +10,8 @@
 
 #include <pugixml.hpp>
 
+#include "foundation/containers/MemoryUtils.h"
+#include "foundation/containers/RecordRegion.h"
 #include "model/core/MeshFixtures.h"
 #include "model/core/ibObjectTransform.h"
 #include "model/core/ibSysTexture.h"
@@ -17,8 +19,6 @@
 #include "model/core/voSysCoreListsUnit.h"
 #include "model/curves/VeDataPermUnit.h"
 #include "model/search/SysSearchCubes.h"
-#include "foundation/containers/MemoryUtils.h"
-#include "foundation/containers/RecordRegion.h"
 
 namespace {
 

@@ -373,8 +373,7 @@ TEST(SelectionComponent, ClosestFacetPickOnASideOrVertexFindsAFacet) {
       SCOPED_TRACE(testing::Message() << c.Name << ", direction z " << dir.Z);
       TSelectionRig rig([](TSysModel& m) { selfix::AddGrid(m, 4, 1); });
       const TVector3f from = VectorSub3f(c.Target, VectorScale3f(dir, 5));
-      const auto* d =
-          rig.Sel.MarkClosest(/*Unselect=*/false, from, dir, ssaef_Facets)->DataAs<TssaClosestSelection>();
+      const auto* d = rig.Sel.MarkClosest(/*Unselect=*/false, from, dir, ssaef_Facets)->DataAs<TssaClosestSelection>();
       ASSERT_TRUE(d->Found);
       ASSERT_NE(d->HitFacet, nullptr);
       EXPECT_LT(VectorDistance3f(d->HitPoint, c.Target), 1e-5f);

@@ -157,4 +157,3 @@ TEST(SplineCutSingle, TheSplineCutsItsOwnModelAndKeepsItsSplines) {
 }
 
 }  // namespace
-
