@@ -867,6 +867,7 @@ struct TSlabAllocator::TState {
   TSlab* Partial = nullptr;
   TSlab* Ahead = nullptr;  // the next fresh slab, its pages being mapped
   size_t Live = 0;         // objects allocated and not freed, in all slabs
+  bool ReleaseWhenEmpty = false;
   TSlab* Spare = nullptr;  // one empty slab held back, so that a slab
                            // emptied and needed again costs nothing
 
@@ -920,8 +921,9 @@ void TSlabAllocator::TState::GiveAhead() noexcept {
   if (TSlab* slab = TakeAheadSlab()) GiveHugePages(slab, kSlabBytes);
 }
 
-TSlabAllocator::TSlabAllocator(size_t objectSize) : state_(new TState()) {
+TSlabAllocator::TSlabAllocator(size_t objectSize, bool releaseWhenEmpty) : state_(new TState()) {
   constexpr size_t kAlign = alignof(std::max_align_t);
+  state_->ReleaseWhenEmpty = releaseWhenEmpty;
   state_->ObjectSize = (std::max(objectSize, sizeof(void*)) + 7) / 8 * 8;
   state_->Offset = (sizeof(TSlab) + kAlign - 1) / kAlign * kAlign;
   state_->Capacity = static_cast<uint32_t>((kSlabBytes - state_->Offset) / state_->ObjectSize);
@@ -989,6 +991,14 @@ void TSlabAllocator::Free(void* object) noexcept {
     if (slab->Partial) st.UnlinkPartial(slab);
     // An empty slab starts afresh: what is made next lies in order again.
     *slab = TSlab{nullptr, nullptr, nullptr, 0, 0, false};
+    if (st.Live == 0 && st.ReleaseWhenEmpty) {
+      // Every slab is empty: the freed one, the carving one and the spare.
+      if (slab != st.Carving) GiveHugePages(slab, kSlabBytes);
+      if (st.Carving) GiveHugePages(st.Carving, kSlabBytes);
+      if (st.Spare) GiveHugePages(st.Spare, kSlabBytes);
+      st.Carving = st.Spare = nullptr;
+      return;
+    }
     if (slab == st.Carving) return;
     if (st.Spare == nullptr) {
       st.Spare = slab;

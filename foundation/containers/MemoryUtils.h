@@ -220,7 +220,10 @@ using TScratchVector = std::vector<T, TScratchAllocator<T>>;
 // that a use after free is still reported.
 class TSlabAllocator {
  public:
-  explicit TSlabAllocator(size_t objectSize);
+  // With ReleaseWhenEmpty the last object freed gives back every slab, the
+  // one carved from and the spare too; otherwise those two stay for the next
+  // objects.
+  explicit TSlabAllocator(size_t objectSize, bool releaseWhenEmpty = false);
   // Every object must have been freed.
   ~TSlabAllocator();
   TSlabAllocator(const TSlabAllocator&) = delete;

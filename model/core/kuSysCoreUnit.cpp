@@ -55,7 +55,10 @@ TSlabAllocator& FacetSlabs() {
 // records' range; the few larger ones take whole pages there.
 constexpr size_t kSlabbedRecordBytes = 1024;
 
-TSlabAllocator& SlabsOfSize(size_t Size) {
+// One family of allocators, one per size in steps of 8 bytes, made on first
+// use.
+template <bool ReleaseWhenEmpty>
+TSlabAllocator& SlabFamilyOfSize(size_t Size) {
   static std::atomic<TSlabAllocator*> slabs[kSlabbedRecordBytes / 8 + 1] = {};
   static std::mutex made;
   std::atomic<TSlabAllocator*>& slot = slabs[(Size + 7) / 8];
@@ -64,12 +67,14 @@ TSlabAllocator& SlabsOfSize(size_t Size) {
     std::lock_guard<std::mutex> lock(made);
     s = slot.load(std::memory_order_relaxed);
     if (s == nullptr) {
-      s = new TSlabAllocator((Size + 7) / 8 * 8);  // never destroyed, as above
+      s = new TSlabAllocator((Size + 7) / 8 * 8, ReleaseWhenEmpty);  // never destroyed, as above
       slot.store(s, std::memory_order_release);
     }
   }
   return *s;
 }
+
+TSlabAllocator& SlabsOfSize(size_t Size) { return SlabFamilyOfSize<false>(Size); }
 
 void* NewRecord(size_t Size) {
   if (Size <= kSlabbedRecordBytes) return SlabsOfSize(Size).Allocate();
@@ -123,12 +128,28 @@ void* TSysEdge::operator new(size_t Size) {
 
 void TSysEdge::operator delete(void* P, size_t Size) noexcept { DeleteRecord(P, Size); }
 
+namespace {
+
+// Vertex data objects have slabs of their own, apart from the other records
+// of their sizes, so that a scan's objects share no slab with records that
+// outlive it; the last object of a size gives every slab back, so a closed
+// scan leaves none of its data objects' memory behind.
+TSlabAllocator& DataSlabsOfSize(size_t Size) { return SlabFamilyOfSize<true>(Size); }
+
+}  // namespace
+
 void* TVeDataPermBase::operator new(size_t Size) {
   static_assert(alignof(TVeDataPermBase) <= 8, "slab places are 8-byte aligned");
-  return NewRecord(Size);
+  return Size <= kSlabbedRecordBytes ? DataSlabsOfSize(Size).Allocate() : NewRecord(Size);
 }
 
-void TVeDataPermBase::operator delete(void* P, size_t Size) noexcept { DeleteRecord(P, Size); }
+void TVeDataPermBase::operator delete(void* P, size_t Size) noexcept {
+  if (P == nullptr) return;
+  if (Size <= kSlabbedRecordBytes)
+    DataSlabsOfSize(Size).Free(P);
+  else
+    DeleteRecord(P, Size);
+}
 
 void* TSysFacet::TColdFields::operator new(size_t Size) {
   static_assert(alignof(TColdFields) <= 8, "slab places are 8-byte aligned");

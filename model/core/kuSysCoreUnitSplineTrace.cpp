@@ -293,10 +293,12 @@ bool TSysSplineList::TraceOnModel(TSysModel* Model, TList& Path, bool SnapEnds) 
 namespace {
 
 // The model's mesh replaced by Source's; its splines, sketches, objects and
-// settings stay (the splines cutting it may be its own).
+// settings stay (the splines cutting it may be its own). The facets cut into
+// pieces hand the trace's mark on to their pieces: it goes here.
 void ReplaceMesh(TSysModel& Model, TSysModel& Source) {
   Model.ClearMesh();
   Model.AppendModel(Source, /*SelectedOnly=*/false);
+  Model.Facets.AndFlags(~wfMark80);
   Model.RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/true);
 }
 
@@ -332,8 +334,10 @@ bool TSysSplineList::CutModel(TSysModel* Model, TCutMethod CutMethod, bool SnapE
   if (!Model) return false;
   TList path;
   if (!TraceOnModel(Model, path, SnapEnds)) {
-    // The records would outlive the model's facets otherwise.
+    // The records would outlive the model's facets otherwise; the trace's
+    // marks are this cut's to clear.
     FreeFacetIntersectLists(*Model);
+    Model->Facets.AndFlags(~wfMark80);
     return false;
   }
   PrepareFacetCurveSegments(Model);
@@ -359,6 +363,9 @@ bool TSysSplineList::CutModel(TSysModel* Model, TCutMethod CutMethod, bool SnapE
   }
   // Whatever the runs left on the facets goes with them.
   FreeFacetIntersectLists(*Model);
-  if (done) ReplaceMesh(*Model, output);
+  if (done)
+    ReplaceMesh(*Model, output);
+  else
+    Model->Facets.AndFlags(~wfMark80);
   return done;
 }

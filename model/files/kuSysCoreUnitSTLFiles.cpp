@@ -321,6 +321,11 @@ void TSysModel::LoadFromSTLStream(TStream& Stream, TGauge* Gauge, int32_t Progre
     FinishWeldedMesh(*this, Repair);
     return;
   }
+  // Links built before would take no notice of the facets added below (they
+  // are made without linking): they go, and are built again over the whole
+  // mesh at the end, the edges with them when the model had edges.
+  const bool hadEdges = EdgeList != nullptr;
+  FreeVertexFacetLinks();
   // Into an empty model the vertices come in hand-over order from the first
   // place on, so the links can be laid out from the corners' places.
   const bool empty = Vertices.Count == 0 && Facets.Count == 0;
@@ -339,4 +344,5 @@ void TSysModel::LoadFromSTLStream(TStream& Stream, TGauge* Gauge, int32_t Progre
   if (empty) BuildLinksFromRingPlaces(*this, reinterpret_cast<const int32_t*>(records.Points.data()));
   // Facets the model held before keep the recompute they always had.
   FinishWeldedMesh(*this, Repair, /*FacetNormalsSet=*/empty);
+  if (hadEdges) BuildEdgeList();
 }

@@ -257,7 +257,14 @@ int32_t TpuFacetCutComponentA::Execute() {
     f->Flags &= ~wfMark40;
     if (FacetIntersections(f)) RecordFacets.push_back(f);
   }
-  for (TSysVertex* v : IModel->Vertices) v->Flags &= ~vfSelected;
+  // The selection bit is cleared so that the copies do not take it over; a
+  // failed run gives it back, leaving the input as it found it.
+  std::vector<TSysVertex*> selected;
+  for (TSysVertex* v : IModel->Vertices)
+    if (v->Flags & vfSelected) {
+      selected.push_back(v);
+      v->Flags &= ~vfSelected;
+    }
   IModel->BuildVertexFacetLinks(/*UsePool=*/true);
   try {
     if (CutMethod == cmDebug) {
@@ -312,7 +319,10 @@ int32_t TpuFacetCutComponentA::Execute() {
                          : CutState == kStateBranchedBoundary ? 1
                          : CutState == kCutDebugCopy          ? 3
                                                               : -1;
-  if (result != -1) OModel->BuildVertexFacetLinks(/*UsePool=*/true);
+  if (result != -1)
+    OModel->BuildVertexFacetLinks(/*UsePool=*/true);
+  else
+    for (TSysVertex* v : selected) v->Flags |= vfSelected;
   return result;
 }
 

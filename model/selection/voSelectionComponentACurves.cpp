@@ -479,12 +479,21 @@ bool TvoSelectionComponentA::CutAlongTrace(bool Unselect) {
   cut.CutMethod = cmLsideUp;
   cut.DeallocIModelDataPtr = dpdNone;
   ErrorStage = 1;
+  // A run clears the model's vertex selection for its copies, and gives it
+  // back only when it fails itself: a failed second run follows a first one
+  // that succeeded.
+  std::vector<TSysVertex*> selected;
+  for (TSysVertex* v : OModel->Vertices)
+    if (v->Flags & vfSelected) selected.push_back(v);
   if (cut.Execute() < 0) return false;
   for (TSysFacet* f : work->Facets) SetOrClear(f->Flags, Unselect);
   for (TSysVertex* v : work->Vertices) SetOrClear(v->Flags, Unselect);
   cut.CutMethod = cmRsideUp;
   cut.DeallocIModelDataPtr = dpdAll;
-  if (cut.Execute() < 0) return false;
+  if (cut.Execute() < 0) {
+    for (TSysVertex* v : selected) v->Flags |= vfSelected;
+    return false;
+  }
   ErrorStage = 0;
   OModel->ClearMesh();
   OModel->AppendModel(*work, /*SelectedOnly=*/false);

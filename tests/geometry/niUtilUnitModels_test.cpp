@@ -115,6 +115,32 @@ TEST(IntersectLineWithModel, FindsHitsBehindAndMisses) {
   EXPECT_EQ(geomfix::FacetAt(m, 2)->Flags, 0u);
 }
 
+// A ray that meets the upper of two grids inside a facet, on a side two
+// facets share, or on a vertex six share, stops there and does not fall
+// through to the grid below; straight down and tilted.
+TEST(IntersectRayWithModel, StopsOnTheSidesAndCornersOfTheNearestSurface) {
+  TSysModel m;
+  geomfix::MakeGrid(m, 4, 4);
+  geomfix::MakeGrid(m, 4, 4, [](float, float) { return -2.0f; });
+  const struct {
+    const char* Name;
+    TVector3f Target;
+  } cases[] = {{"inside a facet", {1.3f, 0.4f, 0}},
+               {"on a side", {1.5f, 1, 0}},
+               {"on a diagonal side", {2.5f, 2.5f, 0}},
+               {"on a vertex", {2, 2, 0}},
+               {"on a border vertex", {4, 1, 0}}};
+  for (const auto& c : cases)
+    for (const TVector3f dir : {TVector3f{0, 0, -1}, VectorNormalize3f({0.3f, -0.2f, -1})}) {
+      SCOPED_TRACE(testing::Message() << c.Name << ", direction z " << dir.Z);
+      const TVector3f from = VectorSub3f(c.Target, VectorScale3f(dir, 5));
+      TVector3f hit;
+      ASSERT_TRUE(IntersectRayWithModel(m, from, dir, hit));
+      EXPECT_TRUE(Near3(hit, c.Target, 1e-5)) << hit.X << " " << hit.Y << " " << hit.Z;
+      EXPECT_FALSE(IntersectRayWithModel(m, VectorAdd3f(c.Target, {0, 0, 1}), {0, 0, 1}, hit)) << "nothing ahead";
+    }
+}
+
 TEST(ForEachFacetInSphere, CoversTheDiscAndTracesTheCircle) {
   TSysModel m;
   geomfix::MakeGrid(m, 40, 40);

@@ -10,6 +10,8 @@
 
 #include <pugixml.hpp>
 
+#include "foundation/containers/MemoryUtils.h"
+#include "foundation/containers/RecordRegion.h"
 #include "model/core/MeshFixtures.h"
 #include "model/core/ibObjectTransform.h"
 #include "model/core/ibSysTexture.h"
@@ -605,3 +607,36 @@ TEST(SysCoreLists, OwnershipAndSorting) {
 }
 
 }  // namespace
+
+namespace {
+
+// The record pages in use once the blocks kept for the next bulk build went
+// back.
+size_t RecordBytesAfterRelease() {
+  ReleaseKeptMemory();
+  return recordregion::BytesInUse();
+}
+
+}  // namespace
+
+// A scan's vertex data objects give all their memory back when they go, of
+// every data class: the vertices stay, so the figure is the data objects'
+// alone.
+TEST(SysModel, VertexDataMemoryGoesBackWithTheObjects) {
+  if (!recordregion::kCompact) GTEST_SKIP() << "the records are heap allocations of their own in this build";
+  TSysModel scan;
+  for (int i = 0; i < 300000; ++i) scan.AddVertex({float(i % 1000), float(i / 1000), 0});
+  const size_t before = RecordBytesAfterRelease();
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    int i = 0;
+    for (TSysVertex* v : scan.Vertices)
+      if (i++ % 3 == 0)
+        v->SetScanData({0, 0, 1}, 0.5f);
+      else
+        v->SetExtendedScanData({0, 0, 1}, {1, 2, 3}, 1, 2, 3, 4, 0.5f);
+    EXPECT_GT(RecordBytesAfterRelease(), before + (size_t(10) << 20));
+    for (TSysVertex* v : scan.Vertices) v->FreeData();
+    EXPECT_EQ(RecordBytesAfterRelease(), before);
+  }
+}

@@ -470,3 +470,33 @@ TEST(BinarySTL, SaveToSTLFileWritesOnlyForTheStlExtension) {
 }
 
 }  // namespace
+
+// A stream read into a model that has its links (and edges) already: the new
+// facets are linked and edged like the ones there before.
+TEST(BinarySTL, FacetsStreamedIntoALinkedModelAreLinked) {
+  std::vector<TTri> shifted = Square();
+  for (TTri& t : shifted)
+    for (TVector3f& p : t.P) p.X += 5;
+  struct TCase {
+    const char* Name;
+    bool Mesh, Edges;
+  };
+  for (const TCase& c : {TCase{"empty, links built", false, false}, TCase{"a mesh with links", true, false},
+                         TCase{"a mesh with links and edges", true, true}}) {
+    SCOPED_TRACE(c.Name);
+    TSysModel m;
+    if (c.Mesh) Load(m, Binary(Square()));
+    m.BuildVertexFacetLinks(/*UsePool=*/true);
+    if (c.Edges) m.BuildEdgeList();
+    Load(m, Binary(shifted));
+    EXPECT_EQ(m.Facets.Count, c.Mesh ? 4 : 2);
+    ASSERT_TRUE(m.LinksBuilt);
+    meshfix::ExpectConsistent(m);
+    EXPECT_EQ(m.EdgeList != nullptr, c.Edges);
+    if (c.Edges) {
+      EXPECT_EQ(m.EdgeList->Count, 10);
+      for (TSysFacet* f : m.Facets)
+        for (int k = 0; k < 3; ++k) EXPECT_NE(EdgeOfSide(f, k), nullptr);
+    }
+  }
+}

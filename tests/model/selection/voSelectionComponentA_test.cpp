@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "foundation/language/voMultiLanguageSupportUnit.h"
+#include "foundation/math/wyMath3DUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/selection/SelectionFixtures.h"
 #include "platform/Gauge.h"
@@ -354,6 +355,34 @@ TEST(SelectionComponent, ClosestHitNearRay) {
   // A vertex pick has no facet.
   ASSERT_TRUE(vertex.Found);
   EXPECT_FALSE(ClosestHitNearRay(vertex, {1, 1, 5}, kDown, 0.02f));
+}
+
+// A facet pick that lands exactly on a side or a vertex finds one of the
+// facets there, straight down and tilted, and selects only that facet.
+TEST(SelectionComponent, ClosestFacetPickOnASideOrVertexFindsAFacet) {
+  const struct {
+    const char* Name;
+    TVector3f Target;
+  } cases[] = {{"inside a facet", {1.3f, 0.4f, 0}},
+               {"on a side", {1.5f, 1, 0}},
+               {"on a diagonal side", {2.5f, 2.5f, 0}},
+               {"on a vertex", {2, 2, 0}},
+               {"on a border vertex", {4, 1, 0}}};
+  for (const auto& c : cases)
+    for (const TVector3f dir : {kDown, VectorNormalize3f({0.3f, -0.2f, -1})}) {
+      SCOPED_TRACE(testing::Message() << c.Name << ", direction z " << dir.Z);
+      TSelectionRig rig([](TSysModel& m) { selfix::AddGrid(m, 4, 1); });
+      const TVector3f from = VectorSub3f(c.Target, VectorScale3f(dir, 5));
+      const auto* d = rig.Sel.MarkClosest(/*Unselect=*/false, from, dir, ssaef_Facets)->DataAs<TssaClosestSelection>();
+      ASSERT_TRUE(d->Found);
+      ASSERT_NE(d->HitFacet, nullptr);
+      EXPECT_LT(VectorDistance3f(d->HitPoint, c.Target), 1e-5f);
+      EXPECT_LT(PointTriangleSqrDistance3f(c.Target, d->HitFacet->Normal, d->HitFacet->Vertex[0]->Position(), 1,
+                                           d->HitFacet->Vertex[1]->Position(), d->HitFacet->Vertex[2]->Position()),
+                1e-10f)
+          << "the facet holds the point";
+      EXPECT_EQ(CountSelected(MarksOf(rig.Output).Facets), 1);
+    }
 }
 
 class TFailingGauge : public TGauge {

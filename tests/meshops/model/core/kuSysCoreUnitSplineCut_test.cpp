@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "model/core/TraceFixtures.h"
 #include "model/core/kuSysCoreUnit.h"
@@ -58,8 +59,13 @@ TEST_P(SplineCut, BothSidesOfAClosedCurveMakeTheClosedWhole) {
   ASSERT_TRUE(splines.CutModel(&left, cmLsideUp, false));
   ASSERT_TRUE(splines.CutModel(&right, cmRsideUp, false));
   ASSERT_TRUE(splines.CutModel(&both, cmSplitFacets, false));
+  // The trace's records and marks go with the cut; the pieces of the cut
+  // facets do not inherit the mark.
   for (TSysModel* m : {&left, &right, &both})
-    for (TSysFacet* f : m->Facets) ASSERT_EQ(f->GetTraceData(), nullptr);
+    for (TSysFacet* f : m->Facets) {
+      ASSERT_EQ(f->GetTraceData(), nullptr);
+      ASSERT_EQ(f->Flags & wfMark80, 0u);
+    }
 
   // Opposite sides, each with one border loop along the curve.
   // The ring's height where it meets a unit sphere: the cap above, the rest below.
@@ -122,7 +128,10 @@ TEST(SplineCutFailure, ATraceOverAnOpenBorderLeavesTheMeshAsItWas) {
     EXPECT_FALSE(splines.CutModel(&holed, m, false));
     EXPECT_EQ(holed.Facets.Count, facets);
     EXPECT_EQ(holed.Vertices.Count, vertices);
-    for (TSysFacet* f : holed.Facets) EXPECT_EQ(f->GetTraceData(), nullptr);
+    for (TSysFacet* f : holed.Facets) {
+      EXPECT_EQ(f->GetTraceData(), nullptr);
+      EXPECT_EQ(f->Flags & wfMark80, 0u) << "the trace's marks go with the failed cut";
+    }
   }
   EXPECT_FALSE(across->CutModel(&holed));
   EXPECT_EQ(holed.Facets.Count, facets);

@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "model/core/TraceFixtures.h"
 #include "model/core/ibSysTexture.h"
@@ -263,6 +264,12 @@ TEST(FacetCut, TwoRecordsClaimingOneSharedEndFailTheRun) {
   add(f, {1.5, 0, 0}, 0, {1, 1, 0}, 2);
   add(f, {2, 0.5, 0}, 1, {1, 1, 0}, 2);
   add(g, {1, 1, 0}, 0, {0.5, 2, 0}, 1);
+  // The failed run leaves the input's flags as it found them.
+  plane.Vertices.First->Flags |= vfSelected | vfOpenBoundary;
+  plane.Vertices.First->Next->Flags |= vfSelected;
+  std::vector<uint32_t> vertexFlags, facetFlags;
+  for (TSysVertex* v : plane.Vertices) vertexFlags.push_back(v->Flags);
+  for (TSysFacet* facet : plane.Facets) facetFlags.push_back(facet->Flags);
   TSysModel out;
   TpuFacetCutComponentA probe;
   probe.IModel = &plane;
@@ -271,6 +278,11 @@ TEST(FacetCut, TwoRecordsClaimingOneSharedEndFailTheRun) {
   EXPECT_EQ(probe.Execute(), -1);
   EXPECT_EQ(probe.MessageText, "Unable to append intersection - possibly identical facets");
   for (TSysFacet* facet : plane.Facets) EXPECT_EQ(facet->GetTraceData(), nullptr);
+  std::vector<uint32_t> vertexAfter, facetAfter;
+  for (TSysVertex* v : plane.Vertices) vertexAfter.push_back(v->Flags);
+  for (TSysFacet* facet : plane.Facets) facetAfter.push_back(facet->Flags);
+  EXPECT_EQ(vertexAfter, vertexFlags);
+  EXPECT_EQ(facetAfter, facetFlags);
 }
 
 }  // namespace
