@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "editing/qt/OTriangulateFeatureFormUnit.h"
-#include "features/gl/DrawingDocument.h"
+#include "features/gl/DrawingView.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "meshops/TriangulateFixtures.h"
 #include "model/core/kuSysCoreUnit.h"
@@ -41,17 +41,15 @@ int Near(const QImage& img, int r, int g, int b) {
 }  // namespace
 
 TEST(TriangulateFrontDraw, TheDebugFrontShowsAsArrowsUntilARebuild) {
-  QtTestApp();
   InitGlobalSymbolTable();
   TRecordingMessageSink sink;
   TScopedMessageSink scoped{sink};
-  std::unique_ptr<TRenderer> renderer;
-  std::unique_ptr<TOffscreenGLView> off = OpenTestView(kSize, renderer);
-  // A sphere of radius 1 at this scale fills most of the picture, so that
-  // the arrows' shafts (radius 0.015) are a few pixels wide.
-  off->View().ObjectTransform->Scale = {12, 12, 12};
   {
-    TDrawingDocument doc(std::move(renderer));
+    // A sphere of radius 1 at this scale fills most of the picture, so that
+    // the arrows' shafts (radius 0.015) are a few pixels wide.
+    drawfix::TEditorDrawView drawing(kSize, 12, /*accelerated=*/false);
+    TOffscreenGLView* off = &drawing.View();
+    TDrawingDocument& doc = drawing.Document();
     TSysModel cloud, output;
     trifix::MakeSphereCloud(cloud.Vertices, 300, 1, 0);
     for (TSysVertex* v : cloud.Vertices) v->SetScanData(v->Position(), 30);
@@ -75,6 +73,5 @@ TEST(TriangulateFrontDraw, TheDebugFrontShowsAsArrowsUntilARebuild) {
     EXPECT_EQ(Near(rebuilt, 0, 128, 0), 0);
     EXPECT_EQ(Near(rebuilt, 0, 0, 255), 0);
   }
-  off.reset();
   FreeGlobalSymbolTable();
 }

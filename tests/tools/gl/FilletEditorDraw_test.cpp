@@ -15,7 +15,7 @@
 #include <memory>
 
 #include "editing/qt/EditingFormFixtures.h"
-#include "features/gl/DrawingDocument.h"
+#include "features/gl/DrawingView.h"
 #include "foundation/math/ibQuaternion.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "model/core/ibObjectTransform.h"
@@ -57,25 +57,17 @@ int Count(const QImage& img, bool (*match)(const QColor&)) {
 }  // namespace
 
 TEST(FilletEditorDraw, ADragPlacesThePlaneTheRingTiltsItAndApplyFillets) {
-  QtTestApp();
   InitGlobalSymbolTable();
   TRecordingMessageSink sink;
   TScopedMessageSink scoped{sink};
-  std::unique_ptr<TRenderer> renderer;
-  std::unique_ptr<TOffscreenGLView> off = OpenTestView(kSize, renderer);
-  TwyOpenGLWindowComponentA& view = off->View();
-  TCamera& camera = *view.Camera;
-  camera.Eye = {0, 0, 250};
-  camera.Target = {0, 0, 0};
-  camera.Up = {0, 1, 0};
-  camera.FieldOfView = 25;
-  camera.Aspect = 1;
-  camera.Perspective = false;
-  view.ObjectTransform->Scale = {5, 5, 5};
-  view.ObjectTransform->Translation = {0, 25, 0};
-  TViewPixels pixel{view};
   {
-    TDrawingDocument doc(std::move(renderer));
+    drawfix::TEditorDrawView drawing(kSize, 5, /*accelerated=*/false);
+    TOffscreenGLView* off = &drawing.View();
+    TwyOpenGLWindowComponentA& view = off->View();
+    drawfix::LookDownZ(view);
+    view.ObjectTransform->Translation = {0, 25, 0};
+    TViewPixels pixel{view};
+    TDrawingDocument& doc = drawing.Document();
     // A tube of radius 3 along -y, its tip's pole at y = 3.
     TSysModel input, output;
     tubefix::TTube t = tubefix::Straight(20, 3);
@@ -150,6 +142,5 @@ TEST(FilletEditorDraw, ADragPlacesThePlaneTheRingTiltsItAndApplyFillets) {
     EXPECT_EQ(sink.Count(), 0u);
     form.BtnCancel->click();
   }
-  off.reset();
   FreeGlobalSymbolTable();
 }

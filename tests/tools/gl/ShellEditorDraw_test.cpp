@@ -14,7 +14,7 @@
 #include <memory>
 
 #include "editing/qt/EditingFormFixtures.h"
-#include "features/gl/DrawingDocument.h"
+#include "features/gl/DrawingView.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "model/core/ibObjectTransform.h"
 #include "model/core/kuSysCoreUnit.h"
@@ -48,23 +48,15 @@ int ColourDistance(const QColor& a, const QColor& b) {
 }  // namespace
 
 TEST(ShellEditorDraw, AStrokeShowsInColourUndoTakesItBackAndApplyBuildsTheWall) {
-  QtTestApp();
   InitGlobalSymbolTable();
   TRecordingMessageSink sink;
   TScopedMessageSink scoped{sink};
-  std::unique_ptr<TRenderer> renderer;
-  std::unique_ptr<TOffscreenGLView> off = OpenTestView(kSize, renderer);
-  TwyOpenGLWindowComponentA& view = off->View();
-  TCamera& camera = *view.Camera;
-  camera.Eye = {0, 0, 250};
-  camera.Target = {0, 0, 0};
-  camera.Up = {0, 1, 0};
-  camera.FieldOfView = 25;
-  camera.Aspect = 1;
-  camera.Perspective = false;
-  view.ObjectTransform->Scale = {3, 3, 3};
   {
-    TDrawingDocument doc(std::move(renderer));
+    drawfix::TEditorDrawView drawing(kSize, 3, /*accelerated=*/false);
+    TOffscreenGLView* off = &drawing.View();
+    TwyOpenGLWindowComponentA& view = off->View();
+    drawfix::LookDownZ(view);
+    TDrawingDocument& doc = drawing.Document();
     TSysModel input, output;
     shellfix::MakeEllipsoid(input);
     output.Assign(input);
@@ -146,6 +138,5 @@ TEST(ShellEditorDraw, AStrokeShowsInColourUndoTakesItBackAndApplyBuildsTheWall) 
     EXPECT_EQ(sink.Count(), 0u);
     form.BtnCancel->click();
   }
-  off.reset();
   FreeGlobalSymbolTable();
 }
