@@ -128,24 +128,6 @@ struct TCellRange {
   }
 };
 
-// Calls Visit(i, j, k) for every cell of Box that the triangle A B C (grid
-// units) overlaps, X outermost. The corners' rounded span is clamped into
-// Box first, which passes over the cells outside at once.
-template <class Visit>
-void ForEachTriangleCell(const TpuBoundBox3i& Box, const TVector3f& A, const TVector3f& B, const TVector3f& C,
-                         Visit&& visit) {
-  TCellRange r;
-  for (int ax = 0; ax < 3; ++ax) {
-    r.Lo[ax] = RoundToIntClamped(std::min({A[ax], B[ax], C[ax]}));
-    r.Hi[ax] = RoundToIntClamped(std::max({A[ax], B[ax], C[ax]}));
-  }
-  if (!r.Clamp(Box)) return;
-  for (int32_t i = r.Lo[0]; i <= r.Hi[0]; ++i)
-    for (int32_t j = r.Lo[1]; j <= r.Hi[1]; ++j)
-      for (int32_t k = r.Lo[2]; k <= r.Hi[2]; ++k)
-        if (TriangleOverlapsCell(A, B, C, i, j, k)) visit(i, j, k);
-}
-
 // Calls Visit(i, j, k) for every cell of Box that the sphere of radius R
 // around P reaches (grid units): first the inner block of half-width
 // R / sqrt(3), whose cells all touch the sphere, taken whole; then the cells
