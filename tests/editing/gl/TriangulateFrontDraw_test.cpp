@@ -41,14 +41,11 @@ int Near(const QImage& img, int r, int g, int b) {
 }  // namespace
 
 TEST(TriangulateFrontDraw, TheDebugFrontShowsAsArrowsUntilARebuild) {
-  InitGlobalSymbolTable();
-  TRecordingMessageSink sink;
-  TScopedMessageSink scoped{sink};
+  drawfix::TFormTestScope scope;
   {
     // A sphere of radius 1 at this scale fills most of the picture, so that
     // the arrows' shafts (radius 0.015) are a few pixels wide.
     drawfix::TEditorDrawView drawing(kSize, 12, /*accelerated=*/false);
-    TOffscreenGLView* off = &drawing.View();
     TDrawingDocument& doc = drawing.Document();
     TSysModel cloud, output;
     trifix::MakeSphereCloud(cloud.Vertices, 300, 1, 0);
@@ -60,18 +57,17 @@ TEST(TriangulateFrontDraw, TheDebugFrontShowsAsArrowsUntilARebuild) {
     form.EditDebugIterations->SetValue(40);
     form.BtnDebugResetClick();
     form.BtnDebugStepClick();
-    ASSERT_GT(output.Facets.Count, 10) << sink.LastText();
+    ASSERT_GT(output.Facets.Count, 10) << scope.Sink.LastText();
     const auto draw = [&form] { form.OpenGLDraw(0); };
-    const QImage front = RenderOffscreen(*off, draw, "triangulate-front");
+    const QImage front = RenderOffscreen(drawing.View(), draw, "triangulate-front");
     EXPECT_GT(Near(front, 255, 0, 0), 20) << "red heads";
     EXPECT_GT(Near(front, 0, 128, 0), 100) << "dark green shafts";
     EXPECT_GT(Near(front, 220, 220, 0), 5) << "the current edge";
     EXPECT_GT(Near(front, 0, 0, 255), 5) << "candidates of the current edge's first end";
     form.Rebuild();
-    const QImage rebuilt = RenderOffscreen(*off, draw);
+    const QImage rebuilt = RenderOffscreen(drawing.View(), draw);
     EXPECT_EQ(Near(rebuilt, 255, 0, 0), 0);
     EXPECT_EQ(Near(rebuilt, 0, 128, 0), 0);
     EXPECT_EQ(Near(rebuilt, 0, 0, 255), 0);
   }
-  FreeGlobalSymbolTable();
 }

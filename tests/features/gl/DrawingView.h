@@ -8,7 +8,9 @@
 
 #include "features/gl/DrawingDocument.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
+#include "platform/MessageSink.h"
 #include "support/QtTestApp.h"
+#include "view/ExpressionEval.h"
 #include "view/gl/OffscreenRender.h"
 #include "view/ibCamera.h"
 #include "view/ibRenderer.h"
@@ -44,6 +46,22 @@ class TEditorDrawView {
   const TGlobalBaseProperty saved_;
   std::unique_ptr<TOffscreenGLView> off_;
   std::unique_ptr<TDrawingDocument> doc_;
+};
+
+// What a form's drawing test holds for its whole run: the expression symbol
+// table that the value edits read, freed however the test ends, and a
+// recorder in place of the message boxes.
+class TFormTestScope {
+ public:
+  TFormTestScope() { InitGlobalSymbolTable(); }
+  ~TFormTestScope() { FreeGlobalSymbolTable(); }
+  TFormTestScope(const TFormTestScope&) = delete;
+  TFormTestScope& operator=(const TFormTestScope&) = delete;
+
+  TRecordingMessageSink Sink;
+
+ private:
+  TScopedMessageSink scoped_{Sink};
 };
 
 // An orthographic camera 250 units up the Z axis looking at the origin with

@@ -57,13 +57,10 @@ int Count(const QImage& img, bool (*match)(const QColor&)) {
 }  // namespace
 
 TEST(FilletEditorDraw, ADragPlacesThePlaneTheRingTiltsItAndApplyFillets) {
-  InitGlobalSymbolTable();
-  TRecordingMessageSink sink;
-  TScopedMessageSink scoped{sink};
+  drawfix::TFormTestScope scope;
   {
     drawfix::TEditorDrawView drawing(kSize, 5, /*accelerated=*/false);
-    TOffscreenGLView* off = &drawing.View();
-    TwyOpenGLWindowComponentA& view = off->View();
+    TwyOpenGLWindowComponentA& view = drawing.View().View();
     drawfix::LookDownZ(view);
     view.ObjectTransform->Translation = {0, 25, 0};
     TViewPixels pixel{view};
@@ -127,7 +124,7 @@ TEST(FilletEditorDraw, ADragPlacesThePlaneTheRingTiltsItAndApplyFillets) {
       DrawSysModel(&output, down, 1, false, 1, nullptr, true, 1.0f);
       form.OpenGLDraw(1);
     };
-    const QImage img = RenderOffscreen(*off, draw, "fillet-editor-view");
+    const QImage img = RenderOffscreen(drawing.View(), draw, "fillet-editor-view");
     editfix::SaveShot(form, "fillet-editor-form.png");
     // The discs and the band, teal over the grey tube and the white ground.
     const int teal = Count(img, [](const QColor& c) { return c.green() > c.red() + 25 && c.blue() > c.red() + 25; });
@@ -139,8 +136,7 @@ TEST(FilletEditorDraw, ADragPlacesThePlaneTheRingTiltsItAndApplyFillets) {
     form.BtnApplyClick();
     ASSERT_TRUE(feature.GetRebuildSucceeded());
     solidfix::ExpectClosedSolid(output, 1, "the tube filleted at the tilted plane");
-    EXPECT_EQ(sink.Count(), 0u);
+    EXPECT_EQ(scope.Sink.Count(), 0u);
     form.BtnCancel->click();
   }
-  FreeGlobalSymbolTable();
 }

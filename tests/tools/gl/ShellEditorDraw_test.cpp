@@ -48,13 +48,10 @@ int ColourDistance(const QColor& a, const QColor& b) {
 }  // namespace
 
 TEST(ShellEditorDraw, AStrokeShowsInColourUndoTakesItBackAndApplyBuildsTheWall) {
-  InitGlobalSymbolTable();
-  TRecordingMessageSink sink;
-  TScopedMessageSink scoped{sink};
+  drawfix::TFormTestScope scope;
   {
     drawfix::TEditorDrawView drawing(kSize, 3, /*accelerated=*/false);
-    TOffscreenGLView* off = &drawing.View();
-    TwyOpenGLWindowComponentA& view = off->View();
+    TwyOpenGLWindowComponentA& view = drawing.View().View();
     drawfix::LookDownZ(view);
     TDrawingDocument& doc = drawing.Document();
     TSysModel input, output;
@@ -101,7 +98,7 @@ TEST(ShellEditorDraw, AStrokeShowsInColourUndoTakesItBackAndApplyBuildsTheWall) 
       DrawSysModel(&output, down, 1, false, 1, nullptr, true, 1.0f);
       form.OpenGLDraw(1);
     };
-    const QImage painted = RenderOffscreen(*off, draw, "shell-editor-view").mirrored();
+    const QImage painted = RenderOffscreen(drawing.View(), draw, "shell-editor-view").mirrored();
     editfix::SaveShot(form, "shell-editor-form.png");
     int sx, sy, ox, oy;
     PixelOf(view, {0, 0, 7}, sx, sy);
@@ -119,7 +116,7 @@ TEST(ShellEditorDraw, AStrokeShowsInColourUndoTakesItBackAndApplyBuildsTheWall) 
     EXPECT_EQ(feature.SequenceCount(), 0);
     EXPECT_FALSE(form.BtnUndo->isEnabled());
     for (const TSysVertex* v : output.Vertices) ASSERT_EQ(v->Value, 0);
-    const QImage undone = RenderOffscreen(*off, draw).mirrored();
+    const QImage undone = RenderOffscreen(drawing.View(), draw).mirrored();
     EXPECT_LT(ColourDistance(undone.pixelColor(sx, sy), undone.pixelColor(ox, oy)), 60);
 
     // Paint again and apply: the wall.
@@ -135,8 +132,7 @@ TEST(ShellEditorDraw, AStrokeShowsInColourUndoTakesItBackAndApplyBuildsTheWall) 
     EXPECT_EQ(output.ColorFlags, 1);
     EXPECT_GT(output.Facets.Count, input.Facets.Count) << "inner and outer surface";
     shellfix::ExpectWall(output, input, 0.6f, "painted wall", /*uneven=*/true);
-    EXPECT_EQ(sink.Count(), 0u);
+    EXPECT_EQ(scope.Sink.Count(), 0u);
     form.BtnCancel->click();
   }
-  FreeGlobalSymbolTable();
 }
