@@ -92,7 +92,8 @@ class TStaticCubeRefList : public TCubeRefList, public TStaticPooled<TStaticCube
 // are tried in order and the first that decides answers: a corner in the
 // cell, the triangle's plane missing the cell, an edge plane leaving the cell
 // outside, an edge crossing a cell face, a cell diagonal crossing the
-// triangle.
+// triangle. Sound only for cells that the triangle's bounding box meets (the
+// walks ask no others): far from a sliver the steps can answer true.
 bool TriangleOverlapsCell(const TVector3f& A, const TVector3f& B, const TVector3f& C, int32_t I, int32_t J, int32_t K);
 
 // The squared distance from P to the closed box of cell (I, J, K), grid
