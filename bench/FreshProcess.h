@@ -9,6 +9,7 @@
 // line of numbers through PrintFresh.
 
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -113,13 +114,13 @@ inline int MeasureFreshRun(const std::function<bool(benchmeter::TMeter&)>& run) 
   return meter.Seconds >= 0 && made ? 0 : 1;
 }
 
-// Starts this program again with "--fresh Subject Args..." and gives back
-// in Out what it wrote on its standard output; false when it did not start
-// or did not end with 0.
-inline bool SpawnFresh(const std::string& subject, const std::vector<std::string>& args, std::string& out) {
+// Starts this program again with Args and gives back in Out what it wrote
+// on its standard output, and in Usage (when given) the resources it used;
+// false when it did not start or did not end with 0.
+inline bool SpawnSelf(const std::vector<std::string>& args, std::string& out, rusage* usage = nullptr) {
   int fds[2];
   if (pipe(fds) != 0) return false;
-  std::vector<std::string> words = {"/proc/self/exe", "--fresh", subject};
+  std::vector<std::string> words = {"/proc/self/exe"};
   words.insert(words.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (std::string& w : words) argv.push_back(w.data());
@@ -132,14 +133,22 @@ inline bool SpawnFresh(const std::string& subject, const std::vector<std::string
   int spawned = posix_spawn(&pid, "/proc/self/exe", &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   close(fds[1]);
-  char buffer[256];
+  char buffer[512];
   ssize_t n;
   while ((n = read(fds[0], buffer, sizeof buffer)) > 0) out.append(buffer, static_cast<size_t>(n));
   close(fds[0]);
   if (spawned != 0) return false;
   int status = 0;
-  waitpid(pid, &status, 0);
+  rusage ignored{};
+  wait4(pid, &status, 0, usage != nullptr ? usage : &ignored);
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Starts this program again with "--fresh Subject Args..."; as SpawnSelf.
+inline bool SpawnFresh(const std::string& subject, const std::vector<std::string>& args, std::string& out) {
+  std::vector<std::string> words = {"--fresh", subject};
+  words.insert(words.end(), args.begin(), args.end());
+  return SpawnSelf(words, out);
 }
 
 // Starts this program again with "--fresh Subject Args..." and reads the

@@ -7,8 +7,8 @@
 // takes minutes for a large scan; without it the scan goes to a temporary
 // folder that the benchmark removes at its end.
 //
-// The including benchmark defines WB_SOURCE_DIR and WB_SIMULATOR (see
-// bench/scan_triangulation.cmake).
+// The including benchmark is given WB_SOURCE_DIR and WB_SIMULATOR by
+// wb_bench_with_simulator (bench/SimulatorScan.cmake).
 
 #include <chrono>
 #include <cstdio>

@@ -3,7 +3,7 @@
 // it beside Open3D: the points as a model with their extended scan data and
 // as an Open3D cloud with the scan directions as normals, the point spacing
 // and ball-pivoting radii taken from it, and the comparison of the meshers,
-// each warm and in fresh processes.
+// each warm and in fresh processes, and the main of such a benchmark.
 
 #include <open3d/geometry/PointCloud.h>
 // Open3D's logging macro would rename the document's LogError method.
@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <set>
 #include <string>
@@ -19,6 +21,7 @@
 
 #include "bench/BenchMeter.h"
 #include "bench/FreshProcess.h"
+#include "bench/SimulatorScan.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/curves/VeDataPermUnit.h"
 #include "scanproc/SimulatorScanFixtures.h"
@@ -91,6 +94,19 @@ inline void CompareMeshers(const std::string& title, const std::vector<std::stri
   std::fflush(stdout);
   if (afterWarm) afterWarm();
   benchmeter::PrintComparison(title + ", in fresh processes", benchmeter::Interleave(rounds, fresh), ratios);
+}
+
+// The main of a benchmark that compares meshers through CompareMeshers: a
+// fresh process's "--fresh WHICH SCANDIR SPACING" goes to FreshMain;
+// otherwise the command line ("--rounds N", default 2, and "--scan DIR") is
+// checked and Run(rounds, DIR or "") runs.
+inline int MesherBenchMain(int argc, char** argv, int (*freshMain)(int, const std::string&, double),
+                           void (*run)(int, std::string)) {
+  if (argc == 5 && std::strcmp(argv[1], "--fresh") == 0)
+    return freshMain(std::atoi(argv[2]), argv[3], std::atof(argv[4]));
+  const int rounds = benchmeter::TakeArguments(argc, argv, 2, {{"--scan", benchmeter::TOption::Word}});
+  run(rounds, TakeScanDir(argc, argv));
+  return 0;
 }
 
 }  // namespace simulatorscan

@@ -9,9 +9,7 @@
 // the wall time of the whole child and its peak resident set (from the
 // child's own rusage), and what the load gave: the facets, or the refusal.
 
-#include <spawn.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,6 +24,7 @@
 #include <vector>
 
 #include "bench/BenchMeter.h"
+#include "bench/FreshProcess.h"
 #include "bench/ScanTorus.h"
 #include "formats/niFileFormatunit.h"
 #include "formats/wyCompressionComponentA.h"
@@ -39,8 +38,6 @@
 #include "platform/MessageSink.h"
 #include "platform/Picture.h"
 #include "platform/Streams.h"
-
-extern char** environ;
 
 namespace {
 
@@ -243,33 +240,12 @@ int Load(const std::string& Item, const std::string& File) {
 }
 
 // Runs this program with Args in a child and waits for it; Out gets its
-// standard output, Usage its resources.
+// standard output, Usage its resources, Wall the child's whole time.
 bool Spawn(const std::vector<std::string>& Args, std::string& Out, rusage& Usage, double& Wall) {
-  int fds[2];
-  if (pipe(fds) != 0) return false;
-  std::vector<std::string> words = {"/proc/self/exe"};
-  words.insert(words.end(), Args.begin(), Args.end());
-  std::vector<char*> argv;
-  for (std::string& w : words) argv.push_back(w.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addclose(&actions, fds[0]);
-  pid_t pid = 0;
   const auto t0 = std::chrono::steady_clock::now();
-  const int spawned = posix_spawn(&pid, "/proc/self/exe", &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(fds[1]);
-  char buffer[512];
-  ssize_t n;
-  while ((n = read(fds[0], buffer, sizeof buffer)) > 0) Out.append(buffer, static_cast<size_t>(n));
-  close(fds[0]);
-  if (spawned != 0) return false;
-  int status = 0;
-  wait4(pid, &status, 0, &Usage);
+  const bool ok = freshprocess::SpawnSelf(Args, Out, &Usage);
   Wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return ok;
 }
 
 struct TRun {

@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "bench/BenchMeter.h"
+#include "bench/EigenMesh.h"
 #include "meshops/ijTriangulateComponentA.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/curves/VeDataPermUnit.h"
@@ -43,10 +44,8 @@ using TKernel = CGAL::Exact_predicates_inexact_constructions_kernel;
 using TPoint = TKernel::Point_3;
 constexpr double kPi = std::numbers::pi;
 
-struct TMesh {
-  std::vector<Eigen::Vector3d> Points;
-  std::vector<Eigen::Vector3i> Triangles;
-};
+using benchmesh::MeshOf;
+using benchmesh::TMesh;
 
 double Radius(double u, double v) { return 20 + 0.6 * std::sin(5 * u) * std::sin(4 * v) + 0.3 * std::cos(9 * v); }
 Eigen::Vector3d SurfacePoint(double u, double v) {
@@ -98,19 +97,6 @@ void MakeScan(TScan& s) {
     const Eigen::Vector3d p = SurfacePoint(u, v);
     s.Truth.insert(s.Truth.end(), {float(p.x()), float(p.y()), float(p.z())});
   }
-}
-
-// The model's vertices (numbered through their tags) and facets.
-TMesh MeshOf(TSysModel& model) {
-  TMesh mesh;
-  int32_t index = 0;
-  for (TSysVertex* v : model.Vertices) {
-    v->Tag = index++;
-    mesh.Points.emplace_back(v->X, v->Y, v->Z);
-  }
-  for (TSysFacet* f : model.Facets)
-    mesh.Triangles.emplace_back(f->Vertex[0]->Tag, f->Vertex[1]->Tag, f->Vertex[2]->Tag);
-  return mesh;
 }
 
 void RunComponent(TScan& scan, bool closing, benchmeter::TMeter& meter, TMesh& out) {

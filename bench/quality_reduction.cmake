@@ -1,8 +1,3 @@
 # CGAL's grid simplification and Open3D's voxel reduction of the same points.
-set(_module_path ${CMAKE_MODULE_PATH})
-find_package(CGAL REQUIRED)
-set(CMAKE_MODULE_PATH ${_module_path})
-# Debian's Open3D package names Eigen's target without finding it.
-find_package(Eigen3 REQUIRED NO_MODULE)
-find_package(Open3D REQUIRED)
-target_link_libraries(bench_quality_reduction PRIVATE CGAL::CGAL Open3D::Open3D)
+include(${CMAKE_CURRENT_SOURCE_DIR}/CgalOpen3d.cmake)
+wb_bench_with_cgal_open3d(bench_quality_reduction)

@@ -4,10 +4,8 @@
 find_package(Eigen3 REQUIRED NO_MODULE)
 find_package(Open3D REQUIRED)
 target_link_libraries(bench_scan_containers PRIVATE Open3D::Open3D)
-target_include_directories(bench_scan_containers PRIVATE ${CMAKE_SOURCE_DIR}/tests)
-add_dependencies(bench_scan_containers scanserver-sim)
-target_compile_definitions(bench_scan_containers PRIVATE WB_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-                                                         WB_SIMULATOR="$<TARGET_FILE:scanserver-sim>")
+include(${CMAKE_CURRENT_SOURCE_DIR}/SimulatorScan.cmake)
+wb_bench_with_simulator(bench_scan_containers)
 # CGAL's approximate Hausdorff distance, as the end-to-end test measures it.
 include(${CMAKE_CURRENT_SOURCE_DIR}/CgalEigen.cmake)
 wb_bench_with_cgal_eigen(bench_scan_containers)

@@ -192,10 +192,4 @@ void Run(int rounds, std::string scanDir) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (argc == 5 && std::strcmp(argv[1], "--fresh") == 0)
-    return FreshMain(std::atoi(argv[2]), argv[3], std::atof(argv[4]));
-  const int rounds = benchmeter::TakeArguments(argc, argv, 2, {{"--scan", benchmeter::TOption::Word}});
-  Run(rounds, simulatorscan::TakeScanDir(argc, argv));
-  return 0;
-}
+int main(int argc, char** argv) { return simulatorscan::MesherBenchMain(argc, argv, FreshMain, Run); }

@@ -1,14 +1,7 @@
 # Open3D's ball pivoting and distances and CGAL's advancing-front
 # reconstruction on the same points; the scan comes from the simulator
 # through the tests' client.
-set(_module_path ${CMAKE_MODULE_PATH})
-find_package(CGAL REQUIRED)
-set(CMAKE_MODULE_PATH ${_module_path})
-# Debian's Open3D package names Eigen's target without finding it.
-find_package(Eigen3 REQUIRED NO_MODULE)
-find_package(Open3D REQUIRED)
-target_link_libraries(bench_scan_triangulation PRIVATE CGAL::CGAL Open3D::Open3D)
-target_include_directories(bench_scan_triangulation PRIVATE ${CMAKE_SOURCE_DIR}/tests)
-add_dependencies(bench_scan_triangulation scanserver-sim)
-target_compile_definitions(bench_scan_triangulation PRIVATE WB_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-                                                            WB_SIMULATOR="$<TARGET_FILE:scanserver-sim>")
+include(${CMAKE_CURRENT_SOURCE_DIR}/CgalOpen3d.cmake)
+wb_bench_with_cgal_open3d(bench_scan_triangulation)
+include(${CMAKE_CURRENT_SOURCE_DIR}/SimulatorScan.cmake)
+wb_bench_with_simulator(bench_scan_triangulation)

@@ -3,7 +3,5 @@
 find_package(Eigen3 REQUIRED NO_MODULE)
 find_package(Open3D REQUIRED)
 target_link_libraries(bench_subscan_alignment PRIVATE Open3D::Open3D)
-target_include_directories(bench_subscan_alignment PRIVATE ${CMAKE_SOURCE_DIR}/tests)
-add_dependencies(bench_subscan_alignment scanserver-sim)
-target_compile_definitions(bench_subscan_alignment PRIVATE WB_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-                                                           WB_SIMULATOR="$<TARGET_FILE:scanserver-sim>")
+include(${CMAKE_CURRENT_SOURCE_DIR}/SimulatorScan.cmake)
+wb_bench_with_simulator(bench_subscan_alignment)

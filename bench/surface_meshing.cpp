@@ -45,6 +45,7 @@
 #include <vector>
 
 #include "bench/BenchMeter.h"
+#include "bench/EigenMesh.h"
 #include "bench/ModelDigest.h"
 #include "bench/SimulatorScan.h"
 #include "model/core/kuSysCoreUnit.h"
@@ -58,10 +59,8 @@ namespace {
 using TKernel = CGAL::Exact_predicates_inexact_constructions_kernel;
 using TPoint = TKernel::Point_3;
 
-struct TMesh {
-  std::vector<Eigen::Vector3d> Points;
-  std::vector<Eigen::Vector3i> Triangles;
-};
+using benchmesh::MeshOf;
+using benchmesh::TMesh;
 
 // Distances to the scanned surface.
 class TSurface {
@@ -111,18 +110,6 @@ std::vector<Eigen::Vector3d> Centroids(const TMesh& m) {
   std::vector<Eigen::Vector3d> c;
   for (const Eigen::Vector3i& t : m.Triangles) c.push_back((m.Points[t(0)] + m.Points[t(1)] + m.Points[t(2)]) / 3);
   return c;
-}
-
-TMesh MeshOf(TSysModel& model) {
-  TMesh mesh;
-  int32_t index = 0;
-  for (TSysVertex* v : model.Vertices) {
-    v->Tag = index++;
-    mesh.Points.emplace_back(v->X, v->Y, v->Z);
-  }
-  for (TSysFacet* f : model.Facets)
-    mesh.Triangles.emplace_back(f->Vertex[0]->Tag, f->Vertex[1]->Tag, f->Vertex[2]->Tag);
-  return mesh;
 }
 
 struct TScan {

@@ -406,3 +406,22 @@ function(_wb_add_gl_tests folder sources support)
   set_tests_properties(${_name} PROPERTIES TIMEOUT 600 ENVIRONMENT
     "QT_QPA_PLATFORM=xcb;LIBGL_ALWAYS_SOFTWARE=1;LP_NUM_THREADS=0;ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=0;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan-gl.supp:print_suppressions=0")
 endfunction()
+
+# wb_add_end_to_end_test(<name> <script> <timeout> [<argument>...]): a
+# python3 script (a path below the source root) run against the real program
+# under its own X server, given the program and then the arguments. Called
+# from a tests/<folder>/tools/*.cmake function deferred to the end of the
+# configure step, since the program target is made after the tests. The OpenGL
+# driver unloads its modules when the program closes its display, so its leaks
+# cannot be told apart from the program's there: the leak check is the unit
+# tests' (which keep the driver loaded), not these.
+function(wb_add_end_to_end_test name script timeout)
+  find_program(WB_XVFB_RUN xvfb-run REQUIRED)
+  # Debian's own interpreter; the scripts need nothing beyond its library.
+  find_program(WB_SYSTEM_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
+  add_test(NAME ${name}
+           COMMAND ${WB_XVFB_RUN} -a -s "-screen 0 1280x1024x24"
+                   ${WB_SYSTEM_PYTHON} ${CMAKE_SOURCE_DIR}/${script} $<TARGET_FILE:workbench> ${ARGN})
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${timeout} ENVIRONMENT
+    "QT_QPA_PLATFORM=xcb;LIBGL_ALWAYS_SOFTWARE=1;ASAN_OPTIONS=detect_leaks=0:strict_string_checks=0")
+endfunction()

@@ -24,18 +24,13 @@ namespace {
 
 constexpr float kCheckedQuality = 30.0f;
 
-const TExtendedScanData* ExtendedData(const TSysVertex* V) {
-  if (V == nullptr || V->Data == nullptr || V->Data->Kind() != vdkExtendedScanData) return nullptr;
-  return static_cast<const TExtendedScanData*>(V->Data.Get());
-}
-
 TijMeshData& MeshData(const TSysVertex* V) { return *static_cast<TijMeshData*>(V->LinkTarget); }
 TijFacetData& FacetData(const TSysFacet* F) { return *static_cast<TijFacetData*>(F->GetTraceData()); }
 
 double AngleWeight(const TVector3f& N, const TSysFacet& F) {
   const double g = VectorDot3f(N, F.Normal);
   double a = g < 0.1 ? 0 : g > 0.6 ? 1 : (g - 0.1) / 0.5;
-  const TExtendedScanData* d = ExtendedData(F.Vertex[0]);
+  const TExtendedScanData* d = ExtendedScanDataOf(F.Vertex[0]);
   if (d && d->ScanQuality == kCheckedQuality) a *= 2;
   return a;
 }
@@ -90,7 +85,7 @@ void TocAverageSubscansComponentA::ReleaseRecords(TSysModel& Model) {
 }
 
 int32_t TocAverageSubscansComponentA::SubscanIndexOf(const TSysFacet* F) const {
-  const TExtendedScanData* d = ExtendedData(F->Vertex[0]);
+  const TExtendedScanData* d = ExtendedScanDataOf(F->Vertex[0]);
   return d ? d->GetSubscan() : INT32_MIN;
 }
 
@@ -113,7 +108,7 @@ void TocAverageSubscansComponentA::Run(TSysModel& Model, TSysModel& Subscans) {
   minSubscan_ = INT32_MAX;
   maxSubscan_ = INT32_MIN;
   for (TSysVertex* v : Subscans.Vertices)
-    if (const TExtendedScanData* d = ExtendedData(v)) {
+    if (const TExtendedScanData* d = ExtendedScanDataOf(v)) {
       minSubscan_ = std::min(minSubscan_, d->GetSubscan());
       maxSubscan_ = std::max(maxSubscan_, d->GetSubscan());
     }

@@ -23,11 +23,6 @@ constexpr uint32_t kMarkerGreen = 0x00FF00;
 constexpr uint32_t kMarkerDarkGreen = 0x8000;
 constexpr uint32_t kBlockedRed = 255;
 
-TExtendedScanData* ExtendedData(const TSysVertex* V) {
-  if (V->Data == nullptr || V->Data->Kind() != vdkExtendedScanData) return nullptr;
-  return static_cast<TExtendedScanData*>(V->Data.Get());
-}
-
 TVector3f ToF(const TVector3d& p) { return Vector3dTo3f(p); }
 TVector3d ToD(const TVector3f& p) { return Vector3fTo3d(p); }
 
@@ -92,7 +87,7 @@ void TocCheckOcclusionComponentA::Run(TSysModel& Model) {
     candidates_.clear();
     if (DebugSteps == -1)
       for (TSysVertex* v : Model.Vertices)
-        if (TExtendedScanData* d = ExtendedData(v)) d->ScanQuality = kOcclusionCheckedQuality;
+        if (TExtendedScanData* d = ExtendedScanDataOf(v)) d->ScanQuality = kOcclusionCheckedQuality;
   } else {
     DebugRun(Model);
   }
@@ -200,10 +195,10 @@ TSysFacet* TocCheckOcclusionComponentA::TestPoint(TSysModel& Model, TSysVertex& 
 
 int32_t TocCheckOcclusionComponentA::MarkAndCollect(TSysModel& Model) {
   candidates_.clear();
-  if (Model.Vertices.First == nullptr || !ExtendedData(Model.Vertices.First))
+  if (Model.Vertices.First == nullptr || !ExtendedScanDataOf(Model.Vertices.First))
     throw Exception("Failed to triangulate points. No extended scan data assigned to points.");
   for (TSysVertex* v : Model.Vertices) {
-    TExtendedScanData* d = ExtendedData(v);
+    TExtendedScanData* d = ExtendedScanDataOf(v);
     if (!d) continue;
     if (d->ScanQuality == kOcclusionCheckedQuality || (v->Flags & kVerified) != 0) {
       v->Flags |= kVerified;
@@ -255,27 +250,27 @@ void TocCheckOcclusionComponentA::DebugRun(TSysModel& Model) {
   // and sub-scan.
   TSysVertex* v = Model.Vertices.First;
   for (int32_t step = 0; step < DebugSteps && v; ++step) {
-    const TExtendedScanData* d0 = ExtendedData(v);
+    const TExtendedScanData* d0 = ExtendedScanDataOf(v);
     if (!d0) break;
     const uint16_t line = d0->GetScanLine();
     const int32_t subscan = d0->GetSubscan();
     while (v) {
-      const TExtendedScanData* d = ExtendedData(v);
+      const TExtendedScanData* d = ExtendedScanDataOf(v);
       if (!d || d->GetScanLine() != line || d->GetSubscan() != subscan) break;
       v = v->Next;
     }
   }
-  if (!v || !ExtendedData(v)) return;
-  const uint16_t line = ExtendedData(v)->GetScanLine();
+  if (!v || !ExtendedScanDataOf(v)) return;
+  const uint16_t line = ExtendedScanDataOf(v)->GetScanLine();
   std::vector<TSysVertex*> run;
   for (; v; v = v->Next) {
-    const TExtendedScanData* d = ExtendedData(v);
+    const TExtendedScanData* d = ExtendedScanDataOf(v);
     if (!d || d->GetScanLine() != line) break;
     run.push_back(v);
   }
   const auto marker = [&](const TVector3f& p, uint32_t colour) { Model.AddVertex(p)->VertexColor = colour; };
   for (TSysVertex* rv : run) {
-    const TExtendedScanData& d = *ExtendedData(rv);
+    const TExtendedScanData& d = *ExtendedScanDataOf(rv);
     int32_t camera = 0;
     const TVector3f cam = CameraInObject(d, camera);
     const TVector3f p = rv->Position();

@@ -24,9 +24,6 @@ constexpr float kReferenceTolerance = 1e-5f;
 // for the front's own stretch there rather than another part meeting it.
 constexpr int32_t kFrontStretch = 6;
 
-// The scan record of a vertex, nil when it carries another kind or none.
-const TScanData* ScanDataOf(const TSysVertex* V) { return dynamic_cast<const TScanData*>(V->Data.Get()); }
-
 int32_t RoundedQuality(float Q) {
   if (!std::isfinite(Q)) return 0;
   const double r = std::nearbyint(double(Q));

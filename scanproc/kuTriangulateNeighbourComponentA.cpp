@@ -13,11 +13,6 @@
 #include "scanner/calibration/kuCalibrationComponentA.h"
 #include "scanner/calibration/kuLaserCalObjBaseUnit.h"
 
-TExtendedScanData* ExtendedScanDataOf(const TSysVertex* Vertex) {
-  if (Vertex == nullptr || Vertex->Data == nullptr || Vertex->Data->Kind() != vdkExtendedScanData) return nullptr;
-  return static_cast<TExtendedScanData*>(Vertex->Data.Get());
-}
-
 TScanAxisPosition ScanAxisPositionOf(const TExtendedScanData& Data) {
   return {Data.AuxVector.X, Data.AuxVector.Y, Data.AuxVector.Z, Data.AuxByte};
 }

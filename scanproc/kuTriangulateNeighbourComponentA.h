@@ -15,17 +15,15 @@
 #include <vector>
 
 #include "foundation/math/wyMath3DTypes.h"
+#include "model/curves/VeDataPermUnit.h"
 #include "model/operations/OperationComponentUnit.h"
 #include "model/search/ScanAxisPosition.h"
 
 class TkuCalibrationComponentA;
-class TExtendedScanData;
 class TSysVertex;
 class TSysFacet;
 class TymLookupTable;
 
-// The scan data of a vertex, nil when it carries none of the extended kind.
-TExtendedScanData* ExtendedScanDataOf(const TSysVertex* Vertex);
 // The fields of the extended scan data by their meaning.
 TScanAxisPosition ScanAxisPositionOf(const TExtendedScanData& Data);
 int16_t ScanLineOf(const TExtendedScanData& Data);

@@ -174,7 +174,8 @@ void TMordanaMainForm::CreateCommandToolbars() {
   btnSmoothMotionEnabled = renderingButton("btnSmoothMotionEnabled", "SM", "Smooth motion");
   btnSmoothMotionEnabled->setChecked(true);
   btnUseAcceleratedVisualization->setChecked(GlobalBaseProperty().UseAcceleration);
-  // One switch shown twice in the design: the second button stays hidden.
+  // ToolbarButton971 is a second button for the same acceleration switch,
+  // wired and kept in step with the first; hidden so the switch shows once.
   SetToolbarButtonVisible(ToolbarButton971, false);
   connect(BtnSmoothShading, &QToolButton::clicked, this, Command([this] { BtnSmoothShadingClick(); }));
   connect(BtnTransparent, &QToolButton::clicked, this, Command([this] { BtnTransparentClick(); }));
@@ -322,7 +323,8 @@ void TMordanaMainForm::CreateMemoryPanel() {
   auto* buttons = new QHBoxLayout();
   auto* update = new QPushButton(QStringLiteral("Update"), Panel1);
   update->setObjectName(QStringLiteral("ButtonUpdate"));
-  // "Perform" has no command in the design.
+  // "Perform" is laid out beside "Update" but bound to nothing: the panel
+  // has no action for it.
   auto* perform = new QPushButton(QStringLiteral("Perform"), Panel1);
   perform->setObjectName(QStringLiteral("ButtonPerform"));
   buttons->addWidget(update);
@@ -427,8 +429,8 @@ void TMordanaMainForm::BuildInsertMenu() {
                      command != TInsertCommand::icQCSourceFile);
     connect(item, &QAction::triggered, this, Command([this, kind, item] { RunInsertCommand(kind, item); }));
   }
-  // The design's test, an empty Operation submenu, would fill the other
-  // submenus a second time in a build without operations.
+  // A flag rather than "is the Operation submenu empty": a build without
+  // operations leaves that submenu empty and would fill the others again.
   FInsertMenuBuilt = true;
   UpdateInsertionButtons();
 }

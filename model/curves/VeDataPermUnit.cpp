@@ -27,6 +27,15 @@ TExtendedScanData::TExtendedScanData(const TExtendedScanData& Source)
       AuxWord2(Source.AuxWord2),
       AuxByte2(Source.AuxByte2) {}
 
+const TScanData* ScanDataOf(const TSysVertex* Vertex) {
+  return Vertex != nullptr ? dynamic_cast<const TScanData*>(Vertex->Data.Get()) : nullptr;
+}
+
+TExtendedScanData* ExtendedScanDataOf(const TSysVertex* Vertex) {
+  if (Vertex == nullptr || Vertex->Data == nullptr || Vertex->Data->Kind() != vdkExtendedScanData) return nullptr;
+  return static_cast<TExtendedScanData*>(Vertex->Data.Get());
+}
+
 namespace {
 
 // The copiers of the kinds above the core, by kind (the low seven bits).

@@ -92,6 +92,11 @@ class TExtendedScanData : public TScanData {
   uint8_t AuxByte2 = 0;
 };
 
+// What a vertex carries, by kind: its scan data (plain or extended), or its
+// extended scan data alone; nullptr for no vertex, no data or another kind.
+const TScanData* ScanDataOf(const TSysVertex* Vertex);
+TExtendedScanData* ExtendedScanDataOf(const TSysVertex* Vertex);
+
 // A scanner calibration point keeps its measurement in the record's fields
 // (the point file layout stays as it is):
 //   image point, pixels            CalibInt1, CalibInt2 (the bits of two singles)

@@ -29,7 +29,9 @@ class TTriangleCellTest {
   double EdgeNormal_[3][3];
 };
 
-// ForEachTriangleCell: the same cells in the same order.
+// Calls Visit(i, j, k) for every cell of Box that the triangle A B C (grid
+// units) overlaps, X outermost. The corners' rounded span is clamped into
+// Box first, which passes over the cells outside at once.
 template <class Visit>
 void ForEachOverlappedCell(const TpuBoundBox3i& Box, const TVector3f& A, const TVector3f& B, const TVector3f& C,
                            Visit&& visit) {

@@ -92,7 +92,8 @@ class TStaticCubeRefList : public TCubeRefList, public TStaticPooled<TStaticCube
 // are tried in order and the first that decides answers: a corner in the
 // cell, the triangle's plane missing the cell, an edge plane leaving the cell
 // outside, an edge crossing a cell face, a cell diagonal crossing the
-// triangle.
+// triangle. Sound only for cells that the triangle's bounding box meets (the
+// walks ask no others): far from a sliver the steps can answer true.
 bool TriangleOverlapsCell(const TVector3f& A, const TVector3f& B, const TVector3f& C, int32_t I, int32_t J, int32_t K);
 
 // The squared distance from P to the closed box of cell (I, J, K), grid
@@ -127,24 +128,6 @@ struct TCellRange {
     return Lo[0] <= I && I <= Hi[0] && Lo[1] <= J && J <= Hi[1] && Lo[2] <= K && K <= Hi[2];
   }
 };
-
-// Calls Visit(i, j, k) for every cell of Box that the triangle A B C (grid
-// units) overlaps, X outermost. The corners' rounded span is clamped into
-// Box first, which passes over the cells outside at once.
-template <class Visit>
-void ForEachTriangleCell(const TpuBoundBox3i& Box, const TVector3f& A, const TVector3f& B, const TVector3f& C,
-                         Visit&& visit) {
-  TCellRange r;
-  for (int ax = 0; ax < 3; ++ax) {
-    r.Lo[ax] = RoundToIntClamped(std::min({A[ax], B[ax], C[ax]}));
-    r.Hi[ax] = RoundToIntClamped(std::max({A[ax], B[ax], C[ax]}));
-  }
-  if (!r.Clamp(Box)) return;
-  for (int32_t i = r.Lo[0]; i <= r.Hi[0]; ++i)
-    for (int32_t j = r.Lo[1]; j <= r.Hi[1]; ++j)
-      for (int32_t k = r.Lo[2]; k <= r.Hi[2]; ++k)
-        if (TriangleOverlapsCell(A, B, C, i, j, k)) visit(i, j, k);
-}
 
 // Calls Visit(i, j, k) for every cell of Box that the sphere of radius R
 // around P reaches (grid units): first the inner block of half-width

@@ -10,15 +10,6 @@
 #include "platform/StringList.h"
 #include "scanproc/quality/ijPointCloudQualityComponentA.h"
 
-namespace {
-
-const TExtendedScanData* ExtendedDataOf(const TSysVertex* v) {
-  if (!v->Data || v->Data->Kind() != vdkExtendedScanData) return nullptr;
-  return static_cast<const TExtendedScanData*>(v->Data.Get());
-}
-
-}  // namespace
-
 void ExtractQualityPlanes(TecPlaneExtractionComponentA& PlaneExtraction, TSysModel* Model, double MaxPlanes,
                           float MaxPointPlaneDistance) {
   PlaneExtraction.SetRandomSeed(1000000);
@@ -40,9 +31,9 @@ void PrintQualityStatistics(const TijPointCloudQualityComponentA& Component, TSt
 }
 
 void CopySubscanPoints(TSysVertexList* Points, int32_t SubscanNumber, TSysModel* Model) {
-  if (!Points || Points->Count == 0 || !ExtendedDataOf(Points->First)) return;
+  if (!Points || Points->Count == 0 || !ExtendedScanDataOf(Points->First)) return;
   for (TSysVertex* v : *Points) {
-    const TExtendedScanData* data = ExtendedDataOf(v);
+    const TExtendedScanData* data = ExtendedScanDataOf(v);
     if (data && data->GetSubscan() == SubscanNumber) Model->AddVertexCopy(*v);
   }
 }

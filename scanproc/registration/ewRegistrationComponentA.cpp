@@ -40,8 +40,6 @@ struct TTimedStep {
 
 double SignOf(double d) { return d > 0 ? 1 : (d < 0 ? -1 : 0); }
 
-bool HasScanData(const TSysVertex* v) { return v && dynamic_cast<const TScanData*>(v->Data.Get()) != nullptr; }
-
 // Deletes the facets carrying flag $40 with the vertices they leave alone.
 void DeleteFlaggedFacets(TSysModel& m) {
   m.BuildVertexFacetLinks(/*UsePool=*/true);
@@ -266,7 +264,7 @@ void TewRegistrationComponentA::CopyDestination(bool Selected) {
   }
   if (OnlyStereoPoints) {
     TSysVertex* first = Destination->Vertices.First;
-    if (!HasScanData(first)) {
+    if (!ScanDataOf(first)) {
       DestCopy_->Assign(*Destination);
     } else {
       TSysModel stereo;
@@ -294,7 +292,7 @@ void TewRegistrationComponentA::CreateNeighborList(int32_t Step, double ACutOff)
   ActiveCount = 0;
   StartHits_.clear();
   Samples_.clear();
-  if (OnlyStereoPoints && !HasScanData(m ? m->Vertices.First : OModel->Vertices.First))
+  if (OnlyStereoPoints && !ScanDataOf(m ? m->Vertices.First : OModel->Vertices.First))
     throw Exception("No extended data present in input model.");
   if (!BoundaryMarked_) MarkDestinationBoundary();
   if (m) m->BuildVertexFacetLinks(/*UsePool=*/true);

@@ -68,12 +68,7 @@ std::vector<std::string> Texts(const TRecordingMessageSink& sink) {
 using blockfix::Block;
 using blockfix::Load;
 
-bool CgalSelfIntersects(TSysModel& m) {
-  TTempDir dir;
-  const std::string off = dir.File("mesh.off");
-  holefix::WriteOff(m, off);
-  return testsupport::RunCommand(std::string(testsupport::ToolPath("cgal_surface_check")) + " '" + off + "'") == "1\n";
-}
+using holefix::CgalSelfIntersects;
 
 // Two spheres appended into one mesh, overlapping.
 void MakeOverlappingSpheres(TSysModel& m) {

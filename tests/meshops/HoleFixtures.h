@@ -104,6 +104,20 @@ inline void WriteOff(TSysModel& m, const std::string& file) {
     out << "3 " << index[f->Vertex[0]] << ' ' << index[f->Vertex[1]] << ' ' << index[f->Vertex[2]] << '\n';
 }
 
+// CGAL's self-intersection verdict on a model (the meshops tests'
+// cgal_surface_check): "1\n" when two facets cross, "0\n" when none do,
+// nothing when the tool is not built or could not read the mesh.
+inline std::string CgalSurfaceCheck(TSysModel& m) {
+  const std::string tool = testsupport::ToolPath("cgal_surface_check");
+  if (tool.empty()) return {};
+  TTempDir dir;
+  const std::string off = dir.File("mesh.off");
+  WriteOff(m, off);
+  return testsupport::RunCommand("'" + tool + "' '" + off + "'");
+}
+
+inline bool CgalSelfIntersects(TSysModel& m) { return CgalSurfaceCheck(m) == "1\n"; }
+
 // The CGAL reference program of the hole tests; empty when not built.
 inline std::string CgalHoles() {
   const std::string tool = testsupport::ToolPath("cgal_holes");

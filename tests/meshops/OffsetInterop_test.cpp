@@ -43,12 +43,7 @@ TDistances CgalDistances(TSysModel& input, TSysModel& result) {
   return d;
 }
 
-bool CgalSelfIntersects(TSysModel& m) {
-  TTempDir dir;
-  const std::string off = dir.File("mesh.off");
-  holefix::WriteOff(m, off);
-  return testsupport::RunCommand(std::string(testsupport::ToolPath("cgal_surface_check")) + " '" + off + "'") == "1\n";
-}
+using holefix::CgalSelfIntersects;
 
 struct TShape {
   const char* Name;

@@ -99,12 +99,7 @@ const TPair kCrossingPairs[] = {
      }},
 };
 
-bool CgalSelfIntersects(TSysModel& m) {
-  TTempDir dir;
-  const std::string off = dir.File("mesh.off");
-  holefix::WriteOff(m, off);
-  return testsupport::RunCommand(std::string(testsupport::ToolPath("cgal_surface_check")) + " '" + off + "'") == "1\n";
-}
+using holefix::CgalSelfIntersects;
 
 void Configure(TpuCavityComponentB& c, TSysModel& a, TSysModel& b, TSysModel& out, TCavityMethod method) {
   c.IModel = &a;

@@ -238,11 +238,7 @@ TEST(TpuMorphComponentA, BumpySphereOntoADeformedCopy) {
   EXPECT_EQ(crossings, 0);
   EXPECT_LE(folds, 20);
   // CGAL's own verdict on the morphed surface.
-  TTempDir dir;
-  const std::string off = dir.File("morphed.off");
-  holefix::WriteOff(source, off);
-  EXPECT_EQ(testsupport::RunCommand(std::string(testsupport::ToolPath("cgal_surface_check")) + " '" + off + "'"),
-            "0\n");
+  EXPECT_EQ(holefix::CgalSurfaceCheck(source), "0\n");
 
   TFacetSearchCubeAbstract* cube = target.Facets.GetSearchCube();
   double sum = 0;

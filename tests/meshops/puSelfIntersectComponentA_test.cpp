@@ -54,12 +54,7 @@ TPairs CgalPairs(TSysModel& m) {
   return pairs;
 }
 
-bool CgalSelfIntersects(TSysModel& m) {
-  TTempDir dir;
-  const std::string off = dir.File("mesh.off");
-  holefix::WriteOff(m, off);
-  return testsupport::RunCommand(std::string(testsupport::ToolPath("cgal_surface_check")) + " '" + off + "'") == "1\n";
-}
+using holefix::CgalSelfIntersects;
 
 // A scan-like closed mesh with spikes planted through its far wall: a few
 // vertices moved through the centre to beyond the opposite side, so that

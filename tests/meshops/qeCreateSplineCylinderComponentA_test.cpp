@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "geometry/kuUtilUnit.h"
+#include "meshops/HoleFixtures.h"
 #include "meshops/MeshopsFixtures.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/vo2DPrimitiveUnit.h"
@@ -372,12 +373,7 @@ TEST(ContourSweep, ProfilesOfTwoPointsOrFewerBuildNothing) {
 
 namespace {
 
-bool CgalSelfIntersects(TSysModel& m) {
-  TTempDir dir;
-  const std::string off = dir.File("mesh.off");
-  holefix::WriteOff(m, off);
-  return testsupport::RunCommand(std::string(testsupport::ToolPath("cgal_surface_check")) + " '" + off + "'") == "1\n";
-}
+using holefix::CgalSelfIntersects;
 
 // A Catmull-Rom tube of diameter 4 round a corner that bends far tighter
 // than its radius (or, Gentle, one that bends wider); answers the search

@@ -16,8 +16,6 @@
 
 namespace {
 
-const TScanData* Scan(const TSysVertex* v) { return dynamic_cast<const TScanData*>(v->Data.Get()); }
-
 std::vector<TVector3f> Positions(const TSysVertexList& l) {
   std::vector<TVector3f> p;
   for (TSysVertex* v : l) p.push_back(v->Position());
@@ -104,17 +102,17 @@ TEST(wyReduceComponentA, MergedPointsCarryTheMeanScanData) {
   ASSERT_EQ(out.Count, 3);
   const TSysVertex* merged = out.First;
   EXPECT_EQ(merged->Tag, 4);
-  ASSERT_NE(Scan(merged), nullptr);
-  EXPECT_NEAR(Scan(merged)->ScanQuality, 20, 1e-4);
-  EXPECT_NEAR(Scan(merged)->ScanDirection.Y, 1.0 / 3, 1e-6);
-  EXPECT_NEAR(Scan(merged)->ScanDirection.Z, 2.0 / 3, 1e-6);
+  ASSERT_NE(ScanDataOf(merged), nullptr);
+  EXPECT_NEAR(ScanDataOf(merged)->ScanQuality, 20, 1e-4);
+  EXPECT_NEAR(ScanDataOf(merged)->ScanDirection.Y, 1.0 / 3, 1e-6);
+  EXPECT_NEAR(ScanDataOf(merged)->ScanDirection.Z, 2.0 / 3, 1e-6);
   const TSysVertex* bare = merged->Next;
   EXPECT_EQ(bare->Tag, 9);
-  ASSERT_NE(Scan(bare), nullptr) << "points without data get zero data";
-  EXPECT_EQ(Scan(bare)->ScanQuality, 0);
-  EXPECT_EQ(VectorLength3f(Scan(bare)->ScanDirection), 0);
+  ASSERT_NE(ScanDataOf(bare), nullptr) << "points without data get zero data";
+  EXPECT_EQ(ScanDataOf(bare)->ScanQuality, 0);
+  EXPECT_EQ(VectorLength3f(ScanDataOf(bare)->ScanDirection), 0);
   const TSysVertex* partly = bare->Next;
-  EXPECT_NEAR(Scan(partly)->ScanQuality, 8, 1e-4) << "two thirds of the seed's 12";
+  EXPECT_NEAR(ScanDataOf(partly)->ScanQuality, 8, 1e-4) << "two thirds of the seed's 12";
 }
 
 TEST(wyReduceComponentA, SelectionInPlaceAndGauge) {
@@ -217,11 +215,11 @@ std::vector<std::array<float, 7>> DenseReduce(TSysVertexList& in, float d) {
     const double n = double(cluster.size());
     double sum[3] = {0, 0, 0}, dir[3] = {0, 0, 0}, q = 0;
     for (size_t t : cluster) sum[0] += v[t]->X, sum[1] += v[t]->Y, sum[2] += v[t]->Z;
-    if (Scan(v[s]))
+    if (ScanDataOf(v[s]))
       for (size_t t : cluster) {
-        if (!Scan(v[t])) break;
-        dir[0] += Scan(v[t])->ScanDirection.X / n, dir[1] += Scan(v[t])->ScanDirection.Y / n;
-        dir[2] += Scan(v[t])->ScanDirection.Z / n, q += Scan(v[t])->ScanQuality / n;
+        if (!ScanDataOf(v[t])) break;
+        dir[0] += ScanDataOf(v[t])->ScanDirection.X / n, dir[1] += ScanDataOf(v[t])->ScanDirection.Y / n;
+        dir[2] += ScanDataOf(v[t])->ScanDirection.Z / n, q += ScanDataOf(v[t])->ScanQuality / n;
       }
     out.push_back({float(sum[0] / n), float(sum[1] / n), float(sum[2] / n), float(dir[0]), float(dir[1]), float(dir[2]),
                    float(q)});
@@ -246,7 +244,7 @@ TEST(wyReduceComponentA, MakesTheClustersOfAFullUnitGridInItsOrder) {
     ASSERT_EQ(size_t(out.Count), expected.size());
     size_t i = 0, differ = 0;
     for (TSysVertex* v : out) {
-      const TScanData* sd = Scan(v);
+      const TScanData* sd = ScanDataOf(v);
       const std::array<float, 7> got{
           v->X, v->Y, v->Z, sd->ScanDirection.X, sd->ScanDirection.Y, sd->ScanDirection.Z, sd->ScanQuality};
       differ += got != expected[i++];

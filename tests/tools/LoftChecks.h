@@ -25,14 +25,11 @@ inline void ExpectClosedManifold(TSysModel& m) {
   m.Boundaries.Clear();
   meshopsfix::ExpectAdmeshClosed(m);
   meshopsfix::ExpectOpen3dManifold(m);
-  TTempDir dir;
-  const std::string cgal = testsupport::ToolPath("cgal_surface_check");
-  if (!cgal.empty()) {
-    const std::string off = dir.File("mesh.off");
-    holefix::WriteOff(m, off);
-    EXPECT_EQ(testsupport::RunCommand(cgal + " '" + off + "'"), "0\n") << "self-intersecting (CGAL)";
+  if (testsupport::ToolPath("cgal_surface_check")[0] != 0) {
+    EXPECT_EQ(holefix::CgalSurfaceCheck(m), "0\n") << "self-intersecting (CGAL)";
   }
   if (!meshopsfix::HaveOpen3d()) return;
+  TTempDir dir;
   const std::string obj = dir.File("mesh.obj"), script = dir.File("check.py");
   meshopsfix::WriteObj(m, obj);
   std::ofstream(script) << "import sys, open3d\n"

@@ -61,12 +61,8 @@ inline void ExpectClosedSolid(TSysModel& m, long Parts, const std::string& What)
     EXPECT_EQ(testsupport::AdmeshFigure(r, "Total disconnected facets", true), 0) << r;
   }
   meshopsfix::ExpectOpen3dManifold(m, What);
-  const std::string cgal = testsupport::ToolPath("cgal_surface_check");
-  if (!cgal.empty()) {
-    TTempDir dir;
-    const std::string off = dir.File("mesh.off");
-    holefix::WriteOff(m, off);
-    EXPECT_EQ(testsupport::RunCommand(cgal + " '" + off + "'"), "0\n") << "self-intersecting";
+  if (testsupport::ToolPath("cgal_surface_check")[0] != 0) {
+    EXPECT_EQ(holefix::CgalSurfaceCheck(m), "0\n") << "self-intersecting";
   }
   EXPECT_GT(Volume(m), 0) << "facets face inward";
 }

@@ -59,14 +59,12 @@ int Yellow(const QImage& img) {
 }  // namespace
 
 TEST(AddMaterialFormDraw, TheShellStepShowsTheTransformStepsCollisions) {
-  InitGlobalSymbolTable();
+  drawfix::TFormTestScope scope;
   RegisterPartAndSourceForms();
   RegisterAddMaterialForm();
   RegisterTransformForm();
   const TGlobalMordanaProperty saved = GlobalMordanaProperty();
   GlobalMordanaProperty().Edition = 1;
-  TRecordingMessageSink sink;
-  TScopedMessageSink scoped{sink};
   TTempDir dir;
   {
     drawfix::TEditorDrawView view(160, 1);
@@ -110,5 +108,4 @@ TEST(AddMaterialFormDraw, TheShellStepShowsTheTransformStepsCollisions) {
     EXPECT_EQ(Yellow(RenderOffscreen(view.View(), draw)), shown);
   }
   GlobalMordanaProperty() = saved;
-  FreeGlobalSymbolTable();
 }

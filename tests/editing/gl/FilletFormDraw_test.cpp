@@ -61,11 +61,9 @@ int Changed(const QImage& a, const QImage& b) {
 }  // namespace
 
 TEST(FilletFormDraw, PointsSectionDiscsAndBandShowAndSwapTurnsTheWallDisc) {
-  InitGlobalSymbolTable();
+  drawfix::TFormTestScope scope;
   RegisterPartAndSourceForms();
   RegisterFilletForm();
-  TRecordingMessageSink sink;
-  TScopedMessageSink scoped{sink};
   TTempDir dir;
   {
     drawfix::TEditorDrawView view(kSize, 1.5f);
@@ -127,5 +125,4 @@ TEST(FilletFormDraw, PointsSectionDiscsAndBandShowAndSwapTurnsTheWallDisc) {
     EXPECT_LT(swappedRow, row - 5);
     form->BtnCancel->click();
   }
-  FreeGlobalSymbolTable();
 }

@@ -27,9 +27,7 @@ using drawfix::Dominant;
 }  // namespace
 
 TEST(PlaneCutAndOffsetEditorDraw, TheCutPreviewShowsBallsAndSectionOnlyWhileTheCutShows) {
-  InitGlobalSymbolTable();
-  TRecordingMessageSink sink;
-  TScopedMessageSink scoped{sink};
+  drawfix::TFormTestScope scope;
   {
     // The cup (radius 5, rim at 9.5) fills about half the picture.
     drawfix::TEditorDrawView view(kSize, 1);
@@ -59,5 +57,4 @@ TEST(PlaneCutAndOffsetEditorDraw, TheCutPreviewShowsBallsAndSectionOnlyWhileTheC
     EXPECT_EQ(Dominant(offset, 1), 0);
     form.BtnCancel->click();
   }
-  FreeGlobalSymbolTable();
 }

@@ -32,11 +32,9 @@ using drawfix::Dominant;
 }  // namespace
 
 TEST(PlaneCutFormDraw, BallsAndSectionShowAndAMissedBallWaitsForTheRebuild) {
-  InitGlobalSymbolTable();
+  drawfix::TFormTestScope scope;
   RegisterPartAndSourceForms();
   RegisterPlaneCutForm();
-  TRecordingMessageSink sink;
-  TScopedMessageSink scoped{sink};
   TTempDir dir;
   {
     drawfix::TEditorDrawView view(kSize, 1);
@@ -85,5 +83,4 @@ TEST(PlaneCutFormDraw, BallsAndSectionShowAndAMissedBallWaitsForTheRebuild) {
     EXPECT_EQ(form->ListBoxSelectionItems->count(), 2);
     form->BtnCancel->click();
   }
-  FreeGlobalSymbolTable();
 }

@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "editing/qt/OTriangulateFeatureFormUnit.h"
-#include "features/gl/DrawingDocument.h"
+#include "features/gl/DrawingView.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "meshops/TriangulateFixtures.h"
 #include "model/core/kuSysCoreUnit.h"
@@ -41,17 +41,12 @@ int Near(const QImage& img, int r, int g, int b) {
 }  // namespace
 
 TEST(TriangulateFrontDraw, TheDebugFrontShowsAsArrowsUntilARebuild) {
-  QtTestApp();
-  InitGlobalSymbolTable();
-  TRecordingMessageSink sink;
-  TScopedMessageSink scoped{sink};
-  std::unique_ptr<TRenderer> renderer;
-  std::unique_ptr<TOffscreenGLView> off = OpenTestView(kSize, renderer);
-  // A sphere of radius 1 at this scale fills most of the picture, so that
-  // the arrows' shafts (radius 0.015) are a few pixels wide.
-  off->View().ObjectTransform->Scale = {12, 12, 12};
+  drawfix::TFormTestScope scope;
   {
-    TDrawingDocument doc(std::move(renderer));
+    // A sphere of radius 1 at this scale fills most of the picture, so that
+    // the arrows' shafts (radius 0.015) are a few pixels wide.
+    drawfix::TEditorDrawView drawing(kSize, 12, /*accelerated=*/false);
+    TDrawingDocument& doc = drawing.Document();
     TSysModel cloud, output;
     trifix::MakeSphereCloud(cloud.Vertices, 300, 1, 0);
     for (TSysVertex* v : cloud.Vertices) v->SetScanData(v->Position(), 30);
@@ -62,19 +57,17 @@ TEST(TriangulateFrontDraw, TheDebugFrontShowsAsArrowsUntilARebuild) {
     form.EditDebugIterations->SetValue(40);
     form.BtnDebugResetClick();
     form.BtnDebugStepClick();
-    ASSERT_GT(output.Facets.Count, 10) << sink.LastText();
+    ASSERT_GT(output.Facets.Count, 10) << scope.Sink.LastText();
     const auto draw = [&form] { form.OpenGLDraw(0); };
-    const QImage front = RenderOffscreen(*off, draw, "triangulate-front");
+    const QImage front = RenderOffscreen(drawing.View(), draw, "triangulate-front");
     EXPECT_GT(Near(front, 255, 0, 0), 20) << "red heads";
     EXPECT_GT(Near(front, 0, 128, 0), 100) << "dark green shafts";
     EXPECT_GT(Near(front, 220, 220, 0), 5) << "the current edge";
     EXPECT_GT(Near(front, 0, 0, 255), 5) << "candidates of the current edge's first end";
     form.Rebuild();
-    const QImage rebuilt = RenderOffscreen(*off, draw);
+    const QImage rebuilt = RenderOffscreen(drawing.View(), draw);
     EXPECT_EQ(Near(rebuilt, 255, 0, 0), 0);
     EXPECT_EQ(Near(rebuilt, 0, 128, 0), 0);
     EXPECT_EQ(Near(rebuilt, 0, 0, 255), 0);
   }
-  off.reset();
-  FreeGlobalSymbolTable();
 }

@@ -24,8 +24,6 @@ function(_wb_add_editing_end_to_end_tests)
   if(NOT TARGET workbench)
     return()
   endif()
-  find_program(WB_XVFB_RUN xvfb-run REQUIRED)
-  find_program(WB_SYSTEM_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
   # The operation forms work on a scan that our scan-server simulator takes.
   set(_forms_test "")
   set(_cloud_test "")
@@ -62,12 +60,7 @@ function(_wb_add_editing_end_to_end_tests)
       list(GET test 3 _tool)
       set(_more $<TARGET_FILE:${_tool}>)
     endif()
-    add_test(NAME ${name}
-             COMMAND ${WB_XVFB_RUN} -a -s "-screen 0 1280x1024x24"
-                     ${WB_SYSTEM_PYTHON} ${CMAKE_SOURCE_DIR}/tests/editing/e2e/${script} $<TARGET_FILE:workbench>
-                     ${_more})
-    set_tests_properties(${name} PROPERTIES TIMEOUT ${timeout} ENVIRONMENT
-      "QT_QPA_PLATFORM=xcb;LIBGL_ALWAYS_SOFTWARE=1;ASAN_OPTIONS=detect_leaks=0:strict_string_checks=0")
+    wb_add_end_to_end_test(${name} tests/editing/e2e/${script} ${timeout} ${_more})
   endforeach()
 endfunction()
 cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL _wb_add_editing_end_to_end_tests)

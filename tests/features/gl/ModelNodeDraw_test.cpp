@@ -9,7 +9,7 @@
 #include <functional>
 #include <memory>
 
-#include "DrawingDocument.h"
+#include "DrawingView.h"
 #include "features/AssyFormUnit.h"
 #include "features/PModelFeatureUnit.h"
 #include "features/SFileFeatureUnit.h"
@@ -30,13 +30,10 @@ constexpr int kSize = 120;
 class ModelNodeDrawTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    QtTestApp();
-    saved = GlobalBaseProperty();
-    GlobalBaseProperty().UseAcceleration = true;
-    std::unique_ptr<TRenderer> renderer;
-    off = OpenTestView(kSize, renderer);
-    doc = std::make_unique<TDrawingDocument>(std::move(renderer));
-    node = std::make_unique<TPModelFeature>(doc.get());
+    drawing = std::make_unique<drawfix::TEditorDrawView>(kSize, 8);
+    doc = &drawing->Document();
+    off = &drawing->View();
+    node = std::make_unique<TPModelFeature>(doc);
     meshfix::MakeSphere(*node->GetModel(), 3);
     node->GetModel()->RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/true);
     node->GetModel()->Color = RGBColor(30, 60, 210);
@@ -44,9 +41,7 @@ class ModelNodeDrawTest : public ::testing::Test {
   void TearDown() override {
     // The models go before the renderer, the renderer before its view.
     node.reset();
-    doc.reset();
-    off.reset();
-    GlobalBaseProperty() = saved;
+    drawing.reset();
   }
 
   TwyOpenGLWindowComponentA& View() { return off->View(); }
@@ -63,9 +58,9 @@ class ModelNodeDrawTest : public ::testing::Test {
 
   static bool White(const QColor& c) { return c.red() == 255 && c.green() == 255 && c.blue() == 255; }
 
-  TGlobalBaseProperty saved;
-  std::unique_ptr<TOffscreenGLView> off;
-  std::unique_ptr<TDrawingDocument> doc;
+  std::unique_ptr<drawfix::TEditorDrawView> drawing;
+  TDrawingDocument* doc = nullptr;
+  TOffscreenGLView* off = nullptr;
   std::unique_ptr<TPModelFeature> node;
 };
 
@@ -121,7 +116,7 @@ TEST_F(ModelNodeDrawTest, PickingDrawsThePickNameOrHandsTheModelOver) {
 TEST_F(ModelNodeDrawTest, LoadedModelsUploadTheirTexturesThroughTheDocumentsRenderer) {
   TTempDir dir;
   node->GetModel()->SaveToSTLFile(dir.File("ball.stl"), nullptr);
-  TPModelFeature loaded(doc.get());
+  TPModelFeature loaded(doc);
   loaded.LoadFromFile(dir.File("ball.stl"));
   EXPECT_EQ(loaded.GetModel()->TextureHandler, doc->GetRenderer()->TextureHandler);
   EXPECT_EQ(loaded.GetModel()->Facets.Count, node->GetModel()->Facets.Count);

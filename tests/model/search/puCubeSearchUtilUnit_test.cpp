@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <random>
 #include <vector>
@@ -42,10 +43,24 @@ TEST(CubeRefList, RemovalKeepsTheChainShortAndOrdered) {
   EXPECT_EQ(list.Count, 0);
 }
 
+// Every cell of Box whose box meets the triangle's bounding box, put to the
+// plain triangle-cell test (which answers only for such cells), X outermost.
+template <class Visit>
+void TestEveryCell(const TpuBoundBox3i& Box, const TVector3f& A, const TVector3f& B, const TVector3f& C,
+                   Visit&& visit) {
+  auto meets = [&](int axis, int32_t cell) {
+    return cell - 0.5f <= std::max({A[axis], B[axis], C[axis]}) && cell + 0.5f >= std::min({A[axis], B[axis], C[axis]});
+  };
+  for (int32_t i = Box.MinX; i <= Box.MaxX; ++i)
+    for (int32_t j = Box.MinY; j <= Box.MaxY; ++j)
+      for (int32_t k = Box.MinZ; k <= Box.MaxZ; ++k)
+        if (meets(0, i) && meets(1, j) && meets(2, k) && TriangleOverlapsCell(A, B, C, i, j, k)) visit(i, j, k);
+}
+
 }  // namespace
 
 // The build's cell walk, which passes over the test for a triangle within
-// one cell, visits what the walk testing every cell of the span visits, in
+// one cell, visits what the plain test finds among the cells of the box, in
 // the same order: tiny, small and long triangles, slivers, a null one, and
 // triangles that reach past the grid's box or lie outside it.
 TEST(TriangleCells, PreparedWalkVisitsTheTestedCells) {
@@ -62,7 +77,7 @@ TEST(TriangleCells, PreparedWalkVisitsTheTestedCells) {
     if (n % 13 == 0) c = {(a.X + b.X) / 2, (a.Y + b.Y) / 2 + 1e-4f, (a.Z + b.Z) / 2};  // a sliver
     TCells walked, tested;
     ForEachOverlappedCell(box, a, b, c, [&](int32_t i, int32_t j, int32_t k) { walked.push_back({i, j, k}); });
-    ForEachTriangleCell(box, a, b, c, [&](int32_t i, int32_t j, int32_t k) { tested.push_back({i, j, k}); });
+    TestEveryCell(box, a, b, c, [&](int32_t i, int32_t j, int32_t k) { tested.push_back({i, j, k}); });
     ASSERT_EQ(walked, tested) << n;
     const std::array<int32_t, 3> cell{RoundToIntClamped(a.X), RoundToIntClamped(a.Y), RoundToIntClamped(a.Z)};
     const bool inside = box.Contains(cell[0], cell[1], cell[2]);

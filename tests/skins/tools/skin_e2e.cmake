@@ -6,13 +6,6 @@ function(_wb_add_skin_end_to_end_test)
   if(NOT TARGET workbench OR NOT TARGET agent-sim)
     return()
   endif()
-  find_program(WB_XVFB_RUN xvfb-run REQUIRED)
-  find_program(WB_SYSTEM_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
-  add_test(NAME ScanningSkinEndToEnd
-           COMMAND ${WB_XVFB_RUN} -a -s "-screen 0 1280x1024x24"
-                   ${WB_SYSTEM_PYTHON} ${CMAKE_SOURCE_DIR}/tests/skins/e2e/skin_e2e.py
-                   $<TARGET_FILE:workbench> $<TARGET_FILE:agent-sim>)
-  set_tests_properties(ScanningSkinEndToEnd PROPERTIES TIMEOUT 600 ENVIRONMENT
-    "QT_QPA_PLATFORM=xcb;LIBGL_ALWAYS_SOFTWARE=1;ASAN_OPTIONS=detect_leaks=0:strict_string_checks=0")
+  wb_add_end_to_end_test(ScanningSkinEndToEnd tests/skins/e2e/skin_e2e.py 600 $<TARGET_FILE:agent-sim>)
 endfunction()
 cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL _wb_add_skin_end_to_end_test)

@@ -15,7 +15,7 @@
 #include <memory>
 
 #include "editing/qt/EditingFormFixtures.h"
-#include "features/gl/DrawingDocument.h"
+#include "features/gl/DrawingView.h"
 #include "foundation/math/ibQuaternion.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "model/core/ibObjectTransform.h"
@@ -57,25 +57,14 @@ int Count(const QImage& img, bool (*match)(const QColor&)) {
 }  // namespace
 
 TEST(FilletEditorDraw, ADragPlacesThePlaneTheRingTiltsItAndApplyFillets) {
-  QtTestApp();
-  InitGlobalSymbolTable();
-  TRecordingMessageSink sink;
-  TScopedMessageSink scoped{sink};
-  std::unique_ptr<TRenderer> renderer;
-  std::unique_ptr<TOffscreenGLView> off = OpenTestView(kSize, renderer);
-  TwyOpenGLWindowComponentA& view = off->View();
-  TCamera& camera = *view.Camera;
-  camera.Eye = {0, 0, 250};
-  camera.Target = {0, 0, 0};
-  camera.Up = {0, 1, 0};
-  camera.FieldOfView = 25;
-  camera.Aspect = 1;
-  camera.Perspective = false;
-  view.ObjectTransform->Scale = {5, 5, 5};
-  view.ObjectTransform->Translation = {0, 25, 0};
-  TViewPixels pixel{view};
+  drawfix::TFormTestScope scope;
   {
-    TDrawingDocument doc(std::move(renderer));
+    drawfix::TEditorDrawView drawing(kSize, 5, /*accelerated=*/false);
+    TwyOpenGLWindowComponentA& view = drawing.View().View();
+    drawfix::LookDownZ(view);
+    view.ObjectTransform->Translation = {0, 25, 0};
+    TViewPixels pixel{view};
+    TDrawingDocument& doc = drawing.Document();
     // A tube of radius 3 along -y, its tip's pole at y = 3.
     TSysModel input, output;
     tubefix::TTube t = tubefix::Straight(20, 3);
@@ -135,7 +124,7 @@ TEST(FilletEditorDraw, ADragPlacesThePlaneTheRingTiltsItAndApplyFillets) {
       DrawSysModel(&output, down, 1, false, 1, nullptr, true, 1.0f);
       form.OpenGLDraw(1);
     };
-    const QImage img = RenderOffscreen(*off, draw, "fillet-editor-view");
+    const QImage img = RenderOffscreen(drawing.View(), draw, "fillet-editor-view");
     editfix::SaveShot(form, "fillet-editor-form.png");
     // The discs and the band, teal over the grey tube and the white ground.
     const int teal = Count(img, [](const QColor& c) { return c.green() > c.red() + 25 && c.blue() > c.red() + 25; });
@@ -147,9 +136,7 @@ TEST(FilletEditorDraw, ADragPlacesThePlaneTheRingTiltsItAndApplyFillets) {
     form.BtnApplyClick();
     ASSERT_TRUE(feature.GetRebuildSucceeded());
     solidfix::ExpectClosedSolid(output, 1, "the tube filleted at the tilted plane");
-    EXPECT_EQ(sink.Count(), 0u);
+    EXPECT_EQ(scope.Sink.Count(), 0u);
     form.BtnCancel->click();
   }
-  off.reset();
-  FreeGlobalSymbolTable();
 }

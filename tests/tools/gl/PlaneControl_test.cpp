@@ -13,6 +13,7 @@
 #include <cmath>
 #include <memory>
 
+#include "features/gl/DrawingView.h"
 #include "geometry/voSliceUnit.h"
 #include "model/core/MeshFixtures.h"
 #include "model/core/ibObjectTransform.h"
@@ -36,15 +37,9 @@ class PlaneControlView : public testing::Test {
   PlaneControlView() : off_(kSize, kSize) {
     PinGLDriverModules();
     TwyOpenGLWindowComponentA& v = off_.View();
-    TCamera& camera = *v.Camera;
-    camera.Eye = {0, 0, 250};
-    camera.Target = {0, 0, 0};
-    camera.Up = {0, 1, 0};
-    camera.FieldOfView = 25;
-    camera.NearPlane = 40;
-    camera.FarPlane = 1000;
-    camera.Aspect = 1;
-    camera.Perspective = false;
+    drawfix::LookDownZ(v);
+    v.Camera->NearPlane = 40;
+    v.Camera->FarPlane = 1000;
     v.ObjectTransform->Scale = {4, 4, 4};
     v.SetupLighting(1, /*DoRepaint=*/false);
     v.MakeCurrent();

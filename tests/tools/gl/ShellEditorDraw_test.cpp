@@ -14,7 +14,7 @@
 #include <memory>
 
 #include "editing/qt/EditingFormFixtures.h"
-#include "features/gl/DrawingDocument.h"
+#include "features/gl/DrawingView.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "model/core/ibObjectTransform.h"
 #include "model/core/kuSysCoreUnit.h"
@@ -48,23 +48,12 @@ int ColourDistance(const QColor& a, const QColor& b) {
 }  // namespace
 
 TEST(ShellEditorDraw, AStrokeShowsInColourUndoTakesItBackAndApplyBuildsTheWall) {
-  QtTestApp();
-  InitGlobalSymbolTable();
-  TRecordingMessageSink sink;
-  TScopedMessageSink scoped{sink};
-  std::unique_ptr<TRenderer> renderer;
-  std::unique_ptr<TOffscreenGLView> off = OpenTestView(kSize, renderer);
-  TwyOpenGLWindowComponentA& view = off->View();
-  TCamera& camera = *view.Camera;
-  camera.Eye = {0, 0, 250};
-  camera.Target = {0, 0, 0};
-  camera.Up = {0, 1, 0};
-  camera.FieldOfView = 25;
-  camera.Aspect = 1;
-  camera.Perspective = false;
-  view.ObjectTransform->Scale = {3, 3, 3};
+  drawfix::TFormTestScope scope;
   {
-    TDrawingDocument doc(std::move(renderer));
+    drawfix::TEditorDrawView drawing(kSize, 3, /*accelerated=*/false);
+    TwyOpenGLWindowComponentA& view = drawing.View().View();
+    drawfix::LookDownZ(view);
+    TDrawingDocument& doc = drawing.Document();
     TSysModel input, output;
     shellfix::MakeEllipsoid(input);
     output.Assign(input);
@@ -109,7 +98,7 @@ TEST(ShellEditorDraw, AStrokeShowsInColourUndoTakesItBackAndApplyBuildsTheWall) 
       DrawSysModel(&output, down, 1, false, 1, nullptr, true, 1.0f);
       form.OpenGLDraw(1);
     };
-    const QImage painted = RenderOffscreen(*off, draw, "shell-editor-view").mirrored();
+    const QImage painted = RenderOffscreen(drawing.View(), draw, "shell-editor-view").mirrored();
     editfix::SaveShot(form, "shell-editor-form.png");
     int sx, sy, ox, oy;
     PixelOf(view, {0, 0, 7}, sx, sy);
@@ -127,7 +116,7 @@ TEST(ShellEditorDraw, AStrokeShowsInColourUndoTakesItBackAndApplyBuildsTheWall) 
     EXPECT_EQ(feature.SequenceCount(), 0);
     EXPECT_FALSE(form.BtnUndo->isEnabled());
     for (const TSysVertex* v : output.Vertices) ASSERT_EQ(v->Value, 0);
-    const QImage undone = RenderOffscreen(*off, draw).mirrored();
+    const QImage undone = RenderOffscreen(drawing.View(), draw).mirrored();
     EXPECT_LT(ColourDistance(undone.pixelColor(sx, sy), undone.pixelColor(ox, oy)), 60);
 
     // Paint again and apply: the wall.
@@ -143,9 +132,7 @@ TEST(ShellEditorDraw, AStrokeShowsInColourUndoTakesItBackAndApplyBuildsTheWall) 
     EXPECT_EQ(output.ColorFlags, 1);
     EXPECT_GT(output.Facets.Count, input.Facets.Count) << "inner and outer surface";
     shellfix::ExpectWall(output, input, 0.6f, "painted wall", /*uneven=*/true);
-    EXPECT_EQ(sink.Count(), 0u);
+    EXPECT_EQ(scope.Sink.Count(), 0u);
     form.BtnCancel->click();
   }
-  off.reset();
-  FreeGlobalSymbolTable();
 }

@@ -5,18 +5,8 @@ function(_wb_add_tools_end_to_end_tests)
   if(NOT TARGET workbench)
     return()
   endif()
-  find_program(WB_XVFB_RUN xvfb-run REQUIRED)
   find_program(WB_XDOTOOL xdotool REQUIRED)
-  find_program(WB_SYSTEM_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
-  add_test(NAME SquareSelectionEndToEnd
-           COMMAND ${WB_XVFB_RUN} -a -s "-screen 0 1280x1024x24"
-                   ${WB_SYSTEM_PYTHON} ${CMAKE_SOURCE_DIR}/tests/tools/e2e/square_selection_e2e.py
-                   $<TARGET_FILE:workbench>)
-  add_test(NAME SelectionFeatureEndToEnd
-           COMMAND ${WB_XVFB_RUN} -a -s "-screen 0 1280x1024x24"
-                   ${WB_SYSTEM_PYTHON} ${CMAKE_SOURCE_DIR}/tests/tools/e2e/selection_feature_e2e.py
-                   $<TARGET_FILE:workbench>)
-  set_tests_properties(SquareSelectionEndToEnd SelectionFeatureEndToEnd PROPERTIES TIMEOUT 600 ENVIRONMENT
-    "QT_QPA_PLATFORM=xcb;LIBGL_ALWAYS_SOFTWARE=1;ASAN_OPTIONS=detect_leaks=0:strict_string_checks=0")
+  wb_add_end_to_end_test(SquareSelectionEndToEnd tests/tools/e2e/square_selection_e2e.py 600)
+  wb_add_end_to_end_test(SelectionFeatureEndToEnd tests/tools/e2e/selection_feature_e2e.py 600)
 endfunction()
 cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL _wb_add_tools_end_to_end_tests)
