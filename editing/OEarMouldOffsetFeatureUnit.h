@@ -11,10 +11,10 @@
 
 #include "features/OModelOperationFeatureUnit.h"
 #include "foundation/math/wyMath3DTypes.h"
+#include "model/selection/voSelectionComponentA.h"
 
 class TssaClosestSelection;
 class TSysEdgeVertexPtrList;
-class TvoSelectionComponentA;
 
 class TOEarMouldOffsetFeature : public TOModelOperationFeature {
   WB_CLASS(TOEarMouldOffsetFeature, TOModelOperationFeature)

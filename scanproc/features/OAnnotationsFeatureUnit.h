@@ -8,9 +8,8 @@
 #include <string>
 
 #include "features/OFeatureUnit.h"
-
-class TSysModel;
-class TSysObjectList;
+#include "model/core/kuSysCoreUnit.h"
+#include "model/core/niSysObjectUnit.h"
 
 // Removes and frees every text annotation (point and plane annotations
 // included) of List; other objects stay.

@@ -12,12 +12,12 @@
 
 #include "features/OFeatureUnit.h"
 #include "foundation/math/wyMath3DTypes.h"
+#include "model/core/kuSysCoreUnit.h"
+#include "model/core/niSysObjectUnit.h"
 #include "platform/Color.h"
 #include "scanproc/ShellComponentsUnit.h"
 
 class THollinDispenserOrder;
-class TSysModel;
-class TSysObjectList;
 
 class TOShellAnnotationFeature : public TOFeature {
   WB_CLASS(TOShellAnnotationFeature, TOFeature)

@@ -10,12 +10,11 @@
 #include "foundation/math/ijOptimizationUnit.h"
 #include "foundation/math/lyMatrixUnit.h"
 #include "foundation/math/wyMath3DTypes.h"
+#include "model/core/kuSysCoreUnit.h"
 #include "model/operations/OperationComponentUnit.h"
 
 class TecPlaneExtractionComponentA;
 class TewSphereExtraction;
-class TSysModel;
-class TSysVertex;
 
 // One measured point: its distance, whether it counts, and its plane, sphere
 // or edge index. Vertex is the point the entry belongs to.

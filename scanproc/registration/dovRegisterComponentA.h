@@ -15,9 +15,8 @@
 #include <string>
 
 #include "foundation/math/wyMath3DTypes.h"
+#include "model/core/kuSysCoreUnitSplines.h"
 #include "model/operations/OperationComponentUnit.h"
-
-class TSysSplineList;
 
 class TdovRegisterComponentA : public TOperationComponent {
   WB_CLASS(TdovRegisterComponentA, TOperationComponent)

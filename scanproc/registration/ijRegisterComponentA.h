@@ -16,11 +16,11 @@
 
 #include "foundation/math/ijOptimizationUnit.h"
 #include "foundation/math/wyMath3DTypes.h"
+#include "model/core/kuSysCoreUnit.h"
 #include "model/curves/puTypeDefUnit.h"
 #include "model/operations/OperationComponentUnit.h"
 
 class TijRBFModel;
-class TSysModel;
 
 // The field's values at the points moved by a parameter vector: six values
 // (AngleX, AngleY, AngleZ in radians, TX, TY, TZ) give the rigid transform
