@@ -260,10 +260,10 @@ class TSearchCube3D : public TObject {
   // The cells of the line's crossing with Bounds in stepping order (Visit
   // gets i, j, k and answers false to stop); false when the line misses.
   // With FromP only the part from P on along Dir; with To as well, only the
-  // part up to To.
+  // part up to To. Widen (world units) grows the box the line is clipped to.
   template <class Visit>
   bool WalkLine(const TVector3f& P, const TVector3f& Dir, bool InsideOnly, Visit&& visit, bool FromP = false,
-                const TVector3f* To = nullptr) const;
+                const TVector3f* To = nullptr, float Widen = 0) const;
 
   // Visits cells around P, the near rings of P's cell nearest first, then
   // block by block in growing shells, skipping every cell farther (box
@@ -421,12 +421,12 @@ class TSearchCube3D : public TObject {
 
 template <class Visit>
 bool TSearchCube3D::WalkLine(const TVector3f& P, const TVector3f& Dir, bool InsideOnly, Visit&& visit, bool FromP,
-                             const TVector3f* To) const {
+                             const TVector3f* To, float Widen) const {
   if (!Bounds) return false;
   // Widened by a thousandth of a cell, so that a line grazing a face, an edge
   // or a corner of the box (through a facet's extreme corner, say) is not
   // lost to rounding.
-  const float m = 1e-3f * CellSize;
+  const float m = 1e-3f * CellSize + Widen;
   const TpuBoundBox3f box(Bounds->MinX - m, Bounds->MaxX + m, Bounds->MinY - m, Bounds->MaxY + m, Bounds->MinZ - m,
                           Bounds->MaxZ + m);
   TVector3f entry, exit;

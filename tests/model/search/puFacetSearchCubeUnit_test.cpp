@@ -5,6 +5,7 @@
 #include <limits>
 #include <random>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "foundation/math/VectorExpect.h"
@@ -297,11 +298,7 @@ TEST(FacetSearchCube, AgreesWithBruteForce) {
 
       TList crossed;
       cube.CollectAlongLine(p, d1, -3, 5, crossed, /*ExactOnly=*/true);
-      std::set<void*> want;
-      for (TSysFacet* g : m.Facets) {
-        TVector3d x;
-        if (SegmentFacetIntersection(s, e, g, 1e-5, x) == 1) want.insert(g);
-      }
+      const std::set<void*> want = searchfix::BruteCrossedFacets(m, s, e);
       EXPECT_EQ(std::set<void*>(crossed.begin(), crossed.end()), want);
       EXPECT_EQ(want.size(), size_t(crossed.Count()));
 
@@ -354,6 +351,91 @@ TEST(FacetSearchCube, CrossingsThroughCornersAndEdges) {
   }
   EXPECT_GT(crossed, 250);
   ExpectNoMarks(m);
+}
+
+// An axis box of facets on a 0.5 grid whose sides and edges lie on cell
+// faces (and on the grid's own box), queried from points on, and a hair to
+// either side of, cell faces, edges and corners. A line a hair outside a
+// facet's edge still crosses it within the segment test's tolerance, yet it
+// runs through a cell that the facet does not overlap.
+TEST(FacetSearchCube, QueriesOnAndBesideCellFacesEdgesAndCorners) {
+  const struct {
+    float lo, hi;  // the box of facets on every axis
+    float cellSize;
+  } cases[] = {{0.5f, 4.5f, 1}, {0, 4, 0.5f}, {-2.5f, 1.5f, 1}, {0.5f, 4.5f, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.lo << " .. " << c.hi << " cells " << c.cellSize);
+    TSysModel m;
+    const int n = int((c.hi - c.lo) / 0.5f);
+    // One side of the box: axis a fixed at w, the other two gridded.
+    auto side = [&](int a, float w) {
+      std::vector<TSysVertex*> v;
+      for (int i = 0; i <= n; ++i)
+        for (int j = 0; j <= n; ++j) {
+          float p[3];
+          p[a] = w;
+          p[(a + 1) % 3] = c.lo + 0.5f * float(i);
+          p[(a + 2) % 3] = c.lo + 0.5f * float(j);
+          v.push_back(m.AddVertex({p[0], p[1], p[2]}));
+        }
+      for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) {
+          TSysVertex *p00 = v[size_t(i * (n + 1) + j)], *p01 = v[size_t(i * (n + 1) + j + 1)],
+                     *p10 = v[size_t((i + 1) * (n + 1) + j)], *p11 = v[size_t((i + 1) * (n + 1) + j + 1)];
+          m.AddFacet(p00, p10, p11);
+          m.AddFacet(p00, p11, p01);
+        }
+    };
+    for (int a = 0; a < 3; ++a) {
+      side(a, c.lo);
+      side(a, c.hi);
+    }
+    TFacetSearchCube cube(m.Facets, c.cellSize, nullptr);
+    std::vector<float> values;
+    for (float x = c.lo - 1; x <= c.hi + 1; x += 0.5f)
+      for (float e : {0.0f, -1e-6f, 1e-6f}) values.push_back(x + e);
+    std::mt19937 rng(5);
+    std::uniform_int_distribution<size_t> pick(0, values.size() - 1);
+    std::normal_distribution<float> dir(0, 1);
+    int crossed = 0;
+    for (int k = 0; k < 300; ++k) {
+      const TVector3f p{values[pick(rng)], values[pick(rng)], values[pick(rng)]};
+      const std::string at = std::to_string(p.X) + " " + std::to_string(p.Y) + " " + std::to_string(p.Z);
+      const float brute = searchfix::BruteClosestFacet(m, p);
+      TSysFacet* f = nullptr;
+      TVector3f x;
+      EXPECT_FLOAT_EQ(std::fabs(cube.FindClosest(p, f, x, 1e20f)), brute) << at;
+      EXPECT_FLOAT_EQ(std::fabs(cube.FindClosest(p, f, x, brute * 1.001f + 1e-6f)), brute) << at;
+      // Along each axis both ways, and in a random direction.
+      std::vector<TVector3f> rays = {VectorNormalize3f({dir(rng), dir(rng), dir(rng)})};
+      for (int a = 0; a < 3; ++a)
+        for (float sign : {-1.0f, 1.0f}) {
+          TVector3f d{0, 0, 0};
+          d[a] = sign;
+          rays.push_back(d);
+        }
+      for (const TVector3f& d : rays) {
+        const std::string along =
+            at + " along " + std::to_string(d.X) + " " + std::to_string(d.Y) + " " + std::to_string(d.Z);
+        const double ray = searchfix::BruteCrossing(m, p, VectorAdd3f(p, VectorScale3f(d, 1000000)), p);
+        const float got = cube.IntersectSegment(p, d, f, x);
+        if (std::isinf(ray)) {
+          EXPECT_TRUE(std::isinf(got)) << along;
+        } else {
+          EXPECT_FLOAT_EQ(got, float(std::sqrt(ray))) << along;
+          ++crossed;
+        }
+        const TVector3f s = VectorAdd3f(p, VectorScale3f(d, -3)), e = VectorAdd3f(p, VectorScale3f(d, 5));
+        const double seg = searchfix::BruteCrossing(m, s, e, p);
+        EXPECT_EQ(cube.IntersectLine(p, d, -3, 5, f, x), std::isinf(seg) ? 1e10f : float(std::sqrt(seg))) << along;
+        TList list;
+        cube.CollectAlongLine(p, d, -3, 5, list, /*ExactOnly=*/true);
+        EXPECT_EQ(std::set<void*>(list.begin(), list.end()), searchfix::BruteCrossedFacets(m, s, e)) << along;
+      }
+    }
+    EXPECT_GT(crossed, 500);
+    ExpectNoMarks(m);
+  }
 }
 
 // The facet list builds its cube on demand and the model's edits keep it
