@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "foundation/math/VectorExpect.h"
+#include "model/core/niUtilUnitSplines.h"
+#include "model/operations/kuMeshCleanUpUnit.h"
 #include "model/search/SearchFixtures.h"
 #include "model/search/puCellScanUnit.h"
 #include "model/search/puFacetSearchCubeUnit.h"
@@ -462,6 +464,88 @@ TEST(FacetSearchCube, OwnedByTheFacetListAndKeptCurrent) {
   TSysFacet* f;
   TVector3f q;
   EXPECT_EQ(cube->FindClosest({0.2f, 0.2f, 0}, f, q, 1), 0);
+  EXPECT_EQ(f, added);
+}
+
+// Paths that move vertices in place, without taking their facets out of the
+// list's cube and back: the next GetSearchCube answers for the new
+// positions. A floor of 2 x 2 facets over [0, 4]^2 at z = 0; each move
+// takes the corner at (4, 4, 0) to Moved.
+TEST(FacetSearchCube, RebuiltAfterVerticesMoveInPlace) {
+  const struct {
+    const char* what;
+    void (*move)(TSysModel&);
+    TVector3f moved;
+  } cases[] = {
+      {"SetPosition, then VerticesMoved",
+       [](TSysModel& m) {
+         for (TSysVertex* v : m.Vertices) v->SetPosition(VectorAdd3f(v->Position(), {0, 0, 3}));
+         m.VerticesMoved();
+       },
+       {4, 4, 3}},
+      {"vertex list Translate",
+       [](TSysModel& m) {
+         m.Vertices.Translate({1, 0, -2});
+       },
+       {5, 4, -2}},
+      {"facet list MoveCenterToOrigin", [](TSysModel& m) { m.Facets.MoveCenterToOrigin(); }, {2, 2, 0}},
+      {"ScaleModelBy", [](TSysModel& m) { ScaleModelBy(m, 2); }, {8, 8, 0}},
+      {"ScaleModelXYZ", [](TSysModel& m) { ScaleModelXYZ(&m, 1, 1.5f, 1); }, {4, 6, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TSysModel m;
+    TSysVertex* v[3][3];
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) v[i][j] = m.AddVertex({2.0f * float(i), 2.0f * float(j), 0});
+    TSysFacet* corner = nullptr;  // the first of the two facets at (4, 4, 0)
+    for (int i = 0; i < 2; ++i)
+      for (int j = 0; j < 2; ++j) {
+        TSysFacet* g = m.AddFacet(v[i][j], v[i + 1][j], v[i + 1][j + 1]);
+        m.AddFacet(v[i][j], v[i + 1][j + 1], v[i][j + 1]);
+        if (i == 1 && j == 1) corner = g;
+      }
+    m.Facets.CreateSearchCube(nullptr, 0.5f);
+    TSysFacet* f = nullptr;
+    TVector3f q;
+    ASSERT_EQ(m.Facets.GetSearchCube()->FindClosest({4, 4, 0}, f, q, 1e20f), 0);
+    c.move(m);
+    TFacetSearchCubeAbstract* cube = m.Facets.GetSearchCube();
+    EXPECT_FLOAT_EQ(cube->GetCellSize(), 0.5f) << "the cell size it was made with";
+    EXPECT_FLOAT_EQ(std::fabs(cube->FindClosest(c.moved, f, q, 1e20f)), 0);
+    EXPECT_TRUE(Near3(q, c.moved, 1e-5));
+    EXPECT_TRUE(f == corner || f == corner->Next) << "a facet at the moved corner";
+    // A ray down onto the moved floor, just inside the corner.
+    const TVector3f above = VectorAdd3f(c.moved, {-0.01f, -0.01f, 10});
+    EXPECT_NEAR(cube->IntersectSegment(above, {0, 0, -1}, f, q), 10, 1e-4);
+    EXPECT_NE(f, nullptr);
+    for (const TVector3f& p : {TVector3f{1, 3, 5}, {-2, 0.5f, -1}, {6, 7, 0.5f}})
+      EXPECT_FLOAT_EQ(std::fabs(cube->FindClosest(p, f, q, 1e20f)), searchfix::BruteClosestFacet(m, p));
+  }
+}
+
+// A box given to the cube is kept on a rebuild while it still holds every
+// facet, and dropped for the facets' own bounds once they leave it.
+TEST(FacetSearchCube, RebuildKeepsTheGivenBoxWhileItHoldsTheFacets) {
+  TFloor fl;
+  const TpuBoundBox3f box(-10, 10, -10, 10, -10, 10);
+  fl.m.Facets.CreateSearchCube(&box, 1);
+  fl.m.Vertices.Translate({1, 1, 1});
+  const TpuBoundBox3f* kept = fl.m.Facets.GetSearchCube()->GetBoundBox();
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(kept->MinX, -10);
+  EXPECT_EQ(kept->MaxZ, 10);
+  fl.m.Vertices.Translate({0, 0, 20});
+  TFacetSearchCubeAbstract* cube = fl.m.Facets.GetSearchCube();
+  EXPECT_EQ(cube->GetBoundBox()->MinZ, 21);
+  TSysFacet* f = nullptr;
+  TVector3f q;
+  EXPECT_EQ(cube->FindClosest({2, 2, 21}, f, q, 1e20f), 0);
+  EXPECT_EQ(f, fl.f);
+  // A facet added while the cube is stale is in the rebuilt one.
+  fl.m.Vertices.Translate({0, 0, 1});
+  TSysFacet* added = fl.m.AddFacet(fl.m.AddVertex({0, 0, 40}), fl.m.AddVertex({1, 0, 40}), fl.m.AddVertex({0, 1, 40}));
+  EXPECT_EQ(fl.m.Facets.GetSearchCube()->FindClosest({0.2f, 0.2f, 40}, f, q, 1e20f), 0);
   EXPECT_EQ(f, added);
 }
 
