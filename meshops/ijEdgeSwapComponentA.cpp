@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <unordered_map>
 #include <vector>
 
 #include "foundation/containers/BinaryHeap.h"
@@ -52,6 +53,7 @@ class TEdgeSwapFacetData : public TObject {
 class TVertex : public TObject {
  public:
   TSysVertex* Vertex = nullptr;
+  TVector3f Old{};
   TVector3f Next{};
 };
 
@@ -86,6 +88,7 @@ class TEdgeSwapper {
   void SwapPass();
   void MarkMovable();
   void SmoothStep();
+  void KeepFacetsFacingTheirWay();
   void Progress(int done, int total) const {
     c_.SetProgressPercent(100.0f * static_cast<float>(done) / static_cast<float>(total));
   }
@@ -347,11 +350,44 @@ void TEdgeSwapper::MarkMovable() {
     if (v->Flags & vfSelected) movable_.push_back(TVertex()), movable_.back().Vertex = v;
 }
 
+// A step towards the neighbours' mean can carry a vertex past the far side
+// of one of its facets where its ring is not convex, turning the facet over
+// (a fold the swaps cannot undo). Every vertex of a facet turned over goes
+// back where it was, until no moved facet is turned over.
+void TEdgeSwapper::KeepFacetsFacingTheirWay() {
+  std::unordered_map<const TSysVertex*, TVector3f> was;
+  was.reserve(movable_.size());
+  for (const TVertex& t : movable_) was.emplace(t.Vertex, t.Old);
+  auto before = [&](const TSysVertex* v) {
+    const auto it = was.find(v);
+    return it == was.end() ? v->Position() : it->second;
+  };
+  auto normal = [](const TVector3f& a, const TVector3f& b, const TVector3f& c) {
+    return VectorCross3f(VectorSub3f(b, a), VectorSub3f(c, a));
+  };
+  for (bool reverted = true; reverted;) {
+    reverted = false;
+    for (const TVertex& t : movable_)
+      for (TSysFacet* f : FacetsOf(t.Vertex)) {
+        const TVector3f n0 = normal(before(f->Vertex[0]), before(f->Vertex[1]), before(f->Vertex[2]));
+        const TVector3f n1 = normal(f->Vertex[0]->Position(), f->Vertex[1]->Position(), f->Vertex[2]->Position());
+        if (!(VectorSqrLength3f(n0) > 0) || VectorDot3f(n0, n1) > 0) continue;
+        for (TSysVertex* c : f->Vertex) {
+          const auto it = was.find(c);
+          if (it == was.end() || (c->X == it->second.X && c->Y == it->second.Y && c->Z == it->second.Z)) continue;
+          c->SetPosition(it->second);
+          reverted = true;
+        }
+      }
+  }
+}
+
 void TEdgeSwapper::SmoothStep() {
   TSysVertexPtrList ring;
   for (TVertex& t : movable_) {
     TSysVertex* v = t.Vertex;
     const TVector3f x = v->Position();
+    t.Old = x;
     t.Next = x;
     GetNeighbourVertices(v, ring);
     if (ring.Count == 0) continue;
@@ -373,6 +409,7 @@ void TEdgeSwapper::SmoothStep() {
     t.Next = VectorAdd3f(x, VectorScale3f(VectorSub3f(mean, x), t0));
   }
   for (TVertex& t : movable_) t.Vertex->SetPosition(t.Next);
+  KeepFacetsFacingTheirWay();
   if (!c_.Selection) {
     m_.RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/false);
     return;

@@ -515,6 +515,7 @@ int32_t TijOffsetSurfaceComponentA::Execute() {
     size_t i = 0;
     for (TSysVertex* v : work->Vertices)
       v->SetPosition(VectorAdd3f(v->Position(), VectorScale3f(normals[i++], Offset)));
+    work->VerticesMoved();
     work->RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/true);
     SetProgressPercent(20);
 

@@ -507,6 +507,7 @@ TSysModel::TSysModel()
   static const char kHeader[] = "QUORINTREEFILE";
   std::memcpy(HeaderText.data(), kHeader, sizeof(kHeader) - 1);
   Vertices.SetCircular(/*Value=*/true);
+  Vertices.FacetsOver = &Facets;
 }
 
 TSysModel::~TSysModel() {

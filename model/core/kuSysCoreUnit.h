@@ -42,6 +42,7 @@
 
 class TSysVertex;
 class TSysFacet;
+class TSysFacetList;
 class TSysEdge;
 class TSysModel;
 class TVeDataPermBase;
@@ -937,6 +938,10 @@ class TSysVertexList : public TSysVertexListAbstract {
   void TranslateXYZ(float DX, float DY, float DZ);
   void Translate(const TVector3f& V);
   void FreeVertexData();
+  // The facet list whose search cube files facets over these vertices (the
+  // model's own), told when the list moves its vertices; nil for a list of
+  // its own.
+  TSysFacetList* FacetsOver = nullptr;
 
   // Walk helpers for both shapes: the successor of V, nil at the end.
   TSysVertex* NextOf(const TSysVertex* V) const {
@@ -993,12 +998,20 @@ class TSysFacetList : public TSysFacetListAbstract {
   void FlipFacets();
   void ClearTraceData();
 
-  // As for the vertex list.
+  // As for the vertex list; a cube marked stale is built again first, with
+  // the cell size it was made with and its box while that still holds every
+  // facet (else the facets' bounds).
   TFacetSearchCubeAbstract* GetSearchCube();
   void CreateSearchCube(const TpuBoundBox3f* Box, float CellSize);
   void FreeSearchCube();
+  // Nothing without a cube or while it is stale.
   void SearchCubeInsert(TSysFacet* Facet);
   void SearchCubeRemove(TSysFacet* Facet);
+  // For code that moves corners in place rather than taking their facets
+  // out of the cube and back: the cube files facets where their corners
+  // were, so it is rebuilt on the next GetSearchCube.
+  void MarkSearchCubeStale() { SearchCubeStale = SearchCube != nullptr; }
+  bool IsSearchCubeStale() const { return SearchCubeStale; }
 
   void GetMeanEdgeLength(float& Mean) const;
   void GetEdgeLengthStats(float& Mean, float& StdDev) const;
@@ -1026,6 +1039,11 @@ class TSysFacetList : public TSysFacetListAbstract {
 
   std::unique_ptr<TFacetSearchCubeAbstract> SearchCube;
   std::unique_ptr<TStaticMemoryManager> Pool;
+  // Marked stale (see MarkSearchCubeStale); the box (nil: automatic) and
+  // cell size the cube was made with.
+  bool SearchCubeStale = false;
+  std::unique_ptr<TpuBoundBox3f> SearchCubeBox;
+  float SearchCubeCellSize = 0;
   TVector3f Center{};
   int32_t Count = 0;
   TSysFacet* First = nullptr;
@@ -1099,6 +1117,10 @@ class TSysModel : public TSysModelAbstract {
 
   // Moving and local topology changes.
   void MoveVertex(TSysVertex* Vertex, const TVector3f& P);
+  // After vertices were moved in place (SetPosition, not MoveVertex): the
+  // facet cube is marked stale and the vertex cube freed, so that the next
+  // query builds them over the present positions.
+  void VerticesMoved();
   TSysVertex* SplitEdge(TSysVertex* V1, TSysVertex* V2, const TVector3f& P, bool UpdateNormals);
   TSysVertex* SplitEdgeFacets(TSysVertex* V1, TSysVertex* V2, const TVector3f& P, bool UpdateNormals, TSysFacet* F1,
                               TSysFacet* F2);

@@ -108,8 +108,14 @@ void TSysModel::DeleteVertex(TSysVertex* Vertex, bool DeleteIsolated) {
 // ---------------------------------------------------------------------------
 // Moving and local topology changes
 
+void TSysModel::VerticesMoved() {
+  Facets.MarkSearchCubeStale();
+  Vertices.FreeSearchCube();
+}
+
 void TSysModel::MoveVertex(TSysVertex* Vertex, const TVector3f& P) {
-  const bool cube = Facets.SearchCube && Vertex->Facets;
+  // A stale cube is rebuilt over the new positions anyway.
+  const bool cube = Facets.SearchCube && !Facets.IsSearchCubeStale() && Vertex->Facets;
   if (cube)
     for (TSysFacet* f : Vertex->Facets) Facets.SearchCube->Remove(f);
   // The vertex cube files the vertex by position too; leaving it in its old

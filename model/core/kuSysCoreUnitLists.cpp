@@ -315,6 +315,7 @@ void TSysVertexList::GetMarkedBounds(float& MinX, float& MaxX, float& MinY, floa
 void TSysVertexList::MoveCenterToOrigin() {
   if (Count == 0) return;
   FreeSearchCube();
+  if (FacetsOver) FacetsOver->MarkSearchCubeStale();
   TVector3f c = GetCenter();
   for (TSysVertex* v : *this) v->SetPosition(VectorSub3f(v->Position(), c));
 }
@@ -324,6 +325,7 @@ void TSysVertexList::TranslateXYZ(float DX, float DY, float DZ) { Translate(Make
 void TSysVertexList::Translate(const TVector3f& V) {
   if (Count == 0) return;
   FreeSearchCube();
+  if (FacetsOver) FacetsOver->MarkSearchCubeStale();
   for (TSysVertex* v : *this) v->SetPosition(VectorAdd3f(v->Position(), V));
 }
 
@@ -379,24 +381,47 @@ TSysFacetList::TSysFacetList() = default;
 
 TSysFacetList::~TSysFacetList() { Clear(); }
 
-void TSysFacetList::FreeSearchCube() { SearchCube.reset(); }
+void TSysFacetList::FreeSearchCube() {
+  SearchCube.reset();
+  SearchCubeStale = false;
+  SearchCubeBox.reset();
+  SearchCubeCellSize = 0;
+}
 
 void TSysFacetList::SearchCubeInsert(TSysFacet* Facet) {
-  if (SearchCube) SearchCube->Insert(Facet);
+  if (SearchCube && !SearchCubeStale) SearchCube->Insert(Facet);
 }
 
 void TSysFacetList::SearchCubeRemove(TSysFacet* Facet) {
-  if (SearchCube) SearchCube->Remove(Facet);
+  if (SearchCube && !SearchCubeStale) SearchCube->Remove(Facet);
 }
 
 TFacetSearchCubeAbstract* TSysFacetList::GetSearchCube() {
-  if (!SearchCube) CreateSearchCube(nullptr, 0);
+  if (!SearchCube) {
+    CreateSearchCube(nullptr, 0);
+  } else if (SearchCubeStale) {
+    // A box given for the old positions may no longer hold the facets.
+    std::unique_ptr<TpuBoundBox3f> box = std::move(SearchCubeBox);
+    if (box)
+      for (TSysFacet* f : *this)
+        for (TSysVertex* v : f->Vertex)
+          if (!(v->X >= box->MinX && v->X <= box->MaxX && v->Y >= box->MinY && v->Y <= box->MaxY && v->Z >= box->MinZ &&
+                v->Z <= box->MaxZ)) {
+            box.reset();
+            break;
+          }
+    CreateSearchCube(box.get(), SearchCubeCellSize);
+  }
   return SearchCube.get();
 }
 
 void TSysFacetList::CreateSearchCube(const TpuBoundBox3f* Box, float CellSize) {
+  // Box may be the one kept from the last build.
+  std::unique_ptr<TpuBoundBox3f> kept = Box ? std::make_unique<TpuBoundBox3f>(*Box) : nullptr;
   FreeSearchCube();
-  SearchCube = std::make_unique<TFacetSearchCube>(*this, CellSize, Box);
+  SearchCube = std::make_unique<TFacetSearchCube>(*this, CellSize, kept.get());
+  SearchCubeBox = std::move(kept);
+  SearchCubeCellSize = CellSize;
 }
 
 void TSysFacetList::Clear() {
@@ -558,6 +583,7 @@ TVector3f TSysFacetList::GetCenter() {
 
 void TSysFacetList::MoveCenterToOrigin() {
   if (First == nullptr || First->Vertex[0] == nullptr) return;
+  MarkSearchCubeStale();
   TVector3f c = GetCenter();
   TSysVertex* start = First->Vertex[0];
   TSysVertex* v = start;

@@ -38,6 +38,7 @@ float SplineLength(const TSysSpline& Spline) {
 }
 
 void ScaleModelBy(TSysModel& Model, float F) {
+  Model.VerticesMoved();
   for (TSysVertex* v : Model.Vertices) v->SetPosition(VectorScale3f(v->Position(), F));
   ScaleSplines(*Model.Splines, F);
 }

@@ -13,11 +13,6 @@ namespace {
 const char* const kLessThan2 = "Less than 2 control points in control point list";
 const char* const kLessThan4 = "Less than 4 control points in control point list";
 
-// Beyond this parameter a Catmull-Rom window's cubic has left its span far
-// behind; the equidistant walk stops there so that a tiny spacing cannot run
-// away.
-constexpr double kMaxRunOn = 2.0;
-
 TVector3d PositionOf(const TSysVertex* V) { return {V->X, V->Y, V->Z}; }
 
 double Distance(const TVector3d& A, const TVector3d& B) { return VectorLength3d(VectorSub3d(A, B)); }
@@ -75,14 +70,16 @@ double CopyEntries(const TSysVertexObjectList& E, TSysVertexObjectList& Points) 
   return length;
 }
 
-// The span length estimate: the chords between LengthSamples samples from
-// t = 0 in steps of 1 / LengthSamples (the last piece up to t = 1 is not
-// measured).
+// The span length estimate: the chords between samples from t = 0 in steps
+// of 1 / LengthSamples, up to t = 1 with WholeSpan; without it the last piece
+// up to t = 1 is not measured (the Bezier and Kochanek kinds keep that
+// estimate).
 template <class Curve>
-double EstimateSpanLength(const Curve& C, int32_t LengthSamples) {
+double EstimateSpanLength(const Curve& C, int32_t LengthSamples, bool WholeSpan = false) {
   double length = 0;
   TVector3d previous = C(0.0);
-  for (int32_t i = 1; i < LengthSamples; ++i) {
+  const int32_t last = WholeSpan ? LengthSamples : LengthSamples - 1;
+  for (int32_t i = 1; i <= last; ++i) {
     const TVector3d p = C(static_cast<double>(i) / LengthSamples);
     length += Distance(p, previous);
     previous = p;
@@ -100,9 +97,10 @@ int64_t PointsForSpan(double L, double Spacing) {
 }
 
 // Fixed-count sampling of one span: Count points at t = i / Count; the
-// chords within the span are added to Length.
+// chords within the span are added to Length, with ToSpanEnd also the chord
+// from the last point to the span's end (the next span's first point).
 template <class Curve, class Sink>
-void SampleFixed(const Curve& C, int64_t Count, uint32_t Flags, Sink& Points, double& Length) {
+void SampleFixed(const Curve& C, int64_t Count, uint32_t Flags, Sink& Points, double& Length, bool ToSpanEnd = false) {
   TVector3d previous{};
   for (int64_t i = 0; i < Count; ++i) {
     const TVector3d p = C(static_cast<double>(i) / static_cast<double>(Count));
@@ -110,6 +108,7 @@ void SampleFixed(const Curve& C, int64_t Count, uint32_t Flags, Sink& Points, do
     Points(p, Flags);
     previous = p;
   }
+  if (ToSpanEnd && Count > 0) Length += Distance(C(1.0), previous);
 }
 
 // The window polynomial in the power basis: C(t) = A + B t + C t^2 + D t^3.
@@ -131,10 +130,9 @@ TPowerBasis PowerBasis(TWindowBasis Basis, const TVector3d (&W)[4]) {
 }
 
 // A bound of the curve's speed |dC/dt| over the parameters the sampling
-// walks: for the Bezier and B-spline windows the derivative is a convex
-// combination of (multiples of) the control differences on [0, 1]; for the
-// Catmull-Rom window, which may run on to kMaxRunOn, the bound of its
-// power-basis derivative there.
+// walks (0 to 1): for the Bezier and B-spline windows the derivative is a
+// convex combination of (multiples of) the control differences; for the
+// Catmull-Rom window the bound of its power-basis derivative.
 double SpeedBound(TWindowBasis Basis, const TVector3d (&W)[4]) {
   const auto length = [](const TVector3d& v) { return VectorLength3d(v); };
   const TVector3d d0 = VectorSub3d(W[1], W[0]), d1 = VectorSub3d(W[2], W[1]), d2 = VectorSub3d(W[3], W[2]);
@@ -152,8 +150,7 @@ double SpeedBound(TWindowBasis Basis, const TVector3d (&W)[4]) {
                                         0.5);
       const TVector3d d = VectorScale3d(
           VectorAdd3d(VectorSub3d(VectorScale3d(W[1], 3), W[0]), VectorSub3d(W[3], VectorScale3d(W[2], 3))), 0.5);
-      const double T = kMaxRunOn;
-      return length(b) + 2 * length(c) * T + 3 * length(d) * T * T;
+      return length(b) + 2 * length(c) + 3 * length(d);
     }
   }
   return 0;
@@ -207,12 +204,16 @@ template <TWindowBasis Basis, class Sink>
 void SampleWindow(const TVector3d (&W)[4], uint32_t Flags, bool Equidistant, double Step, int32_t LengthSamples,
                   float Value, double& Length, Sink& Points) {
   const auto curve = [&](double t) { return WindowPointOf<Basis>(W, t); };
+  // The Catmull-Rom and B-spline spans join end to start: a span is
+  // measured and sampled up to its end, which the next span's first sample
+  // (or the curve's end point) stands on, so samples stay evenly spaced
+  // across the joins and the length is the whole curve's.
+  constexpr bool wholeSpan = Basis != TWindowBasis::Bezier;
   if (!Equidistant) {
-    SampleFixed(curve, RoundHalfEven(Value), Flags, Points, Length);
+    SampleFixed(curve, RoundHalfEven(Value), Flags, Points, Length, wholeSpan);
     return;
   }
-  constexpr bool limitedToSpan = Basis != TWindowBasis::CatmullRom;
-  const double L = EstimateSpanLength(curve, LengthSamples);
+  const double L = EstimateSpanLength(curve, LengthSamples, wholeSpan);
   const int64_t r = PointsForSpan(L, Value);
   const double spacing = L / static_cast<double>(r);
   Length += L;
@@ -230,8 +231,8 @@ void SampleWindow(const TVector3d (&W)[4], uint32_t Flags, bool Equidistant, dou
   const double jerk = VectorLength3d(pb.D) * Step * Step * Step;
   // A step that is a float has at most 24 significant bits, so n steps
   // add up to n * step exactly while that needs at most the 53 bits of a
-  // double; for steps of at least 2^-26 it does up to beyond kMaxRunOn,
-  // and the steps taken blind are counted instead of added.
+  // double; for steps of at least 2^-26 it does up to beyond t = 1, and
+  // the steps taken blind are counted instead of added.
   const bool counted = Step >= 0x1p-26;
   double t = 0;
   int64_t n = 0;
@@ -249,7 +250,9 @@ void SampleWindow(const TVector3d (&W)[4], uint32_t Flags, bool Equidistant, dou
       } else {
         t += Step;
       }
-      if ((limitedToSpan && t >= 1) || t > kMaxRunOn) break;
+      // A point at or past the span's end would stand on or beyond the
+      // next span's first point.
+      if (t >= 1) break;
       if (blind > 0) {
         --blind;
         continue;

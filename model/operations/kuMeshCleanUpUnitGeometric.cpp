@@ -342,6 +342,7 @@ int32_t SmoothRazorBladeVertices(TSysModel* Model, bool Repair, float Tolerance)
     v->SetPosition(Vector3dTo3f(VectorScale3d(sum, 1.0 / neighbours.Count)));
     for (TSysFacet* f : FacetsOf(v)) RecalcFacetNormal(f);
   }
+  if (Repair && count > 0) Model->VerticesMoved();
   return count;
 }
 

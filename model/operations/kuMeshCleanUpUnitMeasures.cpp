@@ -129,6 +129,7 @@ bool SegmentsNearlyCross(const TVector3f& P0, const TVector3f& P1, const TVector
 }
 
 void ScaleModelXYZ(TSysModel* Model, float SX, float SY, float SZ) {
+  Model->VerticesMoved();
   for (TSysVertex* v : Model->Vertices) {
     v->X *= SX;
     v->Y *= SY;

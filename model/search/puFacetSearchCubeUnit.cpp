@@ -40,6 +40,7 @@ TFacetSearchCube::TFacetSearchCube(TSysFacetList& List, const TGridSetup& S)
   for (TSysFacet* f : List) {
     // Written only where set, so that the records are not all made dirty.
     if (f->Flags & kMark) f->Flags &= ~kMark;
+    NoteEdges(*f);
     AppendTriangleRefs(f->Vertex[0]->Position(), f->Vertex[1]->Position(), f->Vertex[2]->Position(), f, refs);
   }
   TStaticMemoryScope scope(*Pool);
@@ -86,8 +87,94 @@ void TFacetSearchCube::ItemKeys(const void* Item, float* Keys) const {
   FacetCellKeys(*static_cast<const TSysFacet*>(Item), 1e-5, Keys);
 }
 
+void TFacetSearchCube::NoteEdges(const TSysFacet& Facet) {
+  for (int a = 0; a < 3; ++a) {
+    const double d = VectorDistance3d(Vector3fTo3d(Facet.Vertex[a]->Position()),
+                                      Vector3fTo3d(Facet.Vertex[(a + 1) % 3]->Position()));
+    if (d > LongestEdge_) LongestEdge_ = d;
+  }
+}
+
+double TFacetSearchCube::CrossingReach() const {
+  // Twice the tolerance beyond an edge (the barycentric test allows it
+  // over two weights), a tilt of 1e-4, and the rounding of single
+  // coordinates of the grid's size.
+  double size = 0;
+  if (Bounds)
+    size = std::max({std::fabs(Bounds->MinX), std::fabs(Bounds->MaxX), std::fabs(Bounds->MinY), std::fabs(Bounds->MaxY),
+                     std::fabs(Bounds->MinZ), std::fabs(Bounds->MaxZ)});
+  return (2.5 * kSegmentTolerance + 1e-4) * LongestEdge_ + 1e-6 * size;
+}
+
+template <class Visit>
+void TFacetSearchCube::WalkNearLine(const TVector3f& A, const TVector3f& Dir, double Reach, double SkipTo,
+                                    Visit&& visit) const {
+  const double inv = InvCellSize;
+  const double r = Reach * inv;
+  const double a[3] = {A.X * inv, A.Y * inv, A.Z * inv};
+  const double u[3] = {Dir.X * inv, Dir.Y * inv, Dir.Z * inv};
+  // Neighbours up to this many cells away can come within r.
+  const int32_t rings = static_cast<int32_t>(std::min(std::ceil(r), 8.0));
+  constexpr double kAll = std::numeric_limits<double>::infinity();
+  WalkLine(
+      A, Dir, /*InsideOnly=*/false,
+      [&](int32_t i, int32_t j, int32_t k) {
+        if (!visit(i, j, k)) return false;
+        if (rings == 0) return true;
+        const int32_t c[3] = {i, j, k};
+        // The line's parameters inside the cell, and per axis the smallest
+        // and largest grid coordinate it takes there.
+        double lo = -kAll, hi = kAll;
+        for (int ax = 0; ax < 3; ++ax) {
+          if (std::fabs(u[ax]) < 1e-12) continue;
+          double s0 = (c[ax] - 0.5 - a[ax]) / u[ax], s1 = (c[ax] + 0.5 - a[ax]) / u[ax];
+          if (s0 > s1) std::swap(s0, s1);
+          lo = std::max(lo, s0);
+          hi = std::min(hi, s1);
+        }
+        if (!(lo <= hi) || std::isinf(lo) || std::isinf(hi)) return true;
+        double least[3], most[3];
+        bool near = false;
+        for (int ax = 0; ax < 3; ++ax) {
+          const double p0 = a[ax] + lo * u[ax], p1 = a[ax] + hi * u[ax];
+          least[ax] = std::min(p0, p1);
+          most[ax] = std::max(p0, p1);
+          near = near || least[ax] < c[ax] - 0.5 + r || most[ax] > c[ax] + 0.5 - r;
+        }
+        // The usual case: the line keeps clear of the cell's faces.
+        if (!near) return true;
+        for (int32_t di = -rings; di <= rings; ++di)
+          for (int32_t dj = -rings; dj <= rings; ++dj)
+            for (int32_t dk = -rings; dk <= rings; ++dk) {
+              const int32_t d[3] = {di, dj, dk};
+              if (di == 0 && dj == 0 && dk == 0) continue;
+              // The parameters at which the line lies within r of the
+              // neighbour's slab on every axis it is offset along.
+              double l = lo, h = hi;
+              for (int ax = 0; ax < 3 && l <= h; ++ax) {
+                if (d[ax] == 0) continue;
+                const double face = d[ax] > 0 ? c[ax] + d[ax] - 0.5 - r : c[ax] + d[ax] + 0.5 + r;
+                if (std::fabs(u[ax]) < 1e-12) {
+                  if (d[ax] > 0 ? most[ax] < face : least[ax] > face) l = kAll;
+                  continue;
+                }
+                const double t = (face - a[ax]) / u[ax];
+                // Beyond the face toward the neighbour.
+                if ((d[ax] > 0) == (u[ax] > 0))
+                  l = std::max(l, t);
+                else
+                  h = std::min(h, t);
+              }
+              if (l <= h) visit(i + di, j + dj, k + dk);
+            }
+        return true;
+      },
+      /*FromP=*/false, /*To=*/nullptr, SkipTo, static_cast<float>(Reach));
+}
+
 void TFacetSearchCube::Insert(TSysFacet* Facet) {
   Facet->Flags &= ~kMark;
+  NoteEdges(*Facet);
   AddTriangle(Facet->Vertex[0]->Position(), Facet->Vertex[1]->Position(), Facet->Vertex[2]->Position(), Facet);
 }
 
@@ -257,53 +344,55 @@ bool TFacetSearchCube::NearestCrossing(const TVector3f& A, const TVector3f& B, c
   bool found = false;
   SqrDistance = std::numeric_limits<double>::infinity();
   const TVector3f dir = VectorNormalize3f(VectorSub3f(B, A));
+  const double near = CrossingReach();
+  // The reach widened by that of a crossing beyond a neighbour's facet.
+  const double reachOut = reach + near;
   // The walk runs along the whole line through the grid; the cells behind A
   // out of reach of the segment are passed over without a visit.
-  const double skipTo = -(2 * reach + 2 * cs);
-  WalkLine(
-      A, dir, /*InsideOnly=*/false,
-      [&](int32_t i, int32_t j, int32_t k) {
-        const TSearchCubeCell* cell = CellAt(i, j, k);
-        const TVector3d centre{i * cs, j * cs, k * cs};
-        const double s = VectorDot3d(VectorSub3d(centre, a), u);
-        if (s - reach > hi) return false;  // the walk only moves on along the line
-        if (!cell || s + reach < 0) return true;
-        // A facet whose sphere the segment passes by cannot be crossed: it is
-        // passed over on its cell keys alone, without reading the facet, and
-        // not marked (it answers the same in every cell). Only for facets whose
-        // corners are kept: their crossing, on a plane within 1e-4 of their own
-        // and inside the triangle widened by the tolerance, lies within the
-        // sphere widened by the slack allowed here.
-        const float *cx = cell->Key(0), *cy = cell->Key(1), *cz = cell->Key(2), *cr = cell->Key(3);
-        const TSlotTriangles triangles(*cell);
-        void* const* items = cell->Items();
-        for (int32_t n = cell->Count - 1; n >= 0; --n) {
-          if (!std::isnan(triangles.CornerKeys(n)[0])) {
-            const TVector3d c = VectorSub3d({cx[n], cy[n], cz[n]}, a);
-            const double t = std::clamp(VectorDot3d(c, u), 0.0, length);
-            const double size =
-                std::max({std::fabs(double(cx[n])), std::fabs(double(cy[n])), std::fabs(double(cz[n]))});
-            const double bound = double(cr[n]) * (1 + 1e-2) + 1e-4 * (size + double(cr[n]));
-            if (VectorSqrDistance3d(c, VectorScale3d(u, t)) > bound * bound) continue;
-          }
-          auto* f = static_cast<TSysFacet*>(items[n]);
-          if (f->Flags & kMark) continue;
-          f->Flags |= kMark;
-          Marked_.push_back(f);
-          TVector3d x;
-          if (SegmentFacetIntersection(A, B, f, kSegmentTolerance, x) != 1) continue;
-          const double d2 = DistanceSqrFD(Ref, x);
-          if (d2 < SqrDistance) {
-            SqrDistance = d2;
-            Facet = f;
-            X = x;
-            found = true;
-            if (NearestToA) hi = std::min(std::sqrt(d2), Limit);
-          }
-        }
-        return true;
-      },
-      /*FromP=*/false, /*To=*/nullptr, skipTo);
+  const double skipTo = -(2 * reachOut + 2 * cs);
+  WalkNearLine(A, dir, near, skipTo, [&](int32_t i, int32_t j, int32_t k) {
+    const TSearchCubeCell* cell = CellAt(i, j, k);
+    const TVector3d centre{i * cs, j * cs, k * cs};
+    const double s = VectorDot3d(VectorSub3d(centre, a), u);
+    // The walk only moves on along the line; a neighbour beside it may lie
+    // a cell farther along than the walk's cell.
+    if (s - reachOut - cs > hi) return false;
+    if (s - reachOut > hi) return true;
+    if (!cell || s + reachOut < 0) return true;
+    // A facet whose sphere the segment passes by cannot be crossed: it is
+    // passed over on its cell keys alone, without reading the facet, and
+    // not marked (it answers the same in every cell). Only for facets whose
+    // corners are kept: their crossing, on a plane within 1e-4 of their own
+    // and inside the triangle widened by the tolerance, lies within the
+    // sphere widened by the slack allowed here.
+    const float *cx = cell->Key(0), *cy = cell->Key(1), *cz = cell->Key(2), *cr = cell->Key(3);
+    const TSlotTriangles triangles(*cell);
+    void* const* items = cell->Items();
+    for (int32_t n = cell->Count - 1; n >= 0; --n) {
+      if (!std::isnan(triangles.CornerKeys(n)[0])) {
+        const TVector3d c = VectorSub3d({cx[n], cy[n], cz[n]}, a);
+        const double t = std::clamp(VectorDot3d(c, u), 0.0, length);
+        const double size = std::max({std::fabs(double(cx[n])), std::fabs(double(cy[n])), std::fabs(double(cz[n]))});
+        const double bound = double(cr[n]) * (1 + 1e-2) + 1e-4 * (size + double(cr[n]));
+        if (VectorSqrDistance3d(c, VectorScale3d(u, t)) > bound * bound) continue;
+      }
+      auto* f = static_cast<TSysFacet*>(items[n]);
+      if (f->Flags & kMark) continue;
+      f->Flags |= kMark;
+      Marked_.push_back(f);
+      TVector3d x;
+      if (SegmentFacetIntersection(A, B, f, kSegmentTolerance, x) != 1) continue;
+      const double d2 = DistanceSqrFD(Ref, x);
+      if (d2 < SqrDistance) {
+        SqrDistance = d2;
+        Facet = f;
+        X = x;
+        found = true;
+        if (NearestToA) hi = std::min(std::sqrt(d2), Limit);
+      }
+    }
+    return true;
+  });
   UnmarkAll();
   return found;
 }
@@ -363,7 +452,14 @@ int32_t TFacetSearchCube::CollectAlongLine(const TVector3f& P, const TVector3f& 
     return List.Count();
   }
   Scratch_.SetCount(0);
-  CollectOnLineThrough(s, e, Scratch_);
+  const TVector3f d = VectorSub3f(e, s);
+  if (VectorSqrLength3f(d) > 0) {
+    WalkNearLine(s, VectorNormalize3f(d), CrossingReach(), kWholeLine, [&](int32_t i, int32_t j, int32_t k) {
+      CollectCell(i, j, k, Scratch_);
+      return true;
+    });
+    UnmarkList(Scratch_);
+  }
   for (void* item : Scratch_) {
     TVector3d x;
     if (SegmentFacetIntersection(s, e, static_cast<TSysFacet*>(item), kSegmentTolerance, x) == 1) List.Add(item);

@@ -216,7 +216,24 @@ class TFacetSearchCube : public TFacetSearchCubeAbstract {
   bool NearestCrossing(const TVector3f& A, const TVector3f& B, const TVector3f& Ref, bool NearestToA, TSysFacet*& Facet,
                        TVector3d& X, double& SqrDistance, double Limit = std::numeric_limits<double>::infinity());
   void UnmarkAll();
+  // The cells of the line through A along the unit direction Dir in
+  // stepping order, each followed by those of its neighbours that the line
+  // passes within Reach (world units) of. Walk cells before SkipTo (a
+  // distance from A along Dir, negative behind A) may be passed over, as
+  // WalkLine does. Visit(i, j, k) answers false to stop the walk.
+  template <class Visit>
+  void WalkNearLine(const TVector3f& A, const TVector3f& Dir, double Reach, double SkipTo, Visit&& visit) const;
+  static constexpr double kWholeLine = -std::numeric_limits<double>::infinity();
+  // How far from a facet a crossing that the segment test accepts may lie:
+  // the test's tolerance widens the triangle by a share of its edges, and a
+  // stored normal a little off the triangle's own tilts the plane the
+  // crossing is worked out on. Such a crossing can lie across a cell face
+  // from every cell the facet overlaps (the facet's edge on that face).
+  double CrossingReach() const;
+  void NoteEdges(const TSysFacet& Facet);
 
+  // The longest facet edge ever entered (removals leave it).
+  double LongestEdge_ = 0;
   // Facets marked by the running query; kept between queries so that a
   // query allocates nothing once the cube is warm.
   std::vector<TSysFacet*> Marked_;

@@ -267,10 +267,12 @@ class TSearchCube3D : public TObject {
   // With FromP only the part from P on along Dir; with To as well, only the
   // part up to To. Cells the line crosses before it reaches SkipTo (a
   // distance from P along Dir, negative behind P) may be passed over
-  // unvisited; the cells from there on are those of the whole walk.
+  // unvisited; the cells from there on are those of the whole walk. Widen
+  // (world units) grows the box the line is clipped to.
   template <class Visit>
   bool WalkLine(const TVector3f& P, const TVector3f& Dir, bool InsideOnly, Visit&& visit, bool FromP = false,
-                const TVector3f* To = nullptr, double SkipTo = -std::numeric_limits<double>::infinity()) const;
+                const TVector3f* To = nullptr, double SkipTo = -std::numeric_limits<double>::infinity(),
+                float Widen = 0) const;
 
   // Visits cells around P, the near rings of P's cell nearest first, then
   // block by block in growing shells, skipping every cell farther (box
@@ -428,12 +430,12 @@ class TSearchCube3D : public TObject {
 
 template <class Visit>
 bool TSearchCube3D::WalkLine(const TVector3f& P, const TVector3f& Dir, bool InsideOnly, Visit&& visit, bool FromP,
-                             const TVector3f* To, double SkipTo) const {
+                             const TVector3f* To, double SkipTo, float Widen) const {
   if (!Bounds) return false;
   // Widened by a thousandth of a cell, so that a line grazing a face, an edge
   // or a corner of the box (through a facet's extreme corner, say) is not
   // lost to rounding.
-  const float m = 1e-3f * CellSize;
+  const float m = 1e-3f * CellSize + Widen;
   const TpuBoundBox3f box(Bounds->MinX - m, Bounds->MaxX + m, Bounds->MinY - m, Bounds->MaxY + m, Bounds->MinZ - m,
                           Bounds->MaxZ + m);
   TVector3f entry, exit;

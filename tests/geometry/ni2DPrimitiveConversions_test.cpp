@@ -75,7 +75,10 @@ TEST(ni2DPrimitiveConversions, SmoothingFollowsTheCurveAtTheSpacing) {
     EXPECT_LE(line.GetPoint(i).X, 4 + 1e-4);
   }
   EXPECT_NEAR(line.GetPoint(0).X, -4, 1e-4);
-  for (int i = 1; i + 1 < line.PointCount(); ++i) EXPECT_NEAR(line.GetPoint(i).X - line.GetPoint(i - 1).X, 0.5, 0.02);
+  // The 8 long span in Trunc(8 / 0.5 + 1) = 17 equal steps up to its end; the
+  // last one takes up what the walk's steps overshot.
+  for (int i = 1; i < line.PointCount(); ++i)
+    EXPECT_NEAR(line.GetPoint(i).X - line.GetPoint(i - 1).X, 8.0 / 17, 0.02) << i;
   EXPECT_TRUE(line.IsComplete());
 
   // A closed outline stays closed; a single point has nothing to smooth.

@@ -200,6 +200,34 @@ TEST(ijEdgeSwapComponentA, SmoothingRoundsMoveOnlyTheMovableVertices) {
   meshopsfix::ExpectAdmeshClosed(m);
 }
 
+// A flat fan whose rim is not convex, with one rim vertex far out: the
+// first step towards the rim's mean keeps every facet facing up, the second
+// would carry the centre past the rim's two inner dents and turn the facets
+// there over. No step turns a facet over; the first one is taken.
+TEST(ijEdgeSwapComponentA, SmoothingTurnsNoFacetOver) {
+  TSysModel m;
+  TSysVertex* centre = m.AddVertex({0, 0, 0});
+  std::vector<TSysVertex*> rim;
+  for (const TVector3f& p : {TVector3f{10, 0, 0}, {0.3f, 0.15f, 0}, {-1, 0.4f, 0}, {-1, -0.4f, 0}, {0.3f, -0.15f, 0}})
+    rim.push_back(m.AddVertex(p));
+  for (size_t i = 0; i < rim.size(); ++i) m.AddFacet(centre, rim[i], rim[(i + 1) % rim.size()]);
+  TijEdgeSwapComponentA c;
+  c.OnlyEdgeSwapping = false;
+  c.NotEdgeSwapping = true;
+  c.KeepBoundary = true;
+  c.Iterations = 1;  // two smoothing steps
+  c.Level = 0.625f;
+  c.OModel = &m;
+  ASSERT_EQ(c.Execute(), 0) << c.MessageText;
+  for (TSysFacet* f : m.Facets) {
+    const TVector3f n = VectorCross3f(VectorSub3f(f->Vertex[1]->Position(), f->Vertex[0]->Position()),
+                                      VectorSub3f(f->Vertex[2]->Position(), f->Vertex[0]->Position()));
+    EXPECT_GT(n.Z, 0) << "a facet turned over";
+  }
+  EXPECT_NEAR(centre->X, 1.075f, 1e-5) << "the first step, towards the mean 1.72 by 0.625";
+  EXPECT_EQ(centre->Y, 0);
+}
+
 TEST(ijEdgeSwapComponentA, WithoutSmoothingTheSelectionBitsStay) {
   TSysModel m;
   meshopsfix::MakeBumpySphere(m, 2);

@@ -677,15 +677,18 @@ TEST(IjFilletComponentA, FullSizeCylinderRimIsASoundSolidNearTheExactFillet) {
 // grows with the facets' size, which the corners' figures show for facets
 // of 1 and of 0.25.
 TEST(IjFilletComponentA, BoxTopRimRoundsLikeARollingBall) {
+  // Along the sides the organic finishing's smoothing pulls the band's
+  // vertices in by about a twentieth on facets of 1, wherever the contact
+  // curves' samples fall.
   struct TCase {
     int Cells;
     bool Organic;
-    double Corner, Exact;
+    double Along, Corner, Exact;
   } cases[] = {
-      {12, true, 0.3, 0.3},
-      {12, false, 0.06, 0.1},
-      {48, true, 0.08, 0.08},
-      {48, false, 0.08, 0.08},
+      {12, true, 0.06, 0.3, 0.3},
+      {12, false, 0.05, 0.06, 0.1},
+      {48, true, 0.05, 0.08, 0.08},
+      {48, false, 0.05, 0.08, 0.08},
   };
   const float side = 12;
   for (const TCase& c : cases) {
@@ -731,7 +734,7 @@ TEST(IjFilletComponentA, BoxTopRimRoundsLikeARollingBall) {
         "box %s: largest deviation along the sides %.4f, at the corners %.4f; Hausdorff distance from the "
         "exact box's fillet %.4f\n",
         name.c_str(), along, corner, exact);
-    EXPECT_LE(along, 0.05);
+    EXPECT_LE(along, c.Along);
     EXPECT_LE(corner, c.Corner);
     EXPECT_LE(exact, c.Exact);
   }

@@ -247,9 +247,10 @@ for P, closed, X in cases():
 // ---------------------------------------------------------------------------
 // Equidistant sampling
 
-// Per window: the estimate L from the 20 samples t = 0 .. 0.95, then the
-// walk in steps of 1e-4. Every window emits Trunc(L / Value + 1) points whose
-// chord to the previous one is the spacing L / r (reached within one step).
+// Per window: the estimate L from the 21 samples t = 0 .. 1, then the walk in
+// steps of 1e-4. Every window emits Trunc(L / Value + 1) points whose chord to
+// the previous one is the spacing L / r (reached within one step), and the
+// last of them lies about that spacing before the window's end.
 TEST(CurveSamples, EquidistantSamplingSpacesTheWindowsPointsByItsEstimatedLength) {
   const std::vector<TVector3f> P = {{0, 0, 0}, {3, 1, 0}, {5, -2, 1}, {9, 0, 2}};
   auto s = MakeCurve<TqeCatmullRomSpline>(P, /*Closed=*/false, /*Equidistant=*/true);
@@ -268,7 +269,7 @@ TEST(CurveSamples, EquidistantSamplingSpacesTheWindowsPointsByItsEstimatedLength
   const std::vector<TVector3f> got = Positions(points);
   for (int w = 0; w < 3; ++w) {
     double L = 0;
-    for (int i = 1; i < 20; ++i) {
+    for (int i = 1; i <= 20; ++i) {
       const size_t a = 6 * size_t(20 * w + i), b = a - 6;
       L += std::hypot(ref[a] - ref[b], ref[a + 1] - ref[b + 1], ref[a + 2] - ref[b + 2]);
     }
@@ -282,11 +283,97 @@ TEST(CurveSamples, EquidistantSamplingSpacesTheWindowsPointsByItsEstimatedLength
       EXPECT_GE(chord, step - 1e-5) << w << " " << k;
       EXPECT_LT(chord, step + 2e-3) << w << " " << k;
     }
+    // The gap to the next window's first point (or the end point).
+    const TVector3f next{float(ref[6 * size_t(20 * w + 20)]), float(ref[6 * size_t(20 * w + 20) + 1]),
+                         float(ref[6 * size_t(20 * w + 20) + 2])};
+    EXPECT_NEAR(VectorLength3f(VectorSub3f(next, got[at + size_t(r) - 1])), step, 0.1 * step) << w;
     at += size_t(r);
   }
   EXPECT_EQ(got.size(), at + 1);
   EXPECT_TRUE(Near3(got.back(), P.back(), 0));
   EXPECT_NEAR(length, total, 1e-4);
+}
+
+// The arc length of each case's curve, integrated by scipy's quad over the
+// curve's derivative; the case's first parameter says the kind (0 Catmull-Rom,
+// 1 uniform B-spline).
+const std::string kArcLengthScript = std::string(kReadCases) + R"(
+from scipy.interpolate import CubicHermiteSpline, BSpline
+from scipy.integrate import quad
+for P, closed, X in cases():
+    if X[0] == 0:
+        E = np.vstack([P, P[:3]]) if closed else np.vstack([P[:1], P, P[-1:]])
+        K = np.arange(1, len(E) - 1)
+        d = CubicHermiteSpline(np.arange(len(K)), E[K], (E[K + 1] - E[K - 1]) / 2).derivative()
+        spans = range(len(K) - 1)
+    else:
+        E = np.vstack([P[:1], P[:1], P, P[-1:], P[-1:]])
+        d = BSpline(np.arange(len(E) + 4.0), E, 3).derivative()
+        spans = range(3, len(E))
+    print(sum(quad(lambda x: np.linalg.norm(d(x)), a, a + 1, epsabs=1e-12, epsrel=1e-12)[0] for a in spans))
+)";
+
+// The sampled length is the whole curve's, and the samples stay within the
+// spacing across the joins of the spans: on a straight line the exact
+// length, on a circle of control points the arc length of the curve.
+TEST(CurveSamples, LengthCoversEverySpanToItsEnd) {
+  // Unevenly spaced along (2, 1, 0), without overshoot: 4 sqrt(5) long.
+  const std::vector<TVector3f> line = {{0, 0, 0}, {2, 1, 0}, {3, 1.5f, 0}, {5, 2.5f, 0}, {8, 4, 0}};
+  std::vector<TVector3f> circle;
+  for (int i = 0; i < 12; ++i)
+    circle.push_back({10 * std::cos(float(i) * 0.5236f), 10 * std::sin(float(i) * 0.5236f), 0.5f * float(i % 2)});
+  std::vector<TVector3f> loop = circle;  // ends where it starts
+  loop.push_back(circle.front());
+  const double lineLength = 4 * std::sqrt(5.0);
+  const struct {
+    int kind;  // 0 Catmull-Rom, 1 uniform B-spline
+    bool closed;
+    const std::vector<TVector3f>& points;
+    bool equidistant;
+    float value;
+    double exact;  // 0: scipy's arc length
+  } cases[] = {
+      {0, false, line, true, 0.3f, lineLength}, {0, false, line, false, 8, lineLength},
+      {1, false, line, true, 0.3f, lineLength}, {1, false, line, false, 8, lineLength},
+      {0, true, circle, true, 0.3f, 0},         {0, true, circle, false, 8, 0},
+      {0, false, circle, true, 0.3f, 0},        {1, false, loop, true, 0.3f, 0},
+      {1, true, loop, true, 0.3f, 0},           {1, false, loop, false, 8, 0},
+      {0, true, circle, true, 7.0f, 0},
+  };
+  std::vector<double> in;
+  for (const auto& c : cases) AppendCase(in, c.points, c.closed, {double(c.kind)});
+  TTempDir dir;
+  const std::vector<double> arc = testsupport::RunPythonNumbers(dir, kArcLengthScript, in);
+  ASSERT_EQ(arc.size(), std::size(cases));
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const auto& c = cases[i];
+    const std::string what = "case " + std::to_string(i);
+    if (c.exact > 0) {
+      EXPECT_NEAR(arc[i], c.exact, 1e-9) << what;
+    }
+    std::unique_ptr<TqeSpline> s;
+    if (c.kind == 0)
+      s = MakeCurve<TqeCatmullRomSpline>(c.points, c.closed, c.equidistant);
+    else
+      s = MakeCurve<TqeUNBSpline>(c.points, c.closed, c.equidistant);
+    float length = 0;
+    const std::vector<TVector3f> got = Sample(*s, c.value, &length);
+    EXPECT_NEAR(length, arc[i], (c.exact > 0 ? 1e-5 : 1e-3) * arc[i]) << what;
+    ASSERT_GE(got.size(), 2u) << what;
+    double polyline = 0, longest = 0;
+    for (size_t k = 1; k < got.size(); ++k) {
+      const double chord = VectorLength3f(VectorSub3f(got[k], got[k - 1]));
+      polyline += chord;
+      longest = std::max(longest, chord);
+    }
+    // One sample a span (a spacing beyond the span) is the control polygon.
+    if (!c.equidistant || c.value < 1) {
+      EXPECT_NEAR(polyline, length, 2e-3 * length) << what;
+    }
+    if (c.equidistant) {
+      EXPECT_LE(longest, 1.01 * c.value) << what;
+    }
+  }
 }
 
 TEST(CurveSamples, SamplingEdgeCases) {
@@ -395,9 +482,10 @@ std::vector<TVector3f> SteppedWalk(const std::vector<TVector3f>& P, char Kind, f
     return std::sqrt(x * x + y * y + z * z);
   };
   const auto single = [](const TD& p) { return TVector3f{float(p.X), float(p.Y), float(p.Z)}; };
+  // The Catmull-Rom and B-spline kinds measure their span to its end.
   double L = 0;
   TD previous = curve(0.0);
-  for (int i = 1; i < 20; ++i) {
+  for (int i = 1; i < (Kind == 'z' ? 20 : 21); ++i) {
     const TD q = curve(double(i) / 20);
     L += dist(q, previous);
     previous = q;
@@ -412,7 +500,7 @@ std::vector<TVector3f> SteppedWalk(const std::vector<TVector3f>& P, char Kind, f
     bool reached = false;
     while (!reached) {
       t += step;
-      if ((Kind != 'c' && t >= 1) || t > 2) break;
+      if (t >= 1) break;
       p = curve(t);
       reached = dist(p, last) >= spacing;
     }
@@ -444,11 +532,10 @@ TEST(CurveSamples, EquidistantWalkLandsWhereAStepByStepWalkLands) {
       {'z', {{0, 0, 0}, {1, 1, 0}, {2, 1, 0}, {3, 0, 0}}, 1.0f},
       {'z', {{0, 0, 0}, {1, 1, 0}, {2, 1, 0}, {3, 0, 0}}, 9.0f},
       {'b', {{0, 0, 0}, {3, 1, 0}, {5, -2, 1}, {9, 0, 2}}, 0.03f},
-      // Catmull-Rom runs on past its span while the spacing is not reached.
+      // Catmull-Rom spans that swing out, and one that comes back to where
+      // it starts (its spacing is never reached).
       {'c', {{0, 0, 0}, {1, 0, 0}, {1.5f, 0.2f, 0}, {-8, 5, 3}}, 0.04f},
       {'c', {{0, 0, 0}, {1, 0, 0}, {1.2f, 0, 0}, {1.3f, 0, 0}}, 0.05f},
-      // A span that comes back to where it starts leaves its spacing to the
-      // run on.
       {'c', {{-1, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 1, 0}}, 0.15f},
       {'c', {{-1, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0.2f, 0}}, 0.15f},
       {'c', {{-1, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 1, 0}}, 0.02f},

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -260,6 +261,16 @@ inline double BruteCrossing(TSysModel& m, const TVector3f& a, const TVector3f& b
     best = std::min(best, dx * dx + dy * dy + dz * dz);
   }
   return best;
+}
+
+// The facets that segment A-B crosses.
+inline std::set<void*> BruteCrossedFacets(TSysModel& m, const TVector3f& a, const TVector3f& b) {
+  std::set<void*> crossed;
+  for (TSysFacet* f : m.Facets) {
+    TVector3d x;
+    if (SegmentFacetIntersection(a, b, f, 1e-5, x) == 1) crossed.insert(f);
+  }
+  return crossed;
 }
 
 }  // namespace searchfix

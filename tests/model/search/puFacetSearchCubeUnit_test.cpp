@@ -5,9 +5,12 @@
 #include <limits>
 #include <random>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "foundation/math/VectorExpect.h"
+#include "model/core/niUtilUnitSplines.h"
+#include "model/operations/kuMeshCleanUpUnit.h"
 #include "model/search/SearchFixtures.h"
 #include "model/search/puCellScanUnit.h"
 #include "model/search/puFacetSearchCubeUnit.h"
@@ -297,11 +300,7 @@ TEST(FacetSearchCube, AgreesWithBruteForce) {
 
       TList crossed;
       cube.CollectAlongLine(p, d1, -3, 5, crossed, /*ExactOnly=*/true);
-      std::set<void*> want;
-      for (TSysFacet* g : m.Facets) {
-        TVector3d x;
-        if (SegmentFacetIntersection(s, e, g, 1e-5, x) == 1) want.insert(g);
-      }
+      const std::set<void*> want = searchfix::BruteCrossedFacets(m, s, e);
       EXPECT_EQ(std::set<void*>(crossed.begin(), crossed.end()), want);
       EXPECT_EQ(want.size(), size_t(crossed.Count()));
 
@@ -356,6 +355,91 @@ TEST(FacetSearchCube, CrossingsThroughCornersAndEdges) {
   ExpectNoMarks(m);
 }
 
+// An axis box of facets on a 0.5 grid whose sides and edges lie on cell
+// faces (and on the grid's own box), queried from points on, and a hair to
+// either side of, cell faces, edges and corners. A line a hair outside a
+// facet's edge still crosses it within the segment test's tolerance, yet it
+// runs through a cell that the facet does not overlap.
+TEST(FacetSearchCube, QueriesOnAndBesideCellFacesEdgesAndCorners) {
+  const struct {
+    float lo, hi;  // the box of facets on every axis
+    float cellSize;
+  } cases[] = {{0.5f, 4.5f, 1}, {0, 4, 0.5f}, {-2.5f, 1.5f, 1}, {0.5f, 4.5f, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.lo << " .. " << c.hi << " cells " << c.cellSize);
+    TSysModel m;
+    const int n = int((c.hi - c.lo) / 0.5f);
+    // One side of the box: axis a fixed at w, the other two gridded.
+    auto side = [&](int a, float w) {
+      std::vector<TSysVertex*> v;
+      for (int i = 0; i <= n; ++i)
+        for (int j = 0; j <= n; ++j) {
+          float p[3];
+          p[a] = w;
+          p[(a + 1) % 3] = c.lo + 0.5f * float(i);
+          p[(a + 2) % 3] = c.lo + 0.5f * float(j);
+          v.push_back(m.AddVertex({p[0], p[1], p[2]}));
+        }
+      for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) {
+          TSysVertex *p00 = v[size_t(i * (n + 1) + j)], *p01 = v[size_t(i * (n + 1) + j + 1)],
+                     *p10 = v[size_t((i + 1) * (n + 1) + j)], *p11 = v[size_t((i + 1) * (n + 1) + j + 1)];
+          m.AddFacet(p00, p10, p11);
+          m.AddFacet(p00, p11, p01);
+        }
+    };
+    for (int a = 0; a < 3; ++a) {
+      side(a, c.lo);
+      side(a, c.hi);
+    }
+    TFacetSearchCube cube(m.Facets, c.cellSize, nullptr);
+    std::vector<float> values;
+    for (float x = c.lo - 1; x <= c.hi + 1; x += 0.5f)
+      for (float e : {0.0f, -1e-6f, 1e-6f}) values.push_back(x + e);
+    std::mt19937 rng(5);
+    std::uniform_int_distribution<size_t> pick(0, values.size() - 1);
+    std::normal_distribution<float> dir(0, 1);
+    int crossed = 0;
+    for (int k = 0; k < 300; ++k) {
+      const TVector3f p{values[pick(rng)], values[pick(rng)], values[pick(rng)]};
+      const std::string at = std::to_string(p.X) + " " + std::to_string(p.Y) + " " + std::to_string(p.Z);
+      const float brute = searchfix::BruteClosestFacet(m, p);
+      TSysFacet* f = nullptr;
+      TVector3f x;
+      EXPECT_FLOAT_EQ(std::fabs(cube.FindClosest(p, f, x, 1e20f)), brute) << at;
+      EXPECT_FLOAT_EQ(std::fabs(cube.FindClosest(p, f, x, brute * 1.001f + 1e-6f)), brute) << at;
+      // Along each axis both ways, and in a random direction.
+      std::vector<TVector3f> rays = {VectorNormalize3f({dir(rng), dir(rng), dir(rng)})};
+      for (int a = 0; a < 3; ++a)
+        for (float sign : {-1.0f, 1.0f}) {
+          TVector3f d{0, 0, 0};
+          d[a] = sign;
+          rays.push_back(d);
+        }
+      for (const TVector3f& d : rays) {
+        const std::string along =
+            at + " along " + std::to_string(d.X) + " " + std::to_string(d.Y) + " " + std::to_string(d.Z);
+        const double ray = searchfix::BruteCrossing(m, p, VectorAdd3f(p, VectorScale3f(d, 1000000)), p);
+        const float got = cube.IntersectSegment(p, d, f, x);
+        if (std::isinf(ray)) {
+          EXPECT_TRUE(std::isinf(got)) << along;
+        } else {
+          EXPECT_FLOAT_EQ(got, float(std::sqrt(ray))) << along;
+          ++crossed;
+        }
+        const TVector3f s = VectorAdd3f(p, VectorScale3f(d, -3)), e = VectorAdd3f(p, VectorScale3f(d, 5));
+        const double seg = searchfix::BruteCrossing(m, s, e, p);
+        EXPECT_EQ(cube.IntersectLine(p, d, -3, 5, f, x), std::isinf(seg) ? 1e10f : float(std::sqrt(seg))) << along;
+        TList list;
+        cube.CollectAlongLine(p, d, -3, 5, list, /*ExactOnly=*/true);
+        EXPECT_EQ(std::set<void*>(list.begin(), list.end()), searchfix::BruteCrossedFacets(m, s, e)) << along;
+      }
+    }
+    EXPECT_GT(crossed, 500);
+    ExpectNoMarks(m);
+  }
+}
+
 // The facet list builds its cube on demand and the model's edits keep it
 // current: after moving vertices and deleting facets the answers still agree
 // with brute force.
@@ -380,6 +464,88 @@ TEST(FacetSearchCube, OwnedByTheFacetListAndKeptCurrent) {
   TSysFacet* f;
   TVector3f q;
   EXPECT_EQ(cube->FindClosest({0.2f, 0.2f, 0}, f, q, 1), 0);
+  EXPECT_EQ(f, added);
+}
+
+// Paths that move vertices in place, without taking their facets out of the
+// list's cube and back: the next GetSearchCube answers for the new
+// positions. A floor of 2 x 2 facets over [0, 4]^2 at z = 0; each move
+// takes the corner at (4, 4, 0) to Moved.
+TEST(FacetSearchCube, RebuiltAfterVerticesMoveInPlace) {
+  const struct {
+    const char* what;
+    void (*move)(TSysModel&);
+    TVector3f moved;
+  } cases[] = {
+      {"SetPosition, then VerticesMoved",
+       [](TSysModel& m) {
+         for (TSysVertex* v : m.Vertices) v->SetPosition(VectorAdd3f(v->Position(), {0, 0, 3}));
+         m.VerticesMoved();
+       },
+       {4, 4, 3}},
+      {"vertex list Translate",
+       [](TSysModel& m) {
+         m.Vertices.Translate({1, 0, -2});
+       },
+       {5, 4, -2}},
+      {"facet list MoveCenterToOrigin", [](TSysModel& m) { m.Facets.MoveCenterToOrigin(); }, {2, 2, 0}},
+      {"ScaleModelBy", [](TSysModel& m) { ScaleModelBy(m, 2); }, {8, 8, 0}},
+      {"ScaleModelXYZ", [](TSysModel& m) { ScaleModelXYZ(&m, 1, 1.5f, 1); }, {4, 6, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TSysModel m;
+    TSysVertex* v[3][3];
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) v[i][j] = m.AddVertex({2.0f * float(i), 2.0f * float(j), 0});
+    TSysFacet* corner = nullptr;  // the first of the two facets at (4, 4, 0)
+    for (int i = 0; i < 2; ++i)
+      for (int j = 0; j < 2; ++j) {
+        TSysFacet* g = m.AddFacet(v[i][j], v[i + 1][j], v[i + 1][j + 1]);
+        m.AddFacet(v[i][j], v[i + 1][j + 1], v[i][j + 1]);
+        if (i == 1 && j == 1) corner = g;
+      }
+    m.Facets.CreateSearchCube(nullptr, 0.5f);
+    TSysFacet* f = nullptr;
+    TVector3f q;
+    ASSERT_EQ(m.Facets.GetSearchCube()->FindClosest({4, 4, 0}, f, q, 1e20f), 0);
+    c.move(m);
+    TFacetSearchCubeAbstract* cube = m.Facets.GetSearchCube();
+    EXPECT_FLOAT_EQ(cube->GetCellSize(), 0.5f) << "the cell size it was made with";
+    EXPECT_FLOAT_EQ(std::fabs(cube->FindClosest(c.moved, f, q, 1e20f)), 0);
+    EXPECT_TRUE(Near3(q, c.moved, 1e-5));
+    EXPECT_TRUE(f == corner || f == corner->Next) << "a facet at the moved corner";
+    // A ray down onto the moved floor, just inside the corner.
+    const TVector3f above = VectorAdd3f(c.moved, {-0.01f, -0.01f, 10});
+    EXPECT_NEAR(cube->IntersectSegment(above, {0, 0, -1}, f, q), 10, 1e-4);
+    EXPECT_NE(f, nullptr);
+    for (const TVector3f& p : {TVector3f{1, 3, 5}, {-2, 0.5f, -1}, {6, 7, 0.5f}})
+      EXPECT_FLOAT_EQ(std::fabs(cube->FindClosest(p, f, q, 1e20f)), searchfix::BruteClosestFacet(m, p));
+  }
+}
+
+// A box given to the cube is kept on a rebuild while it still holds every
+// facet, and dropped for the facets' own bounds once they leave it.
+TEST(FacetSearchCube, RebuildKeepsTheGivenBoxWhileItHoldsTheFacets) {
+  TFloor fl;
+  const TpuBoundBox3f box(-10, 10, -10, 10, -10, 10);
+  fl.m.Facets.CreateSearchCube(&box, 1);
+  fl.m.Vertices.Translate({1, 1, 1});
+  const TpuBoundBox3f* kept = fl.m.Facets.GetSearchCube()->GetBoundBox();
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(kept->MinX, -10);
+  EXPECT_EQ(kept->MaxZ, 10);
+  fl.m.Vertices.Translate({0, 0, 20});
+  TFacetSearchCubeAbstract* cube = fl.m.Facets.GetSearchCube();
+  EXPECT_EQ(cube->GetBoundBox()->MinZ, 21);
+  TSysFacet* f = nullptr;
+  TVector3f q;
+  EXPECT_EQ(cube->FindClosest({2, 2, 21}, f, q, 1e20f), 0);
+  EXPECT_EQ(f, fl.f);
+  // A facet added while the cube is stale is in the rebuilt one.
+  fl.m.Vertices.Translate({0, 0, 1});
+  TSysFacet* added = fl.m.AddFacet(fl.m.AddVertex({0, 0, 40}), fl.m.AddVertex({1, 0, 40}), fl.m.AddVertex({0, 1, 40}));
+  EXPECT_EQ(fl.m.Facets.GetSearchCube()->FindClosest({0.2f, 0.2f, 40}, f, q, 1e20f), 0);
   EXPECT_EQ(f, added);
 }
 
