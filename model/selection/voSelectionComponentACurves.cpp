@@ -547,6 +547,12 @@ int32_t TvoSelectionComponentA::CutAlongTube(const TssaSplineSelection& Curve, b
   // thousandth of its radius) off the surface and is cut once more.
   const TVector3f away = MarkedSurfaceNormal(*OModel);
   bool cut = false;
+  // The same tube can also come back from its first cut with nothing inside
+  // it, no crossing found or an inside part without a facet, where its ring
+  // corners touch the surface only in its plane; it then goes off the
+  // surface once too, and when that cut fails the first answer, nothing to
+  // cut, stands.
+  bool firstFoundNothing = false;
   for (int attempt = 0; attempt < 2 && !cut; ++attempt) {
     if (attempt == 1) {
       if (VectorLength3f(away) == 0) break;
@@ -568,6 +574,14 @@ int32_t TvoSelectionComponentA::CutAlongTube(const TssaSplineSelection& Curve, b
     cavity->Inside = true;
     ErrorStage = 2;
     cut = cavity->Execute() >= 0;
+    if (cut && attempt == 0 && (!cavity->IntersectionsFound || result->Facets.Count == 0) && VectorLength3f(away) > 0) {
+      firstFoundNothing = true;
+      cut = false;
+    }
+  }
+  if (!cut && firstFoundNothing) {
+    ErrorStage = 0;
+    return 0;
   }
   // A failed pass leaves the mesh as it was; the user is told why nothing
   // along the tube was selected.
