@@ -245,7 +245,9 @@ void TocAverageSubscansComponentA::GatherVertex(TijMeshData& D) {
   for (int32_t i = 0; i < found.Count(); ++i) {
     auto* f = static_cast<TSysFacet*>(found.Get(i));
     if (VectorDot3f(f->Normal, D.Normal) <= MinFacetDot) continue;
-    const int32_t k = SubscanIndexOf(f) - minSubscan_;
+    // In 64 bits: a model without sub-scan indices leaves the range's start
+    // at its empty mark, INT32_MAX, and a facet without one answers INT32_MIN.
+    const int64_t k = int64_t{SubscanIndexOf(f)} - minSubscan_;
     // A facet of another model's sub-scan outside the range has no slot.
     if (k < 0 || k >= subscanCount_) continue;
     D.Facets[static_cast<size_t>(k)] = f;
