@@ -387,6 +387,12 @@ bool CloseModelHoles(TSysModel* Model, bool KeepLongest, bool PreserveSplines) {
   return result;
 }
 
+bool CloseHoles(TSysModel* Model, bool KeepLongest, bool KeepSplines) {
+  if (Model == nullptr) return false;
+  CloseModelHoles(Model, KeepLongest, KeepSplines);
+  return IsModelClosed(Model);
+}
+
 int32_t AppendVertexOnce(TSysModel& Model, TSysVertex* Vertex) {
   if (Vertex->Tag != 0) return -1;
   Model.AppendVertex(Vertex);

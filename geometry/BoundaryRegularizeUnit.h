@@ -48,6 +48,10 @@ void SplitAllLongBoundaryEdges(TSysModel& Model, bool& Changed, float Length);
 // without facets gives true at once. Builds the links and the boundary
 // loops.
 bool CloseModelHoles(TSysModel* Model, bool KeepLongest, bool PreserveSplines);
+// The general hole closing: CloseModelHoles, answering whether the model
+// ends closed (every facet side shared by exactly two facets); false for a
+// nil model.
+bool CloseHoles(TSysModel* Model, bool KeepLongest, bool KeepSplines);
 
 // The hole closers that CloseModelHoles runs are components of the mesh
 // operations, which register their one-call forms here at start.

@@ -140,3 +140,15 @@ TEST(HoleWrappers, CloseModelHolesClosesEveryHoleOrKeepsTheLongest) {
   EXPECT_EQ(m.Facets.Count, facets);
   EXPECT_EQ(holefix::CountFlagged(m, 1), 0);
 }
+
+// The general hole closing answers whether the model ends closed: keeping
+// the longest hole leaves it open.
+TEST(HoleWrappers, CloseHolesAnswersWhetherTheModelIsClosed) {
+  EXPECT_FALSE(CloseHoles(nullptr, false, true));
+  for (const bool keepLongest : {false, true}) {
+    TSysModel m;
+    holefix::MakeHoledSphere(m, 3, 0.5f);
+    EXPECT_EQ(CloseHoles(&m, keepLongest, true), !keepLongest) << keepLongest;
+    EXPECT_EQ(holefix::BoundaryCount(m), keepLongest ? 1 : 0) << keepLongest;
+  }
+}
