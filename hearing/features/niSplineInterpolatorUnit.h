@@ -84,9 +84,6 @@ class TniSplineInterpolator : public TObject {
   int32_t VertexPairCount() const { return static_cast<int32_t>(VertexPairs.size()); }
   const TniSplineInt_VertexPair& VertexPair(int32_t Index) const { return *VertexPairs[static_cast<size_t>(Index)]; }
 
-  // When set, BuildPairs first calls PairFirstPoints.
-  bool AutoPairFirst = false;
-
  private:
   using TPointPairList = std::vector<std::unique_ptr<TniSplineInt_PointPair>>;
 
@@ -104,6 +101,10 @@ class TniSplineInterpolator : public TObject {
   std::unique_ptr<TPointPairList> PointPairs;
   std::vector<TSysVertex*> PairVertices1;
   std::vector<TSysVertex*> PairVertices2;
+
+ public:
+  // When set, BuildPairs first calls PairFirstPoints.
+  bool AutoPairFirst = false;
 };
 
 // The loft through the curves of a chain of interpolators (every entry a
