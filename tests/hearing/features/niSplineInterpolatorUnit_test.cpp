@@ -191,6 +191,30 @@ TEST(SplineInterpolator, SettingASplineOrAnAnchorDiscardsThePairs) {
   EXPECT_EQ(ip.PointPairCount(), 3);
 }
 
+TEST(SplineInterpolator, AutoPairFirstAnchorsTheNearestSegmentStart) {
+  // The octagon starts at 112.5 degrees: the square's first point (angle 0)
+  // lies nearest to its segment from the sixth point (-22.5) to the seventh
+  // (22.5), so the walk starts on the sixth.
+  SplinePtr s1 = Ring(4, 1), s2 = std::make_unique<TSysSpline>();
+  for (int i = 0; i < 8; ++i) {
+    const double a = 5 * M_PI / 8 + 2 * M_PI * i / 8;
+    s2->AddPoint({static_cast<float>(2 * std::cos(a)), static_cast<float>(2 * std::sin(a)), 0});
+  }
+  s2->SetClosed(true);
+  TniSplineInterpolator ip;
+  ip.SetSpline1(s1.get());
+  ip.SetSpline2(s2.get());
+  ip.AutoPairFirst = true;
+  ip.BuildPairs();
+  ASSERT_EQ(ip.PointPairCount(), 8);
+  EXPECT_EQ(ip.PairVertex1(0), s1->FirstPoint);
+  EXPECT_EQ(ip.PairVertex2(0), PointAt(*s2, 5));
+  // A quarter of the way round on both.
+  EXPECT_EQ(ip.PairVertex1(2), PointAt(*s1, 1));
+  EXPECT_EQ(ip.PairVertex2(2), PointAt(*s2, 7));
+  EXPECT_EQ(ip.PairVertex2(7), PointAt(*s2, 4));
+}
+
 TEST(SplineInterpolator, RefusesMissingAndMixedSplines) {
   SplinePtr open = Line(3, 2, 0), closed = Ring(4, 1), empty = std::make_unique<TSysSpline>();
   struct TCase {
@@ -378,6 +402,22 @@ TEST(LoftMesh, ResampledLoftRows) {
     m->FindBoundaries();
     EXPECT_EQ(m->Boundaries.Count, 2) << step;
   }
+}
+
+TEST(LoftMesh, ResampledLoftCollapsesInsertedPairsOntoControlPoints) {
+  // A square to an octagon: the pairs between the square's corners take the
+  // corner before them, so the rings stay the two control polygons.
+  TChain c;
+  c.Rings.push_back(Ring(4, 1));
+  c.Rings.push_back(Ring(8, 1, 1));
+  c.Link();
+  std::unique_ptr<TSysModel> m = BuildLoftMeshResampled(&c.List, 1e6f);
+  EXPECT_EQ(m->Vertices.Count, 12);
+  EXPECT_EQ(m->Facets.Count, 16);
+  int degenerate = 0;
+  for (TSysFacet* f : m->Facets)
+    if (f->Vertex[0] == f->Vertex[1] || f->Vertex[1] == f->Vertex[2] || f->Vertex[0] == f->Vertex[2]) ++degenerate;
+  EXPECT_EQ(degenerate, 4);
 }
 
 TEST(LoftMesh, BadListsMakeNoModel) {
