@@ -110,8 +110,7 @@ void TniSplineInterpolator::WalkSection(TSysVertex* A0, TSysVertex* B0, TSysVert
   double s = e ? Distance(e->Position(), p) : 0;
   double u = f ? Distance(f->Position(), q) : 0;
   // Every step moves E or F on towards its end, so a walk takes at most one
-  // step per control point; the bound only guards against anchors that are
-  // not control points of their splines.
+  // step per control point of each curve; the bound is a guard.
   int64_t steps = int64_t{Spline1->PointCount} + Spline2->PointCount + 2;
   while (e != nullptr && f != nullptr && steps-- > 0) {
     const double w2 = u * r;
@@ -180,15 +179,19 @@ void TniSplineInterpolator::BuildPairs() {
   PointPairs = std::make_unique<TPointPairList>();
   PairVertices1.clear();
   PairVertices2.clear();
+  // An anchor on a point that is not a control point of its curve would
+  // send the walk along another chain: it is passed over.
+  std::vector<const TniSplineInt_VertexPair*> anchors;
+  for (const auto& a : VertexPairs)
+    if (Spline1->Contains(a->Vertex1) && Spline2->Contains(a->Vertex2)) anchors.push_back(a.get());
   try {
     const bool closed = IsClosed();
-    if (!VertexPairs.empty()) {
-      const TniSplineInt_VertexPair& first = *VertexPairs.front();
-      const TniSplineInt_VertexPair& last = *VertexPairs.back();
+    if (!anchors.empty()) {
+      const TniSplineInt_VertexPair& first = *anchors.front();
+      const TniSplineInt_VertexPair& last = *anchors.back();
       if (!closed) WalkSection(Spline1->FirstPoint, Spline2->FirstPoint, first.Vertex1, first.Vertex2, false);
-      for (size_t i = 0; i + 1 < VertexPairs.size(); ++i)
-        WalkSection(VertexPairs[i]->Vertex1, VertexPairs[i]->Vertex2, VertexPairs[i + 1]->Vertex1,
-                    VertexPairs[i + 1]->Vertex2, false);
+      for (size_t i = 0; i + 1 < anchors.size(); ++i)
+        WalkSection(anchors[i]->Vertex1, anchors[i]->Vertex2, anchors[i + 1]->Vertex1, anchors[i + 1]->Vertex2, false);
       if (closed)
         WalkSection(last.Vertex1, last.Vertex2, first.Vertex1, first.Vertex2, false);
       else

@@ -67,7 +67,8 @@ class TniSplineInterpolator : public TObject {
   bool IsClosed() const;
   // Builds the point pairs once; raises "No splines specified for
   // interpolation" when a spline is missing and "Cannot interpolate open and
-  // closed spline" when one is closed and the other open.
+  // closed spline" when one is closed and the other open. An anchor whose
+  // vertex is no control point of its spline is passed over.
   void BuildPairs();
   // A new spline (closed when IsClosed) through A + (B - A) t of every pair;
   // nil when there are no pairs. Raises as BuildPairs.

@@ -235,11 +235,26 @@ TEST(SplineInterpolator, RefusesMissingAndMixedSplines) {
     EXPECT_EQ(ErrorOf([&] { ip.Interpolate(0.5f); }), c.Error);
     EXPECT_FALSE(ip.PairsBuilt());
   }
-  // A curve without points has nothing to pair: no blend.
+  // A curve without points has nothing to pair, nor has a closed first
+  // curve of one point: no blend.
+  SplinePtr dot = Ring(1, 1), emptyRing = std::make_unique<TSysSpline>();
+  emptyRing->SetClosed(true);
+  for (const auto& [s1, s2] : {std::pair{open.get(), empty.get()}, std::pair{dot.get(), closed.get()},
+                               std::pair{closed.get(), emptyRing.get()}}) {
+    TniSplineInterpolator ip;
+    ip.SetSpline1(s1);
+    ip.SetSpline2(s2);
+    EXPECT_EQ(ip.Interpolate(0.5f), nullptr);
+  }
+  // An anchor that is no control point of its curve is passed over.
+  SplinePtr other = Ring(4, 2), ring8 = Ring(8, 3);
   TniSplineInterpolator ip;
-  ip.SetSpline1(open.get());
-  ip.SetSpline2(empty.get());
-  EXPECT_EQ(ip.Interpolate(0.5f), nullptr);
+  ip.SetSpline1(closed.get());
+  ip.SetSpline2(ring8.get());
+  ip.AddVertexPair(other->FirstPoint, ring8->FirstPoint);
+  ip.BuildPairs();
+  EXPECT_EQ(ip.PointPairCount(), 8);
+  EXPECT_EQ(ip.PairVertex2(0), ring8->FirstPoint);
 }
 
 // ---------------------------------------------------------------------------
