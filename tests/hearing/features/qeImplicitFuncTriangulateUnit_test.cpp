@@ -91,7 +91,7 @@ TEST(TriangulateOffsetSurface, OffsetsASphereByItsVertexValues) {
   for (const float offset : {0.5f, 0.0f}) {
     for (TSysVertex* v : sphere.Vertices) v->Value = offset;
     TSysModel out;
-    EXPECT_TRUE(TriangulateOffsetSurface(&out, &sphere, /*CloseHoles=*/false, /*KeepLargest=*/true, 0.2f));
+    EXPECT_TRUE(TriangulateOffsetSurface(&out, &sphere, /*CloseHoles=*/offset > 0, /*KeepLargest=*/true, 0.2f));
     ASSERT_GT(out.Facets.Count, 0);
     meshopsfix::ExpectAdmeshClosed(out);
     const std::vector<double> figures = RadiusFigures(out, 10 + offset);
