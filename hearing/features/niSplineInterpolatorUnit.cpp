@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 #include <unordered_map>
+#include <utility>
 
 #include "geometry/niUtilUnit.h"
 #include "geometry/qe2DGridUnit.h"
@@ -149,26 +150,28 @@ void TniSplineInterpolator::WalkSection(TSysVertex* A0, TSysVertex* B0, TSysVert
 void TniSplineInterpolator::WalkClosedWithoutAnchors() {
   if (Spline1->PointCount < 2 || Spline2->PointCount < 1) return;
   // Opened with a copy of the first point at the end, each closed curve is
-  // walked once round as an open one.
-  TSysVertex* end1 = Spline1->AddPoint(Spline1->FirstPoint->Position());
-  TSysVertex* end2 = Spline2->AddPoint(Spline2->FirstPoint->Position());
-  Spline1->SetClosed(false);
-  Spline2->SetClosed(false);
+  // walked once round as an open one; the guard puts both back however the
+  // walk ends.
   struct TRestore {
     TSysSpline* S1;
     TSysSpline* S2;
-    TSysVertex* E1;
-    TSysVertex* E2;
+    TSysVertex* E1 = nullptr;
+    TSysVertex* E2 = nullptr;
     ~TRestore() {
-      S1->RemoveVertex(E1);
-      S2->RemoveVertex(E2);
-      delete E1;
-      delete E2;
+      for (auto [s, e] : {std::pair{S1, E1}, std::pair{S2, E2}})
+        if (e != nullptr) {
+          s->RemoveVertex(e);
+          delete e;
+        }
       S1->SetClosed(true);
       S2->SetClosed(true);
     }
-  } restore{Spline1, Spline2, end1, end2};
-  WalkSection(Spline1->FirstPoint, Spline2->FirstPoint, end1, end2, /*Inclusive=*/false);
+  } restore{Spline1, Spline2};
+  restore.E1 = Spline1->AddPoint(Spline1->FirstPoint->Position());
+  restore.E2 = Spline2->AddPoint(Spline2->FirstPoint->Position());
+  Spline1->SetClosed(false);
+  Spline2->SetClosed(false);
+  WalkSection(Spline1->FirstPoint, Spline2->FirstPoint, restore.E1, restore.E2, /*Inclusive=*/false);
 }
 
 void TniSplineInterpolator::BuildPairs() {
