@@ -20,12 +20,12 @@
 #include "foundation/containers/CustomObjectList.h"
 #include "foundation/persistence/niPropertyUnit.h"
 #include "hearing/data/HearingInstrumentMaterialsEnumeratedTypesUnit.h"
+// The step lists publish their restriction, which the property table must
+// see whole.
+#include "hearing/data/HearingInstrumentMaterialsFileUnit.h"
 #include "platform/Reflection.h"
 
-class THearingInstrumentRestriction;
-class THearingInstrumentMaterialsFile;
 class THNItem_Ear;
-struct TCustomXMLImportFolders;
 
 // How the printer models of the save step are turned.
 WB_ENUM(TjaPrinterModelsRotation, uint8_t, pmrHorizontalFaceplate, pmrVerticalTransducerExit);
