@@ -27,6 +27,8 @@ namespace {
 const char* const kValues[9] = {"MillingModel", "SLS",       "SLA",         "ModelingTree", "MaterialList",
                                 "OutputModel",  "Faceplate", "Electronics", "AutoSave"};
 
+void WriteTextFileForTest(const std::string& fileName) { std::ofstream(fileName) << "not a folder\n"; }
+
 std::vector<QCheckBox*> Boxes(const TEKSkinModellingSaveForm& form) {
   return {form.ChBoxMillingModel, form.ChBoxSLS,          form.ChBoxSLA,
           form.ChBoxModelingTree, form.ChBoxMaterialList, form.ChBoxOutputModel,
@@ -150,6 +152,20 @@ TEST_F(SaveForm, OKStoresTheNineChoicesForTheUser) {
   second.ChBoxSLA->setChecked(!second.ChBoxSLA->isChecked());
   second.BtnCancel->click();
   EXPECT_EQ(Shown(), chosen);
+}
+
+TEST_F(SaveForm, AStoreThatCannotBeWrittenIsReportedAndTheSaveGoesOn) {
+  // The user's settings folder is a file: the store cannot be made there.
+  WriteTextFileForTest(dir.File("blocked"));
+  ::setenv("XDG_CONFIG_HOME", dir.File("blocked").c_str(), 1);
+  TRecordingMessageSink sink;
+  TScopedMessageSink scoped(sink);
+  TEKSkinModellingSaveForm form;
+  form.show();
+  form.BtnOK->click();
+  EXPECT_EQ(form.result(), mrOk);
+  ASSERT_EQ(sink.Count(), 1u);
+  EXPECT_NE(sink.LastText().find("settings store"), std::string::npos) << sink.LastText();
 }
 
 TEST_F(SaveForm, FoldedGroupsCloseUp) {
