@@ -1,6 +1,6 @@
 // Fuzz target of the customisation-file readers, the 2-D profiles reader,
-// the offset-template settings, the template placements and the materials
-// file. The first byte
+// the offset-template settings, the template placements, the materials
+// file and the hearing-shell customization. The first byte
 // chooses the reader, the rest is the file (written to a scratch file, since
 // the readers take file names). The vent reader writes its section back; the
 // readers of the persistence layer's sections write what they read in that
@@ -26,6 +26,7 @@
 #include "hearing/data/wyInterfaceToCustomXMLVents.h"
 #include "hearing/orders/HollinItemsUnit.h"
 #include "hearing/placement/voTemplatePlacementInformation.h"
+#include "hearing/shell/jaCustomizationUnit.h"
 #include "platform/Exceptions.h"
 #include "platform/MessageSink.h"
 
@@ -135,6 +136,27 @@ void MaterialsFile(const std::string& name) {
   again.LoadFromFile(name);
 }
 
+// The step list for an order is chosen, every list copied, the ID-tag text
+// made, and the customization written and read again.
+void Customization(const std::string& name) {
+  TjaOstravaCustomization customization;
+  customization.LoadFromFile(name);
+  customization.EnsureDefaultStepList();
+  THearingInstrumentMaterialsFile materials;
+  THNItem_Ear ear;
+  ear.HAidSizeID = "S";
+  ear.ElectronicsID = "E1";
+  (void)customization.GetStepListList()->FindForOrder(ear, materials);
+  for (int32_t i = 0; i < customization.GetStepListList()->Count(); ++i) {
+    TjaOstravaCustomizationStepList copy;
+    copy.Assign(*customization.GetStepListList()->Items(i));
+  }
+  (void)customization.GetIDTagSettings()->GetIDTagText("c:\\Orders\\AB12345.xml", "xxxx");
+  customization.SaveToFile(name);
+  TjaOstravaCustomization again;
+  again.LoadFromFile(name);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -143,7 +165,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // runs' way.
   static const TFuzzScratch scratch("fuzz_custom_xml");
   if (size < 1) return 0;
-  const unsigned reader = data[0] % 15;
+  const unsigned reader = data[0] % 16;
   const std::string name = scratch.Write("input.xml", std::span<const uint8_t>(data + 1, size - 1));
   if (name.empty()) return 0;
   try {
@@ -205,6 +227,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
       case 14:
         MaterialsFile(name);
+        break;
+      case 15:
+        Customization(name);
         break;
       default: {
         TvoTemplatePlacementInformation placements;

@@ -3,8 +3,8 @@
 // tree icons, the plain and the scanning edition's splash and about
 // pictures, the scanning edition's process-button glyphs, its object
 // prompt's pictures (the ear-impression sizes and the dental objects),
-// the orthodontic cast pictures and the pontic and die registrations' help
-// pictures. Build with
+// the orthodontic cast pictures, the pontic and die registrations' help
+// pictures and the hearing-shell edition's warning pictures. Build with
 //   g++ -std=c++17 -fPIC make-images.cpp -o make-images $(pkg-config --cflags --libs Qt6Gui)
 // and run as QT_QPA_PLATFORM=offscreen ./make-images <repository>/Images
 
@@ -558,6 +558,111 @@ static void dieRegistrationHelp(const std::string& dir) {
   im.save(QString::fromStdString(dir + "/Pelvara/PelvaraSkin_TeethInsertDie.bmp"), "BMP");
 }
 
+// The hearing-shell edition's warning pictures, 200 x 130
+// (Images/Ostrava/*.bmp): a shell in section with the part at fault, and a
+// red warning sign in the corner.
+static QPainterPath shellOutline() {
+  QPainterPath shell;
+  shell.moveTo(40, 112);
+  shell.cubicTo(26, 80, 34, 40, 62, 26);
+  shell.cubicTo(84, 14, 104, 20, 116, 34);
+  shell.cubicTo(130, 50, 150, 52, 160, 72);
+  shell.cubicTo(168, 90, 156, 110, 140, 112);
+  shell.closeSubpath();
+  return shell;
+}
+static void warningSign(QPainter& p, QPointF at) {
+  QPolygonF sign;
+  sign << QPointF(at.x(), at.y() - 15) << QPointF(at.x() + 16, at.y() + 13) << QPointF(at.x() - 16, at.y() + 13);
+  p.setPen(QPen(QColor(150, 20, 20), 1.5));
+  p.setBrush(QColor(225, 45, 35));
+  p.drawPolygon(sign);
+  p.setPen(QPen(Qt::white, 3, Qt::SolidLine, Qt::RoundCap));
+  p.drawLine(QPointF(at.x(), at.y() - 6), QPointF(at.x(), at.y() + 3));
+  p.drawPoint(QPointF(at.x(), at.y() + 8));
+}
+static void ostravaWarnings(const std::string& dir) {
+  enum Part { Vent, Electronics, ElectronicsOnly, SplineOnly, SplineNone, SplineStale, PlaneCut, SaveMissing };
+  const struct {
+    const char* name;
+    Part part;
+  } pictures[] = {{"ModellingCavityWarningVent", Vent},
+                  {"ModellingCavityWarningElectronics", Electronics},
+                  {"ModellingCavityWarningElectronicsSpline1", ElectronicsOnly},
+                  {"ModellingCavityWarningElectronicsSpline2", SplineOnly},
+                  {"ModellingSplineCutErrorWarning", SplineNone},
+                  {"ModellingSplineCutErrorWarning2", SplineStale},
+                  {"ModellingMissingPlaneCutWarning", PlaneCut},
+                  {"SaveMissingWarning", SaveMissing}};
+  const QColor shellFill(238, 214, 180), shellEdge(150, 110, 70), fault(225, 45, 35), chip(60, 110, 170);
+  for (const auto& pic : pictures) {
+    QImage im(200, 130, QImage::Format_RGB32);
+    im.fill(QColor(255, 255, 255));
+    QPainter p(&im);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (pic.part == SaveMissing) {
+      // A file with its list, one line missing.
+      p.setPen(QPen(QColor(90, 90, 100), 1.5));
+      p.setBrush(QColor(245, 245, 250));
+      p.drawRect(QRectF(50, 14, 90, 104));
+      for (int i = 0; i < 5; ++i) {
+        const double y = 34 + i * 17;
+        p.setPen(QPen(i == 2 ? fault : QColor(120, 130, 150), 4, i == 2 ? Qt::DotLine : Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(64, y), QPointF(126 - (i % 2) * 14, y));
+      }
+      warningSign(p, QPointF(170, 100));
+      p.end();
+      im.convertToFormat(QImage::Format_Indexed8)
+          .save(QString::fromStdString(dir + "/Ostrava/" + pic.name + ".bmp"), "BMP");
+      continue;
+    }
+    p.setPen(QPen(shellEdge, 2));
+    p.setBrush(shellFill);
+    p.drawPath(shellOutline());
+    // The faceplate: the cut across the shell's wide end.
+    p.setPen(QPen(QColor(110, 110, 120), 3));
+    p.drawLine(QPointF(36, 112), QPointF(146, 112));
+    const bool electronics = pic.part == Electronics || pic.part == ElectronicsOnly;
+    if (electronics || pic.part == SplineOnly || pic.part == SplineNone || pic.part == SplineStale) {
+      p.setPen(QPen(electronics ? fault : QColor(40, 40, 50), 1.5));
+      p.setBrush(electronics ? QColor(250, 200, 190) : chip);
+      p.drawRoundedRect(QRectF(pic.part == Electronics || pic.part == ElectronicsOnly ? 50 : 62, 68, 44, 30), 4, 4);
+    }
+    if (pic.part == Vent) {
+      // The vent runs out through the wall.
+      p.setPen(QPen(fault, 5, Qt::SolidLine, Qt::RoundCap));
+      p.setBrush(Qt::NoBrush);
+      QPainterPath vent;
+      vent.moveTo(70, 110);
+      vent.cubicTo(60, 70, 90, 40, 124, 22);
+      p.drawPath(vent);
+    }
+    if (pic.part == SplineOnly || pic.part == SplineNone || pic.part == SplineStale) {
+      QPainterPath spline;
+      spline.moveTo(96, 20);
+      spline.cubicTo(120, 50, 150, 40, 172, 80);
+      const QColor line = pic.part == SplineStale ? QColor(170, 170, 180) : fault;
+      p.setPen(QPen(line, 3, pic.part == SplineNone ? Qt::DashLine : Qt::SolidLine, Qt::RoundCap));
+      p.setBrush(Qt::NoBrush);
+      p.drawPath(spline);
+      p.setPen(Qt::NoPen);
+      p.setBrush(line);
+      for (QPointF c : {QPointF(96, 20), QPointF(136, 48), QPointF(172, 80)}) p.drawEllipse(c, 4, 4);
+    }
+    if (pic.part == PlaneCut) {
+      // Three places for the plane's control points, none placed yet.
+      p.setPen(QPen(fault, 2, Qt::DashLine));
+      p.setBrush(Qt::NoBrush);
+      p.drawLine(QPointF(20, 96), QPointF(182, 84));
+      for (QPointF c : {QPointF(44, 94), QPointF(100, 90), QPointF(156, 86)}) p.drawEllipse(c, 6, 6);
+    }
+    warningSign(p, QPointF(178, 24));
+    p.end();
+    im.convertToFormat(QImage::Format_Indexed8)
+        .save(QString::fromStdString(dir + "/Ostrava/" + pic.name + ".bmp"), "BMP");
+  }
+}
+
 int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
   std::string dir = argv[1];
@@ -730,5 +835,6 @@ int main(int argc, char** argv) {
   dentalGlyphs(dir);
   ponticRegistrationHelp(dir);
   dieRegistrationHelp(dir);
+  ostravaWarnings(dir);
   return 0;
 }
