@@ -247,6 +247,16 @@ TEST_F(LastMeasuresOnFixture, FixtureIsAClosedLastWithItsCurves) {
   flat.GetBounds(minX, maxX, minY, maxY, minZ, maxZ);
   EXPECT_FLOAT_EQ(maxY, lastfix::kLastTopRimHeight);
   for (const TSysVertex* v : FindLastCurve(&flat, "topCrv")->Points()) EXPECT_FLOAT_EQ(v->Y, maxY);
+
+  // The second toe shape: closed too, and fuller at the toe.
+  TSysModel round;
+  lastfix::MakeLast(round, {.ToeShape = 1});
+  const Mesh roundMesh = ToCgal(round);
+  EXPECT_TRUE(CGAL::is_closed(roundMesh));
+  const TVector3f nearToe{0.93f * lastfix::kLastLength, 0, 0};
+  const double pointed = PolylineLength(OneSection(mesh, nearToe, {1, 0, 0}, "pointed toe"));
+  const double fuller = PolylineLength(OneSection(roundMesh, nearToe, {1, 0, 0}, "round toe"));
+  EXPECT_GT(fuller, 1.2 * pointed);
 }
 
 TEST_F(LastMeasuresOnFixture, EveryMeasureAgreesWithAnIndependentComputation) {
