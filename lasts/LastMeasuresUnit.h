@@ -202,7 +202,8 @@ float ComputeToeHeight(TSysModel* Model, const TniLastMeasurementDefinitions* De
 // girths before and after through the message sink. Raises "Unable to grade
 // last: curve <name> not found" (heelCrv, inFeathCrv, outFeathCrv) before
 // anything changes, and the same kind of message when a measuring section
-// cannot be taken.
+// cannot be taken or a length to scale is zero or aimed below zero; the last
+// is then put back where and as large as it was.
 void GradeLast(TSysModel* Model, float FromSize, float ToSize);
 // The same with the definitions file given.
 void GradeLastWithDefinitions(TSysModel* Model, float FromSize, float ToSize, const std::string& DefinitionsFile);

@@ -83,8 +83,10 @@ double ScaledLength(const TSysSpline& Spline, double SX, double SY, double SZ) {
   return length;
 }
 
-double Ratio(double Target, double Current, const char* Curve) {
-  if (!(Current > 0)) Refuse(std::string("curve ") + Curve + " has no length");
+double Ratio(double Target, double Current, const char* What) {
+  if (!(Current > 0)) Refuse(std::string("the ") + What + " is zero");
+  // A target of no length would flatten or mirror the last.
+  if (!(Target > 0)) Refuse(std::string("the ") + What + " of the new size is not positive");
   return Target / Current;
 }
 
@@ -131,50 +133,56 @@ void GradeLastWithDefinitions(TSysModel* Model, float FromSize, float ToSize, co
   MatrixFromAxes(ax, ay, az, toWorld, toLocal, h);
   Model->TransformBy(toLocal, true);
 
-  TGradeCurves c;
+  double sx = 1, sy = 1, sz = 1;
+  bool scaled = false;
+  TGradeFigures was{}, is{};
   try {
-    c = MeasureCurves(*Model, *before);
+    const TGradeCurves c = MeasureCurves(*Model, *before);
+    was = Figures(c);
+    const double d = double(ToSize) - double(FromSize);
+    const double lengthTarget = was.Length + d * kLengthPerSize * 2;
+    const double bottomTarget = was.GirthBottom + d * kBottomGirthPerSize * 2;
+    const double topTarget = was.GirthTop + d * kTopGirthPerSize * 2;
+    for (int i = 0; i < kFactorIterations; ++i) {
+      const double length = ScaledLength(*c.Bottom, sx, sy, sz) * kLastLengthFactor;
+      const double girth = ScaledLength(*c.Girth, sx, sy, sz) * kLastLengthFactor;
+      const double bottom = ScaledLength(*c.Under, sx, sy, sz) * kLastLengthFactor;
+      const double top = girth - bottom;
+      if (i % 3 == 0) {
+        const double r = Ratio(lengthTarget, length, "bottom length");
+        sx *= r;
+        sy *= r;
+      } else if (i % 3 == 1) {
+        sz *= Ratio(bottomTarget, bottom, "bottom girth");
+      } else {
+        const double r = Ratio(topTarget, top, "top girth");
+        sy *= r;
+        sz *= r;
+      }
+    }
+    ScaleModelAndSplinesXYZ(*Model, float(sx), float(sy), float(sz));
+    scaled = true;
+    Model->VerticesMoved();
+    Model->RecalcNormals(nullptr, true, true);
+
+    TGradeCurves now = MeasureCurves(*Model, *after);
+    is = Figures(now);
+    // The girth and its bottom part stay in the model, unnamed, to show what
+    // was measured.
+    now.Girth->Name.clear();
+    now.Under->Name.clear();
+    Model->Splines->Add(now.Girth.release());
+    Model->Splines->Add(now.Under.release());
   } catch (...) {
-    // Nothing is scaled yet: the last goes back where it was.
+    // A last that cannot be graded goes back to its size and place.
+    if (scaled) {
+      ScaleModelAndSplinesXYZ(*Model, float(1 / sx), float(1 / sy), float(1 / sz));
+      Model->VerticesMoved();
+    }
     Model->TransformBy(toWorld, true);
+    Model->RecalcNormals(nullptr, true, true);
     throw;
   }
-  const TGradeFigures was = Figures(c);
-  const double d = double(ToSize) - double(FromSize);
-  const double lengthTarget = was.Length + d * kLengthPerSize * 2;
-  const double bottomTarget = was.GirthBottom + d * kBottomGirthPerSize * 2;
-  const double topTarget = was.GirthTop + d * kTopGirthPerSize * 2;
-
-  double sx = 1, sy = 1, sz = 1;
-  for (int i = 0; i < kFactorIterations; ++i) {
-    const double length = ScaledLength(*c.Bottom, sx, sy, sz) * kLastLengthFactor;
-    const double girth = ScaledLength(*c.Girth, sx, sy, sz) * kLastLengthFactor;
-    const double bottom = ScaledLength(*c.Under, sx, sy, sz) * kLastLengthFactor;
-    const double top = girth - bottom;
-    if (i % 3 == 0) {
-      const double r = Ratio(lengthTarget, length, "bottom length");
-      sx *= r;
-      sy *= r;
-    } else if (i % 3 == 1) {
-      sz *= Ratio(bottomTarget, bottom, "bottom girth");
-    } else {
-      const double r = Ratio(topTarget, top, "top girth");
-      sy *= r;
-      sz *= r;
-    }
-  }
-  ScaleModelAndSplinesXYZ(*Model, float(sx), float(sy), float(sz));
-  Model->VerticesMoved();
-  Model->RecalcNormals(nullptr, true, true);
-
-  TGradeCurves now = MeasureCurves(*Model, *after);
-  const TGradeFigures is = Figures(now);
-  // The girth and its bottom part stay in the model, unnamed, to show what
-  // was measured.
-  now.Girth->Name.clear();
-  now.Under->Name.clear();
-  Model->Splines->Add(now.Girth.release());
-  Model->Splines->Add(now.Under.release());
   MessageDlgWide(
       Format("Last graded. LengthBefore: %3.2f GirthBefore: %3.2f GirthBottomBefore: %3.2f "
              "GirthTopBefore: %3.2f LengthAfter: %3.2f GirthAfter: %3.2f GirthBottomAfter: %3.2f "

@@ -546,4 +546,41 @@ TEST_F(LastMeasuresOnFixture, GradingWithoutACurveChangesNothing) {
   EXPECT_EQ(sink.Count(), 0u);
 }
 
+// Measures that cannot be taken, or factors that cannot be found, leave the
+// last where and as large as it was.
+TEST_F(LastMeasuresOnFixture, GradingThatFailsPutsTheLastBack) {
+  TRecordingMessageSink sink;
+  TScopedMessageSink scope(sink);
+  const auto before = Positions(last);
+  auto expectUnchanged = [&](TSysModel& model, const std::string& what) {
+    const auto after = Positions(model);
+    ASSERT_EQ(after.size(), before.size()) << what;
+    float worst = 0;
+    for (size_t i = 0; i < after.size(); ++i) worst = std::max(worst, VectorDistance3f(after[i], before[i]));
+    EXPECT_LT(worst, 1e-4f) << what;
+  };
+  {
+    // Both feather curves cross the girth plane at one point: its bottom
+    // part has no length.
+    TSysModel model;
+    model.Assign(last);
+    model.Splines->RemoveByName("outFeathCrv");
+    TSysSpline* copy = TSysSpline::CreateCopy(*FindLastCurve(&model, "inFeathCrv"), false);
+    copy->Name = "outFeathCrv";
+    model.Splines->Add(copy);
+    const std::string error = ErrorOf([&] { GradeLastWithDefinitions(&model, 7, 8, ShippedDefinitions()); });
+    EXPECT_EQ(error, "Unable to grade last: the bottom girth is zero");
+    expectUnchanged(model, error);
+  }
+  {
+    // Fifty-two sizes down leaves no length to aim at.
+    TSysModel model;
+    model.Assign(last);
+    const std::string error = ErrorOf([&] { GradeLastWithDefinitions(&model, 7, -45, ShippedDefinitions()); });
+    EXPECT_EQ(error, "Unable to grade last: the bottom length of the new size is not positive");
+    expectUnchanged(model, error);
+  }
+  EXPECT_EQ(sink.Count(), 0u);
+}
+
 }  // namespace
