@@ -36,6 +36,7 @@ set(WB_LINKS_inspection platform foundation model geometry view features)
 set(WB_LINKS_scanner platform foundation model geometry meshops view features tools)
 set(WB_LINKS_scanproc platform foundation model geometry meshops view features hearing inspection scanner)
 set(WB_LINKS_editing platform foundation model geometry meshops formats view features hearing tools inspection scanproc)
+set(WB_LINKS_lasts platform foundation model geometry meshops formats view features)
 set(WB_LINKS_production platform foundation model meshops view features scanner scanproc)
 set(WB_LINKS_skins platform foundation model geometry meshops formats view features hearing inspection scanner scanproc editing production)
 set(WB_LINKS_app platform foundation model view features tools inspection scanner scanproc skins)
@@ -240,6 +241,10 @@ function(wb_add_all_tests)
   find_package(CGAL REQUIRED)
   set(WB_TEST_EXTERNAL_geometry CGAL::CGAL OpenMeshCore)
   set_source_files_properties(${CMAKE_SOURCE_DIR}/tests/geometry/PlaneSectionCgal_test.cpp
+                              PROPERTIES COMPILE_OPTIONS -O2)
+  # CGAL's mesh slicer checks the last measures' sections.
+  set(WB_TEST_EXTERNAL_lasts CGAL::CGAL)
+  set_source_files_properties(${CMAKE_SOURCE_DIR}/tests/lasts/LastMeasuresCgal_test.cpp
                               PROPERTIES COMPILE_OPTIONS -O2)
   # CGAL's efficient RANSAC checks the sphere extraction.
   set(WB_TEST_EXTERNAL_scanproc CGAL::CGAL)

@@ -1,0 +1,76 @@
+// Writes the shared test last (tests/lasts/LastFixtures.h) as the files the
+// end-to-end tests of the last editions open:
+//   last.wrl        the closed last with its named curves and the lastInfo node
+//   last_points.pta the whole surface as a point cloud
+//   last_side.asc   the side z >= 0, open along the centre plane
+// Usage: last_fixture_maker <folder> [--flat-top] [--toe <0|1>] [--noise <d>]
+//        [--seed <n>] [--scale <f>]
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <string>
+
+#include "formats/LastCurveUnit.h"
+#include "formats/niVRMLFileFormatUnit.h"
+#include "lasts/LastFixtures.h"
+#include "platform/NumberText.h"
+
+namespace {
+
+int Usage() {
+  std::fprintf(stderr,
+               "usage: last_fixture_maker <folder> [--flat-top] [--toe <0|1>] [--noise <d>] [--seed <n>] "
+               "[--scale <f>]\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return Usage();
+  const std::filesystem::path folder = argv[1];
+  lastfix::TLastOptions options;
+  float noise = 0;
+  uint32_t seed = 1;
+  for (int i = 2; i < argc; ++i) {
+    const std::string a = argv[i];
+    const bool hasValue = i + 1 < argc;
+    if (a == "--flat-top") {
+      options.FlatTop = true;
+      continue;
+    }
+    if (!hasValue) return Usage();
+    const auto value = ParseFloat(argv[++i]);
+    if (!value) return Usage();
+    if (a == "--toe")
+      options.ToeShape = int(*value);
+    else if (a == "--noise")
+      noise = float(*value);
+    else if (a == "--seed")
+      seed = uint32_t(*value);
+    else if (a == "--scale")
+      options.Scale = float(*value);
+    else
+      return Usage();
+  }
+  try {
+    std::filesystem::create_directories(folder);
+    TSysModel last;
+    lastfix::MakeLast(last, options);
+    TniVRMLfile file;
+    file.AddNode(CreateLastInfoNode());
+    file.AddModel(last, "facetModel", std::string(), /*PerCornerTexCoords=*/false, /*CropTexture=*/false);
+    SaveVRMLFile(file, (folder / "last.wrl").string(), nullptr, /*Compressed=*/false, 0, 100);
+    TSysModel cloud;
+    lastfix::MakeLastPointCloud(cloud, /*OneSide=*/false, 0, seed, options);
+    cloud.SaveToFile((folder / "last_points.pta").string(), nullptr);
+    lastfix::MakeLastPointCloud(cloud, /*OneSide=*/true, noise, seed, options);
+    cloud.SaveToFile((folder / "last_side.asc").string(), nullptr);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "last_fixture_maker: %s\n", e.what());
+    return 1;
+  }
+  return 0;
+}
