@@ -13,6 +13,7 @@
 #include "model/core/kuSysCoreUnitSplines.h"
 #include "model/selection/voSelectionComponentA.h"
 #include "platform/Exceptions.h"
+#include "platform/LinkedRegistrar.h"
 #include "platform/Picture.h"
 #include "platform/Streams.h"
 
@@ -181,6 +182,14 @@ THearingInstrumentInitialVentComponent::THearingInstrumentInitialVentComponent()
     : TdovSurfaceComponent(ctCUSTOM3), Spline(std::make_unique<TSysSpline>()) {}
 
 THearingInstrumentInitialVentComponent::~THearingInstrumentInitialVentComponent() = default;
+
+void THearingInstrumentInitialVentComponent::DeclareProperties(
+    TPropertyTable<THearingInstrumentInitialVentComponent>& p) {
+  // Read into the component's own spline, never replaced.
+  WB_FIELD_RO(Spline);
+  WB_FIELD(VentID);
+  WB_FIELD(IconFilename);
+}
 
 TSysModel* THearingInstrumentInitialVentComponent::GetVisualSysModel() {
   TSysModel* model = TdovSurfaceComponent::GetVisualSysModel();
@@ -394,3 +403,7 @@ WB_REGISTER_CLASS(THearingInstrumentGenericSurfaceComponent);
 WB_REGISTER_CLASS(THearingInstrumentFaceplateComponent);
 WB_REGISTER_CLASS(THearingInstrumentAttachedComponent);
 WB_REGISTER_CLASS(THearingInstrumentFixedComponent);
+
+// Feature files and property files name these classes while nothing in the
+// program refers to them: every program that links the folder takes them.
+WB_LINKED_REGISTRAR(HearingInstrumentComponentsUnit, TdovAttachedComponent::StaticClassInfo());

@@ -134,11 +134,7 @@ class THearingInstrumentInitialVentComponent : public TdovSurfaceComponent {
   THearingInstrumentMaterialsFile* VentSource = nullptr;
   bool VentChanged = false;
 
-  static void DeclareProperties(TPropertyTable<THearingInstrumentInitialVentComponent>& p) {
-    WB_FIELD_RO(Spline);
-    WB_FIELD(VentID);
-    WB_FIELD(IconFilename);
-  }
+  static void DeclareProperties(TPropertyTable<THearingInstrumentInitialVentComponent>& p);
 };
 
 class THearingInstrumentFreeFloatingComponent : public TdovFreeFloatingComponent {
