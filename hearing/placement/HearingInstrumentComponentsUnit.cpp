@@ -110,16 +110,14 @@ void THearingInstrumentMainElectronicsComponent::SetCollisionModel(const std::st
 }
 
 void THearingInstrumentMainElectronicsComponent::SetVisualModelWithMandrel(const std::string& Value) {
-  if (Value != visualModelWithMandrel_) {
-    visualSysModel_.reset();
-    thumbnail_.reset();
-  }
+  if (Value != visualModelWithMandrel_) visualSysModel_.reset();
   visualModelWithMandrel_ = Value;
 }
 
 void THearingInstrumentMainElectronicsComponent::SetCollisionModelWithMandrel(const std::string& Value) {
   if (Value != collisionModelWithMandrel_) {
     collisionSysModel_.reset();
+    // The uncut model of mandrel mode is read from this name as well.
     uncutCollisionSysModel_.reset();
   }
   collisionModelWithMandrel_ = Value;
@@ -132,8 +130,8 @@ void THearingInstrumentMainElectronicsComponent::SetTiltLimitX(int32_t Value) { 
 void THearingInstrumentMainElectronicsComponent::SetMandrelMode(bool Value) {
   if (Value != mandrelMode_) {
     visualSysModel_.reset();
-    thumbnail_.reset();
     collisionSysModel_.reset();
+    // The uncut model comes from the mode's file too.
     uncutCollisionSysModel_.reset();
   }
   mandrelMode_ = Value;
