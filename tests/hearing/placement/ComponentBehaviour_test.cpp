@@ -147,6 +147,27 @@ TEST_F(ComponentFiles, NamesWithoutADriveAreFoundBelowTheProgramFolderWithEither
   c.GetVisualSysModel();
   EXPECT_EQ(loaded, 1);
   ::unsetenv("WB_PROGRAM_DIR");
+
+  // A drive stands for the data root, whatever the program folder.
+  std::filesystem::create_directories(dir_.Path() / "data" / "Quorin");
+  WriteBox(dir_.File("data/Quorin/drive.stl"), {0, 0, 0}, {1, 1, 1});
+  ::setenv("WB_DATA_ROOT", (dir_.Path().string() + "/data/").c_str(), 1);
+  TdovFreeFloatingComponent d;
+  d.SetSubtractiveModel("c:\\Quorin\\drive.stl");
+  EXPECT_EQ(d.GetSubtractiveSysModel()->Facets.Count, 12);
+  ::unsetenv("WB_DATA_ROOT");
+}
+
+TEST_F(ComponentFiles, WithoutARendererTheThumbnailIsBlank) {
+  TdovFreeFloatingComponent c;
+  c.SetVisualModel(Box("part.stl", {0, 0, 0}, {1, 1, 1}));
+  TPicture* picture = c.GetThumbnail();
+  ASSERT_NE(picture, nullptr);
+  EXPECT_EQ(picture->Width(), 24);
+  EXPECT_EQ(picture->Height(), 24);
+  for (int y = 0; y < 24; ++y)
+    for (int x = 0; x < 24 * 3; ++x) ASSERT_EQ(picture->ScanLine(y)[x], 255);
+  EXPECT_EQ(c.GetThumbnail(), picture);
 }
 
 TEST(ComponentPlacement, MatrixAndVisibility) {
@@ -156,14 +177,14 @@ TEST(ComponentPlacement, MatrixAndVisibility) {
   c.SetMatrix(m);
   ExpectNear(PointTransform4x4f({1, 0, 0}, c.GetMatrix()), {1, 3, 3});
   EXPECT_FLOAT_EQ(c.Transform->Scale.X, 1);
-  c.SetVisible(true);
+  c.SetVisible(/*Value=*/true);
   EXPECT_TRUE(c.GetVisible());
 
   TdovGenericSurfaceComponent s;
-  s.SetVisible(true);
+  s.SetVisible(/*Value=*/true);
   EXPECT_FALSE(s.GetVisible());
   s.SetNormal({0, 0.02f, 0});
-  s.SetVisible(true);
+  s.SetVisible(/*Value=*/true);
   EXPECT_TRUE(s.GetVisible());
   EXPECT_TRUE(s.GetDependants().empty());
   s.GetDependants().push_back(3);
@@ -233,11 +254,11 @@ TEST_F(ComponentFiles, SwitchingMandrelModeDropsBothModelsAndLoadsTheOtherFiles)
   EXPECT_FLOAT_EQ(BoundsOf(*m.GetVisualSysModel()).MinY, -1);
   EXPECT_FLOAT_EQ(BoundsOf(*m.GetCollisionSysModel()).MinY, -2);
   EXPECT_FLOAT_EQ(BoundsOf(*m.GetUncutCollisionSysModel()).MinY, -2);
-  m.SetMandrelMode(true);
+  m.SetMandrelMode(/*Value=*/true);
   EXPECT_FLOAT_EQ(BoundsOf(*m.GetVisualSysModel()).MinY, -3);
   EXPECT_FLOAT_EQ(BoundsOf(*m.GetCollisionSysModel()).MinY, -4);
   EXPECT_FLOAT_EQ(BoundsOf(*m.GetUncutCollisionSysModel()).MinY, -4);
-  m.SetMandrelMode(false);
+  m.SetMandrelMode(/*Value=*/false);
   EXPECT_FLOAT_EQ(BoundsOf(*m.GetVisualSysModel()).MinY, -1);
   EXPECT_FLOAT_EQ(BoundsOf(*m.GetCollisionSysModel()).MinY, -2);
 }
@@ -319,7 +340,7 @@ TEST(InitialVent, UpdateSplineProjectsVentsButNotSoundBores) {
   }
   THearingInstrumentInitialVentComponent noSource;
   noSource.Spline->AddPoint({0, 2, 0});
-  noSource.UpdateSpline(true, &floor);
+  noSource.UpdateSpline(/*Highlight=*/true, &floor);
   EXPECT_NE(noSource.Spline->FirstPoint->VertexColor, 0x808000u);
 }
 
@@ -398,10 +419,10 @@ TEST(ComponentLists, FindAddAndShow) {
   EXPECT_EQ(list.IndexOfComponent(&other), 0);  // no such ID: the first of its type
   EXPECT_EQ(list.IndexOfObject(&other), -1);
   EXPECT_EQ(list.IndexOfObject(extra), 2);
-  list.SetVisibleForType(ctCUSTOM5, true);
+  list.SetVisibleForType(ctCUSTOM5, /*Value=*/true);
   EXPECT_TRUE(faceplate->GetVisible());
   EXPECT_FALSE(main->GetVisible());
-  list.SetVisibleForAll(true);
+  list.SetVisibleForAll(/*Value=*/true);
   EXPECT_TRUE(main->GetVisible() && extra->GetVisible());
 
   TdovComponentList view(/*OwnsObjects=*/false);

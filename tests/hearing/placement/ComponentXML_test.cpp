@@ -51,7 +51,7 @@ void Fill(TdovComponent& c, int i) {
     s->Rotation = 90;
     s->Selection->StoreClosest({1, 2, 3.5f}, {0, 0, -1});
   }
-  if (auto* a = dynamic_cast<TdovAttachedComponent*>(&c)) a->SetApplied(true);
+  if (auto* a = dynamic_cast<TdovAttachedComponent*>(&c)) a->SetApplied(/*Value=*/true);
   if (auto* a = dynamic_cast<THearingInstrumentAttachedComponent*>(&c)) a->AttachmentPoint = at_VentExit;
   if (auto* o = dynamic_cast<THearingInstrumentFreeFloatingComponent*>(&c)) o->OptionalComponentType = oct_NailGrip;
   if (auto* o = dynamic_cast<THearingInstrumentGenericSurfaceComponent*>(&c)) o->OptionalComponentType = oct_Microphone;
@@ -128,19 +128,20 @@ TEST(ComponentXML, MissingElementsKeepTheirValuesAndOnesOfTheWrongKindAreRefused
   THearingInstrumentFaceplateComponent c;
   c.Point = {7, 7, 7};
   c.Normal = {0, 1, 0};
-  LoadObjectFromXMLText(xml("<Vector name=\"Normal\" x=\"0\" y=\"0\" z=\"2\"/>"), &c, nullptr, "Parts", "1", false);
+  LoadObjectFromXMLText(xml("<Vector name=\"Normal\" x=\"0\" y=\"0\" z=\"2\"/>"), &c, nullptr, "Parts", "1",
+                        /*utf8=*/false);
   EXPECT_FLOAT_EQ(c.Point.X, 7);
   EXPECT_FLOAT_EQ(c.Normal.Z, 2);
-  EXPECT_ANY_THROW(
-      LoadObjectFromXMLText(xml("<Property name=\"TilDirection\" value=\"1\"/>"), &c, nullptr, "Parts", "1", false));
-  EXPECT_ANY_THROW(LoadObjectFromXMLText("<Parts version=\"1\"><Object", &c, nullptr, "Parts", "1", false));
+  EXPECT_ANY_THROW(LoadObjectFromXMLText(xml("<Property name=\"TilDirection\" value=\"1\"/>"), &c, nullptr, "Parts",
+                                         "1", /*utf8=*/false));
+  EXPECT_ANY_THROW(LoadObjectFromXMLText("<Parts version=\"1\"><Object", &c, nullptr, "Parts", "1", /*utf8=*/false));
 
   THearingInstrumentMainElectronicsComponent m;
   m.OriginalPosition[0].W = 3;
   const std::string mainXml =
       "<Parts version=\"1\"><Object name=\"MainObject\" type=\"THearingInstrumentMainElectronicsComponent\">"
       "<Property name=\"ComponentType\" value=\"ctAttached\"/></Object></Parts>";
-  LoadObjectFromXMLText(mainXml, &m, nullptr, "Parts", "1", false);
+  LoadObjectFromXMLText(mainXml, &m, nullptr, "Parts", "1", /*utf8=*/false);
   EXPECT_FLOAT_EQ(m.OriginalPosition[0].W, 3);
   EXPECT_EQ(m.GetComponentType(), ctCUSTOM1);
 }
