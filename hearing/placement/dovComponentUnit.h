@@ -79,7 +79,8 @@ class TdovComponent : public TVirtualPersistent {
   void SetComponentType(TComponentType) {}
 
   const std::string& GetVisualModel() const { return visualModel_; }
-  // A changed name drops the loaded model and the thumbnail.
+  // A name that changes while the model is loaded drops it and the
+  // thumbnail.
   virtual void SetVisualModel(const std::string& Value);
   const std::string& GetAdditiveModel() const { return additiveModel_; }
   void SetAdditiveModel(const std::string& Value);
@@ -223,8 +224,8 @@ class TdovGenericSurfaceComponent : public TdovSurfaceComponent {
   // the placement ray (an attached component's own Normal) when MaxTilt is
   // 0, the wish when it lies within MaxTilt of that normal, else the
   // direction perpendicular to Axis at MaxTilt from the normal nearest to
-  // the wish (the one nearest to the normal when there is none). Nothing
-  // beyond the first step when the ray meets no facet.
+  // the wish (the one nearest to the normal when there is none). When the
+  // ray meets no facet, the wish normalised.
   void TiltTowards(const TVector3f& Direction, const TVector3f& Axis, TSysModel* Model);
   void SetNormal(const TVector3f& V) { Normal = V; }
 
