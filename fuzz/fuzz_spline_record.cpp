@@ -10,12 +10,12 @@
 #include <cstring>
 #include <span>
 
+#include "features/SplineRecordUnit.h"
 #include "fuzz/FuzzSupport.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSplines.h"
 #include "platform/Exceptions.h"
 #include "platform/Streams.h"
-#include "tools/SplineRecordUnit.h"
 
 namespace {
 

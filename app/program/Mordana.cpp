@@ -25,6 +25,7 @@
 #include "features/qt/FeatureUIServiceQt.h"
 #include "features/qt/ejStayOnTopForm.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
+#include "hearing/placement/qt/dovComponentThumbnailQt.h"
 #include "platform/MessageSink.h"
 #include "platform/Registry.h"
 #include "platform/qt/BackgroundWorkQt.h"
@@ -56,6 +57,7 @@ int main(int argc, char** argv) {
   RegisterDocumentFeatureClasses();
   RegisterFeatureEditorForms();
   RegisterScanForms();
+  InstallComponentThumbnailRenderer();
   // The numeric fields of every form evaluate against it.
   InitGlobalSymbolTable();
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "features/SplineRecordUnit.h"
 #include "geometry/SplineFixtures.h"
 #include "geometry/voSliceUnit.h"
 #include "platform/Exceptions.h"
@@ -19,7 +20,6 @@
 #include "support/TempDir.h"
 #include "support/TestPaths.h"
 #include "tools/RayContourUnit.h"
-#include "tools/SplineRecordUnit.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tools/SplineRecordUnit.h"
+#include "features/SplineRecordUnit.h"
 
 #include <array>
 #include <span>
