@@ -18,3 +18,7 @@ class ILinkCandidateSource {
 // selected, when the selected item is no model node, or when it holds the
 // feature being edited.
 TObject* GetLinkCandidate(TAssemblyForm* document);
+// The same for an editor that links a feature of any kind (it checks the
+// kind itself): the feature of the item selected in the tree, whatever its
+// kind, unless the document makes its own offer.
+TObject* GetFeatureLinkCandidate(TAssemblyForm* document);

@@ -90,9 +90,8 @@ class TSplineTubeBuilder : public ISplineTubeBuilder {
     tube.Precision = Tube.Precision;
     if (Tube.ImplicitCircular) tube.SplineSurfaceMethod = scmImplicitCircular;
     if (Tube.FilletLayer) tube.FilletLayer = *Tube.FilletLayer;
-    // The self-intersection reduction is refused here; a tube that bends
-    // tighter than its radius is made as it is.
-    tube.ReduceSelfIntersectionLevel = stCylSelfIntersectNone;
+    tube.ReduceSelfIntersectionLevel =
+        Tube.ReduceSelfIntersections ? stCylSelfIntersectAverage : stCylSelfIntersectNone;
     for (int32_t i = 0; i < Tube.ControlPoints.Count(); ++i) tube.ControlPoints.Add(Tube.ControlPoints.Get(i));
     const int32_t made = tube.Execute();
     // The points stay the caller's.

@@ -378,6 +378,8 @@ void TekSkinScanning::PostProcess() {
       GlobalBaseProperty().MarkedBoundaryColour = 0x808080;
     }
     BeginProgress();
+    // The spline close closes the holes the scan form's selection marks.
+    if (TObject* close = CurrentSplineCloseForm()) host.Forms().UseScanSelectionHandler(FScanForm, close);
     // The automatic plane cuts below the scan cut the whole new scan.
     for (TFeatureTreeItem* item = ItemOfFeature(FScanForm); item; item = item->GetNext())
       if (IsOfClass(item->GetData(), "TOPlaneCutAutoFeature")) {

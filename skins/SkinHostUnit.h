@@ -157,6 +157,9 @@ class ISkinForms {
   // subscan alignment and occlusion operations, a neighbourhood
   // triangulation); false for a form without one.
   virtual bool AssignCalibration(TObject* form, TkuCalibrationComponentA* calibration) = 0;
+  // A spline close form closes the holes that the scan form's selection
+  // handler marks; false when either form is of another class.
+  virtual bool UseScanSelectionHandler(TObject* scanForm, TObject* splineCloseForm) = 0;
   // Dental restoration: the scan form's stored selection of the detailed
   // scan, or with Bridge the one kept from the bridge scan; null when none.
   virtual const TSysModel* ScanSelection(TObject* scanForm, bool bridge) = 0;

@@ -1011,7 +1011,10 @@ void TMordanaMainForm::OpenDocument(bool loadDefaultTree) {
       CloseDocumentWindow(window);
       return;
     }
-    if (edition.Edition == 4 && slot == 0 && !ScanningInstanceMutex().Owned() &&
+    // The scan settings may allow more instances of the scanning edition at once.
+    const auto* scanning = dynamic_cast<const TekSkinScanning*>(started);
+    const bool moreInstances = scanning && scanning->SettingChecked("ChBoxMorePelvaraApp");
+    if (edition.Edition == 4 && slot == 0 && !moreInstances && !ScanningInstanceMutex().Owned() &&
         !ScanningInstanceMutex().Create("Quorin Pelvara")) {
       // A second instance ends without writing the settings.
       FClosing = true;

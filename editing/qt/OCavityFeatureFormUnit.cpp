@@ -129,7 +129,8 @@ void TOCavityFeatureForm::AddFeatureLink(TFeatureTreeItem* item) {
   if (!item || !item->GetData()) return;
   const TAssyFeature kind = TAssyForm::KindOf(item);
   const int tab = TC1->currentIndex();
-  if (kind == afPModel && tab == tabSettings) {
+  // Either kind of model node: a file opened into the tree is a model feature.
+  if (IsModelNodeKind(kind) && tab == tabSettings) {
     for (int32_t slot = 0; slot < kSlots; ++slot)
       if (CavityModelItem(slot) == item) return;
     for (int32_t slot = 0; slot < kSlots; ++slot) {

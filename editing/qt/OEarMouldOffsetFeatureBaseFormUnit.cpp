@@ -177,7 +177,8 @@ void TOEarMouldOffsetFeatureBaseForm::FeatureFormShown() {
 void TOEarMouldOffsetFeatureBaseForm::BtnAddLinkClick() {
   TOEarMouldOffsetFeature* f = Feature();
   if (!f) return;
-  if (auto* candidate = dynamic_cast<TFeature*>(GetLinkCandidate(FAssemblyForm))) f->LinkFeature(candidate);
+  // The link is a fillet operation, not a model node.
+  if (auto* candidate = dynamic_cast<TFeature*>(GetFeatureLinkCandidate(FAssemblyForm))) f->LinkFeature(candidate);
   FeatureFormShown();
 }
 

@@ -282,7 +282,8 @@ TFeatureTreeItem* TOLoftFeatureForm::SecondReferenceItem() const {
 }
 
 void TOLoftFeatureForm::AddFeatureLink(TFeatureTreeItem* item) {
-  if (!item || !item->GetData() || TAssyForm::KindOf(item) != afPModel) return;
+  // Either kind of model node: a file opened into the tree is a model feature.
+  if (!item || !item->GetData() || !IsModelNodeKind(TAssyForm::KindOf(item))) return;
   if (isVisible() && TC1->currentIndex() != tabReference) return;
   if (ListBoxRefModel->count() >= 2) return;
   SetFormLink(ListBoxRefModel->count() == 0 ? FFirstReference : FSecondReference, item, FTreeItem);

@@ -60,6 +60,7 @@ class TOSplineCloseFeatureForm : public TOFeatureForm {
   float PercentageClosed() const { return FOperation.PercentageClosed; }
   // The scanning workflow's scan form's handler; nil for none.
   void SetSelectionHandler(ISelectionHandlerBox* handler) { FOperation.SelectionHandler = handler; }
+  ISelectionHandlerBox* GetSelectionHandler() const { return FOperation.SelectionHandler; }
 
   QComboBox* ComboBoxType = nullptr;
   QComboBox* ComboBoxMethodSelect = nullptr;

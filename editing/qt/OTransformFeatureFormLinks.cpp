@@ -67,7 +67,10 @@ void TOTransformFeatureForm::AddFeatureLink(TFeatureTreeItem* item) {
   if (!item || !item->GetData()) return;
   const TAssyFeature kind = TAssyForm::KindOf(item);
   const bool hidden = !isVisible();
-  if (kind == afPModel && IsTab(tabCollision)) {
+  // A file opened into the tree is a model feature; its model serves as a
+  // reference as well as a plain model node's.
+  const bool modelNode = IsModelNodeKind(kind);
+  if (modelNode && IsTab(tabCollision)) {
     for (const TLink& link : FFixedModels)
       if (link.Feature == item->GetData() && LiveItem(link)) return;
     for (int32_t slot = 0; slot < kFixedModelSlots; ++slot) {
@@ -81,17 +84,16 @@ void TOTransformFeatureForm::AddFeatureLink(TFeatureTreeItem* item) {
     }
     return;
   }
-  if ((kind == afPModel || kind == afPModelFeature) && IsTab(tabTransform) &&
-      IsRegistrationTransformType(FOperation.TypeIndex)) {
+  if (modelNode && IsTab(tabTransform) && IsRegistrationTransformType(FOperation.TypeIndex)) {
     ReplaceLink(FRegisterModel, ListBoxRegisterModel, item, /*depend=*/true);
     return;
   }
-  if (kind == afPModel && IsTab(tabSimplifiedCollision)) {
+  if (modelNode && IsTab(tabSimplifiedCollision)) {
     ReplaceLink(FSimplifiedModel, ListBoxSimplifiedModel, item, /*depend=*/true);
     RebuildSimplifiedCutModel({0, 0, 0}, 0.1f);
     return;
   }
-  if (kind == afPModel && IsTab(tab2DViews)) {
+  if (modelNode && IsTab(tab2DViews)) {
     for (TLink& link : FViewModels) {
       if (LiveItem(link)) continue;
       ReplaceLink(link, nullptr, item, /*depend=*/true);

@@ -40,12 +40,15 @@ namespace {
 
 constexpr TTextKey kUnableToPerform{"Mordana_OTransform_UnableToPerform", "Unable to perform transformation"};
 constexpr TTextKey kReplaceObjects{"Mordana_Common_ReplaceObjects", "try to replace objects"};
+constexpr TTextKey k2DViewCaptions[] = {{"Mordana_OTransform_2DViewFront", "Front"},
+                                        {"Mordana_OTransform_2DViewSide", "Side"},
+                                        {"Mordana_OTransform_2DViewTop", "Top"}};
 constexpr TTextKey kLanguageKeys[] = {
     kUnableToPerform,
     kReplaceObjects,
-    {"Mordana_OTransform_2DViewFront", "Front"},
-    {"Mordana_OTransform_2DViewSide", "Side"},
-    {"Mordana_OTransform_2DViewTop", "Top"},
+    k2DViewCaptions[0],
+    k2DViewCaptions[1],
+    k2DViewCaptions[2],
     {"Mordana_OTransformationFF_strOK", "OK"},
     {"Mordana_OTransformationFF_strElectronicsPlacement", "Electronics Placement"},
     {"Mordana_OTransformationFF_strExtraElectronicsPlacement", "Extra Electronics Placement"},
@@ -743,6 +746,23 @@ void TOTransformFeatureForm::FormHide() {
   FSpecialDrawModel = nullptr;
   FSpecialDrawCut.reset();
   FSpecialDrawFlipped.reset();
+}
+
+void TOTransformFeatureForm::UpdateLanguage() {
+  TOFeatureForm::UpdateLanguage();
+  static_assert(std::size(k2DViewCaptions) == k2DViewCount);
+  auto* document = dynamic_cast<TAssyForm*>(FAssemblyForm);
+  TwyOpenGLWindowComponentA* view = document ? document->GetView() : nullptr;
+  for (int32_t v = 0; v < k2DViewCount; ++v) {
+    if (!F2DWindows[v]) continue;
+    if (view) F2DWindows[v]->View = view;
+    F2DWindows[v]->SetCaption(FormText(FAssemblyForm, k2DViewCaptions[v]));
+  }
+  if (FAssemblyForm) FAssemblyForm->Redraw();
+}
+
+void TOTransformFeatureForm::UpdateForUserLevel(int32_t /*userLevel*/) {
+  if (isVisible()) SetupForEdition();
 }
 
 void TOTransformFeatureForm::RegisterLanguageKeys(const std::string& filter) {

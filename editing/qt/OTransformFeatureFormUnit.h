@@ -75,6 +75,11 @@ class TOTransformFeatureForm : public TOFeatureForm, public IFeatureMatrix, publ
 
   void Rebuild() override;
   void RegisterLanguageKeys(const std::string& filter) override;
+  // The 2-D views' captions follow the language; they stand in the
+  // document's view.
+  void UpdateLanguage() override;
+  // The QA and last-compare panels show for the normal user only.
+  void UpdateForUserLevel(int32_t userLevel) override;
   void BtnApplyClick() override;
   void BtnOKClick() override;
   void AddFeatureLink(TFeatureTreeItem* item) override;

@@ -38,6 +38,9 @@ struct TSplineTube {
   bool ImplicitCircular = false;
   // Unset: the component's own.
   std::optional<int32_t> FilletLayer;
+  // Rings that cut into each other where the curve bends tighter than the
+  // radius are evened out with their neighbours ("average" reduction).
+  bool ReduceSelfIntersections = false;
 };
 
 class ISplineTubeBuilder {

@@ -510,6 +510,9 @@ int32_t BuildCurveTube(const TssaSplineSelection& Curve, bool Closed, TSysModel&
   maker.CloseSplineEnd = false;
   maker.CloseSplineEndSphere = !Closed;
   maker.FilletLayer = 10;
+  // An open curve that bends tighter than the tube's radius would cut a tube
+  // that folds into itself.
+  maker.ReduceSelfIntersections = !Closed;
   maker.Precision = Curve.Spline ? Curve.Spline->GetPrecision() : 0.01f;
   const int32_t made = maker.Execute();
   maker.ControlPoints.Clear();

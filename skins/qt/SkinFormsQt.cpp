@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include "editing/qt/ODecimateFeatureFormUnit.h"
+#include "editing/qt/OSplineCloseFeatureFormUnit.h"
 #include "features/AssyFormUnit.h"
 #include "features/FeatureEditor.h"
 #include "features/FeatureInterfaceUnit.h"
@@ -24,6 +25,7 @@
 #include "scanner/qt/SScanFeatureFormUnit.h"
 #include "scanproc/qt/OImplantCylindersRegistrationFeatureFormUnit.h"
 #include "scanproc/qt/ORegisterFeatureBaseFormUnit.h"
+#include "tools/qt/qeScanSelectionHandlerComponentA.h"
 
 namespace {
 
@@ -206,6 +208,14 @@ TSysModel* TSkinFormsQt::RawPointModel(TObject* scanForm) {
   // them apart.
   TSysModel* cloud = scan->Session().GetPointCloud();
   return cloud && cloud != scan->Session().GetOutputModel() ? cloud : nullptr;
+}
+
+bool TSkinFormsQt::UseScanSelectionHandler(TObject* scanForm, TObject* splineCloseForm) {
+  auto* scan = dynamic_cast<TSScanFeatureForm*>(scanForm);
+  auto* close = dynamic_cast<TOSplineCloseFeatureForm*>(splineCloseForm);
+  if (!scan || !close || !scan->qeScanSelectionHandlerComponentA1) return false;
+  close->SetSelectionHandler(scan->qeScanSelectionHandlerComponentA1);
+  return true;
 }
 
 bool TSkinFormsQt::AssignCalibration(TObject* form, TkuCalibrationComponentA* calibration) {

@@ -34,6 +34,7 @@ class TSkinFormsQt : public ISkinForms {
   TkuMotionPlanningComponentA* ScanPlanner(TObject* scanForm) override;
   TSysModel* RawPointModel(TObject* scanForm) override;
   bool AssignCalibration(TObject* form, TkuCalibrationComponentA* calibration) override;
+  bool UseScanSelectionHandler(TObject* scanForm, TObject* splineCloseForm) override;
   bool ControlRange(TObject* form, const std::string& control, int32_t& minimum, int32_t& maximum) const override;
   // Orthodontic casts
   bool SetReleaseInputCopy(TObject* decimateForm, bool release) override;

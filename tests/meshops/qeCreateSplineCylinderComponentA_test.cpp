@@ -17,6 +17,7 @@
 #include "geometry/kuUtilUnit.h"
 #include "meshops/HoleFixtures.h"
 #include "meshops/MeshopsFixtures.h"
+#include "model/core/SplineTubeService.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/vo2DPrimitiveUnit.h"
 #include "support/RunCommand.h"
@@ -418,6 +419,35 @@ TEST(CircularSplineTube, SelfIntersectionReductionUnfoldsATightBend) {
 }  // namespace
 
 namespace {
+
+// The core's tubes (the selection's cutting tube of an open curve) ask the
+// component for the reduction through the registered builder.
+TEST(CircularSplineTube, TheCoresTubeIsReducedWhenItAsks) {
+  if (testsupport::ToolPath("cgal_surface_check")[0] == 0) GTEST_SKIP() << "no CGAL check";
+  // Samples a quarter of a millimetre apart, as a curve's samples come: a
+  // corner of radius 1 under a tube of radius 2.
+  std::vector<TVector3f> samples;
+  for (int i = 0; i < 40; ++i) samples.push_back({0.25f * i, 0, 0});
+  for (int i = 0; i <= 6; ++i) {
+    const double a = -M_PI / 2 + M_PI / 2 * i / 6;
+    samples.push_back({static_cast<float>(10 + std::cos(a)), static_cast<float>(1 + std::sin(a)), 0});
+  }
+  for (int i = 1; i <= 40; ++i) samples.push_back({11, 1 + 0.25f * i, 0});
+  TPoints tight(samples);
+  for (const bool reduce : {false, true}) {
+    SCOPED_TRACE(reduce ? "reduced" : "plain");
+    TSysModel out;
+    TSplineTube tube;
+    tube.OModel = &out;
+    tube.SplineCylinderDiameter = 4;
+    tube.ReduceSelfIntersections = reduce;
+    for (int i = 0; i < tight.List.Count(); ++i) tube.ControlPoints.Add(tight.List.Get(i));
+    EXPECT_EQ(tube.Execute(), 0);
+    tube.ControlPoints.Clear();
+    ASSERT_GT(out.Facets.Count, 0);
+    EXPECT_EQ(CgalSelfIntersects(out), !reduce);
+  }
+}
 
 TEST(CircularSplineTube, SearchAngleIsClampedAndAWideBendIsLeftAlone) {
   struct TCase {

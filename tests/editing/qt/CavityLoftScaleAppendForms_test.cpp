@@ -209,6 +209,39 @@ TEST_F(Forms, CavityTakesModelsOnTheSettingsTabOnceAndAtMostFive) {
   for (TFeatureTreeItem* box : boxes) EXPECT_FALSE(Depends(box, form));
 }
 
+// A file opened into the tree may hold its model in a model feature rather
+// than a model node; the forms that take reference models take both.
+TEST_F(Forms, ModelFeaturesAreTakenAsReferencesLikeModelNodes) {
+  TFeatureTreeItem* box = OpenBox(0, "box.stl");
+  TObject* node = box->GetData();
+  auto* feature = doc.ConvertModelFormToFeature(node);
+  ASSERT_NE(feature, nullptr);
+  TFeatureTreeItem* item = GetFeatureInterface(feature)->GetTreeItem();
+  ASSERT_EQ(TAssyForm::KindOf(item), afPModelFeature);
+
+  auto* cavity = Insert<TOCavityFeatureForm>(afOCavity, ball);
+  cavity->TC1->setCurrentIndex(TOCavityFeatureForm::tabSettings);
+  cavity->AddFeatureLink(item);
+  EXPECT_EQ(cavity->CavityModelItem(0), item);
+
+  auto* loft = Insert<TOLoftFeatureForm>(afOLoft, ball);
+  loft->AddFeatureLink(item);
+  EXPECT_EQ(loft->FirstReferenceItem(), item);
+
+  auto* transform = Insert<TOTransformFeatureForm>(afOTransform, ball);
+  doc.EditItem(transform->GetTreeItem());
+  transform->TC1->setCurrentIndex(TOTransformFeatureForm::tabCollision);
+  transform->AddFeatureLink(item);
+  EXPECT_EQ(transform->FixedModelItem(0), item);
+  transform->TC1->setCurrentIndex(TOTransformFeatureForm::tabSimplifiedCollision);
+  transform->AddFeatureLink(item);
+  EXPECT_EQ(transform->SimplifiedModelItem(), item);
+  EXPECT_NE(transform->SimplifiedCutModel(), nullptr);
+  transform->TC1->setCurrentIndex(TOTransformFeatureForm::tab2DViews);
+  transform->AddFeatureLink(item);
+  EXPECT_EQ(transform->ViewModelItem(0), item);
+}
+
 // A transform dropped over an earlier one unlinks it, so that the cavity
 // no longer waits for it.
 TEST_F(Forms, CavityKeepsOneTopModelTransformOfEitherKind) {

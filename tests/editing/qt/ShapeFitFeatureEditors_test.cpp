@@ -163,6 +163,22 @@ TEST(ShapeFitFeatureEditors, EarMouldOffsetsLinksAndBalls) {
   EXPECT_EQ(f.GetLink(), &fillet);
   form.BtnClearLinks->click();
   EXPECT_EQ(f.GetLink(), nullptr);
+  // Add takes the fillet selected in the tree, and nothing of another kind.
+  TFeatureTreeItem* filletItem = s.Doc.FeatureTree.Add(nullptr, "Fillet 1");
+  filletItem->SetData(&fillet);
+  fillet.SetTreeItem(filletItem);
+  filletItem->SetImageIndex(static_cast<int32_t>(afOFillet));
+  s.Node->GetTreeItem()->SetSelected(true);
+  form.BtnAddLink->click();
+  EXPECT_EQ(f.GetLink(), nullptr) << "a model node is no fillet";
+  s.Doc.FeatureTree.DeselectAll();
+  filletItem->SetSelected(true);
+  form.BtnAddLink->click();
+  EXPECT_EQ(f.GetLink(), &fillet);
+  EXPECT_EQ(form.ListBoxFeatureLinks->count(), 1);
+  form.BtnClearLinks->click();
+  fillet.SetTreeItem(nullptr);
+  filletItem->SetData(nullptr);
 
   // Balls placed along rays (the view's picks); a fourth press grabs the
   // nearest ball instead of adding one.

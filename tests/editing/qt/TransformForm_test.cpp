@@ -151,6 +151,25 @@ TEST_F(TransformForm, ANewFormIsFreeAndOkWritesAnUnmovedCopy) {
   ExpectOutputMovedBy(IdentityMatrix4x4f, "unmoved");
 }
 
+// The 2-D views' captions come from the document's language.
+TEST_F(TransformForm, TheSectionViewCaptionsFollowTheLanguage) {
+  struct TGermanShell : IDocumentShell {
+    std::string LanguageText(const std::string& key, const std::string& defaultText) const override {
+      if (key == "Mordana_OTransform_2DViewFront") return "Vorne";
+      if (key == "Mordana_OTransform_2DViewSide") return "Seite";
+      if (key == "Mordana_OTransform_2DViewTop") return "Oben";
+      return defaultText;
+    }
+  } shell;
+  EXPECT_EQ(form->View2D(vwFront).GetCaption(), "Front");
+  doc.Shell = &shell;
+  form->UpdateLanguage();
+  EXPECT_EQ(form->View2D(vwFront).GetCaption(), "Vorne");
+  EXPECT_EQ(form->View2D(vwSide).GetCaption(), "Seite");
+  EXPECT_EQ(form->View2D(vwTop).GetCaption(), "Oben");
+  doc.Shell = nullptr;
+}
+
 TEST_F(TransformForm, TypedValuesMoveOnlyWithFixed) {
   Show();
   form->EditARot->SetValue(90);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "editing/qt/OReduceFeatureFormUnit.h"
+#include "editing/qt/OSplineCloseFeatureFormUnit.h"
 #include "editing/qt/OTriangulateFeatureFormUnit.h"
 #include "features/FeatureInterfaceUnit.h"
 #include "foundation/util/FileUtils.h"
@@ -27,6 +28,7 @@
 #include "platform/Exceptions.h"
 #include "production/qt/OSimpleOperationFeatureFormUnit.h"
 #include "scanner/planning/kuMotionPlanningComponentA.h"
+#include "scanner/qt/SScanFeatureFormUnit.h"
 #include "scanproc/ewSubscanAlignmentComponentA.h"
 #include "scanproc/ijReduceComponentA.h"
 #include "skins/ScanInfoTextUnit.h"
@@ -36,6 +38,7 @@
 #include "support/RunCommand.h"
 #include "support/TestPaths.h"
 #include "tests/skins/qt/ScanningSkinTestSupport.h"
+#include "tools/qt/qeScanSelectionHandlerComponentA.h"
 
 using namespace skintest;
 
@@ -323,6 +326,27 @@ TEST_F(ScanningWorkflowTest, TheErrorReportSavesThePointsAndTheTextBesideThem) {
   host->SaveDialogs.clear();
   Click("btnekScanErrorReport");
   EXPECT_TRUE(host->SaveDialogs.empty());
+}
+
+// A spline close below the scan closes the holes that the scan form's
+// selection handler marks.
+TEST_F(ScanningWorkflowTest, TheSplineCloseTakesTheScanFormsSelectionHandler) {
+  RegisterSplineCloseForm();
+  MakeLinkedTree("ScanningTreeEarImpression.qvm", {{afPSkinScanPref, "Scan Preferences"},
+                                                   {afSScan, "Scan"},
+                                                   {afPModel, "Model Scan", 1},
+                                                   {afOSplineClose, "Close"},
+                                                   {afPModelFeature, "Model Final"},
+                                                   {afOSaveModel, "Save Model"},
+                                                   {afPModel, "Model Saved"}});
+  StartWith();
+  auto* close = dynamic_cast<TOSplineCloseFeatureForm*>(skin->CurrentSplineCloseForm());
+  ASSERT_NE(close, nullptr);
+  EXPECT_EQ(close->GetSelectionHandler(), nullptr);
+  ScanAndProcess();
+  auto* scan = dynamic_cast<TSScanFeatureForm*>(skin->GetScanForm());
+  ASSERT_NE(scan, nullptr);
+  EXPECT_EQ(close->GetSelectionHandler(), static_cast<ISelectionHandlerBox*>(scan->qeScanSelectionHandlerComponentA1));
 }
 
 TEST_F(ScanningWorkflowTest, TheFinalViewFollowsTheSetting) {
