@@ -1,20 +1,89 @@
 # One static library per top-level source folder, sources globbed recursively.
 # Code that shows windows sits in qt/ sub-folders and builds into <folder>_qt.
 
-# The folders bottom up, as cmake/Layers.txt lists them, and then the peers'
-# shared code, which stands beside the layers as the peers do.
+# The layers bottom up, as cmake/Layers.txt lists them, and then the peers'
+# shared code, which stands beside the layers as the peers do. A layer's
+# library is named for its folder, "/" written "_" where the layer is a
+# sub-folder (hearing/data builds hearing_data); WB_PATH_<library> is the
+# folder, and the sub-folder layers are left out of their parent's library.
 file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/Layers.txt _wb_layer_lines)
 set(WB_FOLDERS "")
+set(WB_SUBLAYERS "")
 foreach(_line IN LISTS _wb_layer_lines)
   string(REGEX REPLACE "#.*" "" _line "${_line}")
   string(STRIP "${_line}" _line)
   if(_line STREQUAL "" OR _line MATCHES "^beside ")
     continue()
   endif()
-  string(REGEX REPLACE "[ \t].*" "" _line "${_line}")
-  list(APPEND WB_FOLDERS ${_line})
+  # The first word is the layer's folder; further words with a "/" are
+  # sub-folders that belong to the same layer; the others are marks.
+  separate_arguments(_words UNIX_COMMAND "${_line}")
+  list(GET _words 0 _first)
+  string(REPLACE "/" "_" _name "${_first}")
+  list(APPEND WB_FOLDERS ${_name})
+  set(WB_PATH_${_name} ${_first})
+  list(REMOVE_AT _words 0)
+  foreach(_word IN LISTS _words)
+    if(_word MATCHES "/")
+      list(APPEND WB_PATH_${_name} ${_word})
+    endif()
+  endforeach()
+  if(_first MATCHES "/")
+    list(APPEND WB_SUBLAYERS ${_name})
+  endif()
 endforeach()
 list(APPEND WB_FOLDERS peers)
+set(WB_PATH_peers peers)
+
+# True in Out when a sub-folder layer lies inside one of Layer's folders.
+function(_wb_lies_in sub layer out)
+  set(_in FALSE)
+  foreach(_path IN LISTS WB_PATH_${sub})
+    foreach(_top IN LISTS WB_PATH_${layer})
+      string(FIND "${_path}/" "${_top}/" _at)
+      if(_at EQUAL 0 AND NOT _path STREQUAL _top)
+        set(_in TRUE)
+      endif()
+    endforeach()
+  endforeach()
+  set(${out} ${_in} PARENT_SCOPE)
+endfunction()
+
+# The files under Root/<the layer's folders> that match the patterns, without
+# those in sub-folders that are layers of their own.
+function(wb_layer_files layer root out)
+  set(_globs "")
+  foreach(_path IN LISTS WB_PATH_${layer})
+    foreach(_pattern IN LISTS ARGN)
+      list(APPEND _globs ${root}/${_path}/${_pattern})
+    endforeach()
+  endforeach()
+  file(GLOB_RECURSE _files CONFIGURE_DEPENDS ${_globs})
+  foreach(_sub IN LISTS WB_SUBLAYERS)
+    if(NOT _sub STREQUAL layer)
+      _wb_lies_in(${_sub} ${layer} _in)
+      if(_in)
+        foreach(_path IN LISTS WB_PATH_${_sub})
+          list(FILTER _files EXCLUDE REGEX "/${_path}/")
+        endforeach()
+      endif()
+    endif()
+  endforeach()
+  set(${out} ${_files} PARENT_SCOPE)
+endfunction()
+
+# The sub-folder layers inside a top folder's layer, whose code its tests
+# test along with its own.
+function(wb_sublayers_of layer out)
+  set(_subs "")
+  foreach(_sub IN LISTS WB_SUBLAYERS)
+    _wb_lies_in(${_sub} ${layer} _in)
+    if(_in)
+      list(APPEND _subs ${_sub})
+    endif()
+  endforeach()
+  set(${out} ${_subs} PARENT_SCOPE)
+endfunction()
 
 # The folders whose code a folder's code calls: only folders below it (the
 # configure step stops on any other). A folder's window code links the window
@@ -30,15 +99,18 @@ set(WB_LINKS_meshops platform foundation model geometry)
 set(WB_LINKS_formats platform foundation model geometry meshops)
 set(WB_LINKS_view platform foundation model geometry meshops formats)
 set(WB_LINKS_features platform foundation model geometry meshops formats view)
-set(WB_LINKS_hearing platform foundation model geometry meshops features)
-set(WB_LINKS_tools platform foundation model geometry meshops view features hearing)
+set(WB_LINKS_hearing_data platform foundation model features)
+set(WB_LINKS_tools platform foundation model geometry meshops view features hearing_data)
 set(WB_LINKS_inspection platform foundation model geometry view features)
 set(WB_LINKS_scanner platform foundation model geometry meshops view features tools)
-set(WB_LINKS_scanproc platform foundation model geometry meshops view features hearing inspection scanner)
-set(WB_LINKS_editing platform foundation model geometry meshops formats view features hearing tools inspection scanproc)
+set(WB_LINKS_scanproc platform foundation model geometry meshops view features hearing_data inspection scanner)
+set(WB_LINKS_editing platform foundation model geometry meshops formats view features hearing_data tools inspection
+    scanproc)
 set(WB_LINKS_lasts platform foundation model geometry meshops formats view features)
 set(WB_LINKS_production platform foundation model meshops view features scanner scanproc)
-set(WB_LINKS_skins platform foundation model geometry meshops formats view features hearing inspection scanner scanproc editing production)
+set(WB_LINKS_skins platform foundation model geometry meshops formats view features hearing_data
+    inspection scanner scanproc editing production)
+set(WB_LINKS_hearing platform foundation model geometry meshops view features hearing_data)
 set(WB_LINKS_app platform foundation model view features tools inspection scanner scanproc skins)
 # The peers' shared code stands beside the layers and may link any folder.
 set(WB_LINKS_peers foundation model)
@@ -89,8 +161,7 @@ set(WB_GL_TEST_LIBS_features view_qt)
 set(WB_GL_TEST_LIBS_editing view_qt)
 
 function(_wb_sources folder out_plain out_qt)
-  file(GLOB_RECURSE _all CONFIGURE_DEPENDS
-       ${CMAKE_SOURCE_DIR}/${folder}/*.cpp ${CMAKE_SOURCE_DIR}/${folder}/*.c)
+  wb_layer_files(${folder} ${CMAKE_SOURCE_DIR} _all *.cpp *.c)
   set(_plain "")
   set(_qt "")
   foreach(_f IN LISTS _all)
@@ -157,7 +228,7 @@ function(wb_add_all_libraries)
     # Sources that run loops on OpenMP threads: the flag on those files
     # alone, so the rest of the folder keeps its compile line.
     foreach(_src IN LISTS WB_OPENMP_SOURCES_${_folder})
-      set_property(SOURCE ${CMAKE_SOURCE_DIR}/${_folder}/${_src} TARGET_DIRECTORY ${_folder} APPEND PROPERTY
+      set_property(SOURCE ${CMAKE_SOURCE_DIR}/${WB_PATH_${_folder}}/${_src} TARGET_DIRECTORY ${_folder} APPEND PROPERTY
                    COMPILE_OPTIONS ${OpenMP_CXX_FLAGS})
       target_link_libraries(${_folder} PUBLIC $<LINK_ONLY:OpenMP::OpenMP_CXX>)
     endforeach()
@@ -292,9 +363,20 @@ function(wb_add_all_tests)
         set(_name ${_folder}_tests)
         set(_lib ${_folder})
       endif()
-      # The library's own objects go in whole: classes that register themselves
-      # by name and are referenced by nothing else would otherwise be dropped.
-      add_executable(${_name} ${_${_kind}} ${_support} $<TARGET_OBJECTS:${_lib}>)
+      # The library's own objects go in whole, with those of its folder's
+      # sub-folder layers: classes that register themselves by name and are
+      # referenced by nothing else would otherwise be dropped.
+      set(_objects $<TARGET_OBJECTS:${_lib}>)
+      wb_sublayers_of(${_folder} _subs)
+      foreach(_sub IN LISTS _subs)
+        if(_kind STREQUAL "qt" AND TARGET ${_sub}_qt)
+          list(APPEND _objects $<TARGET_OBJECTS:${_sub}_qt>)
+        endif()
+        if(TARGET ${_sub})
+          list(APPEND _objects $<TARGET_OBJECTS:${_sub}>)
+        endif()
+      endforeach()
+      add_executable(${_name} ${_${_kind}} ${_support} ${_objects})
       target_include_directories(${_name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
       target_link_libraries(${_name} PRIVATE ${_lib} GTest::gtest GTest::gmock GTest::gtest_main)
       if(WB_TEST_EXTERNAL_${_folder} AND _kind STREQUAL "plain")

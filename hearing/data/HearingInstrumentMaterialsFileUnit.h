@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "hearing/data/ComponentItemEnumeratedTypes.h"
 #include "hearing/data/CustomXMLItemList.h"
 #include "hearing/data/HearingInstrumentMaterialsEnumeratedTypesUnit.h"
 #include "hearing/data/qeBaseMaterialUnit.h"
@@ -29,7 +30,6 @@
 #include "hearing/data/wyInterfaceToCustomXMLGenerals.h"
 #include "hearing/data/wyInterfaceToCustomXMLTipFittings.h"
 #include "hearing/data/wyInterfaceToCustomXMLVents.h"
-#include "hearing/placement/ComponentItemEnumeratedTypes.h"
 #include "model/curves/voUtilPrivate.h"
 #include "platform/Color.h"
 #include "platform/Reflection.h"

@@ -24,7 +24,7 @@
 
 #include "foundation/math/wyMath3DUnit.h"
 #include "foundation/persistence/niPropertyUnit.h"
-#include "hearing/placement/ComponentItemEnumeratedTypes.h"
+#include "hearing/data/ComponentItemEnumeratedTypes.h"
 #include "model/core/ibObjectTransform.h"
 #include "platform/Reflection.h"
 

@@ -4,10 +4,10 @@
 
 #include "foundation/language/voMultiLanguageSupportUnit.h"
 #include "foundation/persistence/niPropertyUnit.h"
+#include "hearing/data/ComponentItemEnumeratedTypes.h"
 #include "hearing/data/HearingInstrumentMaterialsEnumeratedTypesUnit.h"
 #include "hearing/data/HearingInstrumentMaterialsFileUnit.h"
 #include "hearing/data/wyInterfaceToCustomXMLVents.h"
-#include "hearing/placement/ComponentItemEnumeratedTypes.h"
 #include "platform/Exceptions.h"
 
 namespace {
