@@ -413,7 +413,7 @@ void TDocxDocument::ReadParts(std::span<const uint8_t> bytes) {
       part.DosDateTime = entry.DosDateTime;
     }
   } catch (const EZipError& e) {
-    Fail(std::string("the zip archive is damaged: ") + e.what());
+    Fail(e.what());
   }
 }
 

@@ -449,12 +449,16 @@ TEST(WordComponent, HostileTemplatesAreRefusedAndChangeNothing) {
     TZipReader zip(stream);
     ASSERT_EQ(zip.Count(), 3);
   }
-  for (size_t at = huge.size() - 22; at-- > 0;)
-    if (huge[at] == 'P' && huge[at + 1] == 'K' && huge[at + 2] == 1 && huge[at + 3] == 2) {
-      const std::string name(reinterpret_cast<const char*>(&huge[at + 46]), 17);
-      if (name == "word/document.xml")
-        for (int k = 0; k < 4; ++k) huge[at + 24 + k] = 0xFF;
-    }
+  // The local header and the directory agree on it, so only the size
+  // itself can give the entry away.
+  for (size_t at = huge.size() - 22; at-- > 0;) {
+    const bool central = huge[at] == 'P' && huge[at + 1] == 'K' && huge[at + 2] == 1 && huge[at + 3] == 2;
+    const bool local = huge[at] == 'P' && huge[at + 1] == 'K' && huge[at + 2] == 3 && huge[at + 3] == 4;
+    const size_t nameAt = at + (central ? 46 : 30), sizeAt = at + (central ? 24 : 22);
+    if ((central || local) && nameAt + 17 <= huge.size() &&
+        std::string(reinterpret_cast<const char*>(&huge[nameAt]), 17) == "word/document.xml")
+      for (int k = 0; k < 4; ++k) huge[sizeAt + k] = 0xFF;
+  }
   std::vector<uint8_t> doc(600, 0);
   const uint8_t compound[] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
   std::copy(compound, compound + 8, doc.begin());
@@ -464,8 +468,8 @@ TEST(WordComponent, HostileTemplatesAreRefusedAndChangeNothing) {
     const char* reason;
   } cases[] = {
       {"truncated", std::vector<uint8_t>(good.begin(), good.begin() + static_cast<long>(good.size() / 2)),
-       "the zip archive is damaged"},
-      {"claims 4 GB", huge, ""},
+       "zip archive"},
+      {"claims 4 GB", huge, "claims 4294967295 bytes"},
       {"DTD and entity",
        MinimalDocx(
            R"(<?xml version="1.0"?><!DOCTYPE w:document [<!ENTITY big "boom"><!ENTITY x SYSTEM "file:///etc/passwd">]>)"
