@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
+#include <set>
 #include <sstream>
 
 #include "foundation/persistence/ZipComponent.h"
@@ -394,6 +395,7 @@ void TDocxDocument::ReadParts(std::span<const uint8_t> bytes) {
     TZipReader zip(stream);
     if (zip.Count() > kMaxParts) Fail("the archive holds more than " + Number(kMaxParts) + " entries");
     int64_t total = 0;
+    std::set<std::string> names;
     for (int32_t i = 0; i < zip.Count(); ++i) {
       const TZipEntry& entry = zip.Entries()[static_cast<size_t>(i)];
       if (entry.IsDirectory()) continue;
@@ -404,7 +406,8 @@ void TDocxDocument::ReadParts(std::span<const uint8_t> bytes) {
              " bytes, more than a document part may have");
       total += entry.UncompressedSize;
       if (total > kMaxPackageBytes) Fail("the archive unpacks to more than 1 GB");
-      if (FindPart(entry.FileName)) Fail("the archive holds the entry \"" + entry.FileName + "\" twice");
+      if (!names.insert(Lower(entry.FileName)).second)
+        Fail("the archive holds the entry \"" + entry.FileName + "\" twice");
       zip.CheckEntry(i);
       std::vector<uint8_t> data;
       data.reserve(static_cast<size_t>(entry.UncompressedSize));
