@@ -689,12 +689,18 @@ std::string TDocxDocument::NextStyle(const std::string& styleId) {
   return styleId;
 }
 
-std::string TDocxDocument::CaptionStyle() {
-  pugi::xml_node styles = StylesRoot();
-  for (pugi::xml_node s : styles.children("w:style"))
+std::string TDocxDocument::FindCaptionStyle() {
+  for (pugi::xml_node s : StylesRoot().children("w:style"))
     if (SameText(s.child("w:name").attribute("w:val").value(), "caption") &&
         std::string_view(s.attribute("w:type").value()) == "paragraph")
       return s.attribute("w:styleId").value();
+  return std::string();
+}
+
+std::string TDocxDocument::CaptionStyle() {
+  const std::string found = FindCaptionStyle();
+  if (!found.empty()) return found;
+  pugi::xml_node styles = StylesRoot();
   if (!styles) {
     // No style part: one is added with the blank document's styles.
     if (!RelatedPart(kStylesRel).empty()) return "Caption";
@@ -844,8 +850,16 @@ void TDocxDocument::AddParagraphs(int32_t count) {
     if (pugi::xml_node pPr = last.child("w:pPr")) {
       pugi::xml_node copy = p.append_copy(pPr);
       copy.remove_child("w:sectPr");
-      if (pugi::xml_node style = copy.child("w:pStyle"))
-        style.attribute("w:val").set_value(NextStyle(style.attribute("w:val").value()).c_str());
+      if (pugi::xml_node style = copy.child("w:pStyle")) {
+        const std::string next = NextStyle(style.attribute("w:val").value());
+        // A caption style that names no following style would make every
+        // later item a caption: the default paragraph style follows it, as
+        // it does the word processor's own caption style.
+        if (!next.empty() && next == FindCaptionStyle())
+          copy.remove_child(style);
+        else
+          style.attribute("w:val").set_value(next.c_str());
+      }
     }
   }
 }

@@ -111,6 +111,9 @@ class TDocxDocument {
   pugi::xml_node InheritedRunProperties() const;
   void RemoveNode(pugi::xml_node node);
   void Changed() { Modified = mainChanged_ = true; }
+  // The caption style's id; FindCaptionStyle answers empty when there is
+  // none, CaptionStyle adds one then.
+  std::string FindCaptionStyle();
   std::string CaptionStyle();
   std::string NextStyle(const std::string& styleId);
   pugi::xml_node StylesRoot();

@@ -205,6 +205,9 @@ TEST(WordComponent, LibreOfficeTemplateIsFilledAndReadBackByOtherPrograms) {
   // The two half-width pictures share a paragraph, two blanks between them.
   EXPECT_EQ(LinesStarting(report, "D"), (std::vector<std::string>{"1|", "2|  "}));
   EXPECT_EQ(LinesStarting(report, "T"), (std::vector<std::string>{"3|1"}));
+  // The template's caption style names no following style; the paragraphs
+  // after the caption are no captions all the same.
+  EXPECT_EQ(Count(DocumentXml(out), R"(<w:pStyle w:val="Caption"/>)"), 1u);
   const std::vector<std::string> widths = LinesStarting(report, "W");
   ASSERT_EQ(widths.size(), 1u);
   const double printable = std::stod(widths[0]);
