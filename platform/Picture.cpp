@@ -459,3 +459,95 @@ void TPicture::SaveToJPEGFile(const std::string& fileName, int32_t quality) cons
   file.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
   if (!file) throw EPictureError("Cannot write picture \"" + fileName + "\"");
 }
+
+namespace {
+
+// One pixel of the picture as red, green, blue, whatever its bit count.
+void PixelRGB(const TPicture& picture, const uint8_t* p, uint8_t* out) {
+  switch (picture.BitCount()) {
+    case 8: {
+      const uint32_t c = p[0] < picture.Palette().size() ? picture.Palette()[p[0]] : 0;
+      out[0] = static_cast<uint8_t>(c >> 16);
+      out[1] = static_cast<uint8_t>(c >> 8);
+      out[2] = static_cast<uint8_t>(c);
+      return;
+    }
+    case 16: {  // 5 bits a channel, as bitmaps store them
+      const uint32_t v = p[0] | (static_cast<uint32_t>(p[1]) << 8);
+      out[0] = static_cast<uint8_t>(((v >> 10) & 31) * 255 / 31);
+      out[1] = static_cast<uint8_t>(((v >> 5) & 31) * 255 / 31);
+      out[2] = static_cast<uint8_t>((v & 31) * 255 / 31);
+      return;
+    }
+    default:  // 24 and 32 bits: blue, green, red first
+      out[0] = p[2];
+      out[1] = p[1];
+      out[2] = p[0];
+  }
+}
+
+struct TPngSink {
+  std::vector<uint8_t>* out;
+  char message[200];
+};
+
+void PngWriteBytes(png_structp png, png_bytep data, png_size_t count) {
+  auto* sink = static_cast<TPngSink*>(png_get_io_ptr(png));
+  sink->out->insert(sink->out->end(), data, data + count);
+}
+
+void PngWriteError(png_structp png, png_const_charp text) {
+  auto* sink = static_cast<TPngSink*>(png_get_error_ptr(png));
+  std::snprintf(sink->message, sizeof sink->message, "%s", text);
+  png_longjmp(png, 1);
+}
+
+// Only plain locals live in this frame, so the jump back skips no
+// destructor; the rows and the output belong to the caller.
+bool EncodePng(TPngSink& sink, const std::vector<png_bytep>& rows, int32_t width, int32_t height, bool alpha) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &sink, PngWriteError, PngSilent);
+  if (png == nullptr) return false;
+  png_infop info = png_create_info_struct(png);
+  if (info == nullptr) {
+    png_destroy_write_struct(&png, nullptr);
+    return false;
+  }
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return false;
+  }
+  png_set_write_fn(png, &sink, PngWriteBytes, [](png_structp) {});
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+               alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  png_write_image(png, const_cast<png_bytepp>(rows.data()));
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return true;
+}
+
+}  // namespace
+
+std::vector<uint8_t> TPicture::SaveToPNGMemory() const {
+  if (Empty()) throw EPictureError("Cannot write an empty picture as PNG");
+  const bool alpha = HasAlphaChannel();
+  const size_t channels = alpha ? 4 : 3;
+  std::vector<uint8_t> pixels(static_cast<size_t>(width_) * height_ * channels);
+  std::vector<png_bytep> rows(static_cast<size_t>(height_));
+  for (int32_t row = 0; row < height_; ++row) {
+    uint8_t* out = pixels.data() + static_cast<size_t>(row) * width_ * channels;
+    rows[static_cast<size_t>(row)] = out;
+    const uint8_t* in = ScanLine(row);
+    const uint8_t* a = AlphaScanLine(row);
+    for (int32_t x = 0; x < width_; ++x, out += channels) {
+      PixelRGB(*this, in + static_cast<size_t>(x) * BytesPerPixel(), out);
+      if (alpha) out[3] = a[x];
+    }
+  }
+  std::vector<uint8_t> file;
+  TPngSink sink{&file, {}};
+  if (!EncodePng(sink, rows, width_, height_, alpha))
+    throw EPictureError(std::string("Cannot write the picture as PNG: ") + sink.message);
+  return file;
+}

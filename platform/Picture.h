@@ -2,7 +2,8 @@
 // The program's one picture type outside window code: a bitmap of 8, 16, 24
 // or 32 bits per pixel, rows from the top, pixels packed as the bitmap file
 // stores them (24 bits: blue, green, red). Loads Windows bitmaps (our own
-// reader), PNG images (libpng) and JPEG pictures (libjpeg); writes bitmaps.
+// reader), PNG images (libpng) and JPEG pictures (libjpeg); writes bitmaps,
+// JPEG and PNG files.
 // A loaded PNG or JPEG keeps its pixels as a 24-bit bitmap and remembers what
 // it was read from (a PNG also its bit depth, colour type and alpha), since
 // some users accept only some kinds. Every size and offset read from a file
@@ -61,6 +62,9 @@ class TPicture {
   // An uncompressed bitmap file of the picture's bit count.
   void SaveToFile(const std::string& fileName) const;
   std::vector<uint8_t> SaveToMemory() const;
+  // A PNG file of 8 bits a channel: RGB, or RGBA when the picture has an
+  // alpha channel. Raises EPictureError for an empty picture.
+  std::vector<uint8_t> SaveToPNGMemory() const;
   // A 24-bit picture as a colour JPEG file of Quality (1 to 100); raises
   // EPictureError for another bit count and when the file cannot be written.
   void SaveToJPEGFile(const std::string& fileName, int32_t quality) const;

@@ -202,4 +202,41 @@ TEST(Picture, DamagedPngIsAnError) {
   EXPECT_THROW(TPicture::LoadFromMemory(test_png::WithClaimedSize(good, 70000, 1), "wide.png"), EPictureError);
 }
 
+TEST(Picture, PngIsWrittenAtEveryBitCountAndReadBack) {
+  for (int32_t bits : {8, 16, 24, 32}) {
+    SCOPED_TRACE(bits);
+    TPicture p = Pattern(5, 3, bits);
+    if (bits == 8) p.Palette()[7] = 0x123456;
+    const TPicture q = TPicture::LoadFromMemory(p.SaveToPNGMemory(), "mem.png");
+    ASSERT_EQ(q.Width(), 5);
+    ASSERT_EQ(q.Height(), 3);
+    EXPECT_FALSE(q.HasAlphaChannel());
+    // The same colours as the bitmap file gives them, as blue, green, red.
+    const TPicture viaBitmap = TPicture::LoadFromMemory(p.SaveToMemory(), "mem.bmp");
+    for (int32_t y = 0; y < 3; ++y)
+      for (int32_t x = 0; x < 5; ++x) {
+        uint8_t expected[3];
+        const uint8_t* b = viaBitmap.ScanLine(y) + x * viaBitmap.BytesPerPixel();
+        if (bits == 8) {
+          const uint32_t c = viaBitmap.Palette()[b[0]];
+          expected[0] = c & 0xFF, expected[1] = (c >> 8) & 0xFF, expected[2] = (c >> 16) & 0xFF;
+        } else if (bits == 16) {
+          const uint32_t v = b[0] | (b[1] << 8);
+          expected[0] = (v & 31) * 255 / 31, expected[1] = ((v >> 5) & 31) * 255 / 31,
+          expected[2] = ((v >> 10) & 31) * 255 / 31;
+        } else {
+          expected[0] = b[0], expected[1] = b[1], expected[2] = b[2];
+        }
+        EXPECT_EQ((std::vector<uint8_t>(q.ScanLine(y) + 3 * x, q.ScanLine(y) + 3 * x + 3)),
+                  (std::vector<uint8_t>(expected, expected + 3)));
+      }
+  }
+  // Alpha survives the round trip.
+  const auto rgba = test_png::Write(2, 1, 8, PNG_COLOR_TYPE_RGBA, {{255, 0, 0, 255, 0, 255, 0, 128}});
+  const TPicture q = TPicture::LoadFromMemory(TPicture::LoadFromMemory(rgba, "a.png").SaveToPNGMemory(), "b.png");
+  ASSERT_TRUE(q.HasAlphaChannel());
+  EXPECT_EQ(q.AlphaScanLine(0)[1], 128);
+  EXPECT_THROW(TPicture().SaveToPNGMemory(), EPictureError);
+}
+
 }  // namespace
