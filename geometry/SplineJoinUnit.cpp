@@ -95,8 +95,8 @@ void InsertPointIntoSpline(TSysVertex* Vertex, TSysVertex* NearVertex, TSysSplin
   if (prev == NearVertex) prev = nullptr;
   if (next == NearVertex) next = nullptr;
   const TVector3f p = Vertex->Position();
-  const bool before = prev != nullptr && (next == nullptr || SegmentDistance(prev, NearVertex, p) <
-                                                                 SegmentDistance(NearVertex, next, p));
+  const bool before = prev != nullptr &&
+                      (next == nullptr || SegmentDistance(prev, NearVertex, p) < SegmentDistance(NearVertex, next, p));
   if (!before) {
     Spline.InsertVertexAfter(NearVertex, Vertex);
   } else if (NearVertex == Spline.FirstPoint) {

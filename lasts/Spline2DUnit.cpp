@@ -28,8 +28,7 @@ void TSpline2D::Prepare() {
   }
   std::vector<float> h(n - 1), alpha(n, 0.0f), l(n, 1.0f), mu(n, 0.0f), z(n, 0.0f);
   for (size_t i = 0; i + 1 < n; ++i) h[i] = XS[i + 1] - XS[i];
-  for (size_t i = 1; i + 1 < n; ++i)
-    alpha[i] = 3.0f / h[i] * (A[i + 1] - A[i]) - 3.0f / h[i - 1] * (A[i] - A[i - 1]);
+  for (size_t i = 1; i + 1 < n; ++i) alpha[i] = 3.0f / h[i] * (A[i + 1] - A[i]) - 3.0f / h[i - 1] * (A[i] - A[i - 1]);
   for (size_t i = 1; i + 1 < n; ++i) {
     l[i] = 2.0f * (XS[i + 1] - XS[i - 1]) - h[i - 1] * mu[i - 1];
     mu[i] = h[i] / l[i];

@@ -103,12 +103,12 @@ TEST(InsertPointIntoSpline, GoesIntoTheNearerSegment) {
     std::vector<float> Expected;
   };
   const std::vector<TCase> cases{
-      {false, 1, {1.5f, 0.1f, 0}, {0, 1, 1.5f, 2, 3}},     // after
-      {false, 2, {1.5f, 0.1f, 0}, {0, 1, 1.5f, 2, 3}},     // before
-      {false, 0, {-0.5f, 0, 0}, {0, -0.5f, 1, 2, 3}},      // the first point has one segment: after it
-      {false, 3, {3.5f, 0, 0}, {0, 1, 2, 3.5f, 3}},        // the last likewise: before it
-      {true, 0, {1.5f, -0.6f, 0}, {0, 1, 2, 3, 1.5f}},     // on the closing segment
-      {true, 3, {1.5f, -0.6f, 0}, {0, 1, 2, 3, 1.5f}},     // the same from its other end
+      {false, 1, {1.5f, 0.1f, 0}, {0, 1, 1.5f, 2, 3}},  // after
+      {false, 2, {1.5f, 0.1f, 0}, {0, 1, 1.5f, 2, 3}},  // before
+      {false, 0, {-0.5f, 0, 0}, {0, -0.5f, 1, 2, 3}},   // the first point has one segment: after it
+      {false, 3, {3.5f, 0, 0}, {0, 1, 2, 3.5f, 3}},     // the last likewise: before it
+      {true, 0, {1.5f, -0.6f, 0}, {0, 1, 2, 3, 1.5f}},  // on the closing segment
+      {true, 3, {1.5f, -0.6f, 0}, {0, 1, 2, 3, 1.5f}},  // the same from its other end
   };
   for (const TCase& c : cases) {
     TSysSpline s;
