@@ -4,6 +4,7 @@
 
 #include "foundation/math/wyLineUnit.h"
 #include "foundation/math/wyMath3DUnit.h"
+#include "model/core/SysLinkedList.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSplines.h"
 
@@ -115,42 +116,15 @@ TniSplineSelectEntry* TniSplineSelect::AddRegion(const TVector3f& AP0, const TVe
   return e;
 }
 
-void TniSplineSelect::Append(TniSplineSelectEntry* Entry) {
-  Entry->Next = nullptr;
-  Entry->Prev = Last;
-  if (Last)
-    Last->Next = Entry;
-  else
-    First = Entry;
-  Last = Entry;
-  ++Count;
-}
+void TniSplineSelect::Append(TniSplineSelectEntry* Entry) { syslist::LinkLast(*this, Entry); }
 
 void TniSplineSelect::Remove(TniSplineSelectEntry* Entry) {
   bool member = false;
   for (TniSplineSelectEntry* e = First; e && !member; e = e->Next) member = e == Entry;
-  if (!member) return;
-  if (Entry->Prev)
-    Entry->Prev->Next = Entry->Next;
-  else
-    First = Entry->Next;
-  if (Entry->Next)
-    Entry->Next->Prev = Entry->Prev;
-  else
-    Last = Entry->Prev;
-  Entry->Next = Entry->Prev = nullptr;
-  --Count;
+  if (member) syslist::Unlink(*this, Entry);
 }
 
-void TniSplineSelect::Clear() {
-  for (TniSplineSelectEntry* e = First; e;) {
-    TniSplineSelectEntry* next = e->Next;
-    delete e;
-    e = next;
-  }
-  First = Last = nullptr;
-  Count = 0;
-}
+void TniSplineSelect::Clear() { syslist::DeleteAll(*this); }
 
 void TniSplineSelect::ApplyToModel(TSysSplineList& Splines) {
   for (TniSplineSelectEntry* e = First; e; e = e->Next) {
