@@ -53,15 +53,22 @@ std::vector<TVector3f> RoughTopLine(int from, int to) {
 
 // The last with a closed feather curve (the inner half, then the outer one
 // back from the toe), the top rim and the rough heel and centre curves.
+// With OpenFeathers the fixture's two feather halves instead, which meet
+// at the heel and the toe point.
 struct TNetworkLast {
   TSysModel Model;
   TSysSplineList List;
-  explicit TNetworkLast(bool withTop, int centreFrom, int centreTo) {
+  explicit TNetworkLast(bool withTop, int centreFrom, int centreTo, bool openFeathers = false) {
     lastfix::MakeLast(Model);
     std::vector<TVector3f> feather = PointsOf(*Model.Splines->FindByName("inFeathCrv"));
     const std::vector<TVector3f> out = PointsOf(*Model.Splines->FindByName("outFeathCrv"));
-    feather.insert(feather.end(), out.rbegin() + 1, out.rend() - 1);
-    AddCurve(List, "feathCrv", feather, true);
+    if (openFeathers) {
+      AddCurve(List, "inFeathCrv", feather, false);
+      AddCurve(List, "outFeathCrv", out, false);
+    } else {
+      feather.insert(feather.end(), out.rbegin() + 1, out.rend() - 1);
+      AddCurve(List, "feathCrv", feather, true);
+    }
     if (withTop) AddCurve(List, "topCrv", PointsOf(*Model.Splines->FindByName("topCrv")), true);
     AddCurve(List, "heelCrv", RoughTopLine(2, 17), false);
     AddCurve(List, "centreCrv", RoughTopLine(centreFrom, centreTo), false);
@@ -127,6 +134,27 @@ TEST(BuildLastCurveNetwork, JoinsHeelAndCentreAndSplitsTheClosedCurves) {
         EXPECT_LT(VectorDistance3f(v->Position(), v->Next->Position()), 1.0f + 1e-3f) << s->Name;
       }
     }
+}
+
+TEST(BuildLastCurveNetwork, EndMeetingAnOpenCurvesEndOnlyCounts) {
+  // The heel curve's lower end meets the feather halves where they start,
+  // at the heel point: it counts as joined, but neither curve changes.
+  TNetworkLast last(/*withTop=*/true, 69, 24, /*openFeathers=*/true);
+  TCurveJoinStates states;
+  BuildLastCurveNetwork(last.List, last.Model, &states);
+  TSysSpline* heel = last.List.FindByName("heelCrv");
+  TSysSpline* centre = last.List.FindByName("centreCrv");
+  ASSERT_NE(heel, nullptr);
+  ASSERT_NE(centre, nullptr);
+  EXPECT_EQ(states[heel], 2);
+  EXPECT_EQ(states[centre], 2);
+  for (const char* name : {"inFeathCrv", "outFeathCrv"}) {
+    EXPECT_EQ(states[last.List.FindByName(name)], 2) << name;
+    EXPECT_GT(DistanceToCurves(last.List, name, heel->FirstPoint->Position()), 0.5f) << name;
+  }
+  // The top rim is joined and split as before.
+  EXPECT_LT(DistanceToCurves(last.List, "topCrv", heel->LastPoint->Position()), 1e-3f);
+  EXPECT_EQ(last.List.SplineCount, 6);
 }
 
 TEST(BuildLastCurveNetwork, CentreCurveFarFromEveryCurveIsDropped) {
