@@ -30,10 +30,13 @@ inline std::unique_ptr<TSysSplineList> Circle(float r = 1.0f, int n = 32) {
   return list;
 }
 
-// A frame with Z along Dir (X the horizontal perpendicular, or +x).
+// A frame with Z along Dir and X the part of +y across it (+x where Dir
+// runs along y), so that the profiles of a path in the xz-plane all start on
+// the same side.
 inline TMatrix4x4f FrameAlong(const TVector3f& p, const TVector3f& dir) {
   const TVector3f z = VectorNormalize3f(dir);
-  TVector3f x = std::fabs(z.Z) > 0.999f ? TVector3f{1, 0, 0} : VectorNormalize3f({-z.Y, z.X, 0});
+  const TVector3f across = VectorProjectOnPlane3f({0, 1, 0}, z);
+  TVector3f x = VectorLength3f(across) < 1e-3f ? TVector3f{1, 0, 0} : VectorNormalize3f(across);
   const TVector3f y = VectorNormalize3f(VectorCross3f(z, x));
   x = VectorCross3f(y, z);
   TMatrix4x4f m, inv;
