@@ -64,14 +64,6 @@ TFacetSearchCubeAbstract* ModelCube(TSysModel* Model) {
   return cube;
 }
 
-// Inside an odd number of the list's splines.
-bool PointInSplineListOdd(const TVector3f& P, const TSysSplineList& List) {
-  bool inside = false;
-  for (TSysSpline* s : List)
-    if (PointInSplinePolygon(P, *s)) inside = !inside;
-  return inside;
-}
-
 // The segment P-Q crosses (or, with Tolerance, comes within it of) the plane
 // z = 0; X its crossing with that plane.
 bool SegmentMeetsPlaneZ(const TVector3f& P, const TVector3f& Q, float Tolerance, TVector3f& X) {
@@ -111,7 +103,7 @@ bool ProfileCutsThrough(const TqeSplineModelItem& A, const TqeSplineModelItem& B
         w = s->FirstPoint;
       }
       TVector3f x{};
-      if (SegmentMeetsPlaneZ(v->Position(), w->Position(), Tolerance, x) && PointInSplineListOdd(x, own)) return true;
+      if (SegmentMeetsPlaneZ(v->Position(), w->Position(), Tolerance, x) && PointInSplineList(x, own)) return true;
     }
   }
   return false;

@@ -281,19 +281,6 @@ std::set<const TSysVertex*> UsedVertices(const TSysModel& m) {
   return used;
 }
 
-// Every side runs once each way: closed, and every facet wound like its
-// neighbours.
-bool ClosedAndWoundAlike(const TSysModel& m) {
-  std::map<std::pair<const TSysVertex*, const TSysVertex*>, int> sides;
-  for (TSysFacet* f : m.Facets)
-    for (int k = 0; k < 3; ++k) ++sides[{f->Vertex[k], f->Vertex[(k + 1) % 3]}];
-  for (const auto& [side, count] : sides) {
-    const auto back = sides.find({side.second, side.first});
-    if (count != 1 || back == sides.end() || back->second != 1) return false;
-  }
-  return true;
-}
-
 // The steps of a direct loft between a 12-point ring (P) and a 4-point one:
 // 'P' for a facet with two corners on the large ring, 'Q' otherwise.
 std::string LoftSteps(TChain& c, TSysModel& m) {
@@ -366,7 +353,7 @@ TEST(LoftMesh, DirectLoftOfAStraightTubeIsAClosedPrism) {
   ASSERT_EQ(m->Facets.Count, 128);
   ASSERT_TRUE(CapBoundaryLoops(m.get()));
   meshopsfix::ExpectAdmeshClosed(*m);
-  EXPECT_TRUE(ClosedAndWoundAlike(*m));
+  EXPECT_TRUE(meshopsfix::ClosedAndWoundAlike(*m));
   const double prism = 0.5 * 16 * 4 * std::sin(2 * M_PI / 16) * 6;
   EXPECT_NEAR(featurefix::NumpyVolume(*m), prism, prism * 0.001);
 }
@@ -381,7 +368,7 @@ TEST(LoftMesh, DirectLoftWindingAgreesAcrossRingCounts) {
   EXPECT_EQ(m->Facets.Count, (8 + 16) * 2 + 8 + 12);
   ASSERT_TRUE(CapBoundaryLoops(m.get()));
   meshopsfix::ExpectAdmeshClosed(*m);
-  EXPECT_TRUE(ClosedAndWoundAlike(*m));
+  EXPECT_TRUE(meshopsfix::ClosedAndWoundAlike(*m));
 }
 
 TEST(LoftMesh, ResampledLoftRows) {

@@ -282,4 +282,112 @@ TEST(SplineModelLoft, ClosedSweepAlongABentPath) {
   EXPECT_EQ(target.Facets.Count, 12);
 }
 
+TEST(SplineModelFrames, SurfaceGuideSplineAndEnds) {
+  TSysModel slab;
+  geomfix::MakeBox(slab, {-20, -20, -1}, {20, 20, 1});
+  // X := the normal of the closest facet (the top face), Y := Z x X.
+  TqeSplineModelList list;
+  AddSection(list, {0, 0, 0.5f}, {1, 0, 0});
+  AddSection(list, {5, 0, 0.5f}, {1, 0, 0});
+  list.AlignAllToSurface(&slab, 0, 1);
+  EXPECT_NEAR(list[0]->GetXAxis().Z, 1, 1e-6);
+  EXPECT_NEAR(list[0]->GetYAxis().Y, -1, 1e-6);
+  EXPECT_NEAR(list[0]->GetZAxis().X, 1, 1e-6);
+  EXPECT_TRUE(list[0]->Placed);
+  EXPECT_NEAR(list[1]->GetXAxis().Y, 1, 1e-6) << "Last = 1 leaves the last section alone";
+
+  // Towards the crossing of a guide line with the section plane, rolled by
+  // the vent rotation (negated unless the sign is kept).
+  TSysSpline guide;
+  guide.AddPoint({2, 0, -5});
+  guide.AddPoint({2, 0, 5});
+  struct TCase {
+    float Rotation;
+    bool Keep;
+    TVector3f X;
+  };
+  for (const TCase& c :
+       {TCase{0, false, {1, 0, 0}}, TCase{float(kPi / 2), true, {0, 1, 0}}, TCase{float(kPi / 2), false, {0, -1, 0}}}) {
+    TqeSplineModelItem item;
+    item.VentInfo->Rotation = c.Rotation;
+    item.SetAxes({0, 1, 0}, {-1, 0, 0}, {0, 0, 1});
+    item.OrientTowardsSpline(&guide, c.Keep);
+    const TVector3f x = item.GetXAxis();
+    EXPECT_NEAR(VectorDistance3f(x, c.X), 0, 1e-5) << c.Rotation << " " << c.Keep;
+    EXPECT_NEAR(item.GetYAxis().Z, 0, 1e-6);
+  }
+
+  // End frames from the surface normal at the end sections: Z := -N at the
+  // start, N at the end, X along the path points.
+  TqeSplineModelList ends;
+  AddSection(ends, {0, 0, 0.9f}, {1, 0, 0});
+  AddSection(ends, {1, 0, 0}, {1, 0, 0});
+  AddSection(ends, {2, 0, -0.9f}, {1, 0, 0});
+  TSysSpline path;
+  path.AddPoint({0, 0, 1});
+  path.AddPoint({1, 0.5f, 0});
+  path.AddPoint({2, 0, -1});
+  ends.ReorientEnds(&slab, &path, false, 1, 1);
+  EXPECT_NEAR(ends[0]->GetZAxis().Z, -1, 1e-6);
+  EXPECT_NEAR(VectorDistance3f(ends[0]->GetXAxis(), VectorNormalize3f({1, 0.5f, 0})), 0, 1e-5);
+  EXPECT_NEAR(ends[2]->GetZAxis().Z, -1, 1e-6) << "the bottom face's normal, unchanged";
+  EXPECT_NEAR(VectorDistance3f(ends[2]->GetXAxis(), VectorNormalize3f({-1, 0.5f, 0})), 0, 1e-5);
+  EXPECT_NEAR(ends[1]->GetZAxis().X, 1, 1e-6) << "the middle keeps its frame";
+}
+
+TEST(SplineModelFrames, SmoothingBendAndCollisionResolution) {
+  TqeSplineModelList list;
+  StraightPath(list, {0, 1, 5});
+  list.SmoothPositions(0, 0, false);
+  EXPECT_EQ(Heights(list), (std::vector<float>{0, 1.5f, 5})) << "5/6 + 2/3; the ends stay";
+  list[1]->Mark();
+  list.SmoothPositions(0, 0, true);
+  EXPECT_NEAR(list[1]->GetPosition().Z, 5.0 / 6 + 1, 1e-5);
+
+  // Frames: only inner sections change; the change is the summed entries.
+  TqeSplineModelList frames;
+  StraightPath(frames, {0, 1, 2});
+  EXPECT_EQ(frames.SmoothFrames(0, 0, false), 0.0f);
+  frames[1]->Translate({0.6f, 0, 0});
+  EXPECT_NEAR(frames.SmoothFrames(0, 0, false), 0.2f, 1e-5) << "x: 0.6 to 2/3 of it";
+  EXPECT_NEAR(frames[1]->GetPosition().X, 0.4f, 1e-6);
+
+  // Bend: sin(90 degrees) x MaxRadius x Factor / distance.
+  TqeSplineModelList bend;
+  AddSection(bend, {0, 0, 0}, {0, 0, 1});
+  AddSection(bend, {0, 0, 2}, {1, 0, 0});
+  EXPECT_NEAR(bend.BendRatio(1, 0, 1.0f), 0.5f, 1e-6);
+  EXPECT_NEAR(bend.BendRatio(1, 0, 3.0f), 1.5f, 1e-6);
+
+  // A section that cuts its predecessor slides towards its successor until
+  // it no longer does.
+  TqeSplineModelList crowded;
+  StraightPath(crowded, {0, 0.3f, 3});
+  crowded[1]->Matrix = FrameAlong({0, 0, 0.3f}, {0, 1, 1});
+  crowded.RebuildPathCurve();
+  ASSERT_TRUE(crowded.SectionsCollide(0, 1, 0, 1));
+  crowded.ResolveCollisions(0, 0);
+  EXPECT_FALSE(crowded.SectionsCollide(0, 1, 0, 1));
+  EXPECT_GT(crowded[1]->GetPosition().Z, 0.3f);
+  EXPECT_LT(crowded[1]->GetPosition().Z, 3.0f);
+}
+
+TEST(SplineModelShell, RemoveNotInsideDeletesShallowSections) {
+  TSysModel slab;
+  geomfix::MakeBox(slab, {-20, -20, -1}, {20, 20, 1});
+  TqeSplineModelList list, partner;
+  // Profiles across the slab: radius 0.3 about z = 0 lies 0.7 deep.
+  AddSection(list, {0, 0, 0}, {1, 0, 0}, 0.3f, 16);
+  AddSection(list, {1, 0, 0.6f}, {1, 0, 0}, 0.3f, 16);  // 0.1 deep
+  AddSection(list, {2, 0, 0}, {1, 0, 0}, 0.3f, 16);
+  AddSection(list, {3, 0, 0.6f}, {1, 0, 0}, 0.3f, 16);  // outside the range
+  StraightPath(partner, {0, 1, 2, 3});
+  list[2]->Mark();
+  list.RemoveNotInside(&slab, 0, 1, 0.5f, &partner);
+  ASSERT_EQ(list.Count(), 3);
+  EXPECT_EQ(list[1]->GetPosition().X, 2) << "an earlier mark is cleared first";
+  EXPECT_EQ(list[2]->GetPosition().X, 3);
+  EXPECT_EQ(Heights(partner), (std::vector<float>{0, 2, 3}));
+}
+
 }  // namespace
