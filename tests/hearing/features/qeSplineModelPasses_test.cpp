@@ -258,7 +258,10 @@ TEST(SplineModelLoft, ClosedSweepAlongABentPath) {
     ASSERT_TRUE(list.BuildLoftMesh(&mesh, true, resampled));
     const std::string report = meshopsfix::AdmeshReport(mesh);
     if (!report.empty()) {
-      EXPECT_EQ(testsupport::AdmeshFigure(report, "Edges fixed", false), 0) << report;
+      // No open edge: no facet with a disconnected side, nothing to mend.
+      for (const char* label : {"Facets with 1 disconnected edge", "Facets with 2 disconnected edges",
+                                "Facets with 3 disconnected edges", "Edges fixed"})
+        EXPECT_EQ(testsupport::AdmeshFigure(report, label, false), 0) << label << "\n" << report;
       EXPECT_EQ(testsupport::AdmeshFigure(report, "Backwards edges", false), 0) << report;
       EXPECT_EQ(testsupport::AdmeshFigure(report, "Number of parts", false), 1) << report;
     }
