@@ -24,7 +24,7 @@ void TqeVentSplineCPInfo::Assign(const TPersistent& Source) {
     SectionIndex = info->SectionIndex;
     return;
   }
-  TPersistent::Assign(Source);
+  TVirtualPersistent::Assign(Source);
 }
 
 namespace {

@@ -7,14 +7,13 @@
 #include <cstdint>
 #include <memory>
 
+#include "foundation/persistence/niPropertyUnit.h"
 #include "model/curves/VeDataPermUnit.h"
-#include "platform/ClassIdentity.h"
 
-template <class T>
-class TPropertyTable;
-
-class TqeVentSplineCPInfo : public TPersistent {
-  WB_CLASS(TqeVentSplineCPInfo, TPersistent)
+// A persistent object (created by its class name when a property file is
+// read), so that the vent feature can store it.
+class TqeVentSplineCPInfo : public TVirtualPersistent {
+  WB_CLASS(TqeVentSplineCPInfo, TVirtualPersistent)
   TqeVentSplineCPInfo() = default;
 
   // The start values: Scaling 1, Rotation 0, no section.

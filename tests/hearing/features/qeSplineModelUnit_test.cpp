@@ -1,6 +1,7 @@
 #include "hearing/features/qeSplineModelUnit.h"
 
 #include <gtest/gtest.h>
+#include <pugixml.hpp>
 
 #include <cmath>
 #include <functional>
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/persistence/niPropertyUnit.h"
 #include "geometry/GeometryFixtures.h"
 #include "geometry/SectionFixtures.h"
 #include "geometry/niUtilUnit.h"
@@ -142,6 +144,20 @@ TEST(VentSplineCPInfo, ResetRegistrationAndControlPointData) {
   EXPECT_EQ(info->Scaling, 1.0f);
   EXPECT_EQ(info->Rotation, 0.0f);
   EXPECT_EQ(info->SectionIndex, -1);
+
+  // Stored by class name with its two published values; the section index
+  // is the vent component's and is not stored.
+  info->Scaling = 1.25f;
+  info->Rotation = -0.5f;
+  info->SectionIndex = 3;
+  pugi::xml_document doc;
+  pugi::xml_node node = XMLWriteObject(doc.append_child("Root"), "VentInfo", info, true);
+  std::unique_ptr<TObject> read = XMLReadNewObject(node, TPersistent::StaticClassInfo(), true);
+  auto* back = dynamic_cast<TqeVentSplineCPInfo*>(read.get());
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->Scaling, 1.25f);
+  EXPECT_EQ(back->Rotation, -0.5f);
+  EXPECT_EQ(back->SectionIndex, -1);
 
   // A vertex copy carries the vent data; other data is replaced by it.
   TSysSpline s;
