@@ -933,7 +933,10 @@ bool TqeSplineModelList::BuildLoftMesh(TSysModel* Model, bool CloseEnds, bool Re
     return s;
   };
 
-  Model->Clear();
+  // Every chain is built before the target is cleared: a loft that raises
+  // (profiles open on one section and closed on the next) leaves it as it
+  // was.
+  std::vector<std::unique_ptr<TSysModel>> meshes;
   for (int32_t k = 0; k < splines; ++k) {
     // The interpolators share each inner curve: the second spline of one is
     // the very first spline of the next, as the loft's chain test demands.
@@ -954,8 +957,10 @@ bool TqeSplineModelList::BuildLoftMesh(TSysModel* Model, bool CloseEnds, bool Re
     mesh->BuildVertexFacetLinks(true);
     if (CloseEnds) CloseChainEnds(*mesh);
     CleanChainMesh(*mesh);
-    Model->AppendModel(*mesh, false);
+    meshes.push_back(std::move(mesh));
   }
+  Model->Clear();
+  for (const std::unique_ptr<TSysModel>& mesh : meshes) Model->AppendModel(*mesh, false);
   Model->BuildVertexFacetLinks(true);
   CleanChainMesh(*Model);
   Model->RecalcNormals(nullptr, true, true);

@@ -204,6 +204,8 @@ class TqeSplineModelList : public TCustomObjectList {
   // Replaces Model's mesh by the closed loft through all sections (True
   // when it ends closed with facets). False, with Model untouched, for fewer
   // than two sections or profiles that differ in spline count or are empty.
+  // Raises the loft's messages (a profile spline closed on one section and
+  // open on the next) with Model untouched.
   bool BuildLoftMesh(TSysModel* Model, bool CloseEnds, bool Resampled);
 
   // The path curve through the section positions.

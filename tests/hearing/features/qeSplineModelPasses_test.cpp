@@ -6,6 +6,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "geometry/GeometryFixtures.h"
@@ -19,6 +20,7 @@
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSplines.h"
 #include "support/AdmeshReport.h"
+#include "support/ErrorText.h"
 #include "support/PythonCheck.h"
 #include "support/TempDir.h"
 
@@ -279,6 +281,16 @@ TEST(SplineModelLoft, ClosedSweepAlongABentPath) {
   geomfix::MakeBox(target, {0, 0, 0}, {1, 1, 1});
   EXPECT_FALSE(mixed.BuildLoftMesh(&target, true, true));
   EXPECT_EQ(target.Facets.Count, 12);
+  // A profile open on one section and closed on the next: the loft's
+  // message, the target still untouched.
+  TqeSplineModelList open;
+  StraightPath(open, {0, 1, 2});
+  open[1]->Splines->FirstSpline->SetClosed(false);
+  for (const auto& [resampled, message] : {std::pair{true, "Cannot interpolate open and closed spline"},
+                                           std::pair{false, "Invalid spline interpolation list"}}) {
+    EXPECT_EQ(ErrorOf([&] { open.BuildLoftMesh(&target, true, resampled); }), message);
+    EXPECT_EQ(target.Facets.Count, 12);
+  }
   TqeSplineModelList single;
   StraightPath(single, {0});
   EXPECT_FALSE(single.BuildLoftMesh(&target, true, true));
