@@ -58,6 +58,19 @@ TEST(SplineModelRelax, StopsFoldsAndThinsEveryTwentiethIteration) {
   EXPECT_GT(MinNeighbourZDot(folded), 0.5);
   for (int32_t i = 0; i < folded.Count(); ++i) EXPECT_FALSE(folded[i]->IsMarked()) << i;
 
+  // With a guide spline the frames also follow the path and turn their X
+  // axes towards the guide (a line beside the path).
+  TqeSplineModelList guided;
+  StraightPath(guided, z);
+  guided[5]->Matrix = FrameAlong(
+      {0, 0, 12.5f}, {0, static_cast<float>(std::sin(2 * kPi / 3)), static_cast<float>(std::cos(2 * kPi / 3))});
+  TSysSpline guide;
+  guide.AddPoint({3, 0, -5});
+  guide.AddPoint({3, 0, 30});
+  guided.Relax(0, 0, 200, &guide, 10);
+  EXPECT_GT(MinNeighbourZDot(guided), 0.5);
+  for (int32_t i = 0; i < guided.Count(); ++i) EXPECT_GT(guided[i]->GetXAxis().X, 0.99f) << i;
+
   // A bend limit of 0 keeps every bent section marked, and the frames keep
   // changing: the 20th iteration thins by MinDistance, and only it.
   for (int iterations : {20, 21}) {
