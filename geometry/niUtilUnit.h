@@ -217,6 +217,9 @@ void SplitSplineAtSegment(TSysSpline& Spline, const TVector2f& A, const TVector2
 bool PointInSplinePolygon(const TVector3f& P, const TSysSpline& Spline);
 // Exclusive-or over the list: a point in an island inside an outline is out.
 bool PointInSplineRegion(const TVector3f& P, const TSysSplineList& List);
+// The same under the name the vent code uses: inside an odd number of the
+// list's splines.
+inline bool PointInSplineList(const TVector3f& P, const TSysSplineList& List) { return PointInSplineRegion(P, List); }
 // The crossing X of segments A-B and C-D in xy; touching bounding boxes and
 // parallel segments (collinear overlapping ones too) do not cross.
 bool SegmentIntersectionXY(const TVector3f& A, const TVector3f& B, const TVector3f& C, const TVector3f& D,

@@ -69,6 +69,7 @@ TVeDataPermBase* CopyVertexData(const TVeDataPermBase* Source) {
       return CopyVertexDataAs<TExtendedScanData>(Source);
     case vdkMorphData:
     case vdkNormalData:
+    case vdkVentSplineCPInfo:
       return CopyRegistered(Source);
     case vdkTextureData:
       return CopyVertexDataAs<TDataPermTextureData>(Source);

@@ -22,6 +22,8 @@ enum : uint8_t {
   vdkMorphData = 5,
   vdkNormalData = 6,
   vdkTextureData = 7,
+  // The vent data of a vent-path control point (hearing/features).
+  vdkVentSplineCPInfo = 8,
 };
 
 // Data objects are copied by construction only (CopyVertexData), never
@@ -161,7 +163,7 @@ class TDataPermTextureData : public TVeDataPermBase {
 // A deep copy of Source chosen by the low seven bits of its kind; nil for
 // nil or an unknown kind (or a class that does not match its kind). The
 // kinds whose classes live above the core (the morph components' normal and
-// morph data) are copied by the copier their unit registers; with none
+// morph data, the vent data of a path control point) are copied by the copier their unit registers; with none
 // registered for such a kind the copy raises.
 TVeDataPermBase* CopyVertexData(const TVeDataPermBase* Source);
 

@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "geometry/kuUtilUnit.h"
@@ -210,6 +211,19 @@ inline int CountTurnedFacets(TSysModel& input, TSysModel& result) {
     if (!near || VectorDot3f(n, near->Normal) <= 0) ++turned;
   }
   return turned;
+}
+
+// Every side runs once each way: closed, and every facet wound like its
+// neighbours.
+inline bool ClosedAndWoundAlike(const TSysModel& m) {
+  std::map<std::pair<const TSysVertex*, const TSysVertex*>, int> sides;
+  for (TSysFacet* f : m.Facets)
+    for (int k = 0; k < 3; ++k) ++sides[{f->Vertex[k], f->Vertex[(k + 1) % 3]}];
+  for (const auto& [side, count] : sides) {
+    const auto back = sides.find({side.second, side.first});
+    if (count != 1 || back == sides.end() || back->second != 1) return false;
+  }
+  return true;
 }
 
 }  // namespace meshopsfix

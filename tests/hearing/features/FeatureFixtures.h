@@ -1,7 +1,12 @@
 #pragma once
 // Small meshes for the shell-modelling feature tests.
 
+#include <string>
+#include <vector>
+
 #include "model/core/kuSysCoreUnit.h"
+#include "support/PythonCheck.h"
+#include "support/TempDir.h"
 
 namespace featurefix {
 
@@ -13,6 +18,22 @@ inline void MakePlate(TSysModel& m, float half) {
   TSysVertex* d = m.AddVertex({-half, half, 0});
   m.AddFacet(a, b, c);
   m.AddFacet(a, c, d);
+}
+
+// The volume the facets enclose, computed by numpy (absolute: either
+// winding).
+inline double NumpyVolume(TSysModel& m) {
+  std::vector<double> input;
+  for (TSysFacet* f : m.Facets)
+    for (TSysVertex* v : f->Vertex) input.insert(input.end(), {v->X, v->Y, v->Z});
+  TTempDir dir;
+  const std::vector<double> out = testsupport::RunPythonNumbers(
+      dir,
+      std::string(testsupport::kPythonNumberReader) +
+          "t = np.array(data).reshape(-1, 3, 3)\n"
+          "print(abs(np.einsum('ij,ij->i', t[:, 0], np.cross(t[:, 1], t[:, 2])).sum()) / 6)\n",
+      input);
+  return out.empty() ? 0 : out[0];
 }
 
 }  // namespace featurefix

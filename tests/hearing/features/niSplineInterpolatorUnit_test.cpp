@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "foundation/containers/CustomObjectList.h"
+#include "hearing/features/FeatureFixtures.h"
 #include "meshops/MeshopsFixtures.h"
 #include "meshops/ibSubModelSelectionComponentA.h"
 #include "model/core/kuSysCoreUnit.h"
@@ -280,33 +281,6 @@ std::set<const TSysVertex*> UsedVertices(const TSysModel& m) {
   return used;
 }
 
-// Every side runs once each way: closed, and every facet wound like its
-// neighbours.
-bool ClosedAndWoundAlike(const TSysModel& m) {
-  std::map<std::pair<const TSysVertex*, const TSysVertex*>, int> sides;
-  for (TSysFacet* f : m.Facets)
-    for (int k = 0; k < 3; ++k) ++sides[{f->Vertex[k], f->Vertex[(k + 1) % 3]}];
-  for (const auto& [side, count] : sides) {
-    const auto back = sides.find({side.second, side.first});
-    if (count != 1 || back == sides.end() || back->second != 1) return false;
-  }
-  return true;
-}
-
-double NumpyVolume(TSysModel& m) {
-  std::vector<double> input;
-  for (TSysFacet* f : m.Facets)
-    for (TSysVertex* v : f->Vertex) input.insert(input.end(), {v->X, v->Y, v->Z});
-  TTempDir dir;
-  const std::vector<double> out = testsupport::RunPythonNumbers(
-      dir,
-      std::string(testsupport::kPythonNumberReader) +
-          "t = np.array(data).reshape(-1, 3, 3)\n"
-          "print(abs(np.einsum('ij,ij->i', t[:, 0], np.cross(t[:, 1], t[:, 2])).sum()) / 6)\n",
-      input);
-  return out.empty() ? 0 : out[0];
-}
-
 // The steps of a direct loft between a 12-point ring (P) and a 4-point one:
 // 'P' for a facet with two corners on the large ring, 'Q' otherwise.
 std::string LoftSteps(TChain& c, TSysModel& m) {
@@ -379,9 +353,9 @@ TEST(LoftMesh, DirectLoftOfAStraightTubeIsAClosedPrism) {
   ASSERT_EQ(m->Facets.Count, 128);
   ASSERT_TRUE(CapBoundaryLoops(m.get()));
   meshopsfix::ExpectAdmeshClosed(*m);
-  EXPECT_TRUE(ClosedAndWoundAlike(*m));
+  EXPECT_TRUE(meshopsfix::ClosedAndWoundAlike(*m));
   const double prism = 0.5 * 16 * 4 * std::sin(2 * M_PI / 16) * 6;
-  EXPECT_NEAR(NumpyVolume(*m), prism, prism * 0.001);
+  EXPECT_NEAR(featurefix::NumpyVolume(*m), prism, prism * 0.001);
 }
 
 // A longer second ring turns the stitch's facets over, so that rings of
@@ -394,7 +368,7 @@ TEST(LoftMesh, DirectLoftWindingAgreesAcrossRingCounts) {
   EXPECT_EQ(m->Facets.Count, (8 + 16) * 2 + 8 + 12);
   ASSERT_TRUE(CapBoundaryLoops(m.get()));
   meshopsfix::ExpectAdmeshClosed(*m);
-  EXPECT_TRUE(ClosedAndWoundAlike(*m));
+  EXPECT_TRUE(meshopsfix::ClosedAndWoundAlike(*m));
 }
 
 TEST(LoftMesh, ResampledLoftRows) {
