@@ -76,6 +76,8 @@ TExtFeatureForm::TExtFeatureForm(TComponent* owner, TComponent* creator, QWidget
   layout->setSizeConstraint(QLayout::SetFixedSize);
   PageControl1 = new QTabWidget(this);
   PageControl1->setObjectName(QStringLiteral("PageControl1"));
+  // The form is as wide as its tabs: none hides behind a scroll button.
+  PageControl1->setUsesScrollButtons(false);
   layout->addWidget(PageControl1);
   FButtonRow = new QHBoxLayout;
   FButtonRow->addStretch(1);

@@ -306,6 +306,9 @@ bool TIFeatureForm::FreeMouseMove(TShiftState shift, int32_t x, int32_t y) {
     handler->SelectionMouseMove(shift, x, y);
     return false;
   }
+  // Only a press on the label drags it: a mouse merely passing over the
+  // view leaves it where it is.
+  if (!Dragging || shift != TShiftState{ssLeft}) return false;
   const auto location = static_cast<TBillboardLocation>(RadioGroupBillboardLocation->GetItemIndex());
   if (BillboardDragStep(location, x, y, LastMouseX, LastMouseY, OffsetX_SAVE, OffsetY_SAVE, ScreenCoordX_SAVE,
                         ScreenCoordY_SAVE))

@@ -97,7 +97,8 @@ class TIFeatureForm : public TExtFeatureForm, public IPickGeometry, public IInsp
   void OpenGLDraw(int32_t mode) override;
   void MouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y) override;
   void MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_t y) override;
-  // Never handled, so the view keeps navigating.
+  // Without a box: moves the label while a left press (Shift holding the
+  // left button alone) lasts. Never handled, so the view keeps navigating.
   bool FreeMouseMove(TShiftState shift, int32_t x, int32_t y) override;
   // The memo's lines in a label for Anchor (model coordinates of the
   // current matrices); the view's context is current.
