@@ -2,7 +2,8 @@
 // down -Z with a fixed camera, read back through the projection of the
 // drawn box's corners and through its pixels: the box's size from the
 // memo's lines, a "Fixed" label's snap to the left edge, the leader of a
-// label snapped left and top, Reset and the next "Fixed" draw, and a drag.
+// label snapped left and top, Reset and the next "Fixed" draw, a drag, and
+// the document's pick of a measure by its label.
 
 #include <GL/gl.h>
 #include <GL/glu.h>
@@ -16,6 +17,7 @@
 #include <memory>
 #include <string>
 
+#include "features/FeatureTree.h"
 #include "features/gl/DrawingView.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "inspection/qt/IMeasureFeatureFormUnit.h"
@@ -194,6 +196,31 @@ TEST_F(BillboardDraw, ADragAddsTheMouseStepToTheOffsetsWithYInverted) {
   // A press with another button held starts no drag.
   form->MouseDown(mbLeft, TShiftState{ssLeft, ssShift}, 50, 50);
   EXPECT_FALSE(form->IsDragging());
+}
+
+TEST_F(BillboardDraw, AMeasureIsPickedByItsLabelWhileItsVisibleItemIsChecked) {
+  // The document owns the measure with its item.
+  auto* measure = new TTestMeasure(&Document());
+  TFeatureTreeItem* item = Document().FeatureTree.Add(nullptr, "Distance 1");
+  item->SetImageIndex(afIDistMeasure);
+  item->SetData(measure->AsObject());
+  measure->SetTreeItem(item);
+  measure->MemoDisplay->setPlainText("Distance 1\n12.345 mm");
+  measure->SetVisible(true);
+  RenderOffscreen(view.View(), [measure] {
+    measure->Invalidate();
+    measure->DrawBillboard({0, 0, 0});
+  });
+  // The box covers x 100 .. 175 and y 100 .. 136 upwards: mouse rows count
+  // from the top.
+  EXPECT_EQ(Document().PickItemAt(130, kSize - 118), item);
+  EXPECT_EQ(Document().PickItemAt(60, kSize - 150), nullptr);
+  // The Visible command: the check follows the visibility, and the pick
+  // goes by it.
+  measure->PopupMenuMR_VisibleClick(nullptr);
+  EXPECT_FALSE(measure->GetFeatureVisible());
+  EXPECT_FALSE(measure->PickVisible());
+  EXPECT_EQ(Document().PickItemAt(130, kSize - 118), nullptr);
 }
 
 TEST_F(BillboardDraw, TheMeasureFormShowsItsDisplayTab) {
