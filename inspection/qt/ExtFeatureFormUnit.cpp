@@ -1,5 +1,6 @@
 #include "inspection/qt/ExtFeatureFormUnit.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -11,6 +12,7 @@
 
 #include "features/FeatureTree.h"
 #include "features/qt/FeatureWindowsQt.h"
+#include "foundation/language/qt/voMultiLanguageSupportQt.h"
 #include "platform/MessageSink.h"
 
 WB_REGISTER_CLASS(TExtFeatureForm);
@@ -105,6 +107,7 @@ TExtFeatureForm::TExtFeatureForm(TComponent* owner, TComponent* creator, QWidget
   connect(ChBoxTrendIncludeInReport, &QCheckBox::clicked, this, [this] { ChBoxTrendIncludeInReportClick(); });
 
   for (QWidget* tab : {TabSheetInstantReport, TabSheetTrendReport, TabSheetReport}) SetTabShown(tab, false);
+  KeyNewControls("ExtFeatureForm");
 }
 
 TExtFeatureForm::~TExtFeatureForm() = default;
@@ -166,6 +169,16 @@ bool TExtFeatureForm::GetReportData(int32_t reportType, std::string& caption, st
   }
   ShowMessageWide("Report type not implemented.");
   return false;
+}
+
+void TExtFeatureForm::KeyNewControls(const char* unit) {
+  for (QWidget* w : findChildren<QWidget*>()) {
+    const QString name = w->objectName();
+    const bool captioned = qobject_cast<QAbstractButton*>(w) || qobject_cast<QGroupBox*>(w) ||
+                           qobject_cast<QLabel*>(w) || PageControl1->indexOf(w) >= 0;
+    if (name.isEmpty() || !captioned || !HelpKeyword(w).isEmpty()) continue;
+    SetHelpKeyword(w, QStringLiteral("!Mordana_%1_%2").arg(QString::fromLatin1(unit), name));
+  }
 }
 
 void TExtFeatureForm::SetTabShown(QWidget* tab, bool shown) {

@@ -73,6 +73,10 @@ class TExtFeatureForm : public TFeatureForm, public IInspectionReportData {
   bool TabShown(QWidget* tab) const;
   // Moves a tab to the last place.
   void MoveTabToEnd(QWidget* tab);
+  // Gives every named caption of the form (tabs, groups, labels, buttons)
+  // that has none yet the translation key "!Mordana_" + Unit + "_" + its
+  // name; each class calls it for the controls it made.
+  void KeyNewControls(const char* unit);
   // Below the tabs: the row the inspection forms put their buttons in.
   QHBoxLayout* FButtonRow = nullptr;
 };

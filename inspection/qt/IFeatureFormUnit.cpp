@@ -141,6 +141,7 @@ TIFeatureForm::TIFeatureForm(TComponent* owner, TComponent* creator, QWidget* wi
   LastMouseY = OffsetY_SAVE;
   SetTabShown(TabSheetGeneral, false);
   SetTabShown(TabSheetDisplay, false);
+  KeyNewControls("IFeatureForm");
 }
 
 TIFeatureForm::~TIFeatureForm() {

@@ -53,6 +53,7 @@ TNFeatureForm::TNFeatureForm(TComponent* owner, TComponent* creator, QWidget* wi
                                              [this](TObject* sender) { PopupMenuMR_RebuildBranchClick(sender); });
   PopupMenuMR_RebuildRecursive = FPopupMenu.Add("PopupMenuMR_RebuildRecursive", "Re&build Recursive",
                                                 [this](TObject* sender) { PopupMenuMR_RebuildRecursiveClick(sender); });
+  KeyNewControls("NFeatureForm");
 }
 
 TNFeatureForm::~TNFeatureForm() = default;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -23,6 +24,7 @@
 #include "features/FeatureTree.h"
 #include "features/qt/PartSourceRecordsUnit.h"
 #include "features/wySaveqvmFileUnit.h"
+#include "foundation/language/qt/voMultiLanguageSupportQt.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "inspection/qt/IFeatureFormUnit.h"
 #include "inspection/qt/IMeasureFeatureFormUnit.h"
@@ -318,6 +320,10 @@ TEST_F(InspectionForms, TheTabsOfTheBasesAndTheFolders) {
   EXPECT_TRUE(measure.ChBoxShowGauge->isChecked());
   EXPECT_TRUE(measure.ChBoxDisplayBillboard->isChecked());
   EXPECT_FALSE(measure.ChBoxDisplayScreen->isChecked());
+  // Captions are translated under keys of the class that made them.
+  EXPECT_EQ(HelpKeyword(measure.ChBoxDisplayBillboard).toStdString(), "!Mordana_IFeatureForm_ChBoxDisplayBillboard");
+  EXPECT_EQ(HelpKeyword(measure.TabSheetReport).toStdString(), "!Mordana_ExtFeatureForm_TabSheetReport");
+  EXPECT_EQ(HelpKeyword(measure.LabelBMTrendName).toStdString(), "!Mordana_ExtFeatureForm_LabelBMTrendName");
   auto* measures = dynamic_cast<TNFeatureForm*>(AddItem(afNMeasures, nullptr, false)->GetData());
   EXPECT_EQ(shownTabs(measures->PageControl1),
             (std::vector<std::string>{"TabSheetReport", "TabSheetInstantReport", "TabSheetTrendReport"}));
