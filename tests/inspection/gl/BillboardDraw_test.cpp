@@ -3,12 +3,14 @@
 // drawn box's corners and through its pixels: the box's size from the
 // memo's lines, a "Fixed" label's snap to the left edge, the leader of a
 // label snapped left and top, Reset and the next "Fixed" draw, a drag, and
-// the document's pick of a measure by its label.
+// the document's pick of a measure by its label; the Screen box clears the
+// view's background texts.
 
 #include <GL/gl.h>
 #include <GL/glu.h>
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QImage>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -24,6 +26,7 @@
 #include "inspection/qt/NFeatureFormUnit.h"
 #include "platform/qt/RadioGroupQt.h"
 #include "support/TestPaths.h"
+#include "view/iqBackgroundUnit.h"
 #include "view/qt/FontDisplayListsQt.h"
 #include "view/voOpenGLUtilUnit.h"
 
@@ -221,6 +224,16 @@ TEST_F(BillboardDraw, AMeasureIsPickedByItsLabelWhileItsVisibleItemIsChecked) {
   EXPECT_FALSE(measure->GetFeatureVisible());
   EXPECT_FALSE(measure->PickVisible());
   EXPECT_EQ(Document().PickItemAt(130, kSize - 118), nullptr);
+}
+
+TEST_F(BillboardDraw, TheScreenBoxClearsTheViewsBackgroundTexts) {
+  TKVXBackground* background = Document().GetBackground();
+  ASSERT_NE(background, nullptr);
+  TKVXBackgroundText* text = background->AddText(std::make_unique<TKVXBackgroundText>());
+  text->SetLines({"Distance 12.3"});
+  form->ChBoxDisplayScreen->click();
+  EXPECT_TRUE(text->GetLines().empty());
+  EXPECT_EQ(background->TextCount(), 1) << "the blocks stay";
 }
 
 TEST_F(BillboardDraw, TheMeasureFormShowsItsDisplayTab) {
