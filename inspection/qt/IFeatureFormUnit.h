@@ -12,8 +12,6 @@
 // node was deleted) the form binds no copy and its rebuild fails with
 // "model is nil" (EInspectionModel).
 
-#include <GL/gl.h>
-
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -162,7 +160,8 @@ class TIFeatureForm : public TExtFeatureForm, public IPickGeometry, public IInsp
   std::unique_ptr<TSysModel> SelectionModel;
   std::string ResultLine;
   bool FirstList = true;
-  GLuint DisplayList = 0;
+  // An OpenGL display-list name.
+  uint32_t DisplayList = 0;
   bool ListValid = false;
   int32_t LastMouseX = 0;
   int32_t LastMouseY = 0;
