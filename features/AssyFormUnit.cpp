@@ -767,12 +767,25 @@ TObject* TAssyForm::PlaceNewItem(TAssyFeature kind, TFeatureTreeItem* newItem, b
       EnsureModelNode(newItem);
       AssignModels();
     }
+    if (auto* inspection = dynamic_cast<IInspectedModelLink*>(data); inspection && AssyFeatureFamily(kind) == 'I')
+      inspection->LinkModelNode(ModelNodeForNewInspection());
   } else {
     delete data;
     data = nullptr;
   }
   RelinkAfterInsert();
   return data;
+}
+
+TFeatureTreeItem* TAssyForm::ModelNodeForNewInspection() const {
+  TFeatureTreeItem* selected = FeatureTree.GetSelected();
+  if (selected && IsModelNodeKind(KindOf(selected))) return selected;
+  if (selected && AssyFeatureFamily(KindOf(selected)) == 'S')
+    for (TFeatureTreeItem* child = selected->GetFirstChild(); child; child = child->GetNextSibling())
+      if (IsModelNodeKind(KindOf(child))) return child;
+  for (int32_t i = 0; i < FeatureTree.Count(); ++i)
+    if (IsModelNodeKind(KindOf(FeatureTree.GetItem(i)))) return FeatureTree.GetItem(i);
+  return nullptr;
 }
 
 TObject* TAssyForm::InsertPartForm(TAssyFeature kind, const std::string& className, TFeatureTreeItem* item,

@@ -157,6 +157,10 @@ class TAssyForm : public TAssemblyForm, public IAssemblyView {
   // dropped and all its features freed.
   void DeleteItem(TFeatureTreeItem* item);
   void EnsureModelNode(TFeatureTreeItem* item);
+  // The model node a new inspection form works on: the selected item when
+  // that is a model node, else the model node below a selected source, else
+  // the tree's first model node; null without one.
+  TFeatureTreeItem* ModelNodeForNewInspection() const;
   void CopyPreviousModelAttributes(TFeatureTreeItem* item);
   void UpdateKeyFeatureOutput(TFeatureTreeItem* item, bool on);
 

@@ -16,6 +16,7 @@
 #include "platform/Point.h"
 
 class TAssyForm;
+class TFeatureTreeItem;
 class TObject;
 class TSysFacet;
 class TSysModel;
@@ -92,6 +93,17 @@ class IPickGeometry {
   virtual bool PickVisible() const = 0;
   // Draws the pickable geometry in the current colour.
   virtual void DrawPickGeometry() = 0;
+};
+
+// An inspection form that works on a model node's model. The document links
+// a new one to a node: the selected item when that is a model node, else the
+// model node below a selected source, else the tree's first model node.
+class IInspectedModelLink {
+ public:
+  virtual ~IInspectedModelLink() = default;
+  // Node becomes the inspected model node and takes the form's item as a
+  // dependant; null unlinks.
+  virtual void LinkModelNode(TFeatureTreeItem* node) = 0;
 };
 
 // Editors that take view input before the view's own navigation.

@@ -10,6 +10,8 @@
 
 #include "platform/Component.h"
 
+class TFeatureMenu;
+
 class TFeatureMenuItem : public TObject {
  public:
   TFeatureMenuItem() = default;
@@ -31,6 +33,10 @@ class TFeatureMenuItem : public TObject {
   bool Default = false;
   // The item's picture; set only when the file exists.
   std::string PictureFile;
+  // A disabled item is shown greyed and cannot be chosen.
+  bool Enabled = true;
+  // The entries of the item's sub-menu; none for a plain item.
+  std::shared_ptr<TFeatureMenu> SubMenu;
   TNotifyEvent OnClick;
 };
 

@@ -52,17 +52,26 @@ void TQtFeatureUIService::ItemDeleting(TFeatureTreeItem* item) {
   if (rename_) rename_->ItemDeleting(item);
 }
 
-void TQtFeatureUIService::ShowPopupMenu(TFeatureMenu& menu, int32_t x, int32_t y) {
-  QMenu popup;
-  std::vector<std::pair<QAction*, TFeatureMenuItem*>> entries;
+namespace {
+
+// The entries of Menu into Popup, sub-menus included.
+void AddMenuEntries(QMenu& popup, TFeatureMenu& menu, std::vector<std::pair<QAction*, TFeatureMenuItem*>>& entries) {
   for (int32_t i = 0; i < menu.Count(); ++i) {
     TFeatureMenuItem* item = menu.GetItem(i);
     if (item->IsSeparator()) {
       popup.addSeparator();
       continue;
     }
-    QAction* action = popup.addAction(QString::fromStdString(item->Caption));
+    QAction* action;
+    if (item->SubMenu) {
+      QMenu* sub = popup.addMenu(QString::fromStdString(item->Caption));
+      AddMenuEntries(*sub, *item->SubMenu, entries);
+      action = sub->menuAction();
+    } else {
+      action = popup.addAction(QString::fromStdString(item->Caption));
+    }
     action->setObjectName(QString::fromStdString(item->Name));
+    action->setEnabled(item->Enabled);
     if (item->Checked) {
       action->setCheckable(true);
       action->setChecked(true);
@@ -75,12 +84,20 @@ void TQtFeatureUIService::ShowPopupMenu(TFeatureMenu& menu, int32_t x, int32_t y
     if (!item->PictureFile.empty()) action->setIcon(QIcon(QString::fromStdString(item->PictureFile)));
     entries.emplace_back(action, item);
   }
+}
+
+}  // namespace
+
+void TQtFeatureUIService::ShowPopupMenu(TFeatureMenu& menu, int32_t x, int32_t y) {
+  QMenu popup;
+  std::vector<std::pair<QAction*, TFeatureMenuItem*>> entries;
+  AddMenuEntries(popup, menu, entries);
   QAction* chosen = popup.exec(QPoint(x, y));
   for (auto& [action, item] : entries)
     if (action == chosen) {
       // The click may free the menu (a feature deleting itself): nothing is
       // touched after it.
-      item->Click();
+      if (item->Enabled) item->Click();
       return;
     }
 }
