@@ -337,8 +337,15 @@ bool TekSkinScanning::OpenCastFile(const std::string& title, std::string& fileNa
         ShowMessageWide(ExceptionMessage(e));
         return false;
       }
-      if (TScanSubTree* work = SubTree(0); work && work->AlignForm)
-        host.Forms().AssignCalibration(work->AlignForm, FCastCalibration.get());
+      // The points go through the work sub-tree as a scan does: every step
+      // that maps them through the scanner takes this calibration, not only
+      // the alignment (the triangulation refused the points without one).
+      try {
+        HandOverCalibrationTo(SubTree(0), FCastCalibration.get());
+      } catch (const Exception& e) {
+        ShowMessageWide(ExceptionMessage(e));
+        return false;
+      }
     } else if (kind != "STL") {
       ShowMessageWide("The model must be in PTA or STL format");
       return false;

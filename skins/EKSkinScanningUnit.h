@@ -582,6 +582,10 @@ class TekSkinScanning : public TSkin, public IScanWorkflow {
   // Post-processing's parts.
   void HandOverCalibration();
   void HandOverCalibrationTo(TScanSubTree* sub);
+  // Calibration to Sub's alignment, occlusion check, neighbourhood
+  // triangulation and triangulation container; an invalid or missing one
+  // raises the user's message.
+  void HandOverCalibrationTo(TScanSubTree* sub, TkuCalibrationComponentA* calibration);
   void RebuildPostProcessingItems();
   void ShowFinalView();
   void MeasureQualities();

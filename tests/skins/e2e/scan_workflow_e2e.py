@@ -21,7 +21,10 @@ the holder (two at once, then one, the simulator's head swinging down onto
 their tops), registered and merged, each within 0.05 of its true place.
 A lower and an upper orthodontic cast are scanned one after the other and
 aligned, the upper one checked against its true place, and both loaded at
-once from STL files.
+once from STL files. A lower cast scanned and saved as a PTA with its
+calibration is loaded again and processed into a cast at its true place;
+without its calibration, or with a broken one, it is refused with the
+reason.
 
 Usage: scan_workflow_e2e.py PATH/TO/workbench PATH/TO/scanserver-sim PATH/TO/agent-sim
 """
@@ -31,6 +34,7 @@ import json
 import math
 import os
 import re
+import shutil
 import socket
 import subprocess
 import sys
@@ -1334,6 +1338,80 @@ def run_orthodontics(session):
           % (loaded.get("Model Cast 1"), loaded.get("Model Upper Cast 1")))
 
 
+def run_orthodontic_pta_loads(session):
+    """The lower cast scanned and saved as a PTA, which writes its
+    calibration beside it; a second start loads it as the lower cast: the
+    points go through the processing with that calibration and the cast
+    lies where the scan put it. A copy without its calibration, and one
+    whose calibration is no calibration, each say why and load nothing."""
+    f = session.f
+    if not os.path.exists(f("ortho-lower.stl")):
+        angle, shift = ORTHO_PLACEMENT
+        python(ORTHO_CASTS, f("ortho-lower.stl"), f("ortho-upper.stl"), f("ortho-upper-scanned.stl"), str(angle),
+               *[str(v) for v in shift])
+    sim, port = start_simulator(session, "ortho-pta", mesh="ortho-lower.stl")
+    program = Program(session, port, ORTHODONTICS)
+    pta = f("ortho-scan.pta")
+    try:
+        code, output = program.run("ortho-pta-scan", [], [
+            "wait-activation", "wait 500",
+            "dialog-answer - click BtnBBSmall",
+            "skin-click btnekScanPerformScan",
+            "wait-skin-step 3 90000", "wait 500",
+            "dialog-answer - file=" + pta,
+            "skin-click btnekScanSave",
+            "wait-file " + pta,
+            "quit",
+        ], timeout=240)
+        script_ran("orthodontic PTA scan", code, output)
+        calibration = f("ortho-scan.xml")
+        if not check(os.path.exists(pta) and os.path.exists(calibration),
+                     "orthodontic PTA: the scan was saved as a PTA with its calibration beside it"):
+            return
+        shutil.copy(pta, f("ortho-bare.pta"))
+        shutil.copy(pta, f("ortho-broken.pta"))
+        open(f("ortho-broken.xml"), "w").write("<Calibration><Camera>not a number</Camera></Calibration>\n")
+
+        def load(name):
+            return ["dialog-answer - click BtnBBSmall", "dialog-answer - file=" + f(name), "skin-click btnekLoadModel",
+                    "wait 500"]
+
+        loaded = f("ortho-pta-loaded.stl")
+        code, output = program.run("ortho-pta-load", [], [
+            "wait-activation", "wait 500"] + load("ortho-bare.pta") + [
+            "tree-models " + f("ortho-pta-bare-models.txt")] + load("ortho-broken.pta") + [
+            "tree-models " + f("ortho-pta-broken-models.txt")] + load("ortho-scan.pta") + [
+            "tree-models " + f("ortho-pta-models.txt"),
+            "tree-model-save %s Model Cast 1" % loaded,
+            "quit",
+        ], timeout=240)
+    finally:
+        sim.terminate()
+        sim.wait()
+    script_ran("orthodontic PTA loads", code, output)
+
+    def cast_facets(name):
+        path = f(name)
+        rows = [line.split("\t") for line in open(path).read().splitlines()] if os.path.exists(path) else []
+        return {row[0]: int(row[2]) for row in rows if len(row) == 3}.get("Model Cast 1", -1)
+
+    check("No calibration file is assigned to this PTA model." in output and cast_facets("ortho-pta-bare-models.txt") == 0,
+          "orthodontic PTA: a PTA without its calibration says so and loads nothing (%d facets)"
+          % cast_facets("ortho-pta-bare-models.txt"))
+    check("Calibration/Camera_model does not exist" in output and cast_facets("ortho-pta-broken-models.txt") == 0,
+          "orthodontic PTA: a PTA with a broken calibration says why and loads nothing (%d facets)"
+          % cast_facets("ortho-pta-broken-models.txt"))
+    check(cast_facets("ortho-pta-models.txt") > 500,
+          "orthodontic PTA: the PTA with its calibration became the lower cast (%d facets)"
+          % cast_facets("ortho-pta-models.txt"))
+    if check(os.path.exists(loaded), "orthodontic PTA: the loaded cast was written"):
+        said = python(ORTHO_DISTANCES, loaded, f("ortho-lower.stl"))
+        if check(len(said) == 3, "orthodontic PTA: the loaded cast was measured (%r)" % (said,)):
+            check(int(said[0]) > 500 and float(said[2]) <= ORTHO_TOLERANCE,
+                  "orthodontic PTA: the loaded cast lies within %g of the true cast (95th percentile %s)"
+                  % (ORTHO_TOLERANCE, said[2]))
+
+
 def run(program, simulator, work):
     session = support.Session(program, work)
     session.simulator = simulator
@@ -1349,6 +1427,7 @@ def run(program, simulator, work):
     run_restoration(session)
     run_implant(session)
     run_orthodontics(session)
+    run_orthodontic_pta_loads(session)
 
 
 if __name__ == "__main__":
