@@ -120,7 +120,8 @@ void TOPlaneCutAutoFeature::CutAndClose(TSysModel& output) {
       if (CloseCut) CloseCutOpening(output);
       return;
     } catch (const Exception&) {
-      output.Assign(CutIfCloseFails ? *CutBackup : original);
+      // A try that failed before it cut has no cut of its own to keep.
+      output.Assign(CutIfCloseFails && CutBackupFilled ? *CutBackup : original);
       SaveFacetSelection(output);
     }
   }

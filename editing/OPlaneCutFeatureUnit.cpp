@@ -152,6 +152,7 @@ void TOPlaneCutFeature::ComputePlane() {
 }
 
 void TOPlaneCutFeature::CutByPlane(TSysModel& output) {
+  CutBackupFilled = false;
   ControlPoints->IModel = nullptr;
   ControlPoints->OModel = &output;
   if (ControlPoints->Execute() == -1) throw Exception("");
@@ -188,7 +189,10 @@ void TOPlaneCutFeature::CutByPlane(TSysModel& output) {
     cut.MergeDistance = ContractEdgeDist;
     if (cut.Execute() == -1) throw Exception("");
   }
-  if (CutIfCloseFails) CutBackup->Assign(output);
+  if (CutIfCloseFails) {
+    CutBackup->Assign(output);
+    CutBackupFilled = true;
+  }
 }
 
 void TOPlaneCutFeature::CloseCutOpening(TSysModel& output) {

@@ -122,6 +122,9 @@ class TOPlaneCutFeature : public TOModelOperationFeature {
   TVector3f PlanePoint{};
   // The output right after the cut, kept when CutIfCloseFails.
   std::unique_ptr<TSysModel> CutBackup;
+  // Whether the last CutByPlane cut and filled CutBackup: one that stopped
+  // before cutting leaves the backup of an earlier cut, or none.
+  bool CutBackupFilled = false;
 
  protected:
   // Before the cut, on the output that holds the input's copy.

@@ -571,6 +571,14 @@ int32_t TkuTriangulateNeighbourComponentA::Execute() {
     if (HasQuality(v, 5) && (MaskOf(v) & 3) != 3) model.DeleteVertex(v, false);
     v = next;
   }
+  // An empty scan maps nothing through the scanner, so it needs no
+  // calibration: a skin that rebuilds the steps below a scan that never
+  // ran (a loaded two-sided model) has assigned none.
+  if (model.Vertices.Count == 0) {
+    MessageText.clear();
+    SetProgressPercent(100);
+    return 0;
+  }
   TRun run;
   run.ArcCos = std::make_unique<TymLookupTable>(
       1000, [](double x) { return std::acos(x); }, 1.0, 0.0);

@@ -24,6 +24,7 @@
 #include "scanner/calibration/kuCalibrationComponentA.h"
 #include "scanproc/features/ORegisterFeatureUnit.h"
 #include "skins/EKSkinScanningUnit.h"
+#include "skins/SkinToolbarUnit.h"
 #include "skins/SkinTreeUnit.h"
 
 namespace {
@@ -93,6 +94,21 @@ void PlaceModel(TSysModel* model, bool aboutX, float shiftY) {
 
 // ---- The scan prompt and the scan form's presets
 
+void TekSkinScanning::ConnectCastRegistrations() {
+  // The editors' OK runs on the skin only while it is there.
+  const std::weak_ptr<int> alive = FAlive;
+  TScanSubTree* lower = SubTree(kLowerCast);
+  TScanSubTree* upper = SubTree(kUpperCast);
+  if (TORegisterFeature* castAuto = upper ? AsRegister(upper->CastAutoRegister) : nullptr)
+    castAuto->FOnEditAccepted = [this, alive, castAuto] {
+      if (!alive.expired()) RebuildRange(ItemAfter(castAuto));
+    };
+  if (TORegisterFeature* twoSide = lower ? AsRegister(lower->TwoSideRegister) : nullptr)
+    twoSide->FOnEditAccepted = [this, alive] {
+      if (!alive.expired()) RegisterTwoSidedCast(kUpperCast);
+    };
+}
+
 void TekSkinScanning::PromptOrthodonticCast() {
   FScanObject = 0;
   ISkinHost& host = Host();
@@ -118,18 +134,9 @@ void TekSkinScanning::PromptOrthodonticCast() {
   for (int32_t index : {kLowerCast, kUpperCast})
     if (TScanSubTree* sub = SubTree(index))
       if (TORegisterFeature* twoSide = AsRegister(sub->TwoSideRegister)) twoSide->SkipRegistration = true;
-  // The editors' OK runs on the skin only while it is there.
-  const std::weak_ptr<int> alive = FAlive;
+  ConnectCastRegistrations();
   TScanSubTree* lower = SubTree(kLowerCast);
   TScanSubTree* upper = SubTree(kUpperCast);
-  if (TORegisterFeature* castAuto = upper ? AsRegister(upper->CastAutoRegister) : nullptr)
-    castAuto->FOnEditAccepted = [this, alive, castAuto] {
-      if (!alive.expired()) RebuildRange(ItemAfter(castAuto));
-    };
-  if (TORegisterFeature* twoSide = lower ? AsRegister(lower->TwoSideRegister) : nullptr)
-    twoSide->FOnEditAccepted = [this, alive] {
-      if (!alive.expired()) RegisterTwoSidedCast(kUpperCast);
-    };
   if (FScanObject == kUpperCastObject && upper) {
     ClearModelsFrom(upper->SourceItem);
     if (lower && HasFacets(ModelBelow(lower->SourceItem))) AskAlignCasts();
@@ -337,8 +344,15 @@ bool TekSkinScanning::OpenCastFile(const std::string& title, std::string& fileNa
         ShowMessageWide(ExceptionMessage(e));
         return false;
       }
-      if (TScanSubTree* work = SubTree(0); work && work->AlignForm)
-        host.Forms().AssignCalibration(work->AlignForm, FCastCalibration.get());
+      // The points go through the work sub-tree as a scan does: every step
+      // that maps them through the scanner takes this calibration, not only
+      // the alignment (the triangulation refused the points without one).
+      try {
+        HandOverCalibrationTo(SubTree(0), FCastCalibration.get());
+      } catch (const Exception& e) {
+        ShowMessageWide(ExceptionMessage(e));
+        return false;
+      }
     } else if (kind != "STL") {
       ShowMessageWide("The model must be in PTA or STL format");
       return false;
@@ -451,6 +465,10 @@ void TekSkinScanning::LoadCasts() {
   for (int32_t index : {kLowerCast, kUpperCast})
     if (TScanSubTree* sub = SubTree(index))
       if (TORegisterFeature* twoSide = AsRegister(sub->TwoSideRegister)) twoSide->SkipRegistration = true;
+  // Loaded casts are registered as scanned ones are: without this a session
+  // that only loaded never went on from the lower cast's two-sided
+  // registration to the upper one's.
+  ConnectCastRegistrations();
   TAssyForm* document = Document();
   if (!document) return;
   auto upperCastThere = [this] {
@@ -497,6 +515,14 @@ void TekSkinScanning::LoadCasts() {
         if (extension == "STL" && upperExtension == "STL") host.SetControlEnabled(kShowHolesButton, false);
       }
     }
+    // The registrations between the casts follow what the sub-trees now
+    // hold: after a load of one cast or of the two-sided model their
+    // buttons stayed as the last scan left them, so the two-sided
+    // registration could not be started after loads.
+    const bool lowerThere = SubTreeHoldsModel(kLowerCast), upperThere = SubTreeHoldsModel(kUpperCast);
+    if (TSkinButton* b = Button("btnekCastAutoAlign")) b->SetEnabled(lowerThere && upperThere);
+    if (TSkinButton* b = Button("btnekTwoSideAlign"))
+      b->SetEnabled(lowerThere && upperThere && SubTreeHoldsModel(kTwoSidedModel));
     if (!FLoadMessage.empty()) ShowMessageWide(FLoadMessage);
   } catch (const std::exception& e) {
     throw Exception(ExceptionMessage(e) + ". You cannot save the model (however, you have the PTA already).");

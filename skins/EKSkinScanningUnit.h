@@ -348,6 +348,10 @@ class TekSkinScanning : public TSkin, public IScanWorkflow {
   // Opens sub-tree Index's two-side register (1 lower, 2 upper) with its
   // cast placed near the two-sided model.
   void RegisterTwoSidedCast(int32_t index);
+  // The cast registrations' editors go on when accepted: the upper cast's
+  // automatic alignment rebuilds what follows it, the lower cast's
+  // two-sided registration goes on to the upper cast's.
+  void ConnectCastRegistrations();
   void PlaceLowerCast();
   void PlaceUpperCast();
   bool GetAlignCasts() const { return FAlignCasts; }
@@ -582,6 +586,10 @@ class TekSkinScanning : public TSkin, public IScanWorkflow {
   // Post-processing's parts.
   void HandOverCalibration();
   void HandOverCalibrationTo(TScanSubTree* sub);
+  // Calibration to Sub's alignment, occlusion check, neighbourhood
+  // triangulation and triangulation container; an invalid or missing one
+  // raises the user's message.
+  void HandOverCalibrationTo(TScanSubTree* sub, TkuCalibrationComponentA* calibration);
   void RebuildPostProcessingItems();
   void ShowFinalView();
   void MeasureQualities();

@@ -263,9 +263,13 @@ void TekSkinScanning::HandOverCalibration() {
 
 void TekSkinScanning::HandOverCalibrationTo(TScanSubTree* sub) {
   if (!sub) return;
+  TkuMotionPlanningComponentA* planner = FScanForm ? Host().Forms().ScanPlanner(FScanForm) : nullptr;
+  HandOverCalibrationTo(sub, planner ? &planner->Calibration() : nullptr);
+}
+
+void TekSkinScanning::HandOverCalibrationTo(TScanSubTree* sub, TkuCalibrationComponentA* calibration) {
+  if (!sub) return;
   ISkinForms& forms = Host().Forms();
-  TkuMotionPlanningComponentA* planner = FScanForm ? forms.ScanPlanner(FScanForm) : nullptr;
-  TkuCalibrationComponentA* calibration = planner ? &planner->Calibration() : nullptr;
   const bool valid = calibration && calibration->IsValid();
   const std::pair<TObject*, const char*> users[] = {
       {sub->AlignForm, "Invalid calibration file for assignment into subscan alignment!"},

@@ -244,7 +244,8 @@ void TOSaveModelFeatureForm::AddFeatureLink(TFeatureTreeItem* item) {
   const TAssyFeature kind = TAssyForm::KindOf(item);
   std::array<TLink, kLinkSlots>* linkSlots = nullptr;
   QListWidget* list = nullptr;
-  if (kind == afPModel) {
+  // Model nodes of either kind: Open makes the newer ones.
+  if (IsModelNodeKind(kind)) {
     linkSlots = &FLinkedModels;
     list = ListBoxVRMLmodels;
   } else if (kind == afOTransform) {

@@ -60,6 +60,24 @@ void CutSphere(TSysModel& input, TSysModel& output, TOPlaneCutFeature& f, TSetup
   f.Rebuild();
 }
 
+// The number of boundary loops of M.
+int OpenLoops(TSysModel& m) {
+  m.BuildVertexFacetLinks(/*UsePool=*/true);
+  m.FindBoundaries();
+  const int loops = m.Boundaries.Count;
+  m.Boundaries.Clear();
+  m.FreeVertexFacetLinks();
+  return loops;
+}
+
+// The facets of M whose first corner lies on the side of x = 15 that Right
+// says.
+int FacetsRightOf15(TSysModel& m, bool right) {
+  int n = 0;
+  for (TSysFacet* f : m.Facets) n += (f->Vertex[0]->X > 15) == right;
+  return n;
+}
+
 }  // namespace
 
 TEST(PlaneCutFeature, RemovesTheSideTowardsTheViewerAndCapsIt) {
@@ -200,6 +218,48 @@ TEST(PlaneCutFeature, ClosingFailuresAreReportedWithTheirText) {
   });
   EXPECT_FALSE(f.GetRebuildSucceeded());
   EXPECT_EQ(sink.LastText(), "Unable to plane cut model: Cannot close the plane cut.");
+}
+
+TEST(PlaneCutFeature, LocalCutsOnlyThePieceUnderTheFirstBallAndDontRebuildCopies) {
+  // Two spheres side by side, the balls over the one at the origin.
+  struct TCase {
+    bool local, dontRebuild;
+  };
+  for (const TCase c : {TCase{false, false}, TCase{true, false}, TCase{true, true}}) {
+    SCOPED_TRACE(std::to_string(c.local) + " " + std::to_string(c.dontRebuild));
+    TSysModel input, second, output;
+    planecutfix::MakeSphere(input);
+    planecutfix::MakeSphere(second);
+    const int32_t one = input.Facets.Count;
+    for (TSysVertex* v : second.Vertices) v->SetPosition(VectorAdd3f(v->Position(), {30, 0, 0}));
+    input.AppendModel(second, /*SelectedOnly=*/false);
+    TOPlaneCutFeature f;
+    f.SetInputModel(&input);
+    f.SetOutputModel(&output);
+    planecutfix::AddTopBalls(f, input);
+    f.Local = c.local;
+    f.DontRebuild = c.dontRebuild;
+    f.Rebuild();
+    ASSERT_TRUE(f.GetRebuildSucceeded());
+    if (c.dontRebuild) {
+      EXPECT_EQ(output.Facets.Count, input.Facets.Count);
+      continue;
+    }
+    EXPECT_NEAR(f.PlaneNormal.Z, 1, 1e-3);
+    // Around the first ball the cut is the same either way.
+    TSysModel left;
+    left.Assign(output);
+    for (TSysFacet* facet : left.Facets) facet->Flags = (facet->Flags & ~1u) | (facet->Vertex[0]->X < 15 ? 1u : 0u);
+    TSysModel kept;
+    kept.AssignSelected(left, 0, /*ClearVertexMarks=*/true);
+    EXPECT_LE(Highest(kept, f.PlanePoint, f.PlaneNormal), 1e-3);
+    EXPECT_LT(FacetsRightOf15(output, false), one);
+    // The other sphere is cut only by the whole plane.
+    if (c.local)
+      EXPECT_EQ(FacetsRightOf15(output, true), one);
+    else
+      EXPECT_EQ(FacetsRightOf15(output, true), FacetsRightOf15(output, false));
+  }
 }
 
 TEST(PlaneCutFeature, SelectionIsKeptWhenAsked) {
@@ -375,6 +435,83 @@ TEST(PlaneCutAutoFeature, RetriesDeeperUntilTheOpeningCloses) {
   EXPECT_EQ(f.ErrorMsg, "");
   EXPECT_LE(Highest(output, {0, 0, 9}, {0, 0, 1}), 1e-3);
   meshopsfix::ExpectAdmeshClosed(output);
+}
+
+TEST(PlaneCutAutoFeature, WhenEveryTryFailsTheOutputIsTheOpenCutOrTheInput) {
+  // The cup is cut at every try, and every cap is refused (no positive
+  // longest edge). A closed sphere has no opening to place balls at, so no
+  // try cuts at all: there is no cut to keep.
+  struct TCase {
+    bool cup, cutIfCloseFails;
+  };
+  for (const TCase c : {TCase{true, true}, TCase{true, false}, TCase{false, true}, TCase{false, false}}) {
+    SCOPED_TRACE(std::to_string(c.cup) + " " + std::to_string(c.cutIfCloseFails));
+    TSysModel input, output;
+    if (c.cup)
+      planecutfix::MakeCup(input);
+    else
+      planecutfix::MakeSphere(input, 3);
+    TOPlaneCutAutoFeature f;
+    f.SetInputModel(&input);
+    f.SetOutputModel(&output);
+    f.CloseCut = true;
+    f.RepeatTryClose = true;
+    f.CutIfCloseFails = c.cutIfCloseFails;
+    f.CloseCutLarge = true;
+    f.Rebuild();
+    ASSERT_TRUE(f.GetRebuildSucceeded());
+    EXPECT_TRUE(f.CloseFailed);
+    EXPECT_EQ(f.ErrorMsg, "Could not close the plane cut.");
+    EXPECT_FLOAT_EQ(f.AutoPlaceOffset, 1.5f);
+    if (c.cup && c.cutIfCloseFails) {
+      // The last try's cut, left open.
+      EXPECT_NEAR(f.AutoPlanePoint.Z, 8.5, 0.01);
+      EXPECT_LE(Highest(output, f.AutoPlanePoint, {0, 0, 1}), 1e-3);
+      EXPECT_GE(OpenLoops(output), 1);
+    } else {
+      EXPECT_EQ(output.Facets.Count, input.Facets.Count);
+      EXPECT_EQ(output.Vertices.Count, input.Vertices.Count);
+    }
+  }
+}
+
+TEST(PlaneCutAutoFeature, DeleteSubModelsKeepsTheLargestPieceOfAnOpenCut) {
+  // Beside the cup, far below its rim, lies a small open cup that the cut
+  // does not reach: with the cut left open, two loops remain.
+  struct TCase {
+    bool second, deleteSubModels;
+  };
+  TSysModel alone, aloneCut;
+  planecutfix::MakeCup(alone);
+  TOPlaneCutAutoFeature reference;
+  reference.SetInputModel(&alone);
+  reference.SetOutputModel(&aloneCut);
+  reference.Rebuild();
+  ASSERT_TRUE(reference.GetRebuildSucceeded());
+  ASSERT_LT(aloneCut.Facets.Count, alone.Facets.Count);
+  for (const TCase c : {TCase{true, true}, TCase{true, false}, TCase{false, true}}) {
+    SCOPED_TRACE(std::to_string(c.second) + " " + std::to_string(c.deleteSubModels));
+    TSysModel input, small, output;
+    planecutfix::MakeCup(input);
+    int32_t smallFacets = 0;
+    if (c.second) {
+      planecutfix::MakeCup(small, 4, 0, 5, 12);
+      for (TSysVertex* v : small.Vertices)
+        v->SetPosition(VectorAdd3f(VectorScale3f(v->Position(), 0.5f), {30, 0, -50}));
+      smallFacets = small.Facets.Count;
+      input.AppendModel(small, /*SelectedOnly=*/false);
+    }
+    TOPlaneCutAutoFeature f;
+    f.SetInputModel(&input);
+    f.SetOutputModel(&output);
+    f.DeleteSubModels = c.deleteSubModels;
+    f.Rebuild();
+    ASSERT_TRUE(f.GetRebuildSucceeded());
+    EXPECT_NEAR(f.AutoPlanePoint.Z, 9.5, 0.01);
+    const bool dropsTheSmallCup = c.second && c.deleteSubModels;
+    EXPECT_EQ(output.Facets.Count, aloneCut.Facets.Count + (dropsTheSmallCup ? 0 : smallFacets));
+    EXPECT_EQ(OpenLoops(output), c.second && !dropsTheSmallCup ? 2 : 1);
+  }
 }
 
 TEST(PlaneCutAutoFeature, WithoutAnOpeningNothingIsPlacedOrCut) {

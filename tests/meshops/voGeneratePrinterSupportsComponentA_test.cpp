@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -304,6 +305,159 @@ TEST_P(FloatingSupports, AdmeshReadsTheFacetsTheRunMade) {
   const std::string report = meshopsfix::AdmeshReport(Run().out);
   if (report.empty()) GTEST_SKIP() << "admesh missing";
   EXPECT_EQ(testsupport::AdmeshFigure(report, "Number of facets", false), Run().out.Facets.Count) << report;
+}
+
+TEST(PrinterSupports, AnOpenRimWhereTheSurfaceClimbsIsCarriedAtTheStrandSpacing) {
+  // A bell of radius 5, open below and closed on top, tipped 20 degrees
+  // about y and lifted: nothing faces down within the support angle and one
+  // rim point is lowest, so the rest of the rim has only its loop's strands.
+  TRun r;
+  supportfix::AddLathe(r.input, {{5, 0}, {5, 4}, {0, 4}}, 32);
+  const float tilt = 20 * 3.14159265f / 180;
+  for (TSysVertex* v : r.input.Vertices) {
+    const TVector3f p = v->Position();
+    v->SetPosition(
+        {p.X * std::cos(tilt) + p.Z * std::sin(tilt), p.Y, -p.X * std::sin(tilt) + p.Z * std::cos(tilt) + 10});
+  }
+  r.input.RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/true);
+  ASSERT_EQ(r.Execute(), 0) << r.c.MessageText;
+  EXPECT_EQ(r.c.GetRegionCount(), 0);
+  // The rim lies in the tipped plane through the lifted origin.
+  const TVector3f rimNormal{std::sin(tilt), 0, std::cos(tilt)}, rimPoint{0, 0, 10};
+  const auto onRim = [&](const TVector3f& p) {
+    return std::abs(VectorDot3f(VectorSub3f(p, rimPoint), rimNormal)) < 1e-4f;
+  };
+  std::vector<TVector3f> loopTops;
+  for (const TvoPlacedStrand& s : r.Strands()) {
+    EXPECT_TRUE(onRim(s.Top)) << "pass " << s.Pass << " at " << s.Top.X << ' ' << s.Top.Y << ' ' << s.Top.Z;
+    EXPECT_EQ(s.End.Z, 0) << "on the platform";
+    if (s.Pass == 3) loopTops.push_back(s.Top);
+  }
+  ASSERT_GE(loopTops.size(), 8u);
+  // Along the loop each strand stands more than the spacing from the last.
+  for (size_t i = 1; i < loopTops.size(); ++i)
+    EXPECT_GT(XY(loopTops[i], loopTops[i - 1]), r.c.GetStrandSpacing()) << "strand " << i;
+  // No stretch of the rim is left out: every rim point of the worked model
+  // is within the spacing and an edge of a strand.
+  for (TSysVertex* v : r.c.GetWorkModel().Vertices) {
+    if (!onRim(v->Position())) continue;
+    float nearest = 1e30f;
+    for (const TvoPlacedStrand& s : r.Strands()) nearest = std::min(nearest, XY(s.Top, v->Position()));
+    EXPECT_LT(nearest, r.c.GetStrandSpacing() + 1.0f) << "rim point " << v->X << ' ' << v->Y << ' ' << v->Z;
+  }
+}
+
+// A blade lying along y at height Lift: its cross-section has the sharp
+// edge (0, Lift) at the bottom, a side falling to it from (-3, Lift + 1)
+// and a side rising from it to (-3, Lift + 1.2), so the edge's points touch
+// an overhang and a facet facing up. Vertices every 1 along y.
+void AddBlade(TSysModel& m, float lift, int length = 10) {
+  const std::array<std::pair<float, float>, 3> corners{{{0, lift}, {-3, lift + 1}, {-3, lift + 1.2f}}};
+  std::vector<std::array<TSysVertex*, 3>> rows;
+  for (int y = 0; y <= length; ++y) {
+    std::array<TSysVertex*, 3> row{};
+    for (int k = 0; k < 3; ++k)
+      row[size_t(k)] = m.AddVertex({corners[size_t(k)].first, float(y), corners[size_t(k)].second});
+    rows.push_back(row);
+  }
+  // Outwards: away from the section's centre at the facet's y.
+  const auto facet = [&m, lift](TSysVertex* a, TSysVertex* b, TSysVertex* c) {
+    const TVector3f n =
+        VectorCross3f(VectorSub3f(b->Position(), a->Position()), VectorSub3f(c->Position(), a->Position()));
+    const TVector3f mid =
+        VectorScale3f(VectorAdd3f(VectorAdd3f(a->Position(), b->Position()), c->Position()), 1.0f / 3);
+    const TVector3f centre{-2, mid.Y, lift + 2.2f / 3};
+    if (VectorDot3f(n, VectorSub3f(mid, centre)) > 0)
+      m.AddFacet(a, b, c);
+    else
+      m.AddFacet(a, c, b);
+  };
+  for (size_t y = 0; y + 1 < rows.size(); ++y)
+    for (size_t k = 0; k < 3; ++k) {
+      TSysVertex *a = rows[y][k], *b = rows[y][(k + 1) % 3], *c = rows[y + 1][(k + 1) % 3], *d = rows[y + 1][k];
+      facet(a, b, c);
+      facet(a, c, d);
+    }
+  // The end caps face out along y.
+  for (const auto& [row, out] : {std::pair{rows.front(), -1.0f}, std::pair{rows.back(), 1.0f}}) {
+    const TVector3f n = VectorCross3f(VectorSub3f(row[1]->Position(), row[0]->Position()),
+                                      VectorSub3f(row[2]->Position(), row[0]->Position()));
+    if (n.Y * out > 0)
+      m.AddFacet(row[0], row[1], row[2]);
+    else
+      m.AddFacet(row[0], row[2], row[1]);
+  }
+  m.RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/true);
+}
+
+TEST(PrinterSupports, SharpLowestPointsAreCarriedByThemselvesAFlatOrANeighbour) {
+  // A sharp lowest point: the tip of a cone, which carries its own strand;
+  // the border of a box's flat bottom, which the flat carries; the edge of
+  // a blade, whose points hand their strands to a neighbour on the edge
+  // below the overhang. Without the lowest points' discarding, each of
+  // them carries its own.
+  enum class TShape { Cone, Box, Blade };
+  struct TCase {
+    TShape shape;
+    TvoDiscardRules rule;
+  };
+  for (const TCase c : {TCase{TShape::Cone, drReduced}, TCase{TShape::Box, drReduced}, TCase{TShape::Box, drIfToClose},
+                        TCase{TShape::Blade, drReduced}, TCase{TShape::Blade, drIfToClose}}) {
+    SCOPED_TRACE(std::to_string(int(c.shape)) + " " + std::to_string(int(c.rule)));
+    TRun r;
+    if (c.shape == TShape::Cone)
+      supportfix::AddLathe(r.input, {{0, 10}, {3, 14}, {0, 14}}, 32);
+    else if (c.shape == TShape::Box)
+      AddCube(r.input, 0, 0, 10, 6);
+    else
+      AddBlade(r.input, 10);
+    ASSERT_GT(supportfix::SignedVolume(r.input), 0);
+    r.c.SetDiscardLowestPoints(c.rule);
+    ASSERT_EQ(r.Execute(), 0) << r.c.MessageText;
+    std::map<std::tuple<float, float, float>, int> tops;
+    for (const TvoPlacedStrand& s : r.Strands()) tops[{s.Top.X, s.Top.Y, s.Top.Z}] = s.Pass;
+    const auto carried = [&tops](const TSysVertex* v) { return tops.count({v->X, v->Y, v->Z}) > 0; };
+    if (c.shape == TShape::Cone) {
+      const auto tip = tops.find({0, 0, 10});
+      ASSERT_NE(tip, tops.end());
+      EXPECT_EQ(tip->second, 1);
+      continue;
+    }
+    if (c.shape == TShape::Box) {
+      int border = 0, borderCarried = 0, inner = 0;
+      for (TSysVertex* v : r.c.GetWorkModel().Vertices) {
+        if (v->Z != 10) continue;
+        const bool onBorder = std::abs(std::abs(v->X) - 3) < 1e-4f || std::abs(std::abs(v->Y) - 3) < 1e-4f;
+        border += onBorder;
+        borderCarried += onBorder && carried(v);
+        inner += !onBorder && carried(v);
+      }
+      ASSERT_GT(border, 8);
+      EXPECT_GT(inner, 0);
+      if (c.rule == drReduced)
+        EXPECT_EQ(borderCarried, 0);
+      else
+        EXPECT_GT(borderCarried, 0);
+      continue;
+    }
+    // The edge's points in order along y: whether each has a strand.
+    std::map<float, bool> byY;
+    for (TSysVertex* v : r.c.GetWorkModel().Vertices)
+      if (std::abs(v->X) < 1e-5f && std::abs(v->Z - 10) < 1e-5f) byY[v->Y] = carried(v);
+    const std::vector<std::pair<float, bool>> edge(byY.begin(), byY.end());
+    ASSERT_GE(edge.size(), 6u);
+    int handed = 0;
+    for (size_t i = 0; i < edge.size(); ++i) {
+      if (edge[i].second) continue;
+      ++handed;
+      EXPECT_TRUE((i > 0 && edge[i - 1].second) || (i + 1 < edge.size() && edge[i + 1].second))
+          << "the point at y " << edge[i].first << " has no strand and no neighbour with one";
+    }
+    if (c.rule == drReduced)
+      EXPECT_GT(handed, 2);
+    else
+      EXPECT_EQ(handed, 0);
+  }
 }
 
 TEST(PrinterSupports, StrandOverAnotherPartEndsOnTheModel) {

@@ -174,6 +174,11 @@ TEST(TriangulateNeighbour, Failures) {
   unloaded.Component.Calibration = nullptr;
   unloaded.Component.CalibrationFile = "missing.txt";
   EXPECT_THROW(unloaded.Run(), Exception);
+  // An empty scan has nothing to map: no calibration is asked for.
+  TTriangulation empty;
+  empty.Component.Calibration = nullptr;
+  EXPECT_EQ(empty.Run(), 0) << empty.Component.MessageText;
+  EXPECT_EQ(empty.Model.Facets.Count, 0);
 }
 
 }  // namespace

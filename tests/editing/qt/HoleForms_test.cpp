@@ -12,6 +12,7 @@
 #include <QListWidget>
 #include <QTabWidget>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -314,6 +315,142 @@ TEST_F(HoleForms, HoleCloseReadsAnOlderFixedBlock) {
   EXPECT_EQ(r.RayDirections[0].X, -1.0f);
   EXPECT_TRUE(r.RaySet);
   EXPECT_EQ(r.Mode, 1);
+}
+
+// A record block of an older version written byte by byte, as the older
+// program laid it out.
+struct TOlderBlock {
+  std::vector<uint8_t> bytes;
+  explicit TOlderBlock(size_t size) : bytes(size, 0) {}
+  void U8(size_t at, uint8_t v) { bytes.at(at) = v; }
+  void I32(size_t at, int32_t v) {
+    for (int k = 0; k < 4; ++k) bytes.at(at + k) = static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * k));
+  }
+  void F32(size_t at, float v) {
+    uint32_t u;
+    std::memcpy(&u, &v, 4);
+    I32(at, static_cast<int32_t>(u));
+  }
+};
+
+// File with the data of the record at Record replaced by Block, its length
+// and version patched.
+std::vector<uint8_t> WithRecordData(std::vector<uint8_t> file, size_t record, uint16_t version,
+                                    const std::vector<uint8_t>& block) {
+  const size_t length = static_cast<size_t>(I32At(file, record + 2));
+  const auto data = static_cast<size_t>(kTreeFileDataOffset);
+  file.erase(file.begin() + static_cast<std::ptrdiff_t>(record + data),
+             file.begin() + static_cast<std::ptrdiff_t>(record + length));
+  file.insert(file.begin() + static_cast<std::ptrdiff_t>(record + data), block.begin(), block.end());
+  const auto patched = static_cast<uint32_t>(data + block.size());
+  for (int k = 0; k < 4; ++k) file[record + 2 + k] = static_cast<uint8_t>(patched >> (8 * k));
+  file[record + 10] = static_cast<uint8_t>(version);
+  file[record + 11] = static_cast<uint8_t>(version >> 8);
+  return file;
+}
+
+TEST_F(HoleForms, HoleCloseReadsVersionsOneTwoAndFourFieldByField) {
+  struct TCase {
+    uint16_t version;
+    size_t size;
+    // Where the layout puts the fields that move between versions; -1 for
+    // none.
+    int strong, minLength, view, count, lists, state, type, iterations;
+    bool extendEnabled;
+  };
+  const TCase cases[] = {{1, 96, 40, -1, 44, -1, -1, 92, -1, -1, true},
+                         {2, 608, 40, -1, 44, 92, 96, 600, 604, -1, false},
+                         {4, 616, 44, 40, 48, 96, 100, 604, 608, 612, true}};
+  auto* form = Insert<TOSplineCloseFeatureForm>(afOSplineClose, OpenHoledSphere());
+  const std::vector<uint8_t> file = BuildTreeFile(doc, GlobalMordanaProperty());
+  const size_t record = RecordOf(file, 3, 27);
+  ASSERT_GT(record, 0u);
+  // The form's defaults, which every value below differs from.
+  ASSERT_FALSE(form->ChBoxKeyFeature->isChecked());
+  ASSERT_TRUE(form->ChBoxShowGauge->isChecked() && form->ChBoxSmooth->isChecked() &&
+              form->ChBoxStrongWeighting->isChecked() && form->CheckBoxSkipLargest->isChecked());
+  ASSERT_FALSE(form->ChBoxSmoothGap->isChecked());
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.version);
+    TOlderBlock b(c.size);
+    // Key feature, gauge off, only selected; smoothing off, gap closing and
+    // its smoothing on, no decimation before refining, refine off,
+    // decimate on.
+    const std::pair<size_t, uint8_t> bools[] = {{0, 1}, {1, 0},  {2, 1},  {3, 0},  {4, 1},
+                                                {5, 1}, {12, 0}, {13, 0}, {14, 1}, {28, 0}};
+    for (const auto& [at, v] : bools) b.U8(at, v);
+    b.I32(8, 17);
+    b.I32(16, 40);
+    b.U8(20, c.extendEnabled ? 1 : 0);
+    b.I32(24, 6);
+    b.I32(32, 7);
+    b.I32(36, 55);
+    b.U8(static_cast<size_t>(c.strong), 0);
+    if (c.minLength >= 0) b.F32(static_cast<size_t>(c.minLength), 7.25f);
+    for (int i = 0; i < 12; ++i) b.F32(static_cast<size_t>(c.view + 4 * i), 0.5f + static_cast<float>(i));
+    if (c.count >= 0) {
+      b.I32(static_cast<size_t>(c.count), 3);
+      for (int i = 0; i < 21; ++i)
+        for (int k = 0; k < 3; ++k) {
+          b.F32(static_cast<size_t>(c.lists + 12 * i + 4 * k), static_cast<float>(10 * (i + 1) + k));
+          b.F32(static_cast<size_t>(c.lists + 252 + 12 * i + 4 * k), k == 2 ? -1.0f : 0.0f);
+        }
+    }
+    b.U8(static_cast<size_t>(c.state), 1);
+    b.U8(static_cast<size_t>(c.state + 1), 1);
+    b.U8(static_cast<size_t>(c.state + 2), 2);
+    if (c.type >= 0) b.I32(static_cast<size_t>(c.type), 3);
+    if (c.iterations >= 0) b.I32(static_cast<size_t>(c.iterations), 4);
+
+    TAssyForm back;
+    back.InitFeatureTree();
+    ASSERT_TRUE(
+        ReadTreeFileBytes(back, WithRecordData(file, record, c.version, b.bytes), GlobalMordanaProperty(), "test")
+            .Complete);
+    auto* f = editfix::FirstFormOf<TOSplineCloseFeatureForm>(back);
+    ASSERT_NE(f, nullptr);
+    EXPECT_TRUE(f->ChBoxKeyFeature->isChecked());
+    EXPECT_FALSE(f->ChBoxShowGauge->isChecked());
+    EXPECT_TRUE(f->ChBoxOnlySelected->isChecked());
+    EXPECT_FALSE(f->ChBoxSmooth->isChecked());
+    EXPECT_TRUE(f->ChBoxCloseGap->isChecked());
+    EXPECT_TRUE(f->ChBoxSmoothGap->isChecked());
+    EXPECT_FALSE(f->ChBoxDecimateBeforeRefine->isChecked());
+    EXPECT_FALSE(f->ChBoxRefine->isChecked());
+    EXPECT_TRUE(f->ChBoxDecimate->isChecked());
+    EXPECT_FALSE(f->CheckBoxSkipLargest->isChecked());
+    EXPECT_FALSE(f->ChBoxStrongWeighting->isChecked());
+    EXPECT_EQ(f->EditSmoothSelectionIterations->GetValue(), 17);
+    EXPECT_EQ(f->EditDecimatePercentage->GetValue(), 40);
+    EXPECT_EQ(f->EditExtendSelection->GetValue(), 6);
+    EXPECT_EQ(f->EditSmoothWindow->GetValue(), 7);
+    EXPECT_EQ(f->EditEdgeLength->GetValue(), 55);
+    // The enabling the reader sets from what it read.
+    EXPECT_EQ(f->EditExtendSelection->isEnabled(), c.extendEnabled);
+    EXPECT_FALSE(f->EditSmoothWindow->isEnabled());
+    EXPECT_TRUE(f->ChBoxSmoothGap->isEnabled() && f->ChBoxDecimate->isEnabled() && f->ChBoxRefine->isEnabled());
+    EXPECT_TRUE(f->EditSmoothSelectionIterations->isEnabled());
+    // What versions 1 and 2 do not hold keeps its default.
+    EXPECT_NEAR(f->EditMinBoundaryLength->GetValue(), c.minLength >= 0 ? 7.25 : 5.0, 1e-6);
+    EXPECT_EQ(f->ComboBoxType->currentIndex(), c.type >= 0 ? 3 : 0);
+    EXPECT_EQ(f->EditDecimateRefineIterations->GetValue(), c.iterations >= 0 ? 4 : 1);
+    const TOSplineCloseOperation& r = f->Operation();
+    const TVector3f* view[] = {&r.P1, &r.P2, &r.P3, &r.ViewDirection};
+    for (int i = 0; i < 12; ++i) EXPECT_EQ((*view[i / 3])[i % 3], 0.5f + static_cast<float>(i)) << "view value " << i;
+    EXPECT_TRUE(r.RaySet);
+    EXPECT_TRUE(r.RectangleSet);
+    EXPECT_EQ(r.Mode, 2);
+    if (c.count < 0) {
+      EXPECT_EQ(r.PointCount, 0);
+      continue;
+    }
+    ASSERT_EQ(r.PointCount, 3);
+    for (int i = 0; i < 3; ++i)
+      for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(r.BoundaryPoints[size_t(i)][k], static_cast<float>(10 * (i + 1) + k)) << "point " << i;
+        EXPECT_EQ(r.RayDirections[size_t(i)][k], k == 2 ? -1.0f : 0.0f) << "direction " << i;
+      }
+  }
 }
 
 TEST_F(HoleForms, ExtendHolesReadsTheOlderBlock) {

@@ -1,8 +1,9 @@
 // The plane-cut editors bound to their features in a document whose view
 // shoots rays straight down: balls placed and dragged with the left button,
-// each release rebuilding the feature, Clear, the preview section (local
-// keeps the nearest line only), the automatic editor's Auto button, and the
-// form following its group.
+// each release rebuilding the feature (on the output model when the feature
+// has no input), Clear, the preview section (local keeps the nearest line
+// only), the automatic editor's Auto button, and the form following its
+// group.
 
 #include <gtest/gtest.h>
 
@@ -133,6 +134,47 @@ TEST(PlaneCutEditor, ClicksPlaceThreeBallsAndTheFourthDrags) {
   EXPECT_EQ(feature.BallCount(), 0);
   EXPECT_EQ(output.Facets.Count, input.Facets.Count);
   EXPECT_EQ(form.PreviewSection(), nullptr);
+  form.Hide();
+}
+
+TEST(PlaneCutEditor, WithoutAnInputTheBallsGoOnTheOutputAndClearWithCloseCutSaysWhy) {
+  // A feature that is not the first operation after a model node has no
+  // input of its own: the editor picks on the model it works on.
+  QtTestApp();
+  TRecordingMessageSink sink;
+  TScopedMessageSink scoped{sink};
+  TTopViewDocument doc;
+  TSysModel output;
+  planecutfix::MakeSphere(output);
+  const int32_t whole = output.Facets.Count;
+  TOPlaneCutFeature feature;
+  feature.SetOutputModel(&output);
+  TOPlaneCutFeatureBaseForm form(&doc);
+  form.SetFeature(&feature);
+  form.ChBoxCloseCut->setChecked(false);
+  form.Show();
+  Click(form, 3, 0);
+  Click(form, -1.5f, 2.6f);
+  Click(form, -1.5f, -2.6f);
+  ASSERT_EQ(feature.BallCount(), 3);
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(feature.Ball(i)->Found) << "ball " << i;
+  EXPECT_TRUE(feature.GetRebuildSucceeded());
+  EXPECT_LT(output.Facets.Count, whole);
+  EXPECT_NEAR(feature.PlanePoint.Z, std::sqrt(91.0f), 0.05);
+  // A drag moves a ball over the same model.
+  form.UserMouseDown(mbLeft, {}, PixelX(3.05f), PixelY(0));
+  ASSERT_EQ(form.DraggedBall(), 0);
+  form.UserMouseMove(TShiftState{ssLeft}, PixelX(5), PixelY(0));
+  EXPECT_NEAR(feature.Ball(0)->HitPoint.X, 5, 1e-3);
+  form.UserMouseUp(mbLeft, {}, PixelX(5), PixelY(0));
+  EXPECT_EQ(sink.Count(), 0u) << sink.LastText();
+  // Clear with Close cut: no cut, so no opening to close, and the feature
+  // says so.
+  form.ChBoxCloseCut->setChecked(true);
+  form.BtnClear->click();
+  EXPECT_EQ(feature.BallCount(), 0);
+  EXPECT_FALSE(feature.GetRebuildSucceeded());
+  EXPECT_EQ(sink.LastText(), "Unable to plane cut model: Cannot close the plane cut.");
   form.Hide();
 }
 

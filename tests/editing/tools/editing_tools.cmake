@@ -6,8 +6,9 @@ add_dependencies(editing_tests occt_iges)
 add_dependencies(editing_tests cgal_clip cgal_boolean cgal_surface_check)
 
 # The editing features in the real program (tests/editing/e2e): the save-model
-# feature, the operation forms on a simulator scan (meshes, and the point
-# cloud forms on its points), the feature objects with the plane cut's balls
+# feature (also a VRML file of linked model nodes and transforms), the
+# operation forms on a simulator scan (meshes, and the point cloud forms on
+# its points), the feature objects with the plane cut's balls
 # placed by real X input, the small, analysis and texture feature objects,
 # the morph, warp, average and teeth features linked and picked by real X
 # input, the transform form turned by a real Ctrl drag, the plane-cut
@@ -38,7 +39,8 @@ function(_wb_add_editing_end_to_end_tests)
     set(_morph_test "MorphFeaturesEndToEnd morph_features_e2e.py 900 cgal_offset_distance")
     set(_offset_test "OffsetShellFormsEndToEnd offset_shell_forms_e2e.py 600 cgal_offset_distance")
   endif()
-  foreach(test IN ITEMS "SaveModelEndToEnd save_model_e2e.py 600" ${_forms_test} ${_cloud_test} ${_morph_test}
+  foreach(test IN ITEMS "SaveModelEndToEnd save_model_e2e.py 600" "SaveModelLinksEndToEnd save_model_links_e2e.py 600"
+                        ${_forms_test} ${_cloud_test} ${_morph_test}
                         ${_offset_test}
                         "EditingFeaturesEndToEnd editing_features_e2e.py 900" "CloseModelEndToEnd close_model_e2e.py 900"
                         "SmallFeaturesEndToEnd small_features_e2e.py 900" "TransformEndToEnd transform_e2e.py 600"

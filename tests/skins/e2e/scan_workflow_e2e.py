@@ -21,16 +21,22 @@ the holder (two at once, then one, the simulator's head swinging down onto
 their tops), registered and merged, each within 0.05 of its true place.
 A lower and an upper orthodontic cast are scanned one after the other and
 aligned, the upper one checked against its true place, and both loaded at
-once from STL files.
+once from STL files. A lower cast scanned and saved as a PTA with its
+calibration is loaded again and processed into a cast at its true place;
+without its calibration, or with a broken one, it is refused with the
+reason. Both casts and a two-sided model of them are loaded from STL files
+and the two-sided registration puts each cast onto its side of the model.
 
 Usage: scan_workflow_e2e.py PATH/TO/workbench PATH/TO/scanserver-sim PATH/TO/agent-sim
 """
 
+import contextlib
 import datetime
 import json
 import math
 import os
 import re
+import shutil
 import socket
 import subprocess
 import sys
@@ -1235,6 +1241,13 @@ ORTHODONTICS = {"ComboBoxTS0ApplicationType": 4, "EditTreeFileName": "Trees\\Sca
 ORTHO_TOLERANCE = 0.4
 
 
+def write_ortho_casts(f):
+    """The true lower and upper casts and the upper one as scanned."""
+    angle, shift = ORTHO_PLACEMENT
+    python(ORTHO_CASTS, f("ortho-lower.stl"), f("ortho-upper.stl"), f("ortho-upper-scanned.stl"), str(angle),
+           *[str(v) for v in shift])
+
+
 def run_orthodontics(session):
     """A lower cast scanned, then the upper one with the question to align
     them answered Yes: the automatic alignment puts the upper cast within
@@ -1242,9 +1255,7 @@ def run_orthodontics(session):
     the saved upper cast). Then both casts loaded at once from two STL
     files, which disables ShowHoles."""
     f = session.f
-    angle, shift = ORTHO_PLACEMENT
-    python(ORTHO_CASTS, f("ortho-lower.stl"), f("ortho-upper.stl"), f("ortho-upper-scanned.stl"), str(angle),
-           *[str(v) for v in shift])
+    write_ortho_casts(f)
     control = f("ortho-mesh.txt")
     open(control, "w").write(f("ortho-lower.stl") + "\n")
     sim, port = start_simulator(session, "ortho", ["--mesh-control", control], mesh="ortho-lower.stl")
@@ -1334,6 +1345,162 @@ def run_orthodontics(session):
           % (loaded.get("Model Cast 1"), loaded.get("Model Upper Cast 1")))
 
 
+@contextlib.contextmanager
+def orthodontic_program(session, name):
+    """The program set up for orthodontics, beside a simulator of the lower
+    cast that runs while the block does."""
+    sim, port = start_simulator(session, name, mesh="ortho-lower.stl")
+    try:
+        yield Program(session, port, ORTHODONTICS)
+    finally:
+        sim.terminate()
+        sim.wait()
+
+
+def run_orthodontic_pta_loads(session):
+    """The lower cast scanned and saved as a PTA, which writes its
+    calibration beside it; a second start loads it as the lower cast: the
+    points go through the processing with that calibration and the cast
+    lies where the scan put it. A copy without its calibration, and one
+    whose calibration is no calibration, each say why and load nothing."""
+    f = session.f
+    if not os.path.exists(f("ortho-lower.stl")):
+        write_ortho_casts(f)
+    pta = f("ortho-scan.pta")
+    with orthodontic_program(session, "ortho-pta") as program:
+        code, output = program.run("ortho-pta-scan", [], [
+            "wait-activation", "wait 500",
+            "dialog-answer - click BtnBBSmall",
+            "skin-click btnekScanPerformScan",
+            "wait-skin-step 3 90000", "wait 500",
+            "dialog-answer - file=" + pta,
+            "skin-click btnekScanSave",
+            "wait-file " + pta,
+            "quit",
+        ], timeout=240)
+        script_ran("orthodontic PTA scan", code, output)
+        calibration = f("ortho-scan.xml")
+        if not check(os.path.exists(pta) and os.path.exists(calibration),
+                     "orthodontic PTA: the scan was saved as a PTA with its calibration beside it"):
+            return
+        shutil.copy(pta, f("ortho-bare.pta"))
+        shutil.copy(pta, f("ortho-broken.pta"))
+        open(f("ortho-broken.xml"), "w").write("<Calibration><Camera>not a number</Camera></Calibration>\n")
+
+        def load(name):
+            return ["dialog-answer - click BtnBBSmall", "dialog-answer - file=" + f(name), "skin-click btnekLoadModel",
+                    "wait 500"]
+
+        loaded = f("ortho-pta-loaded.stl")
+        code, output = program.run("ortho-pta-load", [], [
+            "wait-activation", "wait 500"] + load("ortho-bare.pta") + [
+            "tree-models " + f("ortho-pta-bare-models.txt")] + load("ortho-broken.pta") + [
+            "tree-models " + f("ortho-pta-broken-models.txt")] + load("ortho-scan.pta") + [
+            "tree-models " + f("ortho-pta-models.txt"),
+            "tree-model-save %s Model Cast 1" % loaded,
+            "quit",
+        ], timeout=240)
+    script_ran("orthodontic PTA loads", code, output)
+
+    def cast_facets(name):
+        path = f(name)
+        rows = [line.split("\t") for line in open(path).read().splitlines()] if os.path.exists(path) else []
+        return {row[0]: int(row[2]) for row in rows if len(row) == 3}.get("Model Cast 1", -1)
+
+    check("No calibration file is assigned to this PTA model." in output and cast_facets("ortho-pta-bare-models.txt") == 0,
+          "orthodontic PTA: a PTA without its calibration says so and loads nothing (%d facets)"
+          % cast_facets("ortho-pta-bare-models.txt"))
+    check("Calibration/Camera_model does not exist" in output and cast_facets("ortho-pta-broken-models.txt") == 0,
+          "orthodontic PTA: a PTA with a broken calibration says why and loads nothing (%d facets)"
+          % cast_facets("ortho-pta-broken-models.txt"))
+    check(cast_facets("ortho-pta-models.txt") > 500,
+          "orthodontic PTA: the PTA with its calibration became the lower cast (%d facets)"
+          % cast_facets("ortho-pta-models.txt"))
+    if check(os.path.exists(loaded), "orthodontic PTA: the loaded cast was written"):
+        said = python(ORTHO_DISTANCES, loaded, f("ortho-lower.stl"))
+        if check(len(said) == 3, "orthodontic PTA: the loaded cast was measured (%r)" % (said,)):
+            check(int(said[0]) > 500 and float(said[2]) <= ORTHO_TOLERANCE,
+                  "orthodontic PTA: the loaded cast lies within %g of the true cast (95th percentile %s)"
+                  % (ORTHO_TOLERANCE, said[2]))
+
+
+# The two-sided model of the lower and upper casts (argv 1, 2): each turned
+# over about Y and moved along Y as the two-sided registration places it
+# (the lower cast 50 down, the upper one 20 up), then a little off that
+# place, as a scan of both sides finds them. Writes the model (argv 3) and
+# the casts where they lie in it (argv 4, 5).
+TWO_SIDED = """
+import sys
+import numpy as np, open3d as o3d
+def placed(path, shift_y, angle, offset):
+    mesh = o3d.io.read_triangle_mesh(path)
+    over = np.diag([-1.0, 1.0, -1.0, 1.0])
+    over[1, 3] = shift_y
+    off = np.eye(4)
+    off[:3, :3] = o3d.geometry.get_rotation_matrix_from_xyz((0, np.radians(angle), 0))
+    off[:3, 3] = offset
+    start = np.asarray(mesh.vertices) @ over[:3, :3].T + over[:3, 3]
+    mesh.transform(off @ over)
+    mesh.compute_triangle_normals()
+    # How far the registration has to move the cast from where it is put.
+    print("%.3f" % np.linalg.norm(np.asarray(mesh.vertices) - start, axis=1).min())
+    return mesh
+lower = placed(sys.argv[1], -50.0, 2.0, (0.6, 0.3, -0.5))
+upper = placed(sys.argv[2], 20.0, -1.5, (-0.5, -0.2, 0.6))
+o3d.io.write_triangle_mesh(sys.argv[3], lower + upper)
+o3d.io.write_triangle_mesh(sys.argv[4], lower)
+o3d.io.write_triangle_mesh(sys.argv[5], upper)
+"""
+
+
+def run_two_sided_registration(session):
+    """Both casts loaded from STL files, then a two-sided model of them:
+    the two-sided registration places each cast by its side of the model
+    and registers it there when its editor applies, the lower cast first,
+    then the upper one; each registered cast lies within ORTHO_TOLERANCE of
+    its place in the model (Open3D distances), where its placement alone
+    leaves it further off than that."""
+    f = session.f
+    if not os.path.exists(f("ortho-lower.stl")):
+        write_ortho_casts(f)
+    moves = python(TWO_SIDED, f("ortho-lower.stl"), f("ortho-upper.stl"), f("two-sided.stl"),
+                   f("two-sided-lower.stl"), f("two-sided-upper.stl"))
+    check(len(moves) == 2 and min(float(m) for m in moves) > ORTHO_TOLERANCE,
+          "two-sided registration: each cast's placement alone leaves it at least %g off (%r)" % (ORTHO_TOLERANCE, moves))
+    editor = "wait-form 60000 Two-sided Cast Registration"
+    with orthodontic_program(session, "two-sided") as program:
+        code, output = program.run("two-sided", [], [
+            "wait-activation", "wait 500",
+            "dialog-answer - click BtnBBLarge",
+            "dialog-answer - file=" + f("ortho-lower.stl"),
+            "dialog-answer - file=" + f("ortho-upper.stl"),
+            "skin-click btnekLoadModel",
+            "dialog-answer - click BtnBBBite",
+            "dialog-answer - file=" + f("two-sided.stl"),
+            "skin-click btnekLoadModel",
+            "button-state %s btnekTwoSideAlign" % f("two-sided-button.txt"),
+            "skin-click btnekTwoSideAlign",
+            editor, "click BtnApply2", "wait 500", "click BtnApply",
+            editor, "click BtnApply2", "wait 500", "click BtnApply", "wait 500",
+            "tree-models " + f("two-sided-models.txt"),
+            "tree-model-save %s Model Lower Cast Registered 1" % f("two-sided-lower-registered.stl"),
+            "tree-model-save %s Model Upper Cast Registered 1" % f("two-sided-upper-registered.stl"),
+            "quit",
+        ], timeout=300)
+    script_ran("two-sided registration", code, output)
+    state = open(f("two-sided-button.txt")).read().split() if os.path.exists(f("two-sided-button.txt")) else []
+    check(state[1:2] == ["1"], "two-sided registration: the loads enabled its button (%r)" % (state,))
+    for side in ("lower", "upper"):
+        registered = f("two-sided-%s-registered.stl" % side)
+        if not check(os.path.exists(registered), "two-sided registration: the registered %s cast was written" % side):
+            continue
+        said = python(ORTHO_DISTANCES, registered, f("two-sided-%s.stl" % side))
+        if check(len(said) == 3, "two-sided registration: the %s cast was measured (%r)" % (side, said)):
+            check(int(said[0]) > 500 and float(said[2]) <= ORTHO_TOLERANCE,
+                  "two-sided registration: the %s cast lies within %g of its place in the model (95th percentile %s)"
+                  % (side, ORTHO_TOLERANCE, said[2]))
+
+
 def run(program, simulator, work):
     session = support.Session(program, work)
     session.simulator = simulator
@@ -1349,6 +1516,8 @@ def run(program, simulator, work):
     run_restoration(session)
     run_implant(session)
     run_orthodontics(session)
+    run_orthodontic_pta_loads(session)
+    run_two_sided_registration(session)
 
 
 if __name__ == "__main__":
