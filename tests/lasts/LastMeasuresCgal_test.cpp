@@ -14,7 +14,6 @@
 #include <fstream>
 #include <map>
 #include <memory>
-#include <regex>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -500,12 +499,29 @@ TEST_F(LastMeasuresOnFixture, GradingOneSizeUp) {
   GradeLastWithDefinitions(&last, 7, 8, ShippedDefinitions());
   ASSERT_EQ(sink.Count(), 1u);
   const std::string text = sink.LastText();
-  const std::string number = "-?[0-9]+\\.[0-9][0-9]";
-  std::string pattern = "Last graded\\. ";
+  // "Last graded. ", then each name with ": ", a number of two decimals and a
+  // blank. (Read by hand: std::regex at -O2 under the sanitizers trips gcc's
+  // uninitialised-use warning inside the standard library.)
+  const std::string head = "Last graded. ";
+  bool wellFormed = text.compare(0, head.size(), head) == 0;
+  size_t at = head.size();
   for (const char* name : {"LengthBefore", "GirthBefore", "GirthBottomBefore", "GirthTopBefore", "LengthAfter",
-                           "GirthAfter", "GirthBottomAfter", "GirthTopAfter"})
-    pattern += std::string(name) + ": " + number + " ";
-  EXPECT_TRUE(std::regex_match(text, std::regex(pattern))) << text;
+                           "GirthAfter", "GirthBottomAfter", "GirthTopAfter"}) {
+    const std::string key = std::string(name) + ": ";
+    wellFormed = wellFormed && text.compare(at, key.size(), key) == 0;
+    at += key.size();
+    const size_t end = text.find(' ', at);
+    if (!wellFormed || end == std::string::npos) {
+      wellFormed = false;
+      break;
+    }
+    const std::string number = text.substr(at, end - at);
+    const size_t dot = number.find('.');
+    wellFormed = dot != std::string::npos && dot > 0 && number.size() - dot == 3 &&
+                 number.find_first_not_of("-0123456789.") == std::string::npos;
+    at = end + 1;
+  }
+  EXPECT_TRUE(wellFormed && at == text.size()) << text;
   const auto f = MessageFigures(text);
   ASSERT_EQ(f.size(), 8u);
   EXPECT_NEAR(f[4] - f[0], 8.46, 0.0846) << text;
