@@ -16,7 +16,10 @@
 
 class TFeatureTreeItem;
 class TGauge;
-class TMetafile;
+// The pictures of Draw2D are the enhanced metafiles the program writes
+// (model/files/EnhancedMetafileWriter.h).
+struct TEnhancedMetafile;
+using TMetafile = TEnhancedMetafile;
 class TSysModel;
 class THelpPicture;
 

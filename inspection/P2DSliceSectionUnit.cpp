@@ -51,8 +51,10 @@ bool RayPlaneCrossing(const TSysFacet& Facet, const TVector3f& Origin, const TVe
 }  // namespace
 
 TP2DSliceSection::TP2DSliceSection() {
+  // The views draw a sketch's primitives in their own x-y plane and pick on
+  // z = 0; the grid and border lie in that plane too.
   Sketch.PlaneOrigin = {0, 0, 0};
-  Sketch.AxisU = {0, 0, 1};
+  Sketch.AxisU = {1, 0, 0};
   Sketch.AxisV = {0, 1, 0};
   Sketch.SetWidth(kSketchSize);
   Sketch.SetHeight(kSketchSize);
