@@ -2,6 +2,7 @@
 
 #include <GL/gl.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QEvent>
 #include <QFileDialog>
@@ -367,9 +368,12 @@ void TP2DSliceFeatureForm::FormShow() {
     FWindow2D->Anchors = TAnchors{akRight, akBottom};
     FWindow2D->Visible = view != nullptr;
   } else {
-    if (QWidget* main = window(); main && main != this) {
-      FProfileWindow->move(main->geometry().x() + main->geometry().width() - kProfileWindowSize, main->geometry().y());
-    }
+    // At the main window's top right, inside its client area.
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (top->objectName() == QLatin1String("MordanaMainForm")) {
+        const QRect client = top->geometry();
+        FProfileWindow->move(client.x() + client.width() - kProfileWindowSize, client.y());
+      }
     FProfileWindow->show();
   }
   FChangeStamp = -1;
