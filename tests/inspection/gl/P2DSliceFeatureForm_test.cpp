@@ -369,3 +369,33 @@ TEST_F(P2DSliceForm, TheProfileWindowShowsTheSectionOnWhiteAndMeasuresOnIt) {
   form->DrawProfileWindow();
   glw.grabFramebuffer().save(QString(testsupport::TestOutputDir()) + "/p2dslice_profile_measure.png");
 }
+
+TEST_F(P2DSliceForm, TheWorkflowEditionsShowTheCompactPanelWhoseBarDrivesTheOffset) {
+  struct TCase {
+    uint8_t Edition;
+    int32_t UserLevel;
+    bool Panel;
+    float WidthFactor;
+  } cases[] = {{0, 0, false, 0.6666667f},
+               {6, 0, true, 0.6666667f},
+               {12, 0, true, 0.6666667f},
+               {12, 1, false, 0.6666667f},
+               {27, 0, true, 0.45f}};
+  for (const TCase& c : cases) {
+    GlobalMordanaProperty().Edition = c.Edition;
+    GlobalMordanaProperty().UserLevel = c.UserLevel;
+    TP2DSliceFeatureForm fresh(&Doc());
+    fresh.ArrangeForEdition();
+    EXPECT_EQ(fresh.panelSorvikCompareSkin->isVisibleTo(&fresh), c.Panel) << int(c.Edition);
+    EXPECT_EQ(fresh.WindowWidthFactor, c.WidthFactor) << int(c.Edition);
+  }
+  form->Timer1Timer();
+  PlaceAroundCylinder();
+  form->ScrollBarSorvikOffset->setValue(-10);
+  EXPECT_EQ(form->ScrollBarOffset->value(), -10);
+  EXPECT_EQ(form->lblSorvikOffset->text().toStdString(), "Offset: -10.0 mm");
+  // The compact buttons run the form's own handlers.
+  form->btnSorvikClear->click();
+  EXPECT_EQ(form->Section().ProfilePointCount(), 0);
+  EXPECT_EQ(form->ScrollBarOffset->value(), 0);
+}
