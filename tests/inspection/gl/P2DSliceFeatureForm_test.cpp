@@ -254,6 +254,19 @@ TEST_F(P2DSliceForm, TheRecordOfEveryVersionReadsAndVersion3RoundTripsByteForByt
   std::memcpy(&v1[at + 2], &length1, 4);
   v1[at + 10] = 1;
 
+  // A record whose spline is cut short reads what it can and says so.
+  for (size_t cut : {size_t(1), size_t(40), size_t(100)}) {
+    std::vector<uint8_t> shortened = file;
+    shortened.erase(shortened.begin() + at + length - cut, shortened.begin() + at + length);
+    const uint32_t l = length - static_cast<uint32_t>(cut);
+    std::memcpy(&shortened[at + 2], &l, 4);
+    TAssyForm other;
+    other.InitFeatureTree();
+    TGlobalMordanaProperty settings = GlobalMordanaProperty();
+    const TTreeFileReadResult read = ReadTreeFileBytes(other, shortened, settings, "cut");
+    EXPECT_FALSE(read.Problems.empty()) << cut;
+  }
+
   struct TCase {
     const char* Name;
     const std::vector<uint8_t>* Bytes;
