@@ -123,7 +123,8 @@ class IFeatureInterface {
   virtual void SetFormState(TFeatureFormState& state) = 0;
   // Draws into the 3-D view for the document's drawing pass Mode.
   virtual void OpenGLDraw(int32_t mode) = 0;
-  // A vector picture of the feature's own 2-D view; whether it gave one.
+  // A vector picture of the feature's own 2-D view; whether it gave one. A
+  // null Picture is given a new one, which the caller owns.
   virtual bool Draw2D(TMetafile*& picture) = 0;
   // A tree item offered to the feature as a link.
   virtual void AddFeatureLink(TFeatureTreeItem* item) = 0;
