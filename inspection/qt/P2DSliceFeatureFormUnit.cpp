@@ -124,12 +124,6 @@ TP2DSliceFeatureForm::TP2DSliceFeatureForm(TComponent* owner, TComponent* creato
   panelSorvikCompareSkin->hide();
 
   Timer1 = NewTimer(this, "Timer1", 100, [this] { Timer1Timer(); });
-  SaveDialog1 =
-      new QFileDialog(this, QStringLiteral("Save 2D profiles"), QString(), QStringLiteral("DXF file (*.dxf)"));
-  SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
-  SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
-  SaveDialog1->setDefaultSuffix(QStringLiteral("dxf"));
-  SaveDialog1->setOption(QFileDialog::DontUseNativeDialog);
 
   connect(ScrollBarOffset, &QScrollBar::valueChanged, this, [this] {
     if (!FLoading) ScrollBarOffsetChange();
@@ -316,6 +310,15 @@ void TP2DSliceFeatureForm::ScrollBarSorvikOffsetChange() {
 
 void TP2DSliceFeatureForm::btnSaveClick() {
   if (!FSection->HasSection()) return;
+  // Made on first use: most forms never save.
+  if (!SaveDialog1) {
+    SaveDialog1 =
+        new QFileDialog(this, QStringLiteral("Save 2D profiles"), QString(), QStringLiteral("DXF file (*.dxf)"));
+    SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
+    SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
+    SaveDialog1->setDefaultSuffix(QStringLiteral("dxf"));
+    SaveDialog1->setOption(QFileDialog::DontUseNativeDialog);
+  }
   if (SaveDialog1->exec() != QDialog::Accepted || SaveDialog1->selectedFiles().isEmpty()) return;
   SaveProfiles(SaveDialog1->selectedFiles().front().toStdString());
 }

@@ -97,6 +97,7 @@ class TP2DSliceFeatureForm : public TPFeatureForm {
   QPushButton* Button1 = nullptr;
   QPushButton* Button2 = nullptr;
   QTimer* Timer1 = nullptr;
+  // Made when Save first asks for a file.
   QFileDialog* SaveDialog1 = nullptr;
   // The 2-D window's size as parts of the view's width and of its own width.
   float WindowWidthFactor = 0.6666667f;
