@@ -19,6 +19,7 @@
 #include "features/AssyFormUnit.h"
 #include "features/FeatureTree.h"
 #include "features/FormStateStreamUnit.h"
+#include "features/qt/AssyFormWindowQt.h"
 #include "features/qt/FeatureWindowsQt.h"
 #include "features/qt/OperationFormControlsUnit.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
@@ -408,6 +409,17 @@ void TP2DSliceFeatureForm::ArrangeForEdition() {
     panelSorvikCompareSkin->show();
     panelSorvikCompareSkin->raise();
     resize(size.width(), std::max(1, size.height() - shift));
+    // 60 pixels right of the document's tree, the bottom 30 pixels below
+    // the document window's.
+    for (QWidget* w : QApplication::allWidgets())
+      if (auto* documentWindow = qobject_cast<TAssyFormWindow*>(w);
+          documentWindow && &documentWindow->Document() == FAssemblyForm && documentWindow->FeatureTree) {
+        const QPoint treeRight =
+            documentWindow->FeatureTree->mapToGlobal(QPoint(documentWindow->FeatureTree->width(), 0));
+        const QPoint bottom = documentWindow->mapToGlobal(QPoint(0, documentWindow->height()));
+        move(treeRight.x() + 60, bottom.y() + 30 - frameGeometry().height());
+        break;
+      }
     if (edition == kDemoEdition) {
       WindowWidthFactor = 0.45f;
       WindowHeightFactor = 1.25f;

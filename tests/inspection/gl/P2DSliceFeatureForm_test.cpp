@@ -401,6 +401,11 @@ TEST_F(P2DSliceForm, TheWorkflowEditionsShowTheCompactPanelWhoseBarDrivesTheOffs
     fresh.ArrangeForEdition();
     EXPECT_EQ(fresh.panelSorvikCompareSkin->isVisibleTo(&fresh), c.Panel) << int(c.Edition);
     EXPECT_EQ(fresh.WindowWidthFactor, c.WidthFactor) << int(c.Edition);
+    if (!c.Panel) continue;
+    const int treeRight = window->FeatureTree->mapToGlobal(QPoint(window->FeatureTree->width(), 0)).x();
+    EXPECT_EQ(fresh.pos().x(), treeRight + 60) << int(c.Edition);
+    EXPECT_EQ(fresh.frameGeometry().bottom() + 1, window->mapToGlobal(QPoint(0, window->height())).y() + 30)
+        << int(c.Edition);
   }
   form->Timer1Timer();
   PlaceAroundCylinder();
