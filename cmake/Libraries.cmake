@@ -101,7 +101,7 @@ set(WB_LINKS_view platform foundation model geometry meshops formats)
 set(WB_LINKS_features platform foundation model geometry meshops formats view)
 set(WB_LINKS_hearing_data platform foundation model features)
 set(WB_LINKS_tools platform foundation model geometry meshops view features hearing_data)
-set(WB_LINKS_inspection platform foundation model geometry view features hearing_data tools)
+set(WB_LINKS_inspection platform foundation model geometry meshops formats view features hearing_data tools)
 set(WB_LINKS_scanner platform foundation model geometry meshops view features tools)
 set(WB_LINKS_scanproc platform foundation model geometry meshops view features hearing_data inspection scanner)
 set(WB_LINKS_editing platform foundation model geometry meshops formats view features hearing_data tools inspection

@@ -16,7 +16,10 @@
 
 class TFeatureTreeItem;
 class TGauge;
-class TMetafile;
+// The pictures of Draw2D are the enhanced metafiles the program writes
+// (model/files/EnhancedMetafileWriter.h).
+struct TEnhancedMetafile;
+using TMetafile = TEnhancedMetafile;
 class TSysModel;
 class THelpPicture;
 
@@ -120,7 +123,8 @@ class IFeatureInterface {
   virtual void SetFormState(TFeatureFormState& state) = 0;
   // Draws into the 3-D view for the document's drawing pass Mode.
   virtual void OpenGLDraw(int32_t mode) = 0;
-  // A vector picture of the feature's own 2-D view; whether it gave one.
+  // A vector picture of the feature's own 2-D view; whether it gave one. A
+  // null Picture is given a new one, which the caller owns.
   virtual bool Draw2D(TMetafile*& picture) = 0;
   // A tree item offered to the feature as a link.
   virtual void AddFeatureLink(TFeatureTreeItem* item) = 0;
