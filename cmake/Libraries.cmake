@@ -247,6 +247,8 @@ function(wb_add_all_tests)
   set(WB_TEST_EXTERNAL_lasts CGAL::CGAL)
   set_source_files_properties(${CMAKE_SOURCE_DIR}/tests/lasts/LastMeasuresCgal_test.cpp
                               PROPERTIES COMPILE_OPTIONS -O2)
+  # The custom shapes' texts need the glyph mesher that the tools register.
+  set(WB_TEST_EXTERNAL_hearing tools)
   # CGAL's efficient RANSAC checks the sphere extraction.
   set(WB_TEST_EXTERNAL_scanproc CGAL::CGAL)
   set_source_files_properties(${CMAKE_SOURCE_DIR}/tests/scanproc/SphereExtractionCgal_test.cpp
