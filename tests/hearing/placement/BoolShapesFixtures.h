@@ -28,9 +28,15 @@ class TProgramFolder {
     std::filesystem::create_directories(dir_.Path() / "Fonts");
     const std::string& font = testsupport::TestFontFile();
     if (!font.empty()) std::filesystem::copy_file(font, dir_.Path() / "Fonts" / "DejaVuSans.ttf");
+    if (const char* was = ::getenv("WB_PROGRAM_DIR")) previous_ = was;
     ::setenv("WB_PROGRAM_DIR", dir_.Path().string().c_str(), 1);
   }
-  ~TProgramFolder() { ::unsetenv("WB_PROGRAM_DIR"); }
+  ~TProgramFolder() {
+    if (previous_.empty())
+      ::unsetenv("WB_PROGRAM_DIR");
+    else
+      ::setenv("WB_PROGRAM_DIR", previous_.c_str(), 1);
+  }
   TProgramFolder(const TProgramFolder&) = delete;
   TProgramFolder& operator=(const TProgramFolder&) = delete;
   bool HasFont() const { return std::filesystem::exists(dir_.Path() / "Fonts" / "DejaVuSans.ttf"); }
@@ -38,6 +44,7 @@ class TProgramFolder {
 
  private:
   TTempDir dir_;
+  std::string previous_;
 };
 
 // A closed sphere of radius Radius about the origin.
