@@ -87,6 +87,8 @@ set(WB_QT_EXTRA_scanproc Qt6::Charts)
 set(WB_QT_COMPONENTS_scanproc Charts)
 set(WB_GL_TEST_LIBS_features view_qt)
 set(WB_GL_TEST_LIBS_editing view_qt)
+# The custom-shape editor's texts need the glyph mesher of the tools.
+set(WB_GL_TEST_LIBS_hearing tools)
 
 function(_wb_sources folder out_plain out_qt)
   file(GLOB_RECURSE _all CONFIGURE_DEPENDS
