@@ -21,6 +21,7 @@
 #include "features/gl/DrawingView.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "hearing/data/HearingInstrumentMaterialsFileUnit.h"
+#include "hearing/data/wyInterfaceToCustomXMLBoolShapes.h"
 #include "hearing/placement/BoolShapesFixtures.h"
 #include "hearing/placement/OBoolShapesFeatureUnit.h"
 #include "hearing/placement/qt/OBoolShapesFeatureBaseFormUnit.h"
@@ -117,8 +118,8 @@ TEST(BoolShapesEditorDraw, StepsThroughASequenceWithAPickAndTypedText) {
     EXPECT_EQ(output.Facets.Count, input.Facets.Count) << "nothing placed before the pick";
 
     Type(form.EditUserInput, "F4");
-    EXPECT_EQ(materials.GetCustomShapes()->GetShape(0)->ShapeData ? form.EditUserInput->text().toStdString() : "",
-              "F4");
+    auto& onShell = dynamic_cast<TstGeometryOnShellData&>(*materials.GetCustomShapes()->GetShape(0)->ShapeData);
+    EXPECT_EQ(dynamic_cast<TgtTextData&>(*onShell.GeometryData).Caption, "F4") << "the caption takes the typed text";
     EXPECT_EQ(output.Facets.Count, input.Facets.Count) << "typing does not run the step";
 
     // The click on the top of the shell.
@@ -156,6 +157,19 @@ TEST(BoolShapesEditorDraw, StepsThroughASequenceWithAPickAndTypedText) {
     form.UserMouseUp(mbLeft, TShiftState{}, x, y);
     const int32_t stepped = output.Facets.Count;
     EXPECT_GT(stepped, input.Facets.Count);
+
+    // Hidden in the middle of the sequence: the step done stays in the
+    // output until the next rebuild runs the whole sequence.
+    form.Hide();
+    EXPECT_FALSE(feature.Interactive);
+    EXPECT_EQ(output.Facets.Count, stepped);
+    feature.Rebuild();
+    EXPECT_TRUE(feature.GetRebuildSucceeded());
+    EXPECT_EQ(output.Facets.Count, stepped);
+    form.Show();
+    EXPECT_EQ(form.BtnContinue->text().toStdString(), "Restart");
+    form.BtnContinue->click();
+    EXPECT_EQ(output.Facets.Count, stepped) << "the kept pick places the shape at once";
 
     // OK runs Continue to the end; the accepted rebuild runs the sequence.
     form.BtnOK2->click();
