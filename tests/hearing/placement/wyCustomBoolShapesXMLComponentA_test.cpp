@@ -331,4 +331,41 @@ TEST(CustomBoolShapes, BooleanRetriesMoveTheOperandByRepeatableSteps) {
   ExpectSamePoints(r1, r2, 0);
 }
 
+TEST(CustomBoolShapes, LockedToThePlaneCutHangsBelowIt) {
+  // A model file placed by a pick on the side of the shell, locked to the
+  // plane cut y = 8: its top (largest local Z) lies DistToPlaneCut below the
+  // plane, where the surface is met along the normal's part in the plane.
+  TShellRun run;
+  TSysModel box;
+  MakeBox(box, {-0.5f, 0, -1}, {0.5f, 2, 0});
+  box.SaveToSTLFile(run.folder.File("peg.stl"), nullptr);
+  auto file = std::make_unique<TgtFileData>();
+  file->FileName = run.folder.File("peg.stl");
+  auto shape = PlacedShape("Peg", std::move(file), "#SELECTION_1", 0.3f, false);
+  auto lock = std::make_unique<TotLockToPlaneCutData>();
+  lock->DistToPlaneCut = 1.4f;
+  lock->BoolHeight = 0.3f;
+  lock->BoolConstHeight = false;
+  auto* onShell = dynamic_cast<TstGeometryOnShellData*>(shape->ShapeData.get());
+  dynamic_cast<TptUserPlacementData&>(*onShell->PlacementData).OrientationData = std::move(lock);
+  run.materials.GetCustomShapes()->AddShape(std::move(shape));
+  run.component.PlaneCutPoint = {0, 8, 0};
+  TBoolShapeSelection& s = run.component.Selections[1];
+  s = {{30, 5, 0}, {-1, 0, 0}, {8.66f, 5, 0}, {0, 0, -1}};
+  ASSERT_EQ(run.RunOnly("Peg"), 0);
+  EXPECT_EQ(run.sink.Count(), 0u) << run.sink.LastText();
+  float lowest = 1e9f, highest = -1e9f;
+  int outside = 0;
+  for (TSysVertex* v : run.output.Vertices)
+    if (VectorLength3f(v->Position()) > 10.05f) {
+      ++outside;
+      lowest = std::min(lowest, v->Y);
+      highest = std::max(highest, v->Y);
+    }
+  ASSERT_GT(outside, 0) << "the peg stands out of the shell";
+  EXPECT_NEAR(highest, 8 - 1.4f, 0.02f);
+  EXPECT_NEAR(lowest, 8 - 2.4f, 0.02f);
+  meshopsfix::ExpectAdmeshClosed(run.output);
+}
+
 }  // namespace
