@@ -147,7 +147,7 @@ set(WB_OPENMP_SOURCES_editing OTransformOperationUnit.cpp)
 # program that links the folder's library is made to link them.
 set(WB_REGISTRARS_meshops HoleCloseWrapperUnit wyPlaneCutComponentA MeshopsServices)
 set(WB_REGISTRARS_formats ModelFileFormats)
-set(WB_REGISTRARS_hearing HearingInstrumentComponentsUnit)
+set(WB_REGISTRARS_hearing HearingInstrumentComponentsUnit OBoolShapesFeatureUnit)
 set(WB_REGISTRARS_tools voFilletComponentA puFilletComponentA qeCreateLoftComponentB puCollisionDetectionComponentA
     qeTTFontUnit)
 set(WB_REGISTRARS_scanner kuCalibrationComponentA)
@@ -159,6 +159,8 @@ set(WB_QT_EXTRA_scanproc Qt6::Charts)
 set(WB_QT_COMPONENTS_scanproc Charts)
 set(WB_GL_TEST_LIBS_features view_qt)
 set(WB_GL_TEST_LIBS_editing view_qt)
+# The custom-shape editor's texts need the glyph mesher of the tools.
+set(WB_GL_TEST_LIBS_hearing tools)
 
 function(_wb_sources folder out_plain out_qt)
   wb_layer_files(${folder} ${CMAKE_SOURCE_DIR} _all *.cpp *.c)
@@ -318,6 +320,8 @@ function(wb_add_all_tests)
   set(WB_TEST_EXTERNAL_lasts CGAL::CGAL)
   set_source_files_properties(${CMAKE_SOURCE_DIR}/tests/lasts/LastMeasuresCgal_test.cpp
                               PROPERTIES COMPILE_OPTIONS -O2)
+  # The custom shapes' texts need the glyph mesher that the tools register.
+  set(WB_TEST_EXTERNAL_hearing tools)
   # CGAL's efficient RANSAC checks the sphere extraction.
   set(WB_TEST_EXTERNAL_scanproc CGAL::CGAL)
   set_source_files_properties(${CMAKE_SOURCE_DIR}/tests/scanproc/SphereExtractionCgal_test.cpp

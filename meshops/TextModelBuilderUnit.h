@@ -20,3 +20,12 @@ class TSysModel;
 // ShapeConstructionServices.h); without one registered the call raises.
 bool BuildTextModel(TSysModel* Model, const std::string& FontFile, const std::string& Text, float Depth, float Height,
                     float LetterSpacing, int32_t Subdivisions, int32_t DepthSteps, bool CloseEnds);
+
+// The text mesher as the hearing-instrument shapes call it: Layers - 1
+// intervals along the depth, the glyphs' ends closed with CloseEnds.
+inline bool TextToMesh(TSysModel* Model, const std::string& FontFile, const std::string& Text, float Depth,
+                       float TextHeight, float ExtraSpacing, int32_t Subdivisions, int32_t LayerIntervals,
+                       bool CloseEnds) {
+  return BuildTextModel(Model, FontFile, Text, Depth, TextHeight, ExtraSpacing, Subdivisions, LayerIntervals,
+                        CloseEnds);
+}

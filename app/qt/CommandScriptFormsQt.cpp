@@ -10,6 +10,7 @@
 #include <QTabWidget>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -24,6 +25,8 @@
 #include "features/qt/FormControlsQt.h"
 #include "features/qt/ModelFilesDialogQt.h"
 #include "features/qt/OFeatureFormUnit.h"
+#include "hearing/data/HearingInstrumentMaterialsFileUnit.h"
+#include "hearing/placement/OBoolShapesFeatureUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "platform/Exceptions.h"
 #include "view/qt/voGroupControlUnit.h"
@@ -305,6 +308,22 @@ bool RunFormCommand(TMordanaMainForm& mainForm, const std::string& command, cons
       if (clock.elapsed() > limit) throw Exception("No feature form \"" + caption.toStdString() + "\" opened");
       QApplication::processEvents(QEventLoop::AllEvents, 20);
     }
+  } else if (command == "bool-shapes-materials") {
+    // The skin hands the custom-shapes feature its materials file; here the
+    // script does, for the open editor's feature. The files live as long as
+    // the program, as the skin's does.
+    static std::vector<std::unique_ptr<THearingInstrumentMaterialsFile>> files;
+    TAssyForm& document = ActiveWindow(mainForm).Document();
+    IFeatureEditor* editor = document.GetActiveFeatureForm();
+    auto* feature = editor ? dynamic_cast<TOBoolShapesFeature*>(editor->GetFeature()) : nullptr;
+    if (feature == nullptr) throw Exception("No custom-shapes editor is open");
+    auto file = std::make_unique<THearingInstrumentMaterialsFile>();
+    file->LoadFromFile(argument);
+    feature->GetComponent().SetMaterialsFile(file.get());
+    files.push_back(std::move(file));
+    // Opened again, the editor lists the file's sequences.
+    editor->Hide();
+    document.EditItem(feature->GetTreeItem());
   } else if (command == "ok") {
     PressFormButton(mainForm, "BtnOK");
   } else if (command == "apply") {

@@ -33,6 +33,8 @@
 //                        the screen
 //   control-state FILE NAME  "visible enabled", then the control's value (a
 //                        list's lines, one a line)
+//   bool-shapes-materials FILE  the materials file (read from FILE) whose
+//                        custom shapes the open custom-shapes editor offers
 //   output-marks FILE    the open operation's output: its facet count, then
 //                        the numbers of its marked facets, one a line
 

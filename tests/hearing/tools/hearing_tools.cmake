@@ -1,0 +1,11 @@
+# The custom-shapes feature in the real program (tests/hearing/e2e): a text
+# embossed on a ball through its editor, with a real click and typed text.
+# Registered once the whole project has been read, since the program is made
+# after the tests.
+function(_wb_add_hearing_end_to_end_tests)
+  if(NOT TARGET workbench)
+    return()
+  endif()
+  wb_add_end_to_end_test(BoolShapesEndToEnd tests/hearing/e2e/bool_shapes_e2e.py 600)
+endfunction()
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL _wb_add_hearing_end_to_end_tests)
