@@ -22,8 +22,8 @@
 namespace {
 
 constexpr float kSpacing = 0.5f;
-constexpr int kCells = 40;       // 20 mm at 0.5 mm
-constexpr float kHoleHalf = 3;   // the hole is |x|, |y| < 3
+constexpr int kCells = 40;      // 20 mm at 0.5 mm
+constexpr float kHoleHalf = 3;  // the hole is |x|, |y| < 3
 
 // The 20 x 20 mm plate around the origin in the xy-plane, facets facing +z,
 // with the square hole cut out of its middle.
@@ -187,9 +187,9 @@ TEST(PointExtractionComponent, RayThatMissesGivesNoEntryAndTheHitsKeepTheirOrder
   run.Ray(0, 0);  // in the hole
   run.Ray(-6, 7);
   ASSERT_EQ(run.Component.Execute(), 0);
-  for (const auto* a : {&run.Component.Points, &run.Component.BoundaryNormals, &run.Component.SurfaceNormals,
-                        &run.Component.WorldPoints, &run.Component.WorldBoundaryNormals,
-                        &run.Component.WorldSurfaceNormals})
+  for (const auto* a :
+       {&run.Component.Points, &run.Component.BoundaryNormals, &run.Component.SurfaceNormals,
+        &run.Component.WorldPoints, &run.Component.WorldBoundaryNormals, &run.Component.WorldSurfaceNormals})
     EXPECT_EQ(a->size(), 2u);
   EXPECT_FLOAT_EQ(run.Component.Points[0].X, 5);
   EXPECT_FLOAT_EQ(run.Component.Points[1].X, -6);
@@ -278,7 +278,7 @@ P = np.array(data).reshape(-1, 3) - c
 Q = 10 * P / np.linalg.norm(P, axis=1)[:, None] + c
 print(*Q.reshape(-1))
 )",
-                                                                input);
+                                                               input);
   ASSERT_EQ(py.size(), 3 * model.size());
   for (size_t i = 0; i < model.size(); ++i) {
     const TVector3f expected{float(py[3 * i]), float(py[3 * i + 1]), float(py[3 * i + 2])};
