@@ -17,6 +17,9 @@ class QListWidget;
 class QPushButton;
 class TSysModel;
 
+// A failed extraction; its text is shown in the form's message.
+WB_DECLARE_EXCEPTION(EExtraction, Exception);
+
 class TIFeatureExtractionFeatureForm : public TIFeatureForm {
   Q_OBJECT
   WB_CLASS(TIFeatureExtractionFeatureForm, TIFeatureForm)

@@ -20,8 +20,6 @@ class QLabel;
 class TqePointExtractionComponentA;
 class TvoSelectionHandlerComponentA;
 
-WB_DECLARE_EXCEPTION(EExtraction, Exception);
-
 class TIPointExtractFeatureForm : public TIFeatureExtractionFeatureForm {
   Q_OBJECT
   WB_CLASS(TIPointExtractFeatureForm, TIFeatureExtractionFeatureForm)

@@ -12,6 +12,7 @@
 #include "features/qt/FormComponentStreamUnit.h"
 #include "features/qt/TreeFileFixedRecordUnit.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
+#include "inspection/qt/IPlaneExtractFeatureFormUnit.h"
 #include "inspection/qt/IPointExtractFeatureFormUnit.h"
 
 WB_REGISTER_CLASS(TNFeatureForm);
@@ -182,6 +183,7 @@ void RegisterInspectionFolderForms() {
   RegisterTreeFileKind(afNGeometricFeatures, EmptyFolderRecord(afNGeometricFeatures, 96, 0));
   RegisterTreeFileKind(afNAlignOperations, EmptyFolderRecord(afNAlignOperations, 224, 3));
   RegisterPointExtractForm();
+  RegisterPlaneExtractForm();
 }
 
 namespace {
