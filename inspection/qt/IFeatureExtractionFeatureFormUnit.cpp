@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 
 #include <QListWidget>
+#include <QTabWidget>
 
 #include "features/AssyFormUnit.h"
 #include "features/FeatureInterfaceUnit.h"
@@ -13,7 +14,10 @@
 WB_REGISTER_CLASS(TIFeatureExtractionFeatureForm);
 
 TIFeatureExtractionFeatureForm::TIFeatureExtractionFeatureForm(TComponent* owner, TComponent* creator, QWidget* window)
-    : TIFeatureForm(owner, creator, window), WorkingModel(std::make_unique<TSysModel>()) {}
+    : TIFeatureForm(owner, creator, window), WorkingModel(std::make_unique<TSysModel>()) {
+  // The extraction's own controls are on Settings, the one tab shown.
+  PageControl1->setCurrentWidget(TabSheetSettings);
+}
 
 TIFeatureExtractionFeatureForm::~TIFeatureExtractionFeatureForm() = default;
 

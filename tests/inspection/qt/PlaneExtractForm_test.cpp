@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QDir>
 #include <QGroupBox>
 #include <QListWidget>
+#include <QPixmap>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -22,6 +24,7 @@
 #include "meshops/ecPlaneExtractionComponentA.h"
 #include "model/selection/voSelectionComponentA.h"
 #include "support/PythonCheck.h"
+#include "support/TestPaths.h"
 #include "tools/qt/voSelectionHandlerComponentA.h"
 #include "tools/voSelectionHandlerCoreUnit.h"
 #include "view/qt/ValueEdits.h"
@@ -104,6 +107,11 @@ TEST_F(PlaneExtractForm, TheControlsStartWithTheirDefaultsAndTheMethodShowsItsGr
     EXPECT_NEAR(double(spin->GetValue()), value, 1e-9) << spin->objectName().toStdString();
     EXPECT_NEAR(double(spin->GetIncrement()), 0.1, 1e-9);
   }
+  form->ComboBoxPlaneExtractionMethod->setCurrentIndex(1);
+  form->show();
+  QDir().mkpath(testsupport::TestOutputDir());
+  form->grab().save(QString(testsupport::TestOutputDir()) + "/inspection-plane-extraction-form.png");
+  form->hide();
   const std::pair<int, uint8_t> methods[] = {{1, 1}, {2, 5}, {0, 0}};
   for (const auto& [index, code] : methods) {
     form->ComboBoxPlaneExtractionMethod->setCurrentIndex(index);

@@ -6,14 +6,17 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QListWidget>
+#include <QPixmap>
 #include <memory>
 #include <string>
 
 #include "inspection/qt/ExtractionFormFixtures.h"
 #include "inspection/qt/IPointExtractFeatureFormUnit.h"
 #include "model/selection/voSelectionComponentA.h"
+#include "support/TestPaths.h"
 #include "tools/SelectionHandlerFixtures.h"
 #include "tools/qt/voSelectionHandlerComponentA.h"
 
@@ -57,6 +60,8 @@ TEST_F(PointExtractForm, APressNearAPointDragsItElsewhereAddsOneAndBesideTheMode
   EXPECT_FLOAT_EQ(form->ExtractedPoints[0].X, 1.2f);
   EXPECT_EQ(form->LabelPoint->text().toStdString(), "(1.20, 2.30, 0.00)");
   EXPECT_EQ(form->LabelSurfaceNormal->text().toStdString(), "(0.00, 0.00, 1.00)");
+  QDir().mkpath(testsupport::TestOutputDir());
+  form->grab().save(QString(testsupport::TestOutputDir()) + "/inspection-point-extraction-form.png");
 
   // 0.45 beside the point: squared 0.2025, below 0.25, so it is grabbed.
   form->PressWithRay(Above(1.2f + 0.45f, 2.3f), Down());
