@@ -17,6 +17,7 @@
 #include "features/gl/DrawingView.h"
 #include "features/qt/PartSourceRecordsUnit.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
+#include "inspection/gl/WindowProjection.h"
 #include "inspection/qt/IPlaneExtractFeatureFormUnit.h"
 #include "inspection/qt/IPointExtractFeatureFormUnit.h"
 #include "inspection/qt/NFeatureFormUnit.h"
@@ -79,14 +80,8 @@ class ExtractionDraw : public ::testing::Test {
   }
   // A model point in window pixels (y up).
   QPoint Window(const TVector3f& p) {
-    GL().MakeCurrent();
-    GL().SetupViewMatrices();
-    GLdouble mv[16], pr[16], x = 0, y = 0, z = 0;
-    GLint vp[4];
-    glGetDoublev(GL_MODELVIEW_MATRIX, mv);
-    glGetDoublev(GL_PROJECTION_MATRIX, pr);
-    glGetIntegerv(GL_VIEWPORT, vp);
-    gluProject(p.X, p.Y, p.Z, mv, pr, vp, &x, &y, &z);
+    double x = 0, y = 0;
+    inspfix::ProjectToWindow(GL(), p, x, y);
     return {int(std::lround(x)), int(std::lround(y))};
   }
 
