@@ -17,6 +17,9 @@ TIFeatureExtractionFeatureForm::TIFeatureExtractionFeatureForm(TComponent* owner
     : TIFeatureForm(owner, creator, window), WorkingModel(std::make_unique<TSysModel>()) {
   // The extraction's own controls are on Settings, the one tab shown.
   PageControl1->setCurrentWidget(TabSheetSettings);
+  // A new extraction shows its result once its form closes: the measures
+  // that use it are read off it in the view.
+  SetVisible(true);
 }
 
 TIFeatureExtractionFeatureForm::~TIFeatureExtractionFeatureForm() = default;
