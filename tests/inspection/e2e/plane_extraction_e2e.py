@@ -12,14 +12,13 @@ Usage: plane_extraction_e2e.py PATH/TO/workbench
 """
 
 import os
-import struct
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "app", "e2e"))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "editing", "e2e"))
 from editing_features_e2e import start  # noqa: E402
-from workbench_e2e import binary_stl, check, program_copy, run_in_work  # noqa: E402
+from workbench_e2e import binary_stl, check, program_copy, read_png, run_in_work  # noqa: E402
 
 
 def box_facets(size, cells):
@@ -46,51 +45,6 @@ def box_facets(size, cells):
     return facets
 
 
-def png_size(path):
-    data = open(path, "rb").read(24)
-    return struct.unpack(">II", data[16:24])
-
-
-def png_pixels(path):
-    """The picture's rows of (r, g, b), top row first: an 8-bit RGB or RGBA
-    PNG without interlace, as the program saves its view."""
-    import zlib
-    data = open(path, "rb").read()
-    at, chunks, header = 8, b"", None
-    while at < len(data):
-        length, kind = struct.unpack(">I4s", data[at:at + 8])
-        body = data[at + 8:at + 8 + length]
-        if kind == b"IHDR":
-            header = struct.unpack(">IIBBBBB", body)
-        elif kind == b"IDAT":
-            chunks += body
-        at += 12 + length
-    width, height, depth, colour = header[0], header[1], header[2], header[3]
-    channels = {2: 3, 6: 4}[colour]
-    raw = zlib.decompress(chunks)
-    stride = width * channels
-    rows, prev, at = [], bytearray(stride), 0
-    for _ in range(height):
-        kind, line = raw[at], bytearray(raw[at + 1:at + 1 + stride])
-        at += 1 + stride
-        for i in range(stride):
-            left = line[i - channels] if i >= channels else 0
-            up, corner = prev[i], prev[i - channels] if i >= channels else 0
-            if kind == 1:
-                line[i] = (line[i] + left) & 255
-            elif kind == 2:
-                line[i] = (line[i] + up) & 255
-            elif kind == 3:
-                line[i] = (line[i] + (left + up) // 2) & 255
-            elif kind == 4:
-                p = left + up - corner
-                pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
-                line[i] = (line[i] + (left if pa <= pb and pa <= pc else up if pb <= pc else corner)) & 255
-        rows.append([tuple(line[k * channels:k * channels + 3]) for k in range(width)])
-        prev = line
-    return rows
-
-
 def main():
     program = os.path.abspath(sys.argv[1])
     return run_in_work("wb_plane_extraction_e2e_", lambda work: run(program, work))
@@ -104,7 +58,7 @@ def run(program, work):
           ["open " + f("box.stl"), "wait-view", "wait-splash", "save-view-png " + f("probe.png")])
     if not check(os.path.exists(f("probe.png")), "the view was saved"):
         return
-    width, height = png_size(f("probe.png"))
+    width, height, before = read_png(f("probe.png"))
     start(executable, environment, work, f,
           ["open " + f("box.stl"), "wait-view", "wait-splash",
            "insert IPlaneExtract", "wait 300",
@@ -120,8 +74,7 @@ def run(program, work):
            "wait 300", "ok", "wait 300", "save-tree " + f("second.qvm")])
     if not check(os.path.exists(f("plane.png")), "the view with the plane was saved"):
         return
-    rows = png_pixels(f("plane.png"))
-    before = png_pixels(f("probe.png"))
+    _, _, rows = read_png(f("plane.png"))
     # The face in the middle of the view is tinted toward the inspection
     # colour (32, 128, 128): less red than green and blue.
     r, g, b = rows[height // 2][width // 2]
