@@ -156,7 +156,12 @@ void TIPointExtractFeatureForm::Rebuild() {
     } else {
       ExtractedNormals = c.SurfaceNormals;
     }
-    ExtractedWorldBoundaryNormals = c.WorldBoundaryNormals;
+    // The surface match finds no boundary normals; the component's array
+    // still holds those of an earlier run.
+    if (MethodCode == 4)
+      ExtractedWorldBoundaryNormals.assign(ExtractedPoints.size(), TVector3f{0, 0, 0});
+    else
+      ExtractedWorldBoundaryNormals = c.WorldBoundaryNormals;
     ExtractedWorldBoundaryNormals.resize(ExtractedPoints.size());
     ListValid = false;
     UpdatePointLabels();

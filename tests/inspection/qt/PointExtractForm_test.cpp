@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "foundation/math/wyMath3DUnit.h"
 #include "inspection/qt/ExtractionFormFixtures.h"
 #include "inspection/qt/IPointExtractFeatureFormUnit.h"
 #include "model/selection/voSelectionComponentA.h"
@@ -162,6 +163,8 @@ TEST_F(PointExtractForm, ClosestSurfaceMatchProjectsTheReferencesPointsAndOneRef
   ASSERT_EQ(other->ExtractedPoints.size(), 2u);
   EXPECT_NEAR(other->ExtractedPoints[1].X, -2, 1e-5f);
   EXPECT_NEAR(other->ExtractedPoints[1].Y, 1, 1e-5f);
+  // A surface match has no boundary normals to hand on.
+  for (const TVector3f& n : other->ExtractedWorldBoundaryNormals) EXPECT_EQ(VectorLength3f(n), 0.0f);
 
   other->BtnClearPointRefClick();
   EXPECT_EQ(other->RefFeatureForm_SAVELINK, nullptr);
