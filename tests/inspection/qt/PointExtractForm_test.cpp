@@ -1,7 +1,7 @@
 // The point extraction form offscreen: a press near a point drags it, a
 // press elsewhere adds one, a ray beside the model adds nothing; the labels;
 // a rebuild waiting for its input keeps the old points; the failures of the
-// rebuild; one reference until Clear.
+// rebuild; one reference until Clear; the two matching methods.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPixmap>
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -172,6 +173,32 @@ TEST_F(PointExtractForm, ClosestSurfaceMatchProjectsTheReferencesPointsAndOneRef
   EXPECT_LT(form->GetDependants()->IndexOf(other->GetTreeItem()), 0);
   other->AddFeatureLink(third->GetTreeItem());
   EXPECT_EQ(other->RefFeatureForm_SAVELINK, third);
+}
+
+TEST_F(PointExtractForm, BestBoundaryMatchTakesTheReferencesWorldPointsAndBoundaryNormals) {
+  // Points picked next to the grid's rim (x = 5 and y = -5).
+  doc->EditItem(form->GetTreeItem());
+  form->PressWithRay(Above(4.8f, 1.1f), Down());
+  form->PressWithRay(Above(-2.1f, -4.8f), Down());
+  form->ReleasePress();
+  form->Rebuild();
+  ASSERT_TRUE(form->GetRebuildSucceeded()) << LastMessage();
+  ASSERT_EQ(form->ExtractedWorldBoundaryNormals.size(), 2u);
+  EXPECT_NEAR(std::fabs(form->ExtractedWorldBoundaryNormals[0].X), 1, 1e-4f);
+  form->hide();
+
+  auto* match = extfix::AddInspection<TIPointExtractFeatureForm>(*doc, afIPointExtract, "Point 2");
+  doc->EditItem(match->GetTreeItem());
+  match->ComboBoxPointExtractionMethod->setCurrentIndex(1);
+  match->AddFeatureLink(form->GetTreeItem());
+  match->Rebuild();
+  ASSERT_TRUE(match->GetRebuildSucceeded()) << LastMessage();
+  ASSERT_EQ(match->ExtractedPoints.size(), 2u);
+  // The rim vertices nearest to the references, along the matching side.
+  EXPECT_FLOAT_EQ(match->ExtractedPoints[0].X, 5);
+  EXPECT_FLOAT_EQ(match->ExtractedPoints[0].Y, 1);
+  EXPECT_FLOAT_EQ(match->ExtractedPoints[1].X, -2);
+  EXPECT_FLOAT_EQ(match->ExtractedPoints[1].Y, -5);
 }
 
 }  // namespace
