@@ -12,6 +12,8 @@
 #include "features/qt/FormComponentStreamUnit.h"
 #include "features/qt/TreeFileFixedRecordUnit.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
+#include "inspection/qt/IPlaneExtractFeatureFormUnit.h"
+#include "inspection/qt/IPointExtractFeatureFormUnit.h"
 
 WB_REGISTER_CLASS(TNFeatureForm);
 WB_REGISTER_CLASS(TNMeasuresFeatureForm);
@@ -180,6 +182,8 @@ void RegisterInspectionFolderForms() {
   RegisterTreeFileKind(afNDifferenceMaps, ComponentStateRecord(afNDifferenceMaps, 1));
   RegisterTreeFileKind(afNGeometricFeatures, EmptyFolderRecord(afNGeometricFeatures, 96, 0));
   RegisterTreeFileKind(afNAlignOperations, EmptyFolderRecord(afNAlignOperations, 224, 3));
+  RegisterPointExtractForm();
+  RegisterPlaneExtractForm();
 }
 
 namespace {

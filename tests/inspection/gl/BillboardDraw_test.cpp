@@ -22,6 +22,7 @@
 #include "features/FeatureTree.h"
 #include "features/gl/DrawingView.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
+#include "inspection/gl/WindowProjection.h"
 #include "inspection/qt/IMeasureFeatureFormUnit.h"
 #include "inspection/qt/NFeatureFormUnit.h"
 #include "platform/qt/RadioGroupQt.h"
@@ -85,15 +86,9 @@ class BillboardDraw : public ::testing::Test {
   }
   // A world point in window pixels (y up) under the view's matrices.
   TWindowPoint Window(const TVector3f& p) {
-    GL().MakeCurrent();
-    GL().SetupViewMatrices();
-    GLdouble mv[16], pr[16], x = 0, y = 0, z = 0;
-    GLint vp[4];
-    glGetDoublev(GL_MODELVIEW_MATRIX, mv);
-    glGetDoublev(GL_PROJECTION_MATRIX, pr);
-    glGetIntegerv(GL_VIEWPORT, vp);
-    gluProject(p.X, p.Y, p.Z, mv, pr, vp, &x, &y, &z);
-    return {x, y};
+    TWindowPoint w{};
+    inspfix::ProjectToWindow(GL(), p, w.X, w.Y);
+    return w;
   }
   TWindowPoint Corner(int i) { return Window(form->LastBillboard().Corners[i]); }
   static bool IsGrey(const QImage& img, int x, int y) {

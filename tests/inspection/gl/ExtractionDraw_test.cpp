@@ -1,0 +1,155 @@
+// The point and plane extractions drawn in an off-screen view looking down
+// -Z: a plane rebuilt while its form is hidden fills its outline with the
+// translucent inspection colour and draws the outline black; the points are
+// cones standing on the surface, with their rings. The pictures are saved.
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "features/FeatureInterfaceUnit.h"
+#include "features/FeatureTree.h"
+#include "features/gl/DrawingView.h"
+#include "features/qt/PartSourceRecordsUnit.h"
+#include "foundation/settings/GlobalPropertyUnit.h"
+#include "inspection/gl/WindowProjection.h"
+#include "inspection/qt/IPlaneExtractFeatureFormUnit.h"
+#include "inspection/qt/IPointExtractFeatureFormUnit.h"
+#include "inspection/qt/NFeatureFormUnit.h"
+#include "model/core/kuSysCoreUnit.h"
+#include "model/selection/voSelectionComponentA.h"
+#include "support/TempDir.h"
+#include "tools/qt/voSelectionHandlerComponentA.h"
+
+namespace {
+
+constexpr int kSize = 200;
+
+class ExtractionDraw : public ::testing::Test {
+ protected:
+  explicit ExtractionDraw(float scale) : view(kSize, scale, /*accelerated=*/false) {}
+  void SetUp() override {
+    GlobalMordanaProperty().AutoLoad = false;
+    RegisterPartAndSourceForms();
+    RegisterInspectionFolderForms();
+    drawfix::LookDownZ(GL());
+    Document().InitFeatureTree();
+    Document().SetView(&GL());
+    GL().MakeCurrent();
+    // A 10 x 10 plate around the origin, facing the camera.
+    TSysModel grid;
+    std::vector<TSysVertex*> v;
+    for (int j = 0; j <= 10; ++j)
+      for (int i = 0; i <= 10; ++i) v.push_back(grid.AddVertex({float(i - 5), float(j - 5), 0}));
+    for (int j = 0; j < 10; ++j)
+      for (int i = 0; i < 10; ++i) {
+        grid.AddFacet(v[size_t(j * 11 + i)], v[size_t(j * 11 + i + 1)], v[size_t(j * 11 + i + 12)]);
+        grid.AddFacet(v[size_t(j * 11 + i)], v[size_t(j * 11 + i + 12)], v[size_t(j * 11 + i + 11)]);
+      }
+    const std::string path = dir.File("plate.stl");
+    grid.SaveToSTLFile(path, nullptr);
+    IFeatureInterface* source = GetFeatureInterface(Document().AddFileFeatureForm(path));
+    ASSERT_NE(source, nullptr);
+    node = source->GetTreeItem()->GetFirstChild();
+    Document().DeselectAll();
+    node->SetSelected(true);
+  }
+  void TearDown() override { Document().SetView(nullptr); }
+  TwyOpenGLWindowComponentA& GL() { return view.View().View(); }
+  TDrawingDocument& Document() { return view.Document(); }
+  template <class F>
+  F* Add(TAssyFeature kind) {
+    IFeatureInterface* f =
+        GetFeatureInterface(Document().AddFeature(kind, Document().FeatureTree.GetLast(), "NONE", false, false));
+    return f ? dynamic_cast<F*>(f->GetTreeItem()->GetData()) : nullptr;
+  }
+  // Both passes of an overlay on the view, the plate itself not drawn.
+  QImage Draw(TIFeatureForm& form, const char* name) {
+    return RenderOffscreen(
+        view.View(),
+        [&form] {
+          form.OpenGLDraw(0);
+          form.OpenGLDraw(1);
+        },
+        name);
+  }
+  // A model point in window pixels (y up).
+  QPoint Window(const TVector3f& p) {
+    double x = 0, y = 0;
+    inspfix::ProjectToWindow(GL(), p, x, y);
+    return {int(std::lround(x)), int(std::lround(y))};
+  }
+
+  drawfix::TFormTestScope scope;
+  drawfix::TEditorDrawView view;
+  TTempDir dir;
+  TFeatureTreeItem* node = nullptr;
+};
+
+// The plate fills about half the view.
+class PlaneExtractionDraw : public ExtractionDraw {
+ protected:
+  PlaneExtractionDraw() : ExtractionDraw(5) {}
+};
+
+// A unit about 70 pixels: a cone's ring some 18 pixels across.
+class PointExtractionDraw : public ExtractionDraw {
+ protected:
+  PointExtractionDraw() : ExtractionDraw(40) {}
+};
+
+TEST_F(PlaneExtractionDraw, APlaneRebuiltWhileHiddenFillsItsOutlineTranslucentWithABlackOutline) {
+  auto* plane = Add<TIPlaneExtractFeatureForm>(afIPlaneExtract);
+  ASSERT_NE(plane, nullptr);
+  plane->voSelectionHandlerComponentA1->SelectionComponent().AddAll(false, ssaef_Facets);
+  plane->Rebuild();
+  ASSERT_TRUE(plane->GetRebuildSucceeded()) << scope.Sink.LastText();
+  ASSERT_FALSE(plane->isVisible());
+  // Its Visible item checked, as the tree's menu does.
+  plane->SetVisible(true);
+  ASSERT_TRUE(plane->PickVisible());
+  const QImage img = Draw(*plane, "inspection-plane-extraction");
+  // Inside: (32, 128, 128) at alpha 128 over white.
+  const QPoint centre = Window({0, 0, 0});
+  const QColor inside = img.pixelColor(centre);
+  EXPECT_NEAR(inside.red(), 143, 3);
+  EXPECT_NEAR(inside.green(), 191, 3);
+  EXPECT_NEAR(inside.blue(), 191, 3);
+  // Outside the plate: white; on its edge: black.
+  EXPECT_EQ(img.pixelColor(Window({0, 7, 0})), QColor(Qt::white));
+  const QPoint edge = Window({5, 0, 0});
+  bool black = false;
+  for (int dx = -1; dx <= 1; ++dx) black = black || img.pixelColor(edge.x() + dx, edge.y()).lightness() < 30;
+  EXPECT_TRUE(black) << "no outline at " << edge.x() << ", " << edge.y();
+}
+
+TEST_F(PointExtractionDraw, PointsAreConesStandingOnTheSurfaceWithTheirRings) {
+  auto* points = Add<TIPointExtractFeatureForm>(afIPointExtract);
+  ASSERT_NE(points, nullptr);
+  TvoSelectionComponentA& rays = points->voSelectionHandlerComponentA1->SelectionComponent();
+  rays.StoreClosest({-0.8f, -0.6f, 10}, {0, 0, -1});
+  rays.StoreClosest({0.7f, 0.5f, 10}, {0, 0, -1});
+  points->Rebuild();
+  ASSERT_TRUE(points->GetRebuildSucceeded()) << scope.Sink.LastText();
+  ASSERT_EQ(points->ExtractedPoints.size(), 2u);
+  points->SetVisible(true);
+  const QImage img = Draw(*points, "inspection-point-extraction");
+  // Seen from above, each cone is a disc of the colour around its apex
+  // inside a black ring; between the points the view stays white.
+  for (const TVector3f& p : points->ExtractedPoints) {
+    const QPoint at = Window(p);
+    const QColor apex = img.pixelColor(at);
+    EXPECT_NE(apex, QColor(Qt::white)) << at.x() << ", " << at.y();
+    EXPECT_GT(apex.green(), apex.red() + 20) << "the inspection colour";
+    const QPoint rim = Window({p.X + 0.23f, p.Y, p.Z});
+    EXPECT_LT(img.pixelColor(rim).lightness(), 60) << "the ring at " << rim.x() << ", " << rim.y();
+  }
+  EXPECT_EQ(img.pixelColor(Window({0, 0, 0})), QColor(Qt::white));
+}
+
+}  // namespace
