@@ -248,7 +248,11 @@ std::vector<TecSplineExtractorComponentA::TChain> TecSplineExtractorComponentA::
     TSysVertex* f1 = nullptr;
     TSysVertex* f2 = nullptr;
     FarthestPoint(near, q->Position(), f1);
+    // Points on one spot (a duplicated scan point, a projection that folds
+    // points together) have no farthest neighbour: any one of them will do.
+    if (!f1) f1 = At(near, 0);
     FarthestPoint(near, f1->Position(), f2);
+    if (!f2) f2 = At(near, near.Count() - 1) == f1 ? At(near, 0) : At(near, near.Count() - 1);
     ApplyFlagsToList(near, kUsed, /*AndMode=*/false);
     q->Flags |= kUsed;
     TChain l1, l2;
@@ -594,11 +598,23 @@ void TecSplineExtractorComponentA::MakeSketch(TSysModel& Model) {
   sketch->PlaneOrigin = origin;
   sketch->AxisU = u;
   sketch->AxisV = w;
-  auto polyline = std::make_unique<T2DPrimitivePolyLine>();
+  std::vector<TVector3f> local;
+  float width = 50, height = 50;
   for (const TVector3f& p : points) {
     const TVector3f d = VectorSub3f(p, origin);
-    polyline->AddPoint({VectorDot3f(d, u), VectorDot3f(d, w), 0});
+    local.push_back({VectorDot3f(d, u), VectorDot3f(d, w), 0});
+    width = std::max(width, 2 * std::fabs(local.back().X) + 2);
+    height = std::max(height, 2 * std::fabs(local.back().Y) + 2);
   }
+  // A polyline takes only points inside its area: the sketch is made as
+  // large as the curve, so that none is lost.
+  sketch->SetWidth(width);
+  sketch->SetHeight(height);
+  auto polyline = std::make_unique<T2DPrimitivePolyLine>();
+  polyline->SetAreaWidth(width);
+  polyline->SetAreaHeight(height);
+  for (const TVector3f& p : local)
+    if (!polyline->AddPoint(p)) throw Exception("The sketch's polyline refused a point of the curve");
   polyline->SetClosed(last->GetClosed());
   polyline->SetLineWidth(0.3f);
   polyline->SetOutlineOnly(false);

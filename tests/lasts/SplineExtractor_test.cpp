@@ -7,6 +7,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <vector>
 
 #include "geometry/PlaneSectionUnit.h"
@@ -290,9 +291,11 @@ TEST(SplineExtractorBottom, TurningCreaseGivesNoFeatherCurve) {
 }
 
 TEST(SplineExtractorBottom, CurvatureOfASphere) {
-  // Points on a sphere of radius 5: every value is 1 / 5.
+  // Points on a sphere of radius 5: every value is 1 / 5, and each is the
+  // value numpy's least-squares quadric gives on the same neighbourhood
+  // (a mark radius below the spacing gives every point its own fit).
   TSysVertexList list;
-  const int n = 4000;
+  const int n = 3000;
   for (int i = 0; i < n; ++i) {
     const double y = 1 - 2 * (i + 0.5) / n, r = std::sqrt(1 - y * y), a = M_PI * (3 - std::sqrt(5.0)) * i;
     list.Add({float(5 * r * std::cos(a)), float(5 * y), float(5 * r * std::sin(a))});
@@ -300,17 +303,42 @@ TEST(SplineExtractorBottom, CurvatureOfASphere) {
   TpuBoundBox3f box;
   list.GetBounds(box.MinX, box.MaxX, box.MinY, box.MaxY, box.MinZ, box.MaxZ);
   TVertexSearchCube cube(list, 1, &box);
-  CurvatureOfPointCloud(list, cube, 1.5f, 0.5f, nullptr, 0, 100);
+  CurvatureOfPointCloud(list, cube, 1.5f, 0.01f, nullptr, 0, 100);
+  std::vector<double> input;
   for (TSysVertex* v : list) {
     ASSERT_NEAR(v->Value, 0.2f, 0.01f);
     ASSERT_EQ(v->Flags & 0x40u, 0u);
+    input.insert(input.end(), {v->X, v->Y, v->Z, v->Value});
   }
+  TTempDir dir;
+  const auto out = testsupport::RunPythonNumbers(dir, std::string(testsupport::kPythonNumberReader) + R"(
+a = np.array(data).reshape(-1, 4)
+p, ours = a[:, :3], a[:, 3]
+worst = 0.0
+for i in range(len(p)):
+    near = p[np.sum((p - p[i]) ** 2, axis=1) <= 1.5 ** 2]
+    c = near - near.mean(axis=0)
+    w, v = np.linalg.eigh(c.T @ c / len(near))
+    axes = v[:, ::-1]
+    q = (near - p[i]) @ axes
+    x, y, z = q[:, 0], q[:, 1], q[:, 2]
+    A = np.column_stack([x * x, y * y, x * y, x, y, np.ones_like(x)])
+    k = np.linalg.lstsq(A, z, rcond=None)[0]
+    value = max(abs(2 * k[0]), abs(2 * k[1]))
+    worst = max(worst, abs(value - ours[i]) / value)
+print(worst)
+)",
+                                                 input);
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_LT(out[0], 0.05);
 }
 
 // ---------------------------------------------------------------------------
 // Contour
 
 TEST(SplineExtractorContour, SilhouetteOfTheLast) {
+  // The profile of the run without a sketch, simplified as the sketch's is.
+  TCurve simplified;
   for (bool sketch : {false, true}) {
     SCOPED_TRACE(sketch);
     TExtraction x;
@@ -335,12 +363,24 @@ TEST(SplineExtractorContour, SilhouetteOfTheLast) {
       EXPECT_NEAR(s.PlaneOrigin.Z, -20, 1e-4);
       EXPECT_TRUE(x.C.Polyline->GetClosed());
       EXPECT_FLOAT_EQ(x.C.Polyline->GetLineWidth(), 0.3f);
-      EXPECT_GT(x.C.Polyline->PointCount(), 10);
+      ASSERT_GT(x.C.Polyline->PointCount(), 10);
+      ASSERT_EQ(size_t(x.C.Polyline->PointCount()), simplified.size());
+      for (int i = 0; i < x.C.Polyline->PointCount(); ++i) {
+        const TVector2f q = x.C.Polyline->GetPoint2D(i);
+        const TVector3f world =
+            VectorAdd3f(s.PlaneOrigin, VectorAdd3f(VectorScale3f(s.AxisU, q.X), VectorScale3f(s.AxisV, q.Y)));
+        ASSERT_LT(VectorDistance3f(world, simplified[size_t(i)]), 1e-4) << i;
+      }
       continue;
     }
     TSysSpline* profile = Find(x.Out, "ProfileSpline");
     ASSERT_NE(profile, nullptr);
     EXPECT_TRUE(profile->GetClosed());
+    {
+      std::unique_ptr<TSysSpline> copy(TSysSpline::CreateCopy(*profile, false));
+      copy->SimplifyTolerance(0.05f);
+      for (TSysVertex* v : copy->Points()) simplified.push_back(v->Position());
+    }
     // The outline that the union of the projected facets has, by shapely.
     TSysModel mesh;
     lastfix::MakeLast(mesh);
@@ -391,6 +431,23 @@ TEST(SplineExtractorRun, WithoutOutputModel) {
   EXPECT_EQ(c.Execute(), -1);
   EXPECT_EQ(c.MessageText, "OModel = nil");
   EXPECT_EQ(gauge.positions, (std::vector<int32_t>{10, 30}));
+  // A run reports within its range, from the start to the end.
+  for (TSplineType type : {sptLastFrontBack, sptLastBottom, sptLastBottomRegionGrow, sptContour}) {
+    SCOPED_TRACE(int(type));
+    TExtraction x;
+    MakeCup(x.In, 0.4f);
+    x.C.SplineType = type;
+    x.C.ContourDirection = {0, 1, 0};
+    gauge.positions.clear();
+    x.C.ProgressGauge = &gauge;
+    x.C.ProgressStart = 10;
+    x.C.ProgressEnd = 30;
+    ASSERT_EQ(x.C.Execute(), 0) << x.C.MessageText;
+    ASSERT_GE(gauge.positions.size(), 2u);
+    EXPECT_EQ(gauge.positions.front(), 10);
+    EXPECT_EQ(gauge.positions.back(), 30);
+    for (int32_t p : gauge.positions) EXPECT_TRUE(p >= 10 && p <= 30) << p;
+  }
 }
 
 TEST(SplineExtractorRun, DegenerateCloudsFailCleanly) {
@@ -407,6 +464,12 @@ TEST(SplineExtractorRun, DegenerateCloudsFailCleanly) {
       {"collinear",
        [](TSysModel& m) {
          for (int i = 0; i < 200; ++i) m.AddVertex({0.1f * float(i), 0, 0});
+       },
+       0},
+      {"every point twice",
+       [](TSysModel& m) {
+         for (int i = 0; i < 400; ++i)
+           for (int twice = 0; twice < 2; ++twice) m.AddVertex({0.3f * float(i % 20), 0.3f * float(i / 20), 0});
        },
        0},
       {"piled up",
