@@ -217,13 +217,19 @@ TEST(SplineExtractorBottom, FeatherEdgeByBothMethods) {
   struct TCase {
     TSplineType Type;
     bool Keep;
+    // Shifted off the Y axis, the region growing misses the cup with its
+    // seed ray and starts from the first point.
+    float Shift;
     double MinAngle, MaxAngle;
-  } cases[] = {
-      {sptLastBottom, false, 10, 80}, {sptLastBottom, true, 10, 80}, {sptLastBottomRegionGrow, false, 20, 100}};
+  } cases[] = {{sptLastBottom, false, 0, 10, 80},
+               {sptLastBottom, true, 0, 10, 80},
+               {sptLastBottomRegionGrow, false, 0, 20, 100},
+               {sptLastBottomRegionGrow, false, 30, 20, 100}};
   for (const TCase& k : cases) {
-    SCOPED_TRACE(int(k.Type) * 10 + k.Keep);
+    SCOPED_TRACE(int(k.Type) * 100 + int(k.Keep) * 10 + int(k.Shift));
     TExtraction x;
     MakeCup(x.In, 0.2f);
+    x.In.Vertices.Translate({k.Shift, 0, 0});
     x.C.SplineType = k.Type;
     x.C.KeepPointCloud = k.Keep;
     x.C.FittingRadius = 0.6f;
@@ -238,7 +244,7 @@ TEST(SplineExtractorBottom, FeatherEdgeByBothMethods) {
     double lo = 1e9, hi = -1e9, worst = 0;
     for (TSysVertex* v : feather->Points()) {
       double angle, off;
-      FilletPosition(v->Position(), angle, off);
+      FilletPosition(VectorSub3f(v->Position(), {k.Shift, 0, 0}), angle, off);
       lo = std::min(lo, angle), hi = std::max(hi, angle), worst = std::max(worst, off);
     }
     EXPECT_LT(worst, 0.15);
