@@ -13,6 +13,7 @@
 #include "geometry/qePrincipalAxesUnit.h"
 #include "model/core/SysScratch.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "model/search/SysSearchCubes.h"
 #include "model/search/puVertexSearchCubeUnit.h"
 #include "platform/Exceptions.h"
 #include "platform/Gauge.h"
@@ -54,9 +55,10 @@ bool IsRimPoint(const TVector3f& p, const TList& near) {
 
 }  // namespace
 
-void CloudNeighbours(const TVector3f& P, TList& List, TSearchCube3D& Cube, float Radius) {
-  List.Clear();
-  FindVerticesInSphere(P, List, Cube, Radius);
+void CloudNeighbours(const TVector3f& P, TList& List, TVertexSearchCubeAbstract& Cube, float Radius) {
+  // Emptied without giving its memory back: it is refilled at once.
+  List.SetCount(0);
+  Cube.FindInRadius(P, List, Radius);
   if (List.Count() > kMaxCloudNeighbours)
     throw Exception("The point cloud is too dense for a search radius of " + FloatToStrDigits(4, Radius) +
                     " (more than " + std::to_string(kMaxCloudNeighbours) + " points)");
@@ -95,7 +97,7 @@ bool LocalCurvatureValue(const TList& Points, const TVector3f& Origin, float& Va
   return std::isfinite(Value);
 }
 
-void CurvatureOfPointCloud(TSysVertexList& List, TSearchCube3D& Cube, float FittingRadius, float MarkRadius,
+void CurvatureOfPointCloud(TSysVertexList& List, TVertexSearchCubeAbstract& Cube, float FittingRadius, float MarkRadius,
                            TGauge* Gauge, int32_t ProgressFrom, int32_t ProgressTo) {
   TClearMarksOnExit done(List, kDone);
   const float mark2 = MarkRadius * MarkRadius;

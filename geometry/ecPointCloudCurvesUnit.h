@@ -14,15 +14,16 @@
 #include "platform/PointerList.h"
 
 class TGauge;
-class TSearchCube3D;
+class TVertexSearchCubeAbstract;
 class TSysModel;
 class TSysVertexList;
 
 constexpr int32_t kMaxCloudNeighbours = 20000;
 
-// FindVerticesInSphere into a cleared List; raises "The point cloud is too
+// The cube's vertices within Radius of P into a cleared List, in no
+// particular order; raises "The point cloud is too
 // dense for a search radius of R (more than 20000 points)" past the limit.
-void CloudNeighbours(const TVector3f& P, TList& List, TSearchCube3D& Cube, float Radius);
+void CloudNeighbours(const TVector3f& P, TList& List, TVertexSearchCubeAbstract& Cube, float Radius);
 
 // Marks with 0x80 the points on the rim of the cloud: seen in the plane of
 // least spread of its neighbours within Radius, a rim point has an empty run
@@ -40,7 +41,7 @@ void MarkPointCloudEdgePoints(TSysModel* Model, TGauge* Gauge, const TVector3f& 
 // whose fit reached it (a fit gives its value to its neighbours within
 // MarkRadius), or -1 where the fit had 5 or fewer points or failed. Cube
 // holds List. The gauge runs from ProgressFrom to ProgressTo.
-void CurvatureOfPointCloud(TSysVertexList& List, TSearchCube3D& Cube, float FittingRadius, float MarkRadius,
+void CurvatureOfPointCloud(TSysVertexList& List, TVertexSearchCubeAbstract& Cube, float FittingRadius, float MarkRadius,
                            TGauge* Gauge, int32_t ProgressFrom, int32_t ProgressTo);
 
 // The curvature value of one neighbourhood (k1, k2 twice the quadric's

@@ -57,7 +57,7 @@ void ListOf(const TSysVertexList& Vertices, TList& List) {
 }
 
 // The points within Radius of P that are not used.
-void UnusedNear(const TVector3f& P, TSearchCube3D& Cube, float Radius, TList& List) {
+void UnusedNear(const TVector3f& P, TVertexSearchCubeAbstract& Cube, float Radius, TList& List) {
   CloudNeighbours(P, List, Cube, Radius);
   DeleteFlaggedFromList(List, kUsed);
 }
@@ -187,8 +187,8 @@ double TecSplineExtractorComponentA::MiddleSpread(const TChain& Chain) {
   return l2;
 }
 
-void TecSplineExtractorComponentA::Trace(TSysVertex* K, TSearchCube3D& Cube, TTraceMode Mode, float A, float B,
-                                         TChain& Out) const {
+void TecSplineExtractorComponentA::Trace(TSysVertex* K, TVertexSearchCubeAbstract& Cube, TTraceMode Mode, float A,
+                                         float B, TChain& Out) const {
   if (TraceRadius > kMaxTraceRadius) return;
   TVector3f d{0, 0, 0};
   TList near, preferred, around;
@@ -232,10 +232,8 @@ void TecSplineExtractorComponentA::Trace(TSysVertex* K, TSearchCube3D& Cube, TTr
   }
 }
 
-std::vector<TecSplineExtractorComponentA::TChain> TecSplineExtractorComponentA::BuildChains(const TList& Candidates,
-                                                                                            TSearchCube3D& Cube,
-                                                                                            TTraceMode Mode, float A,
-                                                                                            float B) const {
+std::vector<TecSplineExtractorComponentA::TChain> TecSplineExtractorComponentA::BuildChains(
+    const TList& Candidates, TVertexSearchCubeAbstract& Cube, TTraceMode Mode, float A, float B) const {
   std::vector<TChain> chains;
   TList near;
   for (void* item : Candidates) {
@@ -431,7 +429,7 @@ void TecSplineExtractorComponentA::ExtractBottomByRegionGrowing(TSysModel& Model
   TList all;
   ListOf(cloud, all);
   TUnitCube cube(all);
-  TSearchCube3D& c = *cube.Cube;
+  TVertexSearchCubeAbstract& c = *cube.Cube;
 
   TSysVertex* seed = nullptr;
   for (int attempt = 0; attempt < 3 && !seed; ++attempt) {

@@ -27,7 +27,7 @@ class T2DPrimitivePolyLine;
 class TSysSketch;
 class TSysVertex;
 class TSysVertexList;
-class TSearchCube3D;
+class TVertexSearchCubeAbstract;
 
 WB_ENUM(TSplineType, uint8_t, sptLastFrontBack, sptLastBottom, sptLastBottomRegionGrow, sptContour);
 
@@ -81,7 +81,7 @@ class TecSplineExtractorComponentA : public TOperationComponent {
   // mark, clear on entry); Cube holds the candidates. B > 0 makes the
   // stepping trace of the contour (step to the neighbour whose squared
   // distance is at least A squared and nearest to B).
-  std::vector<TChain> BuildChains(const TList& Candidates, TSearchCube3D& Cube, TTraceMode Mode, float A,
+  std::vector<TChain> BuildChains(const TList& Candidates, TVertexSearchCubeAbstract& Cube, TTraceMode Mode, float A,
                                   float B) const;
   // The mean of 1 - |cos| of the turns between consecutive steps; 0 for
   // fewer than three points.
@@ -90,7 +90,7 @@ class TecSplineExtractorComponentA : public TOperationComponent {
   static double MiddleSpread(const TChain& Chain);
 
  private:
-  void Trace(TSysVertex* K, TSearchCube3D& Cube, TTraceMode Mode, float A, float B, TChain& Out) const;
+  void Trace(TSysVertex* K, TVertexSearchCubeAbstract& Cube, TTraceMode Mode, float A, float B, TChain& Out) const;
   void ExtractFrontBack(TSysModel& Model);
   void ExtractBottomByCurvature(TSysModel& Model);
   void ExtractBottomByRegionGrowing(TSysModel& Model);
