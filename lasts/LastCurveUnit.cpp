@@ -36,7 +36,8 @@ bool EnsureTopCurve(TSysModel* Model) {
   TSysSpline* out = Named(Model, "outTopCrv");
   if (!in || !out || !in->FirstPoint || !out->FirstPoint) return false;
   const TVector3f inLast = in->LastPoint->Position();
-  if (VectorSqrDistance3f(out->LastPoint->Position(), inLast) < VectorSqrDistance3f(out->FirstPoint->Position(), inLast))
+  if (VectorSqrDistance3f(out->LastPoint->Position(), inLast) <
+      VectorSqrDistance3f(out->FirstPoint->Position(), inLast))
     out->Reverse();
   // The points move over rather than being copied: outTopCrv goes anyway.
   while (TSysVertex* v = out->FirstPoint) {

@@ -96,8 +96,8 @@ inline bool GetToeBodyBlendCurves(TSysModel* ModelA, TSysModel* ModelB, TSysSpli
                                   bool ScaledUnits) {
   return BuildCombineCutLines(ModelA, ModelB, Line2, Line1, ScaledUnits);
 }
-inline bool GetShankBodyBlendCurves(TSysModel* ModelA, TSysModel* ModelB, TSysSpline*& Profile1,
-                                    TSysSpline*& Profile2, bool ScaledUnits) {
+inline bool GetShankBodyBlendCurves(TSysModel* ModelA, TSysModel* ModelB, TSysSpline*& Profile1, TSysSpline*& Profile2,
+                                    bool ScaledUnits) {
   return BuildCombineProfiles(ModelA, ModelB, Profile1, Profile2, ScaledUnits);
 }
 inline void OffsetSplineOnLast(TSysSpline& Curve, TSysModel* Model, const TVector3f& RefPoint, bool Inward,

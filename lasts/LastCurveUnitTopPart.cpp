@@ -69,8 +69,7 @@ bool DetectBySelection(TSysModel& Model) {
     if (!f) throw Exception("Unable to detect last top part");
     if (!IsSelected(f)) sel.AddInvert(ssaef_Facets);
     if (!IsSelected(FacetBelow(Model, c))) throw Exception("Unable to detect last top part");
-    for (TSysFacet* g : Model.Facets)
-      g->Flags = IsSelected(g) ? (g->Flags & ~1u) | kTopFlag : g->Flags & ~kTopFlag;
+    for (TSysFacet* g : Model.Facets) g->Flags = IsSelected(g) ? (g->Flags & ~1u) | kTopFlag : g->Flags & ~kTopFlag;
     return true;
   } catch (const Exception&) {
     return false;

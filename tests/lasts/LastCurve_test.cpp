@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "geometry/niUtilUnit.h"
 #include "lasts/LastCurveUnit.h"
 #include "lasts/LastFixtures.h"
 #include "model/core/kuSysCoreUnit.h"
@@ -238,7 +239,8 @@ TEST(LastTopPart, RemoveAndExtract) {
       ASSERT_NE(t, nullptr) << mode;
       EXPECT_GE(size_t(t->Facets.Count), top);
       for (const TSysFacet* f : t->Facets)
-        EXPECT_GE(std::max({f->Vertex[0]->Y, f->Vertex[1]->Y, f->Vertex[2]->Y}), lastfix::kLastTopRimHeight - (mode == 1 ? 1.01f : 0.01f))
+        EXPECT_GE(std::max({f->Vertex[0]->Y, f->Vertex[1]->Y, f->Vertex[2]->Y}),
+                  lastfix::kLastTopRimHeight - (mode == 1 ? 1.01f : 0.01f))
             << mode;
       EXPECT_EQ(t->Splines ? t->Splines->SplineCount : 0, 0);
       ASSERT_EQ(t->Boundaries.Count, 1);
@@ -298,8 +300,8 @@ TEST(LastTrimCurves, EndsAtTheDistance) {
   for (int i = 1; i < rings; ++i)
     for (int j = 0; j < around; ++j) {
       const double t = M_PI * i / rings, p = 2 * M_PI * j / around;
-      v.push_back(sphere.AddVertex({float(r * std::sin(t) * std::cos(p)), float(r * std::cos(t)),
-                                    float(r * std::sin(t) * std::sin(p))}));
+      v.push_back(sphere.AddVertex(
+          {float(r * std::sin(t) * std::cos(p)), float(r * std::cos(t)), float(r * std::sin(t) * std::sin(p))}));
     }
   TSysVertex* south = sphere.AddVertex({0, -r, 0});
   auto at = [&](int i, int j) { return v[size_t((i - 1) * around + (j % around))]; };
@@ -363,4 +365,121 @@ for x in scene.compute_distance(o3d.core.Tensor(q)).numpy():
   auto it = list.begin();
   const TSysSpline* second = *(++it);
   EXPECT_GT(second->LastPoint->Y, 14.0f);
+}
+
+namespace {
+
+// A closed cylinder of radius 5 along X from 0 to 40.
+void MakeCylinder(TSysModel& m) {
+  const int along = 40, around = 120;
+  std::vector<TSysVertex*> v;
+  for (int i = 0; i <= along; ++i)
+    for (int j = 0; j < around; ++j) {
+      const double a = 2 * M_PI * j / around;
+      v.push_back(m.AddVertex({40.0f * i / along, float(5 * std::cos(a)), float(5 * std::sin(a))}));
+    }
+  auto at = [&](int i, int j) { return v[size_t(i * around + (j % around))]; };
+  TSysVertex* c0 = m.AddVertex({0, 0, 0});
+  TSysVertex* c1 = m.AddVertex({40, 0, 0});
+  for (int j = 0; j < around; ++j) {
+    for (int i = 0; i < along; ++i) {
+      m.AddFacet(at(i, j), at(i, j + 1), at(i + 1, j + 1));
+      m.AddFacet(at(i, j), at(i + 1, j + 1), at(i + 1, j));
+    }
+    m.AddFacet(c0, at(0, j + 1), at(0, j));
+    m.AddFacet(c1, at(along, j), at(along, j + 1));
+  }
+  m.RecalcNormals(nullptr, true, true);
+}
+
+}  // namespace
+
+// Points at the middle and near the ends move along their section by the
+// middle offset and the ramped end offsets; the arc is measured by numpy on
+// the exact cylinder.
+TEST(LastOffsetCurve, MovesAlongTheSectionByTheRampedOffset) {
+  TSysModel cyl;
+  MakeCylinder(cyl);
+  const TVector3f ref{20, 5, 100};
+  const float xs[] = {20, 2, 38, 11};
+  const float high = 2.0f, middle = 1.0f, low = 3.0f;
+  for (bool inward : {true, false}) {
+    TSysSpline curve;
+    for (float x : xs) curve.AddPoint({x, 5, 0});
+    OffsetCurveAlongSurface(curve, &cyl, ref, inward, high, middle, low);
+    std::vector<double> input;
+    std::vector<double> want;
+    for (const TSysVertex* v : curve.Points()) {
+      const float x = xs[want.size()];
+      const TVector3f n = VectorCross3f({0, 1, 0}, VectorSub3f({x, 5, 0}, ref));
+      input.insert(input.end(), {x, 5, 0, v->X, v->Y, v->Z, n.X, n.Y, n.Z});
+      const double r = x < 20 ? -20 : 20, f = (std::sin(M_PI * (x - 20) / r - M_PI / 2) + 1) / 2;
+      want.push_back((middle * (1 - f) + (x < 20 ? low : high) * f) * (inward ? 1 : -1));
+      EXPECT_NEAR(std::hypot(v->Y, v->Z), 5, 0.01) << x;
+    }
+    TTempDir dir;
+    const auto arcs = testsupport::RunPythonNumbers(dir, std::string(testsupport::kPythonNumberReader) + R"(
+while pos < len(data):
+    v = np.array([num(), num(), num()]); w = np.array([num(), num(), num()]); n = np.array([num(), num(), num()])
+    t0, t1 = np.arctan2(v[2], v[1]), np.arctan2(w[2], w[1])
+    t = np.linspace(t0, t1, 20001)
+    y, z = 5 * np.cos(t), 5 * np.sin(t)
+    x = v[0] - (n[1] * (y - v[1]) + n[2] * (z - v[2])) / n[0]
+    p = np.stack([x, y, z], 1)
+    print(np.sign(t1 - t0) * np.sum(np.linalg.norm(np.diff(p, axis=0), axis=1)))
+)",
+                                                    input);
+    ASSERT_EQ(arcs.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i) EXPECT_NEAR(arcs[i], want[i], 0.02) << "x " << xs[i] << " " << inward;
+  }
+}
+
+TEST(LastCombineCurves, ProfilesAndCutLines) {
+  TSysModel a, b;
+  lastfix::MakeLast(a);
+  lastfix::MakeLast(b, {.ToeShape = 1});
+  TSysSpline *p1 = nullptr, *p2 = nullptr;
+  ASSERT_TRUE(BuildCombineProfiles(&a, &b, p1, p2, false));
+  std::unique_ptr<TSysSpline> o1(p1), o2(p2);
+  float x0, x1, y0, y1, z0, z1;
+  a.GetBounds(x0, x1, y0, y1, z0, z1);
+  float bx0, by0, unused;
+  b.GetBounds(bx0, unused, by0, unused, unused, unused);
+  x0 = std::min(x0, bx0);
+  y0 = std::min(y0, by0);
+  for (const TSysSpline* p : {p1, p2}) {
+    ASSERT_EQ(p->PointCount, 4);
+    EXPECT_NEAR(p->FirstPoint->X, x0 - 3, 1e-3);
+    EXPECT_NEAR(p->LastPoint->Y, y0 - 3, 0.05);
+  }
+  EXPECT_NEAR(p1->LastPoint->X, 0.618f * 1.1f * lastfix::kLastLength, 0.05);
+  EXPECT_NEAR(p2->LastPoint->X, 0.618f * 1.3f * lastfix::kLastLength, 0.05);
+  // The second profile runs above the first, both above the heel's bottom.
+  EXPECT_GT(p2->FirstPoint->Y, p1->FirstPoint->Y);
+
+  TSysSpline *l2 = nullptr, *l1 = nullptr;
+  ASSERT_TRUE(BuildCombineCutLines(&a, &b, l2, l1, false));
+  std::unique_ptr<TSysSpline> o3(l1), o4(l2);
+  const TVector3f k = VectorNormalize3f({1, 4, 0});
+  for (const TSysSpline* l : {l1, l2}) {
+    ASSERT_EQ(l->PointCount, 4);
+    const auto p = PointsOf(*l);
+    const TVector3f d = VectorSub3f(p[3], p[0]);
+    EXPECT_LT(VectorLength3f(VectorCross3f(VectorNormalize3f(d), k)), 1e-4f);
+    EXPECT_TRUE(Same(p[1], VectorAdd3f(p[0], VectorScale3f(d, 1 / 3.0f)), 1e-4f));
+    // 15 units beyond the surface at both ends.
+    TVector3f hit;
+    ASSERT_TRUE(IntersectRayWithModel(a, p[0], k, hit));
+    EXPECT_GT(VectorDistance3f(hit, p[0]), 14.9f);
+  }
+  EXPECT_GT(l2->FirstPoint->X, l1->FirstPoint->X);
+
+  TSysModel half;
+  lastfix::MakeLast(half);
+  TSysSpline* out = half.Splines->FindByName("outFeathCrv");
+  half.Splines->Remove(out);
+  delete out;
+  EXPECT_FALSE(BuildCombineProfiles(&a, &half, p1, p2, false));
+  TSysModel bare;
+  EXPECT_FALSE(BuildCombineCutLines(&a, &bare, l2, l1, true));
 }
