@@ -291,6 +291,7 @@ void ComputeLastAlignment(TSysModel* Model, const TVector3f& ToeBall, const TVec
                           float& ToeHeight, const TVector3f& MachineLineB, const TVector3f& MachineLineA,
                           float& ToeSpringAngle, float RotationOffset, float ShoeSize, TMatrix4x4f& Matrix) {
   Matrix = IdentityMatrix4x4f;
+  if (!Model) return;
   std::unique_ptr<TSysSpline> f;
   if (const TSysSpline* whole = FindLastCurve(Model, "feathCrv"))
     f.reset(TSysSpline::CreateCopy(*whole, false));

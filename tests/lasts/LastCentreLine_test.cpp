@@ -197,6 +197,36 @@ TEST(LastAlignment, GivenValuesStayAndAutomaticOnesLevelTheBalls) {
   EXPECT_GE(toeHeight, 0);
   EXPECT_NEAR(PointTransform4x4f(heelBall, mat).Y, 4, 1e-3);
   EXPECT_NEAR(PointTransform4x4f(toeBall, mat).Y, toeHeight, 1e-3);
+  // The angle found levels the feather curve's two crossings at the
+  // toe-spring plane, the plane taken in the frame of the machine line.
+  {
+    const TVector3f u = VectorNormalize3f(VectorSub3f(toe, h));
+    const TSysSpline* f = m.Splines->FindByName("feathCrv");
+    float lo = 1e9f, hi = -1e9f;
+    for (const TSysVertex* v : f->Points()) {
+      lo = std::min(lo, VectorDot3f(VectorSub3f(v->Position(), h), u));
+      hi = std::max(hi, VectorDot3f(VectorSub3f(v->Position(), h), u));
+    }
+    const TVector3f mid = VectorAdd3f(h, VectorScale3f(u, (lo + hi) / 2));
+    const TMatrix4x4f frame = MatrixMultiply4x4f(
+        RotationMatrixX4x4f(std::sin(spring), std::cos(spring)),
+        MatrixMultiply4x4f(RotationBetweenVectors4x4f({1, 0, 0}, u), TranslationMatrix4x4f(-mid.X, -mid.Y, -mid.Z)));
+    TSysSpline g;
+    for (const TSysVertex* v : f->Points()) g.AddPoint(PointTransform4x4f(v->Position(), frame));
+    g.SetClosed(true);
+    const float planeX = VectorAdd3f(h, VectorScale3f(u, (lastfix::kLastShoeSize - 2) / 10)).X;
+    std::vector<TVector3f> xs;
+    const TSysVertex* prev = g.LastPoint;
+    for (const TSysVertex* v : g.Points()) {
+      if ((prev->X - planeX) * (v->X - planeX) < 0) {
+        const float w = (planeX - prev->X) / (v->X - prev->X);
+        xs.push_back(VectorAdd3f(prev->Position(), VectorScale3f(VectorSub3f(v->Position(), prev->Position()), w)));
+      }
+      prev = v;
+    }
+    ASSERT_GE(xs.size(), 2u);
+    EXPECT_NEAR(xs[0].Y, xs[1].Y, 1e-3);
+  }
   // The last stands upright: its top above its bottom.
   double y = 0;
   for (const TSysVertex* v : m.Vertices) y += PointTransform4x4f(v->Position(), mat).Y;
