@@ -443,17 +443,17 @@ TEST(LastCombineCurves, ProfilesAndCutLines) {
   std::unique_ptr<TSysSpline> o1(p1), o2(p2);
   float x0, x1, y0, y1, z0, z1;
   a.GetBounds(x0, x1, y0, y1, z0, z1);
-  float bx0, by0, unused;
-  b.GetBounds(bx0, unused, by0, unused, unused, unused);
+  float bx0, bx1, by0, by1, bz0, bz1;
+  b.GetBounds(bx0, bx1, by0, by1, bz0, bz1);
   x0 = std::min(x0, bx0);
   y0 = std::min(y0, by0);
   for (const TSysSpline* p : {p1, p2}) {
     ASSERT_EQ(p->PointCount, 4);
     EXPECT_NEAR(p->FirstPoint->X, x0 - 3, 1e-3);
-    EXPECT_NEAR(p->LastPoint->Y, y0 - 3, 0.05);
+    EXPECT_NEAR(p->LastPoint->Y, y0 - 3, 1e-3);
   }
-  EXPECT_NEAR(p1->LastPoint->X, 0.618f * 1.1f * lastfix::kLastLength, 0.05);
-  EXPECT_NEAR(p2->LastPoint->X, 0.618f * 1.3f * lastfix::kLastLength, 0.05);
+  EXPECT_NEAR(p1->LastPoint->X, 0.618f * 1.1f * lastfix::kLastLength, 1e-3);
+  EXPECT_NEAR(p2->LastPoint->X, 0.618f * 1.3f * lastfix::kLastLength, 1e-3);
   // The second profile runs above the first, both above the heel's bottom.
   EXPECT_GT(p2->FirstPoint->Y, p1->FirstPoint->Y);
 
