@@ -225,6 +225,11 @@ TEST(LastTopPart, BothDetectionsMarkTheFlatTop) {
   EXPECT_FALSE(DetectTopPart(&m, 1));
 }
 
+// The new rim follows topCrv: along the curve itself for the cut (mode 2;
+// where a chord of the curve runs between rim points of two stations it
+// crosses the edge, and its projection, which the cut follows, dips onto the
+// wall below by up to 0.4), along the facets of the detected part otherwise
+// (whose edge facets may go either way, see above).
 TEST(LastTopPart, RemoveAndExtract) {
   for (int mode : {0, 1, 2}) {
     TSysModel m;
