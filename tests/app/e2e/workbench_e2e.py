@@ -342,7 +342,9 @@ def program_copy(program, work):
 def run_script(executable, environment, work, f, drive_program, seconds, ended, arguments=()):
     """Runs the program (with Arguments before the script's) on
     f("script.txt") while drive_program gives the X input; answers the
-    process and its echoed output."""
+    process and its echoed output. A drive_program that answers False had a
+    step fail (and said which): the program, whose script would wait in vain
+    for the steps after it, is ended at once."""
     stderr_path = os.path.join(work, "stderr.txt")
     # The plain workbench unless the arguments name an edition.
     edition = () if "--edition" in arguments else ("--edition", "0")
@@ -350,7 +352,10 @@ def run_script(executable, environment, work, f, drive_program, seconds, ended, 
         process = subprocess.Popen([executable, *edition, *arguments, "--command-script", f("script.txt")], cwd=work,
                                    env=environment, stdout=err, stderr=err)
         try:
-            drive_program(process)
+            if drive_program(process) is False and process.poll() is None:
+                print("a step of the X input failed: the program is ended", flush=True)
+                process.kill()
+                process.wait()
             try:
                 process.wait(timeout=seconds)
             except subprocess.TimeoutExpired:

@@ -4,6 +4,7 @@
 
 #include <QEvent>
 #include <QWidget>
+#include <memory>
 
 #include "app/ExceptionHandler.h"
 #include "platform/MessageSink.h"
@@ -19,14 +20,31 @@ class TThrowingWidget : public QWidget {
   }
 };
 
+// The binary's one application object is the program's own, made before the
+// first test and gone after the last, whichever tests run: a process has one
+// application at a time, and the other tests' windows (QtTestApp) take the
+// one there is.
+class TProgramApplication : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    static int argc = 1;
+    static char name[] = "app_qt_tests";
+    static char* argv[] = {name, nullptr};
+    app_ = std::make_unique<TejApplication>(argc, argv);
+  }
+  void TearDown() override { app_.reset(); }
+
+ private:
+  std::unique_ptr<TejApplication> app_;
+};
+
+[[maybe_unused]] ::testing::Environment* const gProgramApplication =
+    ::testing::AddGlobalTestEnvironment(new TProgramApplication);
+
 }  // namespace
 
 TEST(TejApplication, ErrorsLeavingAnEventReachTheHandlerAndTheLoopGoesOn) {
-  static int argc = 1;
-  static char name[] = "app_qt_tests";
-  static char* argv[] = {name, nullptr};
-  ASSERT_EQ(QCoreApplication::instance(), nullptr);
-  TejApplication app(argc, argv);
+  ASSERT_NE(qobject_cast<TejApplication*>(QCoreApplication::instance()), nullptr);
   TRecordingMessageSink sink;
   TScopedMessageSink scoped(sink);
   TejExceptionHandler handler;

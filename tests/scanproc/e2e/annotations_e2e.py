@@ -15,6 +15,7 @@ Usage: annotations_e2e.py PATH/TO/workbench
 
 import math
 import os
+import subprocess
 import sys
 import time
 
@@ -68,15 +69,18 @@ def run(program, work):
     commands += ["save-tree " + f("tree.qvm")]
     start = driven_starts(executable, environment, work, f, seconds=240)
 
+    # The X input answers False at the first step that fails, after saying
+    # which: the program is then ended at once, instead of running out each
+    # wait of the steps that would never come.
     def drive(process):
         view = shown_view_rect(f, process)
         if view is None:
-            return
+            return False
         x, y = [int(v) for v in open(f("spot.txt")).read().split()]
 
         def done(k):
             open(f("step%d" % k), "w").close()
-            return wait_for(f("done%d" % k), process)
+            return check(wait_for(f("done%d" % k), process, 30), "the program pictured step %d (%s)" % (k, SHOTS[k + 1]))
 
         xdotool("mousemove", str(x), str(y))
         time.sleep(0.3)
@@ -85,17 +89,17 @@ def run(program, work):
         xdotool("type", "Note")
         xdotool("key", "Return")
         if not done(0):
-            return
+            return False
         xdotool("mousemove", str(view[0] + view[2] - 40), str(view[1] + 40))
         time.sleep(0.3)
         xdotool("click", "1")
         time.sleep(0.8)
         xdotool("key", "Escape")
         if not done(1):
-            return
+            return False
         box = label_box(f("noted.png"), (x - view[0], y - view[1]))
-        if box is None:
-            return
+        if not check(box is not None, "the typed note shows a label to drag"):
+            return False
         # Drag from the middle of the label, at the far corner of the box
         # that also holds its leader line.
         bx, by = view[0] + box[2] - 15, view[1] + box[1] + 8
@@ -108,7 +112,7 @@ def run(program, work):
         xdotool("mouseup", "1")
         time.sleep(0.3)
         if not done(2):
-            return
+            return False
         def pick(entry):
             # The note's pop-up menu, opened on its marker at the spot and
             # its entry chosen by the keyboard.
@@ -124,26 +128,35 @@ def run(program, work):
 
         pick(None)
         if not done(3):
-            return
-        entries = [line.split("\t")[0] for line in open(f("menu.txt")).read().splitlines()]
-        if "Edit" not in entries or "Delete" not in entries:
-            return
+            return False
+        menu = open(f("menu.txt")).read() if os.path.exists(f("menu.txt")) else ""
+        entries = [line.split("\t")[0] for line in menu.splitlines()]
+        if not check("Edit" in entries and "Delete" in entries, "the note's pop-up menu opened (%r)" % entries):
+            return False
         pick(entries.index("Edit"))
         xdotool("key", "End")
         xdotool("type", " and more")
         xdotool("key", "Return")
         if not done(4):
-            return
+            return False
         pick(entries.index("Delete"))
         if not done(5):
-            return
+            return False
         xdotool("mousemove", str(x), str(y))
         time.sleep(0.3)
         xdotool("click", "1")
         time.sleep(0.8)
         xdotool("type", "Again")
         xdotool("key", "Return")
-        done(6)
+        if not done(6):
+            return False
+        # Clear, the last picture and the save need no input: a program still
+        # running after them waits on a message of a failed command.
+        try:
+            process.wait(timeout=60)
+        except subprocess.TimeoutExpired:
+            return check(False, "the program quit after its last step")
+        return True
 
     output = start("first", commands, drive)
     keep_shots(f, [name + ".png" for name in SHOTS])
