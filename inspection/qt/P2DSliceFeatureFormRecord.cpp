@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "features/AssyFormUnit.h"
+#include "features/SplineRecordUnit.h"
 #include "features/qt/FormComponentStreamUnit.h"
 #include "features/wySaveqvmFileUnit.h"
 #include "inspection/qt/P2DSliceFeatureFormUnit.h"
 #include "model/core/kuSysCoreUnitSplines.h"
 #include "platform/Streams.h"
-#include "features/SplineRecordUnit.h"
 
 namespace {
 
