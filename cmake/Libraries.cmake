@@ -110,8 +110,9 @@ set(WB_LINKS_lasts platform foundation model geometry meshops formats view featu
 set(WB_LINKS_production platform foundation model meshops view features scanner scanproc)
 set(WB_LINKS_skins platform foundation model geometry meshops formats view features hearing_data
     inspection scanner scanproc editing production)
-set(WB_LINKS_hearing platform foundation model geometry meshops view features hearing_data)
-set(WB_LINKS_app platform foundation model view features tools inspection scanner scanproc skins)
+# The custom shapes' texts need the glyph mesher that the tools register.
+set(WB_LINKS_hearing platform foundation model geometry meshops view features hearing_data tools)
+set(WB_LINKS_app platform foundation model view features tools inspection scanner scanproc skins hearing)
 # The peers' shared code stands beside the layers and may link any folder.
 set(WB_LINKS_peers foundation model)
 
@@ -159,8 +160,6 @@ set(WB_QT_EXTRA_scanproc Qt6::Charts)
 set(WB_QT_COMPONENTS_scanproc Charts)
 set(WB_GL_TEST_LIBS_features view_qt)
 set(WB_GL_TEST_LIBS_editing view_qt)
-# The custom-shape editor's texts need the glyph mesher of the tools.
-set(WB_GL_TEST_LIBS_hearing tools)
 
 function(_wb_sources folder out_plain out_qt)
   wb_layer_files(${folder} ${CMAKE_SOURCE_DIR} _all *.cpp *.c)
@@ -320,8 +319,6 @@ function(wb_add_all_tests)
   set(WB_TEST_EXTERNAL_lasts CGAL::CGAL)
   set_source_files_properties(${CMAKE_SOURCE_DIR}/tests/lasts/LastMeasuresCgal_test.cpp
                               PROPERTIES COMPILE_OPTIONS -O2)
-  # The custom shapes' texts need the glyph mesher that the tools register.
-  set(WB_TEST_EXTERNAL_hearing tools)
   # CGAL's efficient RANSAC checks the sphere extraction.
   set(WB_TEST_EXTERNAL_scanproc CGAL::CGAL)
   set_source_files_properties(${CMAKE_SOURCE_DIR}/tests/scanproc/SphereExtractionCgal_test.cpp
