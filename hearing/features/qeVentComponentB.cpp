@@ -158,9 +158,7 @@ int32_t TqeVentComponentB::Execute() {
   });
 }
 
-void TqeVentComponentB::BuildPass() {
-  BuildSections();
-  SetProgressPercent(20);
+void TqeVentComponentB::ResetVentModels() {
   if (InnerVentModel)
     InnerVentModel->Clear();
   else
@@ -169,6 +167,12 @@ void TqeVentComponentB::BuildPass() {
     OuterVentModel->Clear();
   else
     OuterVentModel = std::make_unique<TSysModel>();
+}
+
+void TqeVentComponentB::BuildPass() {
+  BuildSections();
+  SetProgressPercent(20);
+  ResetVentModels();
   SetProgressPercent(25);
   BuildModels(true);
   SetProgressPercent(100);
@@ -535,6 +539,14 @@ void TqeVentComponentB::SectionsFromPath() {
 
 void TqeVentComponentB::PushBelowSurface(float Depth) {
   const bool planeMode = PlaneControlMode();
+  TFacetSearchCubeAbstract* cube = ReferenceModel->Facets.GetSearchCube();
+  // Signed, negative inside.
+  auto SignedDepth = [&](const TVector3f& P) {
+    TSysFacet* f = nullptr;
+    TVector3f q{};
+    const float d = cube ? cube->FindClosest(P, f, q, 1e30f) : 0;
+    return f ? d : 0.0f;
+  };
   for (int32_t i = 0; i < Sections->Count(); ++i) {
     TqeSplineModelItem* s = Sections->GetItem(i);
     s->UpdateRadiusStatistics();
@@ -542,7 +554,9 @@ void TqeVentComponentB::PushBelowSurface(float Depth) {
     const float wanted = r <= 1e20f ? std::fabs(r) + Depth : Depth;
     TVector3f p = s->GetPosition();
     const TVector3f before = p;
-    if (PushPointBelowSurface(p, ReferenceModel, 10, wanted)) {
+    // The push also ends when a point has passed through a thin wall to its
+    // far side; only a point that ends deeper than wanted is placed.
+    if (PushPointBelowSurface(p, ReferenceModel, 10, wanted) && SignedDepth(p) < -wanted) {
       PlaceAt(*s, p);
       if (planeMode && (p.X != before.X || p.Y != before.Y || p.Z != before.Z)) s->Mark();
     } else {

@@ -28,6 +28,7 @@ class TSysVertex;
 class TVentItem;
 class TqeSplineModelItem;
 class TqeSplineModelList;
+class TpuCollisionDetectionComponentA;
 
 // The kind of a vent, from the class of its item's vent data.
 enum class TVentKind : uint8_t { None, Standard, Trench, Half, Collection, IROS, Tube };
@@ -63,6 +64,18 @@ class TqeVentComponentB : public TOperationComponent {
   // The vent solids and, with Final, their boolean with the output model;
   // sets Done when it ran to its end.
   void BuildModels(bool Final);
+  // The vent solid alone into Model (made when nil, cleared otherwise) for
+  // previews and placement; the channel alone with InnerOnly; Collision,
+  // when given, tests it against the reference. False when nothing was
+  // built; failures are swallowed.
+  bool BuildVentModel(TSysModel*& Model, TpuCollisionDetectionComponentA* Collision, bool InnerOnly, bool WithValues);
+  // BuildVentModel (Model, nil, False, False); Reference is not used.
+  bool BuildVentModelPlain(TSysModel*& Model, TSysModel* Reference);
+  bool BuildVent(TSysModel*& Model, TSysModel* Reference) { return BuildVentModelPlain(Model, Reference); }
+  // Replaces the vent spline's control points by its samples every Step on
+  // the reference surface, coloured red.
+  void ResampleSpline(float Step);
+  void AutoGeneratePoints(float Step) { ResampleSpline(Step); }
   // Rebuilds SectionDisplay for the current plane controls.
   void UpdatePlaneSections(int32_t Index);
 
@@ -135,6 +148,8 @@ class TqeVentComponentB : public TOperationComponent {
 
  private:
   void CheckSettings();
+  // InnerVentModel and OuterVentModel cleared, or made when missing.
+  void ResetVentModels();
   void MakeOffset(TSysModel*& Model, bool& Owned, float Offset);
   void BuildSurfacePath();
   void BuildPlaneControlPath();

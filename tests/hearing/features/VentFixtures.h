@@ -33,7 +33,6 @@ inline std::unique_ptr<TSysModel> HollowShell() {
   offset.OModel = &inner;
   offset.Offset = -1.0f;
   offset.Execute();
-  inner.Facets.FlipFacets();
   outer->AppendModel(inner, false);
   outer->BuildVertexFacetLinks(true);
   outer->RecalcNormals(nullptr, true, true);

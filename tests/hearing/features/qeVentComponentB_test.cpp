@@ -53,6 +53,15 @@ struct TVentRun {
     Component.Prepare(false, false);
     Component.BuildSections();
   }
+  // The failure text of a pass; empty when it built.
+  std::string BuildMessage() {
+    try {
+      Build();
+    } catch (const std::exception& e) {
+      return e.what();
+    }
+    return "";
+  }
   std::string PrepareMessage() {
     try {
       Component.Prepare(false, false);
@@ -408,13 +417,50 @@ TEST(VentComponent, VentInAThinWallCannotBePlaced) {
   TVentRun run(Item<TStandardVentData>(), true);
   run.Vent->FollowSurface = true;
   run.Vent->DistToSurface = 9;  // deeper than the body is thick
-  std::string message;
-  try {
-    run.Build();
-  } catch (const std::exception& e) {
-    message = e.what();
+  EXPECT_EQ(run.BuildMessage(), "not possible to place the vent inside the impression");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(VentComponent, HollowVentInAWallThinnerThanTheDepthCannotBePlaced) {
+  // The channel (radius 1.05) kept 0.7 below both faces needs more than the
+  // shell's 1.0.
+  TVentRun run(Item<TStandardVentData>(), false, HollowShell());
+  EXPECT_EQ(run.BuildMessage(), "not possible to place the vent inside the impression");
+}
+
+TEST(VentComponent, ResampleSplinePutsRedPointsOnTheSurface) {
+  TVentRun run(Item<TStandardVentData>(), true);
+  const float step = run.Spline->GetSplineParameter();
+  run.Component.ResampleSpline(5);
+  // About 18 long: a point every 5 and the end.
+  EXPECT_GE(run.Spline->PointCount, 4);
+  EXPECT_LE(run.Spline->PointCount, 7);
+  for (TSysVertex* v : run.Spline->Points()) {
+    EXPECT_EQ(v->VertexColor, 0xFF0000u);
+    EXPECT_LT(std::fabs(SignedDistance(*run.Model, v->Position())), 1e-3f);
   }
-  EXPECT_EQ(message, "not possible to place the vent inside the impression");
+  EXPECT_FLOAT_EQ(run.Spline->GetSplineParameter(), step);
+}
+
+TEST(VentComponent, BuildVentModelNeedsAnInputAndLeavesTheOutputACopy) {
+  TVentRun run(Item<TStandardVentData>(), true);
+  TSysModel* model = nullptr;
+  run.Component.IModel = nullptr;
+  EXPECT_FALSE(run.Component.BuildVentModel(model, nullptr, false, false));
+  EXPECT_EQ(model, nullptr);
+  run.Component.IModel = run.Model.get();
+  EXPECT_TRUE(run.Component.BuildVent(model, nullptr));
+  ASSERT_NE(model, nullptr);
+  EXPECT_EQ(run.Output->Facets.Count, run.Model->Facets.Count);
+  delete model;
+  // A failing check answers False.
+  run.Vent->DistToSurface = 0;
+  model = nullptr;
+  EXPECT_FALSE(run.Component.BuildVentModel(model, nullptr, true, true));
+  delete model;
 }
 
 }  // namespace
