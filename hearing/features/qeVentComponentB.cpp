@@ -342,24 +342,26 @@ std::unique_ptr<TSysSpline> TqeVentComponentB::OffsetPlaneContour(const TVector3
   if (!sections) return nullptr;
   // The in-plane frame of the plane: the contour around Point is tested in
   // it, and the longest one taken.
-  const TVector3f u = InPlaneAxis(const_cast<TVector3f&>(Normal), {0, 0, 1});
+  const TVector3f u = Unit(Cross(Normal, std::fabs(Normal.X) < 0.9f ? TVector3f{1, 0, 0} : TVector3f{0, 1, 0}));
   const TVector3f v = Cross(Normal, u);
-  TSysSpline* best = nullptr;
-  float bestLength = -1;
+  TSysSplineList flat;
+  std::vector<TSysSpline*> world;
   for (TSysSpline* s : *sections) {
-    if (!s->GetClosed() || s->PointCount < 3) continue;
-    TSysSpline flat;
+    auto* f = new TSysSpline();
     for (TSysVertex* p : s->Points()) {
       const TVector3f d = Sub(p->Position(), Point);
-      flat.AddPoint({Dot(d, u), Dot(d, v), 0});
+      f->AddPoint({Dot(d, u), Dot(d, v), 0});
     }
-    flat.SetClosed(true);
-    if (!PointInSplinePolygon({0, 0, 0}, flat)) continue;
-    const float l = SplineLength(*s);
-    if (l > bestLength) {
-      bestLength = l;
-      best = s;
-    }
+    f->SetClosed(s->GetClosed() && s->PointCount >= 3);
+    flat.Add(f);
+    world.push_back(s);
+  }
+  const TSysSpline* around = LargestContourAround(flat, {0, 0, 0});
+  TSysSpline* best = nullptr;
+  size_t k = 0;
+  for (TSysSpline* f : flat) {
+    if (f == around) best = world[k];
+    ++k;
   }
   if (!best) return nullptr;
   std::unique_ptr<TSysSpline> contour(TSysSpline::CreateCopy(*best, false));
@@ -717,7 +719,7 @@ void TqeVentComponentB::MakeWallProfiles() {
   for (int32_t i = 0; i < Sections->Count(); ++i) {
     TqeSplineModelItem* s = Sections->GetItem(i);
     if (!s->Splines) continue;
-    std::unique_ptr<TSysSplineList> wall(OffsetContour(*s->Splines, Vent->VentWallThickness * 1.15f, growth));
+    std::unique_ptr<TSysSplineList> wall(OffsetProfileSpline(*s->Splines, Vent->VentWallThickness * 1.15f, growth));
     CheckProfile(wall.get());
     TqeSplineModelItem* w = OuterSections->AddSplines(wall.get());
     w->SetMatrix(s->GetMatrix());

@@ -432,11 +432,8 @@ void TqeVentComponentB::BuildInitialOutline(bool AtStart) {
     outline->PointSize = VentSpline->PointSize / 2;
     outline->SetDragParameter(VentSpline->GetDragParameter());
     outline->SetSplineParameter(VentSpline->GetSplineParameter());
-    TVector3f centre{};
-    ps->GetCenter(centre);
-    const float r0 = ps->FirstPoint ? Len(Sub(ps->FirstPoint->Position(), centre)) : 0;
-    bool circle = true;
-    for (TSysVertex* v : ps->Points()) circle = circle && std::fabs(Len(Sub(v->Position(), centre)) - r0) <= 0.00001f;
+    float radius = 0;
+    const bool circle = IsCircularSpline(ps, radius, 0.00001f);
     TVector3f p{};
     if (circle) {
       for (int32_t i = 0; i < 6; ++i)
