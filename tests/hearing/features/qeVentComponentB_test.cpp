@@ -464,3 +464,43 @@ TEST(VentComponent, BuildVentModelNeedsAnInputAndLeavesTheOutputACopy) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(VentComponent, StartOutlineFittingTakesTheOutlineAsTheOpeningProfile) {
+  TVentRun run(Item<TStandardVentData>(), true);
+  run.Vent->FollowSurface = true;
+  run.Build();
+  ASSERT_EQ(run.Start3D.SplineCount, 1);
+  run.Component.ApplyStartSplines = true;
+  run.Build();
+  // Section 2 is the opening (section 0 its extension, 1 the end guide
+  // towards it): its profile is the outline laid on the surface.
+  std::unique_ptr<TSysSplineList> opening = run.Component.Sections->GetItem(2)->GetWorldSplines();
+  ASSERT_NE(opening, nullptr);
+  ASSERT_GT(opening->FirstSpline->PointCount, 6);
+  for (TSysVertex* v : opening->FirstSpline->Points())
+    EXPECT_LT(std::fabs(SignedDistance(*run.Model, v->Position())), 1e-2f);
+}
+
+TEST(VentComponent, TubeWallSectionsStayInStepWithTheChannel) {
+  TVentRun run(Item<TTubeVentData>(1.0f), true);
+  run.Vent->PWLCount = 0;
+  run.Vent->VentWallThickness = 0.3f;
+  run.Build();
+  EXPECT_EQ(run.Vent->PWLCount, 2);
+  const TqeSplineModelList& s = *run.Component.Sections;
+  const TqeSplineModelList& w = *run.Component.OuterSections;
+  ASSERT_EQ(w.Count(), s.Count());
+  for (int32_t i = 0; i < s.Count(); ++i) {
+    EXPECT_LT(VectorDistance3f(w.GetItem(i)->GetPosition(), s.GetItem(i)->GetPosition()), 2.5f * 2 + 1e-3f) << i;
+    ASSERT_NE(w.GetItem(i)->Splines, nullptr);
+  }
+  // Away from the ends the wall is the channel grown by 1.15 x thickness.
+  const TqeSplineModelItem* mid = w.GetItem(w.Count() / 2);
+  const TqeSplineModelItem* chan = s.GetItem(s.Count() / 2);
+  EXPECT_EQ(mid->GetMatrix()[0][3], chan->GetMatrix()[0][3]);
+  EXPECT_NEAR(mid->MaxRadius - chan->MaxRadius, 0.345f, 0.05f);
+}
+
+}  // namespace
