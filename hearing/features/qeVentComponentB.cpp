@@ -17,6 +17,7 @@
 #include "meshops/kuOffsetSurfaceComponentA.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSplines.h"
+#include "model/core/niSysObjectUnit.h"
 #include "model/core/niUtilUnitSplines.h"
 #include "model/search/SysSearchCubes.h"
 #include "model/search/puUtilUnit.h"
@@ -135,6 +136,7 @@ int32_t TqeVentComponentB::Execute() {
     if (IModel && IModel != OModel) OModel->Assign(*IModel);
     MessageText.clear();
     HalfVentTooShort = false;
+    OutputReplaced = false;
     if (VentSpline && VentSpline->PointCount > 1 && Vent) {
       try {
         SetProgressPercent(0);
@@ -151,6 +153,7 @@ int32_t TqeVentComponentB::Execute() {
         throw;
       }
       ReleaseWorkState();
+      if (OutputReplaced) CopyAttachedObjects();
     } else {
       ReleaseWorkState();
       InnerVentTarget = nullptr;
@@ -167,6 +170,19 @@ void TqeVentComponentB::ResetVentModels() {
     OuterVentModel->Clear();
   else
     OuterVentModel = std::make_unique<TSysModel>();
+}
+
+void TqeVentComponentB::CopyAttachedObjects() {
+  if (!IModel || !OModel || IModel == OModel || !IModel->SysObjects) return;
+  if (!OModel->SysObjects) OModel->SysObjects = std::make_unique<TSysObjectList>();
+  for (TSysObject* o : *IModel->SysObjects)
+    if (!dynamic_cast<TSysObjectSysModel*>(o)) OModel->SysObjects->Add(o->Clone());
+  if (OModel->SysObjects->ObjectCount != IModel->SysObjects->ObjectCount)
+    for (TSysObject* o : *IModel->SysObjects)
+      if (dynamic_cast<TSysObjectSysModel*>(o)) {
+        OModel->SysObjects->Add(o->Clone());
+        break;
+      }
 }
 
 void TqeVentComponentB::BuildPass() {

@@ -85,6 +85,10 @@ class TqeVentComponentB : public TOperationComponent {
   TSysModel* GetOuterOffsetModel() const { return OuterOffsetModel; }
   TSysModel* GetInnerOffsetModel() const { return InnerOffsetModel; }
 
+  // After a pass that replaced the output model: every attached object of
+  // the input that is no model object is cloned into the output; when the
+  // lists then differ in length, the input's first model object too.
+  void CopyAttachedObjects();
   // Empties PathPoints and PathSpline, clears the vent models and the
   // offset models the component owns.
   void ReleaseWorkState();
@@ -121,6 +125,9 @@ class TqeVentComponentB : public TOperationComponent {
   std::unique_ptr<TSysModel> InnerVentModel;
   std::unique_ptr<TSysModel> OuterVentModel;
   bool Done = false;
+  // Set by the model build when it replaced the output model; cleared at
+  // each Execute.
+  bool OutputReplaced = false;
   TVector3f StartCutPoint{0, 0, 0};
   TVector3f StartCutNormal{0, 0, 0};
   TVector3f EndCutPoint{0, 0, 0};

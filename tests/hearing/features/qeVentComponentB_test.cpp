@@ -9,10 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "geometry/qeSysObjectAnnotationUnit.h"
 #include "hearing/features/VentFixtures.h"
 #include "hearing/features/qe2DContourUtilUnit.h"
 #include "hearing/features/qeSplineModelUnit.h"
 #include "model/core/kuSysCoreUnitSplines.h"
+#include "model/core/niSysObjectUnit.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -501,6 +503,28 @@ TEST(VentComponent, TubeWallSectionsStayInStepWithTheChannel) {
   const TqeSplineModelItem* chan = s.GetItem(s.Count() / 2);
   EXPECT_EQ(mid->GetMatrix()[0][3], chan->GetMatrix()[0][3]);
   EXPECT_NEAR(mid->MaxRadius - chan->MaxRadius, 0.345f, 0.05f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(VentComponent, AttachedObjectsFollowAReplacedOutput) {
+  TVentRun run(Item<TStandardVentData>(), true);
+  run.Model->SysObjects = std::make_unique<TSysObjectList>();
+  run.Model->SysObjects->Add(new TSysObjectSysModel());
+  run.Model->SysObjects->Add(new TSysObjectAnnotationPoint());
+  run.Model->SysObjects->Add(new TSysObjectSysModel());
+  // The output as a replaced model would be: a fresh mesh, no objects.
+  run.Component.CopyAttachedObjects();
+  ASSERT_NE(run.Output->SysObjects, nullptr);
+  // The annotation, then one model object to even the count.
+  ASSERT_EQ(run.Output->SysObjects->ObjectCount, 2);
+  EXPECT_NE(dynamic_cast<TSysObjectAnnotationPoint*>(run.Output->SysObjects->FirstObject), nullptr);
+  EXPECT_NE(dynamic_cast<TSysObjectSysModel*>(run.Output->SysObjects->FirstObject->Next), nullptr);
+  // A run that did not replace the output keeps the copy's objects only.
+  EXPECT_EQ(run.Component.Execute(), 0);
+  EXPECT_EQ(run.Output->SysObjects->ObjectCount, 3);
 }
 
 }  // namespace
