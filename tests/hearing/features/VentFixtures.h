@@ -6,6 +6,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "bench/ImpressionShape.h"
 #include "hearing/data/wyInterfaceToCustomXMLVents.h"
@@ -13,6 +14,8 @@
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSplines.h"
 #include "model/search/SysSearchCubes.h"
+#include "support/PythonCheck.h"
+#include "support/TempDir.h"
 
 namespace ventfix {
 
@@ -45,6 +48,55 @@ inline float SignedDistance(TSysModel& Model, const TVector3f& P) {
   TVector3f q{};
   const float d = Model.Facets.GetSearchCube()->FindClosest(P, f, q, 1e30f);
   return f ? d : 1e30f;
+}
+
+// The distances of the points to the model's surface by Open3D's
+// ray-casting scene. (Its signed form called every point of this body
+// outside, whichever way the facets turn, so the tests take the side from
+// the facet search instead.)
+inline std::vector<double> Open3dDistances(TSysModel& Model, const std::vector<TVector3f>& Points) {
+  std::vector<double> input{double(Model.Vertices.Count), double(Model.Facets.Count), double(Points.size())};
+  int index = 0;
+  for (TSysVertex* v : Model.Vertices) {
+    v->Tag = index++;
+    input.insert(input.end(), {v->X, v->Y, v->Z});
+  }
+  for (TSysFacet* f : Model.Facets)
+    for (TSysVertex* v : f->Vertex) input.push_back(v->Tag);
+  for (const TVector3f& p : Points) input.insert(input.end(), {p.X, p.Y, p.Z});
+  TTempDir dir;
+  return testsupport::RunPythonNumbers(dir,
+                                       std::string(testsupport::kPythonNumberReader) +
+                                           "import open3d as o3d\n"
+                                           "nv, nf, npt = int(num()), int(num()), int(num())\n"
+                                           "d = np.array(data[3:])\n"
+                                           "v = d[:3 * nv].reshape(-1, 3).astype(np.float32)\n"
+                                           "f = d[3 * nv:3 * nv + 3 * nf].reshape(-1, 3).astype(np.uint32)\n"
+                                           "p = d[3 * nv + 3 * nf:].reshape(-1, 3).astype(np.float32)\n"
+                                           "s = o3d.t.geometry.RaycastingScene()\n"
+                                           "s.add_triangles(o3d.core.Tensor(v), o3d.core.Tensor(f))\n"
+                                           "for x in s.compute_distance(o3d.core.Tensor(p)).numpy(): print(float(x))\n",
+                                       input);
+}
+
+// The areas of closed 2-D polygons (x, y of each point), by numpy's
+// shoelace sum.
+inline std::vector<double> NumpyAreas(const std::vector<std::vector<TVector3f>>& Polygons) {
+  std::vector<double> input{double(Polygons.size())};
+  for (const auto& poly : Polygons) {
+    input.push_back(double(poly.size()));
+    for (const TVector3f& p : poly) input.insert(input.end(), {p.X, p.Y});
+  }
+  TTempDir dir;
+  return testsupport::RunPythonNumbers(
+      dir,
+      std::string(testsupport::kPythonNumberReader) +
+          "for _ in range(int(num())):\n"
+          "    n = int(num())\n"
+          "    xy = np.array([num() for _ in range(2 * n)]).reshape(-1, 2)\n"
+          "    x, y = xy[:, 0], xy[:, 1]\n"
+          "    print(abs(np.dot(x, np.roll(y, -1)) - np.dot(y, np.roll(x, -1))) / 2)\n",
+      input);
 }
 
 // Five control points along the body's upper side, laid on the surface.

@@ -230,14 +230,24 @@ TEST(VentComponent, SurfacePathLiesOnTheShellAndSectionsInside) {
   ASSERT_FALSE(run.Component.PlaneControlMode());
   run.Build();
   ASSERT_GT(run.Component.PathPoints->Count(), 10);
+  std::vector<TVector3f> path;
   for (int32_t i = 0; i < run.Component.PathPoints->Count(); ++i)
-    EXPECT_LT(std::fabs(SignedDistance(*run.Model, run.Component.PathPoints->Get(i)->Position())), 1e-3f) << i;
+    path.push_back(run.Component.PathPoints->Get(i)->Position());
+  const std::vector<double> onShell = Open3dDistances(*run.Model, path);
+  ASSERT_EQ(onShell.size(), path.size());
+  for (size_t i = 0; i < path.size(); ++i) EXPECT_LT(std::fabs(onShell[i]), 1e-3) << i;
   EXPECT_FLOAT_EQ(run.Spline->GetSplineParameter(), 0.5f);
   const TqeSplineModelList& s = *run.Component.Sections;
   ASSERT_GT(s.Count(), 10);
   // The channel between the caps and end guides.
-  for (int32_t i = 5; i < s.Count() - 5; ++i)
-    EXPECT_LT(SignedDistance(*run.Model, s.GetItem(i)->GetPosition()), -0.9f * run.Vent->DistToSurface) << i;
+  std::vector<TVector3f> origins;
+  for (int32_t i = 5; i < s.Count() - 5; ++i) origins.push_back(s.GetItem(i)->GetPosition());
+  const std::vector<double> depth = Open3dDistances(*run.Model, origins);
+  ASSERT_EQ(depth.size(), origins.size());
+  for (size_t i = 0; i < origins.size(); ++i) {
+    EXPECT_LT(SignedDistance(*run.Model, origins[i]), 0) << i;
+    EXPECT_GT(depth[i], 0.9 * run.Vent->DistToSurface) << i;
+  }
   // Every control point knows its nearest section.
   for (TSysVertex* v : run.Spline->Points()) {
     ASSERT_NE(VentSplineCPInfoOf(v), nullptr);
@@ -347,16 +357,12 @@ TEST(VentComponent, CollectionSectionAreasBlendFromFirstToSecondProfile) {
   run.Vent->FollowSurface = true;
   run.Build();
   const TqeSplineModelList& s = *run.Component.Sections;
-  std::vector<double> areas;
+  std::vector<std::vector<TVector3f>> outlines;
   for (int32_t i = 5; i < s.Count() - 6; ++i) {
-    const TSysSpline* p = s.GetItem(i)->Splines->FirstSpline;
-    double a = 0;
-    for (TSysVertex* v : p->Points()) {
-      const TVector3f w = p->NextPoint(v)->Position();
-      a += 0.5 * (v->X * w.Y - w.X * v->Y);
-    }
-    areas.push_back(std::fabs(a));
+    outlines.emplace_back();
+    for (TSysVertex* v : s.GetItem(i)->Splines->FirstSpline->Points()) outlines.back().push_back(v->Position());
   }
+  const std::vector<double> areas = NumpyAreas(outlines);
   ASSERT_GT(areas.size(), 4u);
   for (size_t i = 1; i < areas.size(); ++i) EXPECT_GE(areas[i], areas[i - 1] - 1e-3) << i;
   EXPECT_GT(areas.back(), areas.front() * 1.5);
