@@ -15,6 +15,7 @@
 #include "hearing/features/qeSplineModelUnit.h"
 #include "model/core/kuSysCoreUnitSplines.h"
 #include "model/core/niSysObjectUnit.h"
+#include "platform/Gauge.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -531,6 +532,33 @@ TEST(VentComponent, AttachedObjectsFollowAReplacedOutput) {
   // A run that did not replace the output keeps the copy's objects only.
   EXPECT_EQ(run.Component.Execute(), 0);
   EXPECT_EQ(run.Output->SysObjects->ObjectCount, 3);
+}
+
+}  // namespace
+
+namespace {
+
+// Records every position the gauge is set to.
+class TRecordingGauge : public TGauge {
+ public:
+  void SetProgress(int32_t value) override {
+    Positions.push_back(value);
+    TGauge::SetProgress(value);
+  }
+  std::vector<int32_t> Positions;
+};
+
+TEST(VentComponent, ExecuteReportsItsStepsThroughTheGauge) {
+  TVentRun run(Item<TStandardVentData>(), true);
+  TRecordingGauge gauge;
+  run.Component.ProgressGauge = &gauge;
+  run.Component.ProgressStart = 0;
+  run.Component.ProgressEnd = 200;
+  ASSERT_EQ(run.Component.Execute(), 0) << run.Component.MessageText;
+  EXPECT_EQ(gauge.Positions, (std::vector<int32_t>{0, 10, 40, 50, 200}));
+  // The work state is released after the run.
+  EXPECT_EQ(run.Component.PathPoints->Count(), 0);
+  EXPECT_EQ(run.Component.PathSpline->PointCount, 0);
 }
 
 }  // namespace
