@@ -833,7 +833,8 @@ void TqeVentComponentB::FitSections() {
 
 void TqeVentComponentB::Relax(bool WithWall) {
   TqeSplineModelList* wall = WithWall ? Wall() : nullptr;
-  const bool orient = !PlaneControlMode() && VentKindOf(Vent) != TVentKind::IROS;
+  // Vents along the surface (IROS ones too) turn towards the path spline.
+  const bool orient = !PlaneControlMode();
   const float dist = Vent->DistToSurface;
   Sections->ReorientAlongPath(0, 0);
   if (orient) Sections->OrientAllTowardsSpline(PathSpline.get(), 0, false, 0);

@@ -562,3 +562,27 @@ TEST(VentComponent, ExecuteReportsItsStepsThroughTheGauge) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(VentComponent, EveryKindBuildsItsSectionsOnASolid) {
+  TTempDir dir;
+  const std::string profiles = dir.File("profiles.xml");
+  std::ofstream(profiles) << "<Primitives2D/>";
+  std::vector<std::pair<const char*, std::unique_ptr<TVentItem>>> kinds;
+  kinds.emplace_back("standard", Item<TStandardVentData>());
+  kinds.emplace_back("trench", Item<TTrenchVentData>());
+  kinds.emplace_back("IROS", IROSItem());
+  kinds.emplace_back("collection", CollectionItem(profiles));
+  kinds.emplace_back("tube", Item<TTubeVentData>(1.0f));
+  for (auto& [name, item] : kinds) {
+    TVentRun run(std::move(item), true);
+    EXPECT_EQ(run.BuildMessage(), "") << name;
+    ASSERT_NE(run.Component.Sections, nullptr) << name;
+    EXPECT_GE(run.Component.Sections->Count(), 4) << name;
+    for (int32_t i = 0; i < run.Component.Sections->Count(); ++i)
+      EXPECT_NE(run.Component.Sections->GetItem(i)->Splines, nullptr) << name << " " << i;
+  }
+}
+
+}  // namespace
