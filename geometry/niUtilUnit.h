@@ -420,6 +420,21 @@ bool IsCircleLike(const TSysSpline* Spline, float& Radius, float Tolerance);
 // linearly to Offset x ScaleAtMaxX at its largest x; nil unless the list
 // holds exactly one spline with points.
 TSysSplineList* OffsetContour(const TSysSplineList& Splines, float Offset, float ScaleAtMaxX);
+// The same under the name the vent code uses: XFactor is the growth at the
+// largest x.
+inline TSysSplineList* OffsetProfileSpline(const TSysSplineList& Profiles, float Distance, float XFactor) {
+  return OffsetContour(Profiles, Distance, XFactor);
+}
+inline bool IsCircularSpline(const TSysSpline* Spline, float& Radius, float Tolerance) {
+  return IsCircleLike(Spline, Radius, Tolerance);
+}
+// Of the closed splines that hold the point (on x and y), the longest; nil
+// when none does. The spline stays the list's.
+TSysSpline* LargestContourAround(const TSysSplineList& Contours, const TVector3f& Point);
+// The largest and smallest projection of the list's control points on Axis
+// through Origin (Flag is not used; both 0 for an empty list).
+void SplineListExtent(const TSysSplineList& List, const TVector3f& Origin, const TVector3f& Axis, int32_t Flag,
+                      float& MaxValue, float& MinValue);
 void MakeEllipseSpline(TSysSpline* Spline, int32_t N, float RadiusY, float RadiusX);
 // A half circle joined to a half ellipse of x radius Radius x Ratio; Flat
 // puts the circle on the negative-x side.

@@ -12,6 +12,7 @@
 #include "geometry/niUtilUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSplines.h"
+#include "model/core/niUtilUnitSplines.h"
 #include "model/core/vo2DPrimitiveUnit.h"
 #include "model/search/SysSearchCubes.h"
 
@@ -332,6 +333,34 @@ bool IsCircleLike(const TSysSpline* Spline, float& Radius, float Tolerance) {
     if (std::fabs(VectorDistance3f(m, pts[i]->Position()) - r) > Tolerance) return false;
   Radius = r;
   return true;
+}
+
+TSysSpline* LargestContourAround(const TSysSplineList& Contours, const TVector3f& Point) {
+  TSysSpline* best = nullptr;
+  double bestLength = -1;
+  for (TSysSpline* s : Contours) {
+    if (!s->GetClosed() || !PointInSplinePolygon(Point, *s)) continue;
+    const double length = SplineLength(*s);
+    if (length > bestLength) {
+      bestLength = length;
+      best = s;
+    }
+  }
+  return best;
+}
+
+void SplineListExtent(const TSysSplineList& List, const TVector3f& Origin, const TVector3f& Axis, int32_t /*Flag*/,
+                      float& MaxValue, float& MinValue) {
+  bool any = false;
+  MaxValue = 0;
+  MinValue = 0;
+  for (TSysSpline* s : List)
+    for (TSysVertex* v : s->Points()) {
+      const float t = VectorDot3f(VectorSub3f(v->Position(), Origin), Axis);
+      MaxValue = any ? std::fmax(MaxValue, t) : t;
+      MinValue = any ? std::fmin(MinValue, t) : t;
+      any = true;
+    }
 }
 
 TSysSplineList* OffsetContour(const TSysSplineList& Splines, float Offset, float ScaleAtMaxX) {

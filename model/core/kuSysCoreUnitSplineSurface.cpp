@@ -164,6 +164,24 @@ void TSysSpline::UpdateLength(TSysModel* Model) {
   CurveLength = BuildOnSurface(Model, samples, /*SnapFirst=*/false, /*SnapLast=*/false, /*PointsOnly=*/false);
 }
 
+TSysSpline* TSysSpline::SampledOnSurface(TSysModel* Model, bool OnSurface) {
+  TSysVertexObjectList samples(true);
+  if (OnSurface) {
+    BuildOnSurface(Model, samples, true, true, true);
+  } else if (FirstPoint) {
+    const float spacing = SplineType == 3 ? 0.0f : SampleSpacing();
+    if (spacing > 0)
+      SampleCurve(samples, spacing);
+    else
+      for (TSysVertex* v : Points()) samples.Add(new TSysVertex(v->Position()));
+  }
+  auto* out = new TSysSpline();
+  out->AssignProperties(*this);
+  out->SetSplineType(3);
+  for (int32_t i = 0; i < samples.Count(); ++i) out->AddPoint(samples.Get(i)->Position());
+  return out;
+}
+
 float TSysSpline::BuildOnSurface(TSysModel* Model, TSysVertexObjectList& Samples, bool SnapFirst, bool SnapLast,
                                  bool PointsOnly) {
   if (!FirstPoint) return 0;

@@ -137,6 +137,10 @@ class TSysSpline : public TSysSplineAbstract {
   // Moves the samples of an open spline onto the surface along the running
   // surface normal, the ends (SnapFirst, SnapLast) onto the boundary.
   void ProjectSamplesOpen(TSysModel* Model, TObjectListOf<TSysVertex>& Samples, bool SnapFirst, bool SnapLast);
+  // A new spline (the caller's) with this one's settings and spline type 3
+  // whose control points are this curve's samples; with OnSurface, the
+  // samples as BuildOnSurface moves them onto the model (points only).
+  TSysSpline* SampledOnSurface(TSysModel* Model, bool OnSurface);
   // The same for a closed spline: a forward and a backward pass between the
   // samples that lie on control points, the better of the two kept per
   // stretch; samples left without a facet are dropped, except the last.

@@ -163,6 +163,31 @@ TEST(OffsetContour, SquareCornersMoveAlongTheirBisectorsGradedByX) {
   EXPECT_NEAR(Positions(*out->FirstSpline)[2].X, 0.5f, 1e-5f);
 }
 
+TEST(ContourQueries, LargestContourAroundAPointAndTheExtentAlongAnAxis) {
+  TSysSplineList list;
+  list.Add(RegularPolygon(8, 1).release());
+  list.Add(RegularPolygon(8, 3).release());
+  TSysSpline* aside = RegularPolygon(8, 5).release();
+  aside->Transform(TMatrix4x4f{{{1, 0, 0, 20}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}}, false, false);
+  list.Add(aside);
+  // An open chain round the point does not count.
+  auto* open = RegularPolygon(8, 4).release();
+  open->SetClosed(false);
+  list.Add(open);
+  EXPECT_EQ(LargestContourAround(list, {0.5f, 0, 0}), list.FirstSpline->NextSpline);
+  EXPECT_EQ(LargestContourAround(list, {2, 0, 0}), list.FirstSpline->NextSpline);
+  EXPECT_EQ(LargestContourAround(list, {10, 0, 0}), nullptr);
+
+  float hi = 0, lo = 0;
+  SplineListExtent(list, {1, 0, 0}, {1, 0, 0}, 0, hi, lo);
+  EXPECT_FLOAT_EQ(hi, 24);
+  EXPECT_FLOAT_EQ(lo, -5);
+  TSysSplineList empty;
+  SplineListExtent(empty, {0, 0, 0}, {1, 0, 0}, 0, hi, lo);
+  EXPECT_EQ(hi, 0);
+  EXPECT_EQ(lo, 0);
+}
+
 TEST(DShapes, PointCountsAndHalves) {
   T2DPrimitivePolyLine poly;
   struct Case {
