@@ -313,9 +313,6 @@ function(wb_add_all_tests)
   set(CGAL_DO_NOT_WARN_ABOUT_CMAKE_BUILD_TYPE TRUE)
   find_package(CGAL REQUIRED)
   set(WB_TEST_EXTERNAL_geometry CGAL::CGAL OpenMeshCore)
-  # The vent component's plane controls are the tools' (the hearing features
-  # sit above the tools once the hearing folder is split).
-  set(WB_TEST_EXTERNAL_hearing tools)
   set_source_files_properties(${CMAKE_SOURCE_DIR}/tests/geometry/PlaneSectionCgal_test.cpp
                               PROPERTIES COMPILE_OPTIONS -O2)
   # CGAL's mesh slicer checks the last measures' sections.
