@@ -138,8 +138,7 @@ TEST(HoleExtractionComponent, FailuresRaiseThePlainTexts) {
     const char* Message;
   };
   // Two neighbouring vertices cannot be surrounded on all sides.
-  const TCase cases[] = {{"nothing selected", 0, "No marked points"},
-                         {"two points", 0.6f, "Too few rim points found"}};
+  const TCase cases[] = {{"nothing selected", 0, "No marked points"}, {"two points", 0.6f, "Too few rim points found"}};
   for (const TCase& k : cases) {
     TPlate plate(k.SelectRadius);
     if (k.SelectRadius > 0) {
