@@ -12,6 +12,7 @@
 #include "features/qt/FormComponentStreamUnit.h"
 #include "features/qt/TreeFileFixedRecordUnit.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
+#include "inspection/qt/IHoleExtractFeatureFormUnit.h"
 #include "inspection/qt/IPlaneExtractFeatureFormUnit.h"
 #include "inspection/qt/IPointExtractFeatureFormUnit.h"
 
@@ -184,6 +185,7 @@ void RegisterInspectionFolderForms() {
   RegisterTreeFileKind(afNAlignOperations, EmptyFolderRecord(afNAlignOperations, 224, 3));
   RegisterPointExtractForm();
   RegisterPlaneExtractForm();
+  RegisterHoleExtractForm();
 }
 
 namespace {
