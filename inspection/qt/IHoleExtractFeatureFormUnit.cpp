@@ -34,10 +34,7 @@ TIHoleExtractFeatureForm::TIHoleExtractFeatureForm(TComponent* owner, TComponent
   setWindowTitle(QStringLiteral("IHoleExtractFeatureForm"));
   ecHoleExtractionComponentA1->ExtractionMethod = heFromSelected;
   auto* settings = new QVBoxLayout(TabSheetSettings);
-  voSelectionHandlerComponentA1 = new TvoSelectionHandlerComponentA(TabSheetSettings);
-  voSelectionHandlerComponentA1->setObjectName(QStringLiteral("voSelectionHandlerComponentA1"));
-  voSelectionHandlerComponentA1->setTitle(QStringLiteral("Selections"));
-  voSelectionHandlerComponentA1->setWhatsThis(QStringLiteral("!Mordana_SelectionHandler_Caption"));
+  voSelectionHandlerComponentA1 = NewSelectionHandlerBox(TabSheetSettings);
   settings->addWidget(voSelectionHandlerComponentA1);
   settings->addStretch(1);
   KeyNewControls("IHoleExtractFeatureForm");

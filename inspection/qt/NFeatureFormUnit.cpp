@@ -13,6 +13,7 @@
 #include "features/qt/TreeFileFixedRecordUnit.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "inspection/qt/IHoleExtractFeatureFormUnit.h"
+#include "inspection/qt/ILineExtractFeatureFormUnit.h"
 #include "inspection/qt/IPlaneExtractFeatureFormUnit.h"
 #include "inspection/qt/IPointExtractFeatureFormUnit.h"
 
@@ -186,6 +187,7 @@ void RegisterInspectionFolderForms() {
   RegisterPointExtractForm();
   RegisterPlaneExtractForm();
   RegisterHoleExtractForm();
+  RegisterLineExtractForm();
 }
 
 namespace {
