@@ -83,12 +83,11 @@ void TIHoleExtractFeatureForm::OpenGLDraw(int32_t mode) {
   glMatrixMode(GL_MODELVIEW);
   glPushMatrix();
   if (TSysModel* model = LinkedModel(); model && model->Transform) MultGLMatrix(*model->Transform);
-  DrawHole();
+  DrawHoleResult(*ecHoleExtractionComponentA1);
   glPopMatrix();
 }
 
-void TIHoleExtractFeatureForm::DrawHole() {
-  const TecHoleExtractionComponentA& c = *ecHoleExtractionComponentA1;
+void DrawHoleResult(const TecHoleExtractionComponentA& c) {
   const TVector3f centre = c.HoleCenter, axis = c.HoleAxis;
   const float r = c.HoleRadius;
   DrawSphere3D(centre, kCentreColour, 10, 0.3f);

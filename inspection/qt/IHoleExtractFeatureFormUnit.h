@@ -26,9 +26,12 @@ class TIHoleExtractFeatureForm : public TIFeatureExtractionFeatureForm {
 
   TvoSelectionHandlerComponentA* voSelectionHandlerComponentA1 = nullptr;    // NOLINT(readability-identifier-naming)
   std::unique_ptr<TecHoleExtractionComponentA> ecHoleExtractionComponentA1;  // NOLINT(readability-identifier-naming)
-
- private:
-  void DrawHole();
 };
+
+// The hole of the component's last run in the current matrices: a purple
+// centre sphere, dark green rim discs facing both ways at the centre and
+// 0.1 along the axis either side, and a red cylinder of the hole's radius
+// from one axis length below the centre to one above.
+void DrawHoleResult(const TecHoleExtractionComponentA& hole);
 
 void RegisterHoleExtractForm();

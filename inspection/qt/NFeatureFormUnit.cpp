@@ -16,6 +16,7 @@
 #include "inspection/qt/ILineExtractFeatureFormUnit.h"
 #include "inspection/qt/IPlaneExtractFeatureFormUnit.h"
 #include "inspection/qt/IPointExtractFeatureFormUnit.h"
+#include "inspection/qt/OPlaneExtractionFeatureFormUnit.h"
 
 WB_REGISTER_CLASS(TNFeatureForm);
 WB_REGISTER_CLASS(TNMeasuresFeatureForm);
@@ -188,6 +189,7 @@ void RegisterInspectionFolderForms() {
   RegisterPlaneExtractForm();
   RegisterHoleExtractForm();
   RegisterLineExtractForm();
+  RegisterPlaneExtractionOperationForm();
 }
 
 namespace {
