@@ -2,10 +2,12 @@
 // point extraction referencing another and a plane extraction referencing a
 // plane is saved, read back and saved again byte for byte, with the
 // references, highlight, method, spin values and picked rays back; a line
-// extraction on two planes goes back with both links.
+// extraction on two planes goes back with both links, and the plane
+// operation form with its method and settings.
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QListWidget>
 #include <cstdint>
@@ -17,6 +19,7 @@
 #include "inspection/qt/ILineExtractFeatureFormUnit.h"
 #include "inspection/qt/IPlaneExtractFeatureFormUnit.h"
 #include "inspection/qt/IPointExtractFeatureFormUnit.h"
+#include "inspection/qt/OPlaneExtractionFeatureFormUnit.h"
 #include "model/selection/voSelectionComponentA.h"
 #include "platform/qt/RadioGroupQt.h"
 #include "tools/SelectionHandlerFixtures.h"
@@ -95,13 +98,18 @@ TEST(ExtractionRecords, PointAndPlaneExtractionsGoBackByteForByteWithTheirRefere
   EXPECT_FLOAT_EQ(second->Point.Y, 2.5f);
 }
 
-TEST(ExtractionRecords, ALineOnTwoPlanesGoesBackByteForByteWithBothLinksInOrder) {
+TEST(ExtractionRecords, ALineOnTwoPlanesAndAnOperationFormGoBackByteForByte) {
   extfix::TExtractionSetting setting;
   TTempDir dir;
   extfix::TExtractionDocument doc;
   TSysModel grid;
   selfix::FillGrid(grid);
   TFeatureTreeItem* node = extfix::AddModel(doc, grid, dir.Path().string(), "grid.stl");
+  auto* operation = dynamic_cast<TOPlaneExtractionFeatureForm*>(
+      doc.InsertFeature(afOPlaneExtraction, node, "NONE", false, false, true));
+  ASSERT_NE(operation, nullptr);
+  operation->ComboBoxExtractionMethod->setCurrentIndex(3);
+  operation->CheckBoxProject->setChecked(true);
   doc.DeselectAll();
   node->SetSelected(true);
   TFeatureTreeItem* folder =
@@ -133,6 +141,10 @@ TEST(ExtractionRecords, ALineOnTwoPlanesGoesBackByteForByteWithBothLinksInOrder)
     EXPECT_GE(plane->GetDependants()->IndexOf(lines[0]->GetTreeItem()), 0);
   EXPECT_EQ(lines[0]->RadioGroupExtractMethod->GetItemIndex(), 1);
   EXPECT_NE(lines[0]->LinkedModelItem(), nullptr);
+  const std::vector<TOPlaneExtractionFeatureForm*> operations = FormsOf<TOPlaneExtractionFeatureForm>(copy);
+  ASSERT_EQ(operations.size(), 1u);
+  EXPECT_EQ(operations[0]->ComboBoxExtractionMethod->currentIndex(), 3);
+  EXPECT_TRUE(operations[0]->CheckBoxProject->isChecked());
 }
 
 }  // namespace
