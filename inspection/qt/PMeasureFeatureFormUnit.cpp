@@ -21,6 +21,7 @@
 #include "features/FeatureTree.h"
 #include "features/qt/FeatureWindowsQt.h"
 #include "features/qt/TreeFileFixedRecordUnit.h"
+#include "inspection/qt/PresentationFormFieldsUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/search/SysSearchCubes.h"
 #include "model/selection/voSelectionComponentA.h"
@@ -36,16 +37,6 @@ namespace {
 constexpr const char* kKeyPrefix = "Brenmark_PMeasure_";
 // The texts of the result lines, translated under kKeyPrefix.
 constexpr const char* kTexts[] = {"Measure start", "Measure end", "Not set", "Distance", "mm", "inch"};
-
-TPBNumEdit* NewNumEdit(QWidget* parent, const char* name, double value, double max, int decimals) {
-  auto* edit = new TPBNumEdit(parent);
-  edit->setObjectName(QString::fromLatin1(name));
-  edit->SetDecimals(decimals);
-  edit->SetMinValue(-std::numeric_limits<double>::max());
-  edit->SetMaxValue(max);
-  edit->SetValue(value);
-  return edit;
-}
 
 QColor ToQColor(TColor c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 
@@ -112,8 +103,8 @@ TPMeasureFeatureForm::TPMeasureFeatureForm(TComponent* owner, TComponent* creato
       {QStringLiteral("360\u00B0 degrees"), QStringLiteral("400\u00B0 degrees"), QStringLiteral("Radians")});
   CheckBoxEditInfo = NewCheckBox(PanelAdvanced, "CheckBoxEditInfo", "Show extra information on mark edit.", true);
   CheckBoxShowMark = NewCheckBox(PanelAdvanced, "CheckBoxShowMark", "Show text and arrow for the marks.", false);
-  EditMaxWidth = NewNumEdit(PanelAdvanced, "EditMaxWidth", 1.0, 10, 1);
-  editScaling = NewNumEdit(PanelAdvanced, "editScaling", 1.0, std::numeric_limits<double>::max(), 1);
+  EditMaxWidth = NewLimitedNumEdit(PanelAdvanced, "EditMaxWidth", 1.0, 10, 1);
+  editScaling = NewLimitedNumEdit(PanelAdvanced, "editScaling", 1.0, std::numeric_limits<double>::max(), 1);
   measure->addWidget(ComboBoxLengthUnit, 0, 0, 1, 3);
   measure->addWidget(ComboBoxAngleUnit, 1, 0, 1, 3);
   measure->addWidget(CheckBoxEditInfo, 2, 0, 1, 3);
@@ -130,10 +121,10 @@ TPMeasureFeatureForm::TPMeasureFeatureForm(TComponent* owner, TComponent* creato
   PanelExtra->setObjectName(QStringLiteral("PanelExtra"));
   TC1->addTab(PanelExtra, QStringLiteral("Mark"));
   auto* mark = new QGridLayout(PanelExtra);
-  EditHeadLength = NewNumEdit(PanelExtra, "EditHeadLength", 30, 100, 1);
-  EditHeadWidth = NewNumEdit(PanelExtra, "EditHeadWidth", 30, 80, 0);
-  EditArrowLength = NewNumEdit(PanelExtra, "EditArrowLength", 50, 1000, 1);
-  EditArrowWidth = NewNumEdit(PanelExtra, "EditArrowWidth", 2, 100, 1);
+  EditHeadLength = NewLimitedNumEdit(PanelExtra, "EditHeadLength", 30, 100, 1);
+  EditHeadWidth = NewLimitedNumEdit(PanelExtra, "EditHeadWidth", 30, 80, 0);
+  EditArrowLength = NewLimitedNumEdit(PanelExtra, "EditArrowLength", 50, 1000, 1);
+  EditArrowWidth = NewLimitedNumEdit(PanelExtra, "EditArrowWidth", 2, 100, 1);
   const std::pair<const char*, std::pair<TPBNumEdit*, const char*>> rows[] = {
       {"Head Length", {EditHeadLength, "%"}},
       {"Head Angle", {EditHeadWidth, "degrees"}},
@@ -477,29 +468,6 @@ constexpr int64_t kMarksOffset = kTreeFileDataOffset + 224;
 
 TPMeasureFeatureForm* MeasureOf(TFeatureTreeItem& item) { return dynamic_cast<TPMeasureFeatureForm*>(item.GetData()); }
 
-// A value of the six restored through the setters.
-TFixedField SetterField(int32_t offset, TFixedFieldType type, std::function<double(TPMeasureFeatureForm&)> get,
-                        std::function<void(TPMeasureFeatureForm&, double)> set) {
-  TFixedField field;
-  field.Offset = offset;
-  field.Type = type;
-  const bool real = type == TFixedFieldType::Single;
-  field.Get = [get, real](TFeatureTreeItem& item, const TTreeFileWriteContext&) {
-    TFixedFieldValue value;
-    if (TPMeasureFeatureForm* form = MeasureOf(item)) {
-      if (real)
-        value.Float = get(*form);
-      else
-        value.Int = static_cast<int64_t>(get(*form));
-    }
-    return value;
-  };
-  field.Set = [set, real](TFeatureTreeItem& item, const TFixedFieldValue& value) {
-    if (TPMeasureFeatureForm* form = MeasureOf(item)) set(*form, real ? value.Float : double(value.Int));
-  };
-  return field;
-}
-
 TTreeFileKindHandler MeasureFormRecord() {
   using T = TFixedFieldType;
   using F = TPMeasureFeatureForm;
@@ -510,18 +478,18 @@ TTreeFileKindHandler MeasureFormRecord() {
   layout.LastReadVersion = 2;
   TFixedField scaling = ControlField(38, T::Single, "editScaling", 2);
   layout.Fields = {
-      SetterField(
+      SetterField<F>(
           0, T::Single, [](F& f) { return f.GetArrowLength(); }, [](F& f, double v) { f.SetArrowLength(float(v)); }),
-      SetterField(
+      SetterField<F>(
           4, T::Single, [](F& f) { return f.GetArrowWidth(); }, [](F& f, double v) { f.SetArrowWidth(float(v)); }),
-      SetterField(
+      SetterField<F>(
           8, T::Single, [](F& f) { return f.GetHeadLength(); }, [](F& f, double v) { f.SetHeadLength(float(v)); }),
-      SetterField(
+      SetterField<F>(
           12, T::Single, [](F& f) { return f.GetHeadAngle(); }, [](F& f, double v) { f.SetHeadAngle(float(v)); }),
-      SetterField(
+      SetterField<F>(
           16, T::Int32, [](F& f) { return f.GetTextColor(); },
           [](F& f, double v) { f.SetTextColor(static_cast<TColor>(v)); }),
-      SetterField(
+      SetterField<F>(
           20, T::Int32, [](F& f) { return f.GetArrowColor(); },
           [](F& f, double v) { f.SetArrowColor(static_cast<TColor>(v)); }),
       ControlField(24, T::Int32, "ComboBoxLengthUnit"),
