@@ -41,7 +41,10 @@ constexpr const char* kTexts[] = {"Measure start", "Measure end", "Not set", "Di
 QColor ToQColor(TColor c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 
 void PaintPanel(QPushButton* button, TColor color) {
-  button->setStyleSheet(QStringLiteral("background-color: %1").arg(ToQColor(color).name()));
+  // The caption stays readable on the panel's colour.
+  const QColor panel = ToQColor(color);
+  const char* text = panel.lightness() < 128 ? "white" : "black";
+  button->setStyleSheet(QStringLiteral("background-color: %1; color: %2").arg(panel.name(), QLatin1String(text)));
 }
 
 float SquaredDistanceToLine(const TVector3f& p, const TVector3f& origin, const TVector3f& direction) {
