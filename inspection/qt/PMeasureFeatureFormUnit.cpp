@@ -1,6 +1,7 @@
 #include "inspection/qt/PMeasureFeatureFormUnit.h"
 
 #include <GL/gl.h>
+#include <GL/glu.h>
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -59,7 +60,79 @@ double Distance(const TVector3f& a, const TVector3f& b) {
   return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 
+TVector3f Plus(const TVector3f& a, const TVector3f& b) { return {a.X + b.X, a.Y + b.Y, a.Z + b.Z}; }
+TVector3f Minus(const TVector3f& a, const TVector3f& b) { return {a.X - b.X, a.Y - b.Y, a.Z - b.Z}; }
+
+struct TWindowPoint {
+  double X = 0, Y = 0, Z = 0;
+};
+
+TWindowPoint Project(const TVector3f& p, const TGLMatrices& m) {
+  TWindowPoint w;
+  gluProject(p.X, p.Y, p.Z, m.ModelView, m.Projection, m.Viewport, &w.X, &w.Y, &w.Z);
+  return w;
+}
+
+TVector3f Unproject(double x, double y, double z, const TGLMatrices& m) {
+  double px = 0, py = 0, pz = 0;
+  gluUnProject(x, y, z, m.ModelView, m.Projection, m.Viewport, &px, &py, &pz);
+  return {static_cast<float>(px), static_cast<float>(py), static_cast<float>(pz)};
+}
+
+std::string AngleText(double angle, int32_t unit) {
+  constexpr double kPi = 3.14159265358979323846;
+  if (unit == 1) return Format("%f", {angle * 200 / kPi});
+  if (unit == 2) return Format("%1.3f", {angle});
+  return Format("%f", {angle * 180 / kPi});
+}
+
 }  // namespace
+
+TMeasureExtraInfo ComputeMeasureExtraInfo(const TVector3f& p0, const TVector3f& p1, const TVector3f& normal,
+                                          const TGLMatrices& matrices, bool inches, int32_t angleUnit, double scaling) {
+  const auto inUnit = [inches, scaling](double length) { return (inches ? length / 25.4 : length) * scaling; };
+  const char* unit = inches ? " inch." : " mm.";
+  const auto onPlane = [&normal](const TVector3f& p) {
+    const float k = 199 - (normal.X * p.X + normal.Y * p.Y + normal.Z * p.Z);
+    return TVector3f{p.X + normal.X * k, p.Y + normal.Y * k, p.Z + normal.Z * k};
+  };
+  TMeasureExtraInfo info;
+  info.Start = onPlane(p0);
+  info.End = onPlane(p1);
+  const TWindowPoint w0 = Project(info.Start, matrices);
+  const TWindowPoint w1 = Project(info.End, matrices);
+  const TVector3f a = Unproject(w0.X, w0.Y, w0.Z, matrices);
+  const TVector3f b = Unproject(w1.X, w0.Y, w0.Z, matrices);
+  info.Corner = Plus(info.Start, Minus(b, a));
+
+  const double dp = Distance(info.Start, info.End);
+  info.DiagonalText = Format("%f/%f", {inUnit(Distance(p0, p1)), inUnit(dp)});
+  info.LabelDiagonal = Format(inches ? "Diagonal: %f inch." : "Diagonal: %f mm.", {inUnit(dp)});
+  info.HorizontalText = Format("%f", {inUnit(Distance(info.Corner, info.Start))});
+  info.LabelHorizontal = "Horizontal: " + info.HorizontalText + unit;
+  info.VerticalText = Format("%f", {inUnit(Distance(info.Corner, info.End))});
+  info.LabelVertical = "Vertical: " + info.VerticalText + unit;
+
+  const double dx = w1.X > w0.X ? w1.X - w0.X : w0.X - w1.X;
+  const double start =
+      dx <= 0.0001 ? double(float(3.14159265358979323846 / 2)) : std::atan(std::fabs(w1.Y - w0.Y) / dx);
+  const double end = 3.14159265358979323846 / 2 - start;
+  const char* degree = angleUnit == 2 ? "" : "\u00B0";
+  info.AngleStartText = AngleText(start, angleUnit);
+  info.AngleEndText = AngleText(end, angleUnit);
+  info.LabelAngleStart = "Angle Start: " + info.AngleStartText + degree;
+  info.LabelAngleEnd = "Angle End: " + info.AngleEndText + degree;
+
+  // Window y counts upwards: both texts 5 pixels below their marks, outside
+  // the span between them.
+  const bool rightwards = w1.X > w0.X;
+  const double startX = rightwards ? w0.X - 10 - 33.35 : w0.X + 10;
+  const double endX = rightwards ? w1.X + 10 : w1.X - 10 - 33.35;
+  info.StartAnchor = Plus(info.Start, Minus(Unproject(startX, w0.Y - 5, w0.Z, matrices), a));
+  info.EndAnchor =
+      Plus(info.End, Minus(Unproject(endX, w1.Y - 5, w1.Z, matrices), Unproject(w1.X, w1.Y, w1.Z, matrices)));
+  return info;
+}
 
 TPMeasureFeatureForm::TPMeasureFeatureForm(TComponent* owner, TComponent* creator, QWidget* window)
     : TPFeatureForm(owner, creator, window),
@@ -457,9 +530,44 @@ void TPMeasureFeatureForm::DrawMeasure() {
   if (MarkCount() == 2) {
     const TVector3f& p0 = Mark(0)->HitPoint;
     const TVector3f& p1 = Mark(1)->HitPoint;
+    if (CheckBoxEditInfo->isChecked() && (Mark(0)->Found || Mark(1)->Found)) {
+      DrawExtraInfo(*view, p0, p1);
+      return;
+    }
     DrawDimension3D(*view, p0, p1, Format("%f", {InUnit(Distance(p0, p1))}), FHeadAngle, FHeadLength / 100,
                     FArrowWidth / 100, static_cast<float>(EditMaxWidth->GetValue()), FArrowColor);
   }
+}
+
+void TPMeasureFeatureForm::DrawExtraInfo(TwyOpenGLWindowComponentA& view, const TVector3f& p0, const TVector3f& p1) {
+  auto* document = dynamic_cast<TAssyForm*>(GetAssemblyForm());
+  if (!document) return;
+  GroupBoxExtraInfo->show();
+  TGLMatrices matrices;
+  glGetDoublev(GL_MODELVIEW_MATRIX, matrices.ModelView);
+  glGetDoublev(GL_PROJECTION_MATRIX, matrices.Projection);
+  glGetIntegerv(GL_VIEWPORT, matrices.Viewport);
+  TVector3f direction{};
+  document->GetViewDirection(direction);
+  const TVector3f normal{-direction.X, -direction.Y, -direction.Z};
+  const TMeasureExtraInfo info = ComputeMeasureExtraInfo(
+      p0, p1, normal, matrices, ComboBoxLengthUnit->currentIndex() == 1, ComboBoxAngleUnit->currentIndex(), Scaling());
+  LabelExtraDiagonal->setText(QString::fromStdString(info.LabelDiagonal));
+  LabelExtraHorizontal->setText(QString::fromStdString(info.LabelHorizontal));
+  LabelExtraVertical->setText(QString::fromStdString(info.LabelVertical));
+  LabelExtraAngleStart->setText(QString::fromStdString(info.LabelAngleStart));
+  LabelExtraAngleEnd->setText(QString::fromStdString(info.LabelAngleEnd));
+  const float maxWidth = static_cast<float>(EditMaxWidth->GetValue());
+  const auto dimension = [&](const TVector3f& a, const TVector3f& b, const std::string& text) {
+    DrawDimension3D(view, a, b, text, FHeadAngle, FHeadLength / 100, FArrowWidth / 100, maxWidth, FArrowColor);
+  };
+  dimension(p0, p1, info.DiagonalText);
+  dimension(p0, info.Corner, info.HorizontalText);
+  dimension(p1, info.Corner, info.VerticalText);
+  glColor3ub(static_cast<GLubyte>(FTextColor & 0xFF), static_cast<GLubyte>((FTextColor >> 8) & 0xFF),
+             static_cast<GLubyte>((FTextColor >> 16) & 0xFF));
+  DrawText3D(info.StartAnchor, info.AngleStartText);
+  DrawText3D(info.EndAnchor, info.AngleEndText);
 }
 
 // ---- Tree-file record

@@ -20,8 +20,27 @@ class QLabel;
 class QPushButton;
 class TPBNumEdit;
 class TSysModel;
+class TwyOpenGLWindowComponentA;
 class TssaClosestSelection;
 class TvoSelectionComponentA;
+
+struct TGLMatrices;
+
+// The projected extra information shown while a mark is dragged: both marks
+// moved along the view's normal N (towards the viewer) onto the plane
+// N . x = 199, the corner C with the start's window height and the end's
+// window column, the texts of the three dimensions and of the labels, and
+// where the two angle texts go.
+struct TMeasureExtraInfo {
+  TVector3f Start{}, End{}, Corner{};
+  std::string DiagonalText, HorizontalText, VerticalText;
+  std::string LabelDiagonal, LabelHorizontal, LabelVertical, LabelAngleStart, LabelAngleEnd;
+  std::string AngleStartText, AngleEndText;
+  TVector3f StartAnchor{}, EndAnchor{};
+};
+// Inches selects the length unit; AngleUnit is the angle combo's index.
+TMeasureExtraInfo ComputeMeasureExtraInfo(const TVector3f& p0, const TVector3f& p1, const TVector3f& normal,
+                                          const TGLMatrices& matrices, bool inches, int32_t angleUnit, double scaling);
 
 class TPMeasureFeatureForm : public TPFeatureForm {
   Q_OBJECT
@@ -113,6 +132,7 @@ class TPMeasureFeatureForm : public TPFeatureForm {
   void Redraw();
   void RedrawWhenVisible();
   void DrawMeasure();
+  void DrawExtraInfo(TwyOpenGLWindowComponentA& view, const TVector3f& p0, const TVector3f& p1);
   void PaintColorButtons();
 
   std::unique_ptr<TSysModel> FPickModel;

@@ -269,3 +269,57 @@ TEST_F(MeasureForm, ReadingClampsTheArrowValuesAndVersionOneKeepsTheScaling) {
 }
 
 }  // namespace
+
+// ---- The projected extra information
+
+namespace {
+
+// A view looking down -Z at the plane z = 199 with one model unit a pixel:
+// an orthographic projection over a 200 x 200 viewport centred on the origin.
+TGLMatrices DownView() {
+  TGLMatrices m;
+  for (int i = 0; i < 4; ++i) m.ModelView[i * 5] = 1;
+  m.Projection[0] = 2.0 / 200;
+  m.Projection[5] = 2.0 / 200;
+  m.Projection[10] = -2.0 / 1000;
+  m.Projection[15] = 1;
+  m.Viewport[2] = 200;
+  m.Viewport[3] = 200;
+  return m;
+}
+
+TEST(MeasureExtraInfo, MarksInOneWindowColumnGiveNinetyAndZeroDegrees) {
+  const TMeasureExtraInfo info = ComputeMeasureExtraInfo({3, -10, 4}, {3, 20, 0}, {0, 0, 1}, DownView(), false, 0, 1);
+  EXPECT_EQ(info.LabelAngleStart, "Angle Start: " + Format("%f", {90.0}) + "\u00B0");
+  EXPECT_EQ(info.LabelAngleEnd, "Angle End: " + Format("%f", {0.0}) + "\u00B0");
+  EXPECT_FLOAT_EQ(info.Start.Z, 199);
+  EXPECT_FLOAT_EQ(info.End.Z, 199);
+  EXPECT_EQ(info.LabelVertical, "Vertical: " + Format("%f", {30.0}) + " mm.");
+}
+
+TEST(MeasureExtraInfo, TheSplitAndTheAnglesInEachUnit) {
+  // 30 across and 40 up on the screen: the corner is at the start's height
+  // and the end's column.
+  const TVector3f p0{-10, -20, 0}, p1{20, 20, 5};
+  const TMeasureExtraInfo deg = ComputeMeasureExtraInfo(p0, p1, {0, 0, 1}, DownView(), false, 0, 1);
+  EXPECT_NEAR(deg.Corner.X, 20, 1e-3);
+  EXPECT_NEAR(deg.Corner.Y, -20, 1e-3);
+  EXPECT_EQ(deg.LabelHorizontal, "Horizontal: " + Format("%f", {30.0}) + " mm.");
+  EXPECT_EQ(deg.LabelDiagonal, Format("Diagonal: %f mm.", {50.0}));
+  EXPECT_EQ(deg.DiagonalText, Format("%f/%f", {std::sqrt(2525.0), 50.0}));
+  const double start = std::atan(40.0 / 30.0);
+  EXPECT_EQ(deg.AngleStartText, Format("%f", {start * 180 / 3.14159265358979323846}));
+  const TMeasureExtraInfo grad = ComputeMeasureExtraInfo(p0, p1, {0, 0, 1}, DownView(), true, 1, 2);
+  EXPECT_EQ(grad.AngleStartText, Format("%f", {start * 200 / 3.14159265358979323846}));
+  EXPECT_EQ(grad.LabelHorizontal, "Horizontal: " + Format("%f", {30.0 / 25.4 * 2}) + " inch.");
+  const TMeasureExtraInfo rad = ComputeMeasureExtraInfo(p0, p1, {0, 0, 1}, DownView(), false, 2, 1);
+  EXPECT_EQ(rad.LabelAngleStart, "Angle Start: " + Format("%1.3f", {start}));
+  EXPECT_EQ(rad.AngleStartText.size(), 5u) << "three decimals";
+  // The end lies to the right: its text 10 pixels right of it, the start's
+  // 43.35 to the left, both 5 below.
+  EXPECT_NEAR(rad.StartAnchor.X, -10 - 43.35, 1e-3);
+  EXPECT_NEAR(rad.EndAnchor.X, 30, 1e-3);
+  EXPECT_NEAR(rad.EndAnchor.Y, 15, 1e-3);
+}
+
+}  // namespace
