@@ -3,12 +3,14 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -20,8 +22,10 @@
 #include "features/AssyFormUnit.h"
 #include "features/DocumentViewHooks.h"
 #include "features/FeatureTree.h"
+#include "features/qt/AssyFormWindowQt.h"
 #include "features/qt/FeatureWindowsQt.h"
 #include "features/qt/TreeFileFixedRecordUnit.h"
+#include "foundation/settings/GlobalPropertyUnit.h"
 #include "inspection/qt/PresentationFormFieldsUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/search/SysSearchCubes.h"
@@ -222,6 +226,8 @@ TPMeasureFeatureForm::TPMeasureFeatureForm(TComponent* owner, TComponent* creato
   // The last-measurement edition's compact panel.
   PanelSorvikMeasurementSkin = new QWidget(this);
   PanelSorvikMeasurementSkin->setObjectName(QStringLiteral("PanelSorvikMeasurementSkin"));
+  // It covers the full form.
+  PanelSorvikMeasurementSkin->setAutoFillBackground(true);
   auto* compact = new QVBoxLayout(PanelSorvikMeasurementSkin);
   LabelMeasureStartInfoSorvik = NewLabel(PanelSorvikMeasurementSkin, "LabelMeasureStartInfoSorvik", "");
   LabelMeasureEndInfoSorvik = NewLabel(PanelSorvikMeasurementSkin, "LabelMeasureEndInfoSorvik", "");
@@ -483,8 +489,39 @@ void TPMeasureFeatureForm::btnResetClick() {
   Redraw();
 }
 
+void TPMeasureFeatureForm::ArrangeForLastMeasurement() {
+  constexpr uint8_t kLastMeasurementEdition = 9;
+  PanelSorvikMeasurementSkin->hide();
+  const TGlobalMordanaProperty& settings = GlobalMordanaProperty();
+  const bool compact = settings.Edition == kLastMeasurementEdition && settings.UserLevel == 0;
+  // The full form's layout would keep the form from shrinking to the panel.
+  if (layout()) layout()->setSizeConstraint(compact ? QLayout::SetNoConstraint : QLayout::SetDefaultConstraint);
+  if (!compact) return;
+  PanelSorvikMeasurementSkin->show();
+  PanelSorvikMeasurementSkin->raise();
+  setMinimumSize(0, 0);
+  resize(224, 210);
+  PanelSorvikMeasurementSkin->setGeometry(0, 0, 224, 210);
+  TAssyFormWindow* window = nullptr;
+  for (QWidget* w : QApplication::allWidgets())
+    if (auto* candidate = qobject_cast<TAssyFormWindow*>(w); candidate && &candidate->Document() == GetAssemblyForm())
+      window = candidate;
+  if (!window) return;
+  QWidget* main = window->window();
+  const auto heightOf = [main](const char* name) {
+    QWidget* dock = main ? main->findChild<QWidget*>(QString::fromLatin1(name)) : nullptr;
+    return dock ? dock->height() : 0;
+  };
+  const int mainLeft = main && main != window ? main->x() : 0;
+  const int mainTop = main && main != window ? main->y() : 0;
+  const int treeWidth = window->TreePanel ? window->TreePanel->width() : 0;
+  move(mainLeft + window->x() + treeWidth + 60,
+       mainTop + heightOf("Dock972") + heightOf("Dock975") + window->y() + window->height() - height() + 30);
+}
+
 void TPMeasureFeatureForm::FormShow() {
   TPFeatureForm::FormShow();
+  ArrangeForLastMeasurement();
   RefillPickModel();
   EditArrowLength->SetValue(FArrowLength);
   EditArrowWidth->SetValue(FArrowWidth);

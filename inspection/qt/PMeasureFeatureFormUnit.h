@@ -86,6 +86,9 @@ class TPMeasureFeatureForm : public TPFeatureForm {
   // marks on it.
   void RefillPickModel();
   void UpdateMeasureInfo();
+  // The compact panel of the last-measurement edition for a normal user,
+  // placed below the view's left corner; otherwise the full form.
+  void ArrangeForLastMeasurement();
 
   void BtnOKClick();
   void BtnCancelClick();

@@ -323,3 +323,28 @@ TEST(MeasureExtraInfo, TheSplitAndTheAnglesInEachUnit) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MeasureForm, TheLastMeasurementEditionShowsANormalUserTheCompactPanel) {
+  TPMeasureFeatureForm* form = AddMeasure(*doc);
+  struct Case {
+    uint8_t Edition;
+    int32_t UserLevel;
+    bool Compact;
+  } cases[] = {{9, 0, true}, {9, 1, false}, {0, 0, false}};
+  for (const Case& c : cases) {
+    GlobalMordanaProperty().Edition = c.Edition;
+    GlobalMordanaProperty().UserLevel = c.UserLevel;
+    form->show();
+    EXPECT_EQ(form->PanelSorvikMeasurementSkin->isVisibleTo(form), c.Compact) << int(c.Edition) << c.UserLevel;
+    if (c.Compact) {
+      EXPECT_EQ(form->width(), 224);
+      EXPECT_EQ(form->height(), 210);
+      EXPECT_EQ(Text(form->LabelMeasureDistanceInfoSorvik), "Distance: -");
+    }
+    form->hide();
+  }
+}
+
+}  // namespace
