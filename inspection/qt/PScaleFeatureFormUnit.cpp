@@ -133,11 +133,11 @@ void TPScaleFeatureForm::Redraw() {
   if (TAssemblyForm* document = GetAssemblyForm()) document->Redraw();
 }
 
-void RegisterScaleForm() {
+void RegisterScaleNodeForm() {
   RegisterFeatureClass("TPScaleFeatureForm",
                        [](TAssyForm* document) { return std::make_unique<TPScaleFeatureForm>(document); });
 }
 
 namespace {
-const bool kScaleRegistered = (RegisterScaleForm(), true);
+const bool kScaleRegistered = (RegisterScaleNodeForm(), true);
 }  // namespace

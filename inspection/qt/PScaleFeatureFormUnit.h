@@ -55,4 +55,4 @@ class TPScaleFeatureForm : public TPFeatureForm {
 };
 
 // The class and its creator (registered at start); the node has no file code.
-void RegisterScaleForm();
+void RegisterScaleNodeForm();
