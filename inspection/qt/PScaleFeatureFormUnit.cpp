@@ -71,6 +71,10 @@ TPScaleFeatureForm::TPScaleFeatureForm(TComponent* owner, TComponent* creator, Q
 void TPScaleFeatureForm::AttachToPanel(QWidget* panel) {
   if (!panel || FPanel) return;
   FPanel = panel;
+  // Room for the ruler's 377 pixels behind its start and the labels below
+  // the ticks.
+  panel->setMinimumSize(kRulerEnd + 40, 40);
+  panel->resize(panel->minimumSize().expandedTo(panel->size()));
   auto* picture = panel->window()->findChild<QLabel*>(QStringLiteral("ImageSeperator"));
   for (int i = 0; i < TScaleRulerLayout::kTicks; ++i) {
     // Placed by position, outside the panel's layout.
