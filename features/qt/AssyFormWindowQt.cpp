@@ -304,6 +304,15 @@ TAssyFormWindow::TAssyFormWindow(QWidget* parent) : QWidget(parent), FDocument(s
   auto* scaleUnit = new QLabel("mm.", PanelScaleFactor);
   scaleUnit->setObjectName("LabelScaleUnit");
   scaleRow->addWidget(scaleUnit);
+  // The scale node's ticks copy this picture: a dark stroke 20 pixels high.
+  ImageSeperator = new QLabel(PanelScaleFactor);
+  ImageSeperator->setObjectName("ImageSeperator");
+  QPixmap tick(3, 20);
+  tick.fill(Qt::transparent);
+  QPainter(&tick).fillRect(1, 0, 1, 20, QColor(32, 32, 32));
+  ImageSeperator->setPixmap(tick);
+  ImageSeperator->resize(tick.size());
+  ImageSeperator->hide();
   PanelScaleFactor->hide();
 
   // Tree over gauge on the left, the view on the right, the docks around.

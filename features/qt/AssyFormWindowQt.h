@@ -105,6 +105,8 @@ class TAssyFormWindow : public QWidget {
   QProgressBar* Gauge1 = nullptr;
   QLabel* PanelRefreshRate = nullptr;
   QWidget* PanelScaleFactor = nullptr;
+  // The picture of the scale bar's ticks; never shown itself.
+  QLabel* ImageSeperator = nullptr;
   QWidget* DockLeft = nullptr;
   QWidget* DockTop = nullptr;
   QWidget* DockRight = nullptr;

@@ -9,6 +9,7 @@
 #include "features/FeatureInterfaceUnit.h"
 #include "features/FeatureTree.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "tools/qt/voSelectionHandlerComponentA.h"
 #include "view/voOpenGLUtilUnit.h"
 
 WB_REGISTER_CLASS(TIFeatureExtractionFeatureForm);
@@ -93,4 +94,12 @@ void TIFeatureExtractionFeatureForm::ShowReferenceInList() {
   ReferenceList->clear();
   TIFeatureForm* ref = ReferenceForm();
   if (ref && ref->GetTreeItem()) ReferenceList->addItem(QString::fromStdString(ref->GetTreeItem()->GetText()));
+}
+
+TvoSelectionHandlerComponentA* TIFeatureExtractionFeatureForm::NewSelectionHandlerBox(QWidget* parent) {
+  auto* box = new TvoSelectionHandlerComponentA(parent);
+  box->setObjectName(QStringLiteral("voSelectionHandlerComponentA1"));
+  box->setTitle(QStringLiteral("Selections"));
+  box->setWhatsThis(QStringLiteral("!Mordana_SelectionHandler_Caption"));
+  return box;
 }

@@ -16,6 +16,7 @@
 class QListWidget;
 class QPushButton;
 class TSysModel;
+class TvoSelectionHandlerComponentA;
 
 // A failed extraction; its text is shown in the form's message.
 WB_DECLARE_EXCEPTION(EExtraction, Exception);
@@ -54,6 +55,10 @@ class TIFeatureExtractionFeatureForm : public TIFeatureForm {
   // Whether the form's tree item is selected (its outlines are light grey
   // then).
   bool ItemSelected() const;
+
+  // The selection handler box "Selections" on Parent, as every extraction
+  // form shows it.
+  static TvoSelectionHandlerComponentA* NewSelectionHandlerBox(QWidget* parent);
 
   // ---- One reference to another extraction feature, shown in List.
   // With the list empty and Item a form of Kind, this form becomes its

@@ -12,8 +12,11 @@
 #include "features/qt/FormComponentStreamUnit.h"
 #include "features/qt/TreeFileFixedRecordUnit.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
+#include "inspection/qt/IHoleExtractFeatureFormUnit.h"
+#include "inspection/qt/ILineExtractFeatureFormUnit.h"
 #include "inspection/qt/IPlaneExtractFeatureFormUnit.h"
 #include "inspection/qt/IPointExtractFeatureFormUnit.h"
+#include "inspection/qt/OPlaneExtractionFeatureFormUnit.h"
 
 WB_REGISTER_CLASS(TNFeatureForm);
 WB_REGISTER_CLASS(TNMeasuresFeatureForm);
@@ -184,6 +187,9 @@ void RegisterInspectionFolderForms() {
   RegisterTreeFileKind(afNAlignOperations, EmptyFolderRecord(afNAlignOperations, 224, 3));
   RegisterPointExtractForm();
   RegisterPlaneExtractForm();
+  RegisterHoleExtractForm();
+  RegisterLineExtractForm();
+  RegisterPlaneExtractionOperationForm();
 }
 
 namespace {

@@ -1,7 +1,8 @@
 // The point and plane extractions drawn in an off-screen view looking down
 // -Z: a plane rebuilt while its form is hidden fills its outline with the
 // translucent inspection colour and draws the outline black; the points are
-// cones standing on the surface, with their rings. The pictures are saved.
+// cones standing on the surface, with their rings; the plane operation
+// form's plane is a red fan until OK. The pictures are saved.
 
 #include <GL/gl.h>
 #include <GL/glu.h>
@@ -21,6 +22,7 @@
 #include "inspection/qt/IPlaneExtractFeatureFormUnit.h"
 #include "inspection/qt/IPointExtractFeatureFormUnit.h"
 #include "inspection/qt/NFeatureFormUnit.h"
+#include "inspection/qt/OPlaneExtractionFeatureFormUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/selection/voSelectionComponentA.h"
 #include "support/TempDir.h"
@@ -69,7 +71,8 @@ class ExtractionDraw : public ::testing::Test {
     return f ? dynamic_cast<F*>(f->GetTreeItem()->GetData()) : nullptr;
   }
   // Both passes of an overlay on the view, the plate itself not drawn.
-  QImage Draw(TIFeatureForm& form, const char* name) {
+  template <class F>
+  QImage Draw(F& form, const char* name) {
     return RenderOffscreen(
         view.View(),
         [&form] {
@@ -150,6 +153,28 @@ TEST_F(PointExtractionDraw, PointsAreConesStandingOnTheSurfaceWithTheirRings) {
     EXPECT_LT(img.pixelColor(rim).lightness(), 60) << "the ring at " << rim.x() << ", " << rim.y();
   }
   EXPECT_EQ(img.pixelColor(Window({0, 0, 0})), QColor(Qt::white));
+}
+
+TEST_F(PlaneExtractionDraw, TheOperationFormsPlaneIsARedFanUntilOk) {
+  auto* form = dynamic_cast<TOPlaneExtractionFeatureForm*>(
+      Document().InsertFeature(afOPlaneExtraction, node, "NONE", false, false, true));
+  ASSERT_NE(form, nullptr);
+  ASSERT_NE(form->GetInputModel(), nullptr);
+  for (TSysFacet* f : form->GetInputModel()->Facets) f->Flags |= 1;
+  form->Rebuild();
+  ASSERT_TRUE(form->GetRebuildSucceeded()) << scope.Sink.LastText();
+  ASSERT_TRUE(form->PlaneResult);
+  // Red at alpha 0.5 over white inside the plate, white outside.
+  const QImage img = Draw(*form, "inspection-plane-extraction-operation");
+  const QColor inside = img.pixelColor(Window({1.5f, -2, 0}));
+  EXPECT_NEAR(inside.red(), 255, 3);
+  EXPECT_NEAR(inside.green(), 128, 3);
+  EXPECT_NEAR(inside.blue(), 128, 3);
+  EXPECT_EQ(img.pixelColor(Window({0, 7, 0})), QColor(Qt::white));
+
+  form->BtnOKClick();
+  const QImage after = Draw(*form, "inspection-plane-extraction-operation-after-ok");
+  EXPECT_EQ(after.pixelColor(Window({1.5f, -2, 0})), QColor(Qt::white));
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
 #pragma once
 // What the extraction forms' tests share: a document with a renderer and
 // recorded messages, the folder, model-node and extraction forms registered,
-// a grid or box model behind a file source, and a new inspection of a kind
-// placed after the last item.
+// a grid or box model behind a file source, a closed box of small cells,
+// and a new inspection of a kind placed after the last item.
 
+#include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 
 #include "features/AssyFormUnit.h"
 #include "features/FeatureInterfaceUnit.h"
@@ -60,6 +62,36 @@ class TExtractionSetting {
  private:
   TGlobalMordanaProperty saved_;
 };
+
+// The closed box [0, n step]^3, each side n x n cells, corners shared,
+// facets facing outwards.
+inline void MakeFineBox(TSysModel& m, int n, float step) {
+  std::map<std::tuple<int, int, int>, TSysVertex*> made;
+  auto at = [&](int i, int j, int k) {
+    auto [it, fresh] = made.try_emplace({i, j, k}, nullptr);
+    if (fresh) it->second = m.AddVertex({step * i, step * j, step * k});
+    return it->second;
+  };
+  // Each side: a fixed axis, its value, and the two running axes in the
+  // order that faces outwards.
+  struct TSide {
+    int Axis, Value, U, V;
+  };
+  const TSide sides[6] = {{2, n, 0, 1}, {2, 0, 1, 0}, {0, n, 1, 2}, {0, 0, 2, 1}, {1, n, 2, 0}, {1, 0, 0, 2}};
+  for (const TSide& s : sides)
+    for (int a = 0; a < n; ++a)
+      for (int b = 0; b < n; ++b) {
+        auto corner = [&](int da, int db) {
+          int c[3];
+          c[s.Axis] = s.Value;
+          c[s.U] = a + da;
+          c[s.V] = b + db;
+          return at(c[0], c[1], c[2]);
+        };
+        m.AddFacet(corner(0, 0), corner(1, 0), corner(1, 1));
+        m.AddFacet(corner(0, 0), corner(1, 1), corner(0, 1));
+      }
+}
 
 template <class F>
 F* AddInspection(TAssyForm& document, TAssyFeature kind, const std::string& name, TFeatureTreeItem* at = nullptr,

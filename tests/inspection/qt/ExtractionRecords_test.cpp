@@ -1,10 +1,13 @@
 // The tree-file records of the point and plane extractions: a tree with a
 // point extraction referencing another and a plane extraction referencing a
 // plane is saved, read back and saved again byte for byte, with the
-// references, highlight, method, spin values and picked rays back.
+// references, highlight, method, spin values and picked rays back; a line
+// extraction on two planes goes back with both links, and the plane
+// operation form with its method and settings.
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QListWidget>
 #include <cstdint>
@@ -13,9 +16,12 @@
 
 #include "features/wySaveqvmFileUnit.h"
 #include "inspection/qt/ExtractionFormFixtures.h"
+#include "inspection/qt/ILineExtractFeatureFormUnit.h"
 #include "inspection/qt/IPlaneExtractFeatureFormUnit.h"
 #include "inspection/qt/IPointExtractFeatureFormUnit.h"
+#include "inspection/qt/OPlaneExtractionFeatureFormUnit.h"
 #include "model/selection/voSelectionComponentA.h"
+#include "platform/qt/RadioGroupQt.h"
 #include "tools/SelectionHandlerFixtures.h"
 #include "tools/qt/voSelectionHandlerComponentA.h"
 #include "view/qt/ValueEdits.h"
@@ -90,6 +96,55 @@ TEST(ExtractionRecords, PointAndPlaneExtractionsGoBackByteForByteWithTheirRefere
   ASSERT_NE(second, nullptr);
   EXPECT_FLOAT_EQ(second->Point.X, -3);
   EXPECT_FLOAT_EQ(second->Point.Y, 2.5f);
+}
+
+TEST(ExtractionRecords, ALineOnTwoPlanesAndAnOperationFormGoBackByteForByte) {
+  extfix::TExtractionSetting setting;
+  TTempDir dir;
+  extfix::TExtractionDocument doc;
+  TSysModel grid;
+  selfix::FillGrid(grid);
+  TFeatureTreeItem* node = extfix::AddModel(doc, grid, dir.Path().string(), "grid.stl");
+  auto* operation = dynamic_cast<TOPlaneExtractionFeatureForm*>(
+      doc.InsertFeature(afOPlaneExtraction, node, "NONE", false, false, true));
+  ASSERT_NE(operation, nullptr);
+  operation->ComboBoxExtractionMethod->setCurrentIndex(3);
+  operation->CheckBoxProject->setChecked(true);
+  doc.DeselectAll();
+  node->SetSelected(true);
+  TFeatureTreeItem* folder =
+      GetFeatureInterface(doc.AddFeature(afNGeometricFeatures, doc.FeatureTree.GetLast(), "NONE", false, false))
+          ->GetTreeItem();
+  auto* plane1 = extfix::AddInspection<TIPlaneExtractFeatureForm>(doc, afIPlaneExtract, "Plane", folder, true);
+  auto* plane2 = extfix::AddInspection<TIPlaneExtractFeatureForm>(doc, afIPlaneExtract, "Plane", folder, true);
+  auto* line = extfix::AddInspection<TILineExtractFeatureForm>(doc, afILineExtract, "Line", folder, true);
+  ASSERT_NE(line, nullptr);
+  // Taken second first: the links keep the order they were taken in.
+  line->AddFeatureLink(plane2->GetTreeItem());
+  line->AddFeatureLink(plane1->GetTreeItem());
+  ASSERT_EQ(line->RefFeatureForm1_SAVELINK, plane2);
+  ASSERT_EQ(line->RefFeatureForm2_SAVELINK, plane1);
+
+  const std::vector<uint8_t> file = BuildTreeFile(doc, GlobalMordanaProperty());
+  extfix::TExtractionDocument copy;
+  const TTreeFileReadResult result = ReadTreeFileBytes(copy, file, GlobalMordanaProperty(), "test");
+  EXPECT_TRUE(result.Complete) << (result.Problems.empty() ? "" : result.Problems.front());
+  EXPECT_EQ(BuildTreeFile(copy, GlobalMordanaProperty()), file);
+
+  const std::vector<TIPlaneExtractFeatureForm*> planes = FormsOf<TIPlaneExtractFeatureForm>(copy);
+  const std::vector<TILineExtractFeatureForm*> lines = FormsOf<TILineExtractFeatureForm>(copy);
+  ASSERT_EQ(planes.size(), 2u);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0]->RefFeatureForm1_SAVELINK, planes[1]);
+  EXPECT_EQ(lines[0]->RefFeatureForm2_SAVELINK, planes[0]);
+  for (TIPlaneExtractFeatureForm* plane : planes)
+    EXPECT_GE(plane->GetDependants()->IndexOf(lines[0]->GetTreeItem()), 0);
+  EXPECT_EQ(lines[0]->RadioGroupExtractMethod->GetItemIndex(), 1);
+  EXPECT_NE(lines[0]->LinkedModelItem(), nullptr);
+  const std::vector<TOPlaneExtractionFeatureForm*> operations = FormsOf<TOPlaneExtractionFeatureForm>(copy);
+  ASSERT_EQ(operations.size(), 1u);
+  EXPECT_EQ(operations[0]->ComboBoxExtractionMethod->currentIndex(), 3);
+  EXPECT_TRUE(operations[0]->CheckBoxProject->isChecked());
 }
 
 }  // namespace

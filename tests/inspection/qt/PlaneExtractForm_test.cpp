@@ -44,36 +44,6 @@ void MakePlate(TSysModel& m, int n, float step, const std::function<float()>& he
     }
 }
 
-// The closed box [0, n step]^3, each side n x n cells, corners shared,
-// facets facing outwards.
-void MakeFineBox(TSysModel& m, int n, float step) {
-  std::map<std::tuple<int, int, int>, TSysVertex*> made;
-  auto at = [&](int i, int j, int k) {
-    auto [it, fresh] = made.try_emplace({i, j, k}, nullptr);
-    if (fresh) it->second = m.AddVertex({step * i, step * j, step * k});
-    return it->second;
-  };
-  // Each side: a fixed axis, its value, and the two running axes in the
-  // order that faces outwards.
-  struct TSide {
-    int Axis, Value, U, V;
-  };
-  const TSide sides[6] = {{2, n, 0, 1}, {2, 0, 1, 0}, {0, n, 1, 2}, {0, 0, 2, 1}, {1, n, 2, 0}, {1, 0, 0, 2}};
-  for (const TSide& s : sides)
-    for (int a = 0; a < n; ++a)
-      for (int b = 0; b < n; ++b) {
-        auto corner = [&](int da, int db) {
-          int c[3];
-          c[s.Axis] = s.Value;
-          c[s.U] = a + da;
-          c[s.V] = b + db;
-          return at(c[0], c[1], c[2]);
-        };
-        m.AddFacet(corner(0, 0), corner(1, 0), corner(1, 1));
-        m.AddFacet(corner(0, 0), corner(1, 1), corner(0, 1));
-      }
-}
-
 class PlaneExtractForm : public ::testing::Test {
  protected:
   TIPlaneExtractFeatureForm* AddPlaneOn(TSysModel& model, const std::string& file) {
@@ -167,7 +137,7 @@ print(*n, n @ c, ConvexHull(Q).volume)
 
 TEST_F(PlaneExtractForm, ExpandFromSelectedCoversTheBoxFaceItStartedOn) {
   TSysModel box;
-  MakeFineBox(box, 8, 1.0f);
+  extfix::MakeFineBox(box, 8, 1.0f);
   TIPlaneExtractFeatureForm* form = AddPlaneOn(box, "box.stl");
   doc->EditItem(form->GetTreeItem());
   TvoSelectionComponentA& sel = form->voSelectionHandlerComponentA1->SelectionComponent();
