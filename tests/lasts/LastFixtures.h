@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdint>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "foundation/math/wyMath3DUnit.h"
@@ -23,6 +24,16 @@
 #include "model/core/kuSysCoreUnitSplines.h"
 
 namespace lastfix {
+
+// Takes the model's curves of that name out and frees them (the list's
+// RemoveByName leaves them to the caller).
+inline void DropCurve(TSysModel& Model, const std::string& Name) {
+  std::vector<TSysSpline*> gone;
+  for (TSysSpline* s : *Model.Splines)
+    if (s->Name == Name) gone.push_back(s);
+  Model.Splines->RemoveByName(Name);
+  for (TSysSpline* s : gone) delete s;
+}
 
 constexpr float kLastLength = 54.0f;
 constexpr float kLastShoeSize = 40.0f;

@@ -385,7 +385,7 @@ TEST_F(LastMeasuresOnFixture, FailuresGiveMinusOne) {
   // No inFeathCrv: everything but the shank length, which needs no model.
   TSysModel noFeather;
   noFeather.Assign(last);
-  noFeather.Splines->RemoveByName("inFeathCrv");
+  lastfix::DropCurve(noFeather, "inFeathCrv");
   TniLastMeasures measures(nullptr);
   measures.ShoeSize = 40;
   measures.TargetModel = &noFeather;
@@ -551,7 +551,7 @@ TEST_F(LastMeasuresOnFixture, GradingWithoutACurveChangesNothing) {
   for (const char* curve : {"heelCrv", "inFeathCrv", "outFeathCrv"}) {
     TSysModel model;
     model.Assign(last);
-    model.Splines->RemoveByName(curve);
+    lastfix::DropCurve(model, curve);
     const auto before = Positions(model);
     EXPECT_EQ(ErrorOf([&] { GradeLast(&model, 7, 8); }),
               std::string("Unable to grade last: curve ") + curve + " not found");
@@ -580,7 +580,7 @@ TEST_F(LastMeasuresOnFixture, GradingThatFailsPutsTheLastBack) {
     // part has no length.
     TSysModel model;
     model.Assign(last);
-    model.Splines->RemoveByName("outFeathCrv");
+    lastfix::DropCurve(model, "outFeathCrv");
     TSysSpline* copy = TSysSpline::CreateCopy(*FindLastCurve(&model, "inFeathCrv"), false);
     copy->Name = "outFeathCrv";
     model.Splines->Add(copy);

@@ -601,7 +601,8 @@ TEST_F(InspectionRecords, FoldersAndAnInspectionGoBackByteForByteWithTheirLinks)
 TEST_F(InspectionRecords, AFolderRecordOfAnotherVersionIsSkippedAndTheFormKeepsItsDefaults) {
   BuildTree();
   std::vector<uint8_t> file = Build(*doc);
-  const TRecordSpan* r = RecordOf(Records(file), 5, 5);
+  const std::vector<TRecordSpan> records = Records(file);
+  const TRecordSpan* r = RecordOf(records, 5, 5);
   ASSERT_NE(r, nullptr);
   file[r->Start + 10] = 2;
   inspfix::TInspectionDocument copy;

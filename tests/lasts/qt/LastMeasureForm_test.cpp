@@ -88,7 +88,7 @@ TEST(LastMeasureForm, RowsAfterTheTemplates) {
 
   // Without inFeathCrv only the shank length can be taken; the rows are
   // rebuilt, not added.
-  last.Splines->RemoveByName("inFeathCrv");
+  lastfix::DropCurve(last, "inFeathCrv");
   form.ShowMeasures();
   EXPECT_EQ(Row(form, "Value", 0)->text(), "-");
   EXPECT_EQ(Row(form, "Value", 1)->text(), "156.0 mm");
