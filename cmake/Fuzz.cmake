@@ -27,6 +27,7 @@ if(WB_BUILD_TESTS AND WB_CLANGXX AND WB_CLANG)
       SOURCE_DIR ${CMAKE_SOURCE_DIR}/fuzz
       BINARY_DIR ${CMAKE_BINARY_DIR}/fuzz
       CMAKE_ARGS -DCMAKE_CXX_COMPILER=${WB_CLANGXX} -DCMAKE_C_COMPILER=${WB_CLANG} -DCMAKE_BUILD_TYPE=Debug ${_launcher}
+                 -DWB_UNITY_BUILD=${WB_UNITY_BUILD} -DWB_UNITY_BATCH_SIZE=${WB_UNITY_BATCH_SIZE}
       # Its compiles see the outer build's cache settings, so that a fresh
       # clone in another folder hits the cache here too.
       BUILD_COMMAND ${CMAKE_COMMAND} -E env CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} CCACHE_NOHASHDIR=1

@@ -130,6 +130,10 @@ find_package(LibXml2 REQUIRED)
 set(WB_EXTERNAL_foundation lapack pugixml LibXml2::LibXml2 minizip z)
 find_package(OpenGL REQUIRED)
 set(WB_EXTERNAL_view OpenGL::GL OpenGL::GLU)
+# The view calls OpenGL's later entry points by their prototypes. On the
+# compile line, not in the sources: in a unity batch the first source to
+# include the OpenGL headers decides what they declare.
+set(WB_DEFINITIONS_view GL_GLEXT_PROTOTYPES=1)
 # The text mesher: FreeType for composite glyphs and other character maps,
 # fontconfig for the installed faces.
 find_package(Freetype REQUIRED)
@@ -155,11 +159,35 @@ set(WB_REGISTRARS_scanner kuCalibrationComponentA)
 # The window side of the 3-D view: Qt's OpenGL widget and the 3-D mouse.
 set(WB_QT_EXTRA_view Qt6::OpenGL Qt6::OpenGLWidgets spnav)
 set(WB_QT_COMPONENTS_view OpenGL OpenGLWidgets)
+# The 3-D mouse's header brings Xlib, whose macros (Status, None, Bool,
+# CursorShape...) break the Qt headers of every later source of a unity
+# batch: that source is compiled alone.
+set_property(SOURCE ${CMAKE_SOURCE_DIR}/view/qt/SpaceMouse.cpp PROPERTY SKIP_UNITY_BUILD_INCLUSION ON)
 # The registration progress window's line chart.
 set(WB_QT_EXTRA_scanproc Qt6::Charts)
 set(WB_QT_COMPONENTS_scanproc Charts)
 set(WB_GL_TEST_LIBS_features view_qt)
 set(WB_GL_TEST_LIBS_editing view_qt)
+
+# Unity builds: a library's or a test binary's sources compiled a batch at a
+# time, one compile per batch of WB_UNITY_BATCH_SIZE files in the order of
+# the glob, so that the headers every file includes are parsed once per
+# batch. A new file simply joins a batch; file-scope names (static functions,
+# anonymous namespaces, macros) must therefore be unique across the target.
+# Sources with compile options of their own are compiled alone. Off by
+# default: one changed file then recompiles its whole batch.
+option(WB_UNITY_BUILD "Compile the libraries and test binaries in batches of sources" OFF)
+set(WB_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per unity batch (WB_UNITY_BUILD)")
+
+function(wb_unity target)
+  if(WB_UNITY_BUILD)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${WB_UNITY_BATCH_SIZE})
+    # GCC takes the sources a batch includes for headers, and a class of a
+    # source whose member has a type of that source's anonymous namespace
+    # for a header's class that would have it in every includer.
+    target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+  endif()
+endfunction()
 
 function(_wb_sources folder out_plain out_qt)
   wb_layer_files(${folder} ${CMAKE_SOURCE_DIR} _all *.cpp *.c)
@@ -186,6 +214,7 @@ function(wb_add_all_libraries)
     if(_plain)
       add_library(${_folder} STATIC ${_plain})
       target_include_directories(${_folder} PUBLIC ${CMAKE_SOURCE_DIR})
+      wb_unity(${_folder})
       list(APPEND _made ${_folder})
     endif()
     if(_qt)
@@ -201,6 +230,7 @@ function(wb_add_all_libraries)
         target_link_libraries(${_folder}_qt PUBLIC ${_folder})
       endif()
       set_target_properties(${_folder}_qt PROPERTIES AUTOMOC ON)
+      wb_unity(${_folder}_qt)
     endif()
   endforeach()
   # Links are declared once every library exists. A folder links only the
@@ -222,6 +252,9 @@ function(wb_add_all_libraries)
     endforeach()
     if(WB_EXTERNAL_${_folder})
       target_link_libraries(${_folder} PUBLIC ${WB_EXTERNAL_${_folder}})
+    endif()
+    if(WB_DEFINITIONS_${_folder})
+      target_compile_definitions(${_folder} PRIVATE ${WB_DEFINITIONS_${_folder}})
     endif()
     foreach(_unit IN LISTS WB_REGISTRARS_${_folder})
       target_link_options(${_folder} INTERFACE "LINKER:--require-defined=wbRegistrar_${_unit}")
@@ -385,6 +418,7 @@ function(wb_add_all_tests)
       endif()
       target_link_libraries(${_name} PRIVATE wb_test_paths)
       target_compile_options(${_name} PRIVATE ${WB_TEST_COMPILE_OPTIONS})
+      wb_unity(${_name})
       set(_env "")
       if(_kind STREQUAL "qt")
         set(_env "QT_QPA_PLATFORM=offscreen")
@@ -481,6 +515,7 @@ function(_wb_add_gl_tests folder sources support)
   endif()
   target_link_libraries(${_name} PRIVATE wb_test_paths)
   target_compile_options(${_name} PRIVATE ${WB_TEST_COMPILE_OPTIONS})
+  wb_unity(${_name})
   _wb_test_reads_view_files(${folder} ${_name})
   find_program(WB_XVFB_RUN xvfb-run REQUIRED)
   add_test(NAME ${_name}

@@ -123,5 +123,5 @@ void RegisterBooleanFeature() {
 }
 
 namespace {
-const bool kRegistered = (RegisterBooleanFeature(), true);
+const bool kOBooleanFeatureRegistered = (RegisterBooleanFeature(), true);
 }  // namespace

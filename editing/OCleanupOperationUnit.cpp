@@ -9,7 +9,7 @@ namespace {
 
 constexpr int32_t kFirstCheckRow = 5;  // rows 6 to 13 answer one number
 constexpr int32_t kMostArrows = 500;
-constexpr uint32_t kGrey = 0x808080;
+constexpr uint32_t kOCleanupOperationGrey = 0x808080;
 constexpr uint8_t kPerFacetColours = 2;
 constexpr TColor kArrowHead = 0x0000FF;
 
@@ -72,7 +72,7 @@ TCleanupCounts TOCleanupOperation::Inspect(TSysModel& Model, bool ApplyDeletions
                                            const std::function<void(float)>& Progress) const {
   const TCleanupSettings& s = Settings;
   TCleanupCounts counts;
-  for (TSysFacet* f : Model.Facets) f->SetColor(kGrey);
+  for (TSysFacet* f : Model.Facets) f->SetColor(kOCleanupOperationGrey);
   for (int32_t row = 6; row <= 11; ++row)
     if (s.Colour[row]) Model.ColorFlags = kPerFacetColours;
   for (int32_t row = 0; row < kFirstCheckRow; ++row) {

@@ -36,5 +36,5 @@ void RegisterCurvatureFeature() {
 }
 
 namespace {
-const bool kRegistered = (RegisterCurvatureFeature(), true);
+const bool kOCurvatureFeatureRegistered = (RegisterCurvatureFeature(), true);
 }  // namespace

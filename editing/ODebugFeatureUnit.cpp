@@ -96,5 +96,5 @@ void RegisterDebugFeature() {
 }
 
 namespace {
-const bool kRegistered = (RegisterDebugFeature(), true);
+const bool kODebugFeatureRegistered = (RegisterDebugFeature(), true);
 }  // namespace

@@ -23,7 +23,7 @@ WB_REGISTER_CLASS(TOEarMouldOffsetFeature);
 
 namespace {
 
-constexpr uint16_t kBlockVersion = 2;
+constexpr uint16_t kOEarMouldOffsetFeatureBlockVersion = 2;
 
 // The link the editor calls "Fillet ref.": the fillet feature objects.
 bool IsAcceptedLink(const TFeature* feature) { return dynamic_cast<const TOFilletFeature*>(feature) != nullptr; }
@@ -104,7 +104,7 @@ uint16_t TOEarMouldOffsetFeature::GetLinkIndex() const {
 // ---- Stream block
 
 void TOEarMouldOffsetFeature::SaveToStream(TStream& stream) {
-  SavePropertyBlock(stream, kBlockVersion, [this](TStream& data) {
+  SavePropertyBlock(stream, kOEarMouldOffsetFeatureBlockVersion, [this](TStream& data) {
     {
       TByteWriter out(data);
       out.WriteU16(GetLinkIndex());
@@ -313,5 +313,5 @@ void RegisterEarMouldOffsetFeature() {
 }
 
 namespace {
-const bool kRegistered = (RegisterEarMouldOffsetFeature(), true);
+const bool kOEarMouldOffsetFeatureRegistered = (RegisterEarMouldOffsetFeature(), true);
 }  // namespace

@@ -10,8 +10,8 @@ WB_REGISTER_CLASS(TOEdgeMarkFeature);
 
 namespace {
 
-constexpr uint16_t kBlockVersion = 1;
-constexpr uint32_t kSelectedBit = 1;
+constexpr uint16_t kOEdgeMarkFeatureBlockVersion = 1;
+constexpr uint32_t kOEdgeMarkFeatureSelectedBit = 1;
 constexpr uint32_t kCreaseBit = 2;
 
 }  // namespace
@@ -28,7 +28,7 @@ void TOEdgeMarkFeature::Rebuild() {
     if (FInputModel && FInputModel != output) output->Assign(*FInputModel);
     MarkSharpEdgeChains(*output, EdgeLength, EdgeValue);
     for (TSysVertex* v : output->Vertices)
-      if (v->Flags & kCreaseBit) v->Flags |= kSelectedBit;
+      if (v->Flags & kCreaseBit) v->Flags |= kOEdgeMarkFeatureSelectedBit;
     SetRebuildSucceeded(/*value=*/true);
     if (TAssemblyForm* document = GetAssemblyForm()) document->Redraw();
     output->RenderInvalid = 1;
@@ -36,7 +36,7 @@ void TOEdgeMarkFeature::Rebuild() {
 }
 
 void TOEdgeMarkFeature::SaveToStream(TStream& stream) {
-  SavePropertyBlock(stream, kBlockVersion, [this](TStream& data) {
+  SavePropertyBlock(stream, kOEdgeMarkFeatureBlockVersion, [this](TStream& data) {
     TByteWriter out(data);
     out.WriteF32(EdgeValue);
     out.WriteI32(EdgeLength);
@@ -59,5 +59,5 @@ void RegisterEdgeMarkFeature() {
 }
 
 namespace {
-const bool kRegistered = (RegisterEdgeMarkFeature(), true);
+const bool kOEdgeMarkFeatureRegistered = (RegisterEdgeMarkFeature(), true);
 }  // namespace

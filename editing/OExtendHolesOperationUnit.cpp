@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr uint8_t kShowBoundaries = 0x10;
+constexpr uint8_t kOExtendHolesOperationShowBoundaries = 0x10;
 
 }  // namespace
 
@@ -26,7 +26,7 @@ TExtendHolesPreview TOExtendHolesOperation::ShowBoundaryThresholds(TSysModel& ou
   if (&output != &input) output.Assign(input);
   output.BuildVertexFacetLinks(/*UsePool=*/true);
   output.Boundaries.Clear();
-  output.DisplayFlags &= static_cast<uint8_t>(~kShowBoundaries);
+  output.DisplayFlags &= static_cast<uint8_t>(~kOExtendHolesOperationShowBoundaries);
   TExtendHolesPreview preview;
   output.FindBoundaries();
   preview.Boundaries = output.Boundaries.Count;
@@ -36,7 +36,7 @@ TExtendHolesPreview TOExtendHolesOperation::ShowBoundaryThresholds(TSysModel& ou
     loop->Highlighted = small ? 1 : 0;
     if (small) ++preview.Selected;
   }
-  output.DisplayFlags |= kShowBoundaries;
+  output.DisplayFlags |= kOExtendHolesOperationShowBoundaries;
   output.BoundaryLineWidth = 3;
   return preview;
 }

@@ -17,7 +17,7 @@
 WB_REGISTER_CLASS(TOExtractCenterLineFeature);
 
 namespace {
-constexpr uint16_t kBlockVersion = 1;
+constexpr uint16_t kOExtractCenterLineFeatureBlockVersion = 1;
 
 // The point the top is looked for from. The tip is sought among the
 // vertices beyond the guess along its direction; a model lying wholly on
@@ -84,7 +84,7 @@ void TOExtractCenterLineFeature::Rebuild() {
 }
 
 void TOExtractCenterLineFeature::SaveToStream(TStream& stream) {
-  SavePropertyBlock(stream, kBlockVersion, [this](TStream& data) {
+  SavePropertyBlock(stream, kOExtractCenterLineFeatureBlockVersion, [this](TStream& data) {
     TByteWriter out(data);
     WriteStreamVector(out, ptEndGuess);
     WriteStreamVector(out, vnEndGuess);
@@ -117,5 +117,5 @@ void RegisterExtractCenterLineFeature() {
 }
 
 namespace {
-const bool kRegistered = (RegisterExtractCenterLineFeature(), true);
+const bool kOExtractCenterLineFeatureRegistered = (RegisterExtractCenterLineFeature(), true);
 }  // namespace

@@ -41,5 +41,5 @@ void RegisterFastDecimateFeature() {
 }
 
 namespace {
-const bool kRegistered = (RegisterFastDecimateFeature(), true);
+const bool kOFastDecimateFeatureRegistered = (RegisterFastDecimateFeature(), true);
 }  // namespace

@@ -18,7 +18,7 @@ WB_REGISTER_CLASS(TODecimateFeature);
 
 namespace {
 
-constexpr uint32_t kSelectedBit = 1;
+constexpr uint32_t kOMeshStepFeaturesSelectedBit = 1;
 
 // Restores the model's size however the decimation ends.
 class TSizeRestore {
@@ -48,13 +48,13 @@ void TODeleteFeature::DeleteSelected(TSysModel& model) {
     model.BuildVertexFacetLinks(true);
     std::vector<TSysFacet*> doomed;
     for (TSysFacet* f : model.Facets)
-      if (f->Flags & kSelectedBit) doomed.push_back(f);
+      if (f->Flags & kOMeshStepFeaturesSelectedBit) doomed.push_back(f);
     for (TSysFacet* f : doomed) model.DeleteFacet(f, /*DeleteIsolatedVertices=*/true);
   } else if (model.Vertices.Count > 0) {
     model.BuildVertexFacetLinks(true);
     std::vector<TSysVertex*> doomed;
     for (TSysVertex* v : model.Vertices)
-      if (v->Flags & kSelectedBit) doomed.push_back(v);
+      if (v->Flags & kOMeshStepFeaturesSelectedBit) doomed.push_back(v);
     for (TSysVertex* v : doomed) model.DeleteVertex(v, /*DeleteIsolated=*/false);
   }
   if (!model.Splines) return;
@@ -62,7 +62,7 @@ void TODeleteFeature::DeleteSelected(TSysModel& model) {
   for (TSysSpline* s : *model.Splines) {
     std::vector<TSysVertex*> doomed;
     for (TSysVertex* p : s->Points())
-      if (p->Flags & kSelectedBit) doomed.push_back(p);
+      if (p->Flags & kOMeshStepFeaturesSelectedBit) doomed.push_back(p);
     for (TSysVertex* p : doomed) s->DeleteVertex(p);
     if (s->PointCount == 0) empty.push_back(s);
   }
@@ -155,5 +155,5 @@ void RegisterMeshStepFeatures() {
 }
 
 namespace {
-const bool kRegistered = (RegisterMeshStepFeatures(), true);
+const bool kOMeshStepFeaturesRegistered = (RegisterMeshStepFeatures(), true);
 }  // namespace

@@ -9,12 +9,12 @@
 WB_REGISTER_CLASS(TOModelFileListFeature);
 
 namespace {
-constexpr uint16_t kBlockVersion = 1;
+constexpr uint16_t kOModelFileListFeatureBlockVersion = 1;
 constexpr const char* kListName = "m_Files";
 }  // namespace
 
 void TOModelFileListFeature::SaveToStream(TStream& stream) {
-  SavePropertyBlock(stream, kBlockVersion, [this](TStream& data) {
+  SavePropertyBlock(stream, kOModelFileListFeatureBlockVersion, [this](TStream& data) {
     TByteWriter out(data);
     WriteUtf16Lines(out, FileList);
     out.Flush();

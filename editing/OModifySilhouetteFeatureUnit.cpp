@@ -20,7 +20,7 @@ WB_REGISTER_CLASS(TOModifySilhouetteFeature);
 
 namespace {
 
-constexpr uint16_t kBlockVersion = 1;
+constexpr uint16_t kOModifySilhouetteFeatureBlockVersion = 1;
 // Bytes of one stored item: the radius and five vectors.
 constexpr uint64_t kItemBytes = 4 + 5 * 12;
 
@@ -135,7 +135,7 @@ void TOModifySilhouetteFeature::Rebuild() {
 // ---- Persistence
 
 void TOModifySilhouetteFeature::SaveToStream(TStream& stream) {
-  SavePropertyBlock(stream, kBlockVersion, [this](TStream& data) {
+  SavePropertyBlock(stream, kOModifySilhouetteFeatureBlockVersion, [this](TStream& data) {
     TByteWriter out(data);
     out.WriteU32(static_cast<uint32_t>(Items.size()));
     for (const auto& item : Items) {
@@ -195,5 +195,5 @@ void RegisterModifySilhouetteFeature() {
 }
 
 namespace {
-const bool kRegistered = (RegisterModifySilhouetteFeature(), true);
+const bool kOModifySilhouetteFeatureRegistered = (RegisterModifySilhouetteFeature(), true);
 }  // namespace

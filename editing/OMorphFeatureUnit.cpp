@@ -24,7 +24,7 @@ WB_REGISTER_CLASS(TOMorphFeature);
 
 namespace {
 
-constexpr uint16_t kBlockVersion = 1;
+constexpr uint16_t kOMorphFeatureBlockVersion = 1;
 
 bool IsSet(const TVector3f& p) { return VectorLength3f(p) > 0; }
 
@@ -154,7 +154,7 @@ void TOMorphFeature::CopyTextureValues(int32_t ProgressFrom, int32_t ProgressTo)
 }
 
 void TOMorphFeature::SaveToStream(TStream& stream) {
-  SavePropertyBlock(stream, kBlockVersion, [this](TStream& data) {
+  SavePropertyBlock(stream, kOMorphFeatureBlockVersion, [this](TStream& data) {
     TByteWriter out(data);
     WriteStreamVector(out, DestMatchPoint);
     WriteStreamVector(out, InputMatchPoint);
@@ -186,5 +186,5 @@ void RegisterMorphFeature() {
 }
 
 namespace {
-const bool kRegistered = (RegisterMorphFeature(), true);
+const bool kOMorphFeatureRegistered = (RegisterMorphFeature(), true);
 }  // namespace

@@ -23,7 +23,7 @@ WB_REGISTER_CLASS(TOPlaneCutAndOffsetFeature);
 
 namespace {
 
-constexpr uint16_t kBlockVersion = 1;
+constexpr uint16_t kOPlaneCutAndOffsetFeatureBlockVersion = 1;
 constexpr uint32_t kResetFacetColour = 0x7F7F7F;
 constexpr float kBridgeAngleLimit = 172.0f;
 constexpr float kBridgeSizeLimit = 3.4e38f;
@@ -80,7 +80,8 @@ void TOPlaneCutAndOffsetFeature::RegisterLanguageKeys(const std::string& filter)
 // ---- Stream block
 
 void TOPlaneCutAndOffsetFeature::SaveToStream(TStream& stream) {
-  SavePropertyBlock(stream, kBlockVersion, [this](TStream& data) { ControlPoints->SaveToStream(data); });
+  SavePropertyBlock(stream, kOPlaneCutAndOffsetFeatureBlockVersion,
+                    [this](TStream& data) { ControlPoints->SaveToStream(data); });
 }
 
 void TOPlaneCutAndOffsetFeature::LoadFromStream(TStream& stream) {
@@ -343,5 +344,5 @@ void RegisterPlaneCutAndOffsetFeature() {
 }
 
 namespace {
-const bool kRegistered = (RegisterPlaneCutAndOffsetFeature(), true);
+const bool kOPlaneCutAndOffsetFeatureRegistered = (RegisterPlaneCutAndOffsetFeature(), true);
 }  // namespace

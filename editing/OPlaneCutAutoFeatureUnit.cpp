@@ -151,7 +151,7 @@ void RegisterPlaneCutAutoFeature() {
 }
 
 namespace {
-const bool kRegistered = (RegisterPlaneCutAutoFeature(), true);
+const bool kOPlaneCutAutoFeatureRegistered = (RegisterPlaneCutAutoFeature(), true);
 
 // The mixed registration cuts a model at its opening with this feature, used
 // as a tool without a document.

@@ -18,13 +18,13 @@ WB_REGISTER_CLASS(TOPlaneCutFeature);
 
 namespace {
 
-constexpr uint32_t kSelectedBit = 0x01;
+constexpr uint32_t kOPlaneCutFeatureSelectedBit = 0x01;
 constexpr uint32_t kSavedSelectionBit = 0x20;
 constexpr uint32_t kVisitedMark = 0x40;
 constexpr uint32_t kPinchMark = 0x80;
-constexpr uint16_t kBlockVersion = 2;
+constexpr uint16_t kOPlaneCutFeatureBlockVersion = 2;
 
-float SignedDistance(const TVector3f& p, const TVector3f& point, const TVector3f& normal) {
+float OPlaneCutFeatureSignedDistance(const TVector3f& p, const TVector3f& point, const TVector3f& normal) {
   return VectorDot3f(VectorSub3f(p, point), normal);
 }
 
@@ -34,7 +34,7 @@ TSysEdgeVertexPtrList* FirstCrossingLoop(TSysModel& model, const TVector3f& poin
   for (TSysEdgeVertexPtrList* loop : model.Boundaries) {
     float lowest = 10000, highest = -10000;
     for (TSysVertex* v : *loop) {
-      const float d = SignedDistance(v->Position(), point, normal);
+      const float d = OPlaneCutFeatureSignedDistance(v->Position(), point, normal);
       lowest = std::min(lowest, d);
       highest = std::max(highest, d);
     }
@@ -45,7 +45,7 @@ TSysEdgeVertexPtrList* FirstCrossingLoop(TSysModel& model, const TVector3f& poin
 
 void ClearLoopsAndSelection(TSysModel& model) {
   model.Boundaries.Clear();
-  for (TSysFacet* f : model.Facets) f->Flags &= ~kSelectedBit;
+  for (TSysFacet* f : model.Facets) f->Flags &= ~kOPlaneCutFeatureSelectedBit;
 }
 
 }  // namespace
@@ -67,7 +67,8 @@ void TOPlaneCutFeature::RegisterLanguageKeys(const std::string& filter) {
 // ---- Stream block
 
 void TOPlaneCutFeature::SaveToStream(TStream& stream) {
-  SavePropertyBlock(stream, kBlockVersion, [this](TStream& data) { ControlPoints->SaveToStream(data); });
+  SavePropertyBlock(stream, kOPlaneCutFeatureBlockVersion,
+                    [this](TStream& data) { ControlPoints->SaveToStream(data); });
 }
 
 void TOPlaneCutFeature::LoadFromStream(TStream& stream) {
@@ -282,15 +283,15 @@ void TOPlaneCutFeature::RemovePinchedLoops(TSysModel& model) {
     }
     if (best) chosen.push_back(best);
   }
-  for (TSysFacet* f : model.Facets) f->Flags &= ~kSelectedBit;
+  for (TSysFacet* f : model.Facets) f->Flags &= ~kOPlaneCutFeatureSelectedBit;
   for (TSysEdgeVertexPtrList* loop : chosen)
     for (TSysVertex* v : *loop) {
       if (v->Flags & kPinchMark) continue;
-      for (TSysFacet* f : FacetsOf(v)) f->Flags |= kSelectedBit;
+      for (TSysFacet* f : FacetsOf(v)) f->Flags |= kOPlaneCutFeatureSelectedBit;
     }
   std::vector<TSysFacet*> doomed;
   for (TSysFacet* f : model.Facets)
-    if (f->Flags & kSelectedBit) doomed.push_back(f);
+    if (f->Flags & kOPlaneCutFeatureSelectedBit) doomed.push_back(f);
   for (TSysFacet* f : doomed) model.DeleteFacet(f, /*DeleteIsolatedVertices=*/true);
   for (TSysVertex* v : model.Vertices) v->Flags &= ~(kVisitedMark | kPinchMark);
   model.Boundaries.Clear();
@@ -301,13 +302,13 @@ void TOPlaneCutFeature::RemovePinchedLoops(TSysModel& model) {
 void TOPlaneCutFeature::SaveFacetSelection(TSysModel& model) {
   for (TSysFacet* f : model.Facets) {
     f->Flags &= ~kSavedSelectionBit;
-    if (f->Flags & kSelectedBit) f->Flags |= kSavedSelectionBit;
+    if (f->Flags & kOPlaneCutFeatureSelectedBit) f->Flags |= kSavedSelectionBit;
   }
 }
 
 void TOPlaneCutFeature::RestoreFacetSelection(TSysModel& model) {
   for (TSysFacet* f : model.Facets)
-    if (f->Flags & kSavedSelectionBit) f->Flags |= kSelectedBit;
+    if (f->Flags & kSavedSelectionBit) f->Flags |= kOPlaneCutFeatureSelectedBit;
 }
 
 void RegisterPlaneCutFeature() {
@@ -315,5 +316,5 @@ void RegisterPlaneCutFeature() {
 }
 
 namespace {
-const bool kRegistered = (RegisterPlaneCutFeature(), true);
+const bool kOPlaneCutFeatureRegistered = (RegisterPlaneCutFeature(), true);
 }  // namespace

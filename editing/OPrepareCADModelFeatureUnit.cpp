@@ -33,5 +33,5 @@ void RegisterPrepareCADModelFeature() {
 }
 
 namespace {
-const bool kRegistered = (RegisterPrepareCADModelFeature(), true);
+const bool kOPrepareCADModelFeatureRegistered = (RegisterPrepareCADModelFeature(), true);
 }  // namespace

@@ -80,5 +80,5 @@ void RegisterReduceTextureSizeFeature() {
 }
 
 namespace {
-const bool kRegistered = (RegisterReduceTextureSizeFeature(), true);
+const bool kOReduceTextureSizeFeatureRegistered = (RegisterReduceTextureSizeFeature(), true);
 }  // namespace

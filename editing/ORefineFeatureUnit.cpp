@@ -16,10 +16,10 @@ WB_REGISTER_CLASS(TORefineFeature);
 
 namespace {
 
-constexpr uint32_t kSelectedBit = 1;
+constexpr uint32_t kORefineFeatureSelectedBit = 1;
 
 void ClearSelection(TSysModel& model) {
-  for (TSysFacet* f : model.Facets) f->Flags &= ~kSelectedBit;
+  for (TSysFacet* f : model.Facets) f->Flags &= ~kORefineFeatureSelectedBit;
 }
 
 }  // namespace
@@ -33,7 +33,7 @@ int32_t TORefineFeature::MarkBoundaryHeavyFacets(TSysModel& model) {
     int corners = 0;
     for (TSysVertex* v : f->Vertex) corners += (v->Flags & vfOpenBoundary) != 0;
     if (corners >= 2) {
-      f->Flags |= kSelectedBit;
+      f->Flags |= kORefineFeatureSelectedBit;
       ++count;
     }
   }
@@ -65,7 +65,7 @@ void TORefineFeature::Refine(TSysModel& output) {
         output.FindBoundaries();
         ClearSelection(output);
         MarkBoundaryHeavyFacets(output);
-        for (TSysFacet* f : output.Facets) f->Flags ^= kSelectedBit;
+        for (TSysFacet* f : output.Facets) f->Flags ^= kORefineFeatureSelectedBit;
         selection = true;
       }
       const int32_t before = output.Facets.Count;
@@ -120,5 +120,5 @@ void RegisterRefineFeature() {
 }
 
 namespace {
-const bool kRegistered = (RegisterRefineFeature(), true);
+const bool kORefineFeatureRegistered = (RegisterRefineFeature(), true);
 }  // namespace

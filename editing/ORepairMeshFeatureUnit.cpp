@@ -121,5 +121,5 @@ void RegisterRepairMeshFeature() {
 }
 
 namespace {
-const bool kRegistered = (RegisterRepairMeshFeature(), true);
+const bool kORepairMeshFeatureRegistered = (RegisterRepairMeshFeature(), true);
 }  // namespace

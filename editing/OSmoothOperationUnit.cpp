@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr uint32_t kSelected = 0x01;
+constexpr uint32_t kOSmoothOperationSelected = 0x01;
 
 // In place on Output, with the gauge over the form's range.
 void Prepare(TOperationComponent& c, TSysModel& Output, TGauge* Gauge, int32_t From, int32_t To) {
@@ -47,9 +47,9 @@ void TOSmoothOperation::Run(TSysModel& Output, TGauge* Gauge, int32_t ProgressMi
       smooth.Level = 0.625f;
       if (s.OnlySelected) {
         for (TSysFacet* f : Output.Facets)
-          if (f->Flags & kSelected)
+          if (f->Flags & kOSmoothOperationSelected)
             for (TSysVertex* v : f->Vertex)
-              if (v) v->Flags |= kSelected;
+              if (v) v->Flags |= kOSmoothOperationSelected;
         smooth.Selection = true;
       }
       smooth.Execute();

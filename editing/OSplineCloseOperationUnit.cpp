@@ -20,8 +20,8 @@
 
 namespace {
 
-constexpr uint8_t kShowBoundaries = 0x10;
-constexpr double kDegree = 3.14159265358979323846 / 180.0;
+constexpr uint8_t kOSplineCloseOperationShowBoundaries = 0x10;
+constexpr double kOSplineCloseOperationDegree = 3.14159265358979323846 / 180.0;
 // A loop is still the one a point was taken from when one of its vertices
 // lies this close to the point.
 constexpr float kSameLoop = 1e-3f;
@@ -157,7 +157,7 @@ TSplineCloseStatistics TOSplineCloseOperation::ShowBoundaryStatistics(TSysModel&
   if (&output != &input) output.Assign(input);
   output.BuildVertexFacetLinks(/*UsePool=*/true);
   output.Boundaries.Clear();
-  output.DisplayFlags &= static_cast<uint8_t>(~kShowBoundaries);
+  output.DisplayFlags &= static_cast<uint8_t>(~kOSplineCloseOperationShowBoundaries);
   FacetSelection.IModel = &input;
   FacetSelection.OModel = &output;
   FToldFull = false;
@@ -223,7 +223,7 @@ TSplineCloseStatistics TOSplineCloseOperation::ShowBoundaryStatistics(TSysModel&
     loop->Highlighted = 1;
   }
   stats.Selected = static_cast<int32_t>(std::count_if(chosen.begin(), chosen.end(), [](auto* l) { return l; }));
-  output.DisplayFlags |= kShowBoundaries;
+  output.DisplayFlags |= kOSplineCloseOperationShowBoundaries;
   output.BoundaryLineWidth = 3;
   return stats;
 }
@@ -247,8 +247,8 @@ bool TOSplineCloseOperation::CloseSingleHole(TSysModel& model, TSysEdgeVertexPtr
   closer.OModel = &model;
   closer.Selection = false;
   closer.ProgressGauge = nullptr;
-  closer.Dot1Min = static_cast<float>(std::cos(89.9 * kDegree));
-  closer.Dot2Max = static_cast<float>(-std::cos(140.0 * kDegree));
+  closer.Dot1Min = static_cast<float>(std::cos(89.9 * kOSplineCloseOperationDegree));
+  closer.Dot2Max = static_cast<float>(-std::cos(140.0 * kOSplineCloseOperationDegree));
   closer.LinkToOthers = true;
   return closer.CloseLoop(loop);
 }
@@ -395,7 +395,7 @@ void TOSplineCloseOperation::CloseBySpline(TSysModel& output, const std::functio
   Mode = mode;
   output.RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/true);
   output.Facets.AndFlags(static_cast<uint32_t>(~vfSelected));
-  output.DisplayFlags &= static_cast<uint8_t>(~kShowBoundaries);
+  output.DisplayFlags &= static_cast<uint8_t>(~kOSplineCloseOperationShowBoundaries);
 }
 
 void TOSplineCloseOperation::ChooseCurvatureLoops(TSysModel& model, TSysBoundaryList& chosen,
@@ -459,7 +459,7 @@ void TOSplineCloseOperation::CloseByCurvature(TSysModel& output, TGauge* gauge) 
     else
       output.Boundaries.Clear();
   }
-  output.DisplayFlags = 1 | kShowBoundaries;
+  output.DisplayFlags = 1 | kOSplineCloseOperationShowBoundaries;
   for (TSysFacet* f : output.Facets)
     if (f->Flags & vfSelected)
       for (TSysVertex* v : f->Vertex) v->VertexColor = 0x0000FF;

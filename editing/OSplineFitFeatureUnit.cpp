@@ -17,7 +17,7 @@ WB_REGISTER_CLASS(TOSplineFitFeature);
 
 namespace {
 
-constexpr uint16_t kBlockVersion = 1;
+constexpr uint16_t kOSplineFitFeatureBlockVersion = 1;
 constexpr const char* kErrorKey = "OSplineFit_str_Error1";
 constexpr const char* kErrorText = "Unable to fit splines";
 // A stored curve claiming more points than this is taken as damaged.
@@ -95,7 +95,7 @@ void TOSplineFitFeature::FitSplines(TSysModel& output) {
 }
 
 void TOSplineFitFeature::SaveToStream(TStream& stream) {
-  SavePropertyBlock(stream, kBlockVersion, [this](TStream& data) {
+  SavePropertyBlock(stream, kOSplineFitFeatureBlockVersion, [this](TStream& data) {
     TByteWriter out(data);
     const TSysSpline* s = FReferenceSpline.get();
     out.WriteU8(s && s->GetClosed() ? 1 : 0);
@@ -129,5 +129,5 @@ void RegisterSplineFitFeature() {
 }
 
 namespace {
-const bool kRegistered = (RegisterSplineFitFeature(), true);
+const bool kOSplineFitFeatureRegistered = (RegisterSplineFitFeature(), true);
 }  // namespace

@@ -14,7 +14,7 @@ WB_REGISTER_CLASS(TOTavorApplyTextureFeature);
 
 namespace {
 
-constexpr uint32_t kWhite = 0xFFFFFF;
+constexpr uint32_t kOTavorApplyTextureFeatureWhite = 0xFFFFFF;
 
 // The picture of the model's only sketch when that holds nothing else.
 T2DPrimitiveBitmap* OnlyPicture(const TSysModel& model) {
@@ -54,7 +54,7 @@ void TOTavorApplyTextureFeature::ApplyScannerTexture(TSysModel& model) {
   model.Textures.assign(1, image);
   model.TextureFlags = 1;
   // White, so that the texture is not tinted.
-  model.Color = kWhite;
+  model.Color = kOTavorApplyTextureFeatureWhite;
   model.Sketches->Clear();
 }
 
@@ -72,5 +72,5 @@ void RegisterTavorApplyTextureFeature() {
 }
 
 namespace {
-const bool kRegistered = (RegisterTavorApplyTextureFeature(), true);
+const bool kOTavorApplyTextureFeatureRegistered = (RegisterTavorApplyTextureFeature(), true);
 }  // namespace

@@ -33,7 +33,7 @@ constexpr uint8_t kValueColours = 4;
 constexpr float kScaleTolerance = 0.008f;
 constexpr float kScaleRange = 0.05f;
 constexpr int32_t kScaleBands = 7;
-constexpr uint32_t kSelected = 1;
+constexpr uint32_t kOTeethRegisterFeatureSelected = 1;
 
 // Each tooth is registered locally around its seed.
 constexpr int32_t kICPRounds = 3;
@@ -145,10 +145,10 @@ void TOTeethRegisterFeature::Rebuild() {
     // join the output unselected.
     std::vector<TSysFacet*> selected;
     for (TSysFacet* facet : arch->Facets)
-      if (facet->Flags & kSelected) selected.push_back(facet);
+      if (facet->Flags & kOTeethRegisterFeatureSelected) selected.push_back(facet);
     const auto restoreArchSelection = [arch, &selected] {
-      for (TSysFacet* facet : arch->Facets) facet->Flags &= ~kSelected;
-      for (TSysFacet* facet : selected) facet->Flags |= kSelected;
+      for (TSysFacet* facet : arch->Facets) facet->Flags &= ~kOTeethRegisterFeatureSelected;
+      for (TSysFacet* facet : selected) facet->Flags |= kOTeethRegisterFeatureSelected;
     };
     const auto n = static_cast<float>(FileList.size());
     for (size_t i = 0; i < FileList.size(); ++i) {
@@ -185,7 +185,7 @@ void TOTeethRegisterFeature::Rebuild() {
       reg.ProgressEnd = MapProgress((40 * static_cast<float>(i) + 40) / n);
       const int32_t registered = reg.Execute();
       restoreArchSelection();
-      for (TSysFacet* facet : tooth->Facets) facet->Flags &= ~kSelected;
+      for (TSysFacet* facet : tooth->Facets) facet->Flags &= ~kOTeethRegisterFeatureSelected;
       if (registered != 0) FileList[i] = kFileErrorPrefix + name;
       merge.Models.push_back(tooth.get());
       teeth.push_back(std::move(tooth));
@@ -218,5 +218,5 @@ void RegisterTeethRegisterFeature() {
 }
 
 namespace {
-const bool kRegistered = (RegisterTeethRegisterFeature(), true);
+const bool kOTeethRegisterFeatureRegistered = (RegisterTeethRegisterFeature(), true);
 }  // namespace

@@ -195,5 +195,5 @@ void RegisterTemplateOffsetFeature() {
 }
 
 namespace {
-const bool kRegistered = (RegisterTemplateOffsetFeature(), true);
+const bool kOTemplateOffsetFeatureRegistered = (RegisterTemplateOffsetFeature(), true);
 }  // namespace

@@ -11,14 +11,14 @@ namespace {
 constexpr float kLeastPush = 0.04f;
 constexpr float kLeastOffCentre = 0.2f;
 constexpr float kPushShare = 0.05f;
-constexpr float kSmallestStep = 0.02f;
+constexpr float kOTransformCollisionSmallestStep = 0.02f;
 constexpr float kLargestShift = 5.0f;
 constexpr double kLargestTurnDegrees = 20.0;
 
-TVector3f Translation(const TMatrix4x4f& m) { return {m[0][3], m[1][3], m[2][3]}; }
+TVector3f OTransformCollisionTranslation(const TMatrix4x4f& m) { return {m[0][3], m[1][3], m[2][3]}; }
 
 TVector3f Turned(const TMatrix4x4f& m, const TVector3f& v) {
-  return VectorSub3f(PointTransform4x4f(v, m), Translation(m));
+  return VectorSub3f(PointTransform4x4f(v, m), OTransformCollisionTranslation(m));
 }
 
 }  // namespace
@@ -95,11 +95,13 @@ void TTransformCollision::MoveClearStep(TMatrix4x4f& m, const TVector3f& inputCe
       }
     }
     a = VectorScale3f(a, kPushShare);
-    if (VectorLength3f(a) < kSmallestStep) a = VectorScale3f(VectorNormalize3f(a), kSmallestStep);
+    if (VectorLength3f(a) < kOTransformCollisionSmallestStep)
+      a = VectorScale3f(VectorNormalize3f(a), kOTransformCollisionSmallestStep);
     m[0][3] += a.X;
     m[1][3] += a.Y;
     m[2][3] += a.Z;
-    const float shift = VectorLength3f(VectorSub3f(Translation(m), Translation(m0)));
+    const float shift =
+        VectorLength3f(VectorSub3f(OTransformCollisionTranslation(m), OTransformCollisionTranslation(m0)));
     const float length = VectorLength3f(Turned(m, probe));
     if (shift > kLargestShift || length < 0.99f || length > 1.01f) m = m0;
   }

@@ -32,7 +32,7 @@ namespace {
 constexpr double kDegToRad = std::numbers::pi / 180.0;
 constexpr double kRadToDeg = 180.0 / std::numbers::pi;
 
-TVector3f Translation(const TMatrix4x4f& m) { return {m[0][3], m[1][3], m[2][3]}; }
+TVector3f OTransformOperationTranslation(const TMatrix4x4f& m) { return {m[0][3], m[1][3], m[2][3]}; }
 
 void SetTranslation(TMatrix4x4f& m, const TVector3f& t) {
   m[0][3] = t.X;
@@ -455,7 +455,7 @@ TMatrix4x4f TOTransformOperation::MatrixFromVRMLFile(const std::string& fileName
 }
 
 void TOTransformOperation::TakeLockPlane() {
-  LockPoint = Translation(CurrentMatrix);
+  LockPoint = OTransformOperationTranslation(CurrentMatrix);
   LockNormal = VectorSub3f(PointTransform4x4f({0, 1, 0}, CurrentMatrix), LockPoint);
 }
 
@@ -478,7 +478,7 @@ bool NearestVertexToRay(const TSysModel& model, const TVector3f& origin, const T
 }
 
 void ConstrainMatrixToPlane(TMatrix4x4f& m, const TVector3f& point, const TVector3f& normal, bool keepTranslation) {
-  const TVector3f t = Translation(m);
+  const TVector3f t = OTransformOperationTranslation(m);
   const TVector3f x = VectorSub3f(PointTransform4x4f({1, 0, 0}, m), t);
   const TVector3f& n = normal;
   const TVector3f u = VectorCross3f(n, x);

@@ -14,8 +14,8 @@ WB_REGISTER_CLASS(TOScaleFeature);
 
 namespace {
 
-constexpr float kDegToRad = static_cast<float>(std::numbers::pi / 180.0);
-constexpr float kRadToDeg = static_cast<float>(180.0 / std::numbers::pi);
+constexpr float kOTransformationFeatureDegToRad = static_cast<float>(std::numbers::pi / 180.0);
+constexpr float kOTransformationFeatureRadToDeg = static_cast<float>(180.0 / std::numbers::pi);
 
 }  // namespace
 
@@ -48,9 +48,9 @@ void TOTransformationFeature::SetMatrix(const TMatrix4x4f& M) { FTransform->SetF
 
 void TOTransformationFeature::SetRotationAngles(float rotX, float rotY, float rotZ) {
   TQuaternion q{0.0f, 0.0f, 0.0f, 1.0f};
-  q = QuaternionMultiply(q, QuaternionFromAxisAngle(TVector3f{0, 0, 1}, rotZ * kDegToRad));
-  q = QuaternionMultiply(q, QuaternionFromAxisAngle(TVector3f{0, 1, 0}, rotY * kDegToRad));
-  q = QuaternionMultiply(q, QuaternionFromAxisAngle(TVector3f{1, 0, 0}, rotX * kDegToRad));
+  q = QuaternionMultiply(q, QuaternionFromAxisAngle(TVector3f{0, 0, 1}, rotZ * kOTransformationFeatureDegToRad));
+  q = QuaternionMultiply(q, QuaternionFromAxisAngle(TVector3f{0, 1, 0}, rotY * kOTransformationFeatureDegToRad));
+  q = QuaternionMultiply(q, QuaternionFromAxisAngle(TVector3f{1, 0, 0}, rotX * kOTransformationFeatureDegToRad));
   FTransform->Rotation = q;
 }
 
@@ -62,9 +62,9 @@ void TOTransformationFeature::GetAngles(float& x, float& y, float& z) const {
   TMatrix4x4f m;
   rotation.GetMatrix(false, false, m);
   MatrixToEuler4x4f(m, x, y, z);
-  x *= kRadToDeg;
-  y *= kRadToDeg;
-  z *= kRadToDeg;
+  x *= kOTransformationFeatureRadToDeg;
+  y *= kOTransformationFeatureRadToDeg;
+  z *= kOTransformationFeatureRadToDeg;
 }
 
 float TOTransformationFeature::GetTransX() const { return FTransform->Translation[0]; }
@@ -168,5 +168,5 @@ void RegisterTransformationFeatures() {
 }
 
 namespace {
-const bool kRegistered = (RegisterTransformationFeatures(), true);
+const bool kOTransformationFeatureRegistered = (RegisterTransformationFeatures(), true);
 }  // namespace

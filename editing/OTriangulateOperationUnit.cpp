@@ -21,7 +21,7 @@ constexpr int32_t kElementLimit = 15000000;
 constexpr int32_t kMaxFrontSteps = 1000000;
 constexpr int32_t kCandidateTries = 20;
 
-int32_t Rounded(double value) { return static_cast<int32_t>(std::nearbyint(value)); }
+int32_t OTriangulateOperationRounded(double value) { return static_cast<int32_t>(std::nearbyint(value)); }
 
 double Milliseconds(std::chrono::steady_clock::duration d) {
   return std::chrono::duration<double, std::milli>(d).count();
@@ -42,7 +42,7 @@ double TOTriangulateOperation::SliderPenalty(int32_t P) { return P * 5.0 / 100 +
 double TOTriangulateOperation::SliderCloseHolesRadius(int32_t P) { return SliderDistance(P) * 5; }
 
 int32_t TOTriangulateOperation::SliderFromDistance(double NearestNeighbourMaxDist) {
-  return std::clamp(Rounded((NearestNeighbourMaxDist - 0.5) / 1.2 * 100), 0, 100);
+  return std::clamp(OTriangulateOperationRounded((NearestNeighbourMaxDist - 0.5) / 1.2 * 100), 0, 100);
 }
 
 TVector3f TOTriangulateOperation::RandomStartDirection() {
@@ -116,8 +116,8 @@ TTriangulateRunReport TOTriangulateOperation::Run(TSysModel* Input, TSysModel& O
       }
       ConfigureComponentA(Gauge, ProgressMin, ProgressMax);
       if (s.TriangulateIslands)
-        TriangulateIteratively(s.Type, points, &Output, Rounded(s.MinFacets), s.MaxCurvature, s.UseMaxCurvature,
-                               s.UsePointQuality, ComponentA);
+        TriangulateIteratively(s.Type, points, &Output, OTriangulateOperationRounded(s.MinFacets), s.MaxCurvature,
+                               s.UseMaxCurvature, s.UsePointQuality, ComponentA);
       else
         report.PointSetResult = TriangulatePoints(s.Type, points, &Output, -1, /*Retry=*/false, s.MaxCurvature,
                                                   s.UseMaxCurvature, s.UsePointQuality, ComponentA);
@@ -156,7 +156,7 @@ void TOTriangulateOperation::RunNeighbourhood(TSysModel* Input, TSysModel& Outpu
   TkuTriangulateNeighbourComponentA& n = Neighbour;
   n.IModel = Input == &Output ? nullptr : Input;
   n.OModel = &Output;
-  n.MaxZipSteps = Rounded(s.DebugIterations);
+  n.MaxZipSteps = OTriangulateOperationRounded(s.DebugIterations);
   // Off, the scan lines are zipped without any rung limit, not with the
   // component's fixed one or what an earlier adaptive run left in it.
   n.AdaptiveThresholds = s.EnableMaxEdgeLength;
@@ -194,7 +194,7 @@ void TOTriangulateOperation::ManualReset(TSysModel& Input, TSysModel& Output) {
 bool TOTriangulateOperation::ManualStep() {
   if (!FManualPoints || !ComponentA.Triangulation) return false;
   ConfigureComponentA(nullptr);
-  ComponentA.MaxSteps = std::max(0, Rounded(Settings.StepCount));
+  ComponentA.MaxSteps = std::max(0, OTriangulateOperationRounded(Settings.StepCount));
   ComponentA.RunSteps(0, 100);
   RebuildResult();
   return true;
@@ -268,7 +268,7 @@ bool TOTriangulateOperation::DebugStep(TSysModel& Output) {
     DebugForget();
     return false;
   }
-  const int32_t steps = Rounded(Settings.DebugIterations);
+  const int32_t steps = OTriangulateOperationRounded(Settings.DebugIterations);
   for (int32_t i = 0; i < steps; ++i)
     if (!ComponentB.Step(Output)) break;
   FDebug = StampOf(Output);

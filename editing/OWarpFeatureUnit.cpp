@@ -19,7 +19,7 @@ WB_REGISTER_CLASS(TOWarpFeature);
 
 namespace {
 
-constexpr uint16_t kBlockVersion = 1;
+constexpr uint16_t kOWarpFeatureBlockVersion = 1;
 // A right click removes a pair only this close to its source.
 constexpr float kRemoveDistance = 1.0f;
 
@@ -120,7 +120,7 @@ bool TOWarpFeature::RemoveGuideNear(const TVector3f& Point) {
 }
 
 void TOWarpFeature::SaveToStream(TStream& stream) {
-  SavePropertyBlock(stream, kBlockVersion, [this](TStream& data) {
+  SavePropertyBlock(stream, kOWarpFeatureBlockVersion, [this](TStream& data) {
     TByteWriter out(data);
     for (int32_t i = 0; i < GuideCount(); ++i) {
       WriteStreamVector(out, SourceGuides[static_cast<size_t>(i)]);
@@ -166,5 +166,5 @@ void RegisterWarpFeature() {
 }
 
 namespace {
-const bool kRegistered = (RegisterWarpFeature(), true);
+const bool kOWarpFeatureRegistered = (RegisterWarpFeature(), true);
 }  // namespace

@@ -12,7 +12,7 @@ struct TEditorRegistry {
   std::map<std::string, TFeatureEditorFactory> factories;
 };
 
-TEditorRegistry& Registry() {
+TEditorRegistry& FeatureEditorRegistry() {
   static TEditorRegistry registry;
   return registry;
 }
@@ -22,7 +22,7 @@ std::string KeyOf(const std::string& className) { return UpperCaseAscii(classNam
 }  // namespace
 
 void RegisterFeatureEditorClass(const std::string& className, TFeatureEditorFactory factory) {
-  TEditorRegistry& registry = Registry();
+  TEditorRegistry& registry = FeatureEditorRegistry();
   std::lock_guard<std::mutex> guard(registry.lock);
   if (factory)
     registry.factories[KeyOf(className)] = std::move(factory);
@@ -33,7 +33,7 @@ void RegisterFeatureEditorClass(const std::string& className, TFeatureEditorFact
 void UnregisterFeatureEditorClass(const std::string& className) { RegisterFeatureEditorClass(className, nullptr); }
 
 bool FeatureEditorClassRegistered(const std::string& className) {
-  TEditorRegistry& registry = Registry();
+  TEditorRegistry& registry = FeatureEditorRegistry();
   std::lock_guard<std::mutex> guard(registry.lock);
   return registry.factories.count(KeyOf(className)) != 0;
 }
@@ -42,7 +42,7 @@ std::unique_ptr<IFeatureEditor> CreateFeatureEditor(const std::string& className
   if (className.empty()) return nullptr;
   TFeatureEditorFactory factory;
   {
-    TEditorRegistry& registry = Registry();
+    TEditorRegistry& registry = FeatureEditorRegistry();
     std::lock_guard<std::mutex> guard(registry.lock);
     auto it = registry.factories.find(KeyOf(className));
     if (it == registry.factories.end()) return nullptr;

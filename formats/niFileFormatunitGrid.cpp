@@ -17,7 +17,7 @@ namespace {
 
 constexpr int32_t kGridColumns = 720;
 constexpr float kPitch = 1.95f;
-constexpr float kPi = static_cast<float>(M_PI);
+constexpr float kGridPi = static_cast<float>(M_PI);
 // The tool: its offset, the radius of its centre circle and of its tube.
 constexpr float kToolOffset = 0, kCentreRadius = 26, kTubeRadius = 16;
 constexpr float kUnreached = 10000;
@@ -29,7 +29,7 @@ float GridRowHeight(int32_t Row, int32_t Column) {
   return (static_cast<float>(Row) + static_cast<float>(Column) / static_cast<float>(kGridColumns)) * kPitch;
 }
 
-float GridAngle(int32_t Column) { return static_cast<float>(Column) / static_cast<float>(kGridColumns) * 2 * kPi; }
+float GridAngle(int32_t Column) { return static_cast<float>(Column) / static_cast<float>(kGridColumns) * 2 * kGridPi; }
 
 TVector3f GridPoint(float R, float A, float H) { return {H, R * std::sin(A), R * std::cos(A)}; }
 
@@ -50,8 +50,8 @@ std::vector<float> ColumnCosines() {
   for (int32_t s = 0; s < kGridColumns; ++s)
     for (int32_t j = 0; j < kGridColumns; ++j) {
       float g = std::fabs(GridAngle(j) - GridAngle(s));
-      if (g > kPi) g = std::fabs(g - 2 * kPi);
-      cosines[static_cast<size_t>(s) * kGridColumns + j] = g >= kPi / 2 ? kOutOfReach : std::cos(g);
+      if (g > kGridPi) g = std::fabs(g - 2 * kGridPi);
+      cosines[static_cast<size_t>(s) * kGridColumns + j] = g >= kGridPi / 2 ? kOutOfReach : std::cos(g);
     }
   return cosines;
 }

@@ -21,7 +21,7 @@ constexpr char kTextEnd = 26;
 // times its archive is a bomb (917 KB had unpacked to 900 MiB, 2.7 GB peak).
 constexpr int64_t kMaxZipExpansion = 200;
 
-bool IsBlank(char c) { return c == 0 || c == '\t' || c == '\n' || c == '\r' || c == ' '; }
+bool VRMLFileFormatUnitReadIsBlank(char c) { return c == 0 || c == '\t' || c == '\n' || c == '\r' || c == ' '; }
 bool IsSingle(char c) { return c == '(' || c == ')' || c == ',' || c == '[' || c == ']' || c == '{' || c == '}'; }
 bool IsNumberStart(char c) { return c == '+' || c == '-' || c == '.' || (c >= '0' && c <= '9'); }
 
@@ -91,7 +91,7 @@ TniVRMLReader::TniVRMLReader(std::string_view Text, TGauge* Gauge, int32_t Progr
 
 void TniVRMLReader::Scan(bool Comments) {
   for (;;) {
-    while (p_ < end_ && IsBlank(*p_)) ++p_;
+    while (p_ < end_ && VRMLFileFormatUnitReadIsBlank(*p_)) ++p_;
     if (!Comments || p_ >= end_ || *p_ != '#') break;
     while (p_ < end_ && *p_ != '\r' && *p_ != '\n') ++p_;
   }
@@ -107,7 +107,7 @@ void TniVRMLReader::Scan(bool Comments) {
     while (p_ < end_ && *p_ != '"') p_ += (*p_ == '\\' && p_ + 1 < end_) ? 2 : 1;
     if (p_ < end_) ++p_;
   } else {
-    while (p_ < end_ && !IsBlank(*p_) && !IsSingle(*p_)) ++p_;
+    while (p_ < end_ && !VRMLFileFormatUnitReadIsBlank(*p_) && !IsSingle(*p_)) ++p_;
   }
   Token = std::string_view(start, static_cast<size_t>(p_ - start));
 }

@@ -24,7 +24,7 @@ uint64_t LineKey(char Letter, int32_t Number) {
   return (uint64_t(uint8_t(std::toupper(static_cast<unsigned char>(Letter)))) << 32) | uint32_t(Number);
 }
 
-std::string_view Columns(std::string_view Line, size_t First, size_t Last) {
+std::string_view IgesColumns(std::string_view Line, size_t First, size_t Last) {
   if (Line.size() < First) return {};
   return Line.substr(First - 1, Last - First + 1);
 }
@@ -192,9 +192,9 @@ void TvoIGESImportComponentA::ReadDirectory() {
         {l2, 65, 72, &e->EntitySubscript},
     };
     bool ok = true;
-    for (const auto& f : fields) ok = ok && IGESStrToIntField(Columns(*f.Line, f.First, f.Last), *f.Field);
+    for (const auto& f : fields) ok = ok && IGESStrToIntField(IgesColumns(*f.Line, f.First, f.Last), *f.Field);
     if (!ok) continue;
-    e->EntityLabel = Trimmed(Columns(*l2, 57, 64));
+    e->EntityLabel = Trimmed(IgesColumns(*l2, 57, 64));
     e->SequenceNumber = IGESLineSequenceNumber(*l1);
     Directory.push_back(std::move(e));
   }

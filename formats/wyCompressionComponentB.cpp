@@ -31,8 +31,8 @@ enum TCACode : uint8_t {
   caSkipVertex = 10,
 };
 
-constexpr uint32_t kCoded = wfMark40;
-constexpr uint32_t kSent = wfMark40;
+constexpr uint32_t kCodedB = wfMark40;
+constexpr uint32_t kSentB = wfMark40;
 constexpr size_t kVertexRecord = 12;
 
 // Node states: 0 fresh, 1 every facet of its vertex coded, 2 stuck once,
@@ -46,12 +46,12 @@ class TPacker {
 
   void Run() {
     for (TSysFacet* f : model_.Facets) {
-      f->Flags &= ~kCoded;
+      f->Flags &= ~kCodedB;
       if (f->Vertex[0] == f->Vertex[1] || f->Vertex[1] == f->Vertex[2] || f->Vertex[0] == f->Vertex[2])
-        f->Flags |= kCoded;
+        f->Flags |= kCodedB;
     }
     for (TSysVertex* v : model_.Vertices) {
-      v->Flags &= ~kSent;
+      v->Flags &= ~kSentB;
       v->Tag = -1;
     }
     cursor_ = model_.Facets.First;
@@ -61,7 +61,7 @@ class TPacker {
   }
 
  private:
-  bool Coded(const TSysFacet* F) const { return (F->Flags & kCoded) != 0; }
+  bool Coded(const TSysFacet* F) const { return (F->Flags & kCodedB) != 0; }
   TSysVertex* VertexOf(int32_t Node) const { return ring_.ValueOf(Node); }
 
   void Send(TSysVertex* V) {
@@ -74,11 +74,11 @@ class TPacker {
     if (cursor_ == nullptr) return false;
     TSysFacet* f = cursor_;
     ring_.Clear();
-    f->Flags |= kCoded;
+    f->Flags |= kCodedB;
     bool anyNumbered = false;
     for (TSysVertex* v : f->Vertex) {
       ring_.Append(v);
-      v->Flags |= kSent;
+      v->Flags |= kSentB;
       anyNumbered = anyNumbered || v->Tag >= 0;
     }
     current_ = ring_.First;
@@ -156,17 +156,17 @@ class TPacker {
         nextCurrent = after;
         ring_.Delete(next);
         code = caNext;
-      } else if (x->Flags & kSent) {
+      } else if (x->Flags & kSentB) {
         ring_.InsertAfter(current_, x);
         code = caAbsolute;
         number = x->Tag;
       } else {
         ring_.InsertAfter(current_, x);
-        x->Flags |= kSent;
+        x->Flags |= kSentB;
         Send(x);
         code = caNewVertex;
       }
-      e->Flags |= kCoded;
+      e->Flags |= kCodedB;
     }
     facets_.push_back(code);
     if (code == caAbsolute) z3records::PutU32(facets_, static_cast<uint32_t>(number));
@@ -317,8 +317,8 @@ class TUnpacker {
 
 void TwyCompressionComponentB::PackModel(TSysModel* Model, TMemoryStream& VertexStream, TMemoryStream& FacetStream) {
   Model->BuildVertexFacetLinks(/*UsePool=*/true);
-  TClearMarksOnExit clearFacets(Model->Facets, kCoded);
-  TClearMarksOnExit clearVertices(Model->Vertices, kSent);
+  TClearMarksOnExit clearFacets(Model->Facets, kCodedB);
+  TClearMarksOnExit clearVertices(Model->Vertices, kSentB);
   std::vector<uint8_t> vertices, facets;
   vertices.reserve(static_cast<size_t>(Model->Vertices.Count) * kVertexRecord);
   facets.reserve(static_cast<size_t>(Model->Facets.Count) + 16);

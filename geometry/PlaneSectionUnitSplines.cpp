@@ -10,7 +10,7 @@
 
 namespace {
 
-float SqrDistance(const TVector3f& a, const TVector3f& b) { return VectorSqrDistance3f(a, b); }
+float PlaneSectionUnitSplinesSqrDistance(const TVector3f& a, const TVector3f& b) { return VectorSqrDistance3f(a, b); }
 
 }  // namespace
 
@@ -32,12 +32,15 @@ float NearestClosedSplinePlaneCrossing(const TVector3f& From, const TVector3f& Q
                   std::fabs(VectorDot3f(VectorSub3f(t->Position(), Q), N))
               ? s->Position()
               : t->Position();
-    const float d = std::sqrt(SqrDistance(x, From));
+    const float d = std::sqrt(PlaneSectionUnitSplinesSqrDistance(x, From));
     if (d < best) {
       best = d;
       crossing = x;
       found = true;
-      NearEnd = SqrDistance(s->Position(), x) <= SqrDistance(t->Position(), x) ? s : t;
+      NearEnd =
+          PlaneSectionUnitSplinesSqrDistance(s->Position(), x) <= PlaneSectionUnitSplinesSqrDistance(t->Position(), x)
+              ? s
+              : t;
     }
   }
   if (found) NewVertex = new TSysVertex(crossing);
@@ -46,7 +49,8 @@ float NearestClosedSplinePlaneCrossing(const TVector3f& From, const TVector3f& Q
 
 void ProjectOntoSplineNeighbourhood(const TVector3f& P, const TSysVertex* V, TVector3f& X) {
   const TSysVertex* neighbour = V->Next;
-  if (V->Prev && (neighbour == nullptr || SqrDistance(V->Prev->Position(), P) < SqrDistance(neighbour->Position(), P)))
+  if (V->Prev && (neighbour == nullptr || PlaneSectionUnitSplinesSqrDistance(V->Prev->Position(), P) <
+                                              PlaneSectionUnitSplinesSqrDistance(neighbour->Position(), P)))
     neighbour = V->Prev;
   if (neighbour == nullptr) {
     X = V->Position();
@@ -60,12 +64,14 @@ void InsertIntoSplineNear(TSysVertex* NewVertex, TSysVertex* Near, TSysSpline& S
   if (Near->Prev) {
     // After the previous point instead when the new point lies no farther
     // from it than Near does.
-    if (SqrDistance(Near->Prev->Position(), Near->Position()) >= SqrDistance(p, Near->Prev->Position()))
+    if (PlaneSectionUnitSplinesSqrDistance(Near->Prev->Position(), Near->Position()) >=
+        PlaneSectionUnitSplinesSqrDistance(p, Near->Prev->Position()))
       Near = Near->Prev;
     Spline.InsertVertexAfter(Near, NewVertex);
   } else if (Near->Next == nullptr) {
     Spline.AddVertex(NewVertex);
-  } else if (SqrDistance(Near->Next->Position(), Near->Position()) <= SqrDistance(Near->Next->Position(), p)) {
+  } else if (PlaneSectionUnitSplinesSqrDistance(Near->Next->Position(), Near->Position()) <=
+             PlaneSectionUnitSplinesSqrDistance(Near->Next->Position(), p)) {
     Spline.InsertVertexFirst(NewVertex);
   } else {
     Spline.InsertVertexAfter(Near, NewVertex);
@@ -86,11 +92,12 @@ TSysVertex* SplineExtremeX(const TSysSpline& Spline, bool Max) {
 void TrimSplineAtNearest(TSysSpline& Spline, const TSysVertex* V) {
   if (Spline.FirstPoint == nullptr || V == nullptr) return;
   const TVector3f p = V->Position();
-  const bool forwards = SqrDistance(Spline.LastPoint->Position(), p) <= SqrDistance(Spline.FirstPoint->Position(), p);
+  const bool forwards = PlaneSectionUnitSplinesSqrDistance(Spline.LastPoint->Position(), p) <=
+                        PlaneSectionUnitSplinesSqrDistance(Spline.FirstPoint->Position(), p);
   TSysVertex* nearest = nullptr;
   float best = 999999;
   for (TSysVertex* v = forwards ? Spline.FirstPoint : Spline.LastPoint; v; v = forwards ? v->Next : v->Prev) {
-    const float d = SqrDistance(v->Position(), p);
+    const float d = PlaneSectionUnitSplinesSqrDistance(v->Position(), p);
     if (d < best) {
       best = d;
       nearest = v;
@@ -108,7 +115,7 @@ void FarthestPoint(const TList& List, const TVector3f& P, TSysVertex*& V) {
   float best = 0;
   for (void* item : List) {
     auto* v = static_cast<TSysVertex*>(item);
-    const float d = SqrDistance(v->Position(), P);
+    const float d = PlaneSectionUnitSplinesSqrDistance(v->Position(), P);
     if (d > best) {
       best = d;
       V = v;
@@ -120,7 +127,7 @@ void NearestToSquaredDistance(const TList& List, const TVector3f& P, TSysVertex*
   float best = 999999;
   for (void* item : List) {
     auto* v = static_cast<TSysVertex*>(item);
-    const float d = SqrDistance(v->Position(), P);
+    const float d = PlaneSectionUnitSplinesSqrDistance(v->Position(), P);
     if (d < MinDist * MinDist) continue;
     if (std::fabs(d - Target) < best) {
       best = std::fabs(d - Target);
@@ -133,7 +140,7 @@ void NearestRingVertex(const TVector3f& P, const TSysVertexList& Ring, TVector3f
   Position = {0, 0, 0};
   float best = 99999.0f * 99999.0f;
   for (const TSysVertex* v : Ring) {
-    const float d = SqrDistance(v->Position(), P);
+    const float d = PlaneSectionUnitSplinesSqrDistance(v->Position(), P);
     if (d < best) {
       best = d;
       Position = v->Position();

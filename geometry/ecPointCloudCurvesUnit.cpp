@@ -20,12 +20,12 @@
 
 namespace {
 
-constexpr uint32_t kEdge = wfMark80;
-constexpr uint32_t kDone = wfMark40;
+constexpr uint32_t kPointCloudCurvesEdge = wfMark80;
+constexpr uint32_t kPointCloudCurvesDone = wfMark40;
 constexpr int kSectors = 16;
 constexpr int kRimRun = 7;
 
-TSysVertex* At(const TList& list, int32_t i) { return static_cast<TSysVertex*>(list.Get(i)); }
+TSysVertex* PointCloudCurvesAt(const TList& list, int32_t i) { return static_cast<TSysVertex*>(list.Get(i)); }
 
 // Whether P's neighbours leave a run of at least kRimRun empty sectors round
 // it, in the plane of their least spread. A neighbourhood without a plane
@@ -67,7 +67,7 @@ void CloudNeighbours(const TVector3f& P, TList& List, TVertexSearchCubeAbstract&
 void MarkPointCloudEdgePoints(TSysModel* Model, TGauge* Gauge, const TVector3f& RestrictPoint, bool RestrictToHalfSpace,
                               const TVector3f& RestrictDirection, float EdgeRadius) {
   TSysVertexList& list = Model->Vertices;
-  list.AndFlags(~kEdge);
+  list.AndFlags(~kPointCloudCurvesEdge);
   if (list.Count == 0) return;
   TpuBoundBox3f box;
   list.GetBounds(box.MinX, box.MaxX, box.MinY, box.MaxY, box.MinZ, box.MaxZ);
@@ -84,7 +84,7 @@ void MarkPointCloudEdgePoints(TSysModel* Model, TGauge* Gauge, const TVector3f& 
     CloudNeighbours(p, near, cube, EdgeRadius);
     if (!IsRimPoint(p, near)) continue;
     CloudNeighbours(p, near, cube, EdgeRadius + 0.1f);
-    if (IsRimPoint(p, near)) v->Flags |= kEdge;
+    if (IsRimPoint(p, near)) v->Flags |= kPointCloudCurvesEdge;
   }
   if (Gauge) Gauge->SetProgress(100);
 }
@@ -99,24 +99,24 @@ bool LocalCurvatureValue(const TList& Points, const TVector3f& Origin, float& Va
 
 void CurvatureOfPointCloud(TSysVertexList& List, TVertexSearchCubeAbstract& Cube, float FittingRadius, float MarkRadius,
                            TGauge* Gauge, int32_t ProgressFrom, int32_t ProgressTo) {
-  TClearMarksOnExit done(List, kDone);
+  TClearMarksOnExit done(List, kPointCloudCurvesDone);
   const float mark2 = MarkRadius * MarkRadius;
   TList near;
   int32_t index = 0;
   for (TSysVertex* v : List) {
     if (Gauge && index % 2000 == 0) SetGaugeFraction(ProgressFrom, ProgressTo, Gauge, float(index) / float(List.Count));
     ++index;
-    if (v->Flags & kDone) continue;
+    if (v->Flags & kPointCloudCurvesDone) continue;
     CloudNeighbours(v->Position(), near, Cube, FittingRadius);
     float value = -1;
     const bool fitted = near.Count() > 5 && LocalCurvatureValue(near, v->Position(), value);
     for (int32_t i = 0; i < near.Count(); ++i) {
-      TSysVertex* n = At(near, i);
+      TSysVertex* n = PointCloudCurvesAt(near, i);
       if (fitted && VectorSqrDistance3f(n->Position(), v->Position()) > mark2) continue;
-      n->Flags |= kDone;
+      n->Flags |= kPointCloudCurvesDone;
       n->Value = fitted ? value : -1;
     }
-    v->Flags |= kDone;
+    v->Flags |= kPointCloudCurvesDone;
     if (!fitted) v->Value = -1;
   }
 }

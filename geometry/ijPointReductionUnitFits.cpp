@@ -22,7 +22,7 @@ constexpr int32_t kMaxCoef = 6;
 constexpr double kMaxNormalCondition = 1e6;
 constexpr double kMaxDecompositionCondition = 1e12;
 
-TSysVertex* At(const TList& L, int32_t i) { return static_cast<TSysVertex*>(L.Get(i)); }
+TSysVertex* FitVertexAt(const TList& L, int32_t i) { return static_cast<TSysVertex*>(L.Get(i)); }
 
 bool AllFinite(const std::vector<float>& X) {
   for (float x : X)
@@ -143,7 +143,7 @@ int32_t Solve(std::vector<float>& X, int32_t n, int32_t k, const std::vector<dou
 std::vector<double> Targets(const TList& Rows, int32_t TargetIndex) {
   std::vector<double> b(size_t(Rows.Count()));
   const int32_t t = std::clamp(TargetIndex, 0, 2);
-  for (int32_t i = 0; i < Rows.Count(); ++i) b[size_t(i)] = At(Rows, i)->Position()[t];
+  for (int32_t i = 0; i < Rows.Count(); ++i) b[size_t(i)] = FitVertexAt(Rows, i)->Position()[t];
   return b;
 }
 
@@ -194,12 +194,12 @@ struct TPlaneDesign {
 TPlaneDesign PlaneDesign(const TList& Points) {
   TPlaneDesign d;
   const int32_t n = Points.Count();
-  for (int32_t i = 0; i < n; ++i) d.MX += At(Points, i)->X, d.MY += At(Points, i)->Y;
+  for (int32_t i = 0; i < n; ++i) d.MX += FitVertexAt(Points, i)->X, d.MY += FitVertexAt(Points, i)->Y;
   if (n > 0) d.MX /= n, d.MY /= n;
   d.A.resize(size_t(n) * 3);
   for (int32_t i = 0; i < n; ++i) {
-    d.A[size_t(i) * 3] = At(Points, i)->X - d.MX;
-    d.A[size_t(i) * 3 + 1] = At(Points, i)->Y - d.MY;
+    d.A[size_t(i) * 3] = FitVertexAt(Points, i)->X - d.MX;
+    d.A[size_t(i) * 3 + 1] = FitVertexAt(Points, i)->Y - d.MY;
     d.A[size_t(i) * 3 + 2] = 1;
   }
   return d;
@@ -272,7 +272,7 @@ int32_t FitPlaneThroughCentre(const TList& Points, const TVector3f& Centre, TVec
   const int32_t n = Points.Count();
   std::vector<double> a(size_t(n) * 2), b(static_cast<size_t>(n));
   for (int32_t i = 0; i < n; ++i) {
-    const TVector3f p = VectorSub3f(At(Points, i)->Position(), Centre);
+    const TVector3f p = VectorSub3f(FitVertexAt(Points, i)->Position(), Centre);
     a[size_t(i) * 2] = p.X;
     a[size_t(i) * 2 + 1] = p.Y;
     b[size_t(i)] = p.Z;

@@ -6,7 +6,7 @@
 
 namespace {
 
-TSysVertex* At(const TList& L, int32_t i) { return static_cast<TSysVertex*>(L.Get(i)); }
+TSysVertex* PointReductionUnitListsAt(const TList& L, int32_t i) { return static_cast<TSysVertex*>(L.Get(i)); }
 
 void ApplyFlags(TSysVertex* V, uint32_t Mask, bool AndMode) {
   if (AndMode)
@@ -97,7 +97,7 @@ TSysVertex* PickStrongestVertex(const TList& List, const TVector3f& P, float Min
   TSysVertex* farBest = nullptr;
   TSysVertex* anyBest = nullptr;
   for (int32_t i = 0; i < List.Count(); ++i) {
-    TSysVertex* v = At(List, i);
+    TSysVertex* v = PointReductionUnitListsAt(List, i);
     if (!(v->Value > 0)) continue;
     if (!anyBest || v->Value > anyBest->Value) anyBest = v;
     if (VectorDistance3f(v->Position(), P) > MinDist && (!farBest || v->Value > farBest->Value)) farBest = v;

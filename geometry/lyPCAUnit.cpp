@@ -7,7 +7,7 @@
 
 namespace {
 
-TSysVertex* At(const TList& L, int32_t i) { return static_cast<TSysVertex*>(L.Get(i)); }
+TSysVertex* PcaVertexAt(const TList& L, int32_t i) { return static_cast<TSysVertex*>(L.Get(i)); }
 
 TVector3f Column(const TMatrix4x4f& V, int j) { return {V[1][j], V[2][j], V[3][j]}; }
 
@@ -63,17 +63,17 @@ void CalcPCAOfPoints(const TList& Points, TVector3f& Centre, float& Eig1, float&
   const int32_t n = Points.Count();
   if (DoubleCentre) {
     TVector3d s{};
-    for (int32_t i = 0; i < n; ++i) s = VectorAdd3d(s, Vector3fTo3d(At(Points, i)->Position()));
+    for (int32_t i = 0; i < n; ++i) s = VectorAdd3d(s, Vector3fTo3d(PcaVertexAt(Points, i)->Position()));
     Centre = n > 0 ? Vector3dTo3f(VectorScale3d(s, 1.0 / n)) : ZeroVector3f;
   } else {
     TVector3f s{};
-    for (int32_t i = 0; i < n; ++i) s = VectorAdd3f(s, At(Points, i)->Position());
+    for (int32_t i = 0; i < n; ++i) s = VectorAdd3f(s, PcaVertexAt(Points, i)->Position());
     Centre = n > 0 ? VectorScale3f(s, 1.0f / static_cast<float>(n)) : ZeroVector3f;
   }
   if (n < 2) return NoSpread(Eig1, Eig2, Eig3, Axis1, Axis2, Axis3);
   TMatrix4x4f cov{};
   for (int32_t i = 0; i < n; ++i) {
-    const TVector3f d = VectorSub3f(At(Points, i)->Position(), Centre);
+    const TVector3f d = VectorSub3f(PcaVertexAt(Points, i)->Position(), Centre);
     for (int a = 0; a < 3; ++a)
       for (int b = 0; b < 3; ++b) cov[a + 1][b + 1] += d[a] * d[b];
   }
@@ -85,13 +85,13 @@ void CalcPCAOfPointsDouble(const TList& Points, TVector3f& Centre, float& Eig1, 
                            TVector3f& Axis1, TVector3f& Axis2, TVector3f& Axis3) {
   const int32_t n = Points.Count();
   TVector3d c{};
-  for (int32_t i = 0; i < n; ++i) c = VectorAdd3d(c, Vector3fTo3d(At(Points, i)->Position()));
+  for (int32_t i = 0; i < n; ++i) c = VectorAdd3d(c, Vector3fTo3d(PcaVertexAt(Points, i)->Position()));
   if (n > 0) c = VectorScale3d(c, 1.0 / n);
   Centre = Vector3dTo3f(c);
   if (n < 2) return NoSpread(Eig1, Eig2, Eig3, Axis1, Axis2, Axis3);
   double m[3][3] = {};
   for (int32_t i = 0; i < n; ++i) {
-    const TVector3d d = VectorSub3d(Vector3fTo3d(At(Points, i)->Position()), c);
+    const TVector3d d = VectorSub3d(Vector3fTo3d(PcaVertexAt(Points, i)->Position()), c);
     for (int a = 0; a < 3; ++a)
       for (int b = 0; b < 3; ++b) m[a][b] += d[a] * d[b];
   }

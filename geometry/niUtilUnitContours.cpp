@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kUtilUnitContoursPi = 3.14159265358979323846;
 
 // The control points from the first; the range's count bounds the walk.
 std::vector<TSysVertex*> Points(const TSysSpline& Spline) {
@@ -68,8 +68,9 @@ TSysFacet* ClosestFacet(TSysModel& Model, const TVector3f& P, TVector3f& Q) {
 
 void FillDShape(int32_t N, bool Flat, float Radius, float Ratio, const std::function<void(const TVector3f&)>& Add) {
   for (int32_t i = 0; i < N; ++i) {
-    const double t = 2 * kPi * i / N;
-    const bool round = Flat ? (t >= kPi / 2 && t <= 3 * kPi / 2) : (t <= kPi / 2 || t >= 3 * kPi / 2);
+    const double t = 2 * kUtilUnitContoursPi * i / N;
+    const bool round = Flat ? (t >= kUtilUnitContoursPi / 2 && t <= 3 * kUtilUnitContoursPi / 2)
+                            : (t <= kUtilUnitContoursPi / 2 || t >= 3 * kUtilUnitContoursPi / 2);
     const double g = round ? Radius : double(Radius) * Ratio;
     Add({float(g * std::cos(t)), float(Radius * std::sin(t)), 0.0f});
   }
@@ -393,7 +394,7 @@ void MakeEllipseSpline(TSysSpline* Spline, int32_t N, float RadiusY, float Radiu
   Spline->Clear();
   Spline->SetClosed(/*Value=*/true);
   for (int32_t i = 0; i < N; ++i) {
-    const double t = 2 * kPi * i / N;
+    const double t = 2 * kUtilUnitContoursPi * i / N;
     Spline->AddPoint({float(RadiusX * std::cos(t)), float(RadiusY * std::sin(t)), 0.0f});
   }
 }
@@ -410,7 +411,7 @@ void MakeDShapePolyline(T2DPrimitivePolyLine& Polyline, bool Flat, float Toleran
   // Outside (0, 2 Radius) the chord height gives no finite point count.
   if (!(Tolerance > 0 && Tolerance < 2 * Radius)) return;
   const double step = std::atan(2 * std::sqrt(double(Tolerance) * (2.0 * Radius - Tolerance)) / Radius);
-  const double n = 2 * kPi / step + 1;
+  const double n = 2 * kUtilUnitContoursPi / step + 1;
   if (!(n < 1e6)) return;
   FillDShape(int32_t(n), Flat, Radius, Ratio, [&](const TVector3f& p) { Polyline.AddPoint(p); });
 }

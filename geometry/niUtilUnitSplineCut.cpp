@@ -19,7 +19,7 @@ constexpr double kSameCrossingSqr = 1e-14;
 // A closed spline's pieces meet across its start within 1e-6.
 constexpr double kJoinSqr = 1e-12;
 
-double SqrDistance(const TVector3f& a, const TVector3f& b) {
+double UtilUnitSplineCutSqrDistance(const TVector3f& a, const TVector3f& b) {
   const double dx = double(a.X) - b.X, dy = double(a.Y) - b.Y, dz = double(a.Z) - b.Z;
   return dx * dx + dy * dy + dz * dz;
 }
@@ -112,7 +112,7 @@ TSysSplineList* CutSplineByPlane(const TSysSpline& Spline, const TVector3f& Plan
   TSysSpline* first = result->FirstSpline;
   TSysSpline* last = result->LastSpline;
   if (closed && first && first->FirstPoint && last->LastPoint &&
-      SqrDistance(first->FirstPoint->Position(), last->LastPoint->Position()) < kJoinSqr) {
+      UtilUnitSplineCutSqrDistance(first->FirstPoint->Position(), last->LastPoint->Position()) < kJoinSqr) {
     first->DeleteVertex(first->FirstPoint);
     if (first == last) {
       first->SetClosed(/*Value=*/true);
@@ -144,7 +144,8 @@ void InsertSplineCrossings(TSysSpline& Spline, const TVector3f& A, const TVector
     if (CrossingParamXY(v->Position(), next->Position(), A, B, t)) {
       // z along the spline's own segment: a 3-D spline keeps its course.
       const TVector3f x = Lerp(v->Position(), next->Position(), t);
-      if (SqrDistance(x, v->Position()) > kSameCrossingSqr && SqrDistance(x, next->Position()) > kSameCrossingSqr)
+      if (UtilUnitSplineCutSqrDistance(x, v->Position()) > kSameCrossingSqr &&
+          UtilUnitSplineCutSqrDistance(x, next->Position()) > kSameCrossingSqr)
         Spline.InsertPointAfter(v, x);
     }
     v = next;
@@ -171,7 +172,8 @@ void InsertPointOnSegments(TSysSpline& Spline, const TVector3f& C) {
     const TVector3f x = Lerp(a, b, t);
     const double ex = double(x.X) - C.X, ey = double(x.Y) - C.Y;
     if (ex * ex + ey * ey > kSameCrossingSqr) continue;
-    if (SqrDistance(x, a) > kSameCrossingSqr && SqrDistance(x, b) > kSameCrossingSqr) Spline.InsertPointAfter(v, x);
+    if (UtilUnitSplineCutSqrDistance(x, a) > kSameCrossingSqr && UtilUnitSplineCutSqrDistance(x, b) > kSameCrossingSqr)
+      Spline.InsertPointAfter(v, x);
     return;
   }
 }

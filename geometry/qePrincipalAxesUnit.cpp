@@ -80,7 +80,7 @@ void qeJacobi(TMatrix4x4f A, int32_t N, std::span<float> D, TMatrix4x4f& V, int3
 
 namespace {
 
-TVector3f Column(const TMatrix4x4f& V, int j) { return {V[1][j], V[2][j], V[3][j]}; }
+TVector3f PrincipalAxesColumn(const TMatrix4x4f& V, int j) { return {V[1][j], V[2][j], V[3][j]}; }
 
 template <class List>
 TSysVertex* VertexAt(const List& L, int32_t i) {
@@ -126,7 +126,7 @@ TVector3f ExtremeAxis(const TMatrix4x4f& Cov, Beats beats) {
   int best = 1;
   for (int j = 2; j <= 3; ++j)
     if (beats(d[j], d[best])) best = j;
-  return Column(v, best);
+  return PrincipalAxesColumn(v, best);
 }
 
 }  // namespace
@@ -167,9 +167,9 @@ void CalcPCAOfPointList(const TList& List, TVector3f& Centre, float& L1, float& 
   L1 = d[first];
   L2 = d[second];
   L3 = d[third];
-  Axis1 = Column(v, first);
-  Axis2 = Column(v, second);
-  Axis3 = Column(v, third);
+  Axis1 = PrincipalAxesColumn(v, first);
+  Axis2 = PrincipalAxesColumn(v, second);
+  Axis3 = PrincipalAxesColumn(v, third);
 }
 
 void PlaneNormalOfVertices(const TSysVertexCoreList& List, TVector3f& Centre, TVector3f& Normal) {

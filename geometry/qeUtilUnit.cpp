@@ -23,7 +23,7 @@ namespace {
 constexpr uint32_t kChained = wfMark40;
 constexpr float kFarAway = 3.4e38f;
 
-float Distance(const TVector3f& a, const TVector3f& b) { return std::sqrt(VectorSqrDistance3f(a, b)); }
+float UtilDistance(const TVector3f& a, const TVector3f& b) { return std::sqrt(VectorSqrDistance3f(a, b)); }
 
 bool OnLoop(const TVector3f& p, const TSysEdgeVertexPtrList* loop) {
   for (TSysVertex* v : *loop)
@@ -35,7 +35,7 @@ bool OnLoop(const TVector3f& p, const TSysEdgeVertexPtrList* loop) {
 
 namespace {
 
-constexpr double kTwoPi = 6.28318530717958647692;
+constexpr double kUtilTwoPi = 6.28318530717958647692;
 
 // The open sides of a model without an edge list, found the way the edge
 // list would create its edges and in its order, without creating any: the
@@ -88,7 +88,7 @@ class TOpenSides {
     d = VectorNormalize3d(VectorSub3d(d, VectorScale3d(n, VectorDot3d(d, n))));
     const TVector3d t = VectorCross3d(n, d);
     int32_t best = -1;
-    double bestAngle = kTwoPi;
+    double bestAngle = kUtilTwoPi;
     auto it = std::lower_bound(at_.begin(), at_.end(), std::pair<TSysVertex*, int32_t>(v, -1));
     for (; it != at_.end() && it->first == v; ++it) {
       if (it->second == K) continue;
@@ -100,7 +100,7 @@ class TOpenSides {
       double length = std::sqrt(x * x + y * y);
       if (!(length > 0)) continue;
       double angle = std::acos(std::fmax(-1.0, std::fmin(1.0, x / length)));
-      if (y <= 0) angle = kTwoPi - angle;
+      if (y <= 0) angle = kUtilTwoPi - angle;
       if (angle < bestAngle) {
         best = it->second;
         bestAngle = angle;
@@ -569,7 +569,7 @@ TSysEdgeVertexPtrList* FindNearestOtherBoundary(TSysModel* Model, const TSysEdge
 float LoopMinDistance(const TVector3f& P, const TSysEdgeVertexPtrList* Loop) {
   if (Loop == nullptr) throw Exception("No boundary present.");
   float best = kFarAway;
-  for (TSysVertex* v : *Loop) best = std::min(best, Distance(P, v->Position()));
+  for (TSysVertex* v : *Loop) best = std::min(best, UtilDistance(P, v->Position()));
   return best;
 }
 

@@ -22,7 +22,7 @@ TSysSpline* FindLastCurve(const TSysModel* Model, const char* Name) {
 
 namespace {
 
-const TVector3f kAxisX{1, 0, 0};
+const TVector3f kLastMeasuresAxisX{1, 0, 0};
 const TVector3f kAxisY{0, 1, 0};
 const TVector3f kAxisZ{0, 0, 1};
 
@@ -185,15 +185,17 @@ bool GetBottomWidthCurve(TSysModel* Model, const TniLastMeasurementDefinitions* 
   if (!GetShankPoint(Model, Definitions, s)) return false;
   const TSysSpline* in = FindLastCurve(Model, "inFeathCrv");
   const TSysSpline* out = FindLastCurve(Model, "outFeathCrv");
-  if (!out || !FirstCrossing(*in, s, kAxisX, a, arc) || !FirstCrossing(*out, s, kAxisX, b, arc)) return false;
-  return SectionCurveBetweenPoints(Model, a, b, kAxisX, Curve, /*ByPlaneCut=*/false);
+  if (!out || !FirstCrossing(*in, s, kLastMeasuresAxisX, a, arc) || !FirstCrossing(*out, s, kLastMeasuresAxisX, b, arc))
+    return false;
+  return SectionCurveBetweenPoints(Model, a, b, kLastMeasuresAxisX, Curve, /*ByPlaneCut=*/false);
 }
 
 float ComputeBottomShankLength(const TSysModel* Model, const TniLastMeasurementDefinitions* Definitions) {
   TVector3f s, p;
   float arc;
   const TSysSpline* bottom = FindLastCurve(Model, "bottomLengthCrv");
-  if (!bottom || !GetShankPoint(Model, Definitions, s) || !FirstCrossing(*bottom, s, kAxisX, p, arc)) return -1;
+  if (!bottom || !GetShankPoint(Model, Definitions, s) || !FirstCrossing(*bottom, s, kLastMeasuresAxisX, p, arc))
+    return -1;
   // The arc from the heel end, whichever way the curve runs.
   return bottom->FirstPoint->X >= bottom->LastPoint->X ? SplineLength(*bottom) - arc : arc;
 }
@@ -229,14 +231,14 @@ float ComputeAnatomyHeel(TSysModel* Model, const TniLastMeasurementDefinitions* 
   TVector3f e1, e0, dir;
   if (!FeatherFrame(Model, e1, e0, dir)) return -1;
   const TVector3f q = VectorAdd3f(e0, {(GetShoeSize(Definitions) - 2) / Scale(Definitions), 0, 0});
-  return ComputeSectionHeight(Model, Definitions, q, kAxisX, EndA, EndB);
+  return ComputeSectionHeight(Model, Definitions, q, kLastMeasuresAxisX, EndA, EndB);
 }
 
 float ComputeAnatomyBall(TSysModel* Model, const TniLastMeasurementDefinitions* Definitions, TVector3f& EndA,
                          TVector3f& EndB) {
   TVector3f s;
   if (!GetShankPoint(Model, Definitions, s)) return -1;
-  return ComputeSectionHeight(Model, Definitions, s, kAxisX, EndA, EndB);
+  return ComputeSectionHeight(Model, Definitions, s, kLastMeasuresAxisX, EndA, EndB);
 }
 
 float ComputeToeHeight(TSysModel* Model, const TniLastMeasurementDefinitions* Definitions, TVector3f& EndA,
@@ -248,7 +250,7 @@ float ComputeToeHeight(TSysModel* Model, const TniLastMeasurementDefinitions* De
   float maxZ = -1e30f;
   int32_t points = 0;
   {
-    const std::unique_ptr<TvoSliceLayer> layer(SliceModelByPlane(Model, p, kAxisX));
+    const std::unique_ptr<TvoSliceLayer> layer(SliceModelByPlane(Model, p, kLastMeasuresAxisX));
     if (layer)
       for (const TvoSlice* slice : *layer)
         for (const TvoSliceVertex* v : *slice) {

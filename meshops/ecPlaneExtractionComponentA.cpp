@@ -25,7 +25,7 @@ namespace {
 
 constexpr uint32_t kSelected = 0x01;
 constexpr uint32_t kTaken = 0x04;
-constexpr uint32_t kVisited = 0x40;
+constexpr uint32_t kPlaneExtractionComponentAVisited = 0x40;
 constexpr uint32_t kPlaneMark = 0x80;
 constexpr uint32_t kSeedColour = 0xFFFF;
 constexpr uint32_t kNoNormalColour = 0xFFFF00;
@@ -34,15 +34,15 @@ constexpr int32_t kNormalNeighbours = 14;
 constexpr float kSeedRadius = 0.8f;
 constexpr const char* kTooFewPoints = "Not enough points to calculate plane, choose at least 3 points";
 
-double SignedDistance(const TVector3f& p, const TVector3f& point, const TVector3f& n) {
+double PlaneExtractionComponentASignedDistance(const TVector3f& p, const TVector3f& point, const TVector3f& n) {
   return (double{p.X} - point.X) * n.X + (double{p.Y} - point.Y) * n.Y + (double{p.Z} - point.Z) * n.Z;
 }
-double SignedDistance(const TVector3f& p, const TecPlane& plane) {
-  return SignedDistance(p, plane.Point, plane.Normal);
+double PlaneExtractionComponentASignedDistance(const TVector3f& p, const TecPlane& plane) {
+  return PlaneExtractionComponentASignedDistance(p, plane.Point, plane.Normal);
 }
 
 TVector3f Project(const TVector3f& p, const TVector3f& point, const TVector3f& n) {
-  const double d = SignedDistance(p, point, n);
+  const double d = PlaneExtractionComponentASignedDistance(p, point, n);
   return {static_cast<float>(p.X - d * n.X), static_cast<float>(p.Y - d * n.Y), static_cast<float>(p.Z - d * n.Z)};
 }
 
@@ -159,7 +159,7 @@ bool TecPlaneExtractor::SelectedPoints(TSearch3D* search) {
 void TecPlaneExtractor::Statistics() {
   double sum = 0, worst = 0;
   for (TSysVertex* v : c_.PlanePointList) {
-    const double d = std::fabs(SignedDistance(v->Position(), c_.ResultPoint, c_.ResultNormal));
+    const double d = std::fabs(PlaneExtractionComponentASignedDistance(v->Position(), c_.ResultPoint, c_.ResultNormal));
     sum += d;
     worst = std::max(worst, d);
   }
@@ -187,9 +187,10 @@ void TecPlaneExtractor::GrowingPass(TSearch3D& search) {
     search.FindWithinRadius(c_.PlanePointList[idx]->Position(), near, c_.MaxAlowedPointPointDist);
     for (void* item : near) {
       auto* s = static_cast<TSysVertex*>(item);
-      if (s->Flags & kVisited) continue;
-      if (std::fabs(SignedDistance(s->Position(), c_.ResultPoint, c_.ResultNormal)) >= planeDist) {
-        s->Flags |= kVisited;
+      if (s->Flags & kPlaneExtractionComponentAVisited) continue;
+      if (std::fabs(PlaneExtractionComponentASignedDistance(s->Position(), c_.ResultPoint, c_.ResultNormal)) >=
+          planeDist) {
+        s->Flags |= kPlaneExtractionComponentAVisited;
         continue;
       }
       TList around;
@@ -208,10 +209,11 @@ void TecPlaneExtractor::GrowingPass(TSearch3D& search) {
       if (flat && c_.ReducePlanePoints) c_.Subset.push_back(s);
       for (void* aroundItem : around) {
         auto* q = static_cast<TSysVertex*>(aroundItem);
-        if (q->Flags & kVisited) continue;
-        q->Flags |= kVisited;
+        if (q->Flags & kPlaneExtractionComponentAVisited) continue;
+        q->Flags |= kPlaneExtractionComponentAVisited;
         if (flat && !Assigned(q) &&
-            std::fabs(SignedDistance(q->Position(), c_.ResultPoint, c_.ResultNormal)) < planeDist) {
+            std::fabs(PlaneExtractionComponentASignedDistance(q->Position(), c_.ResultPoint, c_.ResultNormal)) <
+                planeDist) {
           q->Flags |= kPlaneMark;
           c_.PlanePointList.push_back(q);
         }
@@ -236,12 +238,12 @@ bool TecPlaneExtractor::ExpandFromSelectedCloud() {
   if (!SelectedPoints(&search)) return false;
   for (int32_t pass = 0; pass < 5; ++pass) {
     const size_t before = c_.PlanePointList.size();
-    for (TSysVertex* v : c_.PlanePointList) v->Flags |= kVisited;
+    for (TSysVertex* v : c_.PlanePointList) v->Flags |= kPlaneExtractionComponentAVisited;
     GrowingPass(search);
     RefitAgainst(c_.PlanePointList, c_.ResultPoint, c_.ResultNormal);
     if (c_.PlanePointList.size() == before) break;
   }
-  for (TSysVertex* v : m_.Vertices) v->Flags &= ~kVisited;
+  for (TSysVertex* v : m_.Vertices) v->Flags &= ~kPlaneExtractionComponentAVisited;
   if (c_.ReducePlanePoints) {
     const std::unordered_set<const TSysVertex*> keep(c_.Subset.begin(), c_.Subset.end());
     std::vector<TSysVertex*> kept;
@@ -270,8 +272,8 @@ void TecPlaneExtractor::GrowOverFacets(TSysVertex* from, std::vector<TSysVertex*
       f->Flags |= kPlaneMark;
       c_.PlaneFacetList.push_back(f);
       for (TSysVertex* p : f->Vertex) {
-        if (p->Flags & kVisited) continue;
-        p->Flags |= kVisited;
+        if (p->Flags & kPlaneExtractionComponentAVisited) continue;
+        p->Flags |= kPlaneExtractionComponentAVisited;
         TVector3f n{0, 0, 0};
         if (TSysFacet* first = FirstFacetOf(p)) {
           const int32_t k = first->IndexOfVertex(p);
@@ -279,7 +281,8 @@ void TecPlaneExtractor::GrowOverFacets(TSysVertex* from, std::vector<TSysVertex*
           // Corner normals that were never computed fall back to the facet's.
           if (VectorDot3f(n, n) == 0) n = first->Normal;
         }
-        if (std::fabs(SignedDistance(p->Position(), c_.ResultPoint, c_.ResultNormal)) >= c_.MaxAlowedPointPlaneDist ||
+        if (std::fabs(PlaneExtractionComponentASignedDistance(p->Position(), c_.ResultPoint, c_.ResultNormal)) >=
+                c_.MaxAlowedPointPlaneDist ||
             cosLimit >= std::fabs(VectorDot3f(n, c_.ResultNormal)))
           border.push_back(p);
         else
@@ -299,8 +302,8 @@ void TecPlaneExtractor::CollectRegionCorners() {
 
 bool TecPlaneExtractor::ExpandFromSelectedMesh() {
   TBorrowedVertexFacetLinks links(m_);
-  for (TSysVertex* v : m_.Vertices) v->Flags &= ~(kVisited | kPlaneMark);
-  for (TSysFacet* f : m_.Facets) f->Flags &= ~(kVisited | kPlaneMark);
+  for (TSysVertex* v : m_.Vertices) v->Flags &= ~(kPlaneExtractionComponentAVisited | kPlaneMark);
+  for (TSysFacet* f : m_.Facets) f->Flags &= ~(kPlaneExtractionComponentAVisited | kPlaneMark);
   c_.PlaneFacetList.clear();
   c_.PlanePointList.clear();
   std::vector<TSysVertex*> corners;
@@ -309,14 +312,14 @@ bool TecPlaneExtractor::ExpandFromSelectedMesh() {
     f->Flags |= kPlaneMark;
     c_.PlaneFacetList.push_back(f);
     for (TSysVertex* v : f->Vertex)
-      if (!(v->Flags & kVisited)) {
-        v->Flags |= kVisited;
+      if (!(v->Flags & kPlaneExtractionComponentAVisited)) {
+        v->Flags |= kPlaneExtractionComponentAVisited;
         corners.push_back(v);
       }
   }
   if (corners.size() < 3) {
     ShowMessageWide(kTooFewPoints);
-    for (TSysVertex* v : corners) v->Flags &= ~kVisited;
+    for (TSysVertex* v : corners) v->Flags &= ~kPlaneExtractionComponentAVisited;
     for (TSysFacet* f : c_.PlaneFacetList) f->Flags &= ~kPlaneMark;
     return false;
   }
@@ -334,7 +337,7 @@ bool TecPlaneExtractor::ExpandFromSelectedMesh() {
   for (TSysVertex* v : found) GrowOverFacets(v, border);
   CollectRegionCorners();
   Statistics();
-  for (TSysVertex* v : m_.Vertices) v->Flags &= ~kVisited;
+  for (TSysVertex* v : m_.Vertices) v->Flags &= ~kPlaneExtractionComponentAVisited;
   for (TSysFacet* f : c_.PlaneFacetList) f->Flags &= ~kPlaneMark;
   return true;
 }
@@ -366,7 +369,7 @@ void TecPlaneExtractor::AutomaticCloud() {
     if (std::max(std::fabs(k[0]), std::fabs(k[1])) >= 0.05f) continue;
     for (TSysVertex* w : m_.Vertices) {
       w->Value = 0;
-      w->Flags &= ~(kSelected | kVisited | kPlaneMark);
+      w->Flags &= ~(kSelected | kPlaneExtractionComponentAVisited | kPlaneMark);
     }
     v->VertexColor = kSeedColour;
     c_.Seeds.push_back({v->Position(), kSeedRadius});
@@ -463,7 +466,7 @@ void TecPlaneExtractor::Ransac() {
       const TVector3f n = VectorNormalize3f(cross);
       int64_t count = 0;
       for (const TVector3f& p : free) {
-        const double d = SignedDistance(p, pa, n);
+        const double d = PlaneExtractionComponentASignedDistance(p, pa, n);
         if (-dist < d && d < dist) ++count;
       }
       if (count > bestCount) {
@@ -478,7 +481,7 @@ void TecPlaneExtractor::Ransac() {
     unassigned -= bestCount;
     std::vector<TSysVertex*> points;
     for (size_t i = 0; i < all.size(); ++i) {
-      const double d = SignedDistance(all[i]->Position(), bestPoint, bestNormal);
+      const double d = PlaneExtractionComponentASignedDistance(all[i]->Position(), bestPoint, bestNormal);
       if (-dist < d && d < dist) {
         assigned[i] = 1;
         points.push_back(all[i]);
@@ -498,7 +501,7 @@ void TecPlaneExtractor::Ransac() {
 
 void TecPlaneExtractor::RansacCleanUp(float dist) {
   auto near = [&](const TVector3f& p, const TecPlane& plane, double limit) {
-    return std::fabs(SignedDistance(p, plane)) < limit;
+    return std::fabs(PlaneExtractionComponentASignedDistance(p, plane)) < limit;
   };
   // A later plane lying on an earlier one is the same face found again.
   for (size_t k = 1; k < c_.Planes.size();) {
@@ -579,7 +582,7 @@ void TecPlaneExtractor::ExpandFromReference() {
     if (a < angle && angle < 180 - a) continue;
     const TVector4f p4 = VectorTransform4x4f({f->Vertex[0]->X, f->Vertex[0]->Y, f->Vertex[0]->Z, 1}, placement);
     const TVector3f p{p4.X, p4.Y, p4.Z};
-    if (std::fabs(SignedDistance(p, c_.ReferencePoint, ref)) > cDist) continue;
+    if (std::fabs(PlaneExtractionComponentASignedDistance(p, c_.ReferencePoint, ref)) > cDist) continue;
     if (VectorLength3f(VectorSub3f(p, c_.ReferencePoint)) > b) continue;
     f->Flags |= kSelected;
     for (TSysVertex* v : f->Vertex) v->Flags |= kSelected;
@@ -693,7 +696,7 @@ void AssignPointsToPlanes(TecPlaneExtractionComponentA& Component, TSysVertexLis
     v->VertexColor = 0;
     int32_t found = -1, hits = 0;
     for (size_t k = 0; k < Component.Planes.size(); ++k)
-      if (std::fabs(SignedDistance(v->Position(), Component.Planes[k])) < Distance) {
+      if (std::fabs(PlaneExtractionComponentASignedDistance(v->Position(), Component.Planes[k])) < Distance) {
         found = static_cast<int32_t>(k);
         ++hits;
       }
@@ -710,7 +713,7 @@ void AssignPointsToPlanes(TecPlaneExtractionComponentA& Component, TSysVertexLis
 void StorePlaneDistances(TecPlaneExtractionComponentA& Component) {
   for (size_t k = 0; k < Component.Planes.size() && k < Component.PlanePointLists.size(); ++k)
     for (TSysVertex* v : Component.PlanePointLists[k])
-      v->Value = static_cast<float>(SignedDistance(v->Position(), Component.Planes[k]));
+      v->Value = static_cast<float>(PlaneExtractionComponentASignedDistance(v->Position(), Component.Planes[k]));
 }
 
 void RefitPlanes(TecPlaneExtractionComponentA& Component) {

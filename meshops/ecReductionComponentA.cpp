@@ -13,7 +13,7 @@ WB_REGISTER_CLASS(TecReductionComponentA);
 
 namespace {
 
-constexpr uint32_t kSelected = 0x01;
+constexpr uint32_t kReductionSelected = 0x01;
 constexpr uint32_t kAbsorbed = 0x40;
 constexpr uint32_t kJunction = 0x80;
 
@@ -144,10 +144,10 @@ void TecReductionComponentA::ReduceByPlanes(TSysModel& out) {
     if (v->Tag != 0) continue;
     s1.FindWithinRadius(v->Position(), near, 3 * MinPointDistance);
     if (!IsFlat(near, 0.01f)) continue;
-    for (TSysVertex* c : copy.Vertices) c->Flags &= ~kSelected;
+    for (TSysVertex* c : copy.Vertices) c->Flags &= ~kReductionSelected;
     s2.FindWithinRadius(v->Position(), near, 2 * MaxPointDistance);
     if (near.Count() <= 3) continue;
-    for (void* item : near) static_cast<TSysVertex*>(item)->Flags |= kSelected;
+    for (void* item : near) static_cast<TSysVertex*>(item)->Flags |= kReductionSelected;
     if (e.Execute() != 0 || e.PlanePointList.size() < 3) continue;
     Planes.push_back({e.ResultPoint, e.ResultNormal, 0});
     const auto number = static_cast<int32_t>(Planes.size());
@@ -158,7 +158,7 @@ void TecReductionComponentA::ReduceByPlanes(TSysModel& out) {
       for (void* item : around) {
         auto* w = static_cast<TSysVertex*>(item);
         w->Tag = 1;
-        w->Flags &= ~kSelected;
+        w->Flags &= ~kReductionSelected;
         if (!copied && Distance(w->Position(), q->Position()) < MinPointDistance) {
           // The kept point goes onto the plane, as the plane's own points did.
           out.AddVertex(ProjectOnto(w->Position(), Planes.back()));
@@ -169,7 +169,7 @@ void TecReductionComponentA::ReduceByPlanes(TSysModel& out) {
       for (void* item : around) {
         auto* c = static_cast<TSysVertex*>(item);
         c->Tag = number;
-        c->Flags &= ~kSelected;
+        c->Flags &= ~kReductionSelected;
         if (const auto it = twin.find(c); it != twin.end()) planeOf[it->second] = number;
       }
     }

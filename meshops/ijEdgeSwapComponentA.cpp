@@ -59,7 +59,7 @@ class TVertex : public TObject {
 
 TEdgeSwapFacetData& Data(const TSysFacet* f) { return *static_cast<TEdgeSwapFacetData*>(f->GetOwnedObject()); }
 TEdge* EdgeAt(const TSysFacet* f, int side) { return Data(f).Edge[side % 3]; }
-TSysVertex* Corner(const TSysFacet* f, int k) { return f->Vertex[k % 3]; }
+TSysVertex* EdgeSwapComponentACorner(const TSysFacet* f, int k) { return f->Vertex[k % 3]; }
 
 double Angle(const TVector3f& a, const TVector3f& b) {
   return std::acos(std::clamp(static_cast<double>(VectorDot3f(a, b)), -1.0, 1.0));
@@ -158,7 +158,7 @@ void TEdgeSwapper::SetUp() {
     for (int k = 0; k < 3; ++k) {
       if (Data(f).HasEdge[k]) continue;
       TSysVertex* a = f->Vertex[k];
-      TSysVertex* b = Corner(f, k + 1);
+      TSysVertex* b = EdgeSwapComponentACorner(f, k + 1);
       if ((a->Flags & kRim) && (b->Flags & kRim)) continue;
       if (ClassifyEdge(a, b) != ecInterior) continue;
       auto* across = FindNeighbourFacet(f, a, b);
@@ -167,7 +167,7 @@ void TEdgeSwapper::SetUp() {
       // Only a side the two facets run in opposite directions can be
       // swapped into two facets wound like them.
       int j = 0;
-      while (j < 3 && !(g->Vertex[j] == b && Corner(g, j + 1) == a)) ++j;
+      while (j < 3 && !(g->Vertex[j] == b && EdgeSwapComponentACorner(g, j + 1) == a)) ++j;
       if (j == 3) continue;
       TEdge& e = edges_.emplace_back();
       e.F1 = f;
@@ -182,17 +182,17 @@ void TEdgeSwapper::SetUp() {
 
 void TEdgeSwapper::Measure(TEdge* e) {
   e->Dihedral = Angle(e->F1->Normal, e->F2->Normal);
-  e->Bending = Length(e->F1->Vertex[e->Side1], Corner(e->F1, e->Side1 + 1)) * e->Dihedral;
+  e->Bending = Length(e->F1->Vertex[e->Side1], EdgeSwapComponentACorner(e->F1, e->Side1 + 1)) * e->Dihedral;
 }
 
 float TEdgeSwapper::KeyOf(const TEdge* e) const {
   const TSysFacet* f1 = e->F1;
   const TSysFacet* f2 = e->F2;
   const int i = e->Side1, j = e->Side2;
-  TSysVertex* a = Corner(f1, i);
-  TSysVertex* b = Corner(f1, i + 1);
-  TSysVertex* p = Corner(f1, i + 2);
-  TSysVertex* q = Corner(f2, j + 2);
+  TSysVertex* a = EdgeSwapComponentACorner(f1, i);
+  TSysVertex* b = EdgeSwapComponentACorner(f1, i + 1);
+  TSysVertex* p = EdgeSwapComponentACorner(f1, i + 2);
+  TSysVertex* q = EdgeSwapComponentACorner(f2, j + 2);
   if (FacetCountOf(a) < 4 || FacetCountOf(b) < 4 || p == a || p == q || q == a) return kNever;
   TVector3f n1, n2;
   TriangleNormal(p->Position(), a->Position(), q->Position(), n1);
@@ -209,8 +209,8 @@ float TEdgeSwapper::KeyOf(const TEdge* e) const {
     const TEdge* x = EdgeAt(o.From, o.Side);
     if (!x) continue;
     before += x->Bending;
-    after +=
-        Length(Corner(o.From, o.Side), Corner(o.From, o.Side + 1)) * Angle(*o.Normal, OtherFacet(x, o.From)->Normal);
+    after += Length(EdgeSwapComponentACorner(o.From, o.Side), EdgeSwapComponentACorner(o.From, o.Side + 1)) *
+             Angle(*o.Normal, OtherFacet(x, o.From)->Normal);
   }
   const double gain = before - after;
   return std::isnan(gain) ? 0.0f : static_cast<float>(gain);
@@ -220,10 +220,10 @@ bool TEdgeSwapper::Swap(TEdge* e) {
   TSysFacet* f1 = e->F1;
   TSysFacet* f2 = e->F2;
   const int i = e->Side1, j = e->Side2;
-  TSysVertex* a = Corner(f1, i);
-  TSysVertex* b = Corner(f1, i + 1);
-  TSysVertex* p = Corner(f1, i + 2);
-  TSysVertex* q = Corner(f2, j + 2);
+  TSysVertex* a = EdgeSwapComponentACorner(f1, i);
+  TSysVertex* b = EdgeSwapComponentACorner(f1, i + 1);
+  TSysVertex* p = EdgeSwapComponentACorner(f1, i + 2);
+  TSysVertex* q = EdgeSwapComponentACorner(f2, j + 2);
   if (a == b || a == p || a == q || b == p || b == q || p == q) return false;
   // P and Q joined already: the swap would double that edge.
   if (VerticesShareFacet(q, p)) return false;
@@ -337,7 +337,7 @@ void TEdgeSwapper::MarkMovable() {
     m_.Vertices.AndFlags(~vfSelected);
   const bool inside = c_.KeepBoundary && c_.Selection;
   for (TEdge& e : edges_)
-    for (TSysVertex* v : {Corner(e.F1, e.Side1), Corner(e.F1, e.Side1 + 1)}) {
+    for (TSysVertex* v : {EdgeSwapComponentACorner(e.F1, e.Side1), EdgeSwapComponentACorner(e.F1, e.Side1 + 1)}) {
       if (v->Flags & vfSelected) continue;
       bool ok = true;
       if (inside)

@@ -22,7 +22,7 @@ constexpr uint32_t kNewFacetFlags = 0x01 | 0x40;
 // Candidates steeper than about 80 degrees wait in heaps of their own.
 constexpr double kSteepQuality = 0.1736;
 
-TVector3d P3d(const TSysVertex* V) { return {V->X, V->Y, V->Z}; }
+TVector3d MeshPatchP3d(const TSysVertex* V) { return {V->X, V->Y, V->Z}; }
 
 TSysFacet* FirstFacet(const TijEdge* E) { return E->Facets.First ? E->Facets.First->Facet : nullptr; }
 
@@ -255,7 +255,7 @@ bool TFillRun::BuildPatchEdges(TSysEdgeVertexPtrList* Loop) {
       next = Loop->First;
     }
     allEdges_.push_back(std::make_unique<TijEdge>(node->Vertex, next->Vertex));
-    sum += VectorDistance3d(P3d(node->Vertex), P3d(next->Vertex));
+    sum += VectorDistance3d(MeshPatchP3d(node->Vertex), MeshPatchP3d(next->Vertex));
   }
   if (allEdges_.empty()) return false;
   meanLength_ = sum / static_cast<double>(allEdges_.size());
@@ -286,7 +286,7 @@ bool TFillRun::Intrudes(TSysVertex* A, TSysVertex* B, TSysVertex* C, const TVect
 }
 
 bool TFillRun::Covers(TSysVertex* A, TSysVertex* B, TSysVertex* C, const TVector3d& N) const {
-  const TVector3d a = P3d(A), b = P3d(B), c = P3d(C);
+  const TVector3d a = MeshPatchP3d(A), b = MeshPatchP3d(B), c = MeshPatchP3d(C);
   const double tolerance = meanLength_ * 0.5;
   // Sides as planes facing inwards; a point on a side counts as covered.
   const double scale = 1e-9 * std::max(VectorSqrDistance3d(a, b), VectorSqrDistance3d(b, c));
@@ -337,7 +337,7 @@ void TFillRun::TryThreeEdgesPatch(int32_t I) {
   TSysVertex* c = e2->V1;
   // A front that touches itself would give a triangle with a corner twice.
   if (a == b || b == c || a == c) return;
-  const TVector3d pa = P3d(a), pb = P3d(b), pc = P3d(c);
+  const TVector3d pa = MeshPatchP3d(a), pb = MeshPatchP3d(b), pc = MeshPatchP3d(c);
   const TVector3d cross = VectorCross3d(VectorSub3d(pc, pb), VectorSub3d(pb, pa));
   const bool flat = Degenerate(cross, pa, pb, pc);
   const TVector3d n = VectorNormalize3d(cross);
@@ -361,7 +361,7 @@ void TFillRun::TryThreeEdgesPatch(int32_t I) {
   // until nothing else is left.
   bool lastResort = flat || Covers(a, b, c, n);
   if (front_.size() == 4) {
-    const TVector3d pd = P3d(FrontAt(I + 2)->V1);
+    const TVector3d pd = MeshPatchP3d(FrontAt(I + 2)->V1);
     const TVector3d rest = VectorCross3d(VectorSub3d(pa, pd), VectorSub3d(pd, pc));
     lastResort = lastResort || Degenerate(rest, pc, pd, pa) || VectorDot3d(rest, n) <= 0;
   }
@@ -392,23 +392,24 @@ void TFillRun::TryFourEdgesPatch(int32_t I, int32_t Variant) {
   } else {
     t[0] = v0, t[1] = v1, t[2] = v2, t[3] = v2, t[4] = v3, t[5] = v0;
   }
-  const TVector3d p0 = P3d(v0), p1 = P3d(v1), p2 = P3d(v2), p3 = P3d(v3);
+  const TVector3d p0 = MeshPatchP3d(v0), p1 = MeshPatchP3d(v1), p2 = MeshPatchP3d(v2), p3 = MeshPatchP3d(v3);
   const TVector3d diag = Variant == 0 ? VectorSub3d(p1, p3) : VectorSub3d(p0, p2);
   const TVector3d u = VectorNormalize3d(VectorCross3d(VectorSub3d(p1, p0), diag));
   const TVector3d v = VectorNormalize3d(VectorCross3d(diag, VectorSub3d(p3, p2)));
-  if (Degenerate(VectorCross3d(VectorSub3d(p1, p0), diag), P3d(t[0]), P3d(t[1]), P3d(t[2])) ||
-      Degenerate(VectorCross3d(diag, VectorSub3d(p3, p2)), P3d(t[3]), P3d(t[4]), P3d(t[5])))
+  if (Degenerate(VectorCross3d(VectorSub3d(p1, p0), diag), MeshPatchP3d(t[0]), MeshPatchP3d(t[1]),
+                 MeshPatchP3d(t[2])) ||
+      Degenerate(VectorCross3d(diag, VectorSub3d(p3, p2)), MeshPatchP3d(t[3]), MeshPatchP3d(t[4]), MeshPatchP3d(t[5])))
     return;
   for (int k = 0; k < 6; k += 3)
     for (int j = 0; j < 3; ++j)
-      if (VectorDistance3d(P3d(t[k + j]), P3d(t[k + (j + 1) % 3])) > maxEdgeLength_) return;
+      if (VectorDistance3d(MeshPatchP3d(t[k + j]), MeshPatchP3d(t[k + (j + 1) % 3])) > maxEdgeLength_) return;
   const TVector3d side = VectorSub3d(p0, p3);
   TVector3d normalI;
   if (e0 == e4) {
     normalI = Vector3fTo3d(f0->Normal);
   } else {
-    const TVector3d a = VectorNormalize3d(VectorCross3d(VectorSub3d(p0, P3d(e0->V0)), side));
-    const TVector3d b = VectorNormalize3d(VectorCross3d(VectorSub3d(p3, P3d(e4->V1)), side));
+    const TVector3d a = VectorNormalize3d(VectorCross3d(VectorSub3d(p0, MeshPatchP3d(e0->V0)), side));
+    const TVector3d b = VectorNormalize3d(VectorCross3d(VectorSub3d(p3, MeshPatchP3d(e4->V1)), side));
     normalI = VectorScale3d(VectorAdd3d(a, b), 0.5);
   }
   const double k[5] = {AngleBetween(u, Vector3fTo3d(f1->Normal)), AngleBetween(u, v),
@@ -614,9 +615,9 @@ TSysFacet* AddOrientedFacet(TSysModel* Model, TSysVertex* P, TSysVertex* Q, TSys
     break;
   }
   if (f == nullptr) f = Model->AddFacet(P, Q, R);
-  const TVector3d c0 = P3d(f->Vertex[0]);
-  f->Normal = Vector3dTo3f(
-      VectorNormalize3d(VectorCross3d(VectorSub3d(P3d(f->Vertex[1]), c0), VectorSub3d(P3d(f->Vertex[2]), c0))));
+  const TVector3d c0 = MeshPatchP3d(f->Vertex[0]);
+  f->Normal = Vector3dTo3f(VectorNormalize3d(
+      VectorCross3d(VectorSub3d(MeshPatchP3d(f->Vertex[1]), c0), VectorSub3d(MeshPatchP3d(f->Vertex[2]), c0))));
   f->Flags |= kNewFacetFlags;
   return f;
 }

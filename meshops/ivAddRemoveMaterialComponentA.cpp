@@ -19,7 +19,7 @@ WB_REGISTER_CLASS(TivAddRemoveMaterialComponentA);
 namespace {
 
 constexpr uint32_t kPatch = 0x01;
-constexpr uint32_t kVisited = 0x40;
+constexpr uint32_t kAddRemoveMaterialComponentAVisited = 0x40;
 constexpr uint32_t kExcluded = 0x100;
 
 }  // namespace
@@ -41,7 +41,7 @@ int32_t TivAddRemoveMaterialComponentA::Execute() {
     } else {
       for (TSysFacet* f : m.Facets) f->Flags &= ~kPatch;
     }
-    for (TSysVertex* v : m.Vertices) v->Flags &= ~(kPatch | kVisited);
+    for (TSysVertex* v : m.Vertices) v->Flags &= ~(kPatch | kAddRemoveMaterialComponentAVisited);
     GrowPatch();
     if (SelectedFacetsOnly) {
       // The patch stops at the selection's border: the corners there stay.
@@ -84,7 +84,7 @@ int32_t TivAddRemoveMaterialComponentA::Execute() {
       }
     }
     RecalcFlaggedNormals(&m, kPatch, /*FacetNormals=*/true, /*CornerNormals=*/true);
-    for (TSysVertex* v : m.Vertices) v->Flags &= ~(kPatch | kVisited);
+    for (TSysVertex* v : m.Vertices) v->Flags &= ~(kPatch | kAddRemoveMaterialComponentAVisited);
     if (SelectedFacetsOnly) {
       for (TSysFacet* f : m.Facets) {
         if (f->Flags & kExcluded)

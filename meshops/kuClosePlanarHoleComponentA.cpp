@@ -23,9 +23,11 @@ bool OffPlane(float Height) { return !(std::fabs(Height) <= kPlaneTolerance); }
 constexpr double kMaxGridCells = 4.0e6;
 
 TVector2d D2(const TVector2f& p) { return {p.X, p.Y}; }
-TVector2d Sub(const TVector2f& a, const TVector2f& b) { return {double(a.X) - b.X, double(a.Y) - b.Y}; }
-double Dot(const TVector2d& a, const TVector2d& b) { return a.X * b.X + a.Y * b.Y; }
-double Dot(const TVector2f& a, const TVector2d& b) { return a.X * b.X + a.Y * b.Y; }
+TVector2d ClosePlanarHoleComponentASub(const TVector2f& a, const TVector2f& b) {
+  return {double(a.X) - b.X, double(a.Y) - b.Y};
+}
+double ClosePlanarHoleComponentADot(const TVector2d& a, const TVector2d& b) { return a.X * b.X + a.Y * b.Y; }
+double ClosePlanarHoleComponentADot(const TVector2f& a, const TVector2d& b) { return a.X * b.X + a.Y * b.Y; }
 double Len(const TVector2d& a) { return std::sqrt(a.X * a.X + a.Y * a.Y); }
 TVector2d Unit(const TVector2d& a) {
   const double l = Len(a);
@@ -36,21 +38,21 @@ bool SamePoint(const TVector2f& a, const TVector2f& b) { return a.X == b.X && a.
 
 // Distance of P from the segment A-B.
 double SegmentDistance(const TVector2f& p, const TVector2f& a, const TVector2f& b) {
-  const TVector2d ab = Sub(b, a), ap = Sub(p, a);
-  const double l2 = Dot(ab, ab);
-  const double t = l2 <= 0 ? 0 : std::clamp(Dot(ap, ab) / l2, 0.0, 1.0);
+  const TVector2d ab = ClosePlanarHoleComponentASub(b, a), ap = ClosePlanarHoleComponentASub(p, a);
+  const double l2 = ClosePlanarHoleComponentADot(ab, ab);
+  const double t = l2 <= 0 ? 0 : std::clamp(ClosePlanarHoleComponentADot(ap, ab) / l2, 0.0, 1.0);
   return Len({ap.X - t * ab.X, ap.Y - t * ab.Y});
 }
 // Distance of P from the line through A with unit direction U.
 double LineDistance(const TVector2f& p, const TVector2f& a, const TVector2d& u) {
-  const TVector2d ap = Sub(p, a);
+  const TVector2d ap = ClosePlanarHoleComponentASub(p, a);
   return std::fabs(ap.X * u.Y - ap.Y * u.X);
 }
 
 // Segments that cross properly, away from their ends.
 bool SegmentsCross(const TVector2f& a, const TVector2f& b, const TVector2f& c, const TVector2f& d) {
   auto side = [](const TVector2f& p, const TVector2f& q, const TVector2f& r) {
-    const TVector2d u = Sub(q, p), v = Sub(r, p);
+    const TVector2d u = ClosePlanarHoleComponentASub(q, p), v = ClosePlanarHoleComponentASub(r, p);
     return u.X * v.Y - u.Y * v.X;
   };
   const double s1 = side(a, b, c), s2 = side(a, b, d), s3 = side(c, d, a), s4 = side(c, d, b);
@@ -60,7 +62,8 @@ bool SegmentsCross(const TVector2f& a, const TVector2f& b, const TVector2f& c, c
 // P inside the triangle or on its sides, by barycentric weights that may
 // fall short of 0 by Margin (the sides widened a little).
 bool InTriangle(const TVector2f& a, const TVector2f& b, const TVector2f& c, const TVector2f& p, double margin) {
-  const TVector2d ab = Sub(b, a), ac = Sub(c, a), ap = Sub(p, a);
+  const TVector2d ab = ClosePlanarHoleComponentASub(b, a), ac = ClosePlanarHoleComponentASub(c, a),
+                  ap = ClosePlanarHoleComponentASub(p, a);
   const double det = ab.X * ac.Y - ab.Y * ac.X;
   if (std::fabs(det) < 1e-20) return false;
   const double u = (ap.X * ac.Y - ap.Y * ac.X) / det, v = (ab.X * ap.Y - ab.Y * ap.X) / det;
@@ -354,7 +357,7 @@ bool TkuClosePlanarHoleComponentA::CheckGaps(TSysEdgeVertexPtrList* Loop) const 
       const TVector2f pc = PointOf(c->Vertex), pn = PointOf(c->Next->Vertex);
       if (SegmentsCross(pc, pn, a, b)) return false;
       ++examined;
-      if (Dot(Sub(pc, b), D2(gn)) < 1e-8) ++outer;
+      if (ClosePlanarHoleComponentADot(ClosePlanarHoleComponentASub(pc, b), D2(gn)) < 1e-8) ++outer;
     }
     if (examined > 0 && outer == examined) return false;
   }
@@ -537,7 +540,7 @@ void TkuClosePlanarHoleComponentA::Triangulate() {
 
     p0_ = PointOf(r_->Vertex);
     p1_ = PointOf(r_->Next->Vertex);
-    d_ = F2(Unit(Sub(p1_, p0_)));
+    d_ = F2(Unit(ClosePlanarHoleComponentASub(p1_, p0_)));
     SetAngleLimits();
 
     TVector2f wmin, wmax;
@@ -560,7 +563,9 @@ void TkuClosePlanarHoleComponentA::Triangulate() {
     for (TSysVertex* c : candidates_) {
       const TClosePlanarAVeData* w = WorkData(c);
       if (w == nullptr || w->Done || c == rv || c == sv || !InSector(w->P)) continue;
-      if (!relaxed_ && (Len(Sub(w->P, p1_)) >= mel || Len(Sub(p0_, w->P)) >= mel)) continue;
+      if (!relaxed_ &&
+          (Len(ClosePlanarHoleComponentASub(w->P, p1_)) >= mel || Len(ClosePlanarHoleComponentASub(p0_, w->P)) >= mel))
+        continue;
       const double s = CandidateScore(w->P);
       if (s < bestScore && (CanConnect(rv, sv, /*CheckTriangle=*/false, w->P) || ClosesEar(c, pv, tv))) {
         best = c;
@@ -744,14 +749,17 @@ void TkuClosePlanarHoleComponentA::SetAngleLimits() {
   n_ = InwardNormal(r_);
   q_ = PointOf(r_->Prev->Vertex);
   s_ = PointOf(r_->Next->Next->Vertex);
-  const TVector2d qd = Unit(Sub(q_, p0_));
-  leftLimit_ = Dot(n_, qd) >= 0 ? Dot(d_, qd) : -1;
-  rightLimit_ = Dot(n_, Sub(s_, p1_)) >= 0 ? Dot(d_, Unit(Sub(s_, p1_))) : 1;
+  const TVector2d qd = Unit(ClosePlanarHoleComponentASub(q_, p0_));
+  leftLimit_ = ClosePlanarHoleComponentADot(n_, qd) >= 0 ? ClosePlanarHoleComponentADot(d_, qd) : -1;
+  rightLimit_ = ClosePlanarHoleComponentADot(n_, ClosePlanarHoleComponentASub(s_, p1_)) >= 0
+                    ? ClosePlanarHoleComponentADot(d_, Unit(ClosePlanarHoleComponentASub(s_, p1_)))
+                    : 1;
 }
 
 bool TkuClosePlanarHoleComponentA::InSector(const TVector2f& C) const {
-  return Dot(n_, Sub(C, p0_)) >= 0 && Dot(d_, Unit(Sub(C, p0_))) >= leftLimit_ &&
-         Dot(d_, Unit(Sub(C, p1_))) <= rightLimit_;
+  return ClosePlanarHoleComponentADot(n_, ClosePlanarHoleComponentASub(C, p0_)) >= 0 &&
+         ClosePlanarHoleComponentADot(d_, Unit(ClosePlanarHoleComponentASub(C, p0_))) >= leftLimit_ &&
+         ClosePlanarHoleComponentADot(d_, Unit(ClosePlanarHoleComponentASub(C, p1_))) <= rightLimit_;
 }
 
 void TkuClosePlanarHoleComponentA::SearchWindow(TVector2f& Min, TVector2f& Max) const {
@@ -764,24 +772,25 @@ void TkuClosePlanarHoleComponentA::SearchWindow(TVector2f& Min, TVector2f& Max) 
   grow(D2(p1_));
   grow({(double(p0_.X) + p1_.X) / 2 + mel * n_.X, (double(p0_.Y) + p1_.Y) / 2 + mel * n_.Y});
   if (leftLimit_ != -1) {
-    const TVector2d u = Unit(Sub(q_, p0_));
+    const TVector2d u = Unit(ClosePlanarHoleComponentASub(q_, p0_));
     grow({p0_.X + mel * u.X, p0_.Y + mel * u.Y});
   }
   if (rightLimit_ != 1) {
-    const TVector2d u = Unit(Sub(s_, p1_));
+    const TVector2d u = Unit(ClosePlanarHoleComponentASub(s_, p1_));
     grow({p1_.X + mel * u.X, p1_.Y + mel * u.Y});
   }
 }
 
 double TkuClosePlanarHoleComponentA::CandidateScore(const TVector2f& C) const {
-  const double x = 1 - std::max(Dot(d_, Unit(Sub(C, p1_))), Dot(d_, Unit(Sub(p0_, C))));
+  const double x = 1 - std::max(ClosePlanarHoleComponentADot(d_, Unit(ClosePlanarHoleComponentASub(C, p1_))),
+                                ClosePlanarHoleComponentADot(d_, Unit(ClosePlanarHoleComponentASub(p0_, C))));
   if (std::fabs(x) < 1e-5) return 5.0 * MaxEgdeLength;
   return LineDistance(C, p0_, D2(d_)) / x;
 }
 
 bool TkuClosePlanarHoleComponentA::SegmentIsFree(TSysVertex* V, const TVector2f& P) const {
   const TVector2f A = PointOf(V);
-  const TVector2d ap = Sub(P, A);
+  const TVector2d ap = ClosePlanarHoleComponentASub(P, A);
   const double len = Len(ap);
   if (len <= 1e-8) return false;
   const TVector2d u = {ap.X / len, ap.Y / len};
@@ -799,7 +808,7 @@ bool TkuClosePlanarHoleComponentA::SegmentIsFree(TSysVertex* V, const TVector2f&
     if (std::max(e0.X, e1.X) < loX || std::min(e0.X, e1.X) > hiX || std::max(e0.Y, e1.Y) < loY ||
         std::min(e0.Y, e1.Y) > hiY)
       return false;
-    const TVector2d ed = Sub(e1, e0);
+    const TVector2d ed = ClosePlanarHoleComponentASub(e1, e0);
     const double elen = Len(ed);
     if (elen <= 0) return false;
     const TVector2d v = {ed.X / elen, ed.Y / elen};
@@ -807,7 +816,7 @@ bool TkuClosePlanarHoleComponentA::SegmentIsFree(TSysVertex* V, const TVector2f&
     const bool sharesEnd = SamePoint(A, e0) || SamePoint(A, e1) || SamePoint(P, e0) || SamePoint(P, e1);
     if (std::fabs(det) > minSin) {
       // Parameters of the crossing along A-P and along E0-E1.
-      const TVector2d ae = Sub(e0, A);
+      const TVector2d ae = ClosePlanarHoleComponentASub(e0, A);
       const double t = (ae.X * v.Y - ae.Y * v.X) / det / len;
       const double s = (ae.X * u.Y - ae.Y * u.X) / det / elen;
       if (sharesEnd) {
@@ -824,7 +833,7 @@ bool TkuClosePlanarHoleComponentA::SegmentIsFree(TSysVertex* V, const TVector2f&
       const bool atA = SamePoint(A, e0) || SamePoint(A, e1);
       const TVector2f shared = atA ? A : P;
       const TVector2f other = SamePoint(shared, e0) ? e1 : e0;
-      const double along = Dot(Sub(other, shared), u);
+      const double along = ClosePlanarHoleComponentADot(ClosePlanarHoleComponentASub(other, shared), u);
       return LineDistance(other, A, u) < 1e-5 && (atA ? along > 0 : along < 0);
     }
     const bool touch = SegmentDistance(e0, A, P) <= 1e-5 || SegmentDistance(e1, A, P) <= 1e-5 ||
@@ -872,7 +881,9 @@ bool TkuClosePlanarHoleComponentA::ClosesEar(TSysVertex* C, TSysVertex* Prev, TS
 
 bool TkuClosePlanarHoleComponentA::IsConvexStart(const TSysEdgeVertexPtrList* Loop) const {
   const TSysVertexPtr* first = Loop->First;
-  return Dot(InwardNormal(first), Sub(PointOf(first->Next->Next->Vertex), PointOf(first->Vertex))) >= 0;
+  return ClosePlanarHoleComponentADot(
+             InwardNormal(first),
+             ClosePlanarHoleComponentASub(PointOf(first->Next->Next->Vertex), PointOf(first->Vertex))) >= 0;
 }
 
 TSysVertex* TkuClosePlanarHoleComponentA::CreateInnerVertex() {

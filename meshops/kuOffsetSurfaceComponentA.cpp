@@ -14,15 +14,15 @@
 
 WB_REGISTER_CLASS(TkuOffsetSurfaceComponentA);
 
-using kuOffsetSurfaceComponentA::TOffsetVertexData;
+using TSurfaceOffsetVertexData = kuOffsetSurfaceComponentA::TOffsetVertexData;
 
 namespace {
 
 constexpr float kSolverTolerance = 0.001f;
 constexpr int32_t kSolverIterations = 50;
 
-TOffsetVertexData* Record(const TSysVertex* v) {
-  return static_cast<TOffsetVertexData*>(static_cast<TObject*>(v->LinkTarget));
+TSurfaceOffsetVertexData* SurfaceRecord(const TSysVertex* v) {
+  return static_cast<TSurfaceOffsetVertexData*>(static_cast<TObject*>(v->LinkTarget));
 }
 
 bool HasFacets(const TSysVertex* v) { return FacetCountOf(v) > 0; }
@@ -45,14 +45,14 @@ class TSurfaceRun {
   TSurfaceRun(const TSurfaceRun&) = delete;
   TSurfaceRun& operator=(const TSurfaceRun&) = delete;
 
-  TOffsetVertexData* New() { return records_.emplace_back(std::make_unique<TOffsetVertexData>()).get(); }
+  TSurfaceOffsetVertexData* New() { return records_.emplace_back(std::make_unique<TSurfaceOffsetVertexData>()).get(); }
 
   std::unique_ptr<TSysModel> TemporaryInput;
 
  private:
   TSysModel& work_;
   TSysModel& output_;
-  std::vector<std::unique_ptr<TOffsetVertexData>> records_;
+  std::vector<std::unique_ptr<TSurfaceOffsetVertexData>> records_;
 };
 
 }  // namespace
@@ -90,7 +90,7 @@ void TkuOffsetSurfaceComponentA::Run() {
 
   output->ClearMesh();
   for (TSysVertex* w : work.Vertices) {
-    TOffsetVertexData* r = Record(w);
+    TSurfaceOffsetVertexData* r = SurfaceRecord(w);
     TVector3f p = w->Position();
     // A vertex without facets has no normal and stays where it is.
     if (HasFacets(w)) {
@@ -98,15 +98,15 @@ void TkuOffsetSurfaceComponentA::Run() {
       if (!Selection || HasSelectedFacet(w)) OffsetVertexPosition(w, p, RelativMaxOffset, Offset);
     }
     TSysVertex* o = output->AddVertex(p);
-    TOffsetVertexData* twin = run.New();
+    TSurfaceOffsetVertexData* twin = run.New();
     twin->Vertex = w;
     twin->Normal = r->Normal;
     o->LinkTarget = static_cast<TObject*>(twin);
     r->Vertex = o;
   }
   for (TSysFacet* f : work.Facets) {
-    TSysFacet* g =
-        output->AddFacet(Record(f->Vertex[0])->Vertex, Record(f->Vertex[2])->Vertex, Record(f->Vertex[1])->Vertex);
+    TSysFacet* g = output->AddFacet(SurfaceRecord(f->Vertex[0])->Vertex, SurfaceRecord(f->Vertex[2])->Vertex,
+                                    SurfaceRecord(f->Vertex[1])->Vertex);
     g->Flags |= vfSelected;
     f->Flags &= ~wfMark40;
   }

@@ -23,7 +23,7 @@ constexpr uint32_t kFixed = wfMark80;      // vertex: end of a crease or border 
 constexpr uint32_t kKeptFacetBits = wfMark80 | vfSelected;
 constexpr float kNoLimit = -10.0f;
 
-TRefineAndTextureVertexData& Data(const TSysVertex* v) {
+TRefineAndTextureVertexData& RefineComponentAData(const TSysVertex* v) {
   return *static_cast<TRefineAndTextureVertexData*>(static_cast<TObject*>(v->LinkTarget));
 }
 
@@ -260,12 +260,12 @@ void TRefiner::EdgePass() {
   // Only the types of the selected facets' corners are read (by the rules
   // of their sides and by the vertex rule, which moves only those): an
   // unselected facet without such a corner raises no type that counts.
-  const auto onSelection = [](const TSysVertex* v) { return v && Data(v).OnSelection; };
+  const auto onSelection = [](const TSysVertex* v) { return v && RefineComponentAData(v).OnSelection; };
   if (c_.Selection)
     for (TSysFacet* f : m_.Facets)
       if (f->Flags & vfSelected)
         for (TSysVertex* c : f->Vertex)
-          if (c) Data(c).OnSelection = 1;
+          if (c) RefineComponentAData(c).OnSelection = 1;
   // The corners that selected and unselected facets share stay where they
   // are; a Loop edge point on a side from such a corner leans towards the
   // far corners as if the corner moved too, and where the border turns
@@ -275,8 +275,8 @@ void TRefiner::EdgePass() {
     for (TSysFacet* f : m_.Facets)
       if (!(f->Flags & vfSelected))
         for (TSysVertex* c : f->Vertex)
-          if (c && Data(c).OnSelection) Data(c).OnSelection = kOnSelectionBorder;
-  const auto onBorder = [](const TSysVertex* v) { return Data(v).OnSelection == kOnSelectionBorder; };
+          if (c && RefineComponentAData(c).OnSelection) RefineComponentAData(c).OnSelection = kOnSelectionBorder;
+  const auto onBorder = [](const TSysVertex* v) { return RefineComponentAData(v).OnSelection == kOnSelectionBorder; };
   int32_t i = 0;
   for (TSysFacet* f : m_.Facets) {
     if (++i % every == 0) c_.SetProgressPercent(40.0f * static_cast<float>(i) / static_cast<float>(n));
@@ -292,15 +292,16 @@ void TRefiner::EdgePass() {
       TSysVertex* v2 = f->Vertex[(side + 1) % 3];
       auto* across = FindNeighbourFacet(f, v1, v2);
       TSysFacet* g = across ? across->Facet : nullptr;
-      if (!g) Data(v1).VertexType = Data(v2).VertexType = vtBoundary;
+      if (!g) RefineComponentAData(v1).VertexType = RefineComponentAData(v2).VertexType = vtBoundary;
       v1->Flags |= kProcessed;
       v2->Flags |= kProcessed;
       const float d = g ? VectorDot3f(f->Normal, g->Normal) : 1.0f;
       const bool smooth = d >= limit && (!g || !c_.Selection || (g->Flags & vfSelected));
       TVector3f p;
       const TVector3f a = v1->Position(), b = v2->Position();
-      if (smooth && !(Data(v1).VertexType == vtBoundary && Data(v2).VertexType == vtBoundary) && g && !onBorder(v1) &&
-          !onBorder(v2)) {
+      if (smooth &&
+          !(RefineComponentAData(v1).VertexType == vtBoundary && RefineComponentAData(v2).VertexType == vtBoundary) &&
+          g && !onBorder(v1) && !onBorder(v2)) {
         const int gs = SideOf(g, v1, v2);
         const TVector3f pf = f->Vertex[(side + 2) % 3]->Position();
         const TVector3f pg = g->Vertex[(gs + 2) % 3]->Position();
@@ -337,7 +338,7 @@ void TRefiner::EdgePass() {
 // Every position read is the one before the run: the pass moves vertices
 // as it goes, and the old facets are all there still.
 TVector3f TRefiner::VertexRule(TSysVertex* v) {
-  TRefineAndTextureVertexData& d = Data(v);
+  TRefineAndTextureVertexData& d = RefineComponentAData(v);
   const TVector3f x = d.Original;
   if (d.VertexType == vtBoundary) {
     // The rule follows the rim: its neighbours are the far ends of the
@@ -349,7 +350,8 @@ TVector3f TRefiner::VertexRule(TSysVertex* v) {
       const int k = f->IndexOfVertex(v);
       if (k > 2) continue;
       for (int other : {(k + 1) % 3, (k + 2) % 3})
-        if (found < 2 && !FindNeighbourFacet(f, v, f->Vertex[other])) r[found++] = Data(f->Vertex[other]).Original;
+        if (found < 2 && !FindNeighbourFacet(f, v, f->Vertex[other]))
+          r[found++] = RefineComponentAData(f->Vertex[other]).Original;
       if (found == 2) break;
     }
     if (found < 2)
@@ -368,7 +370,7 @@ TVector3f TRefiner::VertexRule(TSysVertex* v) {
   const double beta = ring_.size() == 3 ? 3.0 / 16 : 3.0 / (8 * n);
   double sx = 0, sy = 0, sz = 0;
   for (TSysVertex* w : ring_) {
-    const TVector3f& p = Data(w).Original;
+    const TVector3f& p = RefineComponentAData(w).Original;
     sx += p.X, sy += p.Y, sz += p.Z;
   }
   const double keep = 1 - n * beta;
@@ -389,7 +391,7 @@ void TRefiner::VertexPass() {
 }
 
 TVector2f TRefiner::TexCoordOf(TSysVertex* v, const TSysFacet* on) {
-  TRefineAndTextureVertexData& d = Data(v);
+  TRefineAndTextureVertexData& d = RefineComponentAData(v);
   if (!d.TexCoordKnown) {
     // Read in an old facet as it was: its corners have moved, and go
     // back to their places for the lookup.
@@ -398,7 +400,7 @@ TVector2f TRefiner::TexCoordOf(TSysVertex* v, const TSysFacet* on) {
     TVector3f moved[3];
     for (int k = 0; old && k < 3; ++k) {
       moved[k] = on->Vertex[k]->Position();
-      on->Vertex[k]->SetPosition(Data(on->Vertex[k]).Original);
+      on->Vertex[k]->SetPosition(RefineComponentAData(on->Vertex[k]).Original);
     }
     TextureCoordAtPoint(on, v->Position(), d.TexCoord);
     for (int k = 2; old && k >= 0; --k) on->Vertex[k]->SetPosition(moved[k]);
@@ -453,7 +455,7 @@ void TRefiner::FacetPass() {
     if (f->Flags & kSplit) {
       const uint32_t* ring = d->MidpointRing;
       for (int k = 0; k < 3; ++k)
-        AddQuarter(f, v[k], mid[k], mid[(k + 2) % 3], Data(v[k]).Ring, ring[k], ring[(k + 2) % 3]);
+        AddQuarter(f, v[k], mid[k], mid[(k + 2) % 3], RefineComponentAData(v[k]).Ring, ring[k], ring[(k + 2) % 3]);
       AddQuarter(f, mid[0], mid[1], mid[2], ring[0], ring[1], ring[2]);
     } else if (c_.Selection) {
       int side = 0;

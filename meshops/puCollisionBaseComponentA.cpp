@@ -32,7 +32,7 @@ void TpuCollisionBaseComponentA::ClearSmallCollisionItems() { SmallCollisionItem
 
 namespace {
 
-TVector3f Corner(const TSysFacet* F, int32_t K) { return F->Vertex[K]->Position(); }
+TVector3f CollisionBaseComponentACorner(const TSysFacet* F, int32_t K) { return F->Vertex[K]->Position(); }
 
 // At least two corners of A are corners of B: the only pairs whose side can
 // be shared, as the vertex-facet links are built from the corners.
@@ -47,7 +47,9 @@ bool TwoCornersInCommon(const TSysFacet* A, const TSysFacet* B) {
 bool TpuCollisionBaseComponentA::FindFacetIntersections(TSysFacet* Facet, bool IgnoreNeighbours) {
   if (!IModel || IModel->Facets.Count == 0) return false;
   Candidates.Clear();
-  IModel->Facets.GetSearchCube()->CollectInTriangle(Corner(Facet, 0), Corner(Facet, 1), Corner(Facet, 2), Candidates);
+  IModel->Facets.GetSearchCube()->CollectInTriangle(CollisionBaseComponentACorner(Facet, 0),
+                                                    CollisionBaseComponentACorner(Facet, 1),
+                                                    CollisionBaseComponentACorner(Facet, 2), Candidates);
   bool found = false;
   TCollisionFacet probe(Facet);
   auto record = std::make_unique<TpuFacetIntersect>();
@@ -247,7 +249,11 @@ void ForEachBlock(size_t Count, size_t Threads, Work&& work) {
 
 TFacetEntry EntryOf(const TSysFacet* F) {
   TFacetEntry e{
-      {Corner(F, 0), Corner(F, 1), Corner(F, 2)}, F->Normal, {}, {}, {F->Vertex[0], F->Vertex[1], F->Vertex[2]}};
+      {CollisionBaseComponentACorner(F, 0), CollisionBaseComponentACorner(F, 1), CollisionBaseComponentACorner(F, 2)},
+      F->Normal,
+      {},
+      {},
+      {F->Vertex[0], F->Vertex[1], F->Vertex[2]}};
   float extent = 0, reach = 0;
   for (int a = 0; a < 3; ++a) {
     e.Lo[a] = std::min({e.C[0][a], e.C[1][a], e.C[2][a]});

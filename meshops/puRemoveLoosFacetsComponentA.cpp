@@ -8,7 +8,7 @@
 
 namespace {
 
-double FacetArea(const TSysFacet* F) {
+double LooseFacetArea(const TSysFacet* F) {
   const TVector3d a = Vector3fTo3d(F->Vertex[0]->Position());
   return VectorLength3d(VectorCross3d(VectorSub3d(Vector3fTo3d(F->Vertex[1]->Position()), a),
                                       VectorSub3d(Vector3fTo3d(F->Vertex[2]->Position()), a))) /
@@ -35,7 +35,7 @@ int32_t TpuRemoveLoseFacets::Execute() {
     piece.Add(f);
     mark.MarkFromFacets(piece, wfMark40);
     double area = 0;
-    for (int32_t i = 0; i < piece.Count(); ++i) area += FacetArea(piece.GetFacet(i));
+    for (int32_t i = 0; i < piece.Count(); ++i) area += LooseFacetArea(piece.GetFacet(i));
     if (area > keptArea) {
       kept = f;
       keptArea = area;

@@ -32,7 +32,7 @@ WB_REGISTER_CLASS(TqeCloseHolesComponentC);
 namespace {
 
 constexpr uint32_t kGrey = 0x808080;
-constexpr uint32_t kRed = 0xFF0000;
+constexpr uint32_t kCloseHolesComponentCRed = 0xFF0000;
 
 // A failure whose own text is the message, not the one the status gives.
 WB_DECLARE_EXCEPTION(EHoleGridRefused, Exception);
@@ -718,7 +718,7 @@ void TqeCloseHolesComponentC::BuildPatch(TLoopWork& w) {
   const Tqe2DGridSample* const first = g.GetNode(0, 0, err);
   w.Made.assign(static_cast<size_t>(w.Rows) * static_cast<size_t>(w.Cols), nullptr);
   const auto made = [&](const Tqe2DGridSample* n) -> TSysVertex*& { return w.Made[static_cast<size_t>(n - first)]; };
-  const uint32_t colour = ColorAddedFacets ? kRed : kGrey;
+  const uint32_t colour = ColorAddedFacets ? kCloseHolesComponentCRed : kGrey;
   for (const TTri& t : facets) {
     TSysVertex* corner[3];
     for (int k = 0; k < 3; ++k) {
@@ -783,7 +783,7 @@ void TqeCloseHolesComponentC::BuildPatch(TLoopWork& w) {
 
 void TqeCloseHolesComponentC::AddStitchFacet(TLoopWork& w, TSysVertex* A, TSysVertex* B, TSysVertex* C, bool Keep) {
   TSysFacet* f = model_->AddFacet(A, B, C);
-  f->SetColor(ColorAddedFacets ? kRed : kGrey);
+  f->SetColor(ColorAddedFacets ? kCloseHolesComponentCRed : kGrey);
   if (w.HasTexture)
     f->SetTexCoords(
         new TSysTexture(0, VertexTextureCoordOrZero(A), VertexTextureCoordOrZero(B), VertexTextureCoordOrZero(C)));

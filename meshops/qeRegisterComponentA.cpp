@@ -23,9 +23,9 @@ WB_REGISTER_CLASS(TqeRegisterComponentA);
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kRegisterComponentAPi = 3.14159265358979323846;
 constexpr int32_t kFacetReach = 10000;
-constexpr int32_t kNoLimit = 10000000;
+constexpr int32_t kRegisterComponentANoLimit = 10000000;
 // A point behind the reference in point mode counts this far off.
 constexpr float kBehindValue = -10.0f;
 constexpr double kImprovement = 0.99999;
@@ -36,7 +36,7 @@ constexpr uint32_t kChartColour = 0x0000FF;
 constexpr uint32_t kBehindColour = 255;
 // The points of a measure go to the worker threads in blocks of this many;
 // between blocks the measure looks whether it can stop.
-constexpr size_t kBlock = 8192;
+constexpr size_t kRegisterComponentABlock = 8192;
 // Fewer points than this are measured on one thread.
 constexpr size_t kParallelFrom = 4096;
 // Each worker holds its own search over the reference (about 75 MB for
@@ -89,7 +89,7 @@ using TClock = std::chrono::steady_clock;
 double Seconds(TClock::time_point from) { return std::chrono::duration<double>(TClock::now() - from).count(); }
 
 TMatrix4x4f Turn(int32_t axis, double degrees) {
-  const double r = degrees * kPi / 180;
+  const double r = degrees * kRegisterComponentAPi / 180;
   const float s = static_cast<float>(std::sin(r)), c = static_cast<float>(std::cos(r));
   return axis == 0 ? RotationMatrixX4x4f(s, c) : axis == 1 ? RotationMatrixY4x4f(s, c) : RotationMatrixZ4x4f(s, c);
 }
@@ -175,7 +175,7 @@ bool TqeRegisterComponentA::Distance(TSearch3D& search, const TVector3f& p, floa
     return f != nullptr;
   }
   TSysVertex* v = nullptr;
-  d = search.FindClosestVertex(p, kNoLimit, v);
+  d = search.FindClosestVertex(p, kRegisterComponentANoLimit, v);
   return v != nullptr;
 }
 
@@ -214,8 +214,8 @@ TqeRegisterComponentA::TMeasure TqeRegisterComponentA::Measure(const TMatrix4x4f
                                                 : std::numeric_limits<double>::infinity();
   double seenMean = 0, seenSquares = 0;
   size_t seen = 0;
-  for (size_t from = 0; from < n; from += kBlock) {
-    const size_t to = std::min(n, from + kBlock);
+  for (size_t from = 0; from < n; from += kRegisterComponentABlock) {
+    const size_t to = std::min(n, from + kRegisterComponentABlock);
     ParallelFor(workers, from, to, [&](size_t k) {
       float d = 0;
       found_[k] = Distance(*Searches_[size_t(ThreadIndex())], PointTransform4x4f(points[k], t), d);

@@ -23,8 +23,9 @@ WB_REGISTER_CLASS(TvoGeneratePrinterSupportsComponentA);
 namespace {
 
 constexpr uint32_t kOverhang = wfMark40;  // facet: faces down within the support angle
-constexpr uint32_t kExcluded = wfMark80;  // facet: around a vertex enclosed by the model
-constexpr uint32_t kVisited = wfMark40;   // vertex: met by a region border walk
+constexpr uint32_t kGeneratePrinterSupportsComponentAExcluded =
+    wfMark80;  // facet: around a vertex enclosed by the model
+constexpr uint32_t kGeneratePrinterSupportsComponentAVisited = wfMark40;  // vertex: met by a region border walk
 constexpr float kFar = 1000000.0f;
 constexpr float kDegToRad = 0.017453292519943295f;
 
@@ -196,8 +197,8 @@ int32_t TvoGeneratePrinterSupportsComponentA::Execute() {
     // run ends: no vertex keeps a pointer to a strand that is gone.
     TMeshWorkScratch scratch(&work);
     scratch.BorrowVertexPointers();
-    scratch.BorrowFacetMarks(kOverhang | kExcluded);
-    scratch.BorrowVertexMarks(kVisited);
+    scratch.BorrowFacetMarks(kOverhang | kGeneratePrinterSupportsComponentAExcluded);
+    scratch.BorrowVertexMarks(kGeneratePrinterSupportsComponentAVisited);
     scratch.BorrowFacetTags(-1);
     work.MarkBoundaryVertices(0);
     // The run asks the facet cube for a ray, a box or a segment many times per
@@ -218,7 +219,7 @@ int32_t TvoGeneratePrinterSupportsComponentA::Execute() {
     if (!SupportInside_)
       for (TSysVertex* v : work.Vertices)
         if (IsVertexEnclosed(work, v))
-          for (TSysFacet* f : FacetsOf(v)) f->Flags |= kExcluded;
+          for (TSysFacet* f : FacetsOf(v)) f->Flags |= kGeneratePrinterSupportsComponentAExcluded;
     SetProgressPercent(30);
     run.MarkOverhangFacets();
     SetProgressPercent(40);
@@ -324,7 +325,7 @@ TvoSupportRun::~TvoSupportRun() {
 void TvoSupportRun::MarkOverhangFacets() {
   const float limit = -std::cos(ESA * kDegToRad);
   for (TSysFacet* f : Work.Facets)
-    if (!(f->Flags & kExcluded) && f->Normal.Z < limit) f->Flags |= kOverhang;
+    if (!(f->Flags & kGeneratePrinterSupportsComponentAExcluded) && f->Normal.Z < limit) f->Flags |= kOverhang;
 }
 
 int32_t TvoSupportRun::BuildOverhangRegions() {
@@ -354,7 +355,7 @@ int32_t TvoSupportRun::BuildOverhangRegions() {
   }
   // A facet between two of a region's facets fills the notch.
   for (TSysFacet* f : Work.Facets) {
-    if ((f->Flags & kExcluded) || f->Index != -1) continue;
+    if ((f->Flags & kGeneratePrinterSupportsComponentAExcluded) || f->Index != -1) continue;
     const int32_t r0 = RegionOf(Across(f, 0)), r1 = RegionOf(Across(f, 1)), r2 = RegionOf(Across(f, 2));
     if (r0 == -1 && r1 != -1 && r1 == r2)
       f->Index = r2;
@@ -406,13 +407,13 @@ bool TvoSupportRun::IsFragile(const TSysVertex* V) const {
 
 bool TvoSupportRun::TouchesExcluded(const TSysVertex* V) const {
   for (TSysFacet* f : FacetsOf(V))
-    if (f->Flags & kExcluded) return true;
+    if (f->Flags & kGeneratePrinterSupportsComponentAExcluded) return true;
   return false;
 }
 
 bool TvoSupportRun::IsExcludedBorder(const TSysVertex* V) const {
   bool excluded = false, other = false;
-  for (TSysFacet* f : FacetsOf(V)) ((f->Flags & kExcluded) ? excluded : other) = true;
+  for (TSysFacet* f : FacetsOf(V)) ((f->Flags & kGeneratePrinterSupportsComponentAExcluded) ? excluded : other) = true;
   return excluded && other;
 }
 
@@ -656,9 +657,9 @@ void TvoSupportRun::PlaceRegionBorderStrands() {
     std::sort(verts.begin(), verts.end(),
               [&](const TSysVertex* a, const TSysVertex* b) { return ordinal[a] < ordinal[b]; });
     verts.erase(std::unique(verts.begin(), verts.end()), verts.end());
-    for (TSysVertex* v : verts) v->Flags &= ~kVisited;
+    for (TSysVertex* v : verts) v->Flags &= ~kGeneratePrinterSupportsComponentAVisited;
     for (TSysVertex* start : verts) {
-      if ((start->Flags & kVisited) || !IsRegionBorderVertex(start, region)) continue;
+      if ((start->Flags & kGeneratePrinterSupportsComponentAVisited) || !IsRegionBorderVertex(start, region)) continue;
       Chains.emplace_back();
       std::vector<TSysVertex*>& chain = Chains.back();
       TSysVertex *current = start, *previous = nullptr;
@@ -666,14 +667,15 @@ void TvoSupportRun::PlaceRegionBorderStrands() {
         TSysVertex* next = nullptr;
         for (TSysFacet* f : FacetsOf(current)) {
           for (TSysVertex* w : f->Vertex)
-            if (!(w->Flags & kVisited) && w != current && w != previous && IsRegionBorderEdge(current, w, region)) {
+            if (!(w->Flags & kGeneratePrinterSupportsComponentAVisited) && w != current && w != previous &&
+                IsRegionBorderEdge(current, w, region)) {
               next = w;
               break;
             }
           if (next) break;
         }
         if (!next || next == start) break;
-        next->Flags |= kVisited;
+        next->Flags |= kGeneratePrinterSupportsComponentAVisited;
         if (!HasStrand(next) && (chain.empty() || XYDistance(next->Position(), chain.back()->Position()) > spacing) &&
             !(IsExcludedBorder(next) && !C.GetAllowBorderStrands()) && !IsFragile(next) && !LandsOnSteepFacet(next) &&
             StrandClearance(next, minSpacing) < 0 && !IsTooCloseToObject(next) && AddStrand(next, 2))
@@ -681,7 +683,7 @@ void TvoSupportRun::PlaceRegionBorderStrands() {
         previous = current;
         current = next;
       }
-      start->Flags |= kVisited;
+      start->Flags |= kGeneratePrinterSupportsComponentAVisited;
     }
   }
 }

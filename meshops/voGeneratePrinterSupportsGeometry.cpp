@@ -18,12 +18,12 @@
 
 namespace {
 
-constexpr float kDegToRad = 0.017453292519943295f;
-constexpr float kPi = 3.14159265358979323846f;
+constexpr float kSupportDegToRad = 0.017453292519943295f;
+constexpr float kGeneratePrinterSupportsGeometryPi = 3.14159265358979323846f;
 
-float XYDistance(const TVector3f& A, const TVector3f& B) { return std::hypot(A.X - B.X, A.Y - B.Y); }
-float XYDistance(const TvoStrand* A, const TvoStrand* B) {
-  return XYDistance(A->Vertex->Position(), B->Vertex->Position());
+float SupportXYDistance(const TVector3f& A, const TVector3f& B) { return std::hypot(A.X - B.X, A.Y - B.Y); }
+float SupportXYDistance(const TvoStrand* A, const TvoStrand* B) {
+  return SupportXYDistance(A->Vertex->Position(), B->Vertex->Position());
 }
 
 TVector3f Along(const TVector3f& P, const TVector3f& Dir, float T) { return VectorAdd3f(P, VectorScale3f(Dir, T)); }
@@ -49,7 +49,8 @@ float TvoSupportRun::TipOffsetForSlope(float Alpha, float L) const {
   const float delta = std::atan2(st / 2, ih);
   if (delta - Alpha <= 0) return 0;
   const float gamma = std::atan2(ih, st / 2);
-  return std::sin(delta + Alpha) * std::sin(delta - Alpha) * k / std::sin(2 * gamma) / std::sin(kPi / 2 - Alpha);
+  return std::sin(delta + Alpha) * std::sin(delta - Alpha) * k / std::sin(2 * gamma) /
+         std::sin(kGeneratePrinterSupportsGeometryPi / 2 - Alpha);
 }
 
 float TvoSupportRun::TopTipOffset(const TSysVertex* V) const {
@@ -61,8 +62,8 @@ float TvoSupportRun::TopTipOffset(const TSysVertex* V) const {
   const float l = lowest ? C.GetLowestPointsTipPointLength() : C.GetTopTipPointLength();
   const float st = C.GetStrandThickness(), ih = C.GetInterfaceHeight();
   if (m >= 0) return constant ? std::min(l, st) * ih / st : C.GetTopInterfaceIntersection();
-  const float alpha = std::min(ESA, std::fabs(std::asin(std::clamp(-m, -1.0f, 1.0f))) / kDegToRad);
-  if (constant) return TipOffsetForSlope(alpha * kDegToRad, l);
+  const float alpha = std::min(ESA, std::fabs(std::asin(std::clamp(-m, -1.0f, 1.0f))) / kSupportDegToRad);
+  if (constant) return TipOffsetForSlope(alpha * kSupportDegToRad, l);
   return alpha / ESA * C.GetTopIntersectionExtra() + C.GetTopInterfaceIntersection();
 }
 
@@ -71,8 +72,8 @@ float TvoSupportRun::BottomTipOffset(const TSysFacet* F) const {
   const float z = F ? F->Normal.Z : 0;
   const float st = C.GetStrandThickness(), ih = C.GetInterfaceHeight();
   if (z > 0) {
-    const float alpha = std::min(ESA, std::fabs(std::asin(std::min(z, 1.0f))) / kDegToRad);
-    if (constant) return TipOffsetForSlope(alpha * kDegToRad, C.GetBottomTipPointLength());
+    const float alpha = std::min(ESA, std::fabs(std::asin(std::min(z, 1.0f))) / kSupportDegToRad);
+    if (constant) return TipOffsetForSlope(alpha * kSupportDegToRad, C.GetBottomTipPointLength());
     return alpha / ESA * C.GetBottomIntersectionExtra() + C.GetBottomInterfaceIntersection();
   }
   return constant ? std::min(C.GetBottomTipPointLength(), st) * ih / st : C.GetBottomInterfaceIntersection();
@@ -138,7 +139,7 @@ void TvoSupportRun::FindTwoNearestStrands(const TvoStrand* S, TvoStrand*& Neares
   auto take = [&](TvoStrand* o) {
     if (o == S || !OverlapInHeight(S, o)) return;
     found.push_back(o);
-    const float d = XYDistance(S, o);
+    const float d = SupportXYDistance(S, o);
     if (d < d1) {
       d2 = d1;
       d1 = d;
@@ -158,7 +159,7 @@ void TvoSupportRun::FindTwoNearestStrands(const TvoStrand* S, TvoStrand*& Neares
   std::sort(found.begin(), found.end(), [](const TvoStrand* a, const TvoStrand* b) { return a->Index < b->Index; });
   float best = INFINITY, second = INFINITY;
   for (TvoStrand* o : found) {
-    const float d = XYDistance(S, o);
+    const float d = SupportXYDistance(S, o);
     if (d <= best) {
       second = best;
       Second = Nearest;
@@ -263,7 +264,7 @@ class TBridgeTargets {
     if (count_[mid] == 0) return;
     const int32_t t = order_[mid];
     if (present_[mid]) {
-      const float d = XYDistance(P, targets_[size_t(t)].P);
+      const float d = SupportXYDistance(P, targets_[size_t(t)].P);
       if (d < Best || (d == Best && t < BestRank)) {
         Best = d;
         BestRank = t;
@@ -452,9 +453,9 @@ void TvoSupportRun::AddBraces(const TvoStrandLinks& L) {
   const float layer = C.GetProjectionLayerHeight(), gap = C.GetProjectionLayerDistance();
   const float thickness = C.GetProjectionThickness(), ih = C.GetInterfaceHeight();
   const TvoStrand *sa = L.A, *sb = L.B;
-  const float d = XYDistance(sa, sb);
+  const float d = SupportXYDistance(sa, sb);
   // Two strands at one place would give a brace of no length and no width.
-  if (!(d < layer / std::tan(C.GetProjectionSteepness() * kDegToRad)) || d <= 1e-6f) return;
+  if (!(d < layer / std::tan(C.GetProjectionSteepness() * kSupportDegToRad)) || d <= 1e-6f) return;
   const TVector3f va = sa->Vertex->Position(), vb = sb->Vertex->Position();
   const TVector3f ea = sa->EndPoint, eb = sb->EndPoint;
   if (!(va.Z > ea.Z) || !(vb.Z > eb.Z)) return;

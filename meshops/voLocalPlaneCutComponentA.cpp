@@ -14,7 +14,7 @@ namespace {
 
 // Vertex marks.
 constexpr uint32_t kRemovedSide = wfMark40;
-constexpr uint32_t kSplit = wfMark80;
+constexpr uint32_t kLocalPlaneCutComponentASplit = wfMark80;
 // Facet marks.
 constexpr uint32_t kLocalArea = wfMark80;
 constexpr uint32_t kDelete = wfMark40;
@@ -63,7 +63,7 @@ int32_t TvoLocalPlaneCutComponentA::Execute() {
     m.BuildVertexFacetLinks(/*UsePool=*/true);
     m.Vertices.AndFlags(0x3F);
     m.Facets.AndFlags(0x3F);
-    TClearMarksOnExit clearVertices(m.Vertices, kRemovedSide | kSplit);
+    TClearMarksOnExit clearVertices(m.Vertices, kRemovedSide | kLocalPlaneCutComponentASplit);
     TClearMarksOnExit clearFacets(m.Facets, kLocalArea | kDelete);
 
     TSysFacet* hit = nullptr;
@@ -84,9 +84,10 @@ int32_t TvoLocalPlaneCutComponentA::Execute() {
       if ((f->Flags & kLocalArea) && (f->Vertex[0]->Flags & kRemovedSide) && (f->Vertex[1]->Flags & kRemovedSide) &&
           (f->Vertex[2]->Flags & kRemovedSide))
         m.DeleteFacet(f, /*DeleteIsolatedVertices=*/true);
-    planecut::SplitCrossingEdges(m, planePoint, PlaneNormal, kRemovedSide, kSplit, kLocalArea, kDelete);
+    planecut::SplitCrossingEdges(m, planePoint, PlaneNormal, kRemovedSide, kLocalPlaneCutComponentASplit, kLocalArea,
+                                 kDelete);
     planecut::DeleteFacetsWith(m, kDelete);
-    planecut::ContractBorderEdges(m, MergeDistance, kSplit);
+    planecut::ContractBorderEdges(m, MergeDistance, kLocalPlaneCutComponentASplit);
     m.Facets.FreeSearchCube();
     m.Vertices.FreeSearchCube();
     m.RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/true);

@@ -16,7 +16,7 @@ WB_REGISTER_CLASS(TwyDecimateComponentA);
 
 namespace {
 
-constexpr uint32_t kRim = wfMark40;
+constexpr uint32_t kDecimateComponentARim = wfMark40;
 
 TVector3f Centroid(const TVector3f& a, const TVector3f& b, const TVector3f& c) {
   return VectorScale3f(VectorAdd3f(VectorAdd3f(a, b), c), 1.0f / 3);
@@ -131,8 +131,8 @@ bool TPassA::Acceptable(TSysVertex* a, TSysVertex* b, const TVector3f& p) const 
 
 void TPassA::Run() {
   c_.SetProgressPercent(0);
-  TClearMarksOnExit rim(m_.Vertices, kRim);
-  m_.MarkBoundaryVertices(static_cast<uint8_t>(kRim));
+  TClearMarksOnExit rim(m_.Vertices, kDecimateComponentARim);
+  m_.MarkBoundaryVertices(static_cast<uint8_t>(kDecimateComponentARim));
   for (TSysFacet* f : m_.Facets) f->SetTraceData(nullptr);
   TClearTried clear{m_};
   cosNormal_ = CosOfDegrees(c_.AllowedSurfaceNormalChange);
@@ -153,7 +153,7 @@ void TPassA::Run() {
         MarkTried(f, k);
         TSysVertex* a = f->Vertex[k];
         TSysVertex* b = f->Vertex[(k + 1) % 3];
-        if ((a->Flags & kRim) || (b->Flags & kRim)) continue;
+        if ((a->Flags & kDecimateComponentARim) || (b->Flags & kDecimateComponentARim)) continue;
         auto* across = FindNeighbourFacet(f, a, b);
         TSysFacet* g = across ? across->Facet : nullptr;
         if (g) {

@@ -20,7 +20,7 @@ using kuOffsetComponentA::TOffsetVertexData;
 
 namespace {
 
-double Radians(double degrees) { return degrees * std::numbers::pi / 180; }
+double OffsetComponentARadians(double degrees) { return degrees * std::numbers::pi / 180; }
 
 // A zero distance would give the offset's distance filter an empty band
 // (0.995 x 0 .. 1.05 x 0), so that vertices that stay put are dropped; a
@@ -119,8 +119,8 @@ void TwyOffsetComponentA::Run() {
     close.OModel = &out;
     close.LinkToOthers = false;
     close.Selection = false;
-    close.Dot1Min = static_cast<float>(std::cos(Radians(89.9)));
-    close.Dot2Max = static_cast<float>(-std::cos(Radians(120)));
+    close.Dot1Min = static_cast<float>(std::cos(OffsetComponentARadians(89.9)));
+    close.Dot2Max = static_cast<float>(-std::cos(OffsetComponentARadians(120)));
     close.MaxBoundarySize = 20;
     close.Execute();
     out.Boundaries.Clear();

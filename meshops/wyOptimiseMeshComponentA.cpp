@@ -15,7 +15,7 @@ WB_REGISTER_CLASS(TwyOptimiseMeshComponentA);
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kOptimiseMeshComponentAPi = 3.14159265358979323846;
 
 TVector3f Direction(const TVector3f& From, const TVector3f& To) {
   TVector3f d;
@@ -113,7 +113,7 @@ bool TwyOptimiseMeshComponentA::SplitNeedle(TSysFacet* F, bool Preview) {
   // Positions are singles: an angle laid out as 10 degrees comes within 1e-7
   // of its cosine either way, and still counts as a needle.
   const double needle = VectorDot3d(Vector3fTo3d(Direction(pv, p1)), Vector3fTo3d(Direction(pv, p2)));
-  if (!(needle >= std::cos(10.0 * kPi / 180.0) - 1e-7)) return false;
+  if (!(needle >= std::cos(10.0 * kOptimiseMeshComponentAPi / 180.0) - 1e-7)) return false;
 
   const auto* acrossS = FindNeighbourFacet(F, v, v2);
   const auto* acrossT = FindNeighbourFacet(F, v, v1);
@@ -133,7 +133,7 @@ bool TwyOptimiseMeshComponentA::SplitNeedle(TSysFacet* F, bool Preview) {
     preview_[3] = y;
   }
 
-  const float r = static_cast<float>(std::cos(MaxNormalChange * kPi / 180.0));
+  const float r = static_cast<float>(std::cos(MaxNormalChange * kOptimiseMeshComponentAPi / 180.0));
   if (!(VectorDot3f(F->Normal, s->Normal) >= r) || !(VectorDot3f(F->Normal, t->Normal) >= r)) return false;
   const TVector3f px0 = x->Position(), py0 = y->Position();
   const float old = std::max({MaxCornerCosine(pv, p1, p2), MaxCornerCosine(pv, p2, px0), MaxCornerCosine(pv, py0, p1)});

@@ -20,9 +20,9 @@ WB_REGISTER_CLASS(TwyPlaneCutComponentA);
 
 namespace {
 
-constexpr uint32_t kRemovedSide = vfSelected;
-constexpr uint32_t kSplit = wfMark80;
-constexpr uint32_t kDelete = vfSelected;
+constexpr uint32_t kPlaneCutComponentARemovedSide = vfSelected;
+constexpr uint32_t kPlaneCutComponentASplit = wfMark80;
+constexpr uint32_t kPlaneCutComponentADelete = vfSelected;
 constexpr uint32_t kRemovedColour = 0x00FFFF;
 // The plane must pass through the model by this much on both sides.
 constexpr double kThrough = 0.001;
@@ -30,13 +30,14 @@ constexpr double kThrough = 0.001;
 constexpr float kLoopMatch = 1e-4f;
 
 bool AllCornersMarked(const TSysFacet* f) {
-  return (f->Vertex[0]->Flags & kRemovedSide) && (f->Vertex[1]->Flags & kRemovedSide) &&
-         (f->Vertex[2]->Flags & kRemovedSide);
+  return (f->Vertex[0]->Flags & kPlaneCutComponentARemovedSide) &&
+         (f->Vertex[1]->Flags & kPlaneCutComponentARemovedSide) &&
+         (f->Vertex[2]->Flags & kPlaneCutComponentARemovedSide);
 }
 
 void MarkFacetsWithMarkedCorners(TSysModel& m) {
   for (TSysFacet* f : m.Facets)
-    if (AllCornersMarked(f)) f->Flags |= kDelete;
+    if (AllCornersMarked(f)) f->Flags |= kPlaneCutComponentADelete;
 }
 
 // The distance of P from the line through Point along Direction.
@@ -77,14 +78,14 @@ void ReleaseNearestAreas(TAreas& areas, size_t keep, const TVector3f& point, con
 // lie on the removed side.
 void FloodMarked(TSysFacet* start) {
   std::vector<TSysFacet*> stack{start};
-  start->Flags |= kDelete;
+  start->Flags |= kPlaneCutComponentADelete;
   while (!stack.empty()) {
     TSysFacet* f = stack.back();
     stack.pop_back();
     for (TSysVertex* c : f->Vertex)
       for (TSysFacet* g : FacetsOf(c))
-        if ((g->Flags & kDelete) == 0 && AllCornersMarked(g)) {
-          g->Flags |= kDelete;
+        if ((g->Flags & kPlaneCutComponentADelete) == 0 && AllCornersMarked(g)) {
+          g->Flags |= kPlaneCutComponentADelete;
           stack.push_back(g);
         }
   }
@@ -113,7 +114,7 @@ class TWholeCut {
       lowest = std::min(lowest, d);
       highest = std::max(highest, d);
       if (d > 0) {
-        v->Flags |= kRemovedSide;
+        v->Flags |= kPlaneCutComponentARemovedSide;
         v->VertexColor = kRemovedColour;
       }
     }
@@ -123,15 +124,16 @@ class TWholeCut {
 
     if (s_.PlaneCutType == pct_RoughCut) {
       for (TSysFacet* f : m_.Facets)
-        if ((f->Vertex[0]->Flags | f->Vertex[1]->Flags | f->Vertex[2]->Flags) & kRemovedSide)
+        if ((f->Vertex[0]->Flags | f->Vertex[1]->Flags | f->Vertex[2]->Flags) & kPlaneCutComponentARemovedSide)
           m_.DeleteFacet(f, /*DeleteIsolatedVertices=*/true);
       return;
     }
-    TClearMarksOnExit clearSplits(m_.Vertices, kSplit);
-    planecut::DeleteFacetsWithMarkedCorners(m_, kRemovedSide);
-    planecut::SplitCrossingEdges(m_, point_, normal_, kRemovedSide, kSplit, /*AreaBit=*/0, kDelete);
-    planecut::DeleteFacetsWith(m_, kDelete);
-    if (s_.MergeDistance > 1e-8f) planecut::ContractBorderEdges(m_, s_.MergeDistance, kSplit);
+    TClearMarksOnExit clearSplits(m_.Vertices, kPlaneCutComponentASplit);
+    planecut::DeleteFacetsWithMarkedCorners(m_, kPlaneCutComponentARemovedSide);
+    planecut::SplitCrossingEdges(m_, point_, normal_, kPlaneCutComponentARemovedSide, kPlaneCutComponentASplit,
+                                 /*AreaBit=*/0, kPlaneCutComponentADelete);
+    planecut::DeleteFacetsWith(m_, kPlaneCutComponentADelete);
+    if (s_.MergeDistance > 1e-8f) planecut::ContractBorderEdges(m_, s_.MergeDistance, kPlaneCutComponentASplit);
   }
 
   // Of the removed side only the pieces between the two section loops
@@ -163,7 +165,7 @@ class TWholeCut {
     bool pending[2] = {true, true};
     for (TSysFacet* f : m_.Facets) {
       if (!pending[0] && !pending[1]) break;
-      if ((f->Flags & kDelete) || AllCornersMarked(f)) continue;
+      if ((f->Flags & kPlaneCutComponentADelete) || AllCornersMarked(f)) continue;
       TVector3f x;
       bool crossed = false;
       for (int k = 0; k < 3 && !crossed; ++k)
@@ -175,7 +177,7 @@ class TWholeCut {
         for (TSysVertex* c : f->Vertex) {
           TSysFacet* startFacet = nullptr;
           for (TSysFacet* g : FacetsOf(c))
-            if ((g->Flags & kDelete) == 0 && AllCornersMarked(g)) {
+            if ((g->Flags & kPlaneCutComponentADelete) == 0 && AllCornersMarked(g)) {
               startFacet = g;
               break;
             }

@@ -10,9 +10,9 @@
 
 namespace {
 
-constexpr double kTwoPi = 2 * std::numbers::pi;
+constexpr double kPreparationlineExtractionTwoPi = 2 * std::numbers::pi;
 constexpr uint32_t kBlue = 0xFF0000;  // red in the low byte
-constexpr uint32_t kRed = 0x0000FF;
+constexpr uint32_t kPreparationlineExtractionRed = 0x0000FF;
 
 }  // namespace
 
@@ -22,14 +22,14 @@ double TzePreparationlineExtraction::AngleAboutY(double X, double Z) {
   if (X < 0)
     a += std::numbers::pi;
   else if (Z < 0)
-    a += kTwoPi;
+    a += kPreparationlineExtractionTwoPi;
   return a;
 }
 
 TzePreparationlineExtraction::TzePreparationlineExtraction(TSysModel& Model, float DTheta)
     : model_(Model), dTheta_(DTheta) {
   if (!(DTheta > 0) || !std::isfinite(DTheta)) throw EInvalidArgument("The angle step must be a positive number");
-  const int32_t n = static_cast<int32_t>(std::floor(kTwoPi / DTheta));
+  const int32_t n = static_cast<int32_t>(std::floor(kPreparationlineExtractionTwoPi / DTheta));
   if (n < 1) throw Exception("No points found in one slice. Increase dTheta.");
   slices_.resize(static_cast<size_t>(n));
   // Slice i takes the angles within half a step of i dTheta, modulo 2 pi:
@@ -38,7 +38,7 @@ TzePreparationlineExtraction::TzePreparationlineExtraction(TSysModel& Model, flo
     const double a = AngleAboutY(v->X, v->Z);
     int64_t i = static_cast<int64_t>(std::floor((a + DTheta / 2.0) / DTheta));
     if (i >= n) {
-      if (a - kTwoPi < -DTheta / 2.0) continue;
+      if (a - kPreparationlineExtractionTwoPi < -DTheta / 2.0) continue;
       i = 0;
     }
     TSlice& s = slices_[static_cast<size_t>(i)];
@@ -117,7 +117,7 @@ void TzePreparationlineExtraction::FitSlice(int32_t I, float Border, float Width
   slice.Point = {static_cast<float>(std::cos(angle) * bestR), static_cast<float>(bestY),
                  static_cast<float>(std::sin(angle) * bestR)};
   slice.Found = true;
-  model_.AddVertex(slice.Point)->VertexColor = kRed;
+  model_.AddVertex(slice.Point)->VertexColor = kPreparationlineExtractionRed;
 }
 
 void TzePreparationlineExtraction::ComputeResiduals(const TParameterVector& Params, TResiduals& Residuals) {

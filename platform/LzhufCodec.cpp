@@ -287,7 +287,7 @@ void PutU32(std::vector<uint8_t>& out, uint32_t v) {
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
 }
 
-uint32_t GetU32(const uint8_t* p) {
+uint32_t GetLzhU32(const uint8_t* p) {
   return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
 }
 
@@ -409,9 +409,9 @@ std::vector<uint8_t> LzhContainerPack(std::span<const uint8_t> Data) {
 }
 
 TLzhufDecoder LzhContainerDecoder(std::span<const uint8_t> Container) {
-  if (Container.size() < 8 || GetU32(Container.data()) != kLzhContainerId)
+  if (Container.size() < 8 || GetLzhU32(Container.data()) != kLzhContainerId)
     throw EReadError("Lzrw1 decompression : input stream contains no valid header !");
-  return TLzhufDecoder(Container.subspan(8), GetU32(Container.data() + 4),
+  return TLzhufDecoder(Container.subspan(8), GetLzhU32(Container.data() + 4),
                        "Lzrw1 (LZH decompression) : Original and compressed sizes do not match !");
 }
 

@@ -270,7 +270,7 @@ void PutU16(std::vector<uint8_t>& out, uint32_t v) {
   out.push_back(v & 0xFF);
   out.push_back((v >> 8) & 0xFF);
 }
-void PutU32(std::vector<uint8_t>& out, uint32_t v) {
+void PutPictureU32(std::vector<uint8_t>& out, uint32_t v) {
   PutU16(out, v & 0xFFFF);
   PutU16(out, v >> 16);
 }
@@ -324,21 +324,21 @@ std::vector<uint8_t> TPicture::SaveToMemory() const {
   out.reserve(offset + stride * height_);
   out.push_back('B');
   out.push_back('M');
-  PutU32(out, offset + stride * height_);
-  PutU32(out, 0);
-  PutU32(out, offset);
-  PutU32(out, 40);
-  PutU32(out, width_);
-  PutU32(out, height_);
+  PutPictureU32(out, offset + stride * height_);
+  PutPictureU32(out, 0);
+  PutPictureU32(out, offset);
+  PutPictureU32(out, 40);
+  PutPictureU32(out, width_);
+  PutPictureU32(out, height_);
   PutU16(out, 1);
   PutU16(out, bitCount_);
-  PutU32(out, 0);
-  PutU32(out, stride * height_);
-  PutU32(out, 2835);
-  PutU32(out, 2835);
-  PutU32(out, bitCount_ == 8 ? 256 : 0);
-  PutU32(out, 0);
-  for (uint32_t c : palette_) PutU32(out, c & 0xFFFFFF);
+  PutPictureU32(out, 0);
+  PutPictureU32(out, stride * height_);
+  PutPictureU32(out, 2835);
+  PutPictureU32(out, 2835);
+  PutPictureU32(out, bitCount_ == 8 ? 256 : 0);
+  PutPictureU32(out, 0);
+  for (uint32_t c : palette_) PutPictureU32(out, c & 0xFFFFFF);
   for (int32_t row = height_ - 1; row >= 0; --row) {
     const uint8_t* src = ScanLine(row);
     out.insert(out.end(), src, src + RowBytes());

@@ -27,13 +27,13 @@ struct TNameLess {
   }
 };
 
-struct TRegistry {
+struct TReflectionRegistry {
   std::mutex lock;
   std::map<std::string, const TClassInfo*, TNameLess> classes;
 };
 
-TRegistry& Registry() {
-  static TRegistry registry;
+TReflectionRegistry& Registry() {
+  static TReflectionRegistry registry;
   return registry;
 }
 
@@ -124,7 +124,7 @@ TPropInfo& TClassInfo::AddProperty(TPropInfo info) {
 }
 
 bool RegisterClassInfo(const TClassInfo& info) {
-  TRegistry& r = Registry();
+  TReflectionRegistry& r = Registry();
   std::lock_guard<std::mutex> guard(r.lock);
   auto [it, added] = r.classes.emplace(info.Name(), &info);
   if (!added && it->second != &info) throw EInvalidOperation("A class named " + info.Name() + " is already registered");
@@ -132,7 +132,7 @@ bool RegisterClassInfo(const TClassInfo& info) {
 }
 
 const TClassInfo* FindClassInfo(std::string_view name) {
-  TRegistry& r = Registry();
+  TReflectionRegistry& r = Registry();
   std::lock_guard<std::mutex> guard(r.lock);
   auto it = r.classes.find(std::string(name));
   return it == r.classes.end() ? nullptr : it->second;

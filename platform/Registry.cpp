@@ -24,7 +24,7 @@ struct TValue {
   std::string Data;
 };
 
-struct TKey {
+struct TRegistryKey {
   std::string Path;
   std::vector<TValue> Values;
 };
@@ -97,8 +97,8 @@ std::string Unescape(const std::string& s) {
 
 // File form: "[path]" lines open a key; "s:name=text" and "i:name=number"
 // lines give its values. Names escape "=" so the first unescaped one ends them.
-std::vector<TKey> Parse(const std::string& text) {
-  std::vector<TKey> keys;
+std::vector<TRegistryKey> Parse(const std::string& text) {
+  std::vector<TRegistryKey> keys;
   std::istringstream in(text);
   std::string line;
   while (std::getline(in, line)) {
@@ -123,9 +123,9 @@ std::vector<TKey> Parse(const std::string& text) {
   return keys;
 }
 
-std::string Format(const std::vector<TKey>& keys) {
+std::string Format(const std::vector<TRegistryKey>& keys) {
   std::string out;
-  for (const TKey& k : keys) {
+  for (const TRegistryKey& k : keys) {
     out += "[" + Escape(k.Path, /*name=*/false) + "]\n";
     for (const TValue& v : k.Values)
       out += std::string(1, v.Type) + ":" + Escape(v.Name, /*name=*/true) + "=" + Escape(v.Data, /*name=*/false) + "\n";
@@ -191,7 +191,7 @@ void RemoveStaleParts(const std::string& file) {
   }
 }
 
-std::vector<TKey> Load(const std::string& file) {
+std::vector<TRegistryKey> Load(const std::string& file) {
   std::ifstream in(file, std::ios::binary);
   if (!in) return {};
   std::stringstream buffer;
@@ -200,7 +200,7 @@ std::vector<TKey> Load(const std::string& file) {
 }
 
 // Called with the store's lock held.
-void Save(const std::string& file, const std::vector<TKey>& keys) {
+void Save(const std::string& file, const std::vector<TRegistryKey>& keys) {
   try {
     RemoveStaleParts(file);
     std::string text = Format(keys);
@@ -210,22 +210,22 @@ void Save(const std::string& file, const std::vector<TKey>& keys) {
   }
 }
 
-TKey* FindKey(std::vector<TKey>& keys, const std::string& path) {
-  for (TKey& k : keys)
+TRegistryKey* FindKey(std::vector<TRegistryKey>& keys, const std::string& path) {
+  for (TRegistryKey& k : keys)
     if (SameText(k.Path, path)) return &k;
   return nullptr;
 }
 
-const TValue* FindValue(const TKey* key, const std::string& name) {
+const TValue* FindValue(const TRegistryKey* key, const std::string& name) {
   if (!key) return nullptr;
   for (const TValue& v : key->Values)
     if (SameText(v.Name, name)) return &v;
   return nullptr;
 }
 
-bool HasKey(const std::vector<TKey>& keys, const std::string& path) {
+bool HasKey(const std::vector<TRegistryKey>& keys, const std::string& path) {
   if (path.empty()) return true;
-  for (const TKey& k : keys)
+  for (const TRegistryKey& k : keys)
     if (IsBelow(k.Path, path)) return true;
   return false;
 }
@@ -249,7 +249,7 @@ bool TRegistry::OpenKey(const std::string& key, bool canCreate) {
   if (!HasKey(Load(file), path)) {
     if (!canCreate) return false;
     TStoreLock lock(file);
-    std::vector<TKey> keys = Load(file);
+    std::vector<TRegistryKey> keys = Load(file);
     if (!FindKey(keys, path)) {
       keys.push_back({path, {}});
       Save(file, keys);
@@ -285,9 +285,9 @@ bool TRegistry::DeleteKey(const std::string& key) {
   if (path.empty()) return false;
   std::string file = StoreFileName();
   TStoreLock lock(file);
-  std::vector<TKey> keys = Load(file);
+  std::vector<TRegistryKey> keys = Load(file);
   size_t before = keys.size();
-  std::erase_if(keys, [&](const TKey& k) { return IsBelow(k.Path, path); });
+  std::erase_if(keys, [&](const TRegistryKey& k) { return IsBelow(k.Path, path); });
   if (keys.size() == before) return false;
   Save(file, keys);
   return true;
@@ -295,7 +295,7 @@ bool TRegistry::DeleteKey(const std::string& key) {
 
 bool TRegistry::ValueExists(const std::string& name) const {
   if (!open_) return false;
-  std::vector<TKey> keys = Load(StoreFileName());
+  std::vector<TRegistryKey> keys = Load(StoreFileName());
   return FindValue(FindKey(keys, current_), name) != nullptr;
 }
 
@@ -303,8 +303,8 @@ bool TRegistry::DeleteValue(const std::string& name) {
   if (!open_ || readOnly_) return false;
   std::string file = StoreFileName();
   TStoreLock lock(file);
-  std::vector<TKey> keys = Load(file);
-  TKey* k = FindKey(keys, current_);
+  std::vector<TRegistryKey> keys = Load(file);
+  TRegistryKey* k = FindKey(keys, current_);
   if (!k) return false;
   size_t before = k->Values.size();
   std::erase_if(k->Values, [&](const TValue& v) { return SameText(v.Name, name); });
@@ -316,8 +316,8 @@ bool TRegistry::DeleteValue(const std::string& name) {
 std::vector<std::string> TRegistry::GetValueNames() const {
   std::vector<std::string> names;
   if (!open_) return names;
-  std::vector<TKey> keys = Load(StoreFileName());
-  if (const TKey* k = FindKey(keys, current_))
+  std::vector<TRegistryKey> keys = Load(StoreFileName());
+  if (const TRegistryKey* k = FindKey(keys, current_))
     for (const TValue& v : k->Values) names.push_back(v.Name);
   return names;
 }
@@ -326,7 +326,7 @@ std::vector<std::string> TRegistry::GetKeyNames() const {
   std::vector<std::string> names;
   if (!open_) return names;
   const size_t skip = current_.empty() ? 0 : current_.size() + 1;
-  for (const TKey& k : Load(StoreFileName())) {
+  for (const TRegistryKey& k : Load(StoreFileName())) {
     if (k.Path.size() <= skip || (!current_.empty() && !IsBelow(k.Path, current_))) continue;
     const std::string rest = k.Path.substr(skip);
     const std::string name = rest.substr(0, rest.find('\\'));
@@ -339,13 +339,13 @@ std::vector<std::string> TRegistry::GetKeyNames() const {
 
 std::string TRegistry::ReadString(const std::string& name) const {
   if (!open_) return std::string();
-  std::vector<TKey> keys = Load(StoreFileName());
+  std::vector<TRegistryKey> keys = Load(StoreFileName());
   const TValue* v = FindValue(FindKey(keys, current_), name);
   return v ? v->Data : std::string();
 }
 
 int32_t TRegistry::ReadInteger(const std::string& name) const {
-  std::vector<TKey> keys = Load(StoreFileName());
+  std::vector<TRegistryKey> keys = Load(StoreFileName());
   const TValue* v = open_ ? FindValue(FindKey(keys, current_), name) : nullptr;
   if (!v) throw ERegistryException("Invalid data type for '" + name + "'");
   auto n = ParseInt(v->Data);
@@ -358,8 +358,8 @@ namespace {
 void Put(const std::string& file, const std::string& path, const std::string& name, char type,
          const std::string& data) {
   TStoreLock lock(file);
-  std::vector<TKey> keys = Load(file);
-  TKey* k = FindKey(keys, path);
+  std::vector<TRegistryKey> keys = Load(file);
+  TRegistryKey* k = FindKey(keys, path);
   if (!k) {
     keys.push_back({path, {}});
     k = &keys.back();

@@ -24,7 +24,7 @@ namespace {
 
 constexpr char kNoExtendedScanData[] = "No extended scandata.";
 constexpr char kNoCamera[] = "No camera number associated to vertex.";
-constexpr float kStereoQuality = 30;
+constexpr float kSurfaceReduceComponentAStereoQuality = 30;
 // The open-boundary mark of TSysModel::MarkBoundaryVertices with flag 0.
 constexpr uint32_t kBoundary = 0x02;
 
@@ -139,7 +139,7 @@ void TijSurfaceReduceComponentA::BuildWorkModel(const TSysModel& Input) {
     if (d == nullptr) throw Exception(kNoExtendedScanData);
     if (!std::isfinite(v->X) || !std::isfinite(v->Y) || !std::isfinite(v->Z))
       throw Exception("The scan holds a point with an invalid coordinate.");
-    if (d->ScanQuality > 5 && d->ScanQuality < kStereoQuality) {
+    if (d->ScanQuality > 5 && d->ScanQuality < kSurfaceReduceComponentAStereoQuality) {
       const uint8_t mask = d->GetCameraMask();
       if (mask == 0) throw Exception(kNoCamera);
       used |= mask & (~mask + 1u);
@@ -156,7 +156,7 @@ void TijSurfaceReduceComponentA::BuildWorkModel(const TSysModel& Input) {
     std::vector<TSysVertex*> gone;
     for (TSysVertex* v : points.Vertices) {
       const TExtendedScanData* d = ExtendedScanDataOf(v);
-      const bool stereo = d->ScanQuality >= kStereoQuality;
+      const bool stereo = d->ScanQuality >= kSurfaceReduceComponentAStereoQuality;
       const bool seen = d->ScanQuality > 5 && (d->GetCameraMask() & (1u << k));
       if (!stereo && !seen) gone.push_back(v);
     }
@@ -173,8 +173,9 @@ void TijSurfaceReduceComponentA::BuildWorkModel(const TSysModel& Input) {
       scratch.BuildVertexFacetLinks(true);
       std::vector<TSysFacet*> stereo;
       for (TSysFacet* f : scratch.Facets)
-        if (QualityOf(f->Vertex[0]) == kStereoQuality && QualityOf(f->Vertex[1]) == kStereoQuality &&
-            QualityOf(f->Vertex[2]) == kStereoQuality)
+        if (QualityOf(f->Vertex[0]) == kSurfaceReduceComponentAStereoQuality &&
+            QualityOf(f->Vertex[1]) == kSurfaceReduceComponentAStereoQuality &&
+            QualityOf(f->Vertex[2]) == kSurfaceReduceComponentAStereoQuality)
           stereo.push_back(f);
       for (TSysFacet* f : stereo) scratch.DeleteFacet(f, false);
       std::vector<TSysVertex*> bare;
@@ -333,7 +334,7 @@ int32_t TijSurfaceReduceComponentA::Execute() {
     data_.push_back(std::move(d));
   }
   if (run.Search.BuildForVertices(work, false) == 0) {
-    ReducePass(run, kStereoQuality);
+    ReducePass(run, kSurfaceReduceComponentAStereoQuality);
     ReducePass(run, 0);
   }
   if (Triangulate) BuildSurface();

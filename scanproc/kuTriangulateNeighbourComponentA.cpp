@@ -32,7 +32,7 @@ bool HasQuality(const TSysVertex* V, double Quality) {
   return d != nullptr && std::fabs(d->ScanQuality - Quality) <= kQualityTolerance;
 }
 
-double QualityOf(const TSysVertex* V) {
+double TriangulateNeighbourComponentAQualityOf(const TSysVertex* V) {
   const TExtendedScanData* d = ExtendedScanDataOf(V);
   return d != nullptr ? d->ScanQuality : 0.0;
 }
@@ -99,7 +99,7 @@ void MeshNeighbours(const TSysVertex* V, std::vector<TSysVertex*>& Out) {
 }
 
 // Whether a side from V of one of its facets has no second facet.
-bool OnOpenBoundary(const TSysVertex* V) {
+bool TriangulateNeighbourComponentAOnOpenBoundary(const TSysVertex* V) {
   if (!HasFacetLinks(V)) return false;
   std::vector<TSysVertex*> neighbours;
   MeshNeighbours(V, neighbours);
@@ -414,7 +414,7 @@ enum TCopyState : uint8_t { csNoFacets, csBoundary, csInside };
 
 TCopyState StateOf(const TSysVertex* Copy) {
   if (Copy == nullptr || !HasFacets(Copy)) return csNoFacets;
-  return OnOpenBoundary(Copy) ? csBoundary : csInside;
+  return TriangulateNeighbourComponentAOnOpenBoundary(Copy) ? csBoundary : csInside;
 }
 
 // Whether spreading goes on from a copy: not when more of its neighbours
@@ -424,7 +424,7 @@ bool SpreadsFrom(const TSysVertex* Copy) {
   MeshNeighbours(Copy, neighbours);
   int32_t high = 0;
   for (TSysVertex* n : neighbours)
-    if (QualityOf(n) >= 20) ++high;
+    if (TriangulateNeighbourComponentAQualityOf(n) >= 20) ++high;
   return high <= static_cast<int32_t>(neighbours.size()) - high;
 }
 
@@ -622,7 +622,7 @@ void MarkStereoBorderPoints(TSysModel& Model) {
   for (TSysVertex* v = Model.Vertices.First; v != nullptr; v = RingNext(v, Model.Vertices.First)) {
     TExtendedScanData* d = ExtendedScanDataOf(v);
     if (d == nullptr || !HasQuality(v, 30)) continue;
-    bool mark = OnOpenBoundary(v);
+    bool mark = TriangulateNeighbourComponentAOnOpenBoundary(v);
     if (mark) {
       v->VertexColor = 0x000080;
     } else {
@@ -630,7 +630,7 @@ void MarkStereoBorderPoints(TSysModel& Model) {
       int32_t disagree = 0;
       bool lowWith0 = false, lowWithout0 = false;
       for (TSysVertex* n : neighbours) {
-        const double q = QualityOf(n);
+        const double q = TriangulateNeighbourComponentAQualityOf(n);
         if (HasQuality(n, 10))
           ++disagree;
         else if (q < 30)

@@ -71,7 +71,7 @@ constexpr std::pair<const char*, const char*> kRegisteredKeys[] = {
     {"Pelvara_strShowDistanceField", "Show Distance Field"},
 };
 
-IFeatureEditor* EditorOf(TObject* feature) {
+IFeatureEditor* EKSkinScanningLanguageEditorOf(TObject* feature) {
   auto* f = dynamic_cast<TFeature*>(feature);
   return f ? f->GetForm() : nullptr;
 }
@@ -84,7 +84,7 @@ void TekSkinScanning::UpdateLanguage() {
   // Stored texts are kept: after a change to another language the editor
   // shows that language, and writing it over the English texts would lose
   // them.
-  IFeatureEditor* editor = EditorOf(FAnnotationsInspection);
+  IFeatureEditor* editor = EKSkinScanningLanguageEditorOf(FAnnotationsInspection);
   if (editor && Document()) Document()->RegisterFormTexts(editor, std::string());
   for (const TKeyText& hint : kProcessHints)
     if (TSkinButton* button = Button(hint.Control)) button->SetHint(Text(hint.Key, hint.Default));

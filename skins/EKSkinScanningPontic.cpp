@@ -28,7 +28,7 @@ namespace {
 
 enum : int32_t { kNoEditor = 0, kRegistrationEditor = 1, kTransformEditor = 2, kArtefactsEditor = 3 };
 
-constexpr const char* kShowHoles = "ToolbarPelvaraVisualBtnShowHoles";
+constexpr const char* kEKSkinScanningPonticShowHoles = "ToolbarPelvaraVisualBtnShowHoles";
 constexpr const char* kShowDifference = "ToolbarPelvaraVisualBtnShowDifference";
 // The earlier pontic is placed this far along Y from the new one.
 constexpr float kPreviousPonticShift = 100;
@@ -118,7 +118,7 @@ void TekSkinScanning::OfferPonticRegistration() {
     FPonticRegistrationPending = true;
   }
   FCurrentSubTree = 0;
-  host.SetControlDown(kShowHoles, false);
+  host.SetControlDown(kEKSkinScanningPonticShowHoles, false);
   GlobalBaseProperty().MarkedBoundaryColour = kGreyHoleColour;
   if (first) ClearModelsFrom(first->SourceItem ? first->SourceItem : ItemOfFeature(FScanForm));
 }
@@ -353,7 +353,8 @@ void TekSkinScanning::ShowDifferenceColours(const std::string& button, bool down
     TScanSubTree* sub = SubTree(index);
     return sub ? SavedModel(sub->SaveForm) : nullptr;
   };
-  if (button == kShowHoles && GetApplicationType() == atDental && GetDentalApplication() != daOrthodontics) {
+  if (button == kEKSkinScanningPonticShowHoles && GetApplicationType() == atDental &&
+      GetDentalApplication() != daOrthodontics) {
     if (SettingChecked("ChBoxColorMapAlign")) {
       // The cast against itself as it came in: where the holes were closed.
       TScanSubTree* cast = SubTree(1);

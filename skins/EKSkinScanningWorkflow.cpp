@@ -39,9 +39,9 @@ namespace {
 
 constexpr uint8_t kLeftEarObject = 15;
 constexpr uint8_t kRightEarObject = 16;
-constexpr uint8_t kTwoSidedCastObject = 14;
-constexpr uint8_t kBiteObject = 5;
-constexpr uint8_t kDisplayCulling = 8;
+constexpr uint8_t kEKSkinScanningWorkflowTwoSidedCastObject = 14;
+constexpr uint8_t kEKSkinScanningWorkflowBiteObject = 5;
+constexpr uint8_t kEKSkinScanningWorkflowDisplayCulling = 8;
 constexpr uint8_t kDisplayBoundaries = 0x10;
 
 void SetBooleanProperty(TObject* object, const char* name, bool value) {
@@ -56,7 +56,8 @@ int32_t SettingInt(const std::string& text, int32_t fallback) {
 
 void ShowForCulling(TSysModel* model) {
   if (!model) return;
-  model->DisplayFlags = static_cast<uint8_t>((model->DisplayFlags | kDisplayCulling) & ~kDisplayBoundaries);
+  model->DisplayFlags =
+      static_cast<uint8_t>((model->DisplayFlags | kEKSkinScanningWorkflowDisplayCulling) & ~kDisplayBoundaries);
   model->RenderInvalid = 1;
   model->RenderRefresh = 1;
 }
@@ -162,7 +163,7 @@ void TekSkinScanning::PromptScanObject(int32_t defaultPicture, uint8_t presetObj
 
 void TekSkinScanning::PrepareTwoSideCastScan() {
   FCurrentSubTree = 3;
-  FScanObject = kTwoSidedCastObject;
+  FScanObject = kEKSkinScanningWorkflowTwoSidedCastObject;
   if (FScanForm) {
     ISkinForms& forms = Host().Forms();
     forms.SetControlValue(FScanForm, "Edit_SequenceFile", "Server\\Teeth\\Swing\\TwoSideCast.txt");
@@ -343,7 +344,7 @@ void TekSkinScanning::MeasurePointQuality(TSysModel* cloud, TSysModel* reference
 
 void TekSkinScanning::MeasureQualities() {
   if (SettingNumber(Setting("PBSuperSpinTS0ShPtQC")) == 0 && !FMultipleScanning) return;
-  if (FScanObject == kTwoSidedCastObject) {
+  if (FScanObject == kEKSkinScanningWorkflowTwoSidedCastObject) {
     FScanQuality->Std = -1;
     FRawQuality->Std = -1;
     return;
@@ -421,7 +422,7 @@ void TekSkinScanning::PostProcess() {
         while (node && !IsModelNodeKind(TAssyFeature(TAssyForm::KindOf(node)))) node = node->GetNext();
         saveModel = node ? document->GetItemModel(node) : nullptr;
       }
-    if (GetApplicationType() == atDental && FScanObject == kBiteObject && saveModel) {
+    if (GetApplicationType() == atDental && FScanObject == kEKSkinScanningWorkflowBiteObject && saveModel) {
       saveModel->Color = 0x0080FF;
       saveModel->KeepOwnColor = true;
     }
@@ -556,7 +557,7 @@ void TekSkinScanning::PlainCompletion() {
   }
   if (TSkinButton* scan = Button("btnekScanPerformScan")) scan->SetColour(kSkinButtonFace);
   if (!FDieRegistrationRetry) EnableButtonsAfterScan();
-  if (type == atDental && FScanObject == kBiteObject)
+  if (type == atDental && FScanObject == kEKSkinScanningWorkflowBiteObject)
     if (TScanSubTree* cast = SubTree(1)) cast->SetModelVisible(true);
   if (!FDieRegistrationRetry && type != atDental && type != atEarImpressionRindel) GoToStep(4);
   if (type == atEarImpressionRindel && FScanObject == kRightEarObject) FEarTurn = false;

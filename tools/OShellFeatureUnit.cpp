@@ -26,22 +26,22 @@ using kuOffsetComponentA::TOffsetVertexData;
 
 namespace {
 
-constexpr uint16_t kBlockVersion = 1;
+constexpr uint16_t kOShellFeatureBlockVersion = 1;
 constexpr uint32_t kMaxCount = 65535;
 // Bytes of a sequence record without its points, and of one point.
 constexpr uint64_t kSequenceRecordSize = 14;
 constexpr uint64_t kPointRecordSize = 24;
 constexpr float kUnreached = 1e6f;
-constexpr const char* kErrorKey = "Mordana_OShellFeature_str_Error1";
-constexpr const char* kErrorText = "Unable to build the shell";
+constexpr const char* kOShellFeatureErrorKey = "Mordana_OShellFeature_str_Error1";
+constexpr const char* kOShellFeatureErrorText = "Unable to build the shell";
 
-void WriteVector(TByteWriter& w, const TVector3f& v) {
+void OShellFeatureWriteVector(TByteWriter& w, const TVector3f& v) {
   w.WriteF32(v.X);
   w.WriteF32(v.Y);
   w.WriteF32(v.Z);
 }
 
-TVector3f ReadVector(TByteReader& r) {
+TVector3f OShellFeatureReadVector(TByteReader& r) {
   const float x = r.ReadF32(), y = r.ReadF32(), z = r.ReadF32();
   return {x, y, z};
 }
@@ -162,8 +162,8 @@ void TOShellFeatureUserPointSequence::WriteToStream(TByteWriter& w) const {
   w.WriteF32(Radius);
   w.WriteU16(static_cast<uint16_t>(PointCount()));
   for (int32_t i = 0; i < PointCount(); ++i) {
-    WriteVector(w, Points.GetItem(i)->GetOrigin());
-    WriteVector(w, Points.GetItem(i)->GetDirection());
+    OShellFeatureWriteVector(w, Points.GetItem(i)->GetOrigin());
+    OShellFeatureWriteVector(w, Points.GetItem(i)->GetDirection());
   }
 }
 
@@ -176,9 +176,9 @@ void TOShellFeatureUserPointSequence::ReadFromStream(TByteReader& r) {
   r.RequireItems(count, kPointRecordSize);
   for (uint16_t i = 0; i < count; ++i) {
     auto p = std::make_unique<TOShellFeatureUserPoint>();
-    p->SetOrigin(ReadVector(r));
+    p->SetOrigin(OShellFeatureReadVector(r));
     // Stored as written: a unit vector already.
-    const TVector3f d = ReadVector(r);
+    const TVector3f d = OShellFeatureReadVector(r);
     p->SetDirection(d);
     Points.Add(p.release());
   }
@@ -332,7 +332,7 @@ void TOShellFeature::Rebuild() {
     }
     EndRebuildSync(3);
     if (output && result == -1)
-      ReportError(kErrorKey, kErrorText, message);
+      ReportError(kOShellFeatureErrorKey, kOShellFeatureErrorText, message);
     else
       SetRebuildSucceeded(output != nullptr);
     if (TAssemblyForm* document = GetAssemblyForm()) document->InvalidateView();
@@ -344,7 +344,8 @@ void TOShellFeature::Rebuild() {
 
 void TOShellFeature::RegisterLanguageKeys(const std::string& filter) {
   TOFeature::RegisterLanguageKeys(filter);
-  if (TAssemblyForm* document = GetAssemblyForm()) document->RegisterText(kErrorKey, kErrorText, filter);
+  if (TAssemblyForm* document = GetAssemblyForm())
+    document->RegisterText(kOShellFeatureErrorKey, kOShellFeatureErrorText, filter);
   if (GetForm()) return;  // registered its keys with the base's
   if (std::unique_ptr<IFeatureEditor> editor = CreateFeatureEditor(FormClass(), GetAssemblyForm()))
     editor->RegisterLanguageKeys(filter);
@@ -356,10 +357,10 @@ void TOShellFeature::SaveToStream(TStream& stream) {
   if (static_cast<uint32_t>(Sequences.Count()) > kMaxCount)
     throw EWriteError("The shell feature's " + std::to_string(Sequences.Count()) +
                       " strokes cannot be saved: at most 65535 strokes are allowed.");
-  SavePropertyBlock(stream, kBlockVersion, [this](TStream& data) {
+  SavePropertyBlock(stream, kOShellFeatureBlockVersion, [this](TStream& data) {
     TByteWriter w(data);
-    WriteVector(w, CutPlaneNormal);
-    WriteVector(w, CutPlanePoint);
+    OShellFeatureWriteVector(w, CutPlaneNormal);
+    OShellFeatureWriteVector(w, CutPlanePoint);
     w.WriteU16(static_cast<uint16_t>(Sequences.Count()));
     for (int32_t i = 0; i < Sequences.Count(); ++i) Sequences.GetItem(i)->WriteToStream(w);
     w.Flush();
@@ -369,8 +370,8 @@ void TOShellFeature::SaveToStream(TStream& stream) {
 void TOShellFeature::LoadFromStream(TStream& stream) {
   LoadPropertyBlock(stream, [this](uint16_t /*version*/, TStream& data) {
     TByteReader r(data);
-    const TVector3f normal = ReadVector(r);
-    const TVector3f point = ReadVector(r);
+    const TVector3f normal = OShellFeatureReadVector(r);
+    const TVector3f point = OShellFeatureReadVector(r);
     const uint16_t count = r.ReadU16();
     r.RequireItems(count, kSequenceRecordSize);
     // Read whole before anything changes, so that a damaged block leaves
@@ -400,5 +401,5 @@ void RegisterShellFeature() {
 }
 
 namespace {
-const bool kRegistered = (RegisterShellFeature(), true);
+const bool kOShellFeatureRegistered = (RegisterShellFeature(), true);
 }  // namespace

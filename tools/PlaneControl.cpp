@@ -34,8 +34,8 @@ TVector3f TurnAbout(const TVector3f& v, const TVector3f& axis, float angle) {
 }
 
 // The ray's point on the plane (Q, N); false for a ray along the plane.
-bool RayOnPlane(const TVector3f& origin, const TVector3f& direction, const TVector3f& q, const TVector3f& n,
-                TVector3f& hit) {
+bool PlaneControlRayOnPlane(const TVector3f& origin, const TVector3f& direction, const TVector3f& q, const TVector3f& n,
+                            TVector3f& hit) {
   return LinePlaneIntersect3f(origin, direction, q, n, hit);
 }
 
@@ -442,7 +442,7 @@ void TPlaneControl::EvaluateTiltAxis() {
 
 bool TPlaneControl::InRingBand(const TVector3f& Origin, const TVector3f& Direction) const {
   TVector3f x;
-  if (!RayOnPlane(Origin, Direction, FPosition, FNormal, x)) return false;
+  if (!PlaneControlRayOnPlane(Origin, Direction, FPosition, FNormal, x)) return false;
   return std::fabs(VectorDistance3f(x, FPosition) - FSize) < kRingBand;
 }
 
@@ -455,14 +455,15 @@ void TPlaneControl::ReleaseHandles() {
 
 bool TPlaneControl::PlacementDown(const TVector3f& Origin, const TVector3f& Direction) {
   FModelCentre = AreaWeightedFacetCentre(*FModel);
-  if (!RayOnPlane(Origin, Direction, FModelCentre, VectorNegate3f(Direction), FStart)) FStart = FModelCentre;
+  if (!PlaneControlRayOnPlane(Origin, Direction, FModelCentre, VectorNegate3f(Direction), FStart))
+    FStart = FModelCentre;
   FEnd = FStart;
   FPlacing = false;
   return true;
 }
 
 void TPlaneControl::PlacementMove(const TVector3f& Origin, const TVector3f& Direction) {
-  if (!RayOnPlane(Origin, Direction, FModelCentre, VectorNegate3f(Direction), FEnd)) return;
+  if (!PlaneControlRayOnPlane(Origin, Direction, FModelCentre, VectorNegate3f(Direction), FEnd)) return;
   FPlacing = FPlanePoints->Count == 0 && VectorDistance3f(FEnd, FStart) >= 1;
 }
 
@@ -507,7 +508,7 @@ bool TPlaneControl::MouseDown(TMouseButton Button, int32_t X, int32_t Y) {
   if (FHandleFlags & pcOrientation) {
     if (FOrientationMode == 2 && FGrabbed != 1 && InRingBand(origin, direction)) {
       TVector3f x;
-      RayOnPlane(origin, direction, FPosition, FNormal, x);
+      PlaneControlRayOnPlane(origin, direction, FPosition, FNormal, x);
       FRotationAxis = VectorNormalize3f(VectorCross3f(VectorSub3f(x, FPosition), FNormal));
       FStartNormal = FNormal;
       FRotationRadius = FSize;
@@ -566,7 +567,7 @@ bool TPlaneControl::MouseMove(TShiftState Shift, int32_t X, int32_t Y) {
   }
   if (FGrabbed == 2 && FOrientationMode == 1) {
     TVector3f x;
-    const bool hit = FViewAligned ? RayOnPlane(origin, direction, FPosition, FRotationAxis, x)
+    const bool hit = FViewAligned ? PlaneControlRayOnPlane(origin, direction, FPosition, FRotationAxis, x)
                                   : RaySphereIntersection(origin, direction, FPosition, FOffset, x);
     if (hit) SetNormal(VectorNormalize3f(VectorSub3f(x, FPosition)));
     return true;
@@ -690,7 +691,7 @@ TVector3f TControlPointInPlane::GetPointPosition() const {
 bool TControlPointInPlane::MouseMove(TShiftState Shift, int32_t X, int32_t Y) {
   if (TakesInput() && Shift.Contains(ssLeft) && FGrabbed == 7) {
     TVector3f origin, direction, x;
-    if (PickRay(X, Y, origin, direction) && RayOnPlane(origin, direction, FPosition, FNormal, x)) {
+    if (PickRay(X, Y, origin, direction) && PlaneControlRayOnPlane(origin, direction, FPosition, FNormal, x)) {
       const TVector3f d = VectorSub3f(x, FPosition);
       U = VectorDot3f(d, FU) / std::max(VectorSqrNorm3f(FU), 1e-12f);
       V = VectorDot3f(d, FV) / std::max(VectorSqrNorm3f(FV), 1e-12f);

@@ -106,5 +106,5 @@ void RegisterShapeBuildTools() {
 }
 
 namespace {
-[[maybe_unused]] const bool kRegistered = (RegisterShapeBuildTools(), true);
+[[maybe_unused]] const bool kShapeBuildUnitToolsRegistered = (RegisterShapeBuildTools(), true);
 }  // namespace

@@ -20,7 +20,7 @@
 
 namespace {
 
-[[noreturn]] void Fail(const std::string& Text = kFilletFailedText) { throw Exception(Text); }
+[[noreturn]] void MeshingFail(const std::string& Text = kFilletFailedText) { throw Exception(Text); }
 
 // The curve records a trace hangs on the facets go, and with them the
 // trace's working marks, however the step ends.
@@ -77,7 +77,7 @@ void TijFilletComponentA::TRun::Refine(float MaxEdgeAngle, float From, float To)
   refine.Selection = true;
   refine.SetMaxEdgeAngle(MaxEdgeAngle);
   owner_.ShareGauge(refine, From, To);
-  if (refine.Execute() != 0) Fail("cannot rebuild kuRefineComponentA");
+  if (refine.Execute() != 0) MeshingFail("cannot rebuild kuRefineComponentA");
 }
 
 void TijFilletComponentA::TRun::Optimise(float SpringConstant, float From, float To) {
@@ -89,7 +89,7 @@ void TijFilletComponentA::TRun::Optimise(float SpringConstant, float From, float
   optimiser.Gauge = owner_.ProgressGauge;
   optimiser.GaugeStartVal = owner_.PercentToProgress(100 * From);
   optimiser.GaugeEndVal = owner_.PercentToProgress(100 * To);
-  if (optimiser.Execute() != 0) Fail(optimiser.MessageText.empty() ? kFilletFailedText : optimiser.MessageText);
+  if (optimiser.Execute() != 0) MeshingFail(optimiser.MessageText.empty() ? kFilletFailedText : optimiser.MessageText);
 }
 
 void TijFilletComponentA::TRun::ReplaceWorkModel(std::unique_ptr<TSysModel> Model) {
@@ -191,7 +191,7 @@ void TijFilletComponentA::TRun::OrganicBandSelection() {
     }
   }
   // No vertex joins the two curves' strips: the band cannot be found.
-  if (!seed) Fail();
+  if (!seed) MeshingFail();
   marked.clear();
   int64_t count = 0;
   flood(seed, count);
@@ -223,7 +223,7 @@ void TijFilletComponentA::TRun::MeshOrganic() {
   decimate.DecimationType = dtPercentage;
   decimate.Percentage = 35;
   owner_.ShareGauge(decimate, 0.6f, 0.75f);
-  if (decimate.Execute() < 0) Fail("cannot rebuild kuDecimateComponentB");
+  if (decimate.Execute() < 0) MeshingFail("cannot rebuild kuDecimateComponentB");
   Refine(180, 0.75f, 0.85f);
   TijEdgeSwapComponentA swap;
   swap.OModel = work_.get();
@@ -236,7 +236,7 @@ void TijFilletComponentA::TRun::MeshOrganic() {
   // 150 k-facet cylinder's rim).
   swap.KeepBoundary = true;
   owner_.ShareGauge(swap, 0.85f, 1);
-  if (swap.Execute() != 0) Fail(swap.MessageText.empty() ? kFilletFailedText : swap.MessageText);
+  if (swap.Execute() != 0) MeshingFail(swap.MessageText.empty() ? kFilletFailedText : swap.MessageText);
 }
 
 // ---------------------------------------------------------------------------
@@ -266,10 +266,10 @@ void TijFilletComponentA::TRun::CutAlongCurve(bool First) {
     cut.CreateCutBoundaries = false;
     cut.CutMethod = cmLsideUp;
     cut.DeallocIModelDataPtr = dpdNone;
-    if (cut.Execute() < 0) Fail("Facet Cut Error");
+    if (cut.Execute() < 0) MeshingFail("Facet Cut Error");
     cut.CutMethod = cmRsideUp;
     cut.DeallocIModelDataPtr = dpdAll;
-    if (cut.Execute() < 0) Fail("Facet Cut Error");
+    if (cut.Execute() < 0) MeshingFail("Facet Cut Error");
   }
   ReplaceWorkModel(std::move(next));
 }
@@ -277,7 +277,7 @@ void TijFilletComponentA::TRun::CutAlongCurve(bool First) {
 void TijFilletComponentA::TRun::StraightBandSelection() {
   TSysModel& m = *work_;
   TSearch3D search;
-  if (search.BuildForVertices(m, /*SelectedOnly=*/false) != 0) Fail();
+  if (search.BuildForVertices(m, /*SelectedOnly=*/false) != 0) MeshingFail();
   auto loopOf = [&](const TPointList& points) {
     std::vector<TSysVertex*> loop;
     for (const TVector3d& p : points) {
@@ -297,7 +297,7 @@ void TijFilletComponentA::TRun::StraightBandSelection() {
   TSysVertex *s1 = nullptr, *s2 = nullptr;
   for (size_t i = 0; i + 1 < v1.size() && !s1; ++i) {
     TSysFacet *f1 = nullptr, *f2 = nullptr;
-    if (!m.Facets.GetEdgeFacets(v1[i], v1[i + 1], f1, f2) || !f2) Fail();
+    if (!m.Facets.GetEdgeFacets(v1[i], v1[i + 1], f1, f2) || !f2) MeshingFail();
     TSysVertex* c1 = nullptr;
     TSysVertex* c2 = nullptr;
     for (TSysVertex* c : f1->Vertex)
@@ -309,7 +309,7 @@ void TijFilletComponentA::TRun::StraightBandSelection() {
       s2 = c2;
     }
   }
-  if (!s1) Fail();
+  if (!s1) MeshingFail();
 
   struct TFlood {
     std::vector<TSysFacet*> Facets;

@@ -20,27 +20,31 @@ namespace {
 
 constexpr float kNoDistance = 3.4e38f;
 
-TVector3f Sub(const TVector3f& a, const TVector3f& b) { return VectorSub3f(a, b); }
-TVector3f Add(const TVector3f& a, const TVector3f& b) { return VectorAdd3f(a, b); }
-TVector3f Scale(const TVector3f& a, double s) { return VectorScale3f(a, static_cast<float>(s)); }
+TVector3f FilletComponentASurfaceSub(const TVector3f& a, const TVector3f& b) { return VectorSub3f(a, b); }
+TVector3f FilletComponentASurfaceAdd(const TVector3f& a, const TVector3f& b) { return VectorAdd3f(a, b); }
+TVector3f FilletComponentASurfaceScale(const TVector3f& a, double s) { return VectorScale3f(a, static_cast<float>(s)); }
 TVector3f Lerp(const TVector3f& a, const TVector3f& b, double f) {
   return {static_cast<float>(a.X + f * (double(b.X) - a.X)), static_cast<float>(a.Y + f * (double(b.Y) - a.Y)),
           static_cast<float>(a.Z + f * (double(b.Z) - a.Z))};
 }
-double Dot(const TVector3f& a, const TVector3f& b) { return double(a.X) * b.X + double(a.Y) * b.Y + double(a.Z) * b.Z; }
-TVector3f Cross(const TVector3f& a, const TVector3f& b) {
+double FilletComponentASurfaceDot(const TVector3f& a, const TVector3f& b) {
+  return double(a.X) * b.X + double(a.Y) * b.Y + double(a.Z) * b.Z;
+}
+TVector3f FilletComponentASurfaceCross(const TVector3f& a, const TVector3f& b) {
   return Vector3dTo3f(VectorCross3d(Vector3fTo3d(a), Vector3fTo3d(b)));
 }
 // A zero vector stays zero: the callers test for it.
-TVector3f Unit(const TVector3f& v) {
-  const double l = std::sqrt(Dot(v, v));
-  return l > 0 ? Scale(v, 1 / l) : TVector3f{0, 0, 0};
+TVector3f FilletComponentASurfaceUnit(const TVector3f& v) {
+  const double l = std::sqrt(FilletComponentASurfaceDot(v, v));
+  return l > 0 ? FilletComponentASurfaceScale(v, 1 / l) : TVector3f{0, 0, 0};
 }
 
 TVector3f Point3f(const TVector3d& p) { return Vector3dTo3f(p); }
 
 // The signed distance of X from the cross-section plane of S.
-double PlaneDistance(const TijSolution& S, const TVector3f& X) { return Dot(Sub(X, S.Centre), S.PlaneNormal); }
+double PlaneDistance(const TijSolution& S, const TVector3f& X) {
+  return FilletComponentASurfaceDot(FilletComponentASurfaceSub(X, S.Centre), S.PlaneNormal);
+}
 
 bool OppositeSides(double a, double b) { return (a <= 0 && b >= 0) || (a >= 0 && b <= 0); }
 
@@ -136,7 +140,10 @@ std::unique_ptr<TijSolution> TijSolution::Copy() const {
   return c;
 }
 
-void TijSolution::UpdatePlaneNormal() { PlaneNormal = Unit(Cross(Sub(Contact1, Centre), Sub(Contact2, Centre))); }
+void TijSolution::UpdatePlaneNormal() {
+  PlaneNormal = FilletComponentASurfaceUnit(FilletComponentASurfaceCross(FilletComponentASurfaceSub(Contact1, Centre),
+                                                                         FilletComponentASurfaceSub(Contact2, Centre)));
+}
 
 TijLine::TijLine(const TVector2f& AP1, const TVector2f& AP2, bool ABeforeNearest)
     : P1(AP1), P2(AP2), BeforeNearest(ABeforeNearest) {
@@ -182,7 +189,9 @@ std::unique_ptr<TSysSpline> TijImplicitFilletSurface::MakeContactSpline(bool Fir
     const TVector3f c = First ? s->Contact1 : s->Contact2;
     if (any && (VectorDistance3f(c, first) < 0.1f || VectorDistance3f(c, last) < 0.1f)) continue;
     found.Clear();
-    if (cube) cube->CollectInBox(Sub(c, {0.5f, 0.5f, 0.5f}), Add(c, {0.5f, 0.5f, 0.5f}), found);
+    if (cube)
+      cube->CollectInBox(FilletComponentASurfaceSub(c, {0.5f, 0.5f, 0.5f}),
+                         FilletComponentASurfaceAdd(c, {0.5f, 0.5f, 0.5f}), found);
     TVector3f best{};
     float bestD = std::numeric_limits<float>::max();
     for (void* item : found) {
@@ -311,7 +320,9 @@ void TijImplicitFilletSurface::DensifyPair(TijSolution& S, const TijSolution& T)
     x->Centre = Lerp(S.Centre, T.Centre, f);
     x->UpdatePlaneNormal();
     const TVector3f e = Lerp(S.EdgePoint, T.EdgePoint, f);
-    x->EdgePoint = Sub(e, Scale(x->PlaneNormal, Dot(Sub(e, x->Centre), x->PlaneNormal)));
+    x->EdgePoint = FilletComponentASurfaceSub(
+        e, FilletComponentASurfaceScale(
+               x->PlaneNormal, FilletComponentASurfaceDot(FilletComponentASurfaceSub(e, x->Centre), x->PlaneNormal)));
     subs.push_back(std::move(x));
   };
   const bool long1 = l1 >= 1e-5, long2 = l2 >= 1e-5;
@@ -382,8 +393,11 @@ void TijImplicitFilletSurface::FindCrossSection(const TVector3f& X, TijSolution&
   Section.Contact1 = Lerp(r->Contact1, s->Contact1, ws);
   Section.Contact2 = Lerp(r->Contact2, s->Contact2, ws);
   Section.EdgePoint = Lerp(r->EdgePoint, s->EdgePoint, ws);
-  const TVector3f normal = Unit(Cross(Sub(Section.Contact1, X), Sub(Section.Contact2, X)));
-  Section.Centre = Sub(Section.Centre, Scale(normal, Dot(Sub(Section.Centre, X), normal)));
+  const TVector3f normal = FilletComponentASurfaceUnit(FilletComponentASurfaceCross(
+      FilletComponentASurfaceSub(Section.Contact1, X), FilletComponentASurfaceSub(Section.Contact2, X)));
+  Section.Centre = FilletComponentASurfaceSub(
+      Section.Centre, FilletComponentASurfaceScale(
+                          normal, FilletComponentASurfaceDot(FilletComponentASurfaceSub(Section.Centre, X), normal)));
 }
 
 double TijImplicitFilletSurface::Value(const TVector3f& p) {
@@ -400,11 +414,13 @@ void TijImplicitFilletSurface::ValueAndGradient(const TVector3f& p, float& value
   TijSolution section;
   FindCrossSection(p, section);
   const TVector3f m = section.Centre;
-  const TVector3f e1 = Unit(Sub(section.Contact1, m));
-  const TVector3f e2 = Unit(Cross(e1, Cross(e1, Sub(section.Contact2, m))));
+  const TVector3f e1 = FilletComponentASurfaceUnit(FilletComponentASurfaceSub(section.Contact1, m));
+  const TVector3f e2 = FilletComponentASurfaceUnit(FilletComponentASurfaceCross(
+      e1, FilletComponentASurfaceCross(e1, FilletComponentASurfaceSub(section.Contact2, m))));
   auto plane = [&](const TVector3f& q) {
-    const TVector3f d = Sub(q, m);
-    return TVector2f{static_cast<float>(Dot(d, e1)), static_cast<float>(Dot(d, e2))};
+    const TVector3f d = FilletComponentASurfaceSub(q, m);
+    return TVector2f{static_cast<float>(FilletComponentASurfaceDot(d, e1)),
+                     static_cast<float>(FilletComponentASurfaceDot(d, e2))};
   };
   const TVector2f c1 = plane(section.Contact1), c2 = plane(section.Contact2), x = plane(p);
   const TVector2f xu = VectorNormalize2f(x);
@@ -418,20 +434,24 @@ void TijImplicitFilletSurface::ValueAndGradient(const TVector3f& p, float& value
     const double semi = std::sqrt(double(c2.Y) * c2.Y / (1 - double(c2.X) * c2.X / (t * t)));
     const double rho = 1 / std::sqrt(double(xu.X) * xu.X / (t * t) + double(xu.Y) * xu.Y / (semi * semi));
     v = VectorLength2f(x) - rho;
-    g = Scale(Unit(Add(Scale(e1, xu.X), Scale(e2, xu.Y))), -1);
+    g = FilletComponentASurfaceScale(
+        FilletComponentASurfaceUnit(
+            FilletComponentASurfaceAdd(FilletComponentASurfaceScale(e1, xu.X), FilletComponentASurfaceScale(e2, xu.Y))),
+        -1);
   } else {
     TVector2f q{};
     bool ok = false;
     LineIntersection2f(c1, c2, {0, 0}, x, 1e-8f, q, ok);
     if (!ok) return;
-    const TVector3f qq = Add(m, Add(Scale(e1, q.X), Scale(e2, q.Y)));
-    const TVector3f d = Sub(qq, p);
-    const double len = std::sqrt(Dot(d, d));
+    const TVector3f qq = FilletComponentASurfaceAdd(
+        m, FilletComponentASurfaceAdd(FilletComponentASurfaceScale(e1, q.X), FilletComponentASurfaceScale(e2, q.Y)));
+    const TVector3f d = FilletComponentASurfaceSub(qq, p);
+    const double len = std::sqrt(FilletComponentASurfaceDot(d, d));
     if (len >= VectorDistance3f(p, m)) {
-      g = Scale(Unit(d), -1);
+      g = FilletComponentASurfaceScale(FilletComponentASurfaceUnit(d), -1);
       v = -len;
     } else {
-      g = Unit(d);
+      g = FilletComponentASurfaceUnit(d);
       v = len;
     }
   }

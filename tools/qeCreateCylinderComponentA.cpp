@@ -16,7 +16,7 @@ WB_REGISTER_CLASS(TqeCreateCylinderComponentA);
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
+constexpr double kCreateCylinderComponentAPi = std::numbers::pi;
 
 // The angle step that keeps a polygon of circle radius R within P of it.
 double AngleStep(double R, double P) { return std::atan(2 * std::sqrt(P * (2 * R - P)) / R); }
@@ -65,7 +65,7 @@ void TqeCreateCylinderComponentA::Build() {
   if (FilletCylinder) {
     bool found = false;
     for (int32_t a = -90; a <= 90 && !found; ++a) {
-      const double b = a * kPi / 180;
+      const double b = a * kCreateCylinderComponentAPi / 180;
       const double r = Dt / 2 - (1 - std::fabs(std::cos(b))) * R, w = (1 - std::sin(b)) * R;
       const double sx = (Dt - Db) / 2, sz = H - w, len = std::hypot(sx, sz);
       if (len > 0 && std::hypot(sx / len + std::sin(b), sz / len - std::cos(b)) <= 0.01) {
@@ -76,16 +76,18 @@ void TqeCreateCylinderComponentA::Build() {
       }
     }
     if (!found) {
-      start = kPi / 2;
+      start = kCreateCylinderComponentAPi / 2;
       rt = Dt / 2 - R;
       topZ = H;
     }
   }
   StartAngle = start;
 
-  const int32_t N = static_cast<int32_t>(std::trunc(2 * kPi / AngleStep(rMax, P) + 1));
+  const int32_t N = static_cast<int32_t>(std::trunc(2 * kCreateCylinderComponentAPi / AngleStep(rMax, P) + 1));
   const int32_t F =
-      FilletCylinder ? static_cast<int32_t>(std::trunc(std::fabs(kPi / 2 - start) / AngleStep(R, P) + 1)) : 0;
+      FilletCylinder
+          ? static_cast<int32_t>(std::trunc(std::fabs(kCreateCylinderComponentAPi / 2 - start) / AngleStep(R, P) + 1))
+          : 0;
   const int32_t S = CylinderSlices;
   const int32_t L = S + F + 1;
   Segments = N;
@@ -96,17 +98,17 @@ void TqeCreateCylinderComponentA::Build() {
   for (int32_t i = 0; i <= S; ++i) {
     const double t = double(i) / S, r = (Db + (2 * rt - Db) * t) / 2;
     for (int32_t j = 0; j < N; ++j) {
-      const double a = 2 * kPi * j / N;
+      const double a = 2 * kCreateCylinderComponentAPi * j / N;
       at(j, i) = Model->AddVertex(
           {static_cast<float>(r * std::cos(a)), static_cast<float>(r * std::sin(a)), static_cast<float>(topZ * t)});
     }
   }
   for (int32_t i = 1; i <= F; ++i) {
-    const double a = start + (kPi / 2 - start) * i / F;
+    const double a = start + (kCreateCylinderComponentAPi / 2 - start) * i / F;
     const double r = (Dt / 2 - R) + R * std::cos(a), z = H - R + R * std::sin(a);
     const bool pole = R * std::sin(a) == R && R == Dt / 2;
     for (int32_t j = 0; j < N; ++j) {
-      const double c = 2 * kPi * j / N;
+      const double c = 2 * kCreateCylinderComponentAPi * j / N;
       at(j, S + i) = Model->AddVertex(pole ? TVector3f{0, 0, static_cast<float>(H)}
                                            : TVector3f{static_cast<float>(r * std::cos(c)),
                                                        static_cast<float>(r * std::sin(c)), static_cast<float>(z)});

@@ -27,7 +27,7 @@ using namespace qeloft;
 
 namespace {
 
-constexpr uint32_t kSelected = 0x01;
+constexpr uint32_t kCreateLoftComponentBSelected = 0x01;
 constexpr uint32_t kPreviewFacet = 0x80;
 constexpr int32_t kWindow = 20;
 
@@ -388,10 +388,10 @@ void TqeCreateLoftComponentB::Run(TSysModel& M) {
   const auto AddBandFacet = [&](TSysVertex* a, TSysVertex* b, TSysVertex* c) {
     TSysFacet* F = Band.Add(a, b, c);
     if (!F) return;
-    F->Flags |= kSelected | (PreviewRun ? kPreviewFacet : 0);
-    a->Flags |= kSelected;
-    b->Flags |= kSelected;
-    c->Flags |= kSelected;
+    F->Flags |= kCreateLoftComponentBSelected | (PreviewRun ? kPreviewFacet : 0);
+    a->Flags |= kCreateLoftComponentBSelected;
+    b->Flags |= kCreateLoftComponentBSelected;
+    c->Flags |= kCreateLoftComponentBSelected;
   };
   for (int32_t k = 0; k < Columns; ++k)
     for (int32_t j = 0; j <= T - 2; ++j) {
@@ -409,7 +409,7 @@ void TqeCreateLoftComponentB::Run(TSysModel& M) {
       if (!(F->Flags & kPreviewFacet)) Old.push_back(F);
     for (TSysFacet* F : Old) M.DeleteFacet(F, true);
     for (TSysFacet* F : M.Facets) F->Flags = 0;
-    for (TSysVertex* V : M.Vertices) V->Flags &= ~kSelected;
+    for (TSysVertex* V : M.Vertices) V->Flags &= ~kCreateLoftComponentBSelected;
     return;
   }
 
@@ -435,7 +435,7 @@ void TqeCreateLoftComponentB::Run(TSysModel& M) {
   }
   if (Reworked) M.RecalcNormals(nullptr, true, true);
   if (OptimizeLoftFacePlate && References.HasFacePlate()) PushVerticesToOwnSurface(&M, true, 5, 0.0f, 1.0f);
-  M.Facets.AndFlags(~kSelected);
-  for (TSysVertex* V : M.Vertices) V->Flags &= ~kSelected;
+  M.Facets.AndFlags(~kCreateLoftComponentBSelected);
+  for (TSysVertex* V : M.Vertices) V->Flags &= ~kCreateLoftComponentBSelected;
   References.FreeReferenceSearch();
 }

@@ -20,7 +20,7 @@ const char* const TTFontRegistryKey = "SOFTWARE\\Microsoft\\Windows NT\\CurrentV
 
 namespace {
 
-constexpr const char* kOutside = "reads outside buffer size";
+constexpr const char* kTTFontOutside = "reads outside buffer size";
 // Columns the layer grid holds beyond the points times the subdivisions.
 constexpr int32_t kSpareColumns = 1000;
 
@@ -32,11 +32,11 @@ constexpr int32_t kSpareColumns = 1000;
 void TqeTTFReader::Seek(int64_t Position) { Pos = Position; }
 
 void TqeTTFReader::Guard(int64_t Bytes) const {
-  if (Pos < 0 || Pos + Bytes > Size) throw ETTFontError(kOutside);
+  if (Pos < 0 || Pos + Bytes > Size) throw ETTFontError(kTTFontOutside);
 }
 
 void TqeTTFReader::Require(uint64_t Count, uint64_t Width) const {
-  if (Pos < 0 || Pos > Size || Count * Width > static_cast<uint64_t>(Size - Pos)) throw ETTFontError(kOutside);
+  if (Pos < 0 || Pos > Size || Count * Width > static_cast<uint64_t>(Size - Pos)) throw ETTFontError(kTTFontOutside);
 }
 
 void TqeTTFReader::ReadRaw(uint8_t* Bytes, int64_t Count) {

@@ -26,15 +26,15 @@ constexpr std::array<std::string_view, kSelectionToolCount> kButtonNames = {
 constexpr const char* kModelsEmpty = "Failed to rebuild selection: Models are empty.";
 // A parameter counts as changed beyond this; the edits' own rounding stays
 // below it.
-constexpr float kChangeThreshold = 1e-6f;
-constexpr int32_t kDeleteKey = 46;
+constexpr float kSelectionHandlerCoreChangeThreshold = 1e-6f;
+constexpr int32_t kSelectionHandlerCoreDeleteKey = 46;
 // How near (squared) the pointer must pass the first point of a curve for
 // the next click to close it.
 constexpr float kCloseSqrDistance = 0.5f;
 constexpr float kPendingPointRadius = 0.5f;
 constexpr uint8_t kTubeTransparency = 95;
 
-TColor Opaque(int32_t r, int32_t g, int32_t b) {
+TColor SelectionHandlerCoreOpaque(int32_t r, int32_t g, int32_t b) {
   return static_cast<TColor>(0xFF000000u | static_cast<uint32_t>(RGBColor(r, g, b)));
 }
 TColor Translucent(int32_t r, int32_t g, int32_t b, uint32_t alpha) {
@@ -43,7 +43,7 @@ TColor Translucent(int32_t r, int32_t g, int32_t b, uint32_t alpha) {
 
 bool HasGeometry(const TSysModel* model) { return model && (model->Vertices.Count > 0 || model->Facets.Count > 0); }
 
-bool Differs(float a, float b) { return std::fabs(a - b) > kChangeThreshold; }
+bool Differs(float a, float b) { return std::fabs(a - b) > kSelectionHandlerCoreChangeThreshold; }
 
 }  // namespace
 
@@ -737,7 +737,7 @@ void TvoSelectionHandlerCore::FlatnessChange(float value) {
 }
 
 void TvoSelectionHandlerCore::ListBoxKeyDown(int32_t key) {
-  if (key != kDeleteKey) return;
+  if (key != kSelectionHandlerCoreDeleteKey) return;
   ClearPendingPoints();
   if (TssaSelectionPtr* op = SelectedOperation())
     if (auto* curve = op->DataAs<TssaSplineSelection>()) curve->WorkModel.reset();
@@ -848,15 +848,16 @@ void TvoSelectionHandlerCore::DrawOperation(TssaSelectionPtr& op, bool transpare
         glDisable(GL_CULL_FACE);
         glEnable(GL_LIGHTING);
         DrawArrow3D(VectorSub3f(c->HitPoint, VectorScale3f(d, 3.0f)), VectorSub3f(c->HitPoint, VectorScale3f(d, 0.1f)),
-                    Opaque(128, 128, 128), Opaque(128, 80, 80), 15.0f, 0.6f, 0.06f);
+                    SelectionHandlerCoreOpaque(128, 128, 128), SelectionHandlerCoreOpaque(128, 80, 80), 15.0f, 0.6f,
+                    0.06f);
       }
       break;
     case ssast_Circle:
       if (const auto* c = op.DataAs<TssaCircleSelection>()) {
         const TVector3f far = VectorAdd3f(c->Centre, VectorScale3f(VectorNormalize3f(c->Direction), c->Depth));
         if (!transparent) {
-          DrawCircle3D(c->Centre, c->Direction, Opaque(0, 0, 255), c->Radius, 1.0f, 20);
-          DrawCircle3D(far, c->Direction, Opaque(0, 0, 255), c->Radius, 1.0f, 20);
+          DrawCircle3D(c->Centre, c->Direction, SelectionHandlerCoreOpaque(0, 0, 255), c->Radius, 1.0f, 20);
+          DrawCircle3D(far, c->Direction, SelectionHandlerCoreOpaque(0, 0, 255), c->Radius, 1.0f, 20);
         } else {
           glEnable(GL_BLEND);
           glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -872,7 +873,8 @@ void TvoSelectionHandlerCore::DrawOperation(TssaSelectionPtr& op, bool transpare
     case ssast_Square:
       if (const auto* s = op.DataAs<TssaSquareSelection>()) {
         if (!transparent)
-          DrawBoxOutline3D(s->Corner1, s->Corner2, s->Corner3, Opaque(0, 0, 255), s->Direction, s->Depth);
+          DrawBoxOutline3D(s->Corner1, s->Corner2, s->Corner3, SelectionHandlerCoreOpaque(0, 0, 255), s->Direction,
+                           s->Depth);
         else
           DrawBoxVolume3D(s->Corner1, s->Corner2, s->Corner3, Translucent(32, 128, 128, 128), s->Direction, s->Depth);
       }
@@ -920,7 +922,9 @@ void TvoSelectionHandlerCore::DrawFigures(const std::vector<TssaSelectionPtr*>& 
       const auto* point = op->DataAs<TssaClosestSelection>();
       if (!point) continue;
       const bool closingPoint = FClosing && !op->Prev && FInteractive->Count > 1;
-      DrawSphere3D(point->HitPoint, closingPoint ? Opaque(192, 192, 192) : Opaque(0, 0, 255), 10, kPendingPointRadius);
+      DrawSphere3D(point->HitPoint,
+                   closingPoint ? SelectionHandlerCoreOpaque(192, 192, 192) : SelectionHandlerCoreOpaque(0, 0, 255), 10,
+                   kPendingPointRadius);
     }
   }
   if (inFrame) inFrame();

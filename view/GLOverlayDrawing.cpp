@@ -32,7 +32,7 @@ void LinesState(TColor Colour, float Width) {
   glLineWidth(Width);
 }
 
-TVector3f ToFloat(const TVector3d& v) {
+TVector3f OverlayToFloat(const TVector3d& v) {
   return MakeVector3f(static_cast<float>(v.X), static_cast<float>(v.Y), static_cast<float>(v.Z));
 }
 
@@ -78,7 +78,7 @@ void ProjectToNearPlane(const TVector3f& P, TwyOpenGLWindowComponentA& View, TVe
   WorldToScreenNear(P, View, s);
   TVector3d q;
   ScreenToWorld(s, View, /*NoSetup=*/false, q);
-  Q = ToFloat(q);
+  Q = OverlayToFloat(q);
 }
 
 float ScreenDistance(const TVector3f& A, const TVector3f& B, TwyOpenGLWindowComponentA& View) {
@@ -123,7 +123,7 @@ void GLDrawScreenLine(const TVector2f& A, const TVector2f& B, TColor Colour, int
   ScreenToWorldNear(A, View, /*NoSetup=*/false, a);
   ScreenToWorldNear(B, View, /*NoSetup=*/false, b);
   glDepthRange(0, 0.0001);
-  GLDrawLine(ToFloat(a), ToFloat(b), Colour, Width);
+  GLDrawLine(OverlayToFloat(a), OverlayToFloat(b), Colour, Width);
   glDepthRange(0.0001, 1);
 }
 
@@ -134,7 +134,7 @@ void GLDrawPointMarker(const TVector3f& P, int32_t PixelRadius, TColor Colour, T
   ScreenToWorld(MakeVector3f(s.X, s.Y, 0.001f), View, /*NoSetup=*/false, n1);
   ScreenToWorld(MakeVector3f(s.X + static_cast<float>(PixelRadius), s.Y, 0.001f), View, /*NoSetup=*/false, n2);
   glDisable(GL_LIGHTING);
-  DrawSphere3D(ToFloat(n1), Colour, 10, static_cast<float>(VectorLength3d(VectorSub3d(n2, n1))));
+  DrawSphere3D(OverlayToFloat(n1), Colour, 10, static_cast<float>(VectorLength3d(VectorSub3d(n2, n1))));
 }
 
 void GLDrawText3D(const TVector3f& P, const std::string& Text, TColor Colour, TwyOpenGLWindowComponentA& /*View*/) {

@@ -34,7 +34,7 @@ constexpr float kLegendDepth = 0.001f;
 
 int32_t RoundInt(double v) { return static_cast<int32_t>(std::nearbyint(v)); }
 
-TVector3f ToFloat(const TVector3d& v) {
+TVector3f Ni2DWindowToFloat(const TVector3d& v) {
   return MakeVector3f(static_cast<float>(v.X), static_cast<float>(v.Y), static_cast<float>(v.Z));
 }
 
@@ -42,7 +42,7 @@ TVector3f ToFloat(const TVector3d& v) {
 TVector3f WindowPoint(TwyOpenGLWindowComponentA& View, float X, float Y, float Depth) {
   TVector3d p;
   ScreenToWorld(MakeVector3f(X, Y, Depth), View, /*NoSetup=*/false, p);
-  return ToFloat(p);
+  return Ni2DWindowToFloat(p);
 }
 
 // A filled box of window rows and columns (rows from the bottom) at a depth.
@@ -240,7 +240,7 @@ bool Tni2DWindow::PickPlane(float X, float RowFromBottom, TVector3f& P) {
   View->GetPickRay(origin, dir, TVector3d{X, RowFromBottom, 0});
   double t = 0;
   if (!LinePlaneIntersectParam3d(origin, dir, TVector3d{0, 0, 0}, TVector3d{0, 0, 1}, t) || !(t > 0)) return false;
-  P = ToFloat(VectorAdd3d(origin, VectorScale3d(dir, t)));
+  P = Ni2DWindowToFloat(VectorAdd3d(origin, VectorScale3d(dir, t)));
   return true;
 }
 

@@ -31,7 +31,7 @@ TPreferencesForm* PreferencesForm = nullptr;
 namespace {
 
 template <class T>
-T* Named(T* widget, const char* name) {
+T* PreferencesFormNamed(T* widget, const char* name) {
   widget->setObjectName(QString::fromLatin1(name));
   return widget;
 }
@@ -66,17 +66,17 @@ TPreferencesForm::TPreferencesForm(TMordanaMainForm* main) : TStayOnTopForm(main
   setObjectName(QStringLiteral("PreferencesForm"));
   setWindowTitle(QStringLiteral("Preferences ..."));
   setModal(false);
-  PageControl1 = Named(new QTabWidget(this), "PageControl1");
+  PageControl1 = PreferencesFormNamed(new QTabWidget(this), "PageControl1");
   BuildGeneral();
   BuildGraphics();
   BuildColors();
   BuildLights();
   PageControl1->setCurrentWidget(TabSheetGraphics);
 
-  OKBtn = Named(new QPushButton(QStringLiteral("OK"), this), "OKBtn");
-  CancelBtn = Named(new QPushButton(QStringLiteral("Cancel"), this), "CancelBtn");
-  ApplyBtn = Named(new QPushButton(QStringLiteral("&Apply "), this), "ApplyBtn");
-  DefaultBtn = Named(new QPushButton(QStringLiteral("Default"), this), "DefaultBtn");
+  OKBtn = PreferencesFormNamed(new QPushButton(QStringLiteral("OK"), this), "OKBtn");
+  CancelBtn = PreferencesFormNamed(new QPushButton(QStringLiteral("Cancel"), this), "CancelBtn");
+  ApplyBtn = PreferencesFormNamed(new QPushButton(QStringLiteral("&Apply "), this), "ApplyBtn");
+  DefaultBtn = PreferencesFormNamed(new QPushButton(QStringLiteral("Default"), this), "DefaultBtn");
   OKBtn->setDefault(true);
   auto run = [](const std::function<void()>& f) { return [f] { TMordanaMainForm::RunCommand(f); }; };
   connect(OKBtn, &QPushButton::clicked, this, run([this] { OKBtnClick(); }));
@@ -102,25 +102,27 @@ TPreferencesForm::TPreferencesForm(TMordanaMainForm* main) : TStayOnTopForm(main
 }
 
 void TPreferencesForm::BuildGeneral() {
-  TabSheetGeneral = Named(new QWidget(), "TabSheetGeneral");
+  TabSheetGeneral = PreferencesFormNamed(new QWidget(), "TabSheetGeneral");
   PageControl1->addTab(TabSheetGeneral, QStringLiteral("General"));
-  ComboBoxUserLevel = Named(new QComboBox(TabSheetGeneral), "ComboBoxUserLevel");
+  ComboBoxUserLevel = PreferencesFormNamed(new QComboBox(TabSheetGeneral), "ComboBoxUserLevel");
   ComboBoxUserLevel->addItems({QStringLiteral("Normal User"), QStringLiteral("Administrator")});
-  ComboBoxExpansionState = Named(new QComboBox(TabSheetGeneral), "ComboBoxExpansionState");
+  ComboBoxExpansionState = PreferencesFormNamed(new QComboBox(TabSheetGeneral), "ComboBoxExpansionState");
   ComboBoxExpansionState->addItems(
       {QStringLiteral("Colapse all"), QStringLiteral("Expand all"), QStringLiteral("Feature dependant")});
-  CheckBoxAutoRebuild = Named(new QCheckBox(QStringLiteral("Auto rebuild"), TabSheetGeneral), "CheckBoxAutoRebuild");
-  CheckBoxAutoLoad = Named(new QCheckBox(QStringLiteral("Auto load"), TabSheetGeneral), "CheckBoxAutoLoad");
+  CheckBoxAutoRebuild =
+      PreferencesFormNamed(new QCheckBox(QStringLiteral("Auto rebuild"), TabSheetGeneral), "CheckBoxAutoRebuild");
+  CheckBoxAutoLoad =
+      PreferencesFormNamed(new QCheckBox(QStringLiteral("Auto load"), TabSheetGeneral), "CheckBoxAutoLoad");
   ChBoxAllowFileReset =
-      Named(new QCheckBox(QStringLiteral("Allow file reset"), TabSheetGeneral), "ChBoxAllowFileReset");
+      PreferencesFormNamed(new QCheckBox(QStringLiteral("Allow file reset"), TabSheetGeneral), "ChBoxAllowFileReset");
   ChBoxShowModelsDuringRebuild =
-      Named(new QCheckBox(QStringLiteral("Show models during auto rebuild"), TabSheetGeneral),
-            "ChBoxShowModelsDuringRebuild");
-  ChBoxSortTriangles =
-      Named(new QCheckBox(QStringLiteral("Transparency: Sort facets"), TabSheetGeneral), "ChBoxSortTriangles");
-  ChBoxSortTrianglesRealTime =
-      Named(new QCheckBox(QStringLiteral("Realtime sorting"), TabSheetGeneral), "ChBoxSortTrianglesRealTime");
-  EditSortTrianglesInterval = Named(new TPBSpinEdit(TabSheetGeneral), "EditSortTrianglesInterval");
+      PreferencesFormNamed(new QCheckBox(QStringLiteral("Show models during auto rebuild"), TabSheetGeneral),
+                           "ChBoxShowModelsDuringRebuild");
+  ChBoxSortTriangles = PreferencesFormNamed(new QCheckBox(QStringLiteral("Transparency: Sort facets"), TabSheetGeneral),
+                                            "ChBoxSortTriangles");
+  ChBoxSortTrianglesRealTime = PreferencesFormNamed(new QCheckBox(QStringLiteral("Realtime sorting"), TabSheetGeneral),
+                                                    "ChBoxSortTrianglesRealTime");
+  EditSortTrianglesInterval = PreferencesFormNamed(new TPBSpinEdit(TabSheetGeneral), "EditSortTrianglesInterval");
   EditSortTrianglesInterval->SetMinValue(0);
   EditSortTrianglesInterval->SetMaxValue(100000);
   EditSortTrianglesInterval->SetIncrement(50);
@@ -149,11 +151,11 @@ void TPreferencesForm::BuildGeneral() {
 }
 
 void TPreferencesForm::BuildGraphics() {
-  TabSheetGraphics = Named(new QWidget(), "TabSheetGraphics");
+  TabSheetGraphics = PreferencesFormNamed(new QWidget(), "TabSheetGraphics");
   PageControl1->addTab(TabSheetGraphics, QStringLiteral("Graphics"));
   auto radioGroup = [this](const char* name, const char* caption, std::initializer_list<const char*> items,
                            QButtonGroup*& buttons) {
-    auto* group = Named(new QGroupBox(QString::fromLatin1(caption), TabSheetGraphics), name);
+    auto* group = PreferencesFormNamed(new QGroupBox(QString::fromLatin1(caption), TabSheetGraphics), name);
     buttons = new QButtonGroup(group);
     auto* column = new QVBoxLayout(group);
     int id = 0;
@@ -168,10 +170,11 @@ void TPreferencesForm::BuildGraphics() {
                                       FLightingTypeButtons);
   RadioGroupTwoSidedLighting = radioGroup("RadioGroupTwoSidedLighting", "Two sided lighting",
                                           {"None", "Software", "Symmetric lights", "Hardware"}, FTwoSidedButtons);
-  auto* other = Named(new QGroupBox(QStringLiteral("Other settings"), TabSheetGraphics), "GroupBoxOtherSettings");
-  CheckBoxShowVisStats =
-      Named(new QCheckBox(QStringLiteral("Show visualization statistics"), other), "CheckBoxShowVisStats");
-  ChBoxSeeReal = Named(new QCheckBox(QStringLiteral("Use See Real 3D Display"), other), "ChBoxSeeReal");
+  auto* other =
+      PreferencesFormNamed(new QGroupBox(QStringLiteral("Other settings"), TabSheetGraphics), "GroupBoxOtherSettings");
+  CheckBoxShowVisStats = PreferencesFormNamed(new QCheckBox(QStringLiteral("Show visualization statistics"), other),
+                                              "CheckBoxShowVisStats");
+  ChBoxSeeReal = PreferencesFormNamed(new QCheckBox(QStringLiteral("Use See Real 3D Display"), other), "ChBoxSeeReal");
   auto* otherColumn = new QVBoxLayout(other);
   otherColumn->addWidget(CheckBoxShowVisStats);
   otherColumn->addWidget(ChBoxSeeReal);
@@ -189,7 +192,7 @@ void TPreferencesForm::BuildGraphics() {
 }
 
 void TPreferencesForm::BuildColors() {
-  TabSheetColors = Named(new QWidget(), "TabSheetColors");
+  TabSheetColors = PreferencesFormNamed(new QWidget(), "TabSheetColors");
   PageControl1->addTab(TabSheetColors, QStringLiteral("Colors"));
   auto* grid = new QGridLayout(TabSheetColors);
   const struct {
@@ -204,7 +207,7 @@ void TPreferencesForm::BuildColors() {
                  {TriangleEdgesColorShape, "TriangleEdgesColorShape", "Triangle edges"}};
   int row = 0;
   for (const auto& p : patches) {
-    p.Shape = Named(new TColorShape(TabSheetColors), p.Name);
+    p.Shape = PreferencesFormNamed(new TColorShape(TabSheetColors), p.Name);
     p.Shape->OnMouseDown = [this](TColorShape* sender) {
       TMordanaMainForm::RunCommand([this, sender] { BackGroundColorShapeMouseDown(sender); });
     };
@@ -216,16 +219,16 @@ void TPreferencesForm::BuildColors() {
 }
 
 void TPreferencesForm::BuildLights() {
-  TabSheetLights = Named(new QWidget(), "TabSheetLights");
+  TabSheetLights = PreferencesFormNamed(new QWidget(), "TabSheetLights");
   PageControl1->addTab(TabSheetLights, QStringLiteral("Lights"));
   auto group = [this](const char* name, const char* caption,
                       std::initializer_list<std::pair<QScrollBar**, std::pair<const char*, const char*>>> bars) {
-    auto* box = Named(new QGroupBox(QString::fromLatin1(caption), TabSheetLights), name);
+    auto* box = PreferencesFormNamed(new QGroupBox(QString::fromLatin1(caption), TabSheetLights), name);
     auto* grid = new QGridLayout(box);
     grid->setColumnStretch(1, 1);
     int row = 0;
     for (const auto& [bar, names] : bars) {
-      *bar = Named(new QScrollBar(Qt::Horizontal, box), names.first);
+      *bar = PreferencesFormNamed(new QScrollBar(Qt::Horizontal, box), names.first);
       (*bar)->setRange(0, 100);
       (*bar)->setPageStep(10);
       grid->addWidget(new QLabel(QString::fromLatin1(names.second), box), row, 0);

@@ -693,5 +693,5 @@ void RegisterAddMaterialForm() {
 }
 
 namespace {
-const bool kRegistered = (RegisterAddMaterialForm(), true);
+const bool kOAddMaterialFeatureFormRegistered = (RegisterAddMaterialForm(), true);
 }  // namespace

@@ -130,5 +130,5 @@ void RegisterAnalysisFeatureEditors() {
 }
 
 namespace {
-const bool kRegistered = (RegisterAnalysisFeatureEditors(), true);
+const bool kOAnalysisFeatureBaseFormsRegistered = (RegisterAnalysisFeatureEditors(), true);
 }  // namespace

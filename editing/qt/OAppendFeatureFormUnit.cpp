@@ -98,7 +98,9 @@ constexpr int32_t kBlockSize = 480;
 constexpr int32_t kFormsAt = 4;
 constexpr int32_t kObjectsAt = 164;
 
-TOAppendFeatureForm* FormOf(TFeatureTreeItem& item) { return dynamic_cast<TOAppendFeatureForm*>(item.GetData()); }
+TOAppendFeatureForm* OAppendFeatureFormFormOf(TFeatureTreeItem& item) {
+  return dynamic_cast<TOAppendFeatureForm*>(item.GetData());
+}
 
 TFixedField LinkField(bool forms, int32_t slot) {
   TFixedField field;
@@ -107,11 +109,12 @@ TFixedField LinkField(bool forms, int32_t slot) {
   field.FirstVersion = forms ? 1 : 2;
   field.Get = [forms, slot](TFeatureTreeItem& item, const TTreeFileWriteContext& context) {
     TFixedFieldValue value;
-    if (TOAppendFeatureForm* form = FormOf(item)) value.Int = context.ReferenceOf(form->LinkedItem(forms, slot));
+    if (TOAppendFeatureForm* form = OAppendFeatureFormFormOf(item))
+      value.Int = context.ReferenceOf(form->LinkedItem(forms, slot));
     return value;
   };
   field.Set = [forms, slot](TFeatureTreeItem& item, const TFixedFieldValue& value) {
-    if (TOAppendFeatureForm* form = FormOf(item))
+    if (TOAppendFeatureForm* form = OAppendFeatureFormFormOf(item))
       (forms ? form->ParkedForms : form->ParkedObjects)[static_cast<size_t>(slot)] = static_cast<int32_t>(value.Int);
   };
   return field;
@@ -131,11 +134,11 @@ TTreeFileKindHandler AppendRecord() {
     for (int32_t slot = 0; slot < TOAppendFeatureForm::kSlots; ++slot) layout.Fields.push_back(LinkField(forms, slot));
   layout.Fields.push_back(ControlField(324, T::Bool, "ChBoxIgnoreRebuildState", 3));
   layout.AfterRead = [](TFeatureTreeItem& item) {
-    if (TOAppendFeatureForm* form = FormOf(item))
+    if (TOAppendFeatureForm* form = OAppendFeatureFormFormOf(item))
       form->SetIgnoreRebuildState(form->ChBoxIgnoreRebuildState->isChecked());
   };
   layout.ResolveReferences = [](TFeatureTreeItem& item, const TTreeFileReadContext& context) {
-    if (TOAppendFeatureForm* form = FormOf(item)) form->ResolveParkedReferences(context);
+    if (TOAppendFeatureForm* form = OAppendFeatureFormFormOf(item)) form->ResolveParkedReferences(context);
   };
   return LoadingFixedRecord(layout);
 }
@@ -149,5 +152,5 @@ void RegisterAppendForm() {
 }
 
 namespace {
-const bool kRegistered = (RegisterAppendForm(), true);
+const bool kOAppendFeatureFormRegistered = (RegisterAppendForm(), true);
 }  // namespace

@@ -83,5 +83,5 @@ void TOBooleanFeatureBaseForm::BtnAddLinkClick() {
 void RegisterBooleanFeatureEditor() { RegisterEditingEditor<TOBooleanFeatureBaseForm>("TOBooleanFeatureBaseForm"); }
 
 namespace {
-const bool kRegistered = (RegisterBooleanFeatureEditor(), true);
+const bool kOBooleanFeatureBaseFormRegistered = (RegisterBooleanFeatureEditor(), true);
 }  // namespace

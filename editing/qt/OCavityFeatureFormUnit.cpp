@@ -31,7 +31,8 @@ WB_REGISTER_CLASS(TOCavityFeatureForm);
 
 namespace {
 
-constexpr const char* kUnableToPerform = "Unable to perform cavity (%s), try to reposition/replace objects";
+constexpr const char* kOCavityFeatureFormUnableToPerform =
+    "Unable to perform cavity (%s), try to reposition/replace objects";
 constexpr int32_t kDeleteKey = 46;
 
 }  // namespace
@@ -204,7 +205,8 @@ void TOCavityFeatureForm::Rebuild() {
   // While the form shows, the first step reads the input itself.
   cycle.RestoreInput = !isVisible();
   cycle.InputCopyWhenHidden = true;
-  cycle.Report = {TRebuildReportStyle::rsLevelDependent, kUnableToPerform, "", /*SlotOnlyWhileVisible=*/true};
+  cycle.Report = {TRebuildReportStyle::rsLevelDependent, kOCavityFeatureFormUnableToPerform, "",
+                  /*SlotOnlyWhileVisible=*/true};
   cycle.Operate = [this](TSysModel& output, TGauge* gauge) {
     if (gauge) gauge->SetProgress(GetProgressMin());
     std::array<TSysModel*, kSlots> cutting{};
@@ -243,9 +245,11 @@ void TOCavityFeatureForm::ResolveParkedReferences(const TTreeFileReadContext& co
 
 namespace {
 
-constexpr int32_t kBlockSize = 480;
+constexpr int32_t kOCavityFeatureFormBlockSize = 480;
 
-TOCavityFeatureForm* FormOf(TFeatureTreeItem& item) { return dynamic_cast<TOCavityFeatureForm*>(item.GetData()); }
+TOCavityFeatureForm* OCavityFeatureFormFormOf(TFeatureTreeItem& item) {
+  return dynamic_cast<TOCavityFeatureForm*>(item.GetData());
+}
 
 TFixedField ReferenceField(int32_t offset, uint16_t firstVersion,
                            std::function<TFeatureTreeItem*(TOCavityFeatureForm&)> linked,
@@ -256,11 +260,11 @@ TFixedField ReferenceField(int32_t offset, uint16_t firstVersion,
   field.FirstVersion = firstVersion;
   field.Get = [linked](TFeatureTreeItem& item, const TTreeFileWriteContext& context) {
     TFixedFieldValue value;
-    if (TOCavityFeatureForm* form = FormOf(item)) value.Int = context.ReferenceOf(linked(*form));
+    if (TOCavityFeatureForm* form = OCavityFeatureFormFormOf(item)) value.Int = context.ReferenceOf(linked(*form));
     return value;
   };
   field.Set = [park](TFeatureTreeItem& item, const TFixedFieldValue& value) {
-    if (TOCavityFeatureForm* form = FormOf(item)) park(*form) = static_cast<int32_t>(value.Int);
+    if (TOCavityFeatureForm* form = OCavityFeatureFormFormOf(item)) park(*form) = static_cast<int32_t>(value.Int);
   };
   return field;
 }
@@ -273,7 +277,7 @@ TTreeFileKindHandler CavityRecord() {
   layout.WriteVersion = 2;
   layout.FirstReadVersion = 1;
   layout.LastReadVersion = 2;
-  layout.BlockSize = kBlockSize;
+  layout.BlockSize = kOCavityFeatureFormBlockSize;
   layout.Fields = {ControlField(0, T::Bool, "ChBoxKeyFeature"), ControlField(1, T::Bool, "ChBoxShowGauge"),
                    ControlField(4, T::Int32, "ComboBoxType")};
   for (int32_t slot = 0; slot < Form::kSlots; ++slot)
@@ -292,7 +296,7 @@ TTreeFileKindHandler CavityRecord() {
       [](Form& form) -> int32_t& { return form.ParkedTopModelTransform; }));
   layout.Fields.push_back(ControlField(36, T::Single, "EditExtraMargin", 2));
   layout.ResolveReferences = [](TFeatureTreeItem& item, const TTreeFileReadContext& context) {
-    if (TOCavityFeatureForm* form = FormOf(item)) form->ResolveParkedReferences(context);
+    if (TOCavityFeatureForm* form = OCavityFeatureFormFormOf(item)) form->ResolveParkedReferences(context);
   };
   return LoadingFixedRecord(layout);
 }
@@ -306,5 +310,5 @@ void RegisterCavityForm() {
 }
 
 namespace {
-const bool kRegistered = (RegisterCavityForm(), true);
+const bool kOCavityFeatureFormRegistered = (RegisterCavityForm(), true);
 }  // namespace

@@ -28,7 +28,8 @@ namespace {
 
 constexpr TTextKey kModelIsNil{"Mordana_Common_ModelIsNil", "model is nil"};
 constexpr TTextKey kPointCloud{"Mordana_Common_ModelIsAPointCloud", "model is a point cloud"};
-constexpr TTextKey kUnableToPerform{"Mordana_OCleanup_UnableToPerform", "Unable to perform cleanup model"};
+constexpr TTextKey kOCleanupFeatureFormUnableToPerform{"Mordana_OCleanup_UnableToPerform",
+                                                       "Unable to perform cleanup model"};
 
 struct TRowControls {
   const char* Caption;
@@ -174,7 +175,8 @@ TCleanupSettings TOCleanUpFeatureForm::Settings() const {
 
 void TOCleanUpFeatureForm::Rebuild() {
   TRebuildCycle cycle;
-  cycle.Report = {TRebuildReportStyle::rsTranslated, kUnableToPerform.Key, kUnableToPerform.Text};
+  cycle.Report = {TRebuildReportStyle::rsTranslated, kOCleanupFeatureFormUnableToPerform.Key,
+                  kOCleanupFeatureFormUnableToPerform.Text};
   cycle.Operate = [this](TSysModel& output, TGauge* gauge) {
     float start = 0;
     if (gauge) {
@@ -252,7 +254,7 @@ void TOCleanUpFeatureForm::OpenGLDraw(int32_t mode) {
 void TOCleanUpFeatureForm::RegisterLanguageKeys(const std::string& filter) {
   TOFeatureForm::RegisterLanguageKeys(filter);
   if (!FAssemblyForm) return;
-  for (const TTextKey& text : {kModelIsNil, kPointCloud, kUnableToPerform})
+  for (const TTextKey& text : {kModelIsNil, kPointCloud, kOCleanupFeatureFormUnableToPerform})
     FAssemblyForm->RegisterText(text.Key, text.Text, filter);
 }
 
@@ -298,5 +300,5 @@ void RegisterCleanupForm() {
 }
 
 namespace {
-const bool kRegistered = (RegisterCleanupForm(), true);
+const bool kOCleanupFeatureFormRegistered = (RegisterCleanupForm(), true);
 }  // namespace

@@ -175,7 +175,7 @@ void TOCloseHolesFeatureForm::BtnRemoveLastClick() {
 
 namespace {
 
-TOCloseHolesFeatureForm* FormOf(TFeatureTreeItem& item) {
+TOCloseHolesFeatureForm* OCloseHolesFeatureFormFormOf(TFeatureTreeItem& item) {
   return dynamic_cast<TOCloseHolesFeatureForm*>(item.GetData());
 }
 
@@ -184,14 +184,14 @@ TOCloseHolesFeatureForm* FormOf(TFeatureTreeItem& item) {
 TTreeFileExtensionHooks ClickedItemsExtension() {
   TTreeFileExtensionHooks hooks;
   hooks.Write = [](TFeatureTreeItem& item, const TTreeFileWriteContext&) -> std::optional<TTreeFileRecordExtension> {
-    TOCloseHolesFeatureForm* form = FormOf(item);
+    TOCloseHolesFeatureForm* form = OCloseHolesFeatureFormFormOf(item);
     if (!form) return std::nullopt;
     TMemoryStream clicks;
     form->Operation().voSelectionComponentA1.SaveToStream(clicks);
     return TTreeFileRecordExtension{1, clicks.TakeBytes()};
   };
   hooks.Read = [](TFeatureTreeItem& item, const TTreeFileRecordExtension& extension) {
-    TOCloseHolesFeatureForm* form = FormOf(item);
+    TOCloseHolesFeatureForm* form = OCloseHolesFeatureFormFormOf(item);
     if (!form || extension.Data.empty()) return;
     TvoSelectionComponentA& clicks = form->Operation().voSelectionComponentA1;
     clicks.ClearSelections();
@@ -212,5 +212,5 @@ void RegisterCloseHolesForm() {
 }
 
 namespace {
-const bool kRegistered = (RegisterCloseHolesForm(), true);
+const bool kOCloseHolesFeatureFormRegistered = (RegisterCloseHolesForm(), true);
 }  // namespace

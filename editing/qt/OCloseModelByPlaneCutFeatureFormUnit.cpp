@@ -167,5 +167,5 @@ void RegisterCloseModelByPlaneCutForm() {
 }
 
 namespace {
-const bool kRegistered = (RegisterCloseModelByPlaneCutForm(), true);
+const bool kOCloseModelByPlaneCutFeatureFormRegistered = (RegisterCloseModelByPlaneCutForm(), true);
 }  // namespace

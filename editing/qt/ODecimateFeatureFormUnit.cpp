@@ -341,5 +341,5 @@ void RegisterDecimateForm() {
 }
 
 namespace {
-const bool kRegistered = (RegisterDecimateForm(), true);
+const bool kODecimateFeatureFormRegistered = (RegisterDecimateForm(), true);
 }  // namespace

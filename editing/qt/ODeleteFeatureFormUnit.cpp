@@ -57,5 +57,5 @@ void RegisterDeleteForm() {
 }
 
 namespace {
-const bool kRegistered = (RegisterDeleteForm(), true);
+const bool kODeleteFeatureFormRegistered = (RegisterDeleteForm(), true);
 }  // namespace

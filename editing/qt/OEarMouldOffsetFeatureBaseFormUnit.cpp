@@ -300,5 +300,5 @@ void RegisterEarMouldOffsetFeatureEditor() {
 }
 
 namespace {
-const bool kRegistered = (RegisterEarMouldOffsetFeatureEditor(), true);
+const bool kOEarMouldOffsetFeatureBaseFormRegistered = (RegisterEarMouldOffsetFeatureEditor(), true);
 }  // namespace

@@ -59,5 +59,5 @@ void RegisterEdgeFilletForm() {
 }
 
 namespace {
-const bool kRegistered = (RegisterEdgeFilletForm(), true);
+const bool kOEdgeFilletFeatureFormRegistered = (RegisterEdgeFilletForm(), true);
 }  // namespace

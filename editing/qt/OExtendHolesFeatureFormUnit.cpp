@@ -20,8 +20,8 @@ WB_REGISTER_CLASS(TOExtendHolesFeatureForm);
 
 namespace {
 
-constexpr TTextKey kModelIsNil{"Mordana_Common_ModelIsNil", "model is nil"};
-constexpr TTextKey kPointCloud{"Mordana_Common_ModelIsAPointCloud", "model is a point cloud"};
+constexpr TTextKey kOExtendHolesFeatureFormModelIsNil{"Mordana_Common_ModelIsNil", "model is nil"};
+constexpr TTextKey kOExtendHolesFeatureFormPointCloud{"Mordana_Common_ModelIsAPointCloud", "model is a point cloud"};
 constexpr TTextKey kCannotRebuild{"Mordana_Common_cannot_rebuild", "cannot rebuild"};
 constexpr TTextKey kUnableToExtend{"Mordana_OExtendHoldes_UnableToExtendHoles", "Unable to extend holes"};
 constexpr TTextKey kReplaceObjects{"Mordana_Common_ReplaceObjects", "try to replace objects"};
@@ -125,13 +125,14 @@ void TOExtendHolesFeatureForm::Rebuild() {
                   kReplaceObjects.Text};
   cycle.Operate = [this](TSysModel& output, TGauge*) {
     FOperation.Settings = Settings();
-    FOperation.Run(output, FormText(FAssemblyForm, kPointCloud), FormText(FAssemblyForm, kCannotRebuild));
+    FOperation.Run(output, FormText(FAssemblyForm, kOExtendHolesFeatureFormPointCloud),
+                   FormText(FAssemblyForm, kCannotRebuild));
     if (FAssemblyForm) FAssemblyForm->Redraw();
   };
   // Without an output model the cycle operates on nothing: that is a
   // failure of its own.
   cycle.AfterFinish = [this] {
-    if (!FOutputModel) throw Exception(FormText(FAssemblyForm, kModelIsNil));
+    if (!FOutputModel) throw Exception(FormText(FAssemblyForm, kOExtendHolesFeatureFormModelIsNil));
   };
   RunRebuildCycle(cycle);
 }
@@ -144,7 +145,8 @@ void TOExtendHolesFeatureForm::FormShow() {
 void TOExtendHolesFeatureForm::RegisterLanguageKeys(const std::string& filter) {
   TOFeatureForm::RegisterLanguageKeys(filter);
   if (!FAssemblyForm) return;
-  for (const TTextKey& text : {kModelIsNil, kPointCloud, kCannotRebuild, kUnableToExtend, kReplaceObjects})
+  for (const TTextKey& text : {kOExtendHolesFeatureFormModelIsNil, kOExtendHolesFeatureFormPointCloud, kCannotRebuild,
+                               kUnableToExtend, kReplaceObjects})
     FAssemblyForm->RegisterText(text.Key, text.Text, filter);
 }
 
@@ -178,5 +180,5 @@ void RegisterExtendHolesForm() {
 }
 
 namespace {
-const bool kRegistered = (RegisterExtendHolesForm(), true);
+const bool kOExtendHolesFeatureFormRegistered = (RegisterExtendHolesForm(), true);
 }  // namespace

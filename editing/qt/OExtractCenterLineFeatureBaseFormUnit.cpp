@@ -115,5 +115,5 @@ void RegisterExtractCenterLineEditor() {
 }
 
 namespace {
-const bool kRegistered = (RegisterExtractCenterLineEditor(), true);
+const bool kOExtractCenterLineFeatureBaseFormRegistered = (RegisterExtractCenterLineEditor(), true);
 }  // namespace

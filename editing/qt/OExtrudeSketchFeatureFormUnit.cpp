@@ -116,5 +116,5 @@ void RegisterExtrudeSketchForm() {
 }
 
 namespace {
-const bool kRegistered = (RegisterExtrudeSketchForm(), true);
+const bool kOExtrudeSketchFeatureFormRegistered = (RegisterExtrudeSketchForm(), true);
 }  // namespace

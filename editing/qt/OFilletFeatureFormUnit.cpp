@@ -34,11 +34,11 @@ WB_REGISTER_CLASS(TOFilletFeatureForm);
 
 namespace {
 
-constexpr const char* kUnableToPerform = "Unable to perform fillet (%s), try to replace objects";
+constexpr const char* kOFilletFeatureFormUnableToPerform = "Unable to perform fillet (%s), try to replace objects";
 constexpr int64_t kPointsAt = 512;
 
 template <class T>
-T* Row(QGridLayout* grid, T* control, const char* text, QWidget* unit = nullptr) {
+T* OFilletFeatureFormRow(QGridLayout* grid, T* control, const char* text, QWidget* unit = nullptr) {
   const std::string label = "Label" + control->objectName().toStdString();
   AddRow(grid, label.c_str(), text, control, unit);
   return control;
@@ -88,29 +88,36 @@ TOFilletFeatureForm::TOFilletFeatureForm(TComponent* owner, TComponent* creator,
   QWidget* g = GroupBoxLoftFillet;
   auto* grid = new QGridLayout(g);
   PBSpinEditPlateauDistance =
-      Row(grid, NumEdit(g, "PBSpinEditPlateauDistance", 1.0, -1000, 1000, 0.01), "Plateau distance");
-  PBSpinEditWallDistance = Row(grid, NumEdit(g, "PBSpinEditWallDistance", 0.6, -1000, 1000, 0.01), "Wall distance");
-  EditSubDivisions = Row(grid, NewSpinEdit(g, "EditSubDivisions", 0, 1000, 3), "Subdivisions");
-  EditOffSetEquidistant = Row(grid, NumEdit(g, "EditOffSetEquidistant", 0.2, -1000, 1000, 0), "Boundary Offset");
-  EditOffsetFactorMiddle = Row(grid, NumEdit(g, "EditOffsetFactorMiddle", 0.4, -1000, 1000, 0), "Offset Factor Middle");
+      OFilletFeatureFormRow(grid, NumEdit(g, "PBSpinEditPlateauDistance", 1.0, -1000, 1000, 0.01), "Plateau distance");
+  PBSpinEditWallDistance =
+      OFilletFeatureFormRow(grid, NumEdit(g, "PBSpinEditWallDistance", 0.6, -1000, 1000, 0.01), "Wall distance");
+  EditSubDivisions = OFilletFeatureFormRow(grid, NewSpinEdit(g, "EditSubDivisions", 0, 1000, 3), "Subdivisions");
+  EditOffSetEquidistant =
+      OFilletFeatureFormRow(grid, NumEdit(g, "EditOffSetEquidistant", 0.2, -1000, 1000, 0), "Boundary Offset");
+  EditOffsetFactorMiddle =
+      OFilletFeatureFormRow(grid, NumEdit(g, "EditOffsetFactorMiddle", 0.4, -1000, 1000, 0), "Offset Factor Middle");
   CheckBoxVertical = NewCheckBox(g, "CheckBoxVertical", "&Vertical Wall Distance", false);
   grid->addWidget(CheckBoxVertical, grid->rowCount(), 0, 1, 2);
   ChBoxPostProcess = NewCheckBox(g, "ChBoxPostProcess", "&Post process Loft", false);
   grid->addWidget(ChBoxPostProcess, grid->rowCount(), 0, 1, 2);
-  EditMinLoftEdgeLength = Row(grid, NumEdit(g, "EditMinLoftEdgeLength", 0.2, -1000, 1000, 0), "Min. Loft Edge Length");
+  EditMinLoftEdgeLength =
+      OFilletFeatureFormRow(grid, NumEdit(g, "EditMinLoftEdgeLength", 0.2, -1000, 1000, 0), "Min. Loft Edge Length");
   ChBoxGeneric = NewCheckBox(g, "ChBoxGeneric", "Generic Algorithm", true);
   grid->addWidget(ChBoxGeneric, grid->rowCount(), 0, 1, 2);
-  EditExtend = Row(grid, NumEdit(g, "EditExtend", 0, 0, 99, 0.1), "Extend:", NewLabel(g, "LabelExtendUnit", "mm."));
-  EditGenericVersion = Row(grid, NewSpinEdit(g, "EditGenericVersion", 0, 1, 0), "Generic method version");
+  EditExtend = OFilletFeatureFormRow(grid, NumEdit(g, "EditExtend", 0, 0, 99, 0.1),
+                                     "Extend:", NewLabel(g, "LabelExtendUnit", "mm."));
+  EditGenericVersion =
+      OFilletFeatureFormRow(grid, NewSpinEdit(g, "EditGenericVersion", 0, 1, 0), "Generic method version");
   settings->addWidget(GroupBoxLoftFillet);
 
   GroupBoxGeneralFillet = new QGroupBox(QStringLiteral(" General fillet parameters "), p);
   GroupBoxGeneralFillet->setObjectName(QStringLiteral("GroupBoxGeneralFillet"));
   QWidget* h = GroupBoxGeneralFillet;
   auto* general = new QGridLayout(h);
-  EditGeneralFilletRadius = Row(general, NumEdit(h, "EditGeneralFilletRadius", 0.5, 0, 1000, 0.1), "Radius");
-  EditGeneralFilletSampleDistance =
-      Row(general, NumEdit(h, "EditGeneralFilletSampleDistance", 0.1, 0, 1000, 0.02), "Sample Distance");
+  EditGeneralFilletRadius =
+      OFilletFeatureFormRow(general, NumEdit(h, "EditGeneralFilletRadius", 0.5, 0, 1000, 0.1), "Radius");
+  EditGeneralFilletSampleDistance = OFilletFeatureFormRow(
+      general, NumEdit(h, "EditGeneralFilletSampleDistance", 0.1, 0, 1000, 0.02), "Sample Distance");
   RadioBtnRound = new QRadioButton(QStringLiteral("Round Fillet"), h);
   RadioBtnRound->setObjectName(QStringLiteral("RadioBtnRound"));
   RadioBtnFlat = new QRadioButton(QStringLiteral("Flat Fillet"), h);
@@ -369,7 +376,7 @@ void TOFilletFeatureForm::OpenGLDraw(int32_t mode) {
 void TOFilletFeatureForm::Rebuild() {
   ComboBoxTypeChange();
   TRebuildCycle cycle;
-  cycle.Report = {TRebuildReportStyle::rsPlain, kUnableToPerform, ""};
+  cycle.Report = {TRebuildReportStyle::rsPlain, kOFilletFeatureFormUnableToPerform, ""};
   cycle.Operate = [this](TSysModel& output, TGauge* gauge) {
     FOperation.Settings = FormSettings();
     const TFilletOutcome outcome = FOperation.Run(output, GetInputModel(), gauge);
@@ -449,7 +456,9 @@ void TOFilletFeatureForm::FormHide() {
 
 namespace {
 
-TOFilletFeatureForm* FormOf(TFeatureTreeItem& item) { return dynamic_cast<TOFilletFeatureForm*>(item.GetData()); }
+TOFilletFeatureForm* OFilletFeatureFormFormOf(TFeatureTreeItem& item) {
+  return dynamic_cast<TOFilletFeatureForm*>(item.GetData());
+}
 
 TTreeFileKindHandler FilletRecord() {
   using T = TFixedFieldType;
@@ -475,11 +484,11 @@ TTreeFileKindHandler FilletRecord() {
   layout.TailOffset = kPointsAt;
   layout.WriteTail = [](TFeatureTreeItem& item) {
     TMemoryStream stream;
-    if (TOFilletFeatureForm* form = FormOf(item)) form->Operation().Points().SaveToStream(stream);
+    if (TOFilletFeatureForm* form = OFilletFeatureFormFormOf(item)) form->Operation().Points().SaveToStream(stream);
     return stream.TakeBytes();
   };
   layout.ReadTail = [](TStream& record, TFeatureTreeItem& item) {
-    TOFilletFeatureForm* form = FormOf(item);
+    TOFilletFeatureForm* form = OFilletFeatureFormFormOf(item);
     if (!form) return;
     // Kept as rays: the next rebuild finds them on the model again.
     TvoSelectionComponentA& points = form->Operation().Points();
@@ -512,5 +521,5 @@ void RegisterFilletForm() {
 }
 
 namespace {
-const bool kRegistered = (RegisterFilletForm(), true);
+const bool kOFilletFeatureFormRegistered = (RegisterFilletForm(), true);
 }  // namespace

@@ -32,12 +32,12 @@ WB_REGISTER_CLASS(TOLoftFeatureForm);
 
 namespace {
 
-constexpr const char* kUnableToPerform = "Unable to perform loft (%s), try to change parameters";
+constexpr const char* kOLoftFeatureFormUnableToPerform = "Unable to perform loft (%s), try to change parameters";
 
 // A row of Grid: the label (named "Label" and the control's name) and the
 // control.
 template <class T>
-T* Row(QGridLayout* grid, T* control, const char* text) {
+T* OLoftFeatureFormRow(QGridLayout* grid, T* control, const char* text) {
   const std::string label = "Label" + control->objectName().toStdString();
   AddRow(grid, label.c_str(), text, control);
   return control;
@@ -75,11 +75,13 @@ TOLoftFeatureForm::TOLoftFeatureForm(TComponent* owner, TComponent* creator, QWi
   columns->addLayout(after);
   ChBoxEquidistantBoundary = NewCheckBox(g, "ChBoxEquidistantBoundary", "Equidistant Boundary Offset", true);
   grid->addWidget(ChBoxEquidistantBoundary, 0, 0, 1, 2);
-  EditOffSetEquidistant = Row(grid, NumEdit(g, "EditOffSetEquidistant", 0.6, 2), "Boundary Offset");
-  EditOffSetMin = Row(grid, NumEdit(g, "EditOffSetMin", 0.4, 2), "Min. Boundary Offset");
-  EditOffSetMax = Row(grid, NumEdit(g, "EditOffSetMax", 1.0, 2), "Max. Boundary Offset");
-  EditOffsetFactorBoundary = Row(grid, NumEdit(g, "EditOffsetFactorBoundary", 0.4, 2), "Offset Factor Boundary");
-  EditOffsetFactorMiddle = Row(grid, NumEdit(g, "EditOffsetFactorMiddle", 0.8, 2), "Offset Factor Middle");
+  EditOffSetEquidistant = OLoftFeatureFormRow(grid, NumEdit(g, "EditOffSetEquidistant", 0.6, 2), "Boundary Offset");
+  EditOffSetMin = OLoftFeatureFormRow(grid, NumEdit(g, "EditOffSetMin", 0.4, 2), "Min. Boundary Offset");
+  EditOffSetMax = OLoftFeatureFormRow(grid, NumEdit(g, "EditOffSetMax", 1.0, 2), "Max. Boundary Offset");
+  EditOffsetFactorBoundary =
+      OLoftFeatureFormRow(grid, NumEdit(g, "EditOffsetFactorBoundary", 0.4, 2), "Offset Factor Boundary");
+  EditOffsetFactorMiddle =
+      OLoftFeatureFormRow(grid, NumEdit(g, "EditOffsetFactorMiddle", 0.8, 2), "Offset Factor Middle");
   for (auto [bar, name, caption] : {std::tuple{&EditTopWeightTrackBar, "EditTopWeightTrackBar", "Top"},
                                     std::tuple{&EditBottomWeightTrackBar, "EditBottomWeightTrackBar", "Bottom"}}) {
     auto* line = new QWidget(g);
@@ -93,19 +95,24 @@ TOLoftFeatureForm::TOLoftFeatureForm(TComponent* owner, TComponent* creator, QWi
     row->addWidget(NewLabel(line, (prefix + "High").c_str(), "high"));
     AddRow(grid, prefix.c_str(), caption, line);
   }
-  EditSubDivisions = Row(grid, NewSpinEdit(g, "EditSubDivisions", 1, 1000, 4), "Control Point Subdivisions");
-  EditHermiteSubDivisions = Row(grid, NewSpinEdit(g, "EditHermiteSubDivisions", 1, 1000, 10), "Hermite Subdivisions");
+  EditSubDivisions =
+      OLoftFeatureFormRow(grid, NewSpinEdit(g, "EditSubDivisions", 1, 1000, 4), "Control Point Subdivisions");
+  EditHermiteSubDivisions =
+      OLoftFeatureFormRow(grid, NewSpinEdit(g, "EditHermiteSubDivisions", 1, 1000, 10), "Hermite Subdivisions");
   ChBoxPostProcess = NewCheckBox(g, "ChBoxPostProcess", "Post process Loft", true);
   after->addWidget(ChBoxPostProcess, after->rowCount(), 0, 1, 2);
   ChBoxAutoMinLength = NewCheckBox(g, "ChBoxAutoMinLength", "Automatic Edge Length Calculation", true);
   after->addWidget(ChBoxAutoMinLength, after->rowCount(), 0, 1, 2);
-  EditMinLoftEdgeLength = Row(after, NumEdit(g, "EditMinLoftEdgeLength", 0.3, 2), "Min. Loft Edge Length");
+  EditMinLoftEdgeLength =
+      OLoftFeatureFormRow(after, NumEdit(g, "EditMinLoftEdgeLength", 0.3, 2), "Min. Loft Edge Length");
   ChBoxRefineDecimate = NewCheckBox(g, "ChBoxRefineDecimate", "Decimate and Refine Loft", true);
   after->addWidget(ChBoxRefineDecimate, after->rowCount(), 0, 1, 2);
   EditDecimateRefine = NewSpinEdit(g, "EditDecimateRefine", 0, 1000, 2);
   EditDecimateRefine->hide();
-  EditDecimatePercentage = Row(after, NewSpinEdit(g, "EditDecimatePercentage", 0, 100, 25), "Percentage (decimate)");
-  EditExtendSelection = Row(after, NewSpinEdit(g, "EditExtendSelection", 0, 1000, 1), "Extend selection");
+  EditDecimatePercentage =
+      OLoftFeatureFormRow(after, NewSpinEdit(g, "EditDecimatePercentage", 0, 100, 25), "Percentage (decimate)");
+  EditExtendSelection =
+      OLoftFeatureFormRow(after, NewSpinEdit(g, "EditExtendSelection", 0, 1000, 1), "Extend selection");
   ChBoxSwapEdges = NewCheckBox(g, "ChBoxSwapEdges", "Swap edges (only)", false);
   after->addWidget(ChBoxSwapEdges, after->rowCount(), 0, 1, 2);
   GroupBoxSmooth = new QGroupBox(QStringLiteral("Smooth"), g);
@@ -113,8 +120,9 @@ TOLoftFeatureForm::TOLoftFeatureForm(TComponent* owner, TComponent* creator, QWi
   auto* smooth = new QGridLayout(GroupBoxSmooth);
   ChBoxSmooth = NewCheckBox(GroupBoxSmooth, "ChBoxSmooth", "Smooth", false);
   smooth->addWidget(ChBoxSmooth, 0, 0, 1, 2);
-  EditIterations = Row(smooth, NewSpinEdit(GroupBoxSmooth, "EditIterations", 1, 10000, 2), "Iterations");
-  EditLevel = Row(smooth, NumEdit(GroupBoxSmooth, "EditLevel", 0.625, 3, 1e-9, 1.0), "Level");
+  EditIterations =
+      OLoftFeatureFormRow(smooth, NewSpinEdit(GroupBoxSmooth, "EditIterations", 1, 10000, 2), "Iterations");
+  EditLevel = OLoftFeatureFormRow(smooth, NumEdit(GroupBoxSmooth, "EditLevel", 0.625, 3, 1e-9, 1.0), "Level");
   after->addWidget(GroupBoxSmooth, after->rowCount(), 0, 1, 2);
   ChBoxCloseHole = NewCheckBox(g, "ChBoxCloseHole", "Close Hole", false);
   ChBoxCloseHole->hide();
@@ -126,8 +134,10 @@ TOLoftFeatureForm::TOLoftFeatureForm(TComponent* owner, TComponent* creator, QWi
   // General: the two averages in place of "Only selected".
   ChBoxOnlySelected->hide();
   auto* averages = new QGridLayout;
-  EditAverage1 = Row(averages, NewSpinEdit(GroupGeneral, "EditAverage1", 0, 1000, 3), "Average Boundary 1");
-  EditAverage2 = Row(averages, NewSpinEdit(GroupGeneral, "EditAverage2", 0, 1000, 3), "Average Boundary 2");
+  EditAverage1 =
+      OLoftFeatureFormRow(averages, NewSpinEdit(GroupGeneral, "EditAverage1", 0, 1000, 3), "Average Boundary 1");
+  EditAverage2 =
+      OLoftFeatureFormRow(averages, NewSpinEdit(GroupGeneral, "EditAverage2", 0, 1000, 3), "Average Boundary 2");
   if (auto* boxes = qobject_cast<QVBoxLayout*>(GroupGeneral->layout())) boxes->addLayout(averages);
 
   PanelReference = new QWidget(TC1);
@@ -334,7 +344,7 @@ void TOLoftFeatureForm::Rebuild() {
   RunRebuildCycle(cycle);
   if (!failed) return;
   if (GlobalMordanaProperty().UserLevel != 0)
-    ShowMessageWide(Format(kUnableToPerform, {failure}));
+    ShowMessageWide(Format(kOLoftFeatureFormUnableToPerform, {failure}));
   else
     ShowErrorByKey(FOperation.LastResult != 0 ? "rebuild" : "missing");
 }
@@ -352,9 +362,11 @@ void TOLoftFeatureForm::ResolveParkedReferences(const TTreeFileReadContext& cont
 
 namespace {
 
-constexpr int32_t kBlockSize = 480;
+constexpr int32_t kOLoftFeatureFormBlockSize = 480;
 
-TOLoftFeatureForm* FormOf(TFeatureTreeItem& item) { return dynamic_cast<TOLoftFeatureForm*>(item.GetData()); }
+TOLoftFeatureForm* OLoftFeatureFormFormOf(TFeatureTreeItem& item) {
+  return dynamic_cast<TOLoftFeatureForm*>(item.GetData());
+}
 
 TFixedField Field(int32_t offset, TFixedFieldType type, const char* control, uint16_t first, uint16_t last) {
   TFixedField field = ControlField(offset, type, control, first);
@@ -370,12 +382,12 @@ TFixedField ReferenceField(int32_t offset, uint16_t first, uint16_t last, bool s
   field.LastVersion = last;
   field.Get = [second](TFeatureTreeItem& item, const TTreeFileWriteContext& context) {
     TFixedFieldValue value;
-    if (TOLoftFeatureForm* form = FormOf(item))
+    if (TOLoftFeatureForm* form = OLoftFeatureFormFormOf(item))
       value.Int = context.ReferenceOf(second ? form->SecondReferenceItem() : form->FirstReferenceItem());
     return value;
   };
   field.Set = [second](TFeatureTreeItem& item, const TFixedFieldValue& value) {
-    if (TOLoftFeatureForm* form = FormOf(item))
+    if (TOLoftFeatureForm* form = OLoftFeatureFormFormOf(item))
       (second ? form->ParkedSecondReference : form->ParkedFirstReference) = static_cast<int32_t>(value.Int);
   };
   return field;
@@ -444,13 +456,13 @@ TTreeFileKindHandler LoftRecord() {
   layout.WriteVersion = 5;
   layout.FirstReadVersion = 1;
   layout.LastReadVersion = 5;
-  layout.BlockSize = kBlockSize;
+  layout.BlockSize = kOLoftFeatureFormBlockSize;
   layout.Fields = LoftFields();
   layout.AfterRead = [](TFeatureTreeItem& item) {
-    if (TOLoftFeatureForm* form = FormOf(item)) form->ComboBoxLoftTypeChange();
+    if (TOLoftFeatureForm* form = OLoftFeatureFormFormOf(item)) form->ComboBoxLoftTypeChange();
   };
   layout.ResolveReferences = [](TFeatureTreeItem& item, const TTreeFileReadContext& context) {
-    if (TOLoftFeatureForm* form = FormOf(item)) form->ResolveParkedReferences(context);
+    if (TOLoftFeatureForm* form = OLoftFeatureFormFormOf(item)) form->ResolveParkedReferences(context);
   };
   return LoadingFixedRecord(layout);
 }
@@ -464,5 +476,5 @@ void RegisterLoftForm() {
 }
 
 namespace {
-const bool kRegistered = (RegisterLoftForm(), true);
+const bool kOLoftFeatureFormRegistered = (RegisterLoftForm(), true);
 }  // namespace

@@ -45,5 +45,5 @@ void RegisterMeshOptimizationForm() {
 }
 
 namespace {
-const bool kRegistered = (RegisterMeshOptimizationForm(), true);
+const bool kOMeshOptimizationFeatureFormRegistered = (RegisterMeshOptimizationForm(), true);
 }  // namespace

@@ -236,5 +236,5 @@ void RegisterMeshStepEditors() {
 }
 
 namespace {
-const bool kRegistered = (RegisterMeshStepEditors(), true);
+const bool kOMeshStepFeatureBaseFormsRegistered = (RegisterMeshStepEditors(), true);
 }  // namespace

@@ -345,5 +345,5 @@ void RegisterModelFileListEditors() {
 }
 
 namespace {
-const bool kRegistered = (RegisterModelFileListEditors(), true);
+const bool kOModelFileListFeatureBaseFormsRegistered = (RegisterModelFileListEditors(), true);
 }  // namespace

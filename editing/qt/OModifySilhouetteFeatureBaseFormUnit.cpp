@@ -294,5 +294,5 @@ void RegisterModifySilhouetteFeatureEditor() {
 }
 
 namespace {
-const bool kRegistered = (RegisterModifySilhouetteFeatureEditor(), true);
+const bool kOModifySilhouetteFeatureBaseFormRegistered = (RegisterModifySilhouetteFeatureEditor(), true);
 }  // namespace

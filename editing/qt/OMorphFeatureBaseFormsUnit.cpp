@@ -39,10 +39,10 @@ constexpr TColor kRemainingColour = 0x0000FF;
 constexpr TColor kDestPointColour = 0xFF0000;
 constexpr TColor kInputPointColour = 0x0000FF;
 constexpr TColor kGuideColour = 0x008000;
-constexpr float kHeadAngle = 35.0f;
-constexpr uint32_t kSelected = 1;
+constexpr float kOMorphFeatureBaseFormsHeadAngle = 35.0f;
+constexpr uint32_t kOMorphFeatureBaseFormsSelected = 1;
 
-QString RebuildTimeText(double seconds) {
+QString OMorphFeatureBaseFormsRebuildTimeText(double seconds) {
   return QString::fromStdString(Format("Rebuild time: %6.2f seconds", {seconds}));
 }
 
@@ -127,7 +127,7 @@ void TOMorphFeatureBaseForm::BtnApplyClick() {
   const QSignalBlocker quiet(TntTrackBarMorph);
   TntTrackBarMorph->setValue(100);
   TntTrackBarMorphChange();
-  if (TOMorphFeature* f = Feature()) TntLabel3->setText(RebuildTimeText(f->RebuildTime));
+  if (TOMorphFeature* f = Feature()) TntLabel3->setText(OMorphFeatureBaseFormsRebuildTimeText(f->RebuildTime));
 }
 
 void TOMorphFeatureBaseForm::TntTrackBarMorphChange() {
@@ -164,7 +164,7 @@ void TOMorphFeatureBaseForm::TntButtonClearClick() {
 
 void TOMorphFeatureBaseForm::Button2Click() {
   TOMorphFeature* f = Feature();
-  if (TSysModel* output = f ? f->OutputMesh() : nullptr) output->Vertices.AndFlags(~kSelected);
+  if (TSysModel* output = f ? f->OutputMesh() : nullptr) output->Vertices.AndFlags(~kOMorphFeatureBaseFormsSelected);
   Redraw(FAssemblyForm);
 }
 
@@ -186,7 +186,7 @@ void TOMorphFeatureBaseForm::PickAlong(TMouseButton button, const TVector3f& ori
       float d[3];
       for (int k = 0; k < 3; ++k) d[k] = VectorDistance3f(hit, facet->Vertex[k]->Position());
       const int corner = d[0] < d[1] && d[0] < d[2] ? 0 : d[1] < d[0] && d[1] < d[2] ? 1 : 2;
-      facet->Vertex[corner]->Flags |= kSelected;
+      facet->Vertex[corner]->Flags |= kOMorphFeatureBaseFormsSelected;
     }
   } else {
     if (VectorLength3f(f->InputMatchPoint) == 0) {
@@ -210,19 +210,19 @@ void TOMorphFeatureBaseForm::OpenGLDraw(int32_t mode) {
   const float t = static_cast<float>(TntTrackBarMorph->value()) / 100.0f;
   if (TSysModel* output = f->OutputMesh()) {
     for (TSysVertex* v : output->Vertices) {
-      const TvdtMorphData* d = (v->Flags & kSelected) ? MorphDataOf(v) : nullptr;
+      const TvdtMorphData* d = (v->Flags & kOMorphFeatureBaseFormsSelected) ? MorphDataOf(v) : nullptr;
       if (!d) continue;
       const TVector3f p = v->Position();
       if (d->Candidates)
         for (int32_t i = 0; i < d->Candidates->Count(); ++i)
           DrawArrow3D(p, d->Candidates->Get(i)->Position(), i == 0 ? kFirstMatchColour : kMatchColour,
-                      i == 0 ? kFirstMatchColour : kMatchColour, kHeadAngle, 0.15f, 0.05f);
+                      i == 0 ? kFirstMatchColour : kMatchColour, kOMorphFeatureBaseFormsHeadAngle, 0.15f, 0.05f);
       if (d->ReverseCandidates)
         for (int32_t i = 0; i < d->ReverseCandidates->Count(); ++i)
-          DrawArrow3D(d->ReverseCandidates->Get(i)->Position(), p, kReverseMatchColour, kReverseMatchColour, kHeadAngle,
-                      0.15f, 0.05f);
+          DrawArrow3D(d->ReverseCandidates->Get(i)->Position(), p, kReverseMatchColour, kReverseMatchColour,
+                      kOMorphFeatureBaseFormsHeadAngle, 0.15f, 0.05f);
       DrawArrow3D(p, VectorAdd3f(p, VectorScale3f(d->Displacement, 1 - t)), kRemainingColour, kRemainingColour,
-                  kHeadAngle, 0.15f, 0.05f);
+                  kOMorphFeatureBaseFormsHeadAngle, 0.15f, 0.05f);
     }
   }
   TpuMorphComponentA& morph = f->MorphComponent();
@@ -339,7 +339,7 @@ void TOWarpFeatureBaseForm::OpenGLDraw(int32_t mode) {
   glEnable(GL_LIGHTING);
   for (int32_t i = 0; i < f->GuideCount(); ++i)
     DrawArrow3D(f->SourceGuides[static_cast<size_t>(i)], f->TargetGuides[static_cast<size_t>(i)], kGuideColour,
-                kGuideColour, kHeadAngle, 0.3f, 0.1f);
+                kGuideColour, kOMorphFeatureBaseFormsHeadAngle, 0.3f, 0.1f);
 }
 
 void RegisterMorphFeatureEditors() {
@@ -348,5 +348,5 @@ void RegisterMorphFeatureEditors() {
 }
 
 namespace {
-const bool kRegistered = (RegisterMorphFeatureEditors(), true);
+const bool kOMorphFeatureBaseFormsRegistered = (RegisterMorphFeatureEditors(), true);
 }  // namespace

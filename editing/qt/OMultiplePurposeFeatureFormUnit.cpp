@@ -120,5 +120,5 @@ void RegisterMultiplePurposeForm() {
 }
 
 namespace {
-const bool kRegistered = (RegisterMultiplePurposeForm(), true);
+const bool kOMultiplePurposeFeatureFormRegistered = (RegisterMultiplePurposeForm(), true);
 }  // namespace

@@ -26,7 +26,8 @@ WB_REGISTER_CLASS(TONoiseReductionFeatureForm);
 
 namespace {
 
-constexpr TTextKey kUnableToPerform{"Mordana_ONoiseReduction_UnableToPerform", "Unable to perform noise reduction"};
+constexpr TTextKey kONoiseReductionFeatureFormUnableToPerform{"Mordana_ONoiseReduction_UnableToPerform",
+                                                              "Unable to perform noise reduction"};
 constexpr TTextKey kTryReplace{"Mordana_ONoiseReduction_TryReplace", "try to replace objects"};
 constexpr TTextKey kClusterDistance{"Mordana_ONoiseReduction_ClusterDistance", "Maximum point to cluster distance:"};
 constexpr TTextKey kLseRadius{"Mordana_ONoiseReduction_LSERadius",
@@ -92,8 +93,8 @@ TNoiseReductionSettings TONoiseReductionFeatureForm::Settings() const {
 void TONoiseReductionFeatureForm::Rebuild() {
   TRebuildCycle cycle;
   cycle.Report = {TRebuildReportStyle::rsTranslated,
-                  kUnableToPerform.Key,
-                  kUnableToPerform.Text,
+                  kONoiseReductionFeatureFormUnableToPerform.Key,
+                  kONoiseReductionFeatureFormUnableToPerform.Text,
                   false,
                   kTryReplace.Key,
                   kTryReplace.Text};
@@ -196,7 +197,8 @@ void TONoiseReductionFeatureForm::RedrawOutput() {
 void TONoiseReductionFeatureForm::RegisterLanguageKeys(const std::string& filter) {
   TOFeatureForm::RegisterLanguageKeys(filter);
   if (!FAssemblyForm) return;
-  for (const TTextKey& text : {kUnableToPerform, kTryReplace, kClusterDistance, kLseRadius, kNeighbourhoodSize})
+  for (const TTextKey& text :
+       {kONoiseReductionFeatureFormUnableToPerform, kTryReplace, kClusterDistance, kLseRadius, kNeighbourhoodSize})
     FAssemblyForm->RegisterText(text.Key, text.Text, filter);
 }
 
@@ -256,5 +258,5 @@ void RegisterNoiseReductionForm() {
 }
 
 namespace {
-const bool kRegistered = (RegisterNoiseReductionForm(), true);
+const bool kONoiseReductionFeatureFormRegistered = (RegisterNoiseReductionForm(), true);
 }  // namespace

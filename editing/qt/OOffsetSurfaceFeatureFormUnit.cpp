@@ -52,8 +52,9 @@ constexpr uint16_t kRecordVersion = 4;
 constexpr int64_t kRecordVersionAt = 10;
 constexpr size_t kMatrixBytes = sizeof(float) * 16;
 
-constexpr TTextKey kCannotRebuild{"Mordana_Common_cannot_rebuild", "cannot rebuild"};
-constexpr TTextKey kUnableToPerform{"Ostrava_OffsetSurface_UnableToPerform", "Unable to perform surface offset"};
+constexpr TTextKey kOOffsetSurfaceFeatureFormCannotRebuild{"Mordana_Common_cannot_rebuild", "cannot rebuild"};
+constexpr TTextKey kOOffsetSurfaceFeatureFormUnableToPerform{"Ostrava_OffsetSurface_UnableToPerform",
+                                                             "Unable to perform surface offset"};
 // Registered for translation; the form does not show it.
 constexpr TTextKey kRegistrationWarning{"Mordana_OffsetSurface_TemplateRegistrationWarning1",
                                         "Automatic template registration not recommended for open objects!"};
@@ -425,7 +426,8 @@ void TOOffsetSurfaceFeatureForm::ChBoxPostSmoothingClick() {
 void TOOffsetSurfaceFeatureForm::RegisterLanguageKeys(const std::string& filter) {
   TOFeatureForm::RegisterLanguageKeys(filter);
   if (!FAssemblyForm) return;
-  for (const TTextKey& text : {kCannotRebuild, kUnableToPerform, kRegistrationWarning, kNone, kColorScale})
+  for (const TTextKey& text : {kOOffsetSurfaceFeatureFormCannotRebuild, kOOffsetSurfaceFeatureFormUnableToPerform,
+                               kRegistrationWarning, kNone, kColorScale})
     FAssemblyForm->RegisterText(text.Key, text.Text, filter);
 }
 
@@ -556,7 +558,8 @@ void TOOffsetSurfaceFeatureForm::RegisterTemplates(const TOffsetSkinStep& skin, 
 
 void TOOffsetSurfaceFeatureForm::Rebuild() {
   TRebuildCycle cycle;
-  cycle.Report = {TRebuildReportStyle::rsTranslated, kUnableToPerform.Key, kUnableToPerform.Text};
+  cycle.Report = {TRebuildReportStyle::rsTranslated, kOOffsetSurfaceFeatureFormUnableToPerform.Key,
+                  kOOffsetSurfaceFeatureFormUnableToPerform.Text};
   cycle.Operate = [this](TSysModel& output, TGauge* gauge) {
     // A compact panel shows its own gauge in place of its reduction list.
     QComboBox* panelReduction = nullptr;
@@ -588,7 +591,7 @@ void TOOffsetSurfaceFeatureForm::Rebuild() {
     if (apply && TOOffsetSurfaceOperation::Runs(input, settings)) {
       output.SysObjects->Clear();
       if (settings.Type != kTemplateType) ColourDisplay(/*on=*/false);
-      const std::string cannotRebuild = FormText(FAssemblyForm, kCannotRebuild);
+      const std::string cannotRebuild = FormText(FAssemblyForm, kOOffsetSurfaceFeatureFormCannotRebuild);
       const std::optional<TOffsetSkinStep> skin =
           Edition() == kSkinEdition && !ManualReg_SAVE ? SkinStep() : std::nullopt;
       if (settings.Type == 1) {
@@ -687,5 +690,5 @@ void RegisterOffsetSurfaceForm() {
 }
 
 namespace {
-const bool kRegistered = (RegisterOffsetSurfaceForm(), true);
+const bool kOOffsetSurfaceFeatureFormRegistered = (RegisterOffsetSurfaceForm(), true);
 }  // namespace

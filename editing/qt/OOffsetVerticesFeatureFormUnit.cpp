@@ -64,5 +64,5 @@ void RegisterOffsetVerticesForm() {
 }
 
 namespace {
-const bool kRegistered = (RegisterOffsetVerticesForm(), true);
+const bool kOOffsetVerticesFeatureFormRegistered = (RegisterOffsetVerticesForm(), true);
 }  // namespace

@@ -41,8 +41,8 @@ WB_REGISTER_CLASS(TOPaintSketchFeatureForm);
 
 namespace {
 
-constexpr int32_t kTranslateCursor = 12;
-constexpr int32_t kRotateCursor = 13;
+constexpr int32_t kOPaintSketchFeatureFormTranslateCursor = 12;
+constexpr int32_t kOPaintSketchFeatureFormRotateCursor = 13;
 constexpr const char* kNoPrimitive = "No primitives selected";
 
 // A colour swatch that asks for a new colour when clicked.
@@ -134,8 +134,8 @@ TOPaintSketchFeatureForm::TOPaintSketchFeatureForm(TComponent* owner, TComponent
   PanelLoadPrimitives->hide();
 
   // The drag cursors come with the program when it has them.
-  LoadScreenCursor(kTranslateCursor, GetApplicationDir() + "Cursors/Translate.cur");
-  LoadScreenCursor(kRotateCursor, GetApplicationDir() + "Cursors/Rotate.cur");
+  LoadScreenCursor(kOPaintSketchFeatureFormTranslateCursor, GetApplicationDir() + "Cursors/Translate.cur");
+  LoadScreenCursor(kOPaintSketchFeatureFormRotateCursor, GetApplicationDir() + "Cursors/Rotate.cur");
 }
 
 TOPaintSketchFeatureForm::~TOPaintSketchFeatureForm() = default;
@@ -724,5 +724,5 @@ void RegisterPaintSketchForm() {
 }
 
 namespace {
-const bool kRegistered = (RegisterPaintSketchForm(), true);
+const bool kOPaintSketchFeatureFormRegistered = (RegisterPaintSketchForm(), true);
 }  // namespace

@@ -42,24 +42,24 @@ constexpr const char* kReductions[] = {"[NONE]", "5000", "7500", "10000", "15000
 constexpr int kReductionCount = 7;
 // The model's colour modes: its own colour, or one per vertex.
 constexpr uint8_t kModelColour = 1;
-constexpr uint8_t kVertexColours = 4;
+constexpr uint8_t kOPlaneCutAndOffsetFeatureBaseFormVertexColours = 4;
 constexpr uint32_t kPreviewVertexColour = 0x808080;
-constexpr uint32_t kWorkMarks = 0x40;
+constexpr uint32_t kOPlaneCutAndOffsetFeatureBaseFormWorkMarks = 0x40;
 // The colour scale of the offset: millimetres either side, and the band
 // around zero that counts as on the input.
-constexpr float kScaleRange = 1.1f;
-constexpr float kScaleTolerance = 0.01f;
+constexpr float kOPlaneCutAndOffsetFeatureBaseFormScaleRange = 1.1f;
+constexpr float kOPlaneCutAndOffsetFeatureBaseFormScaleTolerance = 0.01f;
 constexpr const char* kCaptionKey = "OPlaneCutAndOffsetFeatureBaseForm_Offset";
 constexpr const char* kShowCaptionKey = "PlaneCutAndOffsetFeatureBaseForm_Offset";
 // The display flag that draws a model's boundary loops: the cut model's rim
 // would hide the section line.
-constexpr uint8_t kShowBoundaries = 0x10;
+constexpr uint8_t kOPlaneCutAndOffsetFeatureBaseFormShowBoundaries = 0x10;
 // Colours as $BBGGRR with the alpha byte on top.
-constexpr TColor kDraggedBallColour = static_cast<TColor>(0xFF00FFFFu);
-constexpr TColor kBallColour = static_cast<TColor>(0xFFFF0000u);
+constexpr TColor kOPlaneCutAndOffsetFeatureBaseFormDraggedBallColour = static_cast<TColor>(0xFF00FFFFu);
+constexpr TColor kOPlaneCutAndOffsetFeatureBaseFormBallColour = static_cast<TColor>(0xFFFF0000u);
 constexpr TColor kArrowColour = static_cast<TColor>(0xFF808080u);
 constexpr TColor kSectionColour = static_cast<TColor>(0xFF008000u);
-constexpr TColor kDiscColour = static_cast<TColor>(0x80808020u);
+constexpr TColor kOPlaneCutAndOffsetFeatureBaseFormDiscColour = static_cast<TColor>(0x80808020u);
 constexpr uint8_t kModelTransparency = 120;
 
 QString OffsetText(int position) {
@@ -210,7 +210,10 @@ void TOPlaneCutAndOffsetFeatureBaseForm::OpenGLDraw(int32_t mode) {
     for (int32_t i = 0; i < f->BallCount(); ++i) {
       const TssaClosestSelection* b = f->Ball(i);
       if (!b || !b->Found) continue;
-      DrawSphere3D(b->HitPoint, i == FDragged ? kDraggedBallColour : kBallColour, 10, radius);
+      DrawSphere3D(b->HitPoint,
+                   i == FDragged ? kOPlaneCutAndOffsetFeatureBaseFormDraggedBallColour
+                                 : kOPlaneCutAndOffsetFeatureBaseFormBallColour,
+                   10, radius);
       if (!FPreview || f->BallCount() != 3) continue;
       const TVector3f toBall = VectorNormalize3f(VectorSub3f(b->HitPoint, FPreview->Centre));
       const TVector3f from = VectorAdd3f(FPreview->Centre, VectorScale3f(toBall, FPreview->Radius));
@@ -232,13 +235,13 @@ void TOPlaneCutAndOffsetFeatureBaseForm::DrawTransparent(const TVector3f& viewDi
     glEnable(GL_BLEND);
     glDisable(GL_LIGHTING);
     glDisable(GL_CULL_FACE);
-    DrawDisc3D(VectorSub3f(FPreview->Centre, VectorScale3f(FPreview->Normal, 0.01f)), FPreview->Normal, kDiscColour,
-               FPreview->Radius + 0.2f);
+    DrawDisc3D(VectorSub3f(FPreview->Centre, VectorScale3f(FPreview->Normal, 0.01f)), FPreview->Normal,
+               kOPlaneCutAndOffsetFeatureBaseFormDiscColour, FPreview->Radius + 0.2f);
     glEnable(GL_LIGHTING);
   };
   const auto model = [this, &viewDirection] {
     if (!FDisplayModel) return;
-    FDisplayModel->DisplayFlags &= static_cast<uint8_t>(~kShowBoundaries);
+    FDisplayModel->DisplayFlags &= static_cast<uint8_t>(~kOPlaneCutAndOffsetFeatureBaseFormShowBoundaries);
     FDisplayModel->SortFacetsByDepth(viewDirection);
     DrawSysModel(FDisplayModel.get(), viewDirection, 1, /*Wireframe=*/false, 1, nullptr, /*Lighting=*/true, 1.0f);
   };
@@ -361,7 +364,7 @@ void TOPlaneCutAndOffsetFeatureBaseForm::BtnOffsetClick() {
     EnterPlaneCutMode();
     return;
   }
-  if (TSysModel* output = f->OutputMesh()) output->ColorFlags = kVertexColours;
+  if (TSysModel* output = f->OutputMesh()) output->ColorFlags = kOPlaneCutAndOffsetFeatureBaseFormVertexColours;
   SetApplyEnabled(false);
   ChBoxColorMap->setEnabled(true);
   if (FColorMap) FColorMap->Visible = ChBoxColorMap->isChecked();
@@ -374,7 +377,7 @@ void TOPlaneCutAndOffsetFeatureBaseForm::ChBoxColorMapClick() {
   TSysModel* output = f ? f->OutputMesh() : nullptr;
   if (!output) return;
   const bool shown = BtnOffset->isChecked() && ChBoxColorMap->isChecked();
-  output->ColorFlags = shown ? kVertexColours : kModelColour;
+  output->ColorFlags = shown ? kOPlaneCutAndOffsetFeatureBaseFormVertexColours : kModelColour;
   if (FColorMap) FColorMap->Visible = shown;
   output->RenderInvalid = 1;
   Redraw();
@@ -396,11 +399,11 @@ void TOPlaneCutAndOffsetFeatureBaseForm::ColourOffset() {
   // Colour mode 4 shows the vertex colours; the scale window draws the
   // legend of the same scale.
   for (TSysVertex* v : output->Vertices)
-    v->VertexColor = ColorScaleContinuous(0, FColorMap ? FColorMap->AboveColor : 0x00004F,
-                                          FColorMap ? FColorMap->BelowColor : 0x5F003F, v->Value, kScaleTolerance,
-                                          kScaleRange, 0.3f);
+    v->VertexColor = ColorScaleContinuous(
+        0, FColorMap ? FColorMap->AboveColor : 0x00004F, FColorMap ? FColorMap->BelowColor : 0x5F003F, v->Value,
+        kOPlaneCutAndOffsetFeatureBaseFormScaleTolerance, kOPlaneCutAndOffsetFeatureBaseFormScaleRange, 0.3f);
   if (FColorMap) FColorMap->UpdateColors();
-  output->ColorFlags = ChBoxColorMap->isChecked() ? kVertexColours : kModelColour;
+  output->ColorFlags = ChBoxColorMap->isChecked() ? kOPlaneCutAndOffsetFeatureBaseFormVertexColours : kModelColour;
   output->TransparencyLevel = f->GetInputModel()->TransparencyLevel;
   output->RenderInvalid = 1;
 }
@@ -475,7 +478,8 @@ void TOPlaneCutAndOffsetFeatureBaseForm::BtnAutoClick() {
   f->ClearBalls();
   // With no balls the inner cut places them itself.
   RebuildFeature();
-  if (TSysModel* output = f->OutputMesh()) output->DisplayFlags &= static_cast<uint8_t>(~kShowBoundaries);
+  if (TSysModel* output = f->OutputMesh())
+    output->DisplayFlags &= static_cast<uint8_t>(~kOPlaneCutAndOffsetFeatureBaseFormShowBoundaries);
   DropPreview();
   Redraw();
 }
@@ -580,9 +584,9 @@ void TOPlaneCutAndOffsetFeatureBaseForm::FormShow() {
         v->VertexColor = kPreviewVertexColour;
         v->Value = 0;
         v->Tag = 0;
-        v->Flags &= ~kWorkMarks;
+        v->Flags &= ~kOPlaneCutAndOffsetFeatureBaseFormWorkMarks;
       }
-      for (TSysFacet* facet : output->Facets) facet->Flags &= ~kWorkMarks;
+      for (TSysFacet* facet : output->Facets) facet->Flags &= ~kOPlaneCutAndOffsetFeatureBaseFormWorkMarks;
       output->ColorFlags = kModelColour;
     }
     // The scale of the offset, hidden until "Show offset".
@@ -595,8 +599,8 @@ void TOPlaneCutAndOffsetFeatureBaseForm::FormShow() {
     c.AutoRange = false;
     c.UseTexture = false;
     c.ScaleType = 0;
-    c.ColorScale_Legal = kScaleTolerance;
-    c.ColorScale_Max = kScaleRange;
+    c.ColorScale_Legal = kOPlaneCutAndOffsetFeatureBaseFormScaleTolerance;
+    c.ColorScale_Max = kOPlaneCutAndOffsetFeatureBaseFormScaleRange;
     if (TRenderer* renderer = FAssemblyForm ? FAssemblyForm->GetRenderer() : nullptr) {
       c.View = renderer->View;
       c.TextureHandler = renderer->TextureHandler;
@@ -625,5 +629,5 @@ void RegisterPlaneCutAndOffsetEditor() {
 }
 
 namespace {
-const bool kRegistered = (RegisterPlaneCutAndOffsetEditor(), true);
+const bool kOPlaneCutAndOffsetFeatureBaseFormRegistered = (RegisterPlaneCutAndOffsetEditor(), true);
 }  // namespace

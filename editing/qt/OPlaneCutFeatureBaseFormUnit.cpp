@@ -28,13 +28,13 @@
 namespace {
 
 // Colours as $BBGGRR with the alpha byte on top.
-constexpr TColor kDraggedBallColour = static_cast<TColor>(0xFF00FFFFu);
-constexpr TColor kBallColour = static_cast<TColor>(0xFFFF0000u);
-constexpr TColor kArrowColour = static_cast<TColor>(0xFF808080u);
-constexpr TColor kSectionColour = static_cast<TColor>(0xFF008000u);
-constexpr TColor kDiscColour = static_cast<TColor>(0x80808020u);
+constexpr TColor kOPlaneCutFeatureBaseFormDraggedBallColour = static_cast<TColor>(0xFF00FFFFu);
+constexpr TColor kOPlaneCutFeatureBaseFormBallColour = static_cast<TColor>(0xFFFF0000u);
+constexpr TColor kOPlaneCutFeatureBaseFormArrowColour = static_cast<TColor>(0xFF808080u);
+constexpr TColor kOPlaneCutFeatureBaseFormSectionColour = static_cast<TColor>(0xFF008000u);
+constexpr TColor kOPlaneCutFeatureBaseFormDiscColour = static_cast<TColor>(0x80808020u);
 constexpr float kArrowLength = 2.0f;
-constexpr uint8_t kModelTransparency = 120;
+constexpr uint8_t kOPlaneCutFeatureBaseFormModelTransparency = 120;
 
 TPBNumEdit* NewOffsetEdit(QWidget* parent, const char* name, long double value, long double increment) {
   auto* edit = new TPBNumEdit(parent);
@@ -151,7 +151,7 @@ void TOPlaneCutFeatureBaseForm::FormShow() {
   if (f && f->GetInputModel()) {
     FDisplayModel = std::make_unique<TSysModel>();
     FDisplayModel->Assign(*f->GetInputModel());
-    FDisplayModel->TransparencyLevel = kModelTransparency;
+    FDisplayModel->TransparencyLevel = kOPlaneCutFeatureBaseFormModelTransparency;
   }
   if (TSysModel* model = PickModel()) FDefaultBallRadius = ModelSizeOnePercent(*model);
   if (!(FDefaultBallRadius > 0)) FDefaultBallRadius = 1;
@@ -263,13 +263,15 @@ void TOPlaneCutFeatureBaseForm::OpenGLDraw(int32_t mode) {
     for (int32_t i = 0; i < f->BallCount(); ++i) {
       const TssaClosestSelection* b = f->Ball(i);
       if (!b || !b->Found) continue;
-      DrawSphere3D(b->HitPoint, i == FDragged ? kDraggedBallColour : kBallColour, 10, radius);
+      DrawSphere3D(b->HitPoint,
+                   i == FDragged ? kOPlaneCutFeatureBaseFormDraggedBallColour : kOPlaneCutFeatureBaseFormBallColour, 10,
+                   radius);
       if (!preview) continue;
       const TVector3f toBall = VectorNormalize3f(VectorSub3f(b->HitPoint, FPreviewCentre));
       const TVector3f from = VectorAdd3f(FPreviewCentre, VectorScale3f(toBall, FPreviewRadius));
       const float along = f->SwapCutDirection ? -kArrowLength : kArrowLength;
-      DrawArrow3D(from, VectorAdd3f(from, VectorScale3f(FPreviewNormal, along)), kArrowColour, kArrowColour, 30, 0.8f,
-                  0.2f);
+      DrawArrow3D(from, VectorAdd3f(from, VectorScale3f(FPreviewNormal, along)), kOPlaneCutFeatureBaseFormArrowColour,
+                  kOPlaneCutFeatureBaseFormArrowColour, 30, 0.8f, 0.2f);
     }
     return;
   }
@@ -281,13 +283,13 @@ void TOPlaneCutFeatureBaseForm::OpenGLDraw(int32_t mode) {
 
 void TOPlaneCutFeatureBaseForm::DrawTransparent(const TVector3f& viewDirection) {
   TOPlaneCutFeature* f = Feature();
-  DrawSliceLayer3D(*FPreviewSection, kSectionColour, 2);
+  DrawSliceLayer3D(*FPreviewSection, kOPlaneCutFeatureBaseFormSectionColour, 2);
   const auto disc = [this] {
     glEnable(GL_BLEND);
     glDisable(GL_LIGHTING);
     glDisable(GL_CULL_FACE);
-    DrawDisc3D(VectorSub3f(FPreviewCentre, VectorScale3f(FPreviewNormal, 0.01f)), FPreviewNormal, kDiscColour,
-               FPreviewRadius + 0.2f);
+    DrawDisc3D(VectorSub3f(FPreviewCentre, VectorScale3f(FPreviewNormal, 0.01f)), FPreviewNormal,
+               kOPlaneCutFeatureBaseFormDiscColour, FPreviewRadius + 0.2f);
     glEnable(GL_LIGHTING);
   };
   const auto model = [this, &viewDirection] {
@@ -361,5 +363,5 @@ void RegisterPlaneCutEditors() {
 }
 
 namespace {
-const bool kRegistered = (RegisterPlaneCutEditors(), true);
+const bool kOPlaneCutFeatureBaseFormRegistered = (RegisterPlaneCutEditors(), true);
 }  // namespace

@@ -15,11 +15,13 @@
 
 namespace {
 
-constexpr uint16_t kVersion = 5;
+constexpr uint16_t kOPlaneCutFeatureFormRecordVersion = 5;
 constexpr int32_t kStreamAt = 512;
 constexpr int32_t kFirstVersionStreamAt = 480;
 
-TOPlaneCutFeatureForm* FormOf(TFeatureTreeItem& item) { return dynamic_cast<TOPlaneCutFeatureForm*>(item.GetData()); }
+TOPlaneCutFeatureForm* OPlaneCutFeatureFormRecordFormOf(TFeatureTreeItem& item) {
+  return dynamic_cast<TOPlaneCutFeatureForm*>(item.GetData());
+}
 
 TFixedField Control(int32_t offset, TFixedFieldType type, const char* name, uint16_t first) {
   return ControlField(offset, type, name, first);
@@ -33,11 +35,13 @@ TFixedField Reference(int32_t offset, TFeatureTreeItem* (TOPlaneCutFeatureForm::
   field.Type = TFixedFieldType::Int32;
   field.Get = [item](TFeatureTreeItem& owner, const TTreeFileWriteContext& context) {
     TFixedFieldValue value;
-    if (TOPlaneCutFeatureForm* form = FormOf(owner)) value.Int = context.ReferenceOf((form->*item)());
+    if (TOPlaneCutFeatureForm* form = OPlaneCutFeatureFormRecordFormOf(owner))
+      value.Int = context.ReferenceOf((form->*item)());
     return value;
   };
   field.Set = [park](TFeatureTreeItem& owner, const TFixedFieldValue& value) {
-    if (TOPlaneCutFeatureForm* form = FormOf(owner)) form->*park = static_cast<int32_t>(value.Int);
+    if (TOPlaneCutFeatureForm* form = OPlaneCutFeatureFormRecordFormOf(owner))
+      form->*park = static_cast<int32_t>(value.Int);
   };
   return field;
 }
@@ -79,18 +83,18 @@ std::vector<TFixedField> PlaneCutFields() {
 void RegisterPlaneCutRecord() {
   TFixedRecordLayout layout;
   layout.Kind = afOPlaneCut;
-  layout.WriteVersion = kVersion;
+  layout.WriteVersion = kOPlaneCutFeatureFormRecordVersion;
   layout.FirstReadVersion = 1;
-  layout.LastReadVersion = kVersion;
+  layout.LastReadVersion = kOPlaneCutFeatureFormRecordVersion;
   layout.BlockSize = kStreamAt;
   layout.Fields = PlaneCutFields();
   layout.ResolveReferences = [](TFeatureTreeItem& item, const TTreeFileReadContext& context) {
-    if (TOPlaneCutFeatureForm* form = FormOf(item)) form->ResolveParkedReferences(context);
+    if (TOPlaneCutFeatureForm* form = OPlaneCutFeatureFormRecordFormOf(item)) form->ResolveParkedReferences(context);
   };
   const TTreeFileKindHandler handler = FixedRecordWithSelectionStream(
       layout, [](uint16_t version) { return version == 1 ? kFirstVersionStreamAt : kStreamAt; },
       [](TFeatureTreeItem& item) -> TvoSelectionComponentA* {
-        TOPlaneCutFeatureForm* form = FormOf(item);
+        TOPlaneCutFeatureForm* form = OPlaneCutFeatureFormRecordFormOf(item);
         return form ? &form->Operation().Balls() : nullptr;
       });
   RegisterTreeFileKind(afOPlaneCut, handler);

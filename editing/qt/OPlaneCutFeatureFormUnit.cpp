@@ -35,15 +35,15 @@ WB_REGISTER_CLASS(TOPlaneCutFeatureForm);
 
 namespace {
 
-constexpr char kUnableToPerform[] = "Unable to perform plane cut (%s), try to replace objects";
-constexpr TTextKey kPlaneCutEarCaption{"Ostrava_PlaneCutEar_Caption", "Plane Cut Ear"};
-constexpr TTextKey kFinalPlacementCaption{"Ostrava_FinalPlacement_Caption", "Final Placement"};
+constexpr char kOPlaneCutFeatureFormUnableToPerform[] = "Unable to perform plane cut (%s), try to replace objects";
+constexpr TTextKey kOPlaneCutFeatureFormPlaneCutEarCaption{"Ostrava_PlaneCutEar_Caption", "Plane Cut Ear"};
+constexpr TTextKey kOPlaneCutFeatureFormFinalPlacementCaption{"Ostrava_FinalPlacement_Caption", "Final Placement"};
 constexpr TTextKey kPlaceBalls{"Mordana_OPlaneCut_PlaceBalls", "Please place 3 selection balls defining the cut plane"};
 constexpr TTextKey kNoTopSpline{"Mordana_OPlaneCut_NoTopSpline",
                                 "Unable to create top spline. Try to replace selection balls"};
 constexpr double kLargeValue = 1.0e6;
 
-QListWidget* NewLinkList(QWidget* parent, const char* name) {
+QListWidget* OPlaneCutFeatureFormNewLinkList(QWidget* parent, const char* name) {
   auto* list = new QListWidget(parent);
   list->setObjectName(QString::fromLatin1(name));
   list->setFixedHeight(24);
@@ -183,9 +183,9 @@ void TOPlaneCutFeatureForm::BuildOtherTabs() {
   ChBoxEnIntersectTest = NewCheckBox(PanelDummy, "ChBoxEnIntersectTest", "Enable intersecion test", false);
   dummy->addWidget(ChBoxShowIntersectLines);
   dummy->addWidget(ChBoxEnIntersectTest);
-  ListBoxDummyModel = NewLinkList(PanelDummy, "ListBoxDummyModel");
+  ListBoxDummyModel = OPlaneCutFeatureFormNewLinkList(PanelDummy, "ListBoxDummyModel");
   dummy->addWidget(NewListGroup(PanelDummy, "GroupDummyModel", " Dummy model transform", ListBoxDummyModel));
-  ListBoxSimplifiedDummyModel = NewLinkList(PanelDummy, "ListBoxSimplifiedDummyModel");
+  ListBoxSimplifiedDummyModel = OPlaneCutFeatureFormNewLinkList(PanelDummy, "ListBoxSimplifiedDummyModel");
   dummy->addWidget(
       NewListGroup(PanelDummy, "GroupSimplifiedDummyModel", "Simplified dummy model", ListBoxSimplifiedDummyModel));
   dummy->addStretch(1);
@@ -196,7 +196,7 @@ void TOPlaneCutFeatureForm::BuildOtherTabs() {
       NewLabel(PanelAdvanced, "LabelSmallCollisions", "Show arrow on small collision with length less than:"));
   EditSmallCollisions = NewRangeEdit<TPBNumEdit>(PanelAdvanced, "EditSmallCollisions", 0, kLargeValue, 20.0, 1);
   advanced->addWidget(EditSmallCollisions);
-  ListBoxEarModel = NewLinkList(PanelAdvanced, "ListBoxEarModel");
+  ListBoxEarModel = OPlaneCutFeatureFormNewLinkList(PanelAdvanced, "ListBoxEarModel");
   advanced->addWidget(NewListGroup(PanelAdvanced, "GroupEarModel", " Ear model ", ListBoxEarModel));
   ChBoxShowEarIntersect =
       NewCheckBox(PanelAdvanced, "ChBoxShowEarIntersect", "Show intersection between ear and dummy", false);
@@ -478,7 +478,8 @@ void TOPlaneCutFeatureForm::Rebuild() {
   TRebuildCycle cycle;
   // The hearing-shell edition rebuilds whatever its inputs wait for.
   cycle.WaitForInputs = Edition() != 1;
-  cycle.Report = {TRebuildReportStyle::rsLevelDependent, kUnableToPerform, "", /*SlotOnlyWhileVisible=*/false};
+  cycle.Report = {TRebuildReportStyle::rsLevelDependent, kOPlaneCutFeatureFormUnableToPerform, "",
+                  /*SlotOnlyWhileVisible=*/false};
   TGauge* used = nullptr;
   cycle.Operate = [&](TSysModel& output, TGauge* gauge) {
     used = gauge;
@@ -682,13 +683,15 @@ void TOPlaneCutFeatureForm::AutoPlaceClick() {
 
 void TOPlaneCutFeatureForm::UpdateLanguage() {
   TOFeatureForm::UpdateLanguage();
-  if (Edition() == 1) setWindowTitle(QString::fromStdString(FormText(FAssemblyForm, kFinalPlacementCaption)));
+  if (Edition() == 1)
+    setWindowTitle(QString::fromStdString(FormText(FAssemblyForm, kOPlaneCutFeatureFormFinalPlacementCaption)));
 }
 
 void TOPlaneCutFeatureForm::RegisterLanguageKeys(const std::string& filter) {
   TOFeatureForm::RegisterLanguageKeys(filter);
   if (!FAssemblyForm) return;
-  for (const TTextKey& text : {kPlaneCutEarCaption, kFinalPlacementCaption, kPlaceBalls, kNoTopSpline})
+  for (const TTextKey& text :
+       {kOPlaneCutFeatureFormPlaneCutEarCaption, kOPlaneCutFeatureFormFinalPlacementCaption, kPlaceBalls, kNoTopSpline})
     FAssemblyForm->RegisterText(text.Key, text.Text, filter);
 }
 
@@ -711,5 +714,5 @@ void RegisterPlaneCutForm() {
 }
 
 namespace {
-const bool kRegistered = (RegisterPlaneCutForm(), true);
+const bool kOPlaneCutFeatureFormRegistered = (RegisterPlaneCutForm(), true);
 }  // namespace

@@ -33,7 +33,7 @@ constexpr TColor Opaque(uint32_t bgr) { return static_cast<TColor>(0xFF000000u |
 constexpr uint32_t kSelectedBall = 0x00FFFF;
 constexpr uint32_t kBall = 0xFF0000;
 constexpr uint32_t kLocalFirstBall = 0x808000;
-constexpr uint32_t kGrey = 0x808080;
+constexpr uint32_t kOPlaneCutFeatureFormViewGrey = 0x808080;
 constexpr uint32_t kDummyClear = 0x008000;
 constexpr uint32_t kDummyColliding = 176;
 constexpr uint32_t kSection = 0x008000;
@@ -44,7 +44,7 @@ constexpr int32_t kWholeTwinEarCollision = 0x3090E0;
 constexpr uint32_t kWholeTwin = 13142583;
 constexpr uint32_t kEar = 0x7392B5;
 constexpr float kBallRadius = 0.5f;
-constexpr float kGrabRadius = 0.5f;
+constexpr float kOPlaneCutFeatureFormViewGrabRadius = 0.5f;
 constexpr uint8_t kSeeThrough = 120;
 
 TVector3f UnitOf(const TVector3f& v) {
@@ -95,7 +95,7 @@ void TOPlaneCutFeatureForm::MouseDown(TMouseButton button, TShiftState shift, in
     float t = 0;
     if (!LinePlaneIntersectParam3f(o, d, at, n, t)) return false;
     const TVector3f hit = VectorAdd3f(o, VectorScale3f(d, t));
-    if (VectorDistance3f(hit, at) >= kGrabRadius) return false;
+    if (VectorDistance3f(hit, at) >= kOPlaneCutFeatureFormViewGrabRadius) return false;
     FGrabOffset = VectorSub3f(at, hit);
     mark = true;
     return true;
@@ -105,7 +105,7 @@ void TOPlaneCutFeatureForm::MouseDown(TMouseButton button, TShiftState shift, in
     Redraw();
     return;
   }
-  float best = kGrabRadius * kGrabRadius;
+  float best = kOPlaneCutFeatureFormViewGrabRadius * kOPlaneCutFeatureFormViewGrabRadius;
   int32_t found = -1;
   for (int32_t i = 0; i < FOperation.BallCount(); ++i) {
     const TssaClosestSelection* ball = FOperation.Ball(i);
@@ -228,7 +228,8 @@ void TOPlaneCutFeatureForm::OpenGLDraw(int32_t mode) {
       for (const TVector3f& ball : h) {
         const TVector3f towards = UnitOf(VectorSub3f(VectorAdd3f(ball, VectorScale3f(n, offset)), op.PlanePoint));
         const TVector3f from = VectorAdd3f(op.PlanePoint, VectorScale3f(towards, op.CutRadius));
-        DrawArrow3D(from, VectorAdd3f(from, VectorScale3f(n, 2)), Opaque(kGrey), Opaque(kGrey), 30, 1, 0.2f);
+        DrawArrow3D(from, VectorAdd3f(from, VectorScale3f(n, 2)), Opaque(kOPlaneCutFeatureFormViewGrey),
+                    Opaque(kOPlaneCutFeatureFormViewGrey), 30, 1, 0.2f);
       }
     }
     if (!seeThrough && DummyItem()) DrawDummy(viewDirection, ownWindow);
@@ -281,7 +282,7 @@ void TOPlaneCutFeatureForm::DrawDummy(const TVector3f& viewDirection, bool ownWi
       ChBoxEnIntersectTest->isChecked() && op.Collision(0).GetCollisionFound() ? kDummyColliding : kDummyClear;
   DrawSphere3D(op.DummyAnchor, Opaque(op.DraggingDummy ? kSelectedBall : c), 10, kBallRadius);
   for (const TVector3f& arm : {TVector3f{0, 0, 2}, TVector3f{0, 0, -2}, TVector3f{2, 0, 0}, TVector3f{-2, 0, 0}})
-    DrawArrow3D(op.DummyAnchor, PointTransform4x4f(VectorAdd3f({0, op.DummyHeight, 0}, arm), t), Opaque(kGrey),
-                Opaque(kGrey), 25, 0.6f, 0.1f);
+    DrawArrow3D(op.DummyAnchor, PointTransform4x4f(VectorAdd3f({0, op.DummyHeight, 0}, arm), t),
+                Opaque(kOPlaneCutFeatureFormViewGrey), Opaque(kOPlaneCutFeatureFormViewGrey), 25, 0.6f, 0.1f);
   DrawSphere3D(op.DummyHandle, Opaque(op.RotatingDummy ? kSelectedBall : c), 10, kBallRadius);
 }

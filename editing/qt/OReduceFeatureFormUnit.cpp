@@ -27,38 +27,39 @@ WB_REGISTER_CLASS(TOReduceFeatureForm);
 
 namespace {
 
-constexpr TTextKey kUnableToPerform{"Mordana_OReduce_UnableToPerform", "Unable to perform reduce"};
+constexpr TTextKey kOReduceFeatureFormUnableToPerform{"Mordana_OReduce_UnableToPerform", "Unable to perform reduce"};
 constexpr TTextKey kTryOther{"Mordana_TryOtherPointDistance", "try with another pointdistance"};
 constexpr TTextKey kAverageDistance{"Brenmark_OReduce_AveragePointDistance", "Average point distance"};
 constexpr TTextKey kMm{"Brenmark_OReduce_mm", "mm"};
 
 // The compact panel's picture: a dense patch of points, an arrow, and the
 // same patch thinned. Drawn here, so the panel needs no picture file.
-constexpr int kPictureWidth = 104;
-constexpr int kPictureHeight = 44;
+constexpr int kOReduceFeatureFormPictureWidth = 104;
+constexpr int kOReduceFeatureFormPictureHeight = 44;
 
 void DrawDots(QPainter& painter, double left, int step) {
   painter.setBrush(QColor(40, 70, 140));
-  for (int y = 4; y <= kPictureHeight - 4; y += step)
+  for (int y = 4; y <= kOReduceFeatureFormPictureHeight - 4; y += step)
     for (int x = 0; x <= 36; x += step)
       painter.drawEllipse(QPointF(left + x + (y / step % 2) * step / 2.0, y), 1.4, 1.4);
 }
 
 QPixmap ReducePicture() {
-  QPixmap picture(kPictureWidth, kPictureHeight);
+  QPixmap picture(kOReduceFeatureFormPictureWidth, kOReduceFeatureFormPictureHeight);
   picture.fill(Qt::transparent);
   QPainter painter(&picture);
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setPen(Qt::NoPen);
   DrawDots(painter, 2, 4);
-  DrawDots(painter, kPictureWidth - 40, 9);
-  const double mid = kPictureHeight / 2.0;
+  DrawDots(painter, kOReduceFeatureFormPictureWidth - 40, 9);
+  const double mid = kOReduceFeatureFormPictureHeight / 2.0;
   painter.setPen(QPen(QColor(220, 120, 20), 3.0));
-  painter.drawLine(QPointF(46, mid), QPointF(kPictureWidth - 52, mid));
+  painter.drawLine(QPointF(46, mid), QPointF(kOReduceFeatureFormPictureWidth - 52, mid));
   painter.setPen(Qt::NoPen);
   painter.setBrush(QColor(220, 120, 20));
-  const QPointF head[] = {
-      {kPictureWidth - 46.0, mid}, {kPictureWidth - 54.0, mid - 6}, {kPictureWidth - 54.0, mid + 6}};
+  const QPointF head[] = {{kOReduceFeatureFormPictureWidth - 46.0, mid},
+                          {kOReduceFeatureFormPictureWidth - 54.0, mid - 6},
+                          {kOReduceFeatureFormPictureWidth - 54.0, mid + 6}};
   painter.drawPolygon(head, 3);
   return picture;
 }
@@ -137,7 +138,7 @@ TOReduceFeatureForm::TOReduceFeatureForm(TComponent* owner, TComponent* creator,
   PanelLastReduce->setObjectName(QStringLiteral("PanelLastReduce"));
   auto* compact = new QVBoxLayout(PanelLastReduce);
   auto* pictureHolder = new QWidget(PanelLastReduce);
-  ImageLastReduce = NewPicture(pictureHolder, kPictureWidth, kPictureHeight);
+  ImageLastReduce = NewPicture(pictureHolder, kOReduceFeatureFormPictureWidth, kOReduceFeatureFormPictureHeight);
   ImageLastReduce->setPixmap(ReducePicture());
   compact->addWidget(pictureHolder);
   Label9 = NewLabel(PanelLastReduce, "Label9", "Average point distance: 0.0 mm");
@@ -228,8 +229,8 @@ void TOReduceFeatureForm::ComboBoxTypeChange() {
 void TOReduceFeatureForm::Rebuild() {
   TRebuildCycle cycle;
   cycle.Report = {TRebuildReportStyle::rsTranslated,
-                  kUnableToPerform.Key,
-                  kUnableToPerform.Text,
+                  kOReduceFeatureFormUnableToPerform.Key,
+                  kOReduceFeatureFormUnableToPerform.Text,
                   false,
                   kTryOther.Key,
                   kTryOther.Text};
@@ -296,7 +297,7 @@ void TOReduceFeatureForm::btnSorvikSkinApplyClick() {
 void TOReduceFeatureForm::RegisterLanguageKeys(const std::string& filter) {
   TOFeatureForm::RegisterLanguageKeys(filter);
   if (!FAssemblyForm) return;
-  for (const TTextKey& text : {kUnableToPerform, kTryOther, kAverageDistance, kMm})
+  for (const TTextKey& text : {kOReduceFeatureFormUnableToPerform, kTryOther, kAverageDistance, kMm})
     FAssemblyForm->RegisterText(text.Key, text.Text, filter);
 }
 
@@ -329,5 +330,5 @@ void RegisterReduceForm() {
 }
 
 namespace {
-const bool kRegistered = (RegisterReduceForm(), true);
+const bool kOReduceFeatureFormRegistered = (RegisterReduceForm(), true);
 }  // namespace

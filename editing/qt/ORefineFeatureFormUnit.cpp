@@ -16,9 +16,9 @@ WB_REGISTER_CLASS(TORefineFeatureForm);
 
 namespace {
 
-constexpr TTextKey kCannotRebuild{"Mordana_Common_cannot_rebuild", "cannot rebuild"};
+constexpr TTextKey kORefineFeatureFormCannotRebuild{"Mordana_Common_cannot_rebuild", "cannot rebuild"};
 constexpr TTextKey kUnableToRefine{"Mordana_ORefine_UnableToRefine", "Unable to refine mesh"};
-constexpr TTextKey kReplaceObjects{"Mordana_Common_ReplaceObjects", "try to replace objects"};
+constexpr TTextKey kORefineFeatureFormReplaceObjects{"Mordana_Common_ReplaceObjects", "try to replace objects"};
 
 }  // namespace
 
@@ -61,13 +61,14 @@ void TORefineFeatureForm::ComboBoxTypeChange() {
 void TORefineFeatureForm::Rebuild() {
   TRebuildCycle cycle;
   cycle.Report = {TRebuildReportStyle::rsTranslated, kUnableToRefine.Key, kUnableToRefine.Text};
-  cycle.Report.SuffixKey = kReplaceObjects.Key;
-  cycle.Report.SuffixDefault = kReplaceObjects.Text;
+  cycle.Report.SuffixKey = kORefineFeatureFormReplaceObjects.Key;
+  cycle.Report.SuffixDefault = kORefineFeatureFormReplaceObjects.Text;
   // Every rebuild, Apply on the open form too, starts from the input, so
   // that what the form shows is what the tree's rebuild gives.
   cycle.Operate = [this](TSysModel& output, TGauge* gauge) {
     FOperation.Settings = Settings();
-    FOperation.Run(output, gauge, GetProgressMin(), GetProgressMax(), FormText(FAssemblyForm, kCannotRebuild));
+    FOperation.Run(output, gauge, GetProgressMin(), GetProgressMax(),
+                   FormText(FAssemblyForm, kORefineFeatureFormCannotRebuild));
   };
   RunRebuildCycle(cycle);
 }
@@ -80,7 +81,7 @@ void TORefineFeatureForm::FormShow() {
 void TORefineFeatureForm::RegisterLanguageKeys(const std::string& filter) {
   TOFeatureForm::RegisterLanguageKeys(filter);
   if (!FAssemblyForm) return;
-  for (const TTextKey& text : {kCannotRebuild, kUnableToRefine, kReplaceObjects})
+  for (const TTextKey& text : {kORefineFeatureFormCannotRebuild, kUnableToRefine, kORefineFeatureFormReplaceObjects})
     FAssemblyForm->RegisterText(text.Key, text.Text, filter);
 }
 
@@ -109,5 +110,5 @@ void RegisterRefineForm() {
 }
 
 namespace {
-const bool kRegistered = (RegisterRefineForm(), true);
+const bool kORefineFeatureFormRegistered = (RegisterRefineForm(), true);
 }  // namespace

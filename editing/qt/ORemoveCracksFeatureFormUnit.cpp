@@ -43,7 +43,7 @@ constexpr TTextKey kUnableToRemove{"Mordana_ORemoveCracks_UnableToRemove",
                                    "Unable to remove artefacts (%s), try to replace objects"};
 constexpr TTextKey kBoundaryCount{"Mordana_ORemoveCracks_BoundaryCount", "Boundary count: %d"};
 constexpr int kDragMaximum = 10;
-constexpr int kDeleteKey = 46;
+constexpr int kORemoveCracksFeatureFormDeleteKey = 46;
 // The output's colour flags: one colour for the model, or each facet's own.
 constexpr uint8_t kModelColouring = 1;
 constexpr uint8_t kFacetColouring = 2;
@@ -52,7 +52,7 @@ constexpr TColor kEndPoint = 0x808000;
 constexpr TColor kPoint = 0xFF0000;
 constexpr TColor kHovered = 0xC0C0C0;
 constexpr TColor kPlaneDisc = 0x808020;
-constexpr TColor kSection = 0x008000;
+constexpr TColor kORemoveCracksFeatureFormSection = 0x008000;
 constexpr TColor kGrabbed = 0x00FFFF;
 constexpr TColor kArrow = 0x808080;
 
@@ -612,7 +612,7 @@ void TORemoveCracksFeatureForm::ListBoxSelectionItemsClick() {
 
 void TORemoveCracksFeatureForm::ListBoxSelectionItemsKeyDown(int key, TShiftState shift) {
   if (shift.Contains(ssShift) || shift.Contains(ssCtrl)) return;
-  if (key != kDeleteKey) {
+  if (key != kORemoveCracksFeatureFormDeleteKey) {
     ShowSelectedItems();
     return;
   }
@@ -635,7 +635,7 @@ bool TORemoveCracksFeatureForm::eventFilter(QObject* watched, QEvent* event) {
     TShiftState shift;
     if (key->modifiers() & Qt::ShiftModifier) shift.Include(ssShift);
     if (key->modifiers() & Qt::ControlModifier) shift.Include(ssCtrl);
-    ListBoxSelectionItemsKeyDown(key->key() == Qt::Key_Delete ? kDeleteKey : key->key(), shift);
+    ListBoxSelectionItemsKeyDown(key->key() == Qt::Key_Delete ? kORemoveCracksFeatureFormDeleteKey : key->key(), shift);
     return key->key() == Qt::Key_Delete;
   }
   return TOFeatureForm::eventFilter(watched, event);
@@ -886,7 +886,7 @@ void TORemoveCracksFeatureForm::OpenGLDraw(int32_t mode) {
       glDisable(GL_BLEND);
       glEnable(GL_LIGHTING);
     } else {
-      if (shown->Section) DrawSliceLayer3D(*shown->Section, kSection, 2);
+      if (shown->Section) DrawSliceLayer3D(*shown->Section, kORemoveCracksFeatureFormSection, 2);
       glEnable(GL_LIGHTING);
       glEnable(GL_CULL_FACE);
       const TVector3f n = VectorScale3f(shown->Normal, FShownItem->Reverse ? -2.0f : 2.0f);
@@ -925,7 +925,7 @@ void TORemoveCracksFeatureForm::RegisterLanguageKeys(const std::string& filter) 
 
 namespace {
 
-TORemoveCracksFeatureForm* FormOf(TFeatureTreeItem& item) {
+TORemoveCracksFeatureForm* ORemoveCracksFeatureFormFormOf(TFeatureTreeItem& item) {
   return dynamic_cast<TORemoveCracksFeatureForm*>(item.GetData());
 }
 
@@ -945,21 +945,24 @@ void RegisterRemoveCracksForm() {
   count.Type = TFixedFieldType::Int32;
   count.Get = [](TFeatureTreeItem& item, const TTreeFileWriteContext&) {
     TFixedFieldValue v;
-    if (TORemoveCracksFeatureForm* form = FormOf(item)) v.Int = form->Operation().Component().Count;
+    if (TORemoveCracksFeatureForm* form = ORemoveCracksFeatureFormFormOf(item))
+      v.Int = form->Operation().Component().Count;
     return v;
   };
   count.Set = [](TFeatureTreeItem& item, const TFixedFieldValue& v) {
-    if (TORemoveCracksFeatureForm* form = FormOf(item)) form->FPendingEntries = static_cast<int32_t>(v.Int);
+    if (TORemoveCracksFeatureForm* form = ORemoveCracksFeatureFormFormOf(item))
+      form->FPendingEntries = static_cast<int32_t>(v.Int);
   };
   layout.Fields = {count};
   layout.TailOffset = kRemoveCracksEntriesAt;
   layout.WriteTail = [](TFeatureTreeItem& item) {
     TMemoryStream s;
-    if (TORemoveCracksFeatureForm* form = FormOf(item)) WriteCrackEntries(form->Operation().Component(), s);
+    if (TORemoveCracksFeatureForm* form = ORemoveCracksFeatureFormFormOf(item))
+      WriteCrackEntries(form->Operation().Component(), s);
     return std::vector<uint8_t>(s.Memory(), s.Memory() + s.GetSize());
   };
   layout.ReadTail = [](TStream& record, TFeatureTreeItem& item) {
-    TORemoveCracksFeatureForm* form = FormOf(item);
+    TORemoveCracksFeatureForm* form = ORemoveCracksFeatureFormFormOf(item);
     if (!form) return;
     const int64_t at = record.GetPosition();
     const uint16_t version = FixedRecordVersion(record);
@@ -975,5 +978,5 @@ void RegisterRemoveCracksForm() {
 }
 
 namespace {
-const bool kRegistered = (RegisterRemoveCracksForm(), true);
+const bool kORemoveCracksFeatureFormRegistered = (RegisterRemoveCracksForm(), true);
 }  // namespace

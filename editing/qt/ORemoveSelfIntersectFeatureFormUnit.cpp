@@ -26,7 +26,8 @@ WB_REGISTER_CLASS(TORemoveSelfIntersectFeatureForm);
 
 namespace {
 
-constexpr const char* kUnableToPerform = "Unable to perform remove self intersections (%s), try to replace objects";
+constexpr const char* kORemoveSelfIntersectFeatureFormUnableToPerform =
+    "Unable to perform remove self intersections (%s), try to replace objects";
 constexpr int32_t kTubeColour = 0x008000;
 constexpr int32_t kCubeColour = 0x0000FF;
 
@@ -73,7 +74,7 @@ void TORemoveSelfIntersectFeatureForm::Rebuild() {
   // The component writes the whole output itself.
   cycle.RestoreInput = false;
   cycle.InputCopyWhenHidden = true;
-  cycle.Report = {TRebuildReportStyle::rsPlain, kUnableToPerform, ""};
+  cycle.Report = {TRebuildReportStyle::rsPlain, kORemoveSelfIntersectFeatureFormUnableToPerform, ""};
   cycle.Operate = [this](TSysModel& output, TGauge* gauge) {
     if (isVisible()) BtnApply->setEnabled(false);
     if (gauge) gauge->SetProgress(0);
@@ -141,5 +142,5 @@ void RegisterRemoveSelfIntersectForm() {
 }
 
 namespace {
-const bool kRegistered = (RegisterRemoveSelfIntersectForm(), true);
+const bool kORemoveSelfIntersectFeatureFormRegistered = (RegisterRemoveSelfIntersectForm(), true);
 }  // namespace

@@ -112,5 +112,5 @@ void TORepairMeshFeatureBaseForm::GroupSettingsCollapse() { FitEditorToGroups(Cl
 void RegisterRepairMeshEditor() { RegisterEditingEditor<TORepairMeshFeatureBaseForm>("TORepairMeshFeatureBaseForm"); }
 
 namespace {
-const bool kRegistered = (RegisterRepairMeshEditor(), true);
+const bool kORepairMeshFeatureBaseFormRegistered = (RegisterRepairMeshEditor(), true);
 }  // namespace

@@ -326,30 +326,32 @@ void TOSaveModelFeatureForm::ArrangeEditionPanels() {
 
 namespace {
 
-constexpr int32_t kBlockSize = 480;
+constexpr int32_t kOSaveModelFeatureFormBlockSize = 480;
 constexpr int32_t kModelLinksAt = 4;
 constexpr int32_t kTransformLinksAt = 51;
 constexpr int32_t kFileNameAt = 224;
 constexpr size_t kFileNameBytes = 255;
 
-TOSaveModelFeatureForm* FormOf(TFeatureTreeItem& item) { return dynamic_cast<TOSaveModelFeatureForm*>(item.GetData()); }
+TOSaveModelFeatureForm* OSaveModelFeatureFormFormOf(TFeatureTreeItem& item) {
+  return dynamic_cast<TOSaveModelFeatureForm*>(item.GetData());
+}
 
 // Slot Slot of one of the two link lists.
-TFixedField LinkField(int32_t at, int32_t slot, bool transforms, uint16_t firstVersion) {
+TFixedField OSaveModelFeatureFormLinkField(int32_t at, int32_t slot, bool transforms, uint16_t firstVersion) {
   TFixedField field;
   field.Offset = at + 4 * slot;
   field.Type = TFixedFieldType::Int32;
   field.FirstVersion = firstVersion;
   field.Get = [slot, transforms](TFeatureTreeItem& item, const TTreeFileWriteContext& context) {
     TFixedFieldValue value;
-    if (TOSaveModelFeatureForm* form = FormOf(item)) {
+    if (TOSaveModelFeatureForm* form = OSaveModelFeatureFormFormOf(item)) {
       const auto& links = transforms ? form->LinkedTransforms() : form->LinkedModels();
       value.Int = context.ReferenceOf(links[slot].Item);
     }
     return value;
   };
   field.Set = [slot, transforms](TFeatureTreeItem& item, const TFixedFieldValue& value) {
-    if (TOSaveModelFeatureForm* form = FormOf(item))
+    if (TOSaveModelFeatureForm* form = OSaveModelFeatureFormFormOf(item))
       (transforms ? form->ParkedTransforms : form->ParkedModels)[slot] = static_cast<int32_t>(value.Int);
   };
   return field;
@@ -358,7 +360,7 @@ TFixedField LinkField(int32_t at, int32_t slot, bool transforms, uint16_t firstV
 // The record keeps the name as 255 characters of the 8-bit code page: one
 // that does not fit is reported rather than cut or changed unnoticed.
 void WarnAboutFileName(TFeatureTreeItem& item) {
-  TOSaveModelFeatureForm* form = FormOf(item);
+  TOSaveModelFeatureForm* form = OSaveModelFeatureFormFormOf(item);
   if (!form) return;
   const std::string name = form->EditFileName->text().toStdString();
   const std::optional<std::string> bytes = Utf8ToCp1252(name);
@@ -376,23 +378,23 @@ TTreeFileKindHandler SaveModelRecord() {
   layout.WriteVersion = 4;
   layout.FirstReadVersion = 1;
   layout.LastReadVersion = 4;
-  layout.BlockSize = kBlockSize;
+  layout.BlockSize = kOSaveModelFeatureFormBlockSize;
   layout.Fields = {ControlField(0, TFixedFieldType::Bool, "ChBoxOverWrite"),
                    ControlField(1, TFixedFieldType::Bool, "ChBoxKeyFeature"),
                    ControlField(2, TFixedFieldType::Bool, "ChBoxShowGauge"),
                    ControlField(3, TFixedFieldType::Bool, "ChBoxOnlySelected")};
   for (int32_t i = 0; i < TOSaveModelFeatureForm::kLinkSlots; ++i)
-    layout.Fields.push_back(LinkField(kModelLinksAt, i, /*transforms=*/false, 2));
+    layout.Fields.push_back(OSaveModelFeatureFormLinkField(kModelLinksAt, i, /*transforms=*/false, 2));
   layout.Fields.push_back(ControlField(44, TFixedFieldType::Bool, "chboxScaleModel", 3));
   layout.Fields.push_back(ControlField(45, TFixedFieldType::Single, "editScalingFactor", 3));
   layout.Fields.push_back(ControlField(49, TFixedFieldType::Bool, "chboxSaveModel", 4));
   layout.Fields.push_back(ControlField(50, TFixedFieldType::Bool, "chboxVRMLforDimensions", 4));
   for (int32_t i = 0; i < TOSaveModelFeatureForm::kLinkSlots; ++i)
-    layout.Fields.push_back(LinkField(kTransformLinksAt, i, /*transforms=*/true, 4));
+    layout.Fields.push_back(OSaveModelFeatureFormLinkField(kTransformLinksAt, i, /*transforms=*/true, 4));
   layout.Fields.push_back(ControlField(kFileNameAt, TFixedFieldType::Text, "EditFileName"));
   layout.BeforeWrite = WarnAboutFileName;
   layout.ResolveReferences = [](TFeatureTreeItem& item, const TTreeFileReadContext& context) {
-    TOSaveModelFeatureForm* form = FormOf(item);
+    TOSaveModelFeatureForm* form = OSaveModelFeatureFormFormOf(item);
     if (!form) return;
     for (auto* parked : {&form->ParkedModels, &form->ParkedTransforms}) {
       for (int32_t& reference : *parked) {
@@ -404,7 +406,7 @@ TTreeFileKindHandler SaveModelRecord() {
   TTreeFileKindHandler handler = FixedRecord(layout);
   // The controls' change handlers must not act while the record sets them.
   handler.Read = [read = handler.Read](TStream& record, TFeatureTreeItem& item, const TTreeFileReadContext& context) {
-    TOSaveModelFeatureForm* form = FormOf(item);
+    TOSaveModelFeatureForm* form = OSaveModelFeatureFormFormOf(item);
     if (form) form->SetStreamLoading(true);
     try {
       read(record, item, context);
@@ -428,5 +430,5 @@ void RegisterSaveModelForm() {
 namespace {
 // The program and the tests know the form from the start, as they know the
 // classes registered by name.
-const bool kRegistered = (RegisterSaveModelForm(), true);
+const bool kOSaveModelFeatureFormRegistered = (RegisterSaveModelForm(), true);
 }  // namespace

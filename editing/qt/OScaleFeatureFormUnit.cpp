@@ -117,5 +117,5 @@ void RegisterScaleForm() {
 }
 
 namespace {
-const bool kRegistered = (RegisterScaleForm(), true);
+const bool kOScaleFeatureFormRegistered = (RegisterScaleForm(), true);
 }  // namespace

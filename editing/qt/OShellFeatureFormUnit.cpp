@@ -121,5 +121,5 @@ void RegisterShellForm() {
 }
 
 namespace {
-const bool kRegistered = (RegisterShellForm(), true);
+const bool kOShellFeatureFormRegistered = (RegisterShellForm(), true);
 }  // namespace

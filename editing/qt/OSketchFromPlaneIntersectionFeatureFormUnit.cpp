@@ -28,9 +28,9 @@ WB_REGISTER_CLASS(TOSketchFromPlaneIntersectionFeatureForm);
 
 namespace {
 
-constexpr TColor kPointColour = 0xFF0000;
+constexpr TColor kOSketchFromPlaneIntersectionFeatureFormPointColour = 0xFF0000;
 constexpr TColor kDraggedPointColour = 0x00FFFF;
-constexpr TColor kDiscColour = static_cast<TColor>(0x80808020u);
+constexpr TColor kOSketchFromPlaneIntersectionFeatureFormDiscColour = static_cast<TColor>(0x80808020u);
 constexpr float kPointRadius = 0.5f;
 constexpr float kDiscRadius = 15.0f;
 
@@ -40,7 +40,7 @@ void DrawPreviewDisc(const TVector3f& centre, const TVector3f& normal, float rad
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_FALSE);
-  DrawDisc3D(centre, normal, kDiscColour, radius);
+  DrawDisc3D(centre, normal, kOSketchFromPlaneIntersectionFeatureFormDiscColour, radius);
   glDepthMask(GL_TRUE);
 }
 
@@ -188,7 +188,10 @@ void TOSketchFromPlaneIntersectionFeatureForm::OpenGLDraw(int32_t mode) {
     glDisable(GL_CULL_FACE);
     glEnable(GL_LIGHTING);
     for (int32_t i = 0; i < placed; ++i)
-      DrawSphere3D(p[i], i == FOperation.DraggedPoint ? kDraggedPointColour : kPointColour, 10, kPointRadius);
+      DrawSphere3D(
+          p[i],
+          i == FOperation.DraggedPoint ? kDraggedPointColour : kOSketchFromPlaneIntersectionFeatureFormPointColour, 10,
+          kPointRadius);
     if (FShowSketches && FOutputModel) FOutputModel->Sketches->Draw({0, 0, 0}, false, true, 0);
     return;
   }
@@ -206,7 +209,7 @@ void TOSketchFromPlaneIntersectionFeatureForm::OpenGLDraw(int32_t mode) {
 
 namespace {
 
-TOSketchFromPlaneIntersectionFeatureForm* FormOf(TFeatureTreeItem& item) {
+TOSketchFromPlaneIntersectionFeatureForm* OSketchFromPlaneIntersectionFeatureFormFormOf(TFeatureTreeItem& item) {
   return dynamic_cast<TOSketchFromPlaneIntersectionFeatureForm*>(item.GetData());
 }
 
@@ -217,7 +220,7 @@ TOSketchFromPlaneIntersectionFeatureForm* FormOf(TFeatureTreeItem& item) {
 TTreeFileExtensionHooks PlacedPointsExtension() {
   TTreeFileExtensionHooks hooks;
   hooks.Write = [](TFeatureTreeItem& item, const TTreeFileWriteContext&) -> std::optional<TTreeFileRecordExtension> {
-    TOSketchFromPlaneIntersectionFeatureForm* form = FormOf(item);
+    TOSketchFromPlaneIntersectionFeatureForm* form = OSketchFromPlaneIntersectionFeatureFormFormOf(item);
     if (!form) return std::nullopt;
     TOPlaneSketchOperation& operation = form->Operation();
     TMemoryStream data;
@@ -234,7 +237,7 @@ TTreeFileExtensionHooks PlacedPointsExtension() {
     return TTreeFileRecordExtension{1, data.TakeBytes()};
   };
   hooks.Read = [](TFeatureTreeItem& item, const TTreeFileRecordExtension& extension) {
-    TOSketchFromPlaneIntersectionFeatureForm* form = FormOf(item);
+    TOSketchFromPlaneIntersectionFeatureForm* form = OSketchFromPlaneIntersectionFeatureFormFormOf(item);
     if (!form) return;
     TOPlaneSketchOperation& operation = form->Operation();
     TReadOnlyMemoryStream data(extension.Data);
@@ -273,5 +276,5 @@ void RegisterPlaneSketchForm() {
 }
 
 namespace {
-const bool kRegistered = (RegisterPlaneSketchForm(), true);
+const bool kOSketchFromPlaneIntersectionFeatureFormRegistered = (RegisterPlaneSketchForm(), true);
 }  // namespace

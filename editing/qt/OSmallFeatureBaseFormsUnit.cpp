@@ -154,5 +154,5 @@ void RegisterSmallFeatureEditors() {
 }
 
 namespace {
-const bool kRegistered = (RegisterSmallFeatureEditors(), true);
+const bool kOSmallFeatureBaseFormsRegistered = (RegisterSmallFeatureEditors(), true);
 }  // namespace

@@ -19,8 +19,8 @@ WB_REGISTER_CLASS(TOSmoothFeatureForm);
 
 namespace {
 
-constexpr TTextKey kCannotRebuild{"Mordana_Common_cannot_rebuild", "cannot rebuild"};
-constexpr TTextKey kUnableToPerform{"Mordana_OSmooth_UnableToPerform", "Unable to perform smooth"};
+constexpr TTextKey kOSmoothFeatureFormCannotRebuild{"Mordana_Common_cannot_rebuild", "cannot rebuild"};
+constexpr TTextKey kOSmoothFeatureFormUnableToPerform{"Mordana_OSmooth_UnableToPerform", "Unable to perform smooth"};
 
 }  // namespace
 
@@ -94,11 +94,13 @@ void TOSmoothFeatureForm::ComboBoxTypeChange() {
 
 void TOSmoothFeatureForm::Rebuild() {
   TRebuildCycle cycle;
-  cycle.Report = {TRebuildReportStyle::rsTranslated, kUnableToPerform.Key, kUnableToPerform.Text};
+  cycle.Report = {TRebuildReportStyle::rsTranslated, kOSmoothFeatureFormUnableToPerform.Key,
+                  kOSmoothFeatureFormUnableToPerform.Text};
   cycle.Operate = [this](TSysModel& output, TGauge* gauge) {
     if (gauge) gauge->SetProgress(GetProgressMin());
     FOperation.Settings = Settings();
-    FOperation.Run(output, gauge, GetProgressMin(), GetProgressMax(), FormText(FAssemblyForm, kCannotRebuild));
+    FOperation.Run(output, gauge, GetProgressMin(), GetProgressMax(),
+                   FormText(FAssemblyForm, kOSmoothFeatureFormCannotRebuild));
     if (gauge) gauge->SetProgress(GetProgressMax());
   };
   RunRebuildCycle(cycle);
@@ -112,7 +114,7 @@ void TOSmoothFeatureForm::FormShow() {
 void TOSmoothFeatureForm::RegisterLanguageKeys(const std::string& filter) {
   TOFeatureForm::RegisterLanguageKeys(filter);
   if (!FAssemblyForm) return;
-  for (const TTextKey& text : {kCannotRebuild, kUnableToPerform})
+  for (const TTextKey& text : {kOSmoothFeatureFormCannotRebuild, kOSmoothFeatureFormUnableToPerform})
     FAssemblyForm->RegisterText(text.Key, text.Text, filter);
 }
 
@@ -164,5 +166,5 @@ void RegisterSmoothForm() {
 }
 
 namespace {
-const bool kRegistered = (RegisterSmoothForm(), true);
+const bool kOSmoothFeatureFormRegistered = (RegisterSmoothForm(), true);
 }  // namespace

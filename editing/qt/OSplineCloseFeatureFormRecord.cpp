@@ -28,14 +28,14 @@
 
 namespace {
 
-constexpr uint16_t kVersion = 5;
+constexpr uint16_t kOSplineCloseFeatureFormRecordVersion = 5;
 // The picks' block behind the stream.
 constexpr size_t kPickBlock = 560;
 // Rays the record keeps; the form may hold many more.
 constexpr int32_t kStoredRays = 5;
 constexpr int32_t kSlots = 21;
 
-TOSplineCloseFeatureForm* FormOf(TFeatureTreeItem& item) {
+TOSplineCloseFeatureForm* OSplineCloseFeatureFormRecordFormOf(TFeatureTreeItem& item) {
   return dynamic_cast<TOSplineCloseFeatureForm*>(item.GetData());
 }
 
@@ -102,7 +102,7 @@ TFixedField Accessor(int32_t offset, TFixedFieldType type, uint16_t first, uint1
   field.FirstVersion = first;
   field.LastVersion = last;
   field.Set = [set](TFeatureTreeItem& item, const TFixedFieldValue& value) {
-    if (TOSplineCloseFeatureForm* form = FormOf(item)) set(*form, value);
+    if (TOSplineCloseFeatureForm* form = OSplineCloseFeatureFormRecordFormOf(item)) set(*form, value);
   };
   return field;
 }
@@ -185,7 +185,7 @@ void RegisterSplineCloseRecord() {
   record.Write = [](TStream& stream, TFeatureTreeItem& item, const TTreeFileWriteContext&) {
     const std::optional<TTreeFileCode> code = GetTreeFileCode(afOSplineClose);
     const int64_t start = stream.GetPosition();
-    TOSplineCloseFeatureForm* form = FormOf(item);
+    TOSplineCloseFeatureForm* form = OSplineCloseFeatureFormRecordFormOf(item);
     if (!form) {
       WriteRecordHeader(stream, static_cast<uint32_t>(kTreeFileDataOffset), 0, code ? code->KindCode : 0,
                         code ? code->Group : 0);
@@ -201,19 +201,20 @@ void RegisterSplineCloseRecord() {
     const std::vector<uint8_t> picks = PickBlock(form->Operation());
     WarnUnstoredRays(item, form->Operation());
     const auto length = static_cast<uint32_t>(kTreeFileDataOffset + block.GetSize() + picks.size());
-    WriteRecordHeader(stream, length, kVersion, code ? code->KindCode : 0, code ? code->Group : 0);
+    WriteRecordHeader(stream, length, kOSplineCloseFeatureFormRecordVersion, code ? code->KindCode : 0,
+                      code ? code->Group : 0);
     stream.SetPosition(start + kTreeFileDataOffset);
     stream.WriteBuffer(block.Memory(), block.Bytes().size());
     stream.WriteBuffer(picks.data(), picks.size());
   };
   record.Read = [older](TStream& record, TFeatureTreeItem& item, const TTreeFileReadContext& context) {
-    TOSplineCloseFeatureForm* form = FormOf(item);
+    TOSplineCloseFeatureForm* form = OSplineCloseFeatureFormRecordFormOf(item);
     if (!form || record.GetSize() < context.DataOffset()) return;
     const uint16_t version = FixedRecordVersion(record);
     if (version >= 1 && version <= 4) {
       ReadWithFormLoading(form, [&] { older.Read(record, item, context); });
       form->ApplyReadEnabling(/*extendSelectionStored=*/true);
-    } else if (version == kVersion) {
+    } else if (version == kOSplineCloseFeatureFormRecordVersion) {
       ReadWithFormLoading(form, [&] {
         record.SetPosition(context.DataOffset());
         ReadComponentState(*form, record);
@@ -238,5 +239,5 @@ void RegisterSplineCloseForm() {
 }
 
 namespace {
-const bool kRegistered = (RegisterSplineCloseForm(), true);
+const bool kOSplineCloseFeatureFormRecordRegistered = (RegisterSplineCloseForm(), true);
 }  // namespace

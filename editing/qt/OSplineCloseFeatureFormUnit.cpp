@@ -26,7 +26,8 @@ WB_REGISTER_CLASS(TOSplineCloseFeatureForm);
 
 namespace {
 
-constexpr TTextKey kUnableToClose{"Mordana_OSplineClose_UnableToClose", "Unable to close the hole"};
+constexpr TTextKey kOSplineCloseFeatureFormUnableToClose{"Mordana_OSplineClose_UnableToClose",
+                                                         "Unable to close the hole"};
 constexpr TTextKey kTryModifyHole{"Mordana_OSplineClose_tryModifyHole", "try to modify hole"};
 
 // The state the form itself gave a control, whatever its window's state:
@@ -227,8 +228,8 @@ void TOSplineCloseFeatureForm::Rebuild() {
   if (!FOperation.CanRebuild()) return;
   TRebuildCycle cycle;
   cycle.Report = {TRebuildReportStyle::rsTranslated,
-                  kUnableToClose.Key,
-                  kUnableToClose.Text,
+                  kOSplineCloseFeatureFormUnableToClose.Key,
+                  kOSplineCloseFeatureFormUnableToClose.Text,
                   false,
                   kTryModifyHole.Key,
                   kTryModifyHole.Text};
@@ -375,6 +376,6 @@ void TOSplineCloseFeatureForm::ApplyReadEnabling(bool extendSelectionStored) {
 void TOSplineCloseFeatureForm::RegisterLanguageKeys(const std::string& filter) {
   TOFeatureForm::RegisterLanguageKeys(filter);
   if (!FAssemblyForm) return;
-  for (const TTextKey& text : {kUnableToClose, kTryModifyHole})
+  for (const TTextKey& text : {kOSplineCloseFeatureFormUnableToClose, kTryModifyHole})
     FAssemblyForm->RegisterText(text.Key, text.Text, filter);
 }

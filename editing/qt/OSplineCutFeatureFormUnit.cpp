@@ -31,16 +31,16 @@ WB_REGISTER_CLASS(TOSplineCutFeatureForm);
 
 namespace {
 
-constexpr const char* kUnableToPerform = "Unable to perform spline cut (%s), try to replace balls";
+constexpr const char* kOSplineCutFeatureFormUnableToPerform = "Unable to perform spline cut (%s), try to replace balls";
 constexpr const char* kSkinImage = "images/Ostrava/SplineCut.bmp";
-constexpr int kDragMaximum = 10;
+constexpr int kOSplineCutFeatureFormDragMaximum = 10;
 // Colours as $BBGGRR.
 constexpr TColor kFirstBall = 0x808000;
-constexpr TColor kBall = 0xFF0000;
+constexpr TColor kOSplineCutFeatureFormBall = 0xFF0000;
 constexpr TColor kHoveredBall = 0xC0C0C0;
 constexpr TColor kDisplaySpline = 0xFF0000;
-constexpr float kBallRadius = 0.5f;
-constexpr uint8_t kSkinEdition = 1;
+constexpr float kOSplineCutFeatureFormBallRadius = 0.5f;
+constexpr uint8_t kOSplineCutFeatureFormSkinEdition = 1;
 
 }  // namespace
 
@@ -50,7 +50,8 @@ TOSplineCutFeatureForm::TOSplineCutFeatureForm(TComponent* owner, TComponent* cr
   SetHelpKeyword(this, QStringLiteral("!Mordana_OSplineCut_Caption"));
   auto* settings = new QVBoxLayout(PanelSettings);
   auto* grid = new QGridLayout;
-  TBSplineDragParameter = NewTrackBar(PanelSettings, "TBSplineDragParameter", 0, kDragMaximum, 1, 5);
+  TBSplineDragParameter =
+      NewTrackBar(PanelSettings, "TBSplineDragParameter", 0, kOSplineCutFeatureFormDragMaximum, 1, 5);
   AddRow(grid, "LabelSplineDragParameter", "Point Dragging", TBSplineDragParameter);
   EditDragScaleFactor = NewRangeEdit<TPBNumEdit>(PanelSettings, "EditDragScaleFactor", 0, 1000, 0.1, 2);
   AddRow(grid, "LabelDragScaleFactor", "Spline Scale factor", EditDragScaleFactor);
@@ -72,7 +73,7 @@ TOSplineCutFeatureForm::TOSplineCutFeatureForm(TComponent* owner, TComponent* cr
   PanelEKSkin->setAutoFillBackground(true);
   auto* skin = new QVBoxLayout(PanelEKSkin);
   skin->addWidget(NewLabel(PanelEKSkin, "LabelEKSkinDragParameter", "Point Dragging"));
-  TBEKSkinDragParameter = NewTrackBar(PanelEKSkin, "TBEKSkinDragParameter", 0, kDragMaximum, 1, 5);
+  TBEKSkinDragParameter = NewTrackBar(PanelEKSkin, "TBEKSkinDragParameter", 0, kOSplineCutFeatureFormDragMaximum, 1, 5);
   skin->addWidget(TBEKSkinDragParameter);
   Button1 = NewButton(PanelEKSkin, "Button1", "Swap Direction", nullptr);
   Button1->setEnabled(false);
@@ -142,7 +143,7 @@ void TOSplineCutFeatureForm::Rebuild() {
   TRebuildCycle cycle;
   cycle.RestoreInput = !isVisible();
   cycle.InputCopyWhenHidden = true;
-  cycle.Report = {TRebuildReportStyle::rsPlain, kUnableToPerform, ""};
+  cycle.Report = {TRebuildReportStyle::rsPlain, kOSplineCutFeatureFormUnableToPerform, ""};
   cycle.Operate = [this](TSysModel& output, TGauge* gauge) {
     SetApplyButtonsEnabled(false);
     if (gauge) gauge->SetProgress(0);
@@ -246,7 +247,7 @@ void TOSplineCutFeatureForm::TBEKSkinDragParameterChange() {
 void TOSplineCutFeatureForm::FormShow() {
   FShowing = true;
   TOFeatureForm::FormShow();
-  if (GlobalMordanaProperty().Edition == kSkinEdition) {
+  if (GlobalMordanaProperty().Edition == kOSplineCutFeatureFormSkinEdition) {
     // The skin's panel for the normal user; the administrator sees the form.
     const bool normalUser = GlobalMordanaProperty().UserLevel == 0;
     PanelEKSkin->setGeometry(rect());
@@ -314,7 +315,8 @@ void TOSplineCutFeatureForm::OpenGLDraw(int32_t mode) {
     glDisable(GL_BLEND);
     glEnable(GL_LIGHTING);
     const bool hover = FOperation.Hover() && FOperation.BallCount() >= 2;
-    DrawStoredPoints(FOperation.BallComponent(), hover, false, kFirstBall, kBall, kBall, kHoveredBall, kBallRadius);
+    DrawStoredPoints(FOperation.BallComponent(), hover, false, kFirstBall, kOSplineCutFeatureFormBall,
+                     kOSplineCutFeatureFormBall, kHoveredBall, kOSplineCutFeatureFormBallRadius);
   }
 }
 
@@ -322,9 +324,11 @@ void TOSplineCutFeatureForm::OpenGLDraw(int32_t mode) {
 
 namespace {
 
-constexpr int32_t kStreamAt = 480;
+constexpr int32_t kOSplineCutFeatureFormStreamAt = 480;
 
-TOSplineCutFeatureForm* FormOf(TFeatureTreeItem& item) { return dynamic_cast<TOSplineCutFeatureForm*>(item.GetData()); }
+TOSplineCutFeatureForm* OSplineCutFeatureFormFormOf(TFeatureTreeItem& item) {
+  return dynamic_cast<TOSplineCutFeatureForm*>(item.GetData());
+}
 
 }  // namespace
 
@@ -336,19 +340,19 @@ void RegisterSplineCutForm() {
   layout.WriteVersion = 1;
   layout.FirstReadVersion = 1;
   layout.LastReadVersion = 1;
-  layout.BlockSize = kStreamAt;
+  layout.BlockSize = kOSplineCutFeatureFormStreamAt;
   layout.Fields = {ControlField(0, TFixedFieldType::Bool, "ChBoxKeyFeature"),
                    ControlField(1, TFixedFieldType::Bool, "ChBoxShowGauge")};
   // Only the curve is kept; the balls are made again from its control
   // points by the next rebuild.
   RegisterTreeFileKind(afOSplineCut, FixedRecordWithSelectionStream(
-                                         layout, [](uint16_t) { return kStreamAt; },
+                                         layout, [](uint16_t) { return kOSplineCutFeatureFormStreamAt; },
                                          [](TFeatureTreeItem& item) -> TvoSelectionComponentA* {
-                                           TOSplineCutFeatureForm* form = FormOf(item);
+                                           TOSplineCutFeatureForm* form = OSplineCutFeatureFormFormOf(item);
                                            return form ? &form->Operation().CutComponent() : nullptr;
                                          }));
 }
 
 namespace {
-const bool kRegistered = (RegisterSplineCutForm(), true);
+const bool kOSplineCutFeatureFormRegistered = (RegisterSplineCutForm(), true);
 }  // namespace

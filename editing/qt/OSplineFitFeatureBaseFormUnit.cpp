@@ -93,5 +93,5 @@ void RegisterSplineFitFeatureEditor() {
 }
 
 namespace {
-const bool kRegistered = (RegisterSplineFitFeatureEditor(), true);
+const bool kOSplineFitFeatureBaseFormRegistered = (RegisterSplineFitFeatureEditor(), true);
 }  // namespace

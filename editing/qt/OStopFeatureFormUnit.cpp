@@ -57,5 +57,5 @@ void RegisterStopForm() {
 }
 
 namespace {
-const bool kRegistered = (RegisterStopForm(), true);
+const bool kOStopFeatureFormRegistered = (RegisterStopForm(), true);
 }  // namespace

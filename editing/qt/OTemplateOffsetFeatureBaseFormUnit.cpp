@@ -49,5 +49,5 @@ void RegisterTemplateOffsetFeatureEditor() {
 }
 
 namespace {
-const bool kRegistered = (RegisterTemplateOffsetFeatureEditor(), true);
+const bool kOTemplateOffsetFeatureBaseFormRegistered = (RegisterTemplateOffsetFeatureEditor(), true);
 }  // namespace

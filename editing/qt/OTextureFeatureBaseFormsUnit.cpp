@@ -144,5 +144,5 @@ void RegisterTextureFeatureEditors() {
 }
 
 namespace {
-const bool kRegistered = (RegisterTextureFeatureEditors(), true);
+const bool kOTextureFeatureBaseFormsRegistered = (RegisterTextureFeatureEditors(), true);
 }  // namespace

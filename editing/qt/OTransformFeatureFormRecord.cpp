@@ -16,15 +16,17 @@
 
 namespace {
 
-constexpr uint16_t kVersion = 17;
+constexpr uint16_t kOTransformFeatureFormRecordVersion = 17;
 constexpr int32_t kRecordLength = 911;
-constexpr int32_t kBlockSize = kRecordLength - static_cast<int32_t>(kTreeFileDataOffset);
+constexpr int32_t kOTransformFeatureFormRecordBlockSize = kRecordLength - static_cast<int32_t>(kTreeFileDataOffset);
 // The landmark picks lie at this record offset whatever the data offset.
 constexpr int64_t kPickListAt = 767;
 constexpr int32_t kPickSize = 24;
 constexpr int32_t kMaxPicks = 6;
 
-TOTransformFeatureForm* FormOf(TFeatureTreeItem& item) { return dynamic_cast<TOTransformFeatureForm*>(item.GetData()); }
+TOTransformFeatureForm* OTransformFeatureFormRecordFormOf(TFeatureTreeItem& item) {
+  return dynamic_cast<TOTransformFeatureForm*>(item.GetData());
+}
 
 TFixedField Accessor(int32_t offset, TFixedFieldType type, uint16_t first, uint16_t last,
                      std::function<TFixedFieldValue(TOTransformFeatureForm&, const TTreeFileWriteContext&)> get,
@@ -35,11 +37,11 @@ TFixedField Accessor(int32_t offset, TFixedFieldType type, uint16_t first, uint1
   field.FirstVersion = first;
   field.LastVersion = last;
   field.Get = [get](TFeatureTreeItem& item, const TTreeFileWriteContext& context) {
-    TOTransformFeatureForm* form = FormOf(item);
+    TOTransformFeatureForm* form = OTransformFeatureFormRecordFormOf(item);
     return form && get ? get(*form, context) : TFixedFieldValue{};
   };
   field.Set = [set](TFeatureTreeItem& item, const TFixedFieldValue& value) {
-    if (TOTransformFeatureForm* form = FormOf(item); form && set) set(*form, value);
+    if (TOTransformFeatureForm* form = OTransformFeatureFormRecordFormOf(item); form && set) set(*form, value);
   };
   return field;
 }
@@ -91,7 +93,8 @@ void AddPickFields(std::vector<TFixedField>& fields, int32_t at, int32_t first, 
   for (int32_t i = first; i < first + count; ++i)
     for (int32_t k = 0; k < 6; ++k)
       fields.push_back(Accessor(
-          at + kPickSize * (i - first) + 4 * k, TFixedFieldType::Single, kVersion, kVersion,
+          at + kPickSize * (i - first) + 4 * k, TFixedFieldType::Single, kOTransformFeatureFormRecordVersion,
+          kOTransformFeatureFormRecordVersion,
           [i, k, onlyType9](TOTransformFeatureForm& form, const TTreeFileWriteContext&) {
             if (onlyType9 && form.GetTypeIndex() != ttLandmarkCorrelation) return FloatValue(0);
             return FloatValue(PickValue(form, i, k));
@@ -175,11 +178,13 @@ std::vector<TFixedField> TransformFields() {
   f.push_back(Control(180, F::Bool, "ChBoxSpecialDraw", 6));
   const auto count = [](Form& form, const TTreeFileWriteContext&) { return IntValue(PickCount(form)); };
   // The counts are taken when the picks are read.
-  f.push_back(Accessor(184, F::Int32, kVersion, kVersion, count, nullptr));
+  f.push_back(Accessor(184, F::Int32, kOTransformFeatureFormRecordVersion, kOTransformFeatureFormRecordVersion, count,
+                       nullptr));
   f.push_back(Control(188, F::Bool, "chboxToeSpringUnknown", 8));
   f.push_back(Control(192, F::Single, "EditToeHeight", 8));
   f.push_back(Control(196, F::Single, "EditHeelHeight", 8));
-  f.push_back(Accessor(200, F::Int32, kVersion, kVersion, count, nullptr));
+  f.push_back(Accessor(200, F::Int32, kOTransformFeatureFormRecordVersion, kOTransformFeatureFormRecordVersion, count,
+                       nullptr));
   AddPickFields(f, 204, 0, 2, /*onlyType9=*/false);
   f.push_back(Control(252, F::Single, "EditShoeSize", 8));
   f.push_back(Accessor(
@@ -231,26 +236,27 @@ void ReadPicks(TOTransformFeatureForm& form, TStream& record, uint16_t version, 
 void RegisterTransformRecord() {
   TFixedRecordLayout layout;
   layout.Kind = afOTransform;
-  layout.WriteVersion = kVersion;
+  layout.WriteVersion = kOTransformFeatureFormRecordVersion;
   layout.FirstReadVersion = 1;
-  layout.LastReadVersion = kVersion;
-  layout.BlockSize = kBlockSize;
+  layout.LastReadVersion = kOTransformFeatureFormRecordVersion;
+  layout.BlockSize = kOTransformFeatureFormRecordBlockSize;
   layout.Fields = TransformFields();
   layout.ResolveReferences = [](TFeatureTreeItem& item, const TTreeFileReadContext& context) {
-    if (TOTransformFeatureForm* form = FormOf(item)) form->ResolveParkedReferences(context);
+    if (TOTransformFeatureForm* form = OTransformFeatureFormRecordFormOf(item)) form->ResolveParkedReferences(context);
   };
   TTreeFileKindHandler handler = FixedRecord(layout);
   handler.Read = [read = handler.Read](TStream& record, TFeatureTreeItem& item, const TTreeFileReadContext& context) {
     const uint16_t version = FixedRecordVersion(record);
     // Versions 10 to 15 are not read: the form keeps its defaults.
     if (version >= 10 && version <= 15) return;
-    TOTransformFeatureForm* form = FormOf(item);
+    TOTransformFeatureForm* form = OTransformFeatureFormRecordFormOf(item);
     ReadWithFormLoading(form, [&] {
       read(record, item, context);
       // The picks lie inside the block: the stream stays behind the record's
       // data, where the fields left it.
       const int64_t end = record.GetPosition();
-      if (form && version >= 1 && version <= kVersion) ReadPicks(*form, record, version, context.DataOffset());
+      if (form && version >= 1 && version <= kOTransformFeatureFormRecordVersion)
+        ReadPicks(*form, record, version, context.DataOffset());
       record.SetPosition(end);
     });
   };

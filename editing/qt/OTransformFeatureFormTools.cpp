@@ -66,7 +66,7 @@ constexpr int32_t kRedrawEvery = 5;
 constexpr float kSavedModelScale = 5;
 const char* const kViewCaptions[k2DViewCount] = {"Front", "Side", "Top"};
 
-bool IsNormalUser() { return GlobalMordanaProperty().UserLevel == 0; }
+bool OTransformFeatureFormToolsIsNormalUser() { return GlobalMordanaProperty().UserLevel == 0; }
 
 // Restores the cursor on every exit, a throw included.
 struct TWaitCursor {
@@ -76,7 +76,7 @@ struct TWaitCursor {
   TWaitCursor& operator=(const TWaitCursor&) = delete;
 };
 
-QWidget* NewEditionPanel(QWidget* parent, const char* name) {
+QWidget* OTransformFeatureFormToolsNewEditionPanel(QWidget* parent, const char* name) {
   auto* panel = new QWidget(parent);
   panel->setObjectName(QString::fromLatin1(name));
   panel->hide();
@@ -527,7 +527,7 @@ void TOTransformFeatureForm::BuildAlignmentPanels() {
   };
 
   // QA edition: manual alignment.
-  PanelEKSkinVerifyMRegister = NewEditionPanel(this, "PanelEKSkinVerifyMRegister");
+  PanelEKSkinVerifyMRegister = OTransformFeatureFormToolsNewEditionPanel(this, "PanelEKSkinVerifyMRegister");
   auto* qaManual = new QVBoxLayout(PanelEKSkinVerifyMRegister);
   AddTwoLines(qaManual, PanelEKSkinVerifyMRegister, "Try to make the best possible match",
               "between the model and the reference.");
@@ -548,7 +548,7 @@ void TOTransformFeatureForm::BuildAlignmentPanels() {
     connect(r, &QRadioButton::clicked, this, [this] { RadioGroupSpaceballActionClick(); });
 
   // QA edition: automatic alignment.
-  PanelEKSkinVerifyARegister = NewEditionPanel(this, "PanelEKSkinVerifyARegister");
+  PanelEKSkinVerifyARegister = OTransformFeatureFormToolsNewEditionPanel(this, "PanelEKSkinVerifyARegister");
   auto* qaAuto = new QGridLayout(PanelEKSkinVerifyARegister);
   QWidget* a = PanelEKSkinVerifyARegister;
   qaAuto->addWidget(NewLabel(a, "", "Automatic alignment based on the"), 0, 0, 1, 3);
@@ -576,7 +576,7 @@ void TOTransformFeatureForm::BuildAlignmentPanels() {
   PBEditOffsetReference->OnChangeValue = [this](TObject*) { PBEditOffsetReferenceChange(); };
 
   // Last-compare edition: manual alignment.
-  panelSorvikSkinCompareMRegister = NewEditionPanel(this, "panelSorvikSkinCompareMRegister");
+  panelSorvikSkinCompareMRegister = OTransformFeatureFormToolsNewEditionPanel(this, "panelSorvikSkinCompareMRegister");
   auto* cmpManual = new QVBoxLayout(panelSorvikSkinCompareMRegister);
   AddTwoLines(cmpManual, panelSorvikSkinCompareMRegister, "Try to make the best possible match",
               "between the model and the reference.");
@@ -592,7 +592,7 @@ void TOTransformFeatureForm::BuildAlignmentPanels() {
   connect(RadioSorvikSkinMoveView, &QRadioButton::clicked, this, [this] { SetRightMouseBtnDown(true); });
 
   // Last-compare edition: automatic alignment.
-  PanelSorvikSkinCompareARegister = NewEditionPanel(this, "PanelSorvikSkinCompareARegister");
+  PanelSorvikSkinCompareARegister = OTransformFeatureFormToolsNewEditionPanel(this, "PanelSorvikSkinCompareARegister");
   auto* cmpAuto = new QGridLayout(PanelSorvikSkinCompareARegister);
   QWidget* c = PanelSorvikSkinCompareARegister;
   cmpAuto->addWidget(NewLabel(c, "", "Automatic alignment based on the"), 0, 0, 1, 3);
@@ -636,7 +636,7 @@ void TOTransformFeatureForm::SetupForEdition() {
   const TTransformAlignmentForms& forms = TransformAlignmentForms();
   const IFeatureEditor* active = FAssemblyForm ? FAssemblyForm->GetActiveFeatureForm() : nullptr;
   QWidget* panel = nullptr;
-  if (IsNormalUser() && active) {
+  if (OTransformFeatureFormToolsIsNormalUser() && active) {
     if (edition == kQAEdition && active == forms.QAManual) panel = PanelEKSkinVerifyMRegister;
     if (edition == kQAEdition && active == forms.QAAutomatic) panel = PanelEKSkinVerifyARegister;
     if (edition == kCompareEdition && active == forms.CompareManual) panel = panelSorvikSkinCompareMRegister;

@@ -38,14 +38,15 @@ WB_REGISTER_CLASS(TOTransformFeatureForm);
 
 namespace {
 
-constexpr TTextKey kUnableToPerform{"Mordana_OTransform_UnableToPerform", "Unable to perform transformation"};
-constexpr TTextKey kReplaceObjects{"Mordana_Common_ReplaceObjects", "try to replace objects"};
+constexpr TTextKey kOTransformFeatureFormUnableToPerform{"Mordana_OTransform_UnableToPerform",
+                                                         "Unable to perform transformation"};
+constexpr TTextKey kOTransformFeatureFormReplaceObjects{"Mordana_Common_ReplaceObjects", "try to replace objects"};
 constexpr TTextKey k2DViewCaptions[] = {{"Mordana_OTransform_2DViewFront", "Front"},
                                         {"Mordana_OTransform_2DViewSide", "Side"},
                                         {"Mordana_OTransform_2DViewTop", "Top"}};
 constexpr TTextKey kLanguageKeys[] = {
-    kUnableToPerform,
-    kReplaceObjects,
+    kOTransformFeatureFormUnableToPerform,
+    kOTransformFeatureFormReplaceObjects,
     k2DViewCaptions[0],
     k2DViewCaptions[1],
     k2DViewCaptions[2],
@@ -76,7 +77,7 @@ const QStringList kTypeCaptions = {"Fixed",
                                    "Registration (std. penalization)",
                                    "ewRegistration"};
 
-constexpr double kLargeValue = 1.0e6;
+constexpr double kOTransformFeatureFormLargeValue = 1.0e6;
 
 QListWidget* NewReferenceList(QWidget* parent, const char* name, int height = 24) {
   auto* list = new QListWidget(parent);
@@ -182,7 +183,8 @@ void TOTransformFeatureForm::BuildTransformTab() {
   const char* spinNames[6] = {"TransXSpinBtn", "TransYSpinBtn", "TransZSpinBtn",
                               "RotASpinBtn",   "RotBSpinBtn",   "RotCSpinBtn"};
   for (int i = 0; i < 6; ++i) {
-    PoseEdits[i] = NewRangeEdit<TPBNumEdit>(PanelStandard, editNames[i], -kLargeValue, kLargeValue, 0, 3);
+    PoseEdits[i] = NewRangeEdit<TPBNumEdit>(PanelStandard, editNames[i], -kOTransformFeatureFormLargeValue,
+                                            kOTransformFeatureFormLargeValue, 0, 3);
     auto* spin = NewPanel(PanelStandard, spinNames[i]);
     auto* arrows = new QVBoxLayout(spin);
     arrows->setContentsMargins(0, 0, 0, 0);
@@ -248,12 +250,13 @@ void TOTransformFeatureForm::BuildTransformTab() {
   EditRegisterMaxIterations = NewSpinEdit(PanelRegister, "EditRegisterMaxIterations", 1, 100000, 10);
   EditRegisterMaxIterations->SetIncrement(2);
   LabelRegisterMaxIterations = AddRow(reg, "LabelRegisterMaxIterations", "Max iterations", EditRegisterMaxIterations);
-  EditRegisterStopStepDist =
-      NewRangeEdit<TPBNumEdit>(PanelRegister, "EditRegisterStopStepDist", 0, kLargeValue, 0.001, 5);
+  EditRegisterStopStepDist = NewRangeEdit<TPBNumEdit>(PanelRegister, "EditRegisterStopStepDist", 0,
+                                                      kOTransformFeatureFormLargeValue, 0.001, 5);
   LabelRegisterStopStepDist = AddRow(reg, "LabelRegisterStopStepDist", "Stop, step distance", EditRegisterStopStepDist,
                                      NewLabel(PanelRegister, "LabelStopStepUnit", "mm"));
   EditRegisterOffsetDist =
-      NewRangeEdit<TPBNumEdit>(PanelRegister, "EditRegisterOffsetDist", -kLargeValue, kLargeValue, 0, 2);
+      NewRangeEdit<TPBNumEdit>(PanelRegister, "EditRegisterOffsetDist", -kOTransformFeatureFormLargeValue,
+                               kOTransformFeatureFormLargeValue, 0, 2);
   LabelRegisterOffsetDist = AddRow(reg, "LabelRegisterOffsetDist", "Offset distance", EditRegisterOffsetDist,
                                    NewLabel(PanelRegister, "LabelOffsetUnit", "mm"));
   ChBoxHighPrecision = NewCheckBox(PanelRegister, "ChBoxHighPrecision", "High Precision", false);
@@ -325,7 +328,8 @@ void TOTransformFeatureForm::BuildTransformTab() {
   points->setContentsMargins(0, 0, 0, 0);
   const char* pointNames[6] = {"EditPToPx1", "EditPToPy1", "EditPToPz1", "EditPToPx2", "EditPToPy2", "EditPToPz2"};
   for (int i = 0; i < 6; ++i) {
-    PointEdits[i] = NewRangeEdit<TPBNumEdit>(PanelPointToPoint, pointNames[i], -kLargeValue, kLargeValue, 0, 3, 0.01);
+    PointEdits[i] = NewRangeEdit<TPBNumEdit>(PanelPointToPoint, pointNames[i], -kOTransformFeatureFormLargeValue,
+                                             kOTransformFeatureFormLargeValue, 0, 3, 0.01);
     points->addWidget(PointEdits[i], i / 3, 1 + i % 3);
     PointEdits[i]->OnChangeValue = [this](TObject*) {
       if (!FLoading) BtnApply->setEnabled(true);
@@ -408,7 +412,8 @@ void TOTransformFeatureForm::BuildOtherTabs() {
   for (QCheckBox* box :
        {ChBoxEnableCollisionDetect, ChBoxShowCubes, ChBoxShowLines, ChBoxFastExit, CheckBoxSmallCollisions})
     detectRows->addWidget(box, row++, 0, 1, 2);
-  EditSmallCollisions = NewRangeEdit<TPBNumEdit>(detect, "EditSmallCollisions", 0, kLargeValue, 15, 2);
+  EditSmallCollisions =
+      NewRangeEdit<TPBNumEdit>(detect, "EditSmallCollisions", 0, kOTransformFeatureFormLargeValue, 15, 2);
   LabelSmallCollisions = AddRow(detectRows, "LabelSmallCollisions", "Length of small collisions", EditSmallCollisions);
   EditSmallCollisions->setEnabled(false);
   LabelSmallCollisions->setEnabled(false);
@@ -440,9 +445,9 @@ void TOTransformFeatureForm::BuildOtherTabs() {
   exitRows->addWidget(ChBoxEnableSpline, 0, 0, 1, 2);
   ListBoxPhoneExitFeature = NewReferenceList(exit, "ListBoxPhoneExitFeature");
   AddRow(exitRows, "LabelPhoneExitFeature", "Phone exit feature", ListBoxPhoneExitFeature);
-  EditPhoneDist = NewRangeEdit<TPBNumEdit>(exit, "EditPhoneDist", 0, kLargeValue, 2.0, 1);
+  EditPhoneDist = NewRangeEdit<TPBNumEdit>(exit, "EditPhoneDist", 0, kOTransformFeatureFormLargeValue, 2.0, 1);
   LabelSplineLength = AddRow(exitRows, "LabelSplineLength", "Spline length:", EditPhoneDist);
-  EditExitMinDist = NewRangeEdit<TPBNumEdit>(exit, "EditExitMinDist", 0, kLargeValue, 0, 2);
+  EditExitMinDist = NewRangeEdit<TPBNumEdit>(exit, "EditExitMinDist", 0, kOTransformFeatureFormLargeValue, 0, 2);
   AddRow(exitRows, "LabelExitMinDist", "Exit/edge dist.:", EditExitMinDist);
   PBMaxIte = NewSpinEdit(exit, "PBMaxIte", 1, 1000000, 1000);
   AddRow(exitRows, "LabelMaxIte", "Max iterations", PBMaxIte);
@@ -661,12 +666,9 @@ void TOTransformFeatureForm::Rebuild() {
   TRebuildCycle cycle;
   cycle.WaitForInputs = false;
   cycle.RestoreInput = false;
-  cycle.Report = {TRebuildReportStyle::rsTranslated,
-                  kUnableToPerform.Key,
-                  kUnableToPerform.Text,
-                  false,
-                  kReplaceObjects.Key,
-                  kReplaceObjects.Text};
+  cycle.Report = {TRebuildReportStyle::rsTranslated,          kOTransformFeatureFormUnableToPerform.Key,
+                  kOTransformFeatureFormUnableToPerform.Text, false,
+                  kOTransformFeatureFormReplaceObjects.Key,   kOTransformFeatureFormReplaceObjects.Text};
   bool fast = false;
   cycle.Operate = [&](TSysModel& output, TGauge* gauge) {
     TTransformRebuildInput in = RebuildInput();
@@ -815,5 +817,5 @@ void RegisterTransformForm() {
 }
 
 namespace {
-const bool kRegistered = (RegisterTransformForm(), true);
+const bool kOTransformFeatureFormRegistered = (RegisterTransformForm(), true);
 }  // namespace

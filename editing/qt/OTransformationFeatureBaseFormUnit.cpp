@@ -216,5 +216,5 @@ void RegisterTransformationEditors() {
 }
 
 namespace {
-const bool kRegistered = (RegisterTransformationEditors(), true);
+const bool kOTransformationFeatureBaseFormRegistered = (RegisterTransformationEditors(), true);
 }  // namespace

@@ -38,8 +38,9 @@ WB_REGISTER_CLASS(TOTriangulateFeatureForm);
 
 namespace {
 
-constexpr TTextKey kCannotRebuild{"Mordana_Common_cannot_rebuild", "cannot rebuild"};
-constexpr TTextKey kUnableToPerform{"Mordana_OTriangulate_UnableToPerform", "Unable to perform triangulation"};
+constexpr TTextKey kOTriangulateFeatureFormCannotRebuild{"Mordana_Common_cannot_rebuild", "cannot rebuild"};
+constexpr TTextKey kOTriangulateFeatureFormUnableToPerform{"Mordana_OTriangulate_UnableToPerform",
+                                                           "Unable to perform triangulation"};
 constexpr TTextKey kAlternativeStart{"Mordana_OTriangulate_AlternativeStartingLocation",
                                      "Alternative starting location set. Click \"Apply\" to triangulate"};
 constexpr TTextKey kCloseHoleRad{"Mordana_OTriangulate_CloseHoleRad", "Close holes radius"};
@@ -48,23 +49,23 @@ constexpr TTextKey kCloseHoleRad{"Mordana_OTriangulate_CloseHoleRad", "Close hol
 // candidates of the edge's first end blue, of its second cyan.
 constexpr TColor kShaft = 0x008000;
 constexpr TColor kCurrentShaft = 0x00FFFF;
-constexpr TColor kHead = 0x0000FF;
+constexpr TColor kOTriangulateFeatureFormHead = 0x0000FF;
 constexpr TColor kFirstEnd = 0xFF0000;
 constexpr TColor kSecondEnd = 0xFFFF00;
 
 // The compact panel's picture: scattered points, an arrow, and triangles
 // over the same points. Drawn here, so the panel needs no picture file.
-constexpr int kPictureWidth = 104;
-constexpr int kPictureHeight = 44;
+constexpr int kOTriangulateFeatureFormPictureWidth = 104;
+constexpr int kOTriangulateFeatureFormPictureHeight = 44;
 
 QPixmap TriangulatePicture() {
-  QPixmap picture(kPictureWidth, kPictureHeight);
+  QPixmap picture(kOTriangulateFeatureFormPictureWidth, kOTriangulateFeatureFormPictureHeight);
   picture.fill(Qt::transparent);
   QPainter painter(&picture);
   painter.setRenderHint(QPainter::Antialiasing);
   const QPointF pts[] = {{4, 6}, {18, 4}, {34, 8}, {8, 20}, {24, 18}, {38, 24}, {6, 36}, {20, 32}, {36, 40}};
   const int tris[][3] = {{0, 1, 4}, {0, 3, 4}, {1, 2, 4}, {2, 4, 5}, {3, 4, 7}, {3, 6, 7}, {4, 5, 7}, {5, 7, 8}};
-  const double shift = kPictureWidth - 42;
+  const double shift = kOTriangulateFeatureFormPictureWidth - 42;
   painter.setPen(QPen(QColor(40, 70, 140), 1.0));
   painter.setBrush(QColor(200, 220, 245));
   for (const auto& t : tris) {
@@ -74,7 +75,7 @@ QPixmap TriangulatePicture() {
   }
   painter.setBrush(QColor(40, 70, 140));
   for (const QPointF& p : pts) painter.drawEllipse(p, 1.8, 1.8);
-  const double mid = kPictureHeight / 2.0;
+  const double mid = kOTriangulateFeatureFormPictureHeight / 2.0;
   painter.setPen(QPen(QColor(220, 120, 20), 3.0));
   painter.drawLine(QPointF(46, mid), QPointF(shift - 10, mid));
   painter.setPen(Qt::NoPen);
@@ -257,7 +258,8 @@ TOTriangulateFeatureForm::TOTriangulateFeatureForm(TComponent* owner, TComponent
   PanelLastTriangulate->setObjectName(QStringLiteral("PanelLastTriangulate"));
   auto* compact = new QVBoxLayout(PanelLastTriangulate);
   auto* pictureHolder = new QWidget(PanelLastTriangulate);
-  ImageLastTriangulate = NewPicture(pictureHolder, kPictureWidth, kPictureHeight);
+  ImageLastTriangulate =
+      NewPicture(pictureHolder, kOTriangulateFeatureFormPictureWidth, kOTriangulateFeatureFormPictureHeight);
   ImageLastTriangulate->setPixmap(TriangulatePicture());
   compact->addWidget(pictureHolder);
   Label9 = NewLabel(PanelLastTriangulate, "Label9", "Close holes radius: 0.50");
@@ -347,8 +349,8 @@ void TOTriangulateFeatureForm::Rebuild() {
   // wait for somebody to close one: its failure goes to the error log.
   const bool watched = isVisible();
   TRebuildCycle cycle;
-  cycle.Report = {watched ? TRebuildReportStyle::rsTranslated : TRebuildReportStyle::rsSilent, kUnableToPerform.Key,
-                  kUnableToPerform.Text};
+  cycle.Report = {watched ? TRebuildReportStyle::rsTranslated : TRebuildReportStyle::rsSilent,
+                  kOTriangulateFeatureFormUnableToPerform.Key, kOTriangulateFeatureFormUnableToPerform.Text};
   // Every type starts from the point cloud, so a rebuild from the tree makes
   // the mesh the form showed; a failure leaves the output as the run left it.
   cycle.RestoreOnFailure = false;
@@ -373,7 +375,8 @@ void TOTriangulateFeatureForm::Rebuild() {
     timing = report.Timing;
     // The point set could not be meshed: a failed rebuild, not a success
     // with a message beside it.
-    if (report.PointSetResult != 0) throw Exception(FormText(FAssemblyForm, kCannotRebuild) + " wytriangulate");
+    if (report.PointSetResult != 0)
+      throw Exception(FormText(FAssemblyForm, kOTriangulateFeatureFormCannotRebuild) + " wytriangulate");
     if (gauge) gauge->SetProgress(GetProgressMax());
   };
   cycle.Operate = [&](TSysModel& output, TGauge* gauge) {
@@ -387,7 +390,8 @@ void TOTriangulateFeatureForm::Rebuild() {
   RunRebuildCycle(cycle);
   if (!watched && !failure.empty()) {
     const std::string line = "Triangulate (" + (FTreeItem ? FTreeItem->GetText() : std::string()) +
-                             "): " + FormText(FAssemblyForm, kUnableToPerform) + " (" + failure + ")";
+                             "): " + FormText(FAssemblyForm, kOTriangulateFeatureFormUnableToPerform) + " (" + failure +
+                             ")";
     std::fprintf(stderr, "%s\n", line.c_str());
     if (FAssemblyForm) FAssemblyForm->LogError(line, "TOTriangulateFeatureForm");
   }
@@ -546,7 +550,7 @@ void TOTriangulateFeatureForm::OpenGLDraw(int32_t mode) {
   glDisable(GL_CULL_FACE);
   glEnable(GL_LIGHTING);
   for (const TFrontArrow& a : arrows)
-    DrawArrow3D(a.From, a.To, a.Current ? kCurrentShaft : kShaft, kHead, 45, 0.08f, 0.015f);
+    DrawArrow3D(a.From, a.To, a.Current ? kCurrentShaft : kShaft, kOTriangulateFeatureFormHead, 45, 0.08f, 0.015f);
   for (const TFrontCandidate& c : candidates) DrawSphere3D(c.Position, c.End == 0 ? kFirstEnd : kSecondEnd, 10, 0.02f);
   glDisable(GL_LIGHTING);
   for (const TFrontCandidate& c : candidates)
@@ -556,7 +560,8 @@ void TOTriangulateFeatureForm::OpenGLDraw(int32_t mode) {
 void TOTriangulateFeatureForm::RegisterLanguageKeys(const std::string& filter) {
   TOFeatureForm::RegisterLanguageKeys(filter);
   if (!FAssemblyForm) return;
-  for (const TTextKey& text : {kCannotRebuild, kUnableToPerform, kAlternativeStart, kCloseHoleRad})
+  for (const TTextKey& text : {kOTriangulateFeatureFormCannotRebuild, kOTriangulateFeatureFormUnableToPerform,
+                               kAlternativeStart, kCloseHoleRad})
     FAssemblyForm->RegisterText(text.Key, text.Text, filter);
 }
 
@@ -635,5 +640,5 @@ void RegisterTriangulateForm() {
 }
 
 namespace {
-const bool kRegistered = (RegisterTriangulateForm(), true);
+const bool kOTriangulateFeatureFormRegistered = (RegisterTriangulateForm(), true);
 }  // namespace

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int64_t kRecordVersionAt = 10;
+constexpr int64_t kOperationFormRecordsRecordVersionAt = 10;
 
 }  // namespace
 
@@ -80,7 +80,7 @@ TTreeFileKindHandler NamedControlRecord(TAssyFeature kind, uint16_t version, std
     auto* form = dynamic_cast<QWidget*>(item.GetData());
     if (!form || stream.GetSize() < context.DataOffset()) return;
     uint8_t v[2];
-    stream.SetPosition(kRecordVersionAt);
+    stream.SetPosition(kOperationFormRecordsRecordVersionAt);
     stream.ReadBuffer(v, 2);
     const auto read = static_cast<uint16_t>(v[0] | (v[1] << 8));
     bool known = false;

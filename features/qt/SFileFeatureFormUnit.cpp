@@ -39,11 +39,12 @@ WB_REGISTER_CLASS(TSReferenceFileFeatureForm);
 namespace {
 
 using TKeyText = TTextKey;
-constexpr TKeyText kVerticesTriangles{"Mordana_SFileFeatureForm_VerticesTriangles", "Vertices / Triangles : -"};
-constexpr TKeyText kTriangles{"Mordana_SFileFeatureForm_Triangles", "Triangles"};
-constexpr TKeyText kPoints{"Mordana_SFileFeatureForm_Points", "Points"};
-constexpr TKeyText kUnknownFormat{"Mordana_SFileFeatureForm_UnknownFormat", "Unknown file format!"};
-constexpr TKeyText kNotExists{"Mordana_SFileFeatureForm_NotExists", "File does not exist"};
+constexpr TKeyText kSFileFeatureFormVerticesTriangles{"Mordana_SFileFeatureForm_VerticesTriangles",
+                                                      "Vertices / Triangles : -"};
+constexpr TKeyText kSFileFeatureFormTriangles{"Mordana_SFileFeatureForm_Triangles", "Triangles"};
+constexpr TKeyText kSFileFeatureFormPoints{"Mordana_SFileFeatureForm_Points", "Points"};
+constexpr TKeyText kSFileFeatureFormUnknownFormat{"Mordana_SFileFeatureForm_UnknownFormat", "Unknown file format!"};
+constexpr TKeyText kSFileFeatureFormNotExists{"Mordana_SFileFeatureForm_NotExists", "File does not exist"};
 constexpr TKeyText kNotFound{"Mordana_SFileFeatureForm_NotFound", "File not found"};
 constexpr TKeyText kUnableToLoad{"Mordana_SFileFeatureForm_UnableToLoad", "Unable to load model"};
 constexpr TKeyText kTryAnother{"Mordana_SFileFeatureForm_TryAnotherFilename", "try with another filename"};
@@ -97,7 +98,8 @@ TSFileFeatureForm::TSFileFeatureForm(TComponent* owner, TComponent* creator, QWi
   row->addWidget(EditSFile, 1);
   row->addWidget(BtnBrowse);
   file->addLayout(row);
-  LabelElementCount = NewLabel(GroupSettings, "LabelElementCount", kVerticesTriangles.Text, "!Mordana_OFile_Number");
+  LabelElementCount =
+      NewLabel(GroupSettings, "LabelElementCount", kSFileFeatureFormVerticesTriangles.Text, "!Mordana_OFile_Number");
   file->addWidget(LabelElementCount);
   client->addWidget(GroupSettings);
 
@@ -201,15 +203,19 @@ void TSFileFeatureForm::UpdateTimerTimer() {
       // Only a binary STL has its triangle count at offset 80.
       LabelElementCount->setText(
           BinaryStlFacetCount(name, count)
-              ? QString::fromStdString(Text(kTriangles.Key, kTriangles.Text) + " : " + std::to_string(count))
+              ? QString::fromStdString(Text(kSFileFeatureFormTriangles.Key, kSFileFeatureFormTriangles.Text) + " : " +
+                                       std::to_string(count))
               : QString());
     } else if (ext == "PTS" || ext == "ASC") {
-      LabelElementCount->setText(QString::fromStdString(Text(kPoints.Key, kPoints.Text)));
+      LabelElementCount->setText(
+          QString::fromStdString(Text(kSFileFeatureFormPoints.Key, kSFileFeatureFormPoints.Text)));
     } else if (ext != "WRL") {
-      LabelElementCount->setText(QString::fromStdString(Text(kUnknownFormat.Key, kUnknownFormat.Text)));
+      LabelElementCount->setText(
+          QString::fromStdString(Text(kSFileFeatureFormUnknownFormat.Key, kSFileFeatureFormUnknownFormat.Text)));
     }
   } else {
-    LabelElementCount->setText(QString::fromStdString(Text(kNotExists.Key, kNotExists.Text)));
+    LabelElementCount->setText(
+        QString::fromStdString(Text(kSFileFeatureFormNotExists.Key, kSFileFeatureFormNotExists.Text)));
   }
   BtnOK->setEnabled(true);
 }
@@ -271,7 +277,8 @@ void TSFileFeatureForm::ShowOsmarPanel() {
 
 void TSFileFeatureForm::UpdateLanguage() {
   TSFeatureForm::UpdateLanguage();
-  LabelElementCount->setText(QString::fromStdString(Text(kVerticesTriangles.Key, kVerticesTriangles.Text)));
+  LabelElementCount->setText(
+      QString::fromStdString(Text(kSFileFeatureFormVerticesTriangles.Key, kSFileFeatureFormVerticesTriangles.Text)));
   TC1->setTabText(0, QString::fromStdString(Text(kTabSettings.Key, kTabSettings.Text)));
   PopupMenuMR_ReloadFile->Caption = Text(kMenuReload.Key, kMenuReload.Text);
   UpdateTimerTimer();
@@ -280,8 +287,9 @@ void TSFileFeatureForm::UpdateLanguage() {
 void TSFileFeatureForm::RegisterLanguageKeys(const std::string& filter) {
   TSFeatureForm::RegisterLanguageKeys(filter);
   if (!FAssemblyForm) return;
-  for (const TKeyText& text : {kVerticesTriangles, kTriangles, kPoints, kUnknownFormat, kNotExists, kNotFound,
-                               kUnableToLoad, kTryAnother, kTabSettings, kMenuReload})
+  for (const TKeyText& text : {kSFileFeatureFormVerticesTriangles, kSFileFeatureFormTriangles, kSFileFeatureFormPoints,
+                               kSFileFeatureFormUnknownFormat, kSFileFeatureFormNotExists, kNotFound, kUnableToLoad,
+                               kTryAnother, kTabSettings, kMenuReload})
     FAssemblyForm->RegisterText(text.Key, text.Text, filter);
 }
 

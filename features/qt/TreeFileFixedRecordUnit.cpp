@@ -13,8 +13,8 @@
 
 namespace {
 
-constexpr int64_t kRecordVersionAt = 10;
-constexpr size_t kShortStringSize = 256;
+constexpr int64_t kTreeFileFixedRecordRecordVersionAt = 10;
+constexpr size_t kTreeFileFixedRecordShortStringSize = 256;
 
 size_t FieldSize(TFixedFieldType type) {
   switch (type) {
@@ -22,7 +22,7 @@ size_t FieldSize(TFixedFieldType type) {
     case TFixedFieldType::Single:
       return 4;
     case TFixedFieldType::Text:
-      return kShortStringSize;
+      return kTreeFileFixedRecordShortStringSize;
     case TFixedFieldType::Int16:
       return 2;
     case TFixedFieldType::Extended:
@@ -108,7 +108,7 @@ void PutField(std::vector<uint8_t>& block, const TFixedField& field, const TFixe
 }
 
 TFixedFieldValue TakeField(TStream& record, const TFixedField& field) {
-  uint8_t bytes[kShortStringSize];
+  uint8_t bytes[kTreeFileFixedRecordShortStringSize];
   const size_t size = FieldSize(field.Type);
   record.ReadBuffer(bytes, size);
   TFixedFieldValue value;
@@ -158,9 +158,9 @@ TFixedField ControlField(int32_t offset, TFixedFieldType type, const char* contr
 }
 
 uint16_t FixedRecordVersion(TStream& record) {
-  if (record.GetSize() < kRecordVersionAt + 2) return 0;
+  if (record.GetSize() < kTreeFileFixedRecordRecordVersionAt + 2) return 0;
   uint8_t v[2];
-  record.SetPosition(kRecordVersionAt);
+  record.SetPosition(kTreeFileFixedRecordRecordVersionAt);
   record.ReadBuffer(v, 2);
   return static_cast<uint16_t>(v[0] | (v[1] << 8));
 }

@@ -16,14 +16,14 @@ WB_REGISTER_CLASS(TvoBaseFeatureForm);
 
 namespace {
 
-struct TMenuText {
+struct TBaseFeatureFormMenuText {
   const char* Name;
   const char* Caption;
   const char* Key;
   const char* Text;
 };
 
-constexpr TMenuText kMenuTexts[4] = {
+constexpr TBaseFeatureFormMenuText kBaseFeatureFormMenuTexts[4] = {
     {"PopupMenuMR_Visible", "&Visible", "Mordana_FeatureForm_Menu_Visible", "Visible"},
     {"PopupMenuMR_Rebuild", "&Rebuild", "Mordana_FeatureForm_Menu_Rebuild", "Rebuild"},
     {"PopupMenuMR_Edit", "&Edit", "Mordana_FeatureForm_Menu_Edit", "Edit"},
@@ -60,7 +60,7 @@ TvoBaseFeatureForm::TvoBaseFeatureForm(TComponent* owner, TComponent* creator, Q
       &TvoBaseFeatureForm::PopupMenuMR_EditClick, &TvoBaseFeatureForm::PopupMenuMR_RenameClick};
   for (int i = 0; i < 4; ++i) {
     auto handler = handlers[i];
-    *items[i] = FPopupMenu.Add(kMenuTexts[i].Name, kMenuTexts[i].Caption,
+    *items[i] = FPopupMenu.Add(kBaseFeatureFormMenuTexts[i].Name, kBaseFeatureFormMenuTexts[i].Caption,
                                [this, handler](TObject* sender) { (this->*handler)(sender); });
   }
   FShared.RebuildSucceeded = false;
@@ -186,7 +186,8 @@ void TvoBaseFeatureForm::UpdateLanguage() {
   if (!FAssemblyForm) return;
   FAssemblyForm->TranslateForm(AsObject());
   TFeatureMenuItem* items[4] = {FVisibleItem, FRebuildItem, FEditItem, FRenameItem};
-  for (int i = 0; i < 4; ++i) items[i]->Caption = FAssemblyForm->Text(kMenuTexts[i].Key, kMenuTexts[i].Text);
+  for (int i = 0; i < 4; ++i)
+    items[i]->Caption = FAssemblyForm->Text(kBaseFeatureFormMenuTexts[i].Key, kBaseFeatureFormMenuTexts[i].Text);
 }
 
 void TvoBaseFeatureForm::RegisterLanguageKeys(const std::string& filter) {
@@ -195,7 +196,8 @@ void TvoBaseFeatureForm::RegisterLanguageKeys(const std::string& filter) {
   IFeatureUIService& ui = GetFeatureUIService();
   ui.RegisterWarningWindowTexts(*FAssemblyForm, filter);
   ui.RegisterHelpWindowTexts(*FAssemblyForm, filter);
-  for (const TMenuText& text : kMenuTexts) FAssemblyForm->RegisterText(text.Key, text.Text, filter);
+  for (const TBaseFeatureFormMenuText& text : kBaseFeatureFormMenuTexts)
+    FAssemblyForm->RegisterText(text.Key, text.Text, filter);
 }
 
 // ---- Popup menu

@@ -5,7 +5,7 @@
 
 namespace {
 
-int32_t RoundHalfEven(double X) { return static_cast<int32_t>(std::nearbyint(X)); }
+int32_t RoundColourHalfEven(double X) { return static_cast<int32_t>(std::nearbyint(X)); }
 
 int32_t Channel(uint32_t C, int Shift) { return static_cast<int32_t>((C >> Shift) & 0xFF); }
 
@@ -40,7 +40,7 @@ uint32_t InterpolateColor(uint32_t C1, uint32_t C2, double T) {
   int32_t c[3];
   for (int k = 0; k < 3; ++k) {
     const int32_t a = Channel(C1, 8 * k), b = Channel(C2, 8 * k);
-    c[k] = std::clamp(RoundHalfEven(a + (b - a) * T), 0, 255);
+    c[k] = std::clamp(RoundColourHalfEven(a + (b - a) * T), 0, 255);
   }
   return MakeRGB(c[0], c[1], c[2]);
 }
@@ -55,7 +55,7 @@ float BandLimit(int32_t I, int32_t N, float A, float B) { return A + (B - A) * s
 int32_t LerpChannel(double X, double X1, double X0, int32_t C1, int32_t C0) {
   if (X1 == X0) return 0;
   const double t = (X - X0) / (X1 - X0);
-  return RoundHalfEven(C0 + t * (C1 - C0));
+  return RoundColourHalfEven(C0 + t * (C1 - C0));
 }
 
 uint32_t ColorScaleContinuous(uint8_t ScaleType, uint32_t AboveColor, uint32_t BelowColor, float Value, float Tolerance,
@@ -111,17 +111,19 @@ uint32_t ColorScaleRedBlue(float Value, float Tolerance, float Max) {
   if (v > l) {
     if (v >= m) return MakeRGB(255, 0, 0);
     const double t = (v - l) / (m - l);
-    return MakeRGB(RoundHalfEven(127 + 127 * t), RoundHalfEven(127 - 127 * t), RoundHalfEven(127 - 127 * t));
+    return MakeRGB(RoundColourHalfEven(127 + 127 * t), RoundColourHalfEven(127 - 127 * t),
+                   RoundColourHalfEven(127 - 127 * t));
   }
   if (-v >= m) return MakeRGB(0, 0, 255);
   const double t = (-v - l) / (m - l);
-  return MakeRGB(RoundHalfEven(127 - 127 * t), RoundHalfEven(127 - 127 * t), RoundHalfEven(127 + 127 * t));
+  return MakeRGB(RoundColourHalfEven(127 - 127 * t), RoundColourHalfEven(127 - 127 * t),
+                 RoundColourHalfEven(127 + 127 * t));
 }
 
 uint32_t ColorScaleBlueToRed(float Value, float Min, float Max) {
   if (Value <= Min) return MakeRGB(0, 0, 255);
   if (Value >= Max) return MakeRGB(255, 0, 0);
   const double t = 2.0 * (static_cast<double>(Value) - Min) / (static_cast<double>(Max) - Min);
-  if (t <= 1) return MakeRGB(RoundHalfEven(255 * t), 0, 255);
-  return MakeRGB(255, 0, RoundHalfEven(255 - 255 * (t - 1)));
+  if (t <= 1) return MakeRGB(RoundColourHalfEven(255 * t), 0, 255);
+  return MakeRGB(255, 0, RoundColourHalfEven(255 - 255 * (t - 1)));
 }

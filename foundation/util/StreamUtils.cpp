@@ -5,7 +5,7 @@
 
 namespace {
 
-bool IsBlank(char c) { return c == 0 || c == '\t' || c == '\n' || c == '\r' || c == ' '; }
+bool StreamUtilsIsBlank(char c) { return c == 0 || c == '\t' || c == '\n' || c == '\r' || c == ' '; }
 
 bool IsSingle(char c) { return c == '(' || c == ')' || c == ',' || c == '[' || c == ']' || c == '{' || c == '}'; }
 
@@ -47,7 +47,7 @@ void WriteStreamLine(TStream& stream, std::string_view s) {
 
 void ReadStreamToken(TStream& stream, char& ch, std::string& token) {
   token.clear();
-  while (IsBlank(ch)) ReadStreamChar(stream, ch);
+  while (StreamUtilsIsBlank(ch)) ReadStreamChar(stream, ch);
   if (IsSingle(ch)) {
     token = ch;
     ReadStreamChar(stream, ch);
@@ -66,7 +66,7 @@ void ReadStreamToken(TStream& stream, char& ch, std::string& token) {
     }
     return;
   }
-  while (!IsBlank(ch) && !IsSingle(ch) && ch != kStreamEnd) {
+  while (!StreamUtilsIsBlank(ch) && !IsSingle(ch) && ch != kStreamEnd) {
     token += ch;
     ReadStreamChar(stream, ch);
   }

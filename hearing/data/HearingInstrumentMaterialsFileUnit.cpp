@@ -66,8 +66,8 @@ WB_RESOURCESTRING(HearingInstrumentMaterialsFileUnit, rsTipFitting, "Tip fitting
 WB_RESOURCESTRING(HearingInstrumentMaterialsFileUnit, rsTipFittings, "Tip fittings");
 WB_RESOURCESTRING(HearingInstrumentMaterialsFileUnit, rsStepVent, "Step vent");
 WB_RESOURCESTRING(HearingInstrumentMaterialsFileUnit, rsStepVents, "Step vents");
-WB_RESOURCESTRING(HearingInstrumentMaterialsFileUnit, rsWaxGuard, "Wax guard");
-WB_RESOURCESTRING(HearingInstrumentMaterialsFileUnit, rsWaxGuards, "Wax guards");
+WB_RESOURCESTRING(HearingInstrumentMaterialsFileUnit, rsHearingInstrumentMaterialsFileWaxGuard, "Wax guard");
+WB_RESOURCESTRING(HearingInstrumentMaterialsFileUnit, rsHearingInstrumentMaterialsFileWaxGuards, "Wax guards");
 WB_RESOURCESTRING(HearingInstrumentMaterialsFileUnit, rsOverlay, "Overlay");
 WB_RESOURCESTRING(HearingInstrumentMaterialsFileUnit, rsOverlays, "Overlays");
 WB_RESOURCESTRING(HearingInstrumentMaterialsFileUnit, rsShellThickness, "Shell thickness");
@@ -84,8 +84,8 @@ WB_RESOURCESTRING(HearingInstrumentMaterialsFileUnit, rsCategory, "Category");
 WB_RESOURCESTRING(HearingInstrumentMaterialsFileUnit, rsCategories, "Categories");
 WB_RESOURCESTRING(HearingInstrumentMaterialsFileUnit, rsSize, "Size");
 WB_RESOURCESTRING(HearingInstrumentMaterialsFileUnit, rsSizes, "Sizes");
-WB_RESOURCESTRING(HearingInstrumentMaterialsFileUnit, rsTransducer, "Transducer");
-WB_RESOURCESTRING(HearingInstrumentMaterialsFileUnit, rsTransducers, "Transducers");
+WB_RESOURCESTRING(HearingInstrumentMaterialsFileUnit, rsHearingInstrumentMaterialsFileTransducer, "Transducer");
+WB_RESOURCESTRING(HearingInstrumentMaterialsFileUnit, rsHearingInstrumentMaterialsFileTransducers, "Transducers");
 WB_RESOURCESTRING(HearingInstrumentMaterialsFileUnit, rsOptionalComponent, "Optional component");
 WB_RESOURCESTRING(HearingInstrumentMaterialsFileUnit, rsOptionalComponents, "Optional components");
 WB_RESOURCESTRING(HearingInstrumentMaterialsFileUnit, rsManufacturer, "Manufacturer");
@@ -278,7 +278,9 @@ std::string TSoundBoreList::GetCaption(bool plural) const { return Caption(plura
 std::string TCustomShapesList::GetCaption(bool plural) const { return Caption(plural, rsSequence, rsSequences); }
 std::string TTipFittingsList::GetCaption(bool plural) const { return Caption(plural, rsTipFitting, rsTipFittings); }
 std::string TStepVentList::GetCaption(bool plural) const { return Caption(plural, rsStepVent, rsStepVents); }
-std::string TWaxGuards::GetCaption(bool plural) const { return Caption(plural, rsWaxGuard, rsWaxGuards); }
+std::string TWaxGuards::GetCaption(bool plural) const {
+  return Caption(plural, rsHearingInstrumentMaterialsFileWaxGuard, rsHearingInstrumentMaterialsFileWaxGuards);
+}
 std::string TOverlays::GetCaption(bool plural) const { return Caption(plural, rsOverlay, rsOverlays); }
 std::string TShellThicknessList::GetCaption(bool) const { return LoadTranslatedResString(rsShellThickness); }
 std::string TLoftParametersList::GetCaption(bool) const { return LoadTranslatedResString(rsLoftParameters); }
@@ -294,7 +296,9 @@ std::string THearingInstrumentCategoryList::GetCaption(bool plural) const {
   return Caption(plural, rsCategory, rsCategories);
 }
 std::string THearingInstrumentSizes::GetCaption(bool plural) const { return Caption(plural, rsSize, rsSizes); }
-std::string TTransducers::GetCaption(bool plural) const { return Caption(plural, rsTransducer, rsTransducers); }
+std::string TTransducers::GetCaption(bool plural) const {
+  return Caption(plural, rsHearingInstrumentMaterialsFileTransducer, rsHearingInstrumentMaterialsFileTransducers);
+}
 std::string TOptionalComponents::GetCaption(bool plural) const {
   return Caption(plural, rsOptionalComponent, rsOptionalComponents);
 }

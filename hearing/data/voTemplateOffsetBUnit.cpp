@@ -12,8 +12,8 @@ WB_REGISTER_CLASS(TvoTemplateOffsetSettings);
 
 namespace {
 
-WB_RESOURCESTRING(voTemplateOffsetBUnit, rsOffsetTemplate, "Offset template");
-WB_RESOURCESTRING(voTemplateOffsetBUnit, rsOffsetTemplates, "Offset templates");
+WB_RESOURCESTRING(voTemplateOffsetBUnit, rsTemplateOffsetBOffsetTemplate, "Offset template");
+WB_RESOURCESTRING(voTemplateOffsetBUnit, rsTemplateOffsetBOffsetTemplates, "Offset templates");
 
 }  // namespace
 
@@ -61,7 +61,7 @@ void TvoTemplateOffset::Assign(const TPersistent& source) {
 }
 
 std::string TvoTemplateOffsetList::GetCaption(bool plural) const {
-  return LoadTranslatedResString(plural ? rsOffsetTemplates : rsOffsetTemplate);
+  return LoadTranslatedResString(plural ? rsTemplateOffsetBOffsetTemplates : rsTemplateOffsetBOffsetTemplate);
 }
 
 int32_t TvoTemplateOffsetList::AddNew() {

@@ -26,7 +26,7 @@
 namespace {
 
 // Every surface query reaches the whole model.
-constexpr float kUnlimited = 1e20f;
+constexpr float kSplineModelUnlimited = 1e20f;
 
 const char* const kNotCompatible = "lists not compatible";
 const char* const kNoSearchCube = "Search cube not initialized";
@@ -54,7 +54,7 @@ float AngleBetweenUnit(const TVector3f& A, const TVector3f& B) {
 TSysFacet* ClosestFacet(TFacetSearchCubeAbstract* Cube, const TVector3f& P, float& Distance) {
   TSysFacet* facet = nullptr;
   TVector3f q{};
-  Distance = Cube ? Cube->FindClosest(P, facet, q, kUnlimited) : kUnlimited;
+  Distance = Cube ? Cube->FindClosest(P, facet, q, kSplineModelUnlimited) : kSplineModelUnlimited;
   return facet;
 }
 

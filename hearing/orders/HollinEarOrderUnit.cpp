@@ -26,7 +26,7 @@ namespace {
 
 std::string MissingFileText(const std::string& fileName) { return "File does not exist (" + fileName + ") !"; }
 
-bool FileExists(const std::string& fileName) {
+bool HollinOrderFileExists(const std::string& fileName) {
   std::error_code error;
   return std::filesystem::is_regular_file(fileName, error);
 }
@@ -34,7 +34,7 @@ bool FileExists(const std::string& fileName) {
 // Loads an order file; a document that does not parse is empty, so nothing is
 // read from it. DTDs and external entities are never processed.
 bool LoadOrderDocument(const std::string& fileName, pugi::xml_document& doc) {
-  if (!FileExists(fileName)) {
+  if (!HollinOrderFileExists(fileName)) {
     ReportMessage(MissingFileText(fileName));
     return false;
   }
@@ -279,7 +279,7 @@ std::string GetScanModelFromOrderFile(const std::string& FileName) {
 std::string GetMillTreeFromOrderFile(const std::string& FileName, bool PatchTree) {
   std::string millTree, millModel;
   ReadOrderFileTreePaths(FileName, millTree, millModel);
-  if (millTree.empty() || !FileExists(millTree)) return {};
+  if (millTree.empty() || !HollinOrderFileExists(millTree)) return {};
   if (PatchTree) {
     // The order names the file to change: only a tree file beside the order
     // (or below its folder) is prepared.

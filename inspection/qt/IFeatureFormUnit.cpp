@@ -31,7 +31,7 @@ namespace {
 // The window depth of a "Fixed" label, in front of the models.
 constexpr float kFixedLabelDepth = 0.5125f;
 
-QGroupBox* NewGroupBox(QWidget* parent, const char* name, const char* caption) {
+QGroupBox* IFeatureFormNewGroupBox(QWidget* parent, const char* name, const char* caption) {
   auto* box = new QGroupBox(QString::fromUtf8(caption), parent);
   box->setObjectName(QString::fromLatin1(name));
   return box;
@@ -75,7 +75,7 @@ TIFeatureForm::TIFeatureForm(TComponent* owner, TComponent* creator, QWidget* wi
   TabSheetSettings = InsertTab(PageControl1, 0, "TabSheetSettings", "Settings");
   TabSheetGeneral = InsertTab(PageControl1, 1, "TabSheetGeneral", "General");
   auto* general = new QVBoxLayout(TabSheetGeneral);
-  GroupBoxGeneral = NewGroupBox(TabSheetGeneral, "GroupBoxGeneral", " General feature settings  ");
+  GroupBoxGeneral = IFeatureFormNewGroupBox(TabSheetGeneral, "GroupBoxGeneral", " General feature settings  ");
   auto* generalBoxes = new QVBoxLayout(GroupBoxGeneral);
   ChBoxShowGauge = NewCheckBox(GroupBoxGeneral, "ChBoxShowGauge", "Show Gauge", /*checked=*/true);
   ChBoxKeyFeature = NewCheckBox(GroupBoxGeneral, "ChBoxKeyFeature", "Key feature", /*checked=*/false);
@@ -86,7 +86,7 @@ TIFeatureForm::TIFeatureForm(TComponent* owner, TComponent* creator, QWidget* wi
 
   TabSheetDisplay = InsertTab(PageControl1, 2, "TabSheetDisplay", "Display");
   auto* display = new QVBoxLayout(TabSheetDisplay);
-  GroupBoxInformation = NewGroupBox(TabSheetDisplay, "GroupBoxInformation", "Information");
+  GroupBoxInformation = IFeatureFormNewGroupBox(TabSheetDisplay, "GroupBoxInformation", "Information");
   auto* information = new QVBoxLayout(GroupBoxInformation);
   MemoDisplay = new QPlainTextEdit(GroupBoxInformation);
   MemoDisplay->setObjectName(QStringLiteral("MemoDisplay"));
@@ -96,17 +96,17 @@ TIFeatureForm::TIFeatureForm(TComponent* owner, TComponent* creator, QWidget* wi
   BtnResetMemoDisplay->setToolTip(QStringLiteral("Reset location"));
   information->addWidget(MemoDisplay);
   information->addWidget(BtnResetMemoDisplay, 0, Qt::AlignRight);
-  GroupBoxDisplay = NewGroupBox(TabSheetDisplay, "GroupBoxDisplay", "Display");
+  GroupBoxDisplay = IFeatureFormNewGroupBox(TabSheetDisplay, "GroupBoxDisplay", "Display");
   auto* displayBoxes = new QHBoxLayout(GroupBoxDisplay);
   ChBoxDisplayBillboard = NewCheckBox(GroupBoxDisplay, "ChBoxDisplayBillboard", "Billboard", /*checked=*/true);
   ChBoxDisplayScreen = NewCheckBox(GroupBoxDisplay, "ChBoxDisplayScreen", "Screen", /*checked=*/false);
   displayBoxes->addWidget(ChBoxDisplayBillboard);
   displayBoxes->addWidget(ChBoxDisplayScreen);
-  GroupBoxBillboard = NewGroupBox(TabSheetDisplay, "GroupBoxBillboard", "Billboard");
+  GroupBoxBillboard = IFeatureFormNewGroupBox(TabSheetDisplay, "GroupBoxBillboard", "Billboard");
   auto* billboard = new QHBoxLayout(GroupBoxBillboard);
   RadioGroupBillboardLocation =
       NewRadioGroup(GroupBoxBillboard, "RadioGroupBillboardLocation", "Location", {"Dynamic", "Fixed", "Reset"});
-  GroupBoxDisplayRender = NewGroupBox(GroupBoxBillboard, "GroupBoxDisplayRender", "Draw");
+  GroupBoxDisplayRender = IFeatureFormNewGroupBox(GroupBoxBillboard, "GroupBoxDisplayRender", "Draw");
   auto* render = new QVBoxLayout(GroupBoxDisplayRender);
   ChBoxBillboardRenderLines = NewCheckBox(GroupBoxDisplayRender, "ChBoxBillboardRenderLines", "Lines", true);
   ChBoxBillboardRenderBox = NewCheckBox(GroupBoxDisplayRender, "ChBoxBillboardRenderBox", "Box", true);

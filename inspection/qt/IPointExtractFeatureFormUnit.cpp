@@ -39,7 +39,7 @@ constexpr int kSlices = 20;
 // A press grabs a point whose hit lies this near (squared) to the ray.
 constexpr float kGrabSqrDistance = 0.25f;
 
-uint8_t CodeOfIndex(int index) { return index == 1 ? 3 : index == 2 ? 4 : 2; }
+uint8_t IPointExtractFeatureFormCodeOfIndex(int index) { return index == 1 ? 3 : index == 2 ? 4 : 2; }
 
 float SqrDistanceToLine(const TVector3f& p, const TVector3f& origin, const TVector3f& direction) {
   const TVector3f d = VectorNormalize3f(direction);
@@ -218,7 +218,7 @@ void TIPointExtractFeatureForm::WorldPointsAndBoundaryNormals(std::vector<TVecto
 // ---- Method and reference
 
 void TIPointExtractFeatureForm::ComboBoxPointExtractionMethodChange() {
-  MethodCode = CodeOfIndex(ComboBoxPointExtractionMethod->currentIndex());
+  MethodCode = IPointExtractFeatureFormCodeOfIndex(ComboBoxPointExtractionMethod->currentIndex());
 }
 
 void TIPointExtractFeatureForm::AddFeatureLink(TFeatureTreeItem* item) {

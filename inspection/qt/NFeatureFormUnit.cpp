@@ -193,5 +193,5 @@ void RegisterInspectionFolderForms() {
 }
 
 namespace {
-const bool kRegistered = (RegisterInspectionFolderForms(), true);
+const bool kNFeatureFormRegistered = (RegisterInspectionFolderForms(), true);
 }  // namespace

@@ -79,5 +79,5 @@ void RegisterP2DSliceForm() {
 }
 
 namespace {
-const bool kRegistered = (RegisterP2DSliceForm(), true);
+const bool kP2DSliceFeatureFormRecordRegistered = (RegisterP2DSliceForm(), true);
 }  // namespace

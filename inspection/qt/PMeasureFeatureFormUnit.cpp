@@ -43,11 +43,11 @@ constexpr const char* kKeyPrefix = "Brenmark_PMeasure_";
 // The texts of the result lines, translated under kKeyPrefix.
 constexpr const char* kTexts[] = {"Measure start", "Measure end", "Not set", "Distance", "mm", "inch"};
 
-QColor ToQColor(TColor c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+QColor PMeasureFeatureFormToQColor(TColor c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 
 void PaintPanel(QPushButton* button, TColor color) {
   // The caption stays readable on the panel's colour.
-  const QColor panel = ToQColor(color);
+  const QColor panel = PMeasureFeatureFormToQColor(color);
   const char* text = panel.lightness() < 128 ? "white" : "black";
   button->setStyleSheet(QStringLiteral("background-color: %1; color: %2").arg(panel.name(), QLatin1String(text)));
 }
@@ -273,7 +273,7 @@ TPMeasureFeatureForm::TPMeasureFeatureForm(TComponent* owner, TComponent* creato
   connect(ComboBoxLengthUnit, &QComboBox::currentIndexChanged, this, [this] { RedrawWhenVisible(); });
   connect(CheckBoxShowMark, &QCheckBox::clicked, this, [this] { RedrawWhenVisible(); });
   const auto pickColour = [this](bool text) {
-    const QColor chosen = QColorDialog::getColor(ToQColor(text ? FTextColor : FArrowColor), this);
+    const QColor chosen = QColorDialog::getColor(PMeasureFeatureFormToQColor(text ? FTextColor : FArrowColor), this);
     if (chosen.isValid()) {
       const TColor c = RGBColor(chosen.red(), chosen.green(), chosen.blue());
       text ? SetTextColor(c) : SetArrowColor(c);

@@ -16,9 +16,9 @@ WB_REGISTER_CLASS(TSysSplineList);
 
 namespace {
 
-constexpr syschain::TChain<TSysSplineList, TSysSpline> kChain{&TSysSplineList::FirstSpline, &TSysSplineList::LastSpline,
-                                                              &TSysSplineList::SplineCount, &TSysSpline::NextSpline,
-                                                              &TSysSpline::PrevSpline};
+constexpr syschain::TChain<TSysSplineList, TSysSpline> kSysCoreUnitSplineListChain{
+    &TSysSplineList::FirstSpline, &TSysSplineList::LastSpline, &TSysSplineList::SplineCount, &TSysSpline::NextSpline,
+    &TSysSpline::PrevSpline};
 
 }  // namespace
 
@@ -56,7 +56,7 @@ void TSysSplineList::Assign(const TSysSplineList& Source, bool CopyModels) {
   Visible = Source.Visible;
 }
 
-void TSysSplineList::Add(TSysSpline* Spline) { syschain::LinkLast(*this, Spline, kChain); }
+void TSysSplineList::Add(TSysSpline* Spline) { syschain::LinkLast(*this, Spline, kSysCoreUnitSplineListChain); }
 
 void TSysSplineList::AddList(TSysSplineList& Other) {
   if (&Other == this) return;
@@ -72,12 +72,14 @@ void TSysSplineList::AddList(TSysSplineList& Other) {
   }
 }
 
-bool TSysSplineList::Contains(const TSysSpline* Spline) const { return syschain::Contains(*this, Spline, kChain); }
+bool TSysSplineList::Contains(const TSysSpline* Spline) const {
+  return syschain::Contains(*this, Spline, kSysCoreUnitSplineListChain);
+}
 
 void TSysSplineList::Remove(TSysSpline* Spline) {
   // Stale links would let the spline's destructor write into this list;
   // Unlink clears them.
-  if (Contains(Spline)) syschain::Unlink(*this, Spline, kChain);
+  if (Contains(Spline)) syschain::Unlink(*this, Spline, kSysCoreUnitSplineListChain);
 }
 
 void TSysSplineList::RemoveByName(const std::string& AName) {

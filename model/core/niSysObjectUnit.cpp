@@ -20,9 +20,9 @@ WB_REGISTER_CLASS(TSysObjectSysModel);
 
 namespace {
 
-constexpr syschain::TChain<TSysObjectList, TSysObject> kChain{&TSysObjectList::FirstObject, &TSysObjectList::LastObject,
-                                                              &TSysObjectList::ObjectCount, &TSysObject::Next,
-                                                              &TSysObject::Prev};
+constexpr syschain::TChain<TSysObjectList, TSysObject> kSysObjectChain{
+    &TSysObjectList::FirstObject, &TSysObjectList::LastObject, &TSysObjectList::ObjectCount, &TSysObject::Next,
+    &TSysObject::Prev};
 
 }  // namespace
 
@@ -57,7 +57,7 @@ void TSysObject::HookTwoArgs(int32_t /*A*/, int32_t /*B*/) {}
 
 TSysObjectList::~TSysObjectList() { Clear(); }
 
-bool TSysObjectList::Contains(const TSysObject* Obj) const { return syschain::Contains(*this, Obj, kChain); }
+bool TSysObjectList::Contains(const TSysObject* Obj) const { return syschain::Contains(*this, Obj, kSysObjectChain); }
 
 TSysObject* TSysObjectList::Add(TSysObject* Obj) {
   if (Obj == nullptr) return nullptr;
@@ -68,13 +68,13 @@ TSysObject* TSysObjectList::Add(TSysObject* Obj) {
         MergeScanDataPointCloud(*existing, cloud);
         return existing;
       }
-  syschain::LinkLast(*this, Obj, kChain);
+  syschain::LinkLast(*this, Obj, kSysObjectChain);
   return Obj;
 }
 
 void TSysObjectList::Delete(TSysObject* Obj) {
   if (!Contains(Obj)) return;
-  syschain::Unlink(*this, Obj, kChain);
+  syschain::Unlink(*this, Obj, kSysObjectChain);
   delete Obj;
 }
 

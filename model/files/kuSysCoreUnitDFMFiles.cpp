@@ -14,7 +14,7 @@ namespace {
 
 constexpr size_t kRecordSize = 60;
 // Ten times finer than the STL readers' tolerance.
-constexpr float kWeldTolerance = 0.000001f;
+constexpr float kSysCoreUnitDFMFilesWeldTolerance = 0.000001f;
 
 }  // namespace
 
@@ -27,7 +27,7 @@ void LoadDifferenceMapFile(TSysModel& Model, const std::string& FileName, TGauge
   if (n < 0) throw EReadError("Difference map \"" + FileName + "\" announces " + std::to_string(n) + " facets");
   r.RequireItems(static_cast<uint64_t>(n), kRecordSize);
 
-  TSysWeldGrid grid(kWeldTolerance, static_cast<size_t>(n) * 3);
+  TSysWeldGrid grid(kSysCoreUnitDFMFilesWeldTolerance, static_cast<size_t>(n) * 3);
   try {
     Model.Facets.CreatePool(n);
     TStaticMemoryScope pooled(*Model.Facets.Pool);

@@ -22,11 +22,11 @@
 
 namespace {
 
-constexpr int64_t kHeaderSize = 84;
-constexpr int64_t kRecordSize = 50;
+constexpr int64_t kSysCoreUnitSTLFilesHeaderSize = 84;
+constexpr int64_t kSysCoreUnitSTLFilesRecordSize = 50;
 // Only this version of the attribute header carries the display attributes.
 constexpr uint16_t kAttributeVersion = 4;
-constexpr float kWeldTolerance = 0.00001f;
+constexpr float kSysCoreUnitSTLFilesWeldTolerance = 0.00001f;
 constexpr int32_t kBatchRecords = 1024;
 
 // The little-endian single at P; the shifts compile to one load.
@@ -113,7 +113,7 @@ void TSysModel::SaveToSTLFile(const std::string& FileName, TGauge* Gauge) {
   AttributeVersion = kAttributeVersion;
   if (ExtractFileExtUpper(FileName) != "STL") return;
   TMemoryStream stream;
-  stream.SetSize(kHeaderSize + kRecordSize * Facets.Count);
+  stream.SetSize(kSysCoreUnitSTLFilesHeaderSize + kSysCoreUnitSTLFilesRecordSize * Facets.Count);
   stream.SetPosition(0);
   SaveToSTLStream(stream, Gauge);
   stream.SaveToFile(NativePath(FileName));
@@ -168,11 +168,11 @@ namespace {
 bool IsBinarySTL(TStream& Stream, int64_t Size, int32_t& N) {
   N = 0;
   bool binary = false;
-  if (Size >= kHeaderSize) {
+  if (Size >= kSysCoreUnitSTLFilesHeaderSize) {
     Stream.SetPosition(80);
     TByteReader at80(Stream);
     N = at80.ReadI32();
-    binary = std::llabs(Size - (kRecordSize * N + kHeaderSize)) <= 4;
+    binary = std::llabs(Size - (kSysCoreUnitSTLFilesRecordSize * N + kSysCoreUnitSTLFilesHeaderSize)) <= 4;
   }
   Stream.SetPosition(0);
   return binary;
@@ -194,7 +194,7 @@ void ReadBinarySTLHeader(TByteReader& R, TSysModel& Model) {
     Model.PointSize = R.ReadU8();
     Model.DisplayFlags = R.ReadU8();
   }
-  R.Skip(kHeaderSize - R.Position());
+  R.Skip(kSysCoreUnitSTLFilesHeaderSize - R.Position());
 }
 
 // What the first pass over the records keeps: per record its stored normal
@@ -216,10 +216,10 @@ void WeldBinarySTLRecords(TByteReader& R, int32_t N, TSysWeldGrid& Grid, TBinary
   Out.Normals.reserve(static_cast<size_t>(N));
   // Records are taken from the reader a batch at a time and decoded in
   // place; a batch that the data cannot fill is read record by record.
-  std::vector<uint8_t> batch(static_cast<size_t>(kBatchRecords * kRecordSize));
+  std::vector<uint8_t> batch(static_cast<size_t>(kBatchRecords * kSysCoreUnitSTLFilesRecordSize));
   for (int32_t i = 0; i < N && Out.Good == N;) {
     int32_t count = std::min<int32_t>(kBatchRecords, N - i);
-    const uint64_t bytes = static_cast<uint64_t>(count) * kRecordSize;
+    const uint64_t bytes = static_cast<uint64_t>(count) * kSysCoreUnitSTLFilesRecordSize;
     if (R.Remaining() >= bytes) {
       R.ReadBytes(batch.data(), bytes);
     } else {
@@ -235,7 +235,7 @@ void WeldBinarySTLRecords(TByteReader& R, int32_t N, TSysWeldGrid& Grid, TBinary
       R.Skip(std::min<uint64_t>(2, R.Remaining()));
     }
     for (int32_t k = 0; k < count; ++k, ++i) {
-      const uint8_t* record = batch.data() + static_cast<size_t>(k) * kRecordSize;
+      const uint8_t* record = batch.data() + static_cast<size_t>(k) * kSysCoreUnitSTLFilesRecordSize;
       TVector3f p[3] = {DecodeVector3f(record + 12), DecodeVector3f(record + 24), DecodeVector3f(record + 36)};
       if (!FiniteCorners(p)) {
         Out.Good = i;
@@ -303,7 +303,7 @@ void TSysModel::LoadFromSTLStream(TStream& Stream, TGauge* Gauge, int32_t Progre
   int32_t n = 0;
   if (!IsBinarySTL(Stream, size, n)) {
     if (!LooksLikeText(Stream, size)) {
-      if (size < kHeaderSize)
+      if (size < kSysCoreUnitSTLFilesHeaderSize)
         throw EReadError("Binary STL file of " + std::to_string(size) + " bytes is shorter than its header");
       // The file's count is unsigned: 0xFFFFFFF0 reads as such, not as -16.
       throw EReadError("binary STL size does not match its facet count " + std::to_string(static_cast<uint32_t>(n)));
@@ -329,7 +329,7 @@ void TSysModel::LoadFromSTLStream(TStream& Stream, TGauge* Gauge, int32_t Progre
   // Into an empty model the vertices come in hand-over order from the first
   // place on, so the links can be laid out from the corners' places.
   const bool empty = Vertices.Count == 0 && Facets.Count == 0;
-  TSysWeldGrid grid(kWeldTolerance, static_cast<size_t>(n) * 3);
+  TSysWeldGrid grid(kSysCoreUnitSTLFilesWeldTolerance, static_cast<size_t>(n) * 3);
   TBinarySTLRecords records;
   WeldBinarySTLRecords(r, n, grid, records);
   try {

@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr float kWeldTolerance = 0.00001f;
+constexpr float kStlWeldTolerance = 0.00001f;
 
 // Tokens of the text separated by blanks, control characters and line ends.
 class TSTLTokens {
@@ -174,7 +174,7 @@ void LoadASCIISTL(TStream& Stream, TSysModel* Model, TGauge* Gauge) {
   tokens.SkipName({"FACET", "ENDSOLID"});
 
   // About 250 bytes of text a facet.
-  TSysWeldGrid grid(kWeldTolerance, tokens.Size() / 80 + 3);
+  TSysWeldGrid grid(kStlWeldTolerance, tokens.Size() / 80 + 3);
   try {
     Model->Facets.CreatePool(static_cast<int32_t>(std::min<size_t>(tokens.Size() / 250, INT32_MAX)));
     TStaticMemoryScope pooled(*Model->Facets.Pool);

@@ -23,7 +23,7 @@ using namespace cleanup;
 namespace {
 
 constexpr uint32_t kMergedAway = wfMark40;
-constexpr float kWeldTolerance = 1e-5f;
+constexpr float kAreasWeldTolerance = 1e-5f;
 
 // The open-border vertices kept so far, filed by their coordinates rounded
 // to whole units. Only cells that hold a vertex exist.
@@ -37,8 +37,8 @@ class TBorderWeldGrid {
     for (int axis = 0; axis < 3; ++axis) {
       // Rounding is monotonic, so a neighbour within the tolerance rounds
       // to a value between these two.
-      lo[axis] = CellOf(static_cast<double>(p[axis]) - 2.0 * kWeldTolerance);
-      hi[axis] = CellOf(static_cast<double>(p[axis]) + 2.0 * kWeldTolerance);
+      lo[axis] = CellOf(static_cast<double>(p[axis]) - 2.0 * kAreasWeldTolerance);
+      hi[axis] = CellOf(static_cast<double>(p[axis]) + 2.0 * kAreasWeldTolerance);
     }
     const TEntry* best = nullptr;
     for (int64_t x = lo[0]; x <= hi[0]; ++x)
@@ -79,8 +79,8 @@ class TBorderWeldGrid {
     return static_cast<int64_t>(std::nearbyint(c));
   }
   static bool Near(const TSysVertex* a, const TSysVertex* b) {
-    return std::fabs(a->X - b->X) < kWeldTolerance && std::fabs(a->Y - b->Y) < kWeldTolerance &&
-           std::fabs(a->Z - b->Z) < kWeldTolerance;
+    return std::fabs(a->X - b->X) < kAreasWeldTolerance && std::fabs(a->Y - b->Y) < kAreasWeldTolerance &&
+           std::fabs(a->Z - b->Z) < kAreasWeldTolerance;
   }
   std::unordered_map<TKey, std::vector<TEntry>, THash> cells_;
   int64_t count_ = 0;

@@ -18,7 +18,7 @@ namespace {
 constexpr double kFar = 1.7e308;
 constexpr double kInsideTolerance = 1e-5;
 // The sphere radius of a record that is always measured.
-constexpr float kEndless = 1e30f;
+constexpr float kCubeEndless = 1e30f;
 
 enum : uint8_t {
   qmCollect = 0,
@@ -29,7 +29,7 @@ enum : uint8_t {
   qmRadius = 5,
 };
 
-TVector3d Corner(const TFacetRecord& R, int k) { return Vector3fTo3d(R.Facet->Vertex[k]->Position()); }
+TVector3d FacetSearchCubeCorner(const TFacetRecord& R, int k) { return Vector3fTo3d(R.Facet->Vertex[k]->Position()); }
 
 // The cached planes from the facet's normal and its corners C.
 void Prepare(TFacetRecord& R, const TVector3d* c) {
@@ -45,7 +45,7 @@ void Prepare(TFacetRecord& R, const TVector3d* c) {
 }
 
 void Prepare(TFacetRecord& R) {
-  const TVector3d c[3] = {Corner(R, 0), Corner(R, 1), Corner(R, 2)};
+  const TVector3d c[3] = {FacetSearchCubeCorner(R, 0), FacetSearchCubeCorner(R, 1), FacetSearchCubeCorner(R, 2)};
   Prepare(R, c);
 }
 
@@ -77,7 +77,7 @@ double RecordSqrDistance(const TFacetRecord& R, const TVector3d* c, const TVecto
 }
 
 double RecordSqrDistance(const TFacetRecord& R, const TVector3d& X) {
-  const TVector3d c[3] = {Corner(R, 0), Corner(R, 1), Corner(R, 2)};
+  const TVector3d c[3] = {FacetSearchCubeCorner(R, 0), FacetSearchCubeCorner(R, 1), FacetSearchCubeCorner(R, 2)};
   return RecordSqrDistance(R, c, X);
 }
 
@@ -154,7 +154,7 @@ void TijFacetSearchCube::ItemKeys(const void* Item, float* Keys) const {
   // to 1e-4.
   const TSysFacet& f = *static_cast<const TFacetRecord*>(Item)->Facet;
   FacetCellKeys(f, 1e-3, Keys);
-  if (std::isnan(Keys[4])) Keys[3] = kEndless;
+  if (std::isnan(Keys[4])) Keys[3] = kCubeEndless;
 }
 
 TijFacetSearchCube::~TijFacetSearchCube() = default;
@@ -218,7 +218,7 @@ bool TijFacetSearchCube::Evaluate(TFacetRecord& R) {
     case qmRadius: {
       int inside = 0;
       for (int k = 0; k < 3; ++k)
-        if (VectorSqrDistance3d(Corner(R, k), RadiusCentre) < RadiusSqr) ++inside;
+        if (VectorSqrDistance3d(FacetSearchCubeCorner(R, k), RadiusCentre) < RadiusSqr) ++inside;
       return AllCorners ? inside == 3 : inside > 0;
     }
     case qmClosest: {
@@ -239,9 +239,9 @@ bool TijFacetSearchCube::Evaluate(TFacetRecord& R) {
   if (!(t > 0 && t < QueryRange)) return false;
   if (QueryMode == qmRay && BestRecord && !(t < BestParam)) return false;
   const TVector3d x = VectorAdd3d(QueryPoint, VectorScale3d(QueryDir, t));
-  const TVector3d c0 = Corner(R, 0);
+  const TVector3d c0 = FacetSearchCubeCorner(R, 0);
   if (!(VectorDot3d(VectorSub3d(x, c0), R.EdgeNormal[0]) < kInsideTolerance &&
-        VectorDot3d(VectorSub3d(x, Corner(R, 1)), R.EdgeNormal[1]) < kInsideTolerance &&
+        VectorDot3d(VectorSub3d(x, FacetSearchCubeCorner(R, 1)), R.EdgeNormal[1]) < kInsideTolerance &&
         VectorDot3d(VectorSub3d(x, c0), R.EdgeNormal[2]) < kInsideTolerance))
     return false;
   if (QueryMode == qmCrossed) return true;

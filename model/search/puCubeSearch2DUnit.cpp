@@ -8,7 +8,7 @@
 
 namespace {
 
-inline int32_t Nearest(float x) { return RoundToIntClamped(x); }
+inline int32_t CubeSearch2DNearest(float x) { return RoundToIntClamped(x); }
 
 }  // namespace
 
@@ -50,7 +50,7 @@ void TpuSearchCube2D::AddToCell(int32_t I, int32_t J, void* Item, bool AllowDupl
 
 void TpuSearchCube2D::AddPoint(const TVector2f& P, void* Item) {
   const TVector2f s = ToCells(P);
-  AddToCell(Nearest(s.X), Nearest(s.Y), Item, /*AllowDuplicates=*/false);
+  AddToCell(CubeSearch2DNearest(s.X), CubeSearch2DNearest(s.Y), Item, /*AllowDuplicates=*/false);
 }
 
 // ---------------------------------------------------------------------------
@@ -114,8 +114,8 @@ void TpuSearchCube2D::AddTriangle(const TVector2f& A, const TVector2f& B, const 
     if (row < MinJ || row > MaxJ) return;
     for (int32_t k = std::max(from, MinI); k <= std::min(to, MaxI); ++k) visit(k, row);
   };
-  int32_t i = Nearest(p0.Y);
-  int32_t L = Nearest(p0.X), R = L;
+  int32_t i = CubeSearch2DNearest(p0.Y);
+  int32_t L = CubeSearch2DNearest(p0.X), R = L;
   TEdgeStepper left, right;
   left.Setup(p0, p1, L, i);
   right.Setup(p0, p2, R, i);
@@ -146,22 +146,22 @@ void TpuSearchCube2D::AddTriangle(const TVector2f& A, const TVector2f& B, const 
     visit(w, i);
   };
 
-  rows(Nearest(std::min(p1.Y, p2.Y)));
+  rows(CubeSearch2DNearest(std::min(p1.Y, p2.Y)));
   int32_t top;
   if (p1.Y < p2.Y) {
-    corner(Nearest(p1.X), L, left.Step);
+    corner(CubeSearch2DNearest(p1.X), L, left.Step);
     left.Setup(p1, p2, L, i);
-    top = Nearest(p2.Y);
+    top = CubeSearch2DNearest(p2.Y);
   } else {
-    corner(Nearest(p2.X), R, right.Step);
+    corner(CubeSearch2DNearest(p2.X), R, right.Step);
     right.Setup(p2, p1, R, i);
-    top = Nearest(p1.Y);
+    top = CubeSearch2DNearest(p1.Y);
   }
   rows(top);
   if (p1.Y > p2.Y)
-    corner(Nearest(p1.X), L, left.Step);
+    corner(CubeSearch2DNearest(p1.X), L, left.Step);
   else
-    corner(Nearest(p2.X), R, right.Step);
+    corner(CubeSearch2DNearest(p2.X), R, right.Step);
   fillRow(L, R, i);
 
   // The stepping leaves some covered cells out: in its last row and in the
@@ -170,7 +170,7 @@ void TpuSearchCube2D::AddTriangle(const TVector2f& A, const TVector2f& B, const 
   // Every cell the triangle overlaps is entered as well, row by row from the
   // triangle's exact span in the row, once.
   const TVector2f c[3] = {p0, p1, p2};
-  for (int32_t j = std::max(Nearest(ly), MinJ); j <= std::min(Nearest(hy), MaxJ); ++j) {
+  for (int32_t j = std::max(CubeSearch2DNearest(ly), MinJ); j <= std::min(CubeSearch2DNearest(hy), MaxJ); ++j) {
     const double lo = j - 0.5, hi = j + 0.5;
     double x0 = 1e300, x1 = -1e300;
     for (int e = 0; e < 3; ++e) {
@@ -191,8 +191,8 @@ void TpuSearchCube2D::AddTriangle(const TVector2f& A, const TVector2f& B, const 
       }
     }
     if (x0 > x1) continue;
-    const int32_t k0 = std::max(Nearest(static_cast<float>(x0)), MinI);
-    const int32_t k1 = std::min(Nearest(static_cast<float>(x1)), MaxI);
+    const int32_t k0 = std::max(CubeSearch2DNearest(static_cast<float>(x0)), MinI);
+    const int32_t k1 = std::min(CubeSearch2DNearest(static_cast<float>(x1)), MaxI);
     for (int32_t k = k0; k <= k1; ++k) AddToCell(k, j, Item, /*AllowDuplicates=*/false);
   }
 }
@@ -210,7 +210,7 @@ bool TpuSearchCube2D::CollectCell(int32_t I, int32_t J, TList& List) {
 
 bool TpuSearchCube2D::CollectAtPoint(const TVector2f& P, TList& List, bool KeepDuplicates) {
   const TVector2f s = ToCells(P);
-  const int32_t i = Nearest(s.X), j = Nearest(s.Y);
+  const int32_t i = CubeSearch2DNearest(s.X), j = CubeSearch2DNearest(s.Y);
   if (!Cells.empty() && Inside(i, j)) {
     CollectCell(i, j, List);
     if (!KeepDuplicates) SortUniquePointers(List);
@@ -220,18 +220,18 @@ bool TpuSearchCube2D::CollectAtPoint(const TVector2f& P, TList& List, bool KeepD
 
 void TpuSearchCube2D::CellOf(const TVector2f& P, int32_t& I, int32_t& J) const {
   const TVector2f s = ToCells(P);
-  I = Nearest(s.X);
-  J = Nearest(s.Y);
+  I = CubeSearch2DNearest(s.X);
+  J = CubeSearch2DNearest(s.Y);
 }
 
 bool TpuSearchCube2D::RectCells(const TVector2f& Min, const TVector2f& Max, int32_t& I0, int32_t& I1, int32_t& J0,
                                 int32_t& J1) const {
   if (Cells.empty()) return false;
   const TVector2f a = ToCells(Min), b = ToCells(Max);
-  I0 = std::max(Nearest(a.X), MinI);
-  I1 = std::min(Nearest(b.X), MaxI);
-  J0 = std::max(Nearest(a.Y), MinJ);
-  J1 = std::min(Nearest(b.Y), MaxJ);
+  I0 = std::max(CubeSearch2DNearest(a.X), MinI);
+  I1 = std::min(CubeSearch2DNearest(b.X), MaxI);
+  J0 = std::max(CubeSearch2DNearest(a.Y), MinJ);
+  J1 = std::min(CubeSearch2DNearest(b.Y), MaxJ);
   return I0 <= I1 && J0 <= J1;
 }
 
@@ -252,8 +252,8 @@ bool TpuSearchCube2D::CollectInCircle(const TVector2f& P, TList& List, float Rad
     const TVector2f pc = ToCells(P);
     const double r = double(Radius) * InvCellSize, h = r / 1.414213562373095049;
     auto range = [&](double centre, double half, int32_t lo, int32_t hi, int32_t& a, int32_t& b) {
-      a = std::max(Nearest(static_cast<float>(centre - half)), lo);
-      b = std::min(Nearest(static_cast<float>(centre + half)), hi);
+      a = std::max(CubeSearch2DNearest(static_cast<float>(centre - half)), lo);
+      b = std::min(CubeSearch2DNearest(static_cast<float>(centre + half)), hi);
       return a <= b;
     };
     int32_t ii0 = 0, ii1 = -1, ij0 = 0, ij1 = -1, oi0 = 0, oi1 = -1, oj0 = 0, oj1 = -1;

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr int64_t kPoolBlock = 524288;
+constexpr int64_t kSearchCubePoolBlock = 524288;
 
 }  // namespace
 
@@ -68,7 +68,7 @@ void TSearchCube3D::Init(float MinX, float MinY, float MinZ, float MaxX, float M
     BrickStride_[2] = bricks(NX_) * bricks(NY_) * brickCells;
     Bricks_.resize(static_cast<size_t>(bricks(NX_) * bricks(NY_) * bricks(NZ_)));
   }
-  Pool = std::make_unique<TStaticMemoryManager>(kPoolBlock, kPoolBlock, false);
+  Pool = std::make_unique<TStaticMemoryManager>(kSearchCubePoolBlock, kSearchCubePoolBlock, false);
 }
 
 TSearchCube3D::~TSearchCube3D() { ClearCells(); }

@@ -15,7 +15,7 @@
 
 namespace {
 
-void SetOrClear(uint32_t& Flags, bool Unselect) {
+void SetOrClearPick(uint32_t& Flags, bool Unselect) {
   if (Unselect)
     Flags &= ~vfSelected;
   else
@@ -119,13 +119,13 @@ void TvoSelectionComponentA::ApplyClosest(TssaSelectionPtr& Operation) {
       d->HitPoint = hit;
       d->HitFacet = f;
       d->Found = true;
-      if (mark) SetOrClear(f->Flags, Operation.SelUnselect);
+      if (mark) SetOrClearPick(f->Flags, Operation.SelUnselect);
       break;
     }
     case ssaef_Vertices: {
       TSysVertex* v = NearestToRay(OModel->Vertices, d->Point, d->Direction);
       if (!v) return;
-      if (mark) SetOrClear(v->Flags, Operation.SelUnselect);
+      if (mark) SetOrClearPick(v->Flags, Operation.SelUnselect);
       d->Found = true;
       d->HitPoint = RayPointNearest(d->Point, d->Direction, v->Position());
       d->HitVertex = v;
@@ -224,11 +224,11 @@ void TssaPaintSelection::MarkStroke(TssaSelectionPtr& Stroke) {
   inner.Current = &Stroke;
   switch (Stroke.SelFilter) {
     case ssaef_Vertices:
-      for (TSysVertex* v : marked) SetOrClear(v->Flags, Stroke.SelUnselect);
+      for (TSysVertex* v : marked) SetOrClearPick(v->Flags, Stroke.SelUnselect);
       break;
     case ssaef_Facets:
       for (TSysVertex* v : marked)
-        for (TSysFacet* f : FacetsOf(v)) SetOrClear(f->Flags, Stroke.SelUnselect);
+        for (TSysFacet* f : FacetsOf(v)) SetOrClearPick(f->Flags, Stroke.SelUnselect);
       break;
     default:
       break;
@@ -307,13 +307,13 @@ void TvoSelectionComponentA::ApplyAll(TssaSelectionPtr& Operation) {
         for (TSysEdgeVertexPtrList* loop : OModel->Boundaries) loop->Highlighted = u ? 0 : 1;
         break;
       case ssaef_Facets:
-        for (TSysFacet* f : OModel->Facets) SetOrClear(f->Flags, u);
+        for (TSysFacet* f : OModel->Facets) SetOrClearPick(f->Flags, u);
         break;
       default:
         break;
     }
   }
-  for (TSysVertex* v : OModel->Vertices) SetOrClear(v->Flags, u);
+  for (TSysVertex* v : OModel->Vertices) SetOrClearPick(v->Flags, u);
 }
 
 void TvoSelectionComponentA::ApplyInvert(TssaSelectionPtr& Operation) {

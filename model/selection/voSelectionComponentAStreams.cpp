@@ -208,7 +208,7 @@ enum TBlockCode : uint16_t {
   bcRim = 17,
 };
 
-constexpr int32_t kHeaderSize = 16;
+constexpr int32_t kSelectionComponentAStreamsHeaderSize = 16;
 constexpr int32_t kShortHeaderSize = 15;
 
 uint16_t CodeOf(const TssaSelectionPtr& Op) {
@@ -276,7 +276,7 @@ int32_t BlockSizeOf(const TssaSelectionPtr& Op) {
     case bcInvert:
       return kShortHeaderSize;
     case bcReduce:
-      return kHeaderSize;
+      return kSelectionComponentAStreamsHeaderSize;
     case bcPlane:
       return 44;
     case bcSpline:
@@ -588,7 +588,7 @@ int32_t TvoSelectionComponentA::LoadFromStream(TStream& Stream) {
                        b.Code == bcReduce || b.Code == bcPlane || b.Code == bcSpline || b.Code == bcRim;
     if (known) {
       const bool shortHeader = b.Code == bcExtend || b.Code == bcInvert;
-      const int32_t needed = shortHeader ? kShortHeaderSize : kHeaderSize;
+      const int32_t needed = shortHeader ? kShortHeaderSize : kSelectionComponentAStreamsHeaderSize;
       if (size < needed) Corrupt(Format("block at offset %d has size %d", {at, size}));
       const uint8_t filter = in.ReadU8();
       in.ReadU8();  // the kind, which the code gives

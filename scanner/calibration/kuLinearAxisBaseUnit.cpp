@@ -19,7 +19,7 @@ WB_REGISTER_CLASS(TkuLinearAxisBase);
 
 namespace {
 
-constexpr const char* kUnit = "kuLinearAxisBase";
+constexpr const char* kLinearAxisBaseUnit = "kuLinearAxisBase";
 constexpr int32_t kParameterCounts[7] = {2, 3, 6, 9, 15, 9, 12};
 
 bool HasSecondOrder(uint8_t order) { return order >= 2 && order <= 6; }
@@ -59,7 +59,7 @@ int32_t TkuLinearAxisBase::ParameterCount() const {
 
 void TkuLinearAxisBase::GetParameters(TParameterVector& v, int32_t index) const {
   if (!Optimize) return;
-  const size_t at = PrepareParameterSlots(v, index, static_cast<size_t>(ParameterCount()), kUnit);
+  const size_t at = PrepareParameterSlots(v, index, static_cast<size_t>(ParameterCount()), kLinearAxisBaseUnit);
   if (TaylorOrder > 6) return;
   v[at] = Orientation.Y / Orientation.X;
   v[at + 1] = Orientation.Z / Orientation.X;
@@ -82,7 +82,8 @@ void TkuLinearAxisBase::GetParameters(TParameterVector& v, int32_t index) const 
 
 bool TkuLinearAxisBase::SetParameters(const TParameterVector& v, int32_t index) {
   if (!Optimize) return false;
-  const bool changed = RecordParameters(lastParameters_, v, index, static_cast<size_t>(ParameterCount()), kUnit);
+  const bool changed =
+      RecordParameters(lastParameters_, v, index, static_cast<size_t>(ParameterCount()), kLinearAxisBaseUnit);
   if (TaylorOrder > 6) return changed;
   const size_t at = static_cast<size_t>(index);
   const TVector3d u = VectorNormalize3d({1, v[at], v[at + 1]});

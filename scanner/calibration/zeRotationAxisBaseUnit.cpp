@@ -13,7 +13,7 @@
 WB_REGISTER_CLASS(TzeRotationAxisBase);
 
 namespace {
-constexpr const char* kUnit = "zeRotationAxisBase";
+constexpr const char* kRotationAxisBaseUnit = "zeRotationAxisBase";
 constexpr const char* kItems[6] = {"Rotation_Angle_x", "Rotation_Angle_y", "Rotation_Angle_z",
                                    "Offset_x",         "Offset_y",         "Offset_z"};
 }  // namespace
@@ -24,14 +24,14 @@ int32_t TzeRotationAxisBase::ParameterCount() const { return Optimize ? 6 : 0; }
 
 void TzeRotationAxisBase::GetParameters(TParameterVector& v, int32_t index) const {
   if (!Optimize) return;
-  size_t at = PrepareParameterSlots(v, index, 6, kUnit);
+  size_t at = PrepareParameterSlots(v, index, 6, kRotationAxisBaseUnit);
   for (double value : {RotationAngles.X, RotationAngles.Y, RotationAngles.Z, Offset.X, Offset.Y, Offset.Z})
     v[at++] = value;
 }
 
 bool TzeRotationAxisBase::SetParameters(const TParameterVector& v, int32_t index) {
   if (!Optimize) return false;
-  if (!RecordParameters(lastParameters_, v, index, 6, kUnit)) return false;
+  if (!RecordParameters(lastParameters_, v, index, 6, kRotationAxisBaseUnit)) return false;
   const size_t at = static_cast<size_t>(index);
   RotationAngles = {v[at], v[at + 1], v[at + 2]};
   Offset = {v[at + 3], v[at + 4], v[at + 5]};

@@ -13,7 +13,7 @@
 namespace {
 
 constexpr double kTurn = 2 * std::numbers::pi;
-constexpr double kDegrees = 180 / std::numbers::pi;
+constexpr double kMotionPlanningComponentAPathDegrees = 180 / std::numbers::pi;
 
 // R raised by whole turns until it is not below Start.
 double NotBelow(double r, double start) {
@@ -115,12 +115,12 @@ void TkuMotionPlanningComponentA::ComputePathTimes() {
   PathLinear.assign(2 * n + 1, 0);
   PathTime.assign(2 * n + 1, 0);
   TravelTime = ScanTime = 0;
-  PathRotation[0] = StartPosition[0] * kDegrees;
+  PathRotation[0] = StartPosition[0] * kMotionPlanningComponentAPathDegrees;
   PathLinear[0] = StartPosition[1];
   for (size_t k = 0; k < n; ++k) {
     const TkuMotion& m = *Motions[k];
     const TkuEvalOcclusion* c = m.Configurations.empty() ? nullptr : m.Configurations.front().get();
-    PathRotation[2 * k + 1] = PathRotation[2 * k + 2] = m.PathRotation * kDegrees;
+    PathRotation[2 * k + 1] = PathRotation[2 * k + 2] = m.PathRotation * kMotionPlanningComponentAPathDegrees;
     PathLinear[2 * k + 1] = c != nullptr ? c->BestLinearStart : 0;
     PathLinear[2 * k + 2] = c != nullptr ? c->BestLinearEnd : 0;
   }

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr double kDegrees = 180 / std::numbers::pi;
+constexpr double kMotionPlanningComponentASequenceDegrees = 180 / std::numbers::pi;
 constexpr double kSwingLead = std::numbers::pi / 60;  // 3 degrees
 
 std::string Line(std::string_view pattern, std::initializer_list<TFormatArg> args) { return Format(pattern, args); }
@@ -23,7 +23,7 @@ std::string Line(std::string_view pattern, std::initializer_list<TFormatArg> arg
 }  // namespace
 
 double TkuMotionPlanningComponentA::RotationOffset() const {
-  const float e = static_cast<float>((StartPosition[0] - RotationReference) * kDegrees);
+  const float e = static_cast<float>((StartPosition[0] - RotationReference) * kMotionPlanningComponentASequenceDegrees);
   const double turns = std::trunc(std::floor(static_cast<double>(e)) / 360);
   double g = static_cast<double>(e) - turns * 360;
   if (g < 0) g += 360;
@@ -74,16 +74,17 @@ void TkuMotionPlanningComponentA::WriteSequenceFile() {
     if (AxisEnabled[2]) {
       out.push_back("// Swing movement to start");
       if (s - kSwingLead >= AxisMin[2]) {
-        out.push_back(Line("MoveSwingTo %f", {s * kDegrees - 3}));
+        out.push_back(Line("MoveSwingTo %f", {s * kMotionPlanningComponentASequenceDegrees - 3}));
         out.push_back("EventAxisStop swing");
       }
-      out.push_back(Line("MoveSwingTo %f", {s * kDegrees}));
+      out.push_back(Line("MoveSwingTo %f", {s * kMotionPlanningComponentASequenceDegrees}));
     }
     out.push_back("// Rotation axis to start");
     // The table is turned back past the hole and then forward onto it, so
     // that its backlash is always taken up the same way.
     const bool finalApproach = BacklashApproach && previous > r;
-    out.push_back(Line("MoveRotateTo %f", {r * kDegrees + g - (finalApproach ? 2 : 0)}));
+    out.push_back(
+        Line("MoveRotateTo %f", {r * kMotionPlanningComponentASequenceDegrees + g - (finalApproach ? 2 : 0)}));
     out.push_back("// Linear movement to start");
     if (end < linearMin)
       out.push_back(Line("MoveLinearTo %f", {linearMin + 1}));
@@ -103,7 +104,7 @@ void TkuMotionPlanningComponentA::WriteSequenceFile() {
     }
     if (finalApproach) {
       out.push_back("EventAxisStop rotate");
-      out.push_back(Line("MoveRotateTo %f", {r * kDegrees + g}));
+      out.push_back(Line("MoveRotateTo %f", {r * kMotionPlanningComponentASequenceDegrees + g}));
     }
     out.push_back("EventAxisStop All");
     if (BoundingBoxes)
@@ -147,9 +148,9 @@ void TkuMotionPlanningComponentA::ReportMotions(std::vector<std::string>& list) 
       for (int32_t i = 0; i < kMotionLaserCount; ++i)
         if (c.UsesLaser(i)) line += Line("%d ", {i});
       line += Line("(%f) ", {c.BestLaserArea});
-      line += Line("Rotation : %f ", {c.BestAxisPosition[0] * kDegrees});
+      line += Line("Rotation : %f ", {c.BestAxisPosition[0] * kMotionPlanningComponentASequenceDegrees});
       line += Line("Linear : %f -> %f ", {c.BestLinearStart, c.BestLinearEnd});
-      line += Line("Swing : %f ", {c.BestAxisPosition[2] * kDegrees});
+      line += Line("Swing : %f ", {c.BestAxisPosition[2] * kMotionPlanningComponentASequenceDegrees});
       line += Line("Visibility : %f ", {c.BestVisibility * 100});
       line += Line("Length : %f ", {motion.Length});
       list.push_back(line);

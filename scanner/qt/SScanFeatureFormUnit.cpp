@@ -48,7 +48,7 @@ WB_REGISTER_CLASS(TSScanFeatureForm);
 
 namespace {
 
-constexpr uint8_t kScanningEdition = 4;
+constexpr uint8_t kSScanFeatureFormScanningEdition = 4;
 
 // The point-quality lists; their indexes are the quality values 0, 5, 10,
 // 20, 30 and 31.
@@ -819,7 +819,8 @@ void TSScanFeatureForm::BtnCancelClick() {
   if (shell) shell->SetSelectionToolbarVisible(false);
   FSession->Stop();
   // A two-sided scan: both ears' documents are ready for a new scan.
-  if (shell && GlobalMordanaProperty().Edition == kScanningEdition && FSession->Controls.ApplicationType == 7)
+  if (shell && GlobalMordanaProperty().Edition == kSScanFeatureFormScanningEdition &&
+      FSession->Controls.ApplicationType == 7)
     for (int32_t index : {0, 1})
       if (TAssyForm* document = shell->DocumentAt(index))
         if (auto* workflow = dynamic_cast<IScanWorkflow*>(document->GetSkin())) workflow->UpdateButtonStates();

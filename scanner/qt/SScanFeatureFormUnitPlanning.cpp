@@ -31,7 +31,7 @@
 
 namespace {
 
-constexpr double kDegrees = 180 / std::numbers::pi;
+constexpr double kSScanFeatureFormUnitPlanningDegrees = 180 / std::numbers::pi;
 constexpr int kPlanningPage = 3;
 constexpr int32_t kConeRays = 16;
 
@@ -120,9 +120,9 @@ void TSScanFeatureForm::ShowPlannedView(int32_t index) {
     LabelMPLinear->setText(Text("Linear : %f (%f) <- %f (%f)", {c->BestLinearEnd, a, c->BestLinearStart, e}));
   LabelMPCriterion->setText(
       Text("Opt. criterion : %f (%d)", {c->BestCriterion, static_cast<int32_t>(view->EvaluationMethod)}));
-  LabelMPRotation->setText(
-      Text("Rotation : %f (%f)", {view->PathRotation * kDegrees, view->ActualRotation * kDegrees}));
-  LabelMPSwing->setText(Text("Swing : %f", {c->BestAxisPosition[2] * kDegrees}));
+  LabelMPRotation->setText(Text("Rotation : %f (%f)", {view->PathRotation * kSScanFeatureFormUnitPlanningDegrees,
+                                                       view->ActualRotation * kSScanFeatureFormUnitPlanningDegrees}));
+  LabelMPSwing->setText(Text("Swing : %f", {c->BestAxisPosition[2] * kSScanFeatureFormUnitPlanningDegrees}));
   LabelMPVisibility->setText(Text("Visibility : %f ", {c->BestVisibility * 100}));
   LabelMPLength->setText(Text("Length : %f ", {view->Length}));
   std::string cameras = "Active Cameras: ", lasers = "Active Lasers: ";

@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr uint8_t kScanningEdition = 4;
+constexpr uint8_t kScanSessionScanningEdition = 4;
 constexpr int kDestroyWaitMs = 1500;
 // One read turn handles messages for at most this long, so that a server
 // that floods the connection cannot keep the window from its own events.
@@ -245,7 +245,8 @@ void TScanSession::Stop() {
   SendStop();
   RestoreAcceleration();
   const uint8_t edition = GlobalMordanaProperty().Edition;
-  if (Workflow && (edition == kScanningEdition || edition == 16 || edition == 17 || edition == 25) && OnHideForm)
+  if (Workflow && (edition == kScanSessionScanningEdition || edition == 16 || edition == 17 || edition == 25) &&
+      OnHideForm)
     OnHideForm();
 }
 
@@ -259,7 +260,7 @@ void TScanSession::ResetForShow() {
 
 void TScanSession::Close() {
   FStartFlag = false;
-  if (Workflow && InEdition(kScanningEdition)) Workflow->UpdateButtonStates();
+  if (Workflow && InEdition(kScanSessionScanningEdition)) Workflow->UpdateButtonStates();
 }
 
 void TScanSession::Rebuild() {
@@ -294,7 +295,7 @@ void TScanSession::Rebuild() {
     ArmWatchdog(false);
     FMaxIterations = static_cast<int32_t>(ScanBoxNumber(Controls.EditMaxIterations));
     SaveAcceleration();
-    if (Workflow && InEdition(kScanningEdition)) Workflow->ResetScanTimers();
+    if (Workflow && InEdition(kScanSessionScanningEdition)) Workflow->ResetScanTimers();
     FFacetModel->Clear();
     if (OnPrepareOutput) OnPrepareOutput();
     FPointCloud->Clear();

@@ -23,8 +23,8 @@
 
 namespace {
 
-constexpr uint8_t kScanningEdition = 4;
-constexpr uint8_t kQCSampleEdition = 17;
+constexpr uint8_t kScanSessionUnitPointsScanningEdition = 4;
+constexpr uint8_t kScanSessionUnitPointsQCSampleEdition = 17;
 constexpr uint8_t kVerificationEdition = 25;
 constexpr uint16_t kNoStep = 65535;
 
@@ -240,10 +240,10 @@ void TScanSession::LoadScanFile(const std::string& fileName) {
   if (OnPrepareOutput) OnPrepareOutput();
   const uint8_t edition = GlobalMordanaProperty().Edition;
   if (Workflow) {
-    if (edition == kScanningEdition) {
+    if (edition == kScanSessionUnitPointsScanningEdition) {
       Workflow->GoToStep(3);
       if (!Workflow->ScansIntoOneFile()) Workflow->GoToStep(4);
-    } else if (edition == kQCSampleEdition) {
+    } else if (edition == kScanSessionUnitPointsQCSampleEdition) {
       Workflow->ContinueWithStep(4);
     } else if (edition == kVerificationEdition) {
       Workflow->ContinueAfterScan();

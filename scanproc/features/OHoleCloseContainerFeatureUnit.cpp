@@ -253,5 +253,5 @@ void RegisterHoleCloseContainerFeature() {
 }
 
 namespace {
-const bool kRegistered = (RegisterHoleCloseContainerFeature(), true);
+const bool kOHoleCloseContainerFeatureRegistered = (RegisterHoleCloseContainerFeature(), true);
 }  // namespace

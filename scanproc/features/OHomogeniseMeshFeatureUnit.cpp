@@ -179,5 +179,5 @@ void RegisterHomogeniseMeshFeature() {
 }
 
 namespace {
-const bool kRegistered = (RegisterHomogeniseMeshFeature(), true);
+const bool kOHomogeniseMeshFeatureRegistered = (RegisterHomogeniseMeshFeature(), true);
 }  // namespace

@@ -162,5 +162,5 @@ void RegisterMultiPtRegisterFeature() {
 }
 
 namespace {
-const bool kRegistered = (RegisterMultiPtRegisterFeature(), true);
+const bool kOMultiPtRegisterFeatureRegistered = (RegisterMultiPtRegisterFeature(), true);
 }  // namespace

@@ -14,5 +14,5 @@ void RegisterNoOperationFeature() {
 }
 
 namespace {
-const bool kRegistered = (RegisterNoOperationFeature(), true);
+const bool kONoOperationFeatureRegistered = (RegisterNoOperationFeature(), true);
 }  // namespace

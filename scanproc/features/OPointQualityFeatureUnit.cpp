@@ -38,7 +38,7 @@ constexpr char kLogFile[] = "c:\\temp\\PointQuality.log";
 // The scanner test keeps the facets whose centroid lies this far below the
 // top of the scan.
 constexpr float kTestCutDepth = 25.0f;
-constexpr uint32_t kClearMarks = 254;
+constexpr uint32_t kOPointQualityFeatureClearMarks = 254;
 
 double AngleDegrees(const TVector3d& a, const TVector3d& b) {
   const double c = std::clamp(VectorDot3d(a, b), -1.0, 1.0);
@@ -277,8 +277,8 @@ void TOPointQualityFeature::PostRebuildPtQc() {
     // whole.
     TSysModel scratch;
     scratch.Assign(*FInputModel);
-    scratch.Vertices.AndFlags(kClearMarks);
-    scratch.Facets.AndFlags(kClearMarks);
+    scratch.Vertices.AndFlags(kOPointQualityFeatureClearMarks);
+    scratch.Facets.AndFlags(kOPointQualityFeatureClearMarks);
     float minX, maxX, minY, maxY, minZ, maxZ;
     scratch.Vertices.GetBounds(minX, maxX, minY, maxY, minZ, maxZ);
     for (TSysFacet* f : scratch.Facets) {
@@ -293,8 +293,8 @@ void TOPointQualityFeature::PostRebuildPtQc() {
     }
     FTestCut = std::make_unique<TSysModel>();
     FTestCut->AssignSelected(scratch, 0, /*ClearVertexMarks=*/false);
-    FTestCut->Vertices.AndFlags(kClearMarks);
-    FTestCut->Facets.AndFlags(kClearMarks);
+    FTestCut->Vertices.AndFlags(kOPointQualityFeatureClearMarks);
+    FTestCut->Facets.AndFlags(kOPointQualityFeatureClearMarks);
     if (output) output->Assign(*FTestCut);
   }
   TSlot& first = FSlots[0];
@@ -529,5 +529,5 @@ void RegisterPointQualityFeature() {
 }
 
 namespace {
-const bool kRegistered = (RegisterPointQualityFeature(), true);
+const bool kOPointQualityFeatureRegistered = (RegisterPointQualityFeature(), true);
 }  // namespace

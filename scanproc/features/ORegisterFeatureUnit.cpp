@@ -27,7 +27,7 @@ WB_REGISTER_CLASS(TORegisterFeature);
 
 namespace {
 
-constexpr uint16_t kBlockVersion = 2;
+constexpr uint16_t kORegisterFeatureBlockVersion = 2;
 
 void SetHeader(TSysModel& m, const char* text) {
   m.HeaderText.fill(0);
@@ -127,7 +127,7 @@ void TORegisterFeature::SetFeatureLinkAux(uint16_t value) {
 }
 
 void TORegisterFeature::SaveToStream(TStream& stream) {
-  SavePropertyBlock(stream, kBlockVersion, [this](TStream& data) {
+  SavePropertyBlock(stream, kORegisterFeatureBlockVersion, [this](TStream& data) {
     TByteWriter w(data);
     w.WriteU16(GetFeatureLink());
     w.WriteU16(GetFeatureLinkAux());
@@ -395,5 +395,5 @@ void RegisterRegisterFeature() {
 }
 
 namespace {
-const bool kRegistered = (RegisterRegisterFeature(), true);
+const bool kORegisterFeatureRegistered = (RegisterRegisterFeature(), true);
 }  // namespace

@@ -66,5 +66,5 @@ void RegisterShellAnnotationFeature() {
 }
 
 namespace {
-const bool kRegistered = (RegisterShellAnnotationFeature(), true);
+const bool kOShellAnnotationFeatureRegistered = (RegisterShellAnnotationFeature(), true);
 }  // namespace

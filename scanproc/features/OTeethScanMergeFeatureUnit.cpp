@@ -62,5 +62,5 @@ void RegisterTeethScanMergeFeature() {
 }
 
 namespace {
-const bool kRegistered = (RegisterTeethScanMergeFeature(), true);
+const bool kOTeethScanMergeFeatureRegistered = (RegisterTeethScanMergeFeature(), true);
 }  // namespace

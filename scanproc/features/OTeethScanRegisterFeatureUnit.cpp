@@ -25,7 +25,7 @@ void ClearFacetBit0(TSysModel& m) {
   for (TSysFacet* f : m.Facets) f->Flags &= ~1u;
 }
 
-void SetHeader(TSysModel& m, const char* text) {
+void OTeethScanRegisterFeatureSetHeader(TSysModel& m, const char* text) {
   m.HeaderText.fill(0);
   std::memcpy(m.HeaderText.data(), text, std::min(std::strlen(text), m.HeaderText.size()));
 }
@@ -169,7 +169,7 @@ void TOTeethScanRegisterFeature::Register(TSysModel& Output) {
   RegisterError = static_cast<float>(std::fabs(reg->MeanAbs));
   ClearFacetBit0(Output);
   ClearFacetBit0(*DestinationModel);
-  SetHeader(Output, "Teeth reg");
+  OTeethScanRegisterFeatureSetHeader(Output, "Teeth reg");
   InputMatchPoint = PointTransform4x4f(InputMatchPoint, LastTransform);
   reg.reset();
 
@@ -188,5 +188,5 @@ void RegisterTeethScanRegisterFeature() {
 }
 
 namespace {
-const bool kRegistered = (RegisterTeethScanRegisterFeature(), true);
+const bool kOTeethScanRegisterFeatureRegistered = (RegisterTeethScanRegisterFeature(), true);
 }  // namespace

@@ -29,7 +29,7 @@ WB_REGISTER_CLASS(TOTriangulateContainerFeature);
 
 namespace {
 
-constexpr uint32_t kSelectedBit = 1;
+constexpr uint32_t kOTriangulateContainerFeatureSelectedBit = 1;
 
 int32_t Floor(double value) { return static_cast<int32_t>(std::floor(value)); }
 
@@ -297,7 +297,7 @@ void TOTriangulateContainerFeature::Triangulate(TSysModel& output, TSysModel& wo
     decimate.ProgressEnd = b;
     decimate.Execute();
   }
-  for (TSysFacet* f : work.Facets) f->Flags &= ~kSelectedBit;
+  for (TSysFacet* f : work.Facets) f->Flags &= ~kOTriangulateContainerFeatureSelectedBit;
 }
 
 void TOTriangulateContainerFeature::RefuseEmptyTriangulation(int32_t scanPoints, const TSysModel& work) const {
@@ -348,5 +348,5 @@ void RegisterTriangulateContainerFeature() {
 }
 
 namespace {
-const bool kRegistered = (RegisterTriangulateContainerFeature(), true);
+const bool kOTriangulateContainerFeatureRegistered = (RegisterTriangulateContainerFeature(), true);
 }  // namespace

@@ -193,5 +193,5 @@ void RegisterAnnotationsPelvaraFeatureEditor() {
 }
 
 namespace {
-const bool kRegistered = (RegisterAnnotationsPelvaraFeatureEditor(), true);
+const bool kIAnnotationsPelvaraFeatureBaseFormRegistered = (RegisterAnnotationsPelvaraFeatureEditor(), true);
 }  // namespace

@@ -163,5 +163,5 @@ void RegisterAnnotationsFeatureEditors() {
 }
 
 namespace {
-const bool kRegistered = (RegisterAnnotationsFeatureEditors(), true);
+const bool kOAnnotationsFeatureBaseFormRegistered = (RegisterAnnotationsFeatureEditors(), true);
 }  // namespace

@@ -101,5 +101,5 @@ void RegisterBestMatchForm() {
 }
 
 namespace {
-const bool kRegistered = (RegisterBestMatchForm(), true);
+const bool kOBestMatchFeatureFormRegistered = (RegisterBestMatchForm(), true);
 }  // namespace

@@ -280,5 +280,5 @@ void RegisterHomogeniseMeshEditor() {
 }
 
 namespace {
-const bool kRegistered = (RegisterHomogeniseMeshEditor(), true);
+const bool kOHomogeniseMeshFeatureBaseFormRegistered = (RegisterHomogeniseMeshEditor(), true);
 }  // namespace

@@ -286,5 +286,5 @@ void RegisterImplantCylindersEditor() {
 }
 
 namespace {
-const bool kRegistered = (RegisterImplantCylindersEditor(), true);
+const bool kOImplantCylindersRegistrationFeatureFormRegistered = (RegisterImplantCylindersEditor(), true);
 }  // namespace

@@ -229,5 +229,5 @@ void RegisterMultiPtRegisterEditor() {
 }
 
 namespace {
-const bool kRegistered = (RegisterMultiPtRegisterEditor(), true);
+const bool kOMultiPtRegisterFeatureBaseFormRegistered = (RegisterMultiPtRegisterEditor(), true);
 }  // namespace

@@ -501,5 +501,5 @@ void RegisterPointQualityEditors() {
 }
 
 namespace {
-const bool kRegistered = (RegisterPointQualityEditors(), true);
+const bool kOPointQualityFeatureBaseFormRegistered = (RegisterPointQualityEditors(), true);
 }  // namespace

@@ -35,8 +35,8 @@ namespace {
 constexpr TColor kDestPointColour = 0xFF0000;
 constexpr TColor kInputPointColour = 0x0000FF;
 
-TPBNumEdit* AddEdit(QWidget* parent, QGridLayout* grid, const char* name, const char* caption, int decimals,
-                    double maxValue) {
+TPBNumEdit* ORegisterFeatureBaseFormAddEdit(QWidget* parent, QGridLayout* grid, const char* name, const char* caption,
+                                            int decimals, double maxValue) {
   const int row = grid->rowCount();
   grid->addWidget(NewLabel(parent, (std::string("lbl") + name).c_str(), caption), row, 0);
   auto* edit = new TPBNumEdit(parent);
@@ -87,7 +87,7 @@ TORegisterFeatureBaseForm::TORegisterFeatureBaseForm(TComponent* owner, QWidget*
 
   GroupSettings = NewGroup(ClientPanel, "GroupSettings", "Settings", nullptr);
   auto* settings = new QGridLayout(GroupSettings);
-  PBNumEdit1 = AddEdit(GroupSettings, settings, "PBNumEdit1", "ICP loops", 0, 10000);
+  PBNumEdit1 = ORegisterFeatureBaseFormAddEdit(GroupSettings, settings, "PBNumEdit1", "ICP loops", 0, 10000);
   PBNumEdit1->SetValue(40);
   ListBoxFeatureLinks = AddLinkList(GroupSettings, settings, "ListBoxFeatureLinks", "Destination Shape");
   BtnAdd = NewButton(GroupSettings, "BtnAdd", "Add", nullptr);
@@ -111,8 +111,10 @@ TORegisterFeatureBaseForm::TORegisterFeatureBaseForm(TComponent* owner, QWidget*
                                       "ewRegistration", "Impression registration", "AutoCast registration",
                                       "ymRegistration"});
   advanced->addWidget(TntComboBoxTransformType, typeRow, 1, 1, 2);
-  PBNumEditRadius = AddEdit(GroupAdvanced, advanced, "PBNumEditRadius", "Prereg. Radius", 2, 1000);
-  PBNumEditSurface = AddEdit(GroupAdvanced, advanced, "PBNumEditSurface", "Match Surface %", 0, 100);
+  PBNumEditRadius =
+      ORegisterFeatureBaseFormAddEdit(GroupAdvanced, advanced, "PBNumEditRadius", "Prereg. Radius", 2, 1000);
+  PBNumEditSurface =
+      ORegisterFeatureBaseFormAddEdit(GroupAdvanced, advanced, "PBNumEditSurface", "Match Surface %", 0, 100);
   const int roughRow = advanced->rowCount();
   advanced->addWidget(NewLabel(GroupAdvanced, "lblRoughRegType", "Rough Registration"), roughRow, 0);
   TntComboBoxRoughRegType = new QComboBox(GroupAdvanced);
@@ -485,5 +487,5 @@ void RegisterRegisterFeatureEditors() {
 }
 
 namespace {
-const bool kRegistered = (RegisterRegisterFeatureEditors(), true);
+const bool kORegisterFeatureBaseFormRegistered = (RegisterRegisterFeatureEditors(), true);
 }  // namespace

@@ -612,5 +612,5 @@ void RegisterScanContainerEditors() {
 }
 
 namespace {
-const bool kRegistered = (RegisterScanContainerEditors(), true);
+const bool kOScanContainerFeatureBaseFormsRegistered = (RegisterScanContainerEditors(), true);
 }  // namespace

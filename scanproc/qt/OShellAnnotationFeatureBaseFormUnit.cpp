@@ -601,5 +601,5 @@ void RegisterShellAnnotationFeatureEditor() {
 }
 
 namespace {
-const bool kRegistered = (RegisterShellAnnotationFeatureEditor(), true);
+const bool kOShellAnnotationFeatureBaseFormRegistered = (RegisterShellAnnotationFeatureEditor(), true);
 }  // namespace

@@ -109,5 +109,5 @@ void RegisterTeethScanMergeEditor() {
 }
 
 namespace {
-const bool kRegistered = (RegisterTeethScanMergeEditor(), true);
+const bool kOTeethScanMergeFeatureBaseFormRegistered = (RegisterTeethScanMergeEditor(), true);
 }  // namespace

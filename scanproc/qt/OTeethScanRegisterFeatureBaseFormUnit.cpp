@@ -293,5 +293,5 @@ void RegisterTeethScanRegisterEditors() {
 }
 
 namespace {
-const bool kRegistered = (RegisterTeethScanRegisterEditors(), true);
+const bool kOTeethScanRegisterFeatureBaseFormRegistered = (RegisterTeethScanRegisterEditors(), true);
 }  // namespace

@@ -19,7 +19,7 @@ WB_REGISTER_CLASS(TijPointCloudQualityComponentA);
 
 namespace {
 
-constexpr uint32_t kBoundaryFlag = 0x40;
+constexpr uint32_t kPointCloudQualityComponentABoundaryFlag = 0x40;
 constexpr int32_t kHistogramBins = 100;
 constexpr char kNoExtraction[] = "No planes assigned or estimated.";
 
@@ -93,14 +93,16 @@ void TijPointCloudQualityComponentA::MarkBoundaryFacets() {
   m.BuildVertexFacetLinks(/*UsePool=*/true);
   // The boundary marking takes the flag off every vertex itself, once the
   // links are there.
-  if (!m.LinksBuilt) m.Vertices.AndFlags(~kBoundaryFlag);
-  m.MarkBoundaryVertices(static_cast<uint8_t>(kBoundaryFlag));
-  if (Selection) MarkVerticesOfUnselectedFacets(&m, kBoundaryFlag);
+  if (!m.LinksBuilt) m.Vertices.AndFlags(~kPointCloudQualityComponentABoundaryFlag);
+  m.MarkBoundaryVertices(static_cast<uint8_t>(kPointCloudQualityComponentABoundaryFlag));
+  if (Selection) MarkVerticesOfUnselectedFacets(&m, kPointCloudQualityComponentABoundaryFlag);
   // Each facet's flag set or cleared in one pass, written only where it
   // changes.
   for (TSysFacet* f : m.Facets) {
-    const bool marked = ((f->Vertex[0]->Flags | f->Vertex[1]->Flags | f->Vertex[2]->Flags) & kBoundaryFlag) != 0;
-    if (marked != ((f->Flags & kBoundaryFlag) != 0)) f->Flags ^= kBoundaryFlag;
+    const bool marked = ((f->Vertex[0]->Flags | f->Vertex[1]->Flags | f->Vertex[2]->Flags) &
+                         kPointCloudQualityComponentABoundaryFlag) != 0;
+    if (marked != ((f->Flags & kPointCloudQualityComponentABoundaryFlag) != 0))
+      f->Flags ^= kPointCloudQualityComponentABoundaryFlag;
   }
 }
 
@@ -118,7 +120,7 @@ void TijPointCloudQualityComponentA::MeasureReferenceSurface() {
     e.Distance = d;
     e.Tag = static_cast<int16_t>(v->Tag);
     e.Vertex = v;
-    e.Valid = facet && (facet->Flags & kBoundaryFlag) == 0 && !(std::fabs(d) > MaxDistance);
+    e.Valid = facet && (facet->Flags & kPointCloudQualityComponentABoundaryFlag) == 0 && !(std::fabs(d) > MaxDistance);
     Distances.push_back(e);
   }
 }

@@ -20,9 +20,9 @@ WB_REGISTER_CLASS(TewRegistrationComponentA);
 
 namespace {
 
-constexpr uint32_t kBoundaryFlag = 0x40;
-constexpr float kStereoQuality = 30;
-constexpr double kTinyDistance = 1e-10;
+constexpr uint32_t kRegistrationComponentABoundaryFlag = 0x40;
+constexpr float kRegistrationComponentAStereoQuality = 30;
+constexpr double kRegistrationComponentATinyDistance = 1e-10;
 // Start distances up to this (mm) count as a model lying on the destination.
 constexpr double kRestDistance = 1e-6;
 
@@ -38,14 +38,14 @@ struct TTimedStep {
   TTimedStep& operator=(const TTimedStep&) = delete;
 };
 
-double SignOf(double d) { return d > 0 ? 1 : (d < 0 ? -1 : 0); }
+double RegistrationComponentASignOf(double d) { return d > 0 ? 1 : (d < 0 ? -1 : 0); }
 
 // Deletes the facets carrying flag $40 with the vertices they leave alone.
 void DeleteFlaggedFacets(TSysModel& m) {
   m.BuildVertexFacetLinks(/*UsePool=*/true);
   std::vector<TSysFacet*> flagged;
   for (TSysFacet* f : m.Facets)
-    if (f->Flags & kBoundaryFlag) flagged.push_back(f);
+    if (f->Flags & kRegistrationComponentABoundaryFlag) flagged.push_back(f);
   for (TSysFacet* f : flagged) m.DeleteFacet(f, /*DeleteIsolatedVertices=*/true);
 }
 
@@ -80,13 +80,13 @@ class TewRegistrationComponentA::TDestinationState {
     const bool links = model_.LinksBuilt;
     size_t i = 0;
     for (TSysVertex* v : model_.Vertices) {
-      if (links && (v->Flags & kBoundaryFlag))
-        for (TSysFacet* f : v->Facets) f->Flags &= ~kBoundaryFlag;
+      if (links && (v->Flags & kRegistrationComponentABoundaryFlag))
+        for (TSysFacet* f : v->Facets) f->Flags &= ~kRegistrationComponentABoundaryFlag;
       if (v->Flags != flags_[i]) v->Flags = flags_[i];
       ++i;
     }
     if (!links)
-      for (TSysFacet* f : model_.Facets) f->Flags &= ~kBoundaryFlag;
+      for (TSysFacet* f : model_.Facets) f->Flags &= ~kRegistrationComponentABoundaryFlag;
     model_.Facets.FreeSearchCube();
   }
   TDestinationState(const TDestinationState&) = delete;
@@ -147,12 +147,12 @@ void TEvalRegistration::Evaluate(const TParameterVector& params, TResiduals& res
     } else {
       d = cube->FindClosestInRadius(Vector3dTo3f(q), facet, cf, static_cast<float>(CutOff));
     }
-    if (facet != nullptr && (facet->Flags & kBoundaryFlag) == 0) {
-      const double s = SignOf(d);
+    if (facet != nullptr && (facet->Flags & kRegistrationComponentABoundaryFlag) == 0) {
+      const double s = RegistrationComponentASignOf(d);
       const TVector3d diff = VectorSub3d(q, Vector3fTo3d(cf));
       residuals[i] = VectorLength3d(diff) * s;
       if (derivatives) {
-        if (std::fabs(d) < kTinyDistance) d = kTinyDistance;
+        if (std::fabs(d) < kRegistrationComponentATinyDistance) d = kRegistrationComponentATinyDistance;
         std::vector<double>& row = (*derivatives)[i];
         for (int j = 0; j < 6; ++j)
           row[static_cast<size_t>(j)] = s / std::fabs(d) * VectorDot3d(diff, PointTransform4x4d(p, dm[j]));
@@ -188,7 +188,7 @@ void TewRegistrationComponentA::MarkStereoFacets(TSysModel& Model) {
   for (TSysVertex* v : Model.Vertices) {
     const auto* d = dynamic_cast<const TScanData*>(v->Data.Get());
     if (d == nullptr) throw Exception("No extended scan data present.");
-    if (d->ScanQuality == kStereoQuality) v->Flags |= 1;
+    if (d->ScanQuality == kRegistrationComponentAStereoQuality) v->Flags |= 1;
   }
   int32_t marked = 0;
   for (TSysFacet* f : Model.Facets)
@@ -206,7 +206,7 @@ bool TewRegistrationComponentA::NeedsMovingCopy() const {
   // holds other vertices than the output model.
   const bool selected = OnlySelectedFacets || OnlySelectedFacetsOrAll;
   for (const TSysFacet* f : OModel->Facets)
-    if ((f->Flags & kBoundaryFlag) || (selected && (f->Flags & 1))) return true;
+    if ((f->Flags & kRegistrationComponentABoundaryFlag) || (selected && (f->Flags & 1))) return true;
   return false;
 }
 
@@ -223,7 +223,7 @@ bool TewRegistrationComponentA::CanSearchDestination() const {
   // one the search builds.
   if (Destination->Facets.SearchCube) return false;
   for (const TSysFacet* f : Destination->Facets)
-    if (f->Flags & (kBoundaryFlag | vfSearchCubeMark)) return false;
+    if (f->Flags & (kRegistrationComponentABoundaryFlag | vfSearchCubeMark)) return false;
   return true;
 }
 
@@ -303,7 +303,8 @@ void TewRegistrationComponentA::CreateNeighborList(int32_t Step, double ACutOff)
     TSysFacet* facet = nullptr;
     TVector3f c{};
     const double d = cube->FindClosestInRadius(p, facet, c, static_cast<float>(ACutOff));
-    if (facet == nullptr || std::fabs(d) > std::fabs(ACutOff) || (facet->Flags & kBoundaryFlag)) return;
+    if (facet == nullptr || std::fabs(d) > std::fabs(ACutOff) || (facet->Flags & kRegistrationComponentABoundaryFlag))
+      return;
     if (v && NormalCheck >= -1) {
       TVector3f n{};
       EstimateVertexNormalWeighted(v, 2, n);

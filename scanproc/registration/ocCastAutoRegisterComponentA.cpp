@@ -25,7 +25,7 @@ constexpr long double kNoContact = 100000;
 constexpr float kFlipShiftY = 120.0f;
 constexpr uint32_t kCandidateColour = 0xFF0000;
 
-TMatrix4x4f Translation(const TVector3f& v) {
+TMatrix4x4f CastAutoRegisterComponentATranslation(const TVector3f& v) {
   TMatrix4x4f m = IdentityMatrix4x4f;
   m[0].W = v.X;
   m[1].W = v.Y;
@@ -170,7 +170,7 @@ void TocCastAutoRegisterComponentA::Align(TSysModel& Output) {
   const TVector3f q = VectorSub3f(ProjectOntoPlane(ubp, lbp, lbn), ubp);
   ubp = VectorAdd3f(ubp, q);
   usp = VectorAdd3f(usp, q);
-  Transform = MatrixMultiply4x4f(Translation(q), w);
+  Transform = MatrixMultiply4x4f(CastAutoRegisterComponentATranslation(q), w);
 
   // Along the edge of the back and the side face, towards the lower cast.
   PushDirection = VectorNormalize3f(VectorCross3f(lbn, lsn));
@@ -184,7 +184,7 @@ void TocCastAutoRegisterComponentA::Align(TSysModel& Output) {
       !SegmentPlaneIntersect3f(usp, VectorSub3f(usp, VectorScale3f(s, kSideReach)), lsp, usn, hit))
     hit = usp;
   const TVector3f t = VectorSub3f(hit, usp);
-  Transform = MatrixMultiply4x4f(Translation(t), Transform);
+  Transform = MatrixMultiply4x4f(CastAutoRegisterComponentATranslation(t), Transform);
   Output.TransformBy(Transform, /*TransformCornerNormals=*/true);
 
   // The push until the first output vertex meets the lower cast.
@@ -206,8 +206,8 @@ void TocCastAutoRegisterComponentA::Align(TSysModel& Output) {
   else
     // A push of the start value would throw the cast far away.
     ShowMessageWide("The upper cast does not meet the lower cast along the push direction; it was not pushed.");
-  Output.TransformBy(Translation(m), /*TransformCornerNormals=*/true);
-  Transform = MatrixMultiply4x4f(Translation(m), Transform);
+  Output.TransformBy(CastAutoRegisterComponentATranslation(m), /*TransformCornerNormals=*/true);
+  Transform = MatrixMultiply4x4f(CastAutoRegisterComponentATranslation(m), Transform);
 
   Rotation = w;
   TotalTranslation = VectorAdd3f(VectorAdd3f(q, t), m);

@@ -20,7 +20,7 @@ WB_REGISTER_CLASS(TpuICPRegisterComponentA);
 namespace {
 constexpr uint32_t kBorderBit = 0x01;    // destination corners on an open boundary
 constexpr uint32_t kNoSampleBit = 0x02;  // moving vertices on an open boundary
-constexpr uint32_t kClearMarks = 0xFC;
+constexpr uint32_t kICPRegisterComponentAClearMarks = 0xFC;
 constexpr double kClampPenalty = 1000000.0;
 }  // namespace
 
@@ -277,8 +277,8 @@ int32_t TpuICPRegisterComponentA::Execute() {
     OModel->Facets.FreeSearchCube();
     SetProgressPercent(96);
     OModel->TransformBy(Matrix, true);
-    OModel->Vertices.AndFlags(kClearMarks);
-    DestinationModel->Vertices.AndFlags(kClearMarks);
+    OModel->Vertices.AndFlags(kICPRegisterComponentAClearMarks);
+    DestinationModel->Vertices.AndFlags(kICPRegisterComponentAClearMarks);
     SetProgressPercent(98);
     OModel->RecalcNormals(nullptr, true, true);
     SetProgressPercent(100);

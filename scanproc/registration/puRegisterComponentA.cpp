@@ -15,9 +15,9 @@
 WB_REGISTER_CLASS(TpuRegisterComponentA);
 
 namespace {
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kRegisterComponentAPi = 3.14159265358979323846;
 constexpr double kNoTrial = 1000000.0;
-constexpr uint32_t kClearMarks = 0xFC;
+constexpr uint32_t kRegisterComponentAClearMarks = 0xFC;
 }  // namespace
 
 TpuRegisterComponentA::TpuRegisterComponentA() = default;
@@ -58,9 +58,9 @@ int32_t TpuRegisterComponentA::Execute() {
       else
         Matrix = IdentityMatrix4x4f;
       FineRegistration();
-      if (Input_ != TempInput_.get()) Input_->Vertices.AndFlags(kClearMarks);
-      DestinationModel->Vertices.AndFlags(kClearMarks);
-      OModel->Vertices.AndFlags(kClearMarks);
+      if (Input_ != TempInput_.get()) Input_->Vertices.AndFlags(kRegisterComponentAClearMarks);
+      DestinationModel->Vertices.AndFlags(kRegisterComponentAClearMarks);
+      OModel->Vertices.AndFlags(kRegisterComponentAClearMarks);
       SetProgressPercent(100);
       MessageText.clear();
     } catch (const Exception&) {
@@ -96,7 +96,7 @@ int32_t TpuRegisterComponentA::BuildRotationTable() {
   SweepLast = static_cast<int32_t>(std::nearbyint(360.0 / AngleStep)) - 1;
   HalfTurnSteps = static_cast<int32_t>(std::nearbyint(180.0 / AngleStep));
   Rotations.resize(static_cast<size_t>(SweepLast + 5));
-  for (int32_t s = 0; s <= SweepLast + 4; ++s) Rotations[s] = SweepRotation(s * kPi / HalfTurnSteps);
+  for (int32_t s = 0; s <= SweepLast + 4; ++s) Rotations[s] = SweepRotation(s * kRegisterComponentAPi / HalfTurnSteps);
   BestError = SecondError = kNoTrial;
   BestTrial = SecondTrial = IdentityMatrix4x4f;
   return SweepLast;
@@ -104,8 +104,8 @@ int32_t TpuRegisterComponentA::BuildRotationTable() {
 
 void TpuRegisterComponentA::TrackBestTrial(int32_t S, double E, const TMatrix4x4f& T) {
   const int32_t k = SweepLast;
-  const double d = AngleStep * kPi / 180 * 2 / 5;
-  const double a = S * kPi / HalfTurnSteps;
+  const double d = AngleStep * kRegisterComponentAPi / 180 * 2 / 5;
+  const double a = S * kRegisterComponentAPi / HalfTurnSteps;
   if (E >= SecondError) return;
   if (E < BestError) {
     SecondError = BestError;

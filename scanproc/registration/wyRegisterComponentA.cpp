@@ -18,7 +18,7 @@ WB_REGISTER_CLASS(TwyRegisterComponentA);
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kWyRegisterPi = 3.14159265358979323846;
 // The facet mode looks for the reference this far; a centroid with nothing
 // in reach counts as one farther.
 constexpr int32_t kFacetReach = 10;
@@ -35,8 +35,8 @@ constexpr float kThird = 0.33333333333333333f;
 // (or a typical gap of 0) would make a term infinite and stall the search,
 // so the distances in the ratios are taken as at least this.
 constexpr double kRatioFloor = 1e-6;
-constexpr uint32_t kMaxColour = 0x0000FF;
-constexpr uint32_t kMeanColour = 0x008000;
+constexpr uint32_t kRegisterComponentAMaxColour = 0x0000FF;
+constexpr uint32_t kRegisterComponentAMeanColour = 0x008000;
 
 double Ratio(double a, double b) {
   a = std::max(a, kRatioFloor);
@@ -50,7 +50,7 @@ TVector3f Centroid(const TSysFacet& f) {
 }
 
 TMatrix4x4f Turn(int32_t axis, double degrees) {
-  const double r = degrees * kPi / 180;
+  const double r = degrees * kWyRegisterPi / 180;
   const float s = static_cast<float>(std::sin(r)), c = static_cast<float>(std::cos(r));
   return axis == 0 ? RotationMatrixX4x4f(s, c) : axis == 1 ? RotationMatrixY4x4f(s, c) : RotationMatrixZ4x4f(s, c);
 }
@@ -244,8 +244,8 @@ void TwyRegisterComponentA::CompassSearch(TSysModel& Model) {
       if (k == 1)
         window->SetChartYRange(0.001, MaxDistance);
       else {
-        window->AddChartSegment(k - 1, previousMax, k, MaxDistance, kMaxColour);
-        window->AddChartSegment(k - 1, previousMean, k, MeanCost, kMeanColour);
+        window->AddChartSegment(k - 1, previousMax, k, MaxDistance, kRegisterComponentAMaxColour);
+        window->AddChartSegment(k - 1, previousMean, k, MeanCost, kRegisterComponentAMeanColour);
       }
       window->SetLabel(TRegistrationLabel::rlMaxDistance, Format("%2.3f", {MaxDistance}));
       window->SetLabel(TRegistrationLabel::rlMeanDistance, Format("%2.3f", {MeanCost}));

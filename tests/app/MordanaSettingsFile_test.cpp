@@ -17,7 +17,7 @@ namespace {
 
 void Write(const std::string& name, const std::string& content) { std::ofstream(name, std::ios::binary) << content; }
 
-std::string Read(const std::string& name) {
+std::string MordanaSettingsFileRead(const std::string& name) {
   std::ifstream in(name, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
@@ -112,7 +112,8 @@ TEST_F(SettingsFileTest, ProblemsNameTheLine) {
   EXPECT_NE(sink_.LastText().find("line 2 \"#24 EXPANSION STATE =two\""), std::string::npos) << sink_.LastText();
   EXPECT_FALSE(app_.AutoRebuild);
   // The error log keeps the line too.
-  EXPECT_NE(Read(ErrorLogFileName()).find("line 2 \"#24 EXPANSION STATE =two\": the value is not an integer"),
+  EXPECT_NE(MordanaSettingsFileRead(ErrorLogFileName())
+                .find("line 2 \"#24 EXPANSION STATE =two\": the value is not an integer"),
             std::string::npos);
 }
 
@@ -133,7 +134,7 @@ TEST_F(SettingsFileTest, WrittenFileReadsBackTheSame) {
   app_.ShowVisualisationStatistics = true;
   std::string file = dir_.File("out.ini");
   ASSERT_TRUE(WriteSettingsFile(file, base_, app_, {10, 20, 800, 600}));
-  std::string text = Read(file);
+  std::string text = MordanaSettingsFileRead(file);
   EXPECT_EQ(text.substr(0, 36), "#11 BACKGROUND COLOR =RGB FF A0  5\r\n");
   EXPECT_NE(text.find("\r\n#31 BrowseDirOpenModel =/data/scans\\\r\n#32 BrowseDirSaveModel =/data/out\\\r\n#70 "),
             std::string::npos);
@@ -165,7 +166,7 @@ TEST_F(SettingsFileTest, WrittenFileReadsBackTheSame) {
   EXPECT_EQ(app.WindowWidth, 800);
   // A second round keeps one separator behind each folder.
   ASSERT_TRUE(WriteSettingsFile(file, base, app, {10, 20, 800, 600}));
-  EXPECT_EQ(Read(file), text);
+  EXPECT_EQ(MordanaSettingsFileRead(file), text);
   EXPECT_EQ(sink_.Count(), 0u);
 }
 
@@ -227,6 +228,6 @@ TEST_F(SettingsFileTest, UnwritableFileIsReportedAndKept) {
   EXPECT_EQ(sink_.LastText(), "Preferences settings can not be saved. The " + file +
                                   " file is marked read only. Change its Read Only attribute if you wish to save "
                                   "your preferences");
-  EXPECT_EQ(Read(file), "#21 AUTO REBUILD =False\r\n");
+  EXPECT_EQ(MordanaSettingsFileRead(file), "#21 AUTO REBUILD =False\r\n");
   EXPECT_FALSE(std::filesystem::exists(file + ".new"));
 }

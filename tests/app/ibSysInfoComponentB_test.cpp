@@ -9,7 +9,7 @@
 
 namespace {
 
-void Write(const std::string& name, const std::string& content) {
+void SysInfoComponentBWrite(const std::string& name, const std::string& content) {
   std::filesystem::create_directories(std::filesystem::path(name).parent_path());
   std::ofstream(name, std::ios::binary) << content;
 }
@@ -19,20 +19,20 @@ void Write(const std::string& name, const std::string& content) {
 TEST(ibSysInfoComponentB, ReadsTheMachineFromItsSystemFiles) {
   TTempDir dir;
   std::string root = dir.Path().string();
-  Write(root + "/sys/class/net/lo/address", "00:00:00:00:00:00\n");
-  Write(root + "/sys/class/net/lo/type", "772\n");
-  Write(root + "/sys/class/net/eth1/address", "0A:1b:2C:3d:4E:5f\n");
-  Write(root + "/sys/class/net/eth1/type", "1\n");
-  Write(root + "/sys/class/net/eth0/address", "00:16:3e:aa:bb:cc\n");
-  Write(root + "/sys/class/net/wwan0/address", "garbage\n");
+  SysInfoComponentBWrite(root + "/sys/class/net/lo/address", "00:00:00:00:00:00\n");
+  SysInfoComponentBWrite(root + "/sys/class/net/lo/type", "772\n");
+  SysInfoComponentBWrite(root + "/sys/class/net/eth1/address", "0A:1b:2C:3d:4E:5f\n");
+  SysInfoComponentBWrite(root + "/sys/class/net/eth1/type", "1\n");
+  SysInfoComponentBWrite(root + "/sys/class/net/eth0/address", "00:16:3e:aa:bb:cc\n");
+  SysInfoComponentBWrite(root + "/sys/class/net/wwan0/address", "garbage\n");
   std::filesystem::create_directories(root + "/sys/class/net/tun0");  // no address file
-  Write(root + "/etc/os-release",
-        "NAME=\"Debian GNU/Linux\"\nPRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\n"
-        "# comment\nVERSION_ID='12'\nbroken line\n");
-  Write(root + "/proc/cpuinfo",
-        "processor\t: 0\nvendor_id\t: GenuineIntel\ncpu family\t: 6\nmodel\t\t: 85\n"
-        "model name\t: Intel(R) Xeon(R) CPU @ 2.00GHz\nstepping\t: 7\ncpu MHz\t\t: 1999.6\n\n"
-        "processor\t: 1\nmodel name\t: other\ncpu MHz\t\t: 1200.0\n");
+  SysInfoComponentBWrite(root + "/etc/os-release",
+                         "NAME=\"Debian GNU/Linux\"\nPRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\n"
+                         "# comment\nVERSION_ID='12'\nbroken line\n");
+  SysInfoComponentBWrite(root + "/proc/cpuinfo",
+                         "processor\t: 0\nvendor_id\t: GenuineIntel\ncpu family\t: 6\nmodel\t\t: 85\n"
+                         "model name\t: Intel(R) Xeon(R) CPU @ 2.00GHz\nstepping\t: 7\ncpu MHz\t\t: 1999.6\n\n"
+                         "processor\t: 1\nmodel name\t: other\ncpu MHz\t\t: 1200.0\n");
 
   TibSysInfoComponentB info(root);
   EXPECT_EQ(info.AdapterAddresses, (std::vector<std::string>{"00:16:3e:aa:bb:cc", "0a:1b:2c:3d:4e:5f",

@@ -33,12 +33,12 @@
 
 namespace {
 
-constexpr float kRadius = 10.0f;
+constexpr float kHoleCloseOperationsRadius = 10.0f;
 
 // The five holes' centres on the sphere, smallest hole first.
 std::vector<TVector3f> HoleCentres() {
   std::vector<TVector3f> c = holefix::SpherePoints(5);
-  for (TVector3f& p : c) p = VectorScale3f(p, kRadius);
+  for (TVector3f& p : c) p = VectorScale3f(p, kHoleCloseOperationsRadius);
   return c;
 }
 
@@ -177,7 +177,7 @@ TEST(HoleClose, PatchesLieOnCgalsFairedPatches) {
 
 TEST(HoleClose, ShortHolesGoToTheCornerCloser) {
   TSysModel input, output;
-  holefix::MakeRoundSphere(input, 4, kRadius);
+  holefix::MakeRoundSphere(input, 4, kHoleCloseOperationsRadius);
   input.BuildVertexFacetLinks(/*UsePool=*/true);
   const std::vector<TVector3f> c = HoleCentres();
   // The fan around one vertex: a rim of about 4 mm.
@@ -204,7 +204,7 @@ TEST(HoleClose, WhatLeavesTheMeshAsItWas) {
                          TCase{"mode 3 without a rectangle", 5, 3}, TCase{"mode 1 without a ray", 5, 1}}) {
     SCOPED_TRACE(k.What);
     TSysModel input, output;
-    holefix::MakeRoundSphere(input, 3, kRadius);
+    holefix::MakeRoundSphere(input, 3, kHoleCloseOperationsRadius);
     input.BuildVertexFacetLinks(/*UsePool=*/true);
     const std::vector<TVector3f> c = HoleCentres();
     for (int i = 0; i < k.Holes; ++i) holefix::CutHole(input, c[i], 2.5f);
@@ -347,7 +347,7 @@ bool Open3dOrientable(TSysModel& m, double& volume) {
 TEST(CloseHoles, AngleModeCountsAndClosesEveryHole) {
   TSysModel input, output;
   // Scan-sized holes: a few facets each.
-  holefix::MakeRoundSphere(input, 4, kRadius);
+  holefix::MakeRoundSphere(input, 4, kHoleCloseOperationsRadius);
   input.BuildVertexFacetLinks(/*UsePool=*/true);
   const std::vector<TVector3f> c = HoleCentres();
   for (int i = 0; i < 5; ++i) holefix::CutHole(input, c[i], 0.6f + 0.25f * i);
@@ -360,7 +360,7 @@ TEST(CloseHoles, AngleModeCountsAndClosesEveryHole) {
 
   // A closed model: no loop, nothing added.
   TSysModel closed, result;
-  holefix::MakeRoundSphere(closed, 2, kRadius);
+  holefix::MakeRoundSphere(closed, 2, kHoleCloseOperationsRadius);
   EXPECT_EQ(op.RefreshMode(closed, result), 0);
   op.Run(result, &closed, nullptr, true);
   EXPECT_EQ(result.Facets.Count, closed.Facets.Count);
@@ -408,7 +408,7 @@ TEST(CloseHoles, ClickedHolesAndThreeClickedVertices) {
 
 TEST(CloseHoles, FlipsAndTheOrientationWalkRestoreAConsistentSphere) {
   TSysModel input, output;
-  holefix::MakeRoundSphere(input, 3, kRadius);
+  holefix::MakeRoundSphere(input, 3, kHoleCloseOperationsRadius);
   double volume = 0;
   ASSERT_TRUE(Open3dOrientable(input, volume));
   const double outward = volume;
@@ -416,7 +416,7 @@ TEST(CloseHoles, FlipsAndTheOrientationWalkRestoreAConsistentSphere) {
   op.Settings.Mode = 4;
   op.RefreshMode(input, output);
   TVector3f o, d, hit;
-  RayAt({0, 0, kRadius}, o, d);
+  RayAt({0, 0, kHoleCloseOperationsRadius}, o, d);
   TSysFacet* flipped = nullptr;
   ASSERT_TRUE(FirstFacetOnRay(output, o, d, flipped, hit));
   ASSERT_TRUE(op.Click(output, o, d, false));
@@ -463,7 +463,7 @@ TEST(CloseHoles, FlipsAndTheOrientationWalkRestoreAConsistentSphere) {
 
 TEST(CloseHoles, ClickingTheTurnedFacetTurnsTheRestOfItsPart) {
   TSysModel m;
-  holefix::MakeRoundSphere(m, 3, kRadius);
+  holefix::MakeRoundSphere(m, 3, kHoleCloseOperationsRadius);
   m.BuildVertexFacetLinks(/*UsePool=*/true);
   TSysFacet* first = m.Facets.First;
   TOCloseHolesOperation::FlipFacet(*first);

@@ -28,7 +28,7 @@
 
 namespace {
 
-constexpr float kRadius = 10.0f;
+constexpr float kOffsetSurfaceOperationRadius = 10.0f;
 
 float Radius(const TSysVertex* v) { return std::sqrt(v->X * v->X + v->Y * v->Y + v->Z * v->Z); }
 
@@ -44,7 +44,9 @@ class OffsetSurfaceOperation : public ::testing::Test {
  protected:
   void SetUp() override {
     meshfix::MakeSphere(ball, 4);
-    for (TSysVertex* v : ball.Vertices) v->SetPosition({v->X * kRadius, v->Y * kRadius, v->Z * kRadius});
+    for (TSysVertex* v : ball.Vertices)
+      v->SetPosition({v->X * kOffsetSurfaceOperationRadius, v->Y * kOffsetSurfaceOperationRadius,
+                      v->Z * kOffsetSurfaceOperationRadius});
     ball.RecalcNormals(nullptr, true, true);
     output.Assign(ball);
   }
@@ -53,7 +55,8 @@ class OffsetSurfaceOperation : public ::testing::Test {
   void ExpectAtDistance(float offset, float tolerance) {
     ASSERT_GT(output.Vertices.Count, 100);
     float worst = 0;
-    for (const TSysVertex* v : output.Vertices) worst = std::max(worst, std::fabs(Radius(v) - kRadius - offset));
+    for (const TSysVertex* v : output.Vertices)
+      worst = std::max(worst, std::fabs(Radius(v) - kOffsetSurfaceOperationRadius - offset));
     EXPECT_LT(worst, tolerance);
   }
   TSysModel ball, output;
@@ -88,7 +91,7 @@ TEST_F(OffsetSurfaceOperation, RetriangulatedOffsetIsClosedAtTheDistanceAndWithi
   TSysSplineList splines;
   auto* s = new TSysSpline();
   s->Name = "Ring";
-  s->AddPoint({0, 0, kRadius});
+  s->AddPoint({0, 0, kOffsetSurfaceOperationRadius});
   splines.Add(s);
   operation.Run(&ball, output, settings, nullptr, "cannot rebuild", &splines);
   ExpectAtDistance(0.5f, 0.05f);
@@ -135,7 +138,7 @@ TEST_F(OffsetSurfaceOperation, TemplatePassComesBackToAboutTheTargetAndIsColoure
   EXPECT_LE(output.Facets.Count, 4000);
   EXPECT_GT(output.Facets.Count, 3500);
   TOOffsetSurfaceOperation::ColourByDistance(output, ball);
-  for (const TSysVertex* v : output.Vertices) EXPECT_NEAR(v->Value, Radius(v) - kRadius, 0.02);
+  for (const TSysVertex* v : output.Vertices) EXPECT_NEAR(v->Value, Radius(v) - kOffsetSurfaceOperationRadius, 0.02);
 }
 
 // The program folder holds the templates; nothing outside it is taken.

@@ -32,7 +32,7 @@
 
 namespace {
 
-int BoundaryLoops(TSysModel& m) {
+int PlaneCutAndOffsetFeatureBoundaryLoops(TSysModel& m) {
   m.BuildVertexFacetLinks(true);
   m.FindBoundaries();
   const int loops = m.Boundaries.Count;
@@ -74,7 +74,7 @@ TEST(PlaneCutAndOffsetFeature, CutOnlyGivesTheOpenCutModelAndItsPlane) {
   EXPECT_NEAR(run.feature.PlanePoint.Z, 9.5, 0.01);
   // Cut, not closed, not offset.
   EXPECT_LE(HighestZ(run.output), 9.5 + 1e-3);
-  EXPECT_EQ(BoundaryLoops(run.output), 1);
+  EXPECT_EQ(PlaneCutAndOffsetFeatureBoundaryLoops(run.output), 1);
   for (TSysVertex* v : run.output.Vertices) {
     if (v->Z > 1 && FacetCountOf(v) > 0) {
       // On the wall, or on a chord of it where the cut split an edge.

@@ -30,7 +30,7 @@
 
 namespace {
 
-float Highest(TSysModel& m, const TVector3f& point, const TVector3f& normal) {
+float PlaneCutOperationHighest(TSysModel& m, const TVector3f& point, const TVector3f& normal) {
   float h = -1e30f;
   for (TSysFacet* f : m.Facets)
     for (TSysVertex* v : f->Vertex) h = std::max(h, VectorDot3f(VectorSub3f(v->Position(), point), normal));
@@ -127,7 +127,7 @@ TEST(PlaneCutOperation, CutsAwayTheNormalsSideAndClosesOnlyWhenAsked) {
     context.FullRebuild = c.full;
     op.Rebuild(output, context);
     EXPECT_NEAR(op.PlaneNormal.Z, 1, 1e-4);
-    EXPECT_LE(Highest(output, op.PlanePoint, op.PlaneNormal), 1e-4);
+    EXPECT_LE(PlaneCutOperationHighest(output, op.PlanePoint, op.PlaneNormal), 1e-4);
     EXPECT_EQ(Loops(output), c.loops);
     if (c.loops != 0) continue;
     meshopsfix::ExpectAdmeshClosed(output);
@@ -187,7 +187,8 @@ TEST(PlaneCutOperation, SwapKeepsThePlaneAndTurnsTheKeptSide) {
   EXPECT_LT(VectorDistance3f(op.PlanePoint, point), 1e-5);
   EXPECT_NEAR(VectorDot3f(op.PlaneNormal, normal), -1, 1e-6);
   op.Rebuild(output, Hidden(input));
-  EXPECT_LE(Highest(output, point, VectorScale3f(normal, -1)), 1e-4) << "the cap above the plane stays";
+  EXPECT_LE(PlaneCutOperationHighest(output, point, VectorScale3f(normal, -1)), 1e-4)
+      << "the cap above the plane stays";
   // And back: the first plane again.
   op.Settings.SwapCutDirection = false;
   op.Settings.Offset = -2;
@@ -215,7 +216,7 @@ TEST(PlaneCutOperation, TipFillClosesTheCavityWithTheReversedNormal) {
   EXPECT_EQ(Loops(output), 0);
   // The tip stays; the cavity's cap above the plane is gone, and the new
   // cap faces into the cavity, as the inner wall does.
-  EXPECT_GT(Highest(output, {0, 0, 0}, {0, 0, 1}), 9.9f);
+  EXPECT_GT(PlaneCutOperationHighest(output, {0, 0, 0}, {0, 0, 1}), 9.9f);
   const std::string report = meshopsfix::AdmeshReport(output);
   if (!report.empty()) {
     EXPECT_EQ(testsupport::AdmeshFigure(report, "Backwards edges", true), 0) << report;
@@ -295,7 +296,7 @@ TEST(PlaneCutOperation, TheHiddenShellFormPlacesItsBallsOnTheOpening) {
   ASSERT_EQ(op.BallCount(), 3);
   EXPECT_GT(VectorDot3f(op.PlaneNormal, op.EarPlaneNormal), 0.999f);
   EXPECT_NEAR(op.PlaneNormal.Z, 1, 1e-3);
-  EXPECT_LT(Highest(output, {0, 0, 0}, {0, 0, 1}), 9.6f) << "cut inside the rim";
+  EXPECT_LT(PlaneCutOperationHighest(output, {0, 0, 0}, {0, 0, 1}), 9.6f) << "cut inside the rim";
   // Balls it has stay where they are.
   const TVector3f first = op.Ball(0)->Point;
   output.Assign(input);
@@ -346,7 +347,7 @@ TEST(PlaneCutOperation, AutoPlaceOnEnterWithoutADummyKeepsTheBalls) {
   context.Dummy = &none;
   op.Rebuild(output, context);
   EXPECT_EQ(op.BallCount(), 3);
-  EXPECT_LE(Highest(output, op.PlanePoint, op.PlaneNormal), 1e-4);
+  EXPECT_LE(PlaneCutOperationHighest(output, op.PlanePoint, op.PlaneNormal), 1e-4);
   EXPECT_NEAR(op.PlaneNormal.Z, 1, 1e-4);
 }
 

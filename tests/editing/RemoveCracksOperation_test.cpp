@@ -23,7 +23,7 @@ namespace {
 using TMode = TRemoveCracksMode;
 using TPress = TORemoveCracksOperation::TPress;
 
-constexpr float kRadius = 10.0f;
+constexpr float kRemoveCracksOperationRadius = 10.0f;
 
 struct TRay {
   TVector3f O, D;
@@ -57,7 +57,8 @@ float LargestRadius(const TSysModel& M) {
 
 float LargestOffSphere(const TSysModel& M) {
   float e = 0;
-  for (const TSysVertex* v : M.Vertices) e = std::max(e, std::fabs(VectorLength3f(v->Position()) - kRadius));
+  for (const TSysVertex* v : M.Vertices)
+    e = std::max(e, std::fabs(VectorLength3f(v->Position()) - kRemoveCracksOperationRadius));
   return e;
 }
 
@@ -68,7 +69,7 @@ struct TScan {
   TORemoveCracksOperation Op;
   TRemoveCracksSettings Settings;
   explicit TScan(bool Ridge = false) {
-    holefix::MakeRoundSphere(In, 4, kRadius);
+    holefix::MakeRoundSphere(In, 4, kRemoveCracksOperationRadius);
     TSysVertex* tip = nullptr;
     for (TSysVertex* v : In.Vertices)
       if (!tip || v->X > tip->X) tip = v;
@@ -256,8 +257,8 @@ TEST(RemoveCracksOperation, AShownPaintItemColoursItsStrokesGreenAndARadiusChang
 TEST(RemoveCracksOperation, APlaneIsShownByTheSectionAtItsPicksAndNotWhenAPickMisses) {
   // Two spheres side by side: the plane z = 7 cuts both.
   TSysModel m, other;
-  holefix::MakeRoundSphere(m, 4, kRadius);
-  holefix::MakeRoundSphere(other, 4, kRadius);
+  holefix::MakeRoundSphere(m, 4, kRemoveCracksOperationRadius);
+  holefix::MakeRoundSphere(other, 4, kRemoveCracksOperationRadius);
   std::map<const TSysVertex*, TSysVertex*> moved;
   for (TSysVertex* v : other.Vertices) moved[v] = m.AddVertex({v->X + 25, v->Y, v->Z});
   for (const TSysFacet* f : other.Facets) m.AddFacet(moved[f->Vertex[0]], moved[f->Vertex[1]], moved[f->Vertex[2]]);
@@ -290,10 +291,11 @@ TEST(RemoveCracksOperation, DetectionRingsEveryHoleAndAddsNothingOnAWatertightMo
     SCOPED_TRACE("three holes");
     TSysModel in, out;
     // Small enough for the default steepness limit on a sphere this size.
-    holefix::MakeRoundSphere(in, 4, kRadius);
+    holefix::MakeRoundSphere(in, 4, kRemoveCracksOperationRadius);
     in.BuildVertexFacetLinks(/*UsePool=*/true);
     const std::vector<TVector3f> centres = holefix::SpherePoints(3);
-    for (int i = 0; i < 3; ++i) holefix::CutHole(in, VectorScale3f(centres[i], kRadius), 1.5f + 0.5f * i);
+    for (int i = 0; i < 3; ++i)
+      holefix::CutHole(in, VectorScale3f(centres[i], kRemoveCracksOperationRadius), 1.5f + 0.5f * i);
     ASSERT_EQ(holefix::BoundaryCount(in), 3);
     out.Assign(in);
     TORemoveCracksOperation op;
@@ -317,7 +319,7 @@ TEST(RemoveCracksOperation, DetectionRingsEveryHoleAndAddsNothingOnAWatertightMo
   {
     SCOPED_TRACE("watertight");
     TSysModel in, out;
-    holefix::MakeRoundSphere(in, 3, kRadius);
+    holefix::MakeRoundSphere(in, 3, kRemoveCracksOperationRadius);
     TORemoveCracksOperation op;
     op.Bind(&in, &out);
     EXPECT_EQ(op.DetectArtefacts({}, {}), 0);

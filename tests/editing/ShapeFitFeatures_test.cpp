@@ -28,7 +28,7 @@
 
 namespace {
 
-std::vector<TVector3f> Positions(const TSysModel& m) {
+std::vector<TVector3f> ShapeFitFeaturesPositions(const TSysModel& m) {
   std::vector<TVector3f> p;
   for (TSysVertex* v : m.Vertices) p.push_back(v->Position());
   return p;
@@ -98,7 +98,7 @@ TEST(SplineFitFeature, TheSurfacePassesThroughTheResampledTemplateCurve) {
   // Without a curve the output is the input.
   f.Rebuild();
   ASSERT_TRUE(f.GetRebuildSucceeded());
-  EXPECT_EQ(LargestDistance(Positions(s.Output), Positions(s.Input)), 0);
+  EXPECT_EQ(LargestDistance(ShapeFitFeaturesPositions(s.Output), ShapeFitFeaturesPositions(s.Input)), 0);
 
   f.SelectReferenceSpline("rim");
   ASSERT_NE(f.GetReferenceSpline(), nullptr);
@@ -118,7 +118,7 @@ TEST(SplineFitFeature, TheSurfacePassesThroughTheResampledTemplateCurve) {
     if (v == south) break;
     ++index;
   }
-  EXPECT_GT(VectorDistance3f(Positions(s.Output)[static_cast<size_t>(index)], south->Position()), 0.3);
+  EXPECT_GT(VectorDistance3f(ShapeFitFeaturesPositions(s.Output)[static_cast<size_t>(index)], south->Position()), 0.3);
 
   // Again: ten points are made denser once more, then left alone.
   f.Rebuild();
@@ -170,7 +170,7 @@ TEST(EarMouldOffsetFeature, TheLoftClosesBothOpeningsAndDebugLeavesTheCopy) {
   s.Feature.Debug = true;
   s.Feature.Rebuild();
   ASSERT_TRUE(s.Feature.GetRebuildSucceeded()) << (s.Errors.empty() ? "" : s.Errors.back());
-  EXPECT_EQ(LargestDistance(Positions(s.Output), Positions(s.Input)), 0) << "no loft";
+  EXPECT_EQ(LargestDistance(ShapeFitFeaturesPositions(s.Output), ShapeFitFeaturesPositions(s.Input)), 0) << "no loft";
   EXPECT_EQ(s.Output.Facets.Count, s.Input.Facets.Count);
   // The plane of the three balls on the cylinder: normal along z, the rim's
   // radius measured in it.
@@ -197,7 +197,8 @@ TEST(EarMouldOffsetFeature, WithoutLinkTheRebuildReportsAndASecondLinkReleasesTh
   EXPECT_FALSE(s.Feature.GetRebuildSucceeded());
   ASSERT_EQ(s.Errors.size(), 1u);
   EXPECT_EQ(s.Errors[0], "Unable to create Ear mould offset: feature link not defined");
-  EXPECT_EQ(LargestDistance(Positions(s.Output), Positions(s.Input)), 0) << "the output is the input copy";
+  EXPECT_EQ(LargestDistance(ShapeFitFeaturesPositions(s.Output), ShapeFitFeaturesPositions(s.Input)), 0)
+      << "the output is the input copy";
 
   // Only fillet features are taken; a second one replaces the first.
   TOSplineFitFeature other;
@@ -266,7 +267,7 @@ TEST(ModifySilhouetteFeature, ADragMovesTheGrabbedPointAndNothingBeyondTheRadius
   s.Feature.AddItem(s.Drag(p, {3, 1, 0}, 8));
   s.Feature.Rebuild();
   ASSERT_TRUE(s.Feature.GetRebuildSucceeded());
-  const std::vector<TVector3f> in = Positions(s.Input), out = Positions(s.Output);
+  const std::vector<TVector3f> in = ShapeFitFeaturesPositions(s.Input), out = ShapeFitFeaturesPositions(s.Output);
   ASSERT_EQ(in.size(), out.size());
   int moved = 0, grabbed = 0;
   for (size_t i = 0; i < in.size(); ++i) {
@@ -294,14 +295,14 @@ TEST(ModifySilhouetteFeature, ItemsReplayInOrderSkipParallelRaysAndClearingResto
   s.Feature.AddItem(s.Drag({p.X + 4, p.Y, p.Z}, {0, 5, 0}, 10));
   s.Feature.Rebuild();
   ASSERT_TRUE(s.Feature.GetRebuildSucceeded());
-  const std::vector<TVector3f> both = Positions(s.Output);
+  const std::vector<TVector3f> both = ShapeFitFeaturesPositions(s.Output);
   // The same two applied one by one on a fresh copy.
   s.Output.Assign(s.Input);
   for (const auto& item : s.Feature.Items) s.Feature.ApplyItem(*item);
-  EXPECT_EQ(LargestDistance(Positions(s.Output), both), 0);
+  EXPECT_EQ(LargestDistance(ShapeFitFeaturesPositions(s.Output), both), 0);
   std::swap(s.Feature.Items[0], s.Feature.Items[1]);
   s.Feature.Rebuild();
-  EXPECT_GT(LargestDistance(Positions(s.Output), both), 0.5) << "another order, another shape";
+  EXPECT_GT(LargestDistance(ShapeFitFeaturesPositions(s.Output), both), 0.5) << "another order, another shape";
 
   // The XML form brings the items back in their order.
   pugi::xml_document xml;
@@ -320,10 +321,11 @@ TEST(ModifySilhouetteFeature, ItemsReplayInOrderSkipParallelRaysAndClearingResto
   s.Feature.AddItem(std::move(parallel));
   s.Feature.Rebuild();
   ASSERT_TRUE(s.Feature.GetRebuildSucceeded());
-  EXPECT_EQ(LargestDistance(Positions(s.Output), Positions(s.Input)), 0);
+  EXPECT_EQ(LargestDistance(ShapeFitFeaturesPositions(s.Output), ShapeFitFeaturesPositions(s.Input)), 0);
   s.Feature.ClearItems();
   s.Feature.Rebuild();
-  EXPECT_EQ(LargestDistance(Positions(s.Output), Positions(s.Input)), 0) << "no items: the input copy";
+  EXPECT_EQ(LargestDistance(ShapeFitFeaturesPositions(s.Output), ShapeFitFeaturesPositions(s.Input)), 0)
+      << "no items: the input copy";
 }
 
 // ---- Stream blocks

@@ -39,13 +39,13 @@ constexpr const char* kPython = "/usr/bin/python3";
 
 // A ray that meets the default sketch (the plane x = 0, sketch x along world
 // z and sketch y along world y) at sketch point (X, Y).
-struct TRay {
+struct TSketchOperationsRay {
   TVector3f Origin, Direction;
 };
-TRay SketchRay(float x, float y) { return {{50, y, x}, {-1, 0, 0}}; }
+TSketchOperationsRay SketchRay(float x, float y) { return {{50, y, x}, {-1, 0, 0}}; }
 
 bool Press(TOPaintSketchOperation& op, float x, float y) {
-  const TRay r = SketchRay(x, y);
+  const TSketchOperationsRay r = SketchRay(x, y);
   bool changed = false;
   int32_t cursor = -1;
   return op.MouseDown(mbLeft, TShiftState{ssLeft}, r.Origin, r.Direction, changed, cursor);
@@ -170,12 +170,12 @@ TEST(PaintSketch, ClicksDrawAPolylineAndAPressPicksOrDragsIt) {
   EXPECT_EQ(f.op.CurrentPrimitive, line);
   EXPECT_EQ(line->SelectedPoint, 1);
   EXPECT_TRUE(f.op.MouseUp(mbLeft, {}, SketchRay(10, -10).Origin, SketchRay(10, -10).Direction));
-  const TRay r = SketchRay(0, -10);
+  const TSketchOperationsRay r = SketchRay(0, -10);
   bool changed = false;
   int32_t cursor = -1;
   f.op.MouseDown(mbLeft, TShiftState{ssLeft}, r.Origin, r.Direction, changed, cursor);
   EXPECT_EQ(cursor, 12);
-  const TRay to = SketchRay(2, -8);
+  const TSketchOperationsRay to = SketchRay(2, -8);
   EXPECT_TRUE(f.op.MouseMove(TShiftState{ssLeft}, to.Origin, to.Direction));
   EXPECT_NEAR(line->GetPoint(0).X, -8, 1e-4);
   EXPECT_NEAR(line->GetPoint(0).Y, -8, 1e-4);

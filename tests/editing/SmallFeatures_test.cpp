@@ -22,7 +22,7 @@
 
 namespace {
 
-std::vector<TVector3f> Positions(const TSysModel& m) {
+std::vector<TVector3f> SmallFeaturesPositions(const TSysModel& m) {
   std::vector<TVector3f> p;
   for (TSysVertex* v : m.Vertices) p.push_back(v->Position());
   return p;
@@ -107,7 +107,7 @@ TEST(PrepareCADModelFeature, EitherMethodPassesAPlainCopy) {
     f.Rebuild();
     EXPECT_TRUE(f.GetRebuildSucceeded());
     EXPECT_EQ(output.Facets.Count, input.Facets.Count);
-    EXPECT_TRUE(Same(Positions(output), Positions(input)));
+    EXPECT_TRUE(Same(SmallFeaturesPositions(output), SmallFeaturesPositions(input)));
   }
   TOPrepareCADModelFeature none;
   none.Rebuild();
@@ -129,7 +129,7 @@ TEST(DebugFeature, AMeanWithoutDeviationMovesEveryVertexByIt) {
   f.StdGauss = 0;
   f.Rebuild();
   ASSERT_TRUE(f.GetRebuildSucceeded());
-  const std::vector<TVector3f> a = Positions(input), b = Positions(output);
+  const std::vector<TVector3f> a = SmallFeaturesPositions(input), b = SmallFeaturesPositions(output);
   ASSERT_EQ(a.size(), b.size());
   for (size_t i = 0; i < a.size(); ++i) {
     EXPECT_NEAR(b[i].X - a[i].X, 0.1, 1e-5);
@@ -147,7 +147,7 @@ TEST(DebugFeature, TheDeviationOverAHundredThousandVerticesAndRepeatedRebuilds) 
   f.SetOutputModel(&output);
   f.Rebuild();
   ASSERT_TRUE(f.GetRebuildSucceeded());
-  const std::vector<TVector3f> a = Positions(input), first = Positions(output);
+  const std::vector<TVector3f> a = SmallFeaturesPositions(input), first = SmallFeaturesPositions(output);
   std::vector<double> offsets;
   for (size_t i = 0; i < a.size(); ++i)
     offsets.insert(offsets.end(),
@@ -162,7 +162,7 @@ TEST(DebugFeature, TheDeviationOverAHundredThousandVerticesAndRepeatedRebuilds) 
   // The next rebuild draws the same offsets.
   f.Rebuild();
   ASSERT_TRUE(f.GetRebuildSucceeded());
-  EXPECT_TRUE(Same(Positions(output), first));
+  EXPECT_TRUE(Same(SmallFeaturesPositions(output), first));
 }
 
 TEST(DebugFeature, OnlySelectedMovesTheSelectedVerticesAndThoseOfSelectedFacets) {
@@ -191,7 +191,7 @@ TEST(DebugFeature, OnlySelectedMovesTheSelectedVerticesAndThoseOfSelectedFacets)
     f.OnlySelected = true;
     f.Rebuild();
     ASSERT_TRUE(f.GetRebuildSucceeded());
-    const std::vector<TVector3f> a = Positions(input), b = Positions(output);
+    const std::vector<TVector3f> a = SmallFeaturesPositions(input), b = SmallFeaturesPositions(output);
     size_t moved = 0;
     for (size_t i = 0; i < a.size(); ++i) moved += a[i].X != b[i].X || a[i].Y != b[i].Y || a[i].Z != b[i].Z;
     EXPECT_EQ(moved, c.moved);
@@ -212,5 +212,5 @@ TEST(DebugFeature, AFailureLeavesAPlainCopyAndNamesTheFeature) {
     EXPECT_EQ(e.Message(), "Unable to rebuild Debug feature: the view went away");
   }
   EXPECT_FALSE(f.GetRebuildSucceeded());
-  EXPECT_TRUE(Same(Positions(output), Positions(input)));
+  EXPECT_TRUE(Same(SmallFeaturesPositions(output), SmallFeaturesPositions(input)));
 }

@@ -20,7 +20,7 @@
 namespace {
 
 // Open3D's orientability verdict: 1, 0, or -1 without Open3D.
-int Open3dOrientable(TSysModel& m) {
+int TransformationFeatureOpen3dOrientable(TSysModel& m) {
   if (!meshopsfix::HaveOpen3d()) return -1;
   TTempDir dir;
   const std::string obj = dir.File("mesh.obj"), script = dir.File("check.py");
@@ -98,7 +98,7 @@ TEST(TransformationFeature, NegativeScalesMirrorWithOutwardFacets) {
     EXPECT_NEAR((minX + maxX) / 2, 3 * c.sx, 1e-3);
     EXPECT_GT(solidfix::Volume(output), 0) << "facets face inward";
     EXPECT_NEAR(solidfix::Volume(output), solidfix::Volume(input) * std::abs(c.sx * c.sy * c.sz), 1e-3);
-    const int orientable = Open3dOrientable(output);
+    const int orientable = TransformationFeatureOpen3dOrientable(output);
     if (orientable >= 0) {
       EXPECT_EQ(orientable, 1);
     }

@@ -60,10 +60,10 @@ class TDecimateLike : public TOFeature {
 };
 WB_REGISTER_CLASS(TDecimateLike);
 
-class TPlainFeature : public TOFeature {
-  WB_CLASS(TPlainFeature, TOFeature)
+class TFeatureUnitPropertyStreamPlainFeature : public TOFeature {
+  WB_CLASS(TFeatureUnitPropertyStreamPlainFeature, TOFeature)
 };
-WB_REGISTER_CLASS(TPlainFeature);
+WB_REGISTER_CLASS(TFeatureUnitPropertyStreamPlainFeature);
 
 std::vector<uint8_t> Bytes(std::initializer_list<int> values) {
   std::vector<uint8_t> out;
@@ -125,7 +125,7 @@ TEST(FeaturePropertyStreamTest, BytesOfABooleanAndAText) {
   expected[0] = static_cast<uint8_t>(expected.size());
   EXPECT_EQ(stream.Bytes(), expected);
 
-  TPlainFeature plain;
+  TFeatureUnitPropertyStreamPlainFeature plain;
   TMemoryStream empty;
   plain.WritePublishedProperties(empty);
   EXPECT_EQ(empty.Bytes(), Bytes({2, 0}));

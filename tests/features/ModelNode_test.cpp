@@ -21,7 +21,9 @@
 
 namespace {
 
-std::string CaptionOf(TFeature& feature, const std::string& name) { return feature.GetPopupMenu().Find(name)->Caption; }
+std::string ModelNodeCaptionOf(TFeature& feature, const std::string& name) {
+  return feature.GetPopupMenu().Find(name)->Caption;
+}
 
 // Three triangles side by side, the first at x 0 .. 1, the last at 2 .. 3.
 void AddStrip(TSysModel& m) {
@@ -36,7 +38,7 @@ TEST(ModelNode, CountsEverythingTheModelCarries) {
   TPModelFeature node(&doc);
   node.Rebuild();
   for (const char* item : {"MR_Facets", "MR_Vertices", "MR_Splines", "MR_Sketches", "MR_Objects"})
-    EXPECT_EQ(CaptionOf(node, item), " 0") << item;
+    EXPECT_EQ(ModelNodeCaptionOf(node, item), " 0") << item;
 
   TSysModel& m = *node.GetModel();
   AddStrip(m);
@@ -48,11 +50,11 @@ TEST(ModelNode, CountsEverythingTheModelCarries) {
   node.SetState(rsNeedsRebuild);
   node.Rebuild();
   EXPECT_EQ(node.GetState(), rsBuilt);
-  EXPECT_EQ(CaptionOf(node, "MR_Facets"), " 3");
-  EXPECT_EQ(CaptionOf(node, "MR_Vertices"), " 9");
-  EXPECT_EQ(CaptionOf(node, "MR_Splines"), " 2");
-  EXPECT_EQ(CaptionOf(node, "MR_Sketches"), " 1");
-  EXPECT_EQ(CaptionOf(node, "MR_Objects"), " 3");
+  EXPECT_EQ(ModelNodeCaptionOf(node, "MR_Facets"), " 3");
+  EXPECT_EQ(ModelNodeCaptionOf(node, "MR_Vertices"), " 9");
+  EXPECT_EQ(ModelNodeCaptionOf(node, "MR_Splines"), " 2");
+  EXPECT_EQ(ModelNodeCaptionOf(node, "MR_Sketches"), " 1");
+  EXPECT_EQ(ModelNodeCaptionOf(node, "MR_Objects"), " 3");
   EXPECT_EQ(m.RenderInvalid, 1);
 }
 

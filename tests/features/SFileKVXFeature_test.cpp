@@ -29,7 +29,7 @@
 
 namespace {
 
-using TKind = TRecordingFeatureUIService::TRequestKind;
+using TSFileKVXFeatureKind = TRecordingFeatureUIService::TRequestKind;
 
 class SFileKVXFeature : public ::testing::Test {
  protected:
@@ -114,7 +114,7 @@ TEST_F(SFileKVXFeature, OtherFormatsLoadWithoutTheDialog) {
   Load(dir.File("quad.wrl"));
   EXPECT_TRUE(source->GetRebuildSucceeded()) << messages.LastText();
   EXPECT_EQ(model->Facets.Count, 2);
-  EXPECT_EQ(ui.Count(TKind::ShowSTLImport), 0u);
+  EXPECT_EQ(ui.Count(TSFileKVXFeatureKind::ShowSTLImport), 0u);
   EXPECT_EQ(messages.Count(), 0u);
 }
 
@@ -127,12 +127,12 @@ TEST_F(SFileKVXFeature, NormalSTLAsksAndIgnoresItsZ3Twin) {
   EXPECT_TRUE(source->GetRebuildSucceeded()) << messages.LastText();
   EXPECT_EQ(source->GetState(), rsBuilt);
   EXPECT_EQ(model->Facets.Count, 4);
-  ASSERT_EQ(ui.Count(TKind::ShowSTLImport), 1u);
+  ASSERT_EQ(ui.Count(TSFileKVXFeatureKind::ShowSTLImport), 1u);
   EXPECT_EQ(ui.Last().Description, dir.File("cast.stl"));
   // Every rebuild asks again; the twin is what the plain source would load.
   source->LookForZ3 = true;
   source->Rebuild();
-  EXPECT_EQ(ui.Count(TKind::ShowSTLImport), 2u);
+  EXPECT_EQ(ui.Count(TSFileKVXFeatureKind::ShowSTLImport), 2u);
   EXPECT_EQ(model->Facets.Count, 80);
 }
 
@@ -210,7 +210,7 @@ TEST_F(SFileKVXFeature, MissingAndUnreadableFilesEmptyTheModelAndSaySo) {
   // An empty name empties the model and succeeds.
   Load("");
   EXPECT_TRUE(source->GetRebuildSucceeded());
-  EXPECT_EQ(ui.Count(TKind::ShowSTLImport), 1u);
+  EXPECT_EQ(ui.Count(TSFileKVXFeatureKind::ShowSTLImport), 1u);
 }
 
 }  // namespace

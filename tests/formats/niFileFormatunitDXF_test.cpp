@@ -24,7 +24,7 @@ namespace {
 
 using testsupport::RunCommand;
 
-std::string FileText(const std::string& name) {
+std::string FileFormatunitDXFFileText(const std::string& name) {
   const std::vector<uint8_t> bytes = ReadWholeFile(name);
   return std::string(bytes.begin(), bytes.end());
 }
@@ -119,7 +119,7 @@ class DXFFiles : public ::testing::Test {
 TEST_F(DXFFiles, AnEmptyListWritesACompleteFileWithTheStartExtents) {
   TSysSplineList list;
   SaveSplineListToDXF(dir_.File("empty.dxf"), &list);
-  const std::string text = FileText(dir_.File("empty.dxf"));
+  const std::string text = FileFormatunitDXFFileText(dir_.File("empty.dxf"));
   EXPECT_EQ(text.rfind("0\r\nSECTION\r\n2\r\nHEADER\r\n9\r\n$ACADVER\r\n1\r\nAC1009\r\n9\r\n$INSBASE\r\n10\r\n", 0),
             0u);
   EXPECT_NE(text.find("9\r\n$EXTMIN\r\n10\r\n9995.0000\r\n20\r\n9995.0000\r\n30\r\n0.0\r\n"
@@ -152,7 +152,7 @@ TEST_F(DXFFiles, SplinesBecomePolylinesIn3DAndFlatWithExtentsFromThePoints) {
   SaveSplineListToDXF2D(dir_.File("b.dxf"), &list, nullptr);
   for (const auto& [name, entity] : {std::pair{"a.dxf", polyline3D}, std::pair{"b.dxf", flat}}) {
     SCOPED_TRACE(name);
-    const std::string text = FileText(dir_.File(name));
+    const std::string text = FileFormatunitDXFFileText(dir_.File(name));
     EXPECT_NE(text.find("2\r\nENTITIES\r\n" + entity + "0\r\nENDSEC\r\n0\r\nEOF\r\n"), std::string::npos);
     EXPECT_NE(text.find("$EXTMIN\r\n10\r\n-5.0000\r\n20\r\n-5.0000\r\n"), std::string::npos);
     EXPECT_NE(text.find("$EXTMAX\r\n10\r\n15.0000\r\n20\r\n10.0000\r\n"), std::string::npos);
@@ -160,7 +160,7 @@ TEST_F(DXFFiles, SplinesBecomePolylinesIn3DAndFlatWithExtentsFromThePoints) {
   // A drawing beyond the bounds routine's start values keeps its extents.
   AddSpline(list, {{-20000, 30000.25f, 0}}, /*closed=*/false);
   SaveSplineListToDXF(dir_.File("c.dxf"), &list);
-  const std::string wide = FileText(dir_.File("c.dxf"));
+  const std::string wide = FileFormatunitDXFFileText(dir_.File("c.dxf"));
   EXPECT_NE(wide.find("$EXTMIN\r\n10\r\n-20005.0000\r\n20\r\n-5.0000\r\n"), std::string::npos);
   EXPECT_NE(wide.find("$EXTMAX\r\n10\r\n15.0000\r\n20\r\n30005.2500\r\n"), std::string::npos);
 }
@@ -172,7 +172,7 @@ TEST_F(DXFFiles, LabelsFollowTheirPolylinesAsOneLineOfWindows1252) {
   const std::vector<TDXFLabel> labels = {{{0.1f, 12.5f, 3}, "Z\xC3\xA4hne\r\n\xE2\x82\xAC 5\n\xE2\x9C\x93"},
                                          {{-1, 0, 0}, "two"}};
   SaveSplineListToDXF2D(dir_.File("l.dxf"), &list, &labels);
-  const std::string text = FileText(dir_.File("l.dxf"));
+  const std::string text = FileFormatunitDXFFileText(dir_.File("l.dxf"));
   EXPECT_NE(text.find("0\r\nSEQEND\r\n0\r\nTEXT\r\n10\r\n0.100000001490116\r\n20\r\n12.5\r\n30\r\n3\r\n40\r\n10\r\n"
                       "1\r\nZ\xE4hne \x80 5 ?\r\n0\r\nPOLYLINE\r\n"),
             std::string::npos);

@@ -21,7 +21,7 @@
 
 namespace {
 
-std::string FileText(const std::string& name) {
+std::string FileFormatunitSmallFormatsFileText(const std::string& name) {
   const std::vector<uint8_t> bytes = ReadWholeFile(name);
   return std::string(bytes.begin(), bytes.end());
 }
@@ -128,13 +128,13 @@ TEST_F(SmallFormats, OneTriangleExportsAsSevenNodesAndThreeQuadsAndImportsAsSixT
   TSysModel m;
   AddTriangle(m, {0, 0, 0}, {3, 0, 0}, {0, 3, -1.5f});
   ExportFEMFiles(dir_.File("model_elem.dat"), &m, nullptr);
-  const std::vector<std::string> nodes = Lines(FileText(dir_.File("MODEL_NODE.DAT")));
+  const std::vector<std::string> nodes = Lines(FileFormatunitSmallFormatsFileText(dir_.File("MODEL_NODE.DAT")));
   ASSERT_EQ(nodes.size(), 7u);
   for (const std::string& line : nodes) EXPECT_EQ(line.size(), 68u);
   EXPECT_EQ(nodes[0], "       1        0.0000000000        0.0000000000        0.0000000000");
   EXPECT_EQ(nodes[3], "       4        1.5000000000        0.0000000000        0.0000000000");
   EXPECT_EQ(nodes[6], "       7        1.0000000000        1.0000000000       -0.5000000000");
-  const std::vector<std::string> elements = Lines(FileText(dir_.File("model_elem.dat")));
+  const std::vector<std::string> elements = Lines(FileFormatunitSmallFormatsFileText(dir_.File("model_elem.dat")));
   ASSERT_EQ(elements.size(), 3u);
   EXPECT_EQ(elements[0], "     1     4     7     6     0     0     0     0     2     2     1     1     0     1");
   EXPECT_EQ(elements[1], "     2     5     7     4     0     0     0     0     2     2     1     1     0     2");
@@ -161,8 +161,8 @@ TEST_F(SmallFormats, SidesShareTheirMidpointNodeHoweverFineTheMesh) {
     m.AddFacet(b, d, c);
     ExportFEMFiles(dir_.File("pairELEM.DAT"), &m, nullptr);
     // Four corners, five sides, two centroids.
-    EXPECT_EQ(Lines(FileText(dir_.File("PAIRNODE.DAT"))).size(), 11u);
-    EXPECT_EQ(Lines(FileText(dir_.File("pairELEM.DAT"))).size(), 6u);
+    EXPECT_EQ(Lines(FileFormatunitSmallFormatsFileText(dir_.File("PAIRNODE.DAT"))).size(), 11u);
+    EXPECT_EQ(Lines(FileFormatunitSmallFormatsFileText(dir_.File("pairELEM.DAT"))).size(), 6u);
   }
 }
 

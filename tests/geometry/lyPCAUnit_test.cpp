@@ -19,7 +19,7 @@
 namespace {
 
 // Vertices owned by a list, with a pointer list over them.
-struct TPoints {
+struct TPCAPoints {
   TSysVertexList Owner;
   TList List;
   TSysVertexCoreList Core;
@@ -149,7 +149,7 @@ TEST(PCA, SortTableOrdersAndSigns) {
       {2, 2, 1, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, false},  // tie: lower column first
   };
   for (const Case& k : cases) {
-    TPoints pts;
+    TPCAPoints pts;
     for (float s : {1.0f, -1.0f}) {
       pts.Add({s * k.a, 0, 0});
       pts.Add({0, s * k.b, 0});
@@ -199,7 +199,7 @@ for p in a:
                                                                 input);
   ASSERT_EQ(ref.size(), size_t(kSets) * 15);
   for (int s = 0; s < kSets; ++s) {
-    TPoints pts;
+    TPCAPoints pts;
     for (const TVector3f& p : sets[size_t(s)]) pts.Add(p);
     const double* r = &ref[size_t(s) * 15];
     for (int variant = 0; variant < 3; ++variant) {
@@ -224,7 +224,7 @@ for p in a:
 }
 
 TEST(PCA, FewerThanTwoPoints) {
-  TPoints one;
+  TPCAPoints one;
   one.Add({4, 5, 6});
   TList none;
   for (const TList* list : {&one.List, &none}) {
@@ -334,7 +334,7 @@ TEST(PCA, OrientAlignedFrameTurnsTheWideEndToMinusX) {
 }
 
 TEST(AxisFits, PlaneAxisAndExtents) {
-  TPoints plane;
+  TPCAPoints plane;
   for (int i = 0; i < 5; ++i)
     for (int j = 0; j < 4; ++j) plane.Add({float(i) * 1.5f, float(j) - 2, 5});
   TVector3f centre, normal;
@@ -342,14 +342,14 @@ TEST(AxisFits, PlaneAxisAndExtents) {
   EXPECT_NEAR(std::fabs(normal.Z), 1, 1e-6);
   EXPECT_NEAR(centre.Z, 5, 1e-6);
 
-  TPoints line;
+  TPCAPoints line;
   for (float x : {4.0f, 1.0f, 2.0f, -3.0f}) line.Add({x, 0, 0});
   TVector3f axis;
   PrincipalAxisOfVertices(line.Core, centre, axis);
   EXPECT_TRUE(Near3(axis, {1, 0, 0}));
   EXPECT_TRUE(Near3(centre, {1, 0, 0}));
 
-  TPoints two;
+  TPCAPoints two;
   two.Add({0, 0, 1});
   two.Add({0, 0, 5});
   TVector3f top, bottom;
@@ -357,7 +357,7 @@ TEST(AxisFits, PlaneAxisAndExtents) {
   EXPECT_TRUE(Near3(top, {0, 0, 1}, 1e-6));
   EXPECT_TRUE(Near3(bottom, {0, 0, 5}, 1e-6));
 
-  TPoints single;
+  TPCAPoints single;
   single.Add({3, 3, 3});
   PrincipalAxisOfVertices(single.Core, centre, axis);
   EXPECT_TRUE(Near3(centre, {0, 0, 0}));
@@ -366,7 +366,7 @@ TEST(AxisFits, PlaneAxisAndExtents) {
 }
 
 TEST(AxisFits, PointListAxesByFallingSpread) {
-  TPoints pts;
+  TPCAPoints pts;
   for (int i = -3; i <= 3; ++i) {
     pts.Add({float(i), 0, 0});
     pts.Add({0, 0.5f * float(i), 0});
@@ -385,7 +385,7 @@ TEST(AxisFits, PointListAxesByFallingSpread) {
 
   // Six points whose covariance is the matrix (2 1 0; 1 2 0; 0 0 3): its
   // eigenvalues 3, 3 and 1 come out in that order.
-  TPoints pair;
+  TPCAPoints pair;
   const float s3 = 3, s1 = std::sqrt(3.0f), h = std::sqrt(0.5f);
   for (float sign : {1.0f, -1.0f}) {
     pair.Add(VectorScale3f({h, h, 0}, sign * s3));

@@ -26,9 +26,9 @@
 
 namespace {
 
-using K = CGAL::Exact_predicates_inexact_constructions_kernel;
-using KPoint = K::Point_3;
-using KTriangle = K::Triangle_3;
+using FacetIntersectCgalK = CGAL::Exact_predicates_inexact_constructions_kernel;
+using KPoint = FacetIntersectCgalK::Point_3;
+using KTriangle = FacetIntersectCgalK::Triangle_3;
 
 KPoint ToK(const TVector3f& p) { return {p.X, p.Y, p.Z}; }
 
@@ -94,7 +94,7 @@ TEST(BarycentricBesideCgal, RandomPointsInTheTrianglesPlanes) {
     const TVector3f foot = VectorAdd3f(t.c[0], VectorAdd3f(VectorScale3f(VectorSub3f(t.c[1], t.c[0]), a),
                                                            VectorScale3f(VectorSub3f(t.c[2], t.c[0]), b)));
     const TVector3f p = VectorAdd3f(foot, VectorScale3f(t.f->Normal, r.Uniform(-1, 1)));
-    const K::Plane_3 plane(ToK(t.c[0]), ToK(t.c[1]), ToK(t.c[2]));
+    const FacetIntersectCgalK::Plane_3 plane(ToK(t.c[0]), ToK(t.c[1]), ToK(t.c[2]));
     std::vector<double> want;
     CGAL::Barycentric_coordinates::triangle_coordinates_2(plane.to_2d(ToK(t.c[0])), plane.to_2d(ToK(t.c[1])),
                                                           plane.to_2d(ToK(t.c[2])), plane.to_2d(ToK(foot)),
@@ -135,8 +135,8 @@ void MakeTorus(TSysModel& m, float R, float r, int nu, int nv, std::vector<KTria
     }
 }
 
-using TPrimitive = CGAL::AABB_triangle_primitive<K, std::vector<KTriangle>::const_iterator>;
-using TTree = CGAL::AABB_tree<CGAL::AABB_traits<K, TPrimitive>>;
+using TPrimitive = CGAL::AABB_triangle_primitive<FacetIntersectCgalK, std::vector<KTriangle>::const_iterator>;
+using TTree = CGAL::AABB_tree<CGAL::AABB_traits<FacetIntersectCgalK, TPrimitive>>;
 
 struct THit {
   double T;
@@ -148,8 +148,8 @@ struct THit {
 std::vector<THit> RayHits(const TTree& tree, const std::vector<KTriangle>& tris, const TVector3f& P,
                           const TVector3f& D) {
   std::vector<THit> hits;
-  std::vector<TTree::Intersection_and_primitive_id<K::Ray_3>::Type> found;
-  const K::Ray_3 ray(ToK(P), K::Vector_3(D.X, D.Y, D.Z));
+  std::vector<TTree::Intersection_and_primitive_id<FacetIntersectCgalK::Ray_3>::Type> found;
+  const FacetIntersectCgalK::Ray_3 ray(ToK(P), FacetIntersectCgalK::Vector_3(D.X, D.Y, D.Z));
   tree.all_intersections(ray, std::back_inserter(found));
   for (const auto& h : found) {
     const KPoint* x = boost::get<KPoint>(&h.first);
@@ -238,7 +238,7 @@ TEST(RayHitsBesideCgal, AnyHitAndNearestFacetAlongTorusRays) {
     const TVector3f dir = VectorScale3f(VectorNormalize3f(r.Point(1)), r.Uniform(0.005f, 0.02f));
     // The segment P - 1000 D to P + 1000 D either meets the torus or not.
     const TVector3f far = VectorAdd3f(p, VectorScale3f(dir, 1000)), back = VectorSub3f(p, VectorScale3f(dir, 1000));
-    const bool anyInSegment = tree.do_intersect(K::Segment_3(ToK(back), ToK(far)));
+    const bool anyInSegment = tree.do_intersect(FacetIntersectCgalK::Segment_3(ToK(back), ToK(far)));
     ASSERT_EQ(RayHitsModel(p, dir, &m), anyInSegment) << "line " << n;
     (anyInSegment ? meets : misses)++;
 

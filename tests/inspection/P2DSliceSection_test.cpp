@@ -24,11 +24,13 @@ using testsupport::kPythonNumberReader;
 using testsupport::RunCommand;
 using testsupport::RunPythonNumbers;
 
-constexpr float kRadius = 5;
+constexpr float kP2DSliceSectionRadius = 5;
 
 // A radius-5 cylinder about the z axis, 20 high, fine enough that its
 // facets stay within 4e-4 of the true circle.
-void MakeFineCylinder(TSysModel& m) { sectionfix::MakeCylinder(m, kRadius, 20, 4, 256, /*capped=*/true); }
+void MakeFineCylinder(TSysModel& m) {
+  sectionfix::MakeCylinder(m, kP2DSliceSectionRadius, 20, 4, 256, /*capped=*/true);
+}
 
 // Clicks on the cylinder at height 10 from three sides.
 void PlaceAroundCylinder(TP2DSliceSection& s) {
@@ -68,7 +70,8 @@ TEST_F(P2DSlice, ThreePointsAroundACylinderGiveOneClosedCircleOfItsRadiusInPlane
   ASSERT_EQ(s.Sections.SplineCount, 1);
   EXPECT_TRUE(s.Sections.FirstSpline->GetClosed());
   EXPECT_NEAR(std::fabs(s.PlaneNormal.Z), 1, 1e-6);
-  EXPECT_NEAR(s.SectionRadius, kRadius + VectorLength3f(PointTransform4x4f({0, 0, 10}, s.WorldToPlane)), 1e-2);
+  EXPECT_NEAR(s.SectionRadius, kP2DSliceSectionRadius + VectorLength3f(PointTransform4x4f({0, 0, 10}, s.WorldToPlane)),
+              1e-2);
   const TVector3f c = PointTransform4x4f({0, 0, 10}, s.WorldToPlane);
   std::vector<double> input{c.X, c.Y};
   for (const TVector3f& p : SectionPoints(s)) input.insert(input.end(), {p.X, p.Y, p.Z});
@@ -113,7 +116,7 @@ TEST_F(P2DSlice, FewerThanThreePointsGiveNoSection) {
 
 TEST(P2DSliceDefault, DefaultOnASpherePlacesThePointsWhereTheThreeRaysFirstMeetIt) {
   TSysModel sphere;
-  sectionfix::MakeSphere(sphere, kRadius, 200, 401);
+  sectionfix::MakeSphere(sphere, kP2DSliceSectionRadius, 200, 401);
   // Turned off its axes, so that no ray runs along a ring or a meridian.
   const TMatrix4x4f turn = AxisAngleMatrix4x4f(VectorNormalize3f({1, 2, 3}), 0.37f);
   for (TSysVertex* v : sphere.Vertices) v->SetPosition(PointTransform4x4f(v->Position(), turn));
@@ -178,13 +181,13 @@ TEST_F(P2DSlice, MeasuringAddsTwoPointsOnTheSectionsDragsThemAlongAndIgnoresAThi
   ASSERT_TRUE(s.MeasureDown(VectorAdd3f(first, {0.05f, 0, 0}), grab));
   EXPECT_TRUE(s.Dragging());
   ASSERT_TRUE(s.MeasureMove(VectorAdd3f(c, {0.05f, 9, 0})));
-  EXPECT_NEAR(onCircle(s.MeasureSpline.FirstPoint->Position()), kRadius, 1e-3);
-  EXPECT_NEAR(s.MeasureSpline.FirstPoint->Position().Y - c.Y, kRadius, 1e-2);
+  EXPECT_NEAR(onCircle(s.MeasureSpline.FirstPoint->Position()), kP2DSliceSectionRadius, 1e-3);
+  EXPECT_NEAR(s.MeasureSpline.FirstPoint->Position().Y - c.Y, kP2DSliceSectionRadius, 1e-2);
   EXPECT_TRUE(s.MeasureUp());
   EXPECT_FALSE(s.Dragging());
   // A new section carries the points onto itself.
   s.ComputeSection(models, 10);
-  for (TSysVertex* v : s.MeasureSpline.Points()) EXPECT_NEAR(onCircle(v->Position()), kRadius, 1e-3);
+  for (TSysVertex* v : s.MeasureSpline.Points()) EXPECT_NEAR(onCircle(v->Position()), kP2DSliceSectionRadius, 1e-3);
   s.ClearMeasure();
   EXPECT_EQ(s.MeasureDistance(), 0);
 }

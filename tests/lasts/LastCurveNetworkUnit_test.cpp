@@ -21,7 +21,8 @@ namespace {
 
 using lastfix::kTopColumn;
 
-TSysSpline* AddCurve(TSysSplineList& list, const char* name, const std::vector<TVector3f>& pts, bool closed) {
+TSysSpline* LastCurveNetworkAddCurve(TSysSplineList& list, const char* name, const std::vector<TVector3f>& pts,
+                                     bool closed) {
   auto* s = new TSysSpline();
   s->Name = name;
   for (const TVector3f& p : pts) s->AddPoint(p);
@@ -63,15 +64,15 @@ struct TNetworkLast {
     std::vector<TVector3f> feather = PointsOf(*Model.Splines->FindByName("inFeathCrv"));
     const std::vector<TVector3f> out = PointsOf(*Model.Splines->FindByName("outFeathCrv"));
     if (openFeathers) {
-      AddCurve(List, "inFeathCrv", feather, false);
-      AddCurve(List, "outFeathCrv", out, false);
+      LastCurveNetworkAddCurve(List, "inFeathCrv", feather, false);
+      LastCurveNetworkAddCurve(List, "outFeathCrv", out, false);
     } else {
       feather.insert(feather.end(), out.rbegin() + 1, out.rend() - 1);
-      AddCurve(List, "feathCrv", feather, true);
+      LastCurveNetworkAddCurve(List, "feathCrv", feather, true);
     }
-    if (withTop) AddCurve(List, "topCrv", PointsOf(*Model.Splines->FindByName("topCrv")), true);
-    AddCurve(List, "heelCrv", RoughTopLine(2, 17), false);
-    AddCurve(List, "centreCrv", RoughTopLine(centreFrom, centreTo), false);
+    if (withTop) LastCurveNetworkAddCurve(List, "topCrv", PointsOf(*Model.Splines->FindByName("topCrv")), true);
+    LastCurveNetworkAddCurve(List, "heelCrv", RoughTopLine(2, 17), false);
+    LastCurveNetworkAddCurve(List, "centreCrv", RoughTopLine(centreFrom, centreTo), false);
   }
 };
 
@@ -217,8 +218,8 @@ TEST(CreateMissingCentreAndHeelCurves, CurveNotCrossingTheCentrePlaneRaises) {
   TSysModel m;
   lastfix::MakeLast(m);
   TSysSplineList list;
-  const TSysSpline* top = AddCurve(list, "topCrv", PointsOf(*m.Splines->FindByName("topCrv")), true);
-  const TSysSpline* off = AddCurve(list, "side", {{10, 5, 5}, {20, 5, 6}}, false);
+  const TSysSpline* top = LastCurveNetworkAddCurve(list, "topCrv", PointsOf(*m.Splines->FindByName("topCrv")), true);
+  const TSysSpline* off = LastCurveNetworkAddCurve(list, "side", {{10, 5, 5}, {20, 5, 6}}, false);
   try {
     CreateMissingCentreAndHeelCurves(list, m, *top, *off);
     FAIL() << "no exception";
@@ -232,13 +233,13 @@ TEST(RefineCurveOnModel, LongSegmentsGainSurfacePoints) {
   TSysModel m;
   lastfix::MakeLast(m);
   TSysSplineList list;
-  TSysSpline* s = AddCurve(list, "c", {{15, 18.5f, 0}, {40, 7, 0.35f}}, false);
+  TSysSpline* s = LastCurveNetworkAddCurve(list, "c", {{15, 18.5f, 0}, {40, 7, 0.35f}}, false);
   RefineCurveOnModel(m, *s, 1.0f, 0.1f);
   EXPECT_GT(s->PointCount, 20);
   for (TSysVertex* v = s->FirstPoint->Next; v != s->LastPoint; v = v->Next)
     EXPECT_LT(DistanceToModel(m, v->Position()), 1e-3f);
   // A segment shorter than MinLength is left.
-  TSysSpline* shortOne = AddCurve(list, "d", {{15, 18.5f, 0}, {15.5f, 18.5f, 0}}, false);
+  TSysSpline* shortOne = LastCurveNetworkAddCurve(list, "d", {{15, 18.5f, 0}, {15.5f, 18.5f, 0}}, false);
   RefineCurveOnModel(m, *shortOne, 1.0f, 0.1f);
   EXPECT_EQ(shortOne->PointCount, 2);
 }

@@ -29,7 +29,7 @@ namespace {
 // the largest distance from the mesh to the true surface (over samples of
 // the mesh against the dense surface samples) and from the surface samples
 // to the mesh.
-constexpr const char* kOpen3dCheck = R"(
+constexpr const char* kTriangulateInteropOpen3dCheck = R"(
 import sys, numpy, open3d
 m = open3d.io.read_triangle_mesh(sys.argv[1])
 truth = numpy.fromfile(sys.argv[2], dtype=numpy.float32).reshape(-1, 3).astype(numpy.float64)
@@ -138,7 +138,7 @@ TEST(TriangulateInterop, ScanCloudsBecomeManifoldOrientedMeshesNearTheSurface) {
       std::ofstream f(truth, std::ios::binary);
       for (const TVector3f& p : samples) f.write(reinterpret_cast<const char*>(&p), sizeof p);
     }
-    std::ofstream(script) << kOpen3dCheck;
+    std::ofstream(script) << kTriangulateInteropOpen3dCheck;
     std::istringstream answer(
         testsupport::RunCommand("/usr/bin/python3 '" + script + "' '" + off + "' '" + truth + "'"));
     int edgeManifold = -1, vertexManifold = -1, orientable = -1;

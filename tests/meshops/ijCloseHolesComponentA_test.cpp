@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr float kRadius = 10.0f;
+constexpr float kCloseHolesComponentARadius = 10.0f;
 
 void SelectAllLoops(TSysModel& m, TijCloseHolesComponentA& c) {
   for (TSysEdgeVertexPtrList* l : m.Boundaries) c.SelectedBoundaries.AddLoopCopy(*l);
@@ -113,7 +113,7 @@ TEST(CloseHoles, FairedHolesFollowTheSphereLikeCgal) {
   const std::string reference = dir.File("sphere.off");
   {
     TSysModel whole;
-    holefix::MakeRoundSphere(whole, 4, kRadius);
+    holefix::MakeRoundSphere(whole, 4, kCloseHolesComponentARadius);
     holefix::WriteOff(whole, reference);
   }
   double distance[2] = {};  // flat, faired

@@ -10,16 +10,16 @@
 
 namespace {
 
-constexpr float kRadius = 10.0f;
+constexpr float kMinCurvatureComponentARadius = 10.0f;
 
 // A sphere of radius 10 with one hole closed flat by the patch filler; the
 // patch is the selection.
 void MakeFilledSphere(TSysModel& m) {
   meshfix::MakeSphere(m, 4);
-  for (TSysVertex* v : m.Vertices) v->SetPosition(VectorScale3f(v->Position(), kRadius));
+  for (TSysVertex* v : m.Vertices) v->SetPosition(VectorScale3f(v->Position(), kMinCurvatureComponentARadius));
   m.RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/false);
   m.BuildVertexFacetLinks(/*UsePool=*/true);
-  holefix::CutHole(m, {0, 0, kRadius}, 3.5f);
+  holefix::CutHole(m, {0, 0, kMinCurvatureComponentARadius}, 3.5f);
   ASSERT_EQ(holefix::BoundaryCount(m), 1);
   ASSERT_EQ(ijMeshPatchUnit::FillHole(&m, m.Boundaries.First, -1, 172, 3.4e38f), 0);
   m.RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/true);
@@ -32,8 +32,9 @@ double WorstSphereDeviation(TSysModel& m) {
     const TVector3f c = VectorScale3f(
         VectorAdd3f(VectorAdd3f(f->Vertex[0]->Position(), f->Vertex[1]->Position()), f->Vertex[2]->Position()),
         1.0f / 3);
-    worst = std::max(worst, std::fabs(double(VectorLength3f(c)) - kRadius));
-    for (TSysVertex* v : f->Vertex) worst = std::max(worst, std::fabs(double(VectorLength3f(v->Position())) - kRadius));
+    worst = std::max(worst, std::fabs(double(VectorLength3f(c)) - kMinCurvatureComponentARadius));
+    for (TSysVertex* v : f->Vertex)
+      worst = std::max(worst, std::fabs(double(VectorLength3f(v->Position())) - kMinCurvatureComponentARadius));
   }
   return worst;
 }

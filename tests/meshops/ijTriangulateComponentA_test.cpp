@@ -33,7 +33,7 @@
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
+constexpr double kTriangulateComponentAPi = std::numbers::pi;
 
 struct TSurface {
   const char* Name;
@@ -60,16 +60,17 @@ TSurface Sphere() {
   s.Normal = [](double u, double v) {
     return TVector3d{std::cos(u) * std::sin(v), std::sin(u) * std::sin(v), std::cos(v)};
   };
-  s.U0 = 0, s.U1 = 2 * kPi, s.V0 = 0, s.V1 = kPi;
+  s.U0 = 0, s.U1 = 2 * kTriangulateComponentAPi, s.V0 = 0, s.V1 = kTriangulateComponentAPi;
   s.Scanners = {{100, 0, 0}, {-100, 0, 0}, {0, 100, 0}, {0, -100, 0}, {0, 0, 100}, {0, 0, -100}};
   s.Grid = 0;
-  s.Area = 4 * kPi * 100;
+  s.Area = 4 * kTriangulateComponentAPi * 100;
   return s;
 }
 
 std::vector<TVector3d> Above() {
   std::vector<TVector3d> s;
-  for (int k = 0; k < 6; ++k) s.push_back({60 * std::cos(k * kPi / 3), 60 * std::sin(k * kPi / 3), 80});
+  for (int k = 0; k < 6; ++k)
+    s.push_back({60 * std::cos(k * kTriangulateComponentAPi / 3), 60 * std::sin(k * kTriangulateComponentAPi / 3), 80});
   return s;
 }
 
@@ -119,7 +120,8 @@ void MakeScan(const TSurface& s, TSysModel& m, uint32_t seed = 3) {
   for (const TVector3d& scanner : s.Scanners) {
     if (s.Grid == 0) {
       const int n = 9000;
-      const double golden = kPi * (3 - std::sqrt(5.0)), turn = 2 * kPi * unit(rng), tilt = unit(rng);
+      const double golden = kTriangulateComponentAPi * (3 - std::sqrt(5.0)),
+                   turn = 2 * kTriangulateComponentAPi * unit(rng), tilt = unit(rng);
       for (int i = 0; i < n; ++i) {
         const double z = 1 - 2 * (i + 0.5) / n, r = std::sqrt(1 - z * z), a = golden * i + turn;
         const double v = std::acos(std::clamp(z * std::cos(tilt) + r * std::sin(a) * std::sin(tilt), -1.0, 1.0));
@@ -318,7 +320,8 @@ TEST(TijTriangulateComponentA, OneStepJoinsTheCentreToItsVisibleNeighbours) {
     SCOPED_TRACE("two neighbours at one angle: the nearer is used");
     TSysModel m;
     TSysVertex* centre = AddPoint(m, 0, 0);
-    for (int k = 0; k < 6; ++k) AddPoint(m, std::cos(k * kPi / 3), std::sin(k * kPi / 3));
+    for (int k = 0; k < 6; ++k)
+      AddPoint(m, std::cos(k * kTriangulateComponentAPi / 3), std::sin(k * kTriangulateComponentAPi / 3));
     TSysVertex* far = AddPoint(m, 1.5, 0);
     TijTriangulateComponentA c;
     ASSERT_NO_FATAL_FAILURE(RunOneStep(m, c));
@@ -331,7 +334,8 @@ TEST(TijTriangulateComponentA, OneStepJoinsTheCentreToItsVisibleNeighbours) {
     SCOPED_TRACE("a gap wider than 2.094 rad stays open");
     TSysModel m;
     AddPoint(m, 0, 0);
-    for (double deg : {0.0, 60.0, 120.0, 270.0}) AddPoint(m, std::cos(deg * kPi / 180), std::sin(deg * kPi / 180));
+    for (double deg : {0.0, 60.0, 120.0, 270.0})
+      AddPoint(m, std::cos(deg * kTriangulateComponentAPi / 180), std::sin(deg * kTriangulateComponentAPi / 180));
     TijTriangulateComponentA c;
     ASSERT_NO_FATAL_FAILURE(RunOneStep(m, c));
     EXPECT_EQ(m.Facets.Count, 3);
@@ -494,7 +498,7 @@ TEST(TijTriangulateComponentA, ExtendingAMeshKeepsItsInsideAndDropsPointsOnIt) {
 TEST(TijTriangulateComponentA, TangentPlaneHelpers) {
   TijSqrSinThetaToThetaTable table;
   for (double deg = 0; deg < 360; deg += 7.5) {
-    const double a = deg * kPi / 180;
+    const double a = deg * kTriangulateComponentAPi / 180;
     EXPECT_NEAR(PolarAngle(table, 3 * std::cos(a), 3 * std::sin(a)), a, 2e-3) << deg;
   }
   EXPECT_EQ(PolarAngle(table, 0, 0), 0);
@@ -550,13 +554,13 @@ TEST(TijTriangulateComponentA, CoveredSectorsRunFromAStartToTheLastEndThatFollow
     std::vector<TijProjVertex> entries(c.Entries.size());
     TijInvisibleRanges ranges;
     for (size_t i = 0; i < entries.size(); ++i) {
-      const double a = c.Entries[i].first * kPi / 180;
+      const double a = c.Entries[i].first * kTriangulateComponentAPi / 180;
       entries[i].Set(table, {std::cos(a), std::sin(a)}, nullptr);
       entries[i].Angle = a;
       ranges.Entries.push_back(&entries[i]);
       ranges.Tags.push_back(static_cast<uint8_t>(c.Entries[i].second));
     }
-    for (auto [deg, covered] : c.Probes) EXPECT_EQ(ranges.Covers(deg * kPi / 180), covered) << deg;
+    for (auto [deg, covered] : c.Probes) EXPECT_EQ(ranges.Covers(deg * kTriangulateComponentAPi / 180), covered) << deg;
   }
 }
 
@@ -568,7 +572,7 @@ struct TFan {
   TFan(const TijSqrSinThetaToThetaTable& table, const std::vector<std::pair<double, double>>& points) {
     for (auto [deg, r] : points) {
       Items.emplace_back();
-      const double a = deg * kPi / 180;
+      const double a = deg * kTriangulateComponentAPi / 180;
       Items.back().Set(table, {r * std::cos(a), r * std::sin(a)}, nullptr);
       if (deg == 0) Items.back().Angle = 0;
       Sorted.push_back(&Items.back());
@@ -718,7 +722,7 @@ TEST(TijTriangulateComponentA, AStepRespectsTheFacetsAlreadyThere) {
     TSysVertex* b = AddPoint(m, 0, 1);
     TSysVertex* inside = AddPoint(m, 0.3, 0.3);
     for (double deg : {130.0, 170.0, 215.0, 260.0, 305.0})
-      AddPoint(m, std::cos(deg * kPi / 180), std::sin(deg * kPi / 180));
+      AddPoint(m, std::cos(deg * kTriangulateComponentAPi / 180), std::sin(deg * kTriangulateComponentAPi / 180));
     m.AddFacet(centre, a, b);
     TijTriangulateComponentA c;
     ASSERT_NO_FATAL_FAILURE(RunOneStep(m, c));

@@ -20,7 +20,7 @@
 namespace {
 
 // A plate of 41 x 41 vertices 0.25 apart over [0, 10]^2, facing +z.
-void MakePlate(TSysModel& m, int n = 41, float step = 0.25f) {
+void AddRemoveMaterialComponentAMakePlate(TSysModel& m, int n = 41, float step = 0.25f) {
   planefix::MakeGridMesh(m, n, step, [](float, float) { return 0.0f; });
 }
 
@@ -64,7 +64,7 @@ TEST(AddRemoveMaterial, VerticesRiseByTheBellAlongTheirDirection) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.What);
     TSysModel m;
-    MakePlate(m);
+    AddRemoveMaterialComponentAMakePlate(m);
     const std::vector<TVector3f> before = Positions(m);
     TivAddRemoveMaterialComponentA a;
     a.OModel = &m;
@@ -102,7 +102,7 @@ TEST(AddRemoveMaterial, SelectedFacetsOnlyKeepsToTheSelectionAndRestoresIt) {
   for (const bool anySelected : {false, true}) {
     SCOPED_TRACE(anySelected ? "left half selected" : "nothing selected");
     TSysModel m;
-    MakePlate(m);
+    AddRemoveMaterialComponentAMakePlate(m);
     std::map<const TSysFacet*, bool> selected;
     for (TSysFacet* f : m.Facets) {
       const bool left = f->Vertex[0]->X < 5 && f->Vertex[1]->X < 5.01f && f->Vertex[2]->X < 5.01f;
@@ -142,7 +142,7 @@ TEST(AddRemoveMaterial, FictiveOffsetStepsTagsToTheGoalAndStops) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.StartTag);
     TSysModel m;
-    MakePlate(m);
+    AddRemoveMaterialComponentAMakePlate(m);
     for (TSysVertex* v : m.Vertices) v->Tag = c.StartTag;
     const std::vector<TVector3f> before = Positions(m);
     TivAddRemoveMaterialComponentA a;
@@ -190,7 +190,7 @@ TEST(AddRemoveMaterial, SplittingAndAPatchAsLargeAsAFineScan) {
   {
     SCOPED_TRACE("split long sides of the patch");
     TSysModel m;
-    MakePlate(m);
+    AddRemoveMaterialComponentAMakePlate(m);
     const int32_t facets = m.Facets.Count;
     TivAddRemoveMaterialComponentA a;
     a.OModel = &m;
@@ -208,7 +208,7 @@ TEST(AddRemoveMaterial, SplittingAndAPatchAsLargeAsAFineScan) {
   {
     SCOPED_TRACE("smoothed, slivers repaired: the peak is rounded, the rest stays");
     TSysModel m;
-    MakePlate(m);
+    AddRemoveMaterialComponentAMakePlate(m);
     TivAddRemoveMaterialComponentA a;
     a.OModel = &m;
     a.Amplitude = 0.5f;
@@ -232,7 +232,7 @@ TEST(AddRemoveMaterial, SplittingAndAPatchAsLargeAsAFineScan) {
   {
     SCOPED_TRACE("the whole of a 300 x 300 grid");
     TSysModel m;
-    MakePlate(m, 301, 0.02f);
+    AddRemoveMaterialComponentAMakePlate(m, 301, 0.02f);
     TivAddRemoveMaterialComponentA a;
     a.OModel = &m;
     a.Radius = 100;
@@ -246,7 +246,7 @@ TEST(AddRemoveMaterial, SplittingAndAPatchAsLargeAsAFineScan) {
 
 TEST(AddRemoveMaterial, InputIsCopiedAndNoOutputFails) {
   TSysModel in, out;
-  MakePlate(in);
+  AddRemoveMaterialComponentAMakePlate(in);
   TivAddRemoveMaterialComponentA a;
   a.IModel = &in;
   EXPECT_EQ(a.Execute(), -1);
@@ -267,7 +267,7 @@ TEST(ScaleComponent, FactorsOneAndTwo) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Factor);
     TSysModel in, out;
-    MakePlate(in, 5, 1.5f);
+    AddRemoveMaterialComponentAMakePlate(in, 5, 1.5f);
     auto* s = new TSysSpline();
     in.Splines->Add(s);
     s->AddPoint({1, 1, 1});

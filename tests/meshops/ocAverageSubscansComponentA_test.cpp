@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr double kRadius = 10;  // a 20 mm sphere
+constexpr double kAverageSubscansComponentARadius = 10;  // a 20 mm sphere
 
 // One sub-scan of the sphere: a Fibonacci set turned by Turn about a
 // tilted axis (so that the sub-scans' points interleave), the points whose
@@ -36,7 +36,7 @@ void AddSubscan(TSysModel& m, int16_t subscan, const TVector3d& axis, double tur
     const TVector3d d = VectorAdd3d(VectorAdd3d(VectorScale3d(d0, c), VectorScale3d(VectorCross3d(k, d0), s)),
                                     VectorScale3d(k, VectorDot3d(k, d0) * (1 - c)));
     if (VectorDot3d(d, axis) < -0.9) continue;
-    const TVector3f p = Vector3dTo3f(VectorScale3d(d, kRadius + noise(rng)));
+    const TVector3f p = Vector3dTo3f(VectorScale3d(d, kAverageSubscansComponentARadius + noise(rng)));
     TSysVertex* v = m.AddVertex(p);
     v->SetExtendedScanData(Vector3dTo3f(d), {}, 0, 1, subscan, 0, 0);
   }
@@ -45,7 +45,7 @@ void AddSubscan(TSysModel& m, int16_t subscan, const TVector3d& axis, double tur
 double RmsToSphere(TSysModel& m) {
   double sum = 0;
   for (TSysVertex* v : m.Vertices) {
-    const double e = VectorLength3f(v->Position()) - kRadius;
+    const double e = VectorLength3f(v->Position()) - kAverageSubscansComponentARadius;
     sum += e * e;
   }
   return std::sqrt(sum / m.Vertices.Count);

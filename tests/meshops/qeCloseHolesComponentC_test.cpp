@@ -20,7 +20,7 @@ namespace {
 
 // A flat square of N x N vertices, Spacing apart, in the plane z = 0 with
 // its facets facing +z, centred on the origin.
-void MakePlane(TSysModel& m, int n, float spacing) {
+void CloseHolesComponentCMakePlane(TSysModel& m, int n, float spacing) {
   std::vector<TSysVertex*> v;
   const float half = (n - 1) * spacing / 2;
   for (int i = 0; i < n; ++i)
@@ -63,7 +63,7 @@ void MakeHoledSphere(TSysModel& m, const TVector3f& centre, float radius) {
 // cleared.
 TEST(GridHoleClosing, PlanarCircularHoleGivesAFlatPatch) {
   TSysModel m;
-  MakePlane(m, 61, 0.5f);
+  CloseHolesComponentCMakePlane(m, 61, 0.5f);
   m.BuildVertexFacetLinks(/*UsePool=*/true);
   holefix::CutHole(m, {0.1f, -0.2f, 0}, 5.0f);
   ASSERT_EQ(holefix::BoundaryCount(m), 2);
@@ -90,7 +90,7 @@ TEST(GridHoleClosing, HoleLineAndUserFrameChooseTheHole) {
   for (int mode : {0, 1}) {
     SCOPED_TRACE(mode == 0 ? "hole line" : "user frame");
     TSysModel m;
-    MakePlane(m, 61, 0.5f);
+    CloseHolesComponentCMakePlane(m, 61, 0.5f);
     m.BuildVertexFacetLinks(/*UsePool=*/true);
     holefix::CutHole(m, {0, 0, 0}, 5.0f);
     TqeCloseHolesComponentC c;
@@ -115,7 +115,7 @@ TEST(GridHoleClosing, HoleLineAndUserFrameChooseTheHole) {
 // adds a rim of its own.
 TEST(GridHoleClosing, WithoutConnectingOnePassLeavesALoosePatch) {
   TSysModel m;
-  MakePlane(m, 61, 0.5f);
+  CloseHolesComponentCMakePlane(m, 61, 0.5f);
   m.BuildVertexFacetLinks(/*UsePool=*/true);
   holefix::CutHole(m, {0, 0, 0}, 5.0f);
   const int facets = m.Facets.Count;
@@ -311,7 +311,7 @@ TEST(GridHoleClosing, HoleInAPlaneAHairOffTheAxesGivesAFlatPatch) {
                        static_cast<float>(-p.X * sy + z * cy)};
     };
     TSysModel m;
-    MakePlane(m, 61, 0.5f);
+    CloseHolesComponentCMakePlane(m, 61, 0.5f);
     for (TSysVertex* v : m.Vertices) v->SetPosition(turned(v->Position()));
     m.RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/true);
     m.BuildVertexFacetLinks(/*UsePool=*/true);

@@ -21,7 +21,7 @@ namespace {
 
 // An N x N grid of unit cells in z = 0, each cell two facets facing +z,
 // without the cells for which Skip is true.
-void MakeGrid(TSysModel& m, int n, const std::function<bool(int, int)>& skip) {
+void ExtendHolesComponentAMakeGrid(TSysModel& m, int n, const std::function<bool(int, int)>& skip) {
   std::vector<TSysVertex*> v;
   for (int j = 0; j <= n; ++j)
     for (int i = 0; i <= n; ++i) v.push_back(m.AddVertex({float(i), float(j), 0}));
@@ -155,7 +155,7 @@ TEST(ExtendHoles, CurvatureCheckWidensOnlyCurvedHoles) {
     TSysModel m;
     TVector3f centre{4, 4, 0};
     if (t.Flat) {
-      MakeGrid(m, 8, [](int i, int j) { return (i == 3 || i == 4) && (j == 3 || j == 4); });
+      ExtendHolesComponentAMakeGrid(m, 8, [](int i, int j) { return (i == 3 || i == 4) && (j == 3 || j == 4); });
     } else {
       holefix::MakeRoundSphere(m, 1, 0.5f);
       m.BuildVertexFacetLinks(/*UsePool=*/true);
@@ -188,7 +188,8 @@ TEST(ExtendHoles, CurvatureCheckWidensOnlyCurvedHoles) {
 TEST(ExtendHoles, TouchingLoopsLoseTheSmallerOne) {
   TSysModel m;
   // A one-cell hole and a 2 x 2 hole sharing the grid vertex (4, 4).
-  MakeGrid(m, 10, [](int i, int j) { return (i == 3 && j == 3) || ((i == 4 || i == 5) && (j == 4 || j == 5)); });
+  ExtendHolesComponentAMakeGrid(
+      m, 10, [](int i, int j) { return (i == 3 && j == 3) || ((i == 4 || i == 5) && (j == 4 || j == 5)); });
   TqeExtendHolesComponentA c;
   c.NumExtension = 0;
   c.DeleteLoops = true;

@@ -23,11 +23,12 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kRegisterComponentAPi = 3.14159265358979323846;
 
 // 3 degrees about a tilted axis, then 2 mm mostly out of the cap (down).
 TMatrix4x4f Displacement() {
-  TMatrix4x4f m = AxisAngleMatrix4x4f(VectorNormalize3f({1, 2, 0.5f}), static_cast<float>(3 * kPi / 180));
+  TMatrix4x4f m =
+      AxisAngleMatrix4x4f(VectorNormalize3f({1, 2, 0.5f}), static_cast<float>(3 * kRegisterComponentAPi / 180));
   m[0][3] = 0.4f;
   m[1][3] = -0.4f;
   m[2][3] = -1.918f;  // |shift| = 2

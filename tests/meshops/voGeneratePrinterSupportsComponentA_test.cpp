@@ -34,7 +34,7 @@ using supportfix::MakeMushroom;
 
 constexpr int kStrandFacets = 6;
 
-struct TRun {
+struct TGeneratePrinterSupportsComponentARun {
   TSysModel input, out;
   TvoGeneratePrinterSupportsComponentA c;
   int32_t Execute() {
@@ -52,7 +52,7 @@ float XY(const TVector3f& a, const TVector3f& b) { return std::hypot(a.X - b.X, 
 struct TQuads {
   std::vector<std::pair<TVector3f, TVector3f>> Walls, Braces;  // the two ends of each
 };
-TQuads SplitQuads(TRun& r) {
+TQuads SplitQuads(TGeneratePrinterSupportsComponentARun& r) {
   TQuads q;
   int i = 0;
   const int perStrand = r.c.GetThreeDimensionalInterfaces() ? kStrandFacets + 2 : kStrandFacets;
@@ -70,7 +70,7 @@ TQuads SplitQuads(TRun& r) {
 
 // The output without the strands' tip facets (the first and fourth facet of
 // each strand) as an OFF file.
-void WriteWithoutTips(TRun& r, const std::string& file) {
+void WriteWithoutTips(TGeneratePrinterSupportsComponentARun& r, const std::string& file) {
   TSysModel shafts;
   int i = 0;
   const int strands = kStrandFacets * static_cast<int>(r.Strands().size());
@@ -83,7 +83,7 @@ void WriteWithoutTips(TRun& r, const std::string& file) {
   holefix::WriteOff(shafts, file);
 }
 
-std::string CgalSoupsMeet(TRun& r) {
+std::string CgalSoupsMeet(TGeneratePrinterSupportsComponentARun& r) {
   TTempDir dir;
   const std::string a = dir.File("supports.off"), b = dir.File("model.off");
   WriteWithoutTips(r, a);
@@ -172,7 +172,7 @@ TEST(PrinterSupports, WithoutOutputModelFails) {
 
 TEST(PrinterSupports, NothingFacingDownGetsNoStrand) {
   // An open bowl seen from above: every facet faces up, the rim climbs.
-  TRun r;
+  TGeneratePrinterSupportsComponentARun r;
   supportfix::AddLathe(r.input, {{0, 5}, {3, 5.5f}, {5, 7}, {6, 9}}, 24, 0, 0, 1.0f, /*inward=*/true);
   for (TSysFacet* f : r.input.Facets) ASSERT_GT(f->Normal.Z, 0);
   ASSERT_EQ(r.Execute(), 0) << r.c.MessageText;
@@ -188,11 +188,11 @@ TEST(PrinterSupports, NothingFacingDownGetsNoStrand) {
 // a ball (one smooth overhang).
 enum class TShape { Mushroom, Ball };
 
-TRun& FloatingRun(TShape shape) {
-  static std::map<TShape, std::unique_ptr<TRun>> runs;
-  std::unique_ptr<TRun>& r = runs[shape];
+TGeneratePrinterSupportsComponentARun& FloatingRun(TShape shape) {
+  static std::map<TShape, std::unique_ptr<TGeneratePrinterSupportsComponentARun>> runs;
+  std::unique_ptr<TGeneratePrinterSupportsComponentARun>& r = runs[shape];
   if (!r) {
-    r = std::make_unique<TRun>();
+    r = std::make_unique<TGeneratePrinterSupportsComponentARun>();
     if (shape == TShape::Mushroom) {
       MakeMushroom(r->input);
     } else {
@@ -215,14 +215,14 @@ TRun& FloatingRun(TShape shape) {
 
 class FloatingSupports : public ::testing::TestWithParam<TShape> {
  protected:
-  TRun& Run() { return FloatingRun(GetParam()); }
+  TGeneratePrinterSupportsComponentARun& Run() { return FloatingRun(GetParam()); }
 };
 
 INSTANTIATE_TEST_SUITE_P(Shapes, FloatingSupports, ::testing::Values(TShape::Mushroom, TShape::Ball),
                          [](const auto& info) { return info.param == TShape::Mushroom ? "Mushroom" : "Ball"; });
 
 TEST_P(FloatingSupports, StrandsAreVerticalFromAnUndersideVertexToPlatformOrModel) {
-  TRun& r = Run();
+  TGeneratePrinterSupportsComponentARun& r = Run();
   ASSERT_FALSE(r.Strands().empty());
   // The stem's foot and the cap's underside are the mushroom's two overhang
   // regions, the ball has one.
@@ -242,7 +242,7 @@ TEST_P(FloatingSupports, StrandsAreVerticalFromAnUndersideVertexToPlatformOrMode
 }
 
 TEST_P(FloatingSupports, EveryOverhangRegionIsCarriedAtTheSpacing) {
-  TRun& r = Run();
+  TGeneratePrinterSupportsComponentARun& r = Run();
   // Every facet facing down within the support angle has a strand top within
   // the area spacing plus the longest side of the refined mesh.
   const float reach = r.c.GetAreaStrandSpacing() + 2.0f;
@@ -269,7 +269,7 @@ TEST_P(FloatingSupports, EveryOverhangRegionIsCarriedAtTheSpacing) {
 }
 
 TEST_P(FloatingSupports, LaterPassesKeepTheMinimumSpacing) {
-  TRun& r = Run();
+  TGeneratePrinterSupportsComponentARun& r = Run();
   const auto& s = r.Strands();
   for (size_t i = 0; i < s.size(); ++i)
     for (size_t j = i + 1; j < s.size(); ++j) {
@@ -282,7 +282,7 @@ TEST_P(FloatingSupports, LaterPassesKeepTheMinimumSpacing) {
 }
 
 TEST_P(FloatingSupports, MeshIsStrandsWallsAndShortBraces) {
-  TRun& r = Run();
+  TGeneratePrinterSupportsComponentARun& r = Run();
   const TQuads q = SplitQuads(r);
   EXPECT_EQ(r.out.Facets.Count,
             kStrandFacets * static_cast<int>(r.Strands().size()) + 2 * int(q.Walls.size() + q.Braces.size()));
@@ -311,7 +311,7 @@ TEST(PrinterSupports, AnOpenRimWhereTheSurfaceClimbsIsCarriedAtTheStrandSpacing)
   // A bell of radius 5, open below and closed on top, tipped 20 degrees
   // about y and lifted: nothing faces down within the support angle and one
   // rim point is lowest, so the rest of the rim has only its loop's strands.
-  TRun r;
+  TGeneratePrinterSupportsComponentARun r;
   supportfix::AddLathe(r.input, {{5, 0}, {5, 4}, {0, 4}}, 32);
   const float tilt = 20 * 3.14159265f / 180;
   for (TSysVertex* v : r.input.Vertices) {
@@ -404,7 +404,7 @@ TEST(PrinterSupports, SharpLowestPointsAreCarriedByThemselvesAFlatOrANeighbour) 
   for (const TCase c : {TCase{TShape::Cone, drReduced}, TCase{TShape::Box, drReduced}, TCase{TShape::Box, drIfToClose},
                         TCase{TShape::Blade, drReduced}, TCase{TShape::Blade, drIfToClose}}) {
     SCOPED_TRACE(std::to_string(int(c.shape)) + " " + std::to_string(int(c.rule)));
-    TRun r;
+    TGeneratePrinterSupportsComponentARun r;
     if (c.shape == TShape::Cone)
       supportfix::AddLathe(r.input, {{0, 10}, {3, 14}, {0, 14}}, 32);
     else if (c.shape == TShape::Box)
@@ -462,7 +462,7 @@ TEST(PrinterSupports, SharpLowestPointsAreCarriedByThemselvesAFlatOrANeighbour) 
 
 TEST(PrinterSupports, StrandOverAnotherPartEndsOnTheModel) {
   // A mushroom over a low block under one side of its cap.
-  TRun r;
+  TGeneratePrinterSupportsComponentARun r;
   MakeMushroom(r.input);
   supportfix::AddLathe(r.input, {{0, 0}, {2.5f, 0}, {2.5f, 4}, {0, 4}}, 24, 4.5f, 0);
   ASSERT_EQ(r.Execute(), 0) << r.c.MessageText;
@@ -484,7 +484,7 @@ TEST(PrinterSupports, StrandOverAnotherPartEndsOnTheModel) {
 }
 
 TEST(PrinterSupports, LowestPointsAllCarriedWithoutDiscarding) {
-  TRun r;
+  TGeneratePrinterSupportsComponentARun r;
   MakeMushroom(r.input);
   r.c.SetDiscardLowestPoints(drNone);
   ASSERT_EQ(r.Execute(), 0) << r.c.MessageText;
@@ -507,7 +507,7 @@ TEST(PrinterSupports, LowestPointsAllCarriedWithoutDiscarding) {
 TEST(PrinterSupports, EnclosedCavityOnlyWithSupportInside) {
   for (bool inside : {false, true}) {
     // A ball of radius 6 with a cavity of radius 3 about (0, 0, 10).
-    TRun r;
+    TGeneratePrinterSupportsComponentARun r;
     supportfix::AddLathe(r.input, {{0, 4}, {3, 4.8f}, {5.2f, 7}, {6, 10}, {5.2f, 13}, {3, 15.2f}, {0, 16}}, 24);
     supportfix::AddLathe(r.input, {{0, 7}, {1.5f, 7.4f}, {2.6f, 8.5f}, {3, 10}, {2.6f, 11.5f}, {1.5f, 12.6f}, {0, 13}},
                          16, 0, 0, 1.0f, /*inward=*/true);
@@ -526,13 +526,13 @@ TEST(PrinterSupports, EnclosedCavityOnlyWithSupportInside) {
 
 // One cube per centre at height 5: each gets one strand under its bottom
 // centre (the flat's middle, its sharp corners giving way to it).
-void AddCubes(TRun& r, const std::vector<std::pair<float, float>>& centres) {
+void AddCubes(TGeneratePrinterSupportsComponentARun& r, const std::vector<std::pair<float, float>>& centres) {
   for (const auto& [x, y] : centres) AddCube(r.input, x, y, 5);
 }
 
 TEST(PrinterSupports, BracesOnlyBetweenCloseStrands) {
   for (float d : {3.0f, 4.0f}) {
-    TRun r;
+    TGeneratePrinterSupportsComponentARun r;
     AddCubes(r, {{0, 0}, {d, 0}});
     ASSERT_EQ(r.Execute(), 0) << r.c.MessageText;
     ASSERT_EQ(r.Strands().size(), 2u) << d;
@@ -547,7 +547,7 @@ TEST(PrinterSupports, BracesOnlyBetweenCloseStrands) {
 
 TEST(PrinterSupports, LowSpanGetsNoBrace) {
   // Strands 4 mm long leave less than a layer height between the interfaces.
-  TRun r;
+  TGeneratePrinterSupportsComponentARun r;
   for (float x : {0.0f, 2.0f}) AddCube(r.input, x, 0, 4);
   ASSERT_EQ(r.Execute(), 0) << r.c.MessageText;
   ASSERT_EQ(r.Strands().size(), 2u);
@@ -556,7 +556,7 @@ TEST(PrinterSupports, LowSpanGetsNoBrace) {
 
 TEST(PrinterSupports, FoundationBaseInterfacesEndFlatOnThePlatform) {
   for (bool flat : {false, true}) {
-    TRun r;
+    TGeneratePrinterSupportsComponentARun r;
     AddCubes(r, {{0, 0}});
     r.c.SetFoundationBaseInterfaces(flat);
     ASSERT_EQ(r.Execute(), 0) << r.c.MessageText;
@@ -577,7 +577,7 @@ TEST(PrinterSupports, TopTipReachesIntoALowestPointByItsSetting) {
   // with them a flat underside's slope leaves the tip at the vertex.
   const std::tuple<bool, float, float> cases[] = {{false, 0.05f, 5.05f}, {false, 0.2f, 5.2f}, {true, 0.05f, 5}};
   for (const auto& [constant, reach, tipZ] : cases) {
-    TRun r;
+    TGeneratePrinterSupportsComponentARun r;
     AddCubes(r, {{0, 0}});
     r.c.SetConstantTipPointLength(constant);
     r.c.SetLowestPointsIntersection(reach);
@@ -594,7 +594,7 @@ TEST(PrinterSupports, TopTipReachesIntoALowestPointByItsSetting) {
 TEST(PrinterSupports, OnlyTheLowestAreaGetsBorderAndAreaStrands) {
   // The mushroom's foot (z = 10) is its lowest region; the cap's underside
   // has no lowest point, so it is left without strands.
-  TRun r;
+  TGeneratePrinterSupportsComponentARun r;
   MakeMushroom(r.input);
   r.c.SetOnlySupportLowestArea(true);
   ASSERT_EQ(r.Execute(), 0) << r.c.MessageText;
@@ -611,7 +611,7 @@ TEST(PrinterSupports, WallHeightAndTipFacetsFollowTheirSettings) {
     int perStrand;
   };
   for (const TCase& k : {TCase{false, false, 1.5f, 6}, TCase{true, false, 3.5f, 6}, TCase{false, true, 1.5f, 8}}) {
-    TRun r;
+    TGeneratePrinterSupportsComponentARun r;
     AddCubes(r, {{0, 0}, {3, 0}});
     r.c.SetAdaptiveFoundationHeight(k.adaptive);
     r.c.SetThreeDimensionalInterfaces(k.threeD);
@@ -634,7 +634,7 @@ TEST(PrinterSupports, AdaptiveWallGoesDownUnderTheModelAndStaysLevel) {
   // Cubes at x = 0 and 3 (bottoms at 5) and a smaller one between them
   // whose bottom is at 3: the wall between the outer two, at 3.5, would cut
   // through it and goes down in steps of 0.25 until it passes below.
-  TRun r;
+  TGeneratePrinterSupportsComponentARun r;
   AddCubes(r, {{0, 0}, {3, 0}});
   AddCube(r.input, 1.5f, 0, 3, 0.8f);
   r.c.SetAdaptiveFoundationHeight(true);
@@ -660,7 +660,7 @@ TEST(PrinterSupports, FoundationPartsMergedOnlyWhenAsked) {
   // Two groups of three strands, 20 mm apart: each strand's two nearest are
   // in its own group.
   for (bool merge : {false, true}) {
-    TRun r;
+    TGeneratePrinterSupportsComponentARun r;
     AddCubes(r, {{0, 0}, {2, 0}, {1, 1.7f}, {20, 0}, {22, 0}, {21, 1.7f}});
     r.c.SetMergeFoundationParts(merge);
     ASSERT_EQ(r.Execute(), 0) << r.c.MessageText;
@@ -757,7 +757,7 @@ TEST(PrinterSupports, FoundationBridgesFollowTheRuleAndItsTies) {
 }
 
 TEST(PrinterSupports, CancelLeavesNoVertexPointingAtAStrand) {
-  TRun r;
+  TGeneratePrinterSupportsComponentARun r;
   MakeMushroom(r.input);
   meshopsfix::TCancellingGauge gauge(75);
   r.c.SetProgressBar(&gauge);

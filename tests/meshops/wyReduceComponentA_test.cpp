@@ -16,7 +16,7 @@
 
 namespace {
 
-std::vector<TVector3f> Positions(const TSysVertexList& l) {
+std::vector<TVector3f> ReduceComponentAPositions(const TSysVertexList& l) {
   std::vector<TVector3f> p;
   for (TSysVertex* v : l) p.push_back(v->Position());
   return p;
@@ -79,7 +79,7 @@ TEST(wyReduceComponentA, ClustersCountTheSeedTwice) {
     for (const TVector3f& p : row.Points) in.Add(p);
     out.Add({7, 7, 7});
     ASSERT_EQ(Reduce(in, out, row.Distance, row.MinCluster), 0);
-    const std::vector<TVector3f> got = Positions(out);
+    const std::vector<TVector3f> got = ReduceComponentAPositions(out);
     ASSERT_EQ(got.size(), row.Expected.size());
     for (size_t i = 0; i < got.size(); ++i) {
       EXPECT_NEAR(got[i].X, row.Expected[i].X, 1e-5 * (1 + std::fabs(row.Expected[i].X)));

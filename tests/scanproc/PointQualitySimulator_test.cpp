@@ -25,7 +25,7 @@ namespace {
 
 using pqtest::Lines;
 
-int CountLines(const std::vector<std::string>& lines, const std::string& pattern) {
+int PointQualitySimulatorCountLines(const std::vector<std::string>& lines, const std::string& pattern) {
   const std::regex re(pattern);
   int n = 0;
   for (const std::string& l : lines) n += std::regex_match(l, re) ? 1 : 0;
@@ -92,7 +92,7 @@ TEST_F(PointQualitySimulator, GaugeBlockPairAnglesStatisticsAndSubscans) {
   SCOPED_TRACE(testing::PrintToString(lines));
   // Only the faces 10 apart are a pair; opposite within a tenth of a degree
   // in every sense.
-  ASSERT_EQ(CountLines(lines, R"(Angle between plane \d and \d :  )"), 1);
+  ASSERT_EQ(PointQualitySimulatorCountLines(lines, R"(Angle between plane \d and \d :  )"), 1);
   const std::regex angle(R"((Angle|Angle around rotation axis|Angle around swing axis) +: (-?\d+\.\d{6}) )");
   for (int k = 1; k <= 3; ++k) {
     std::smatch m;
@@ -116,14 +116,14 @@ TEST_F(PointQualitySimulator, GaugeBlockPairAnglesStatisticsAndSubscans) {
   s.Feature->Rebuild();
   ASSERT_TRUE(s.Feature->GetRebuildSucceeded()) << testing::PrintToString(s.Errors);
   lines = Lines(s.Feature->ResultLines);
-  EXPECT_EQ(CountLines(lines, R"(Subscan [1-8] : )"), 8);
-  EXPECT_EQ(CountLines(lines, R"(All planes \(# \d+\):)"), 8);
-  EXPECT_EQ(CountLines(lines, ""), 8) << "an empty line before each sub-scan";
+  EXPECT_EQ(PointQualitySimulatorCountLines(lines, R"(Subscan [1-8] : )"), 8);
+  EXPECT_EQ(PointQualitySimulatorCountLines(lines, R"(All planes \(# \d+\):)"), 8);
+  EXPECT_EQ(PointQualitySimulatorCountLines(lines, ""), 8) << "an empty line before each sub-scan";
   // A line for each plane of the first view in each sub-scan.
   ASSERT_NE(s.Feature->PlaneExtraction(), nullptr);
   const auto planes = static_cast<int>(s.Feature->PlaneExtraction()->Planes.size());
   EXPECT_GE(planes, 1);
-  EXPECT_EQ(CountLines(lines, R"(Plane \d (\(# \d+\):|- no points))"), 8 * planes);
+  EXPECT_EQ(PointQualitySimulatorCountLines(lines, R"(Plane \d (\(# \d+\):|- no points))"), 8 * planes);
   EXPECT_EQ(lines.back(), std::string(28, '-'));
 }
 

@@ -25,8 +25,8 @@
 
 namespace {
 
-constexpr double kRadius = 12;
-constexpr double kNoise = 0.01;
+constexpr double kSurfaceReductionSimulatorRadius = 12;
+constexpr double kSurfaceReductionSimulatorNoise = 0.01;
 
 void WriteOff(const TSysModel& m, const std::string& name) {
   std::ofstream f(name);
@@ -43,7 +43,8 @@ void WriteOff(const TSysModel& m, const std::string& name) {
 TEST(SurfaceReductionSimulator, SphereScanBecomesAnEvenManifoldOnTheSphere) {
   TTempDir dir;
   const std::string work = dir.Path().string();
-  const std::string out = scantest::RunSimulatorScan(work, kRadius, kNoise);
+  const std::string out =
+      scantest::RunSimulatorScan(work, kSurfaceReductionSimulatorRadius, kSurfaceReductionSimulatorNoise);
   TSysModel scan;
   ASSERT_TRUE(scantest::LoadScanPoints(work + "/points.txt", scan)) << out;
   int32_t single = 0;
@@ -64,10 +65,12 @@ TEST(SurfaceReductionSimulator, SphereScanBecomesAnEvenManifoldOnTheSphere) {
 
   // On the sphere: the scan noise, the STL's chords, and the weighted mean's
   // pull towards the centre over 2 r (about r^2 / R / 2 at most).
-  const double pull = double(r) * r / kRadius / 2;
+  const double pull = double(r) * r / kSurfaceReductionSimulatorRadius / 2;
   int32_t off = 0;
   for (TSysVertex* v : reduced.Vertices)
-    if (std::fabs(VectorLength3d(Vector3fTo3d(v->Position())) - kRadius) > 4 * kNoise + 0.03 + pull) ++off;
+    if (std::fabs(VectorLength3d(Vector3fTo3d(v->Position())) - kSurfaceReductionSimulatorRadius) >
+        4 * kSurfaceReductionSimulatorNoise + 0.03 + pull)
+      ++off;
   EXPECT_EQ(off, 0);
 
   std::vector<TVector3d> p;
@@ -105,7 +108,8 @@ TEST(SurfaceReductionSimulator, SphereScanBecomesAnEvenManifoldOnTheSphere) {
 TEST(SurfaceReductionSimulator, NewPointsLieWithinTheNoiseOfTheScannedSurface) {
   TTempDir dir;
   const std::string work = dir.Path().string();
-  const std::string out = scantest::RunSimulatorScan(work, kRadius, kNoise);
+  const std::string out =
+      scantest::RunSimulatorScan(work, kSurfaceReductionSimulatorRadius, kSurfaceReductionSimulatorNoise);
   TSysModel scan;
   ASSERT_TRUE(scantest::LoadScanPoints(work + "/points.txt", scan)) << out;
   // Open3D's distances to the STL: mean, root mean square, largest, and the
@@ -118,7 +122,7 @@ scene = o3d.t.geometry.RaycastingScene()
 scene.add_triangles(mesh)
 d = scene.compute_distance(o3d.core.Tensor(np.array(data, dtype=np.float32).reshape(-1, 3))).numpy()
 print(np.mean(d), np.sqrt(np.mean(d * d)), np.max(d), np.mean(d <= )" +
-                             std::to_string(kNoise) + R"())
+                             std::to_string(kSurfaceReductionSimulatorNoise) + R"())
 )";
   struct TCase {
     float R;
@@ -139,13 +143,13 @@ print(np.mean(d), np.sqrt(np.mean(d * d)), np.max(d), np.mean(d <= )" +
     for (TSysVertex* v : reduced.Vertices) input.insert(input.end(), {v->X, v->Y, v->Z});
     const std::vector<double> d = testsupport::RunPythonNumbers(dir, script, input);
     ASSERT_EQ(d.size(), 4u);
-    const double pull = 0.6 * t.R * t.R / kRadius;
+    const double pull = 0.6 * t.R * t.R / kSurfaceReductionSimulatorRadius;
     if (t.WithinNoise) {
-      EXPECT_LT(d[1], kNoise) << "rms";
+      EXPECT_LT(d[1], kSurfaceReductionSimulatorNoise) << "rms";
       EXPECT_GT(d[3], 0.9) << "share within one noise width";
-      EXPECT_LT(d[2], 3 * kNoise) << "largest";
+      EXPECT_LT(d[2], 3 * kSurfaceReductionSimulatorNoise) << "largest";
     } else {
-      EXPECT_GT(d[0], kNoise);
+      EXPECT_GT(d[0], kSurfaceReductionSimulatorNoise);
     }
     EXPECT_NEAR(d[0], pull, 0.25 * pull + 0.002) << "mean";
   }

@@ -26,8 +26,8 @@
 
 namespace {
 
-constexpr double kRadius = 12;
-constexpr double kNoise = 0.01;
+constexpr double kSubscanAlignmentComponentARadius = 12;
+constexpr double kSubscanAlignmentComponentANoise = 0.01;
 constexpr double kDeg = std::numbers::pi / 180;
 
 using TError = std::array<double, 6>;  // degrees about X, Y, Z, then mm
@@ -119,7 +119,8 @@ struct TScanPair {
   explicit TScanPair(const std::string& options) {
     Plain = Dir.Path().string() + "/plain";
     Faulty = Dir.Path().string() + "/faulty";
-    Output = scantest::RunSimulatorScans({Plain, Faulty}, kRadius, kNoise, true, {"", options});
+    Output = scantest::RunSimulatorScans({Plain, Faulty}, kSubscanAlignmentComponentARadius,
+                                         kSubscanAlignmentComponentANoise, true, {"", options});
   }
 };
 
@@ -147,8 +148,8 @@ TEST(SubscanAlignment, FreeAlignmentRecoversInjectedViewErrors) {
   EXPECT_EQ(c.SubscanSlots[0], -1) << "index 0 is the largest sub-scan and the reference";
   ASSERT_EQ(ViewOf(c, 0), 1) << "the test expects the view without error as the reference";
   ASSERT_EQ(bias.SubscanNumbers, c.SubscanNumbers);
-  EXPECT_GT(c.InitialRMS, 2 * kNoise);
-  EXPECT_LT(c.FinalRMS, 1.2 * kNoise) << "the overlaps agree to the noise level";
+  EXPECT_GT(c.InitialRMS, 2 * kSubscanAlignmentComponentANoise);
+  EXPECT_LT(c.FinalRMS, 1.2 * kSubscanAlignmentComponentANoise) << "the overlaps agree to the noise level";
 
   // A point measured as E_v p is corrected to p: the correction is E_v^-1,
   // after the method's own bias B_v (from the error-free scan), B_v E_v^-1.
@@ -234,7 +235,7 @@ TEST(SubscanAlignment, AxisBasedAlignmentRecoversRotationAndSwingOffsets) {
     ASSERT_EQ(c.SubscanCount, 8);
     ASSERT_EQ(c.GroupCount, 1);
     ASSERT_EQ(ViewOf(c, 0), 1) << "the test expects the view without error as the reference";
-    EXPECT_LT(c.FinalRMS, 1.2 * kNoise);
+    EXPECT_LT(c.FinalRMS, 1.2 * kSubscanAlignmentComponentANoise);
     for (TSysVertex* v : model.Vertices) {
       const TExtendedScanData& d = *ExtendedScanDataOf(v);
       const int view = SubscanOf(d);

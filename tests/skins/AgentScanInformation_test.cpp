@@ -75,7 +75,7 @@ class AgentTest : public ::testing::Test {
   TScopedMessageSink scoped{messages};
 };
 
-std::string ReadAll(const std::string& file) {
+std::string AgentScanReadAll(const std::string& file) {
   std::ifstream in(file, std::ios::binary);
   std::ostringstream text;
   text << in.rdbuf();
@@ -144,7 +144,7 @@ TEST_F(AgentTest, OutputFile) {
   information.PointCount = 250000;
   const std::string file = dir.File("answer.xml");
   WriteAgentOutputFile(file, information, "2026-03-04 05.06.07");
-  EXPECT_EQ(ReadAll(file),
+  EXPECT_EQ(AgentScanReadAll(file),
             "<output_file><ver>1</ver>\r\n\t\t<res_code>1</res_code>\r\n\t\t<res_text>Failure</res_text>\r\n\t\t"
             "<scan_time>12</scan_time>\r\n\t\t<total_time>95</total_time>\r\n\t\t"
             "<acquisition_date>2026-03-04 05.06.07</acquisition_date>\r\n\t\t"

@@ -23,7 +23,7 @@ namespace {
 
 // A closed tube with a rounded tip: a sphere stretched to radius 5 across
 // and 15 along z.
-void MakeTube(TSysModel& m) {
+void FilletComponentAMakeTube(TSysModel& m) {
   meshfix::MakeSphere(m, 4);
   for (TSysVertex* v : m.Vertices) v->SetPosition({5 * v->X, 5 * v->Y, 15 * v->Z});
   m.RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/true);
@@ -75,7 +75,7 @@ TEST(FilletComponent, RoundsTheTipOffWithEitherLoft) {
   for (const TCase c : {TCase{1, 0.3f}, TCase{0, 0.3f}, TCase{2, 0.6f}}) {
     SCOPED_TRACE(c.version);
     TSysModel tube;
-    MakeTube(tube);
+    FilletComponentAMakeTube(tube);
     TvoFilletComponentA f;
     Aim(f, tube);
     f.SetMethodVersion(c.version);
@@ -104,7 +104,7 @@ TEST(FilletComponent, ATipPlateIsScaledToTheSection) {
   for (const bool automatic : {false, true}) {
     SCOPED_TRACE(automatic);
     TSysModel tube;
-    MakeTube(tube);
+    FilletComponentAMakeTube(tube);
     TvoFilletComponentA f;
     Aim(f, tube);
     f.TipPlate = plate;
@@ -133,7 +133,7 @@ TEST(FilletComponent, Refusals) {
   EXPECT_EQ(f.Execute(), -1);
   EXPECT_EQ(f.MessageText, "cannot work on point clouds");
   TSysModel tube;
-  MakeTube(tube);
+  FilletComponentAMakeTube(tube);
   Aim(f, tube);
   f.PlanePoint = {20, 0, 10};  // the ray starts outside and points away
   EXPECT_EQ(f.Execute(), -1);
@@ -144,7 +144,7 @@ namespace {
 
 // A capsule-ended tube of radius 3 along -y, its tip at y = 3; the fillet's
 // plane 2 below the tip's cap.
-void MakeCapsule(TSysModel& m) {
+void FilletComponentAMakeCapsule(TSysModel& m) {
   tubefix::TTube t = tubefix::Straight(20, 3);
   t.Around = 32;
   t.Spacing = 0.6;
@@ -214,7 +214,7 @@ TEST(FilletComponent, ACapsuleTipBecomesAClosedSolidAndTheWallBelowStays) {
     const int version = c.version;
     SCOPED_TRACE(version);
     TSysModel tube;
-    MakeCapsule(tube);
+    FilletComponentAMakeCapsule(tube);
     std::vector<TVector3f> below;
     for (TSysVertex* v : tube.Vertices)
       if (v->Y < -2 - 1.5f - c.reach) below.push_back(v->Position());
@@ -278,7 +278,7 @@ TEST(FilletComponent, AnUnusableTipPlateGivesTheFlatPlateau) {
                          TCase{flat, true, "tip plate has no extent across its plane"}}) {
     SCOPED_TRACE(c.note);
     TSysModel tube;
-    MakeCapsule(tube);
+    FilletComponentAMakeCapsule(tube);
     TvoFilletComponentA f;
     AimAtCapsule(f, tube);
     f.TipPlate = c.file;
@@ -299,7 +299,7 @@ TEST(FilletComponent, AMorphedTipPlateFollowsTheSection) {
   for (const bool morph : {false, true}) {
     SCOPED_TRACE(morph);
     TSysModel tube;
-    MakeCapsule(tube);
+    FilletComponentAMakeCapsule(tube);
     TvoFilletComponentA f;
     AimAtCapsule(f, tube);
     f.TipPlate = plate;
@@ -360,7 +360,7 @@ TEST(FilletComponent, TheInsetIsLimitedToHalfTheSectionsRadius) {
   for (const float plateau : {1.0f, 10.0f, 20.0f}) {
     SCOPED_TRACE(plateau);
     TSysModel tube;
-    MakeCapsule(tube);
+    FilletComponentAMakeCapsule(tube);
     TvoFilletComponentA f;
     AimAtCapsule(f, tube);
     f.SetMethodVersion(0);
@@ -386,7 +386,7 @@ TEST(FilletComponent, AFailedLoftPassesItsTextOnAndLeavesTheCutWithItsPlateau) {
        {TCase{0, 0, "SplinePointT must be at least 1"}, TCase{1, 1, "SplinePointT must be at least 2"}}) {
     SCOPED_TRACE(c.version);
     TSysModel input, output;
-    MakeCapsule(input);
+    FilletComponentAMakeCapsule(input);
     const auto original = Positions(input);
     const int32_t facets = input.Facets.Count;
     TvoFilletComponentA f;

@@ -39,7 +39,7 @@
 
 namespace {
 
-constexpr const char* kNoneKey = "Mordana_OFilletFeature_strNONE";
+constexpr const char* kOFilletFeatureBaseFormNoneKey = "Mordana_OFilletFeature_strNONE";
 constexpr float kSliderScale = 200.0f;
 constexpr float kSliderStart = 0.5f;
 // The band runs from 11 below the plane to 7 above it.
@@ -199,7 +199,7 @@ TOFilletFeatureBaseForm::TOFilletFeatureBaseForm(TComponent* owner, QWidget* win
     FMainPlane->Arrows[i].Tail = {0, 0, 0};
     FMainPlane->Arrows[i].Head = {0, 0, 0};
   }
-  if (FAssemblyForm) FNoneText = FAssemblyForm->Text(kNoneKey, "[NONE]");
+  if (FAssemblyForm) FNoneText = FAssemblyForm->Text(kOFilletFeatureBaseFormNoneKey, "[NONE]");
 }
 
 TOFilletFeatureBaseForm::~TOFilletFeatureBaseForm() = default;
@@ -208,7 +208,7 @@ TOFilletFeature* TOFilletFeatureBaseForm::Feature() const { return dynamic_cast<
 
 void TOFilletFeatureBaseForm::RegisterLanguageKeys(const std::string& filter) {
   TOFeatureBaseForm::RegisterLanguageKeys(filter);
-  if (FAssemblyForm) FAssemblyForm->RegisterText(kNoneKey, "[NONE]", filter);
+  if (FAssemblyForm) FAssemblyForm->RegisterText(kOFilletFeatureBaseFormNoneKey, "[NONE]", filter);
 }
 
 void TOFilletFeatureBaseForm::Redraw() {
@@ -626,5 +626,5 @@ void RegisterFilletEditor() {
 }
 
 namespace {
-const bool kRegistered = (RegisterFilletEditor(), true);
+const bool kOFilletFeatureBaseFormRegistered = (RegisterFilletEditor(), true);
 }  // namespace

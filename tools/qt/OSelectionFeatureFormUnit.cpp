@@ -60,7 +60,7 @@ namespace {
 const char* const kUnableToPerform = "Unable to perform selection (%s), try to replace balls";
 constexpr TTextKey kPaintAreaSmooth{"Brenmark_OSelection_PaintAreaSmooth", "Paint the areas that should be smoothed"};
 constexpr const char* kComponentName = "voSelectionComponentA1";
-constexpr int32_t kDeleteKey = 46;
+constexpr int32_t kOSelectionFeatureFormDeleteKey = 46;
 constexpr int32_t kShellQAEdition = 6, kLastScanEdition = 7, kLastCompareEdition = 12;
 constexpr int kPanelPlacementRight = 60, kPanelPlacementBelow = 30;
 // The record's block: the operation count and the stream's size, then the
@@ -541,7 +541,7 @@ void TOSelectionFeatureForm::OpenGLDraw(int32_t mode) { FCore->Draw(mode != 0); 
 bool TOSelectionFeatureForm::eventFilter(QObject* watched, QEvent* event) {
   if (watched == ListBoxSelectionItems && event->type() == QEvent::KeyPress &&
       static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
-    FCore->ListBoxKeyDown(kDeleteKey);
+    FCore->ListBoxKeyDown(kOSelectionFeatureFormDeleteKey);
     return true;
   }
   return TOFeatureForm::eventFilter(watched, event);
@@ -653,5 +653,5 @@ void RegisterSelectionFeatureForm() {
 }
 
 namespace {
-const bool kRegistered = (RegisterSelectionFeatureForm(), true);
+const bool kOSelectionFeatureFormRegistered = (RegisterSelectionFeatureForm(), true);
 }  // namespace

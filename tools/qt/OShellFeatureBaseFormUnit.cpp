@@ -48,9 +48,9 @@ void AddRow(QGridLayout& grid, int row, QWidget* parent, const char* name, const
   grid.addWidget(NewLabel(parent, (std::string(name) + "Unit").c_str(), "mm."), row, 2);
 }
 
-struct TFlagGuard {
-  explicit TFlagGuard(bool& flag) : Flag(flag), Saved(flag) { Flag = true; }
-  ~TFlagGuard() { Flag = Saved; }
+struct TOShellFeatureBaseFormFlagGuard {
+  explicit TOShellFeatureBaseFormFlagGuard(bool& flag) : Flag(flag), Saved(flag) { Flag = true; }
+  ~TOShellFeatureBaseFormFlagGuard() { Flag = Saved; }
   bool& Flag;
   bool Saved;
 };
@@ -132,7 +132,7 @@ void TOShellFeatureBaseForm::GetSettingsFromFeature() {
   TOFeatureBaseForm::GetSettingsFromFeature();
   TOShellFeature* f = Feature();
   if (!f) return;
-  TFlagGuard loading(FLoadingSettings);
+  TOShellFeatureBaseFormFlagGuard loading(FLoadingSettings);
   EditGlobalThickness->SetValue(f->GetGlobalThickness());
   EditMinimumThickness->SetValue(f->GetMinimumThickness());
   UpdateAmplitudeMinimum();
@@ -152,7 +152,7 @@ void TOShellFeatureBaseForm::EditMinimumThicknessChange() {
   // A minimum above the thickness lifted it: the edits show what the
   // feature keeps.
   if (TOShellFeature* f = Feature()) {
-    TFlagGuard loading(FLoadingSettings);
+    TOShellFeatureBaseFormFlagGuard loading(FLoadingSettings);
     EditGlobalThickness->SetValue(f->GetGlobalThickness());
     EditMinimumThickness->SetValue(f->GetMinimumThickness());
   }
@@ -360,5 +360,5 @@ void RegisterShellEditor() {
 }
 
 namespace {
-const bool kRegistered = (RegisterShellEditor(), true);
+const bool kOShellFeatureBaseFormRegistered = (RegisterShellEditor(), true);
 }  // namespace

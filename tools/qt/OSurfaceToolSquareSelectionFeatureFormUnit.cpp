@@ -22,7 +22,8 @@ WB_REGISTER_CLASS(TOSurfaceToolSquareSelectionFeatureForm);
 
 namespace {
 
-const TTextKey kUnableToPerform{"Mordana_ORemoveSelection_UnableToPerform", "Unable to perform square selection"};
+const TTextKey kOSurfaceToolSquareSelectionFeatureFormUnableToPerform{"Mordana_ORemoveSelection_UnableToPerform",
+                                                                      "Unable to perform square selection"};
 const TTextKey kReplaceObjects{"Mordana_Common_ReplaceObjects", "try to replace objects"};
 constexpr float kProjectionSeconds = 0.5f;
 
@@ -123,8 +124,12 @@ void TOSurfaceToolSquareSelectionFeatureForm::FormHide() {
 
 void TOSurfaceToolSquareSelectionFeatureForm::Rebuild() {
   TRebuildCycle cycle;
-  cycle.Report = {TRebuildReportStyle::rsTranslated, kUnableToPerform.Key, kUnableToPerform.Text,
-                  /*SlotOnlyWhileVisible=*/false,    kReplaceObjects.Key,  kReplaceObjects.Text};
+  cycle.Report = {TRebuildReportStyle::rsTranslated,
+                  kOSurfaceToolSquareSelectionFeatureFormUnableToPerform.Key,
+                  kOSurfaceToolSquareSelectionFeatureFormUnableToPerform.Text,
+                  /*SlotOnlyWhileVisible=*/false,
+                  kReplaceObjects.Key,
+                  kReplaceObjects.Text};
   cycle.Operate = [this](TSysModel& output, TGauge*) {
     TvoSelectionHandlerComponentA& handler = *voSelectionHandlerComponentA1;
     // A failed replay would leave a selection that is not the list's.
@@ -140,7 +145,7 @@ void TOSurfaceToolSquareSelectionFeatureForm::Rebuild() {
 void TOSurfaceToolSquareSelectionFeatureForm::RegisterLanguageKeys(const std::string& filter) {
   TOFeatureForm::RegisterLanguageKeys(filter);
   if (!FAssemblyForm) return;
-  for (const TTextKey& key : {kUnableToPerform, kReplaceObjects})
+  for (const TTextKey& key : {kOSurfaceToolSquareSelectionFeatureFormUnableToPerform, kReplaceObjects})
     FAssemblyForm->RegisterText(key.Key, key.Text, filter);
 }
 
@@ -152,5 +157,5 @@ void RegisterSurfaceToolSquareSelectionForm() {
 }
 
 namespace {
-const bool kRegistered = (RegisterSurfaceToolSquareSelectionForm(), true);
+const bool kOSurfaceToolSquareSelectionFeatureFormRegistered = (RegisterSurfaceToolSquareSelectionForm(), true);
 }  // namespace

@@ -38,7 +38,7 @@ class TvoSelectionHandlerComponentA::TToolbarOfForm : public ISelectionToolbarSt
 namespace {
 
 // The key code the list's Delete key is handed on as.
-constexpr int32_t kDeleteKey = 46;
+constexpr int32_t kSelectionHandlerComponentADeleteKey = 46;
 
 TPBSuperSpin* NewEdit(QWidget* parent, const char* name, int32_t decimals, double increment, double value, double min,
                       double max) {
@@ -185,7 +185,7 @@ bool TvoSelectionHandlerComponentA::eventFilter(QObject* watched, QEvent* event)
   if (watched == ListBox && event->type() == QEvent::KeyPress &&
       static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
     FindDocument();
-    FCore->ListBoxKeyDown(kDeleteKey);
+    FCore->ListBoxKeyDown(kSelectionHandlerComponentADeleteKey);
     return true;
   }
   return TvoMultiLanguageGroupBox::eventFilter(watched, event);

@@ -17,8 +17,8 @@
 
 namespace {
 
-constexpr TColor kBlack = RGBColor(0, 0, 0);
-constexpr TColor kWhite = RGBColor(255, 255, 255);
+constexpr TColor kInfoControlsBlack = RGBColor(0, 0, 0);
+constexpr TColor kInfoControlsWhite = RGBColor(255, 255, 255);
 constexpr TColor kPanelBlue = RGBColor(98, 117, 214);
 constexpr TColor kBoxFace = RGBColor(212, 208, 200);
 
@@ -94,9 +94,9 @@ TColor InfoTextColor(const QWidget* control, TColor fontColor) {
   if (parent) {
     p = InfoBrushColor(parent);
     if (IsDarkColor(p) && IsDarkColor(fontColor))
-      color = kWhite;
+      color = kInfoControlsWhite;
     else if (IsLightColor(p) && IsLightColor(fontColor))
-      color = kBlack;
+      color = kInfoControlsBlack;
   }
   if (!control->isEnabled()) color = parent ? BlendColors(color, p, 50) : RGBColor(202, 200, 187);
   return color;
@@ -176,7 +176,7 @@ TvoInfoCaptionTitleText::TvoInfoCaptionTitleText(QWidget* parent) : TvoInfoCapti
 
 TvoInfoCaptionBodyText::TvoInfoCaptionBodyText(QWidget* parent) : TvoInfoCaption(parent) {
   SetFont(NamedFont("Franklin Gothic Medium", 14, /*bold=*/false));
-  SetFontColor(kWhite);
+  SetFontColor(kInfoControlsWhite);
 }
 
 // ---- Check box
@@ -256,12 +256,12 @@ void TvoInfoCheckBox::focusOutEvent(QFocusEvent* event) {
 void TvoInfoCheckBox::PaintPlainBox(QPainter& painter) {
   const int32_t w = width();
   DrawPolyLine(painter, RGBColor(128, 128, 128), {{w - 2, 2}, {w - 13, 2}, {w - 13, 14}});
-  DrawPolyLine(painter, kWhite, {{w - 13, 14}, {w - 1, 14}, {w - 1, 1}});
+  DrawPolyLine(painter, kInfoControlsWhite, {{w - 13, 14}, {w - 1, 14}, {w - 1, 1}});
   DrawPolyLine(painter, RGBColor(64, 64, 64), {{w - 3, 3}, {w - 12, 3}, {w - 12, 13}});
   DrawPolyLine(painter, kBoxFace, {{w - 12, 13}, {w - 2, 13}, {w - 2, 2}});
-  painter.fillRect(QRect(w - 11, 4, 9, 9), ColorToQColor(!isEnabled() || pressed_ ? kBoxFace : kWhite));
+  painter.fillRect(QRect(w - 11, 4, 9, 9), ColorToQColor(!isEnabled() || pressed_ ? kBoxFace : kInfoControlsWhite));
   if (!checked_) return;
-  const QColor tick = ColorToQColor(isEnabled() ? kBlack : RGBColor(128, 128, 128));
+  const QColor tick = ColorToQColor(isEnabled() ? kInfoControlsBlack : RGBColor(128, 128, 128));
   const int32_t tops[7] = {7, 8, 9, 8, 7, 6, 5};
   for (int32_t i = 0; i < 7; ++i) painter.fillRect(QRect(w - 10 + i, tops[i], 1, 3), tick);
 }
@@ -584,5 +584,5 @@ TvoInfoSeperatorLine::TvoInfoSeperatorLine(QWidget* parent) : QWidget(parent) { 
 void TvoInfoSeperatorLine::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   const TColor b = parentWidget() ? InfoBrushColor(parentWidget()) : kPanelBlue;
-  GradientFillRectR(&painter, rect(), b, IsDarkColor(b) ? kWhite : kPanelBlue, /*vertical=*/false);
+  GradientFillRectR(&painter, rect(), b, IsDarkColor(b) ? kInfoControlsWhite : kPanelBlue, /*vertical=*/false);
 }

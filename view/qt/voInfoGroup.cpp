@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr int32_t kHeaderTop = 7;
+constexpr int32_t kInfoGroupHeaderTop = 7;
 
 }  // namespace
 
@@ -58,14 +58,14 @@ TColor TvoInfoGroup::FrameColor() const {
 void TvoInfoGroup::PaintHeader(QPainter& painter) {
   const TColor color = IsHot() ? ColorHighlight : ColorText;
   DrawCaption(painter, GetFont(), color);
-  DrawFoldChevrons(painter, width(), kHeaderTop, !GetCollapsed(), color);
+  DrawFoldChevrons(painter, width(), kInfoGroupHeaderTop, !GetCollapsed(), color);
 }
 
 void TvoInfoGroup::paintEvent(QPaintEvent* event) {
   if (ClassicLook) return TvoGroupInfo::paintEvent(event);
   QPainter painter(this);
   const int32_t w = width(), h = height();
-  const int32_t top = kHeaderTop, bottom = kHeaderHeight;
+  const int32_t top = kInfoGroupHeaderTop, bottom = kHeaderHeight;
   const TColor f = FrameColor(), d = ColorDark, lt = ColorLight;
   DrawPolyLine(painter, f, {{0, kHeaderHeight}, {0, h - 1}, {w - 1, h - 1}, {w - 1, kHeaderHeight - 1}});
   painter.setClipRect(QRect(0, 0, w, kHeaderHeight));

@@ -11,7 +11,9 @@
 
 namespace {
 
-QString Wide(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+QString Toolbar97Wide(const std::string& text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 }  // namespace
 
@@ -32,9 +34,9 @@ TvoToolbarButton97::TvoToolbarButton97(QWidget* parent) : QToolButton(parent) {
 }
 
 std::string TvoToolbarButton97::GetCaption() const { return text().toStdString(); }
-void TvoToolbarButton97::SetCaption(const std::string& caption) { setText(Wide(caption)); }
+void TvoToolbarButton97::SetCaption(const std::string& caption) { setText(Toolbar97Wide(caption)); }
 std::string TvoToolbarButton97::GetHint() const { return toolTip().toStdString(); }
-void TvoToolbarButton97::SetHint(const std::string& hint) { setToolTip(Wide(hint)); }
+void TvoToolbarButton97::SetHint(const std::string& hint) { setToolTip(Toolbar97Wide(hint)); }
 
 void TvoToolbarButton97::SetDisplayMode(TButtonDisplayMode mode) {
   displayMode_ = mode;
@@ -79,9 +81,9 @@ TvoToolbar97::TvoToolbar97(QWidget* parent) : QToolBar(parent) {}
 TvoToolbar97::~TvoToolbar97() { CloseMessageChannel(); }
 
 std::string TvoToolbar97::GetCaption() const { return windowTitle().toStdString(); }
-void TvoToolbar97::SetCaption(const std::string& caption) { setWindowTitle(Wide(caption)); }
+void TvoToolbar97::SetCaption(const std::string& caption) { setWindowTitle(Toolbar97Wide(caption)); }
 std::string TvoToolbar97::GetHint() const { return toolTip().toStdString(); }
-void TvoToolbar97::SetHint(const std::string& hint) { setToolTip(Wide(hint)); }
+void TvoToolbar97::SetHint(const std::string& hint) { setToolTip(Toolbar97Wide(hint)); }
 
 int32_t TvoToolbar97::ChildCount() const { return static_cast<int32_t>(actions().size()); }
 

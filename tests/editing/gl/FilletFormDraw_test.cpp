@@ -29,7 +29,7 @@
 
 namespace {
 
-constexpr int kSize = 200;
+constexpr int kFilletFormDrawSize = 200;
 // The tube is moved down so that the cut lies at the origin.
 constexpr float kCut = 0.2f;
 
@@ -66,7 +66,7 @@ TEST(FilletFormDraw, PointsSectionDiscsAndBandShowAndSwapTurnsTheWallDisc) {
   RegisterFilletForm();
   TTempDir dir;
   {
-    drawfix::TEditorDrawView view(kSize, 1.5f);
+    drawfix::TEditorDrawView view(kFilletFormDrawSize, 1.5f);
     TDrawingDocument& doc = view.Document();
     doc.InitFeatureTree();
     TSysModel tube;

@@ -23,11 +23,11 @@
 
 namespace {
 
-constexpr int kSize = 200;
+constexpr int kMorphFeatureEditorsDrawSize = 200;
 
 using drawfix::Dominant;
 
-void MakePlate(TSysModel& m, float half) {
+void MorphFeatureEditorsDrawMakePlate(TSysModel& m, float half) {
   TSysVertex* a = m.AddVertex({-half, -half, 0});
   TSysVertex* b = m.AddVertex({half, -half, 0});
   TSysVertex* c = m.AddVertex({half, half, 0});
@@ -47,9 +47,9 @@ int DominantIn(const QImage& img, int from, int to, int channel) {
 TEST(MorphFeatureEditorsDraw, MorphPointsAndTheArrowOfAMarkedVertex) {
   TRecordingMessageSink sink;
   TScopedMessageSink scoped{sink};
-  drawfix::TEditorDrawView view(kSize, 1);
+  drawfix::TEditorDrawView view(kMorphFeatureEditorsDrawSize, 1);
   TSysModel output;
-  MakePlate(output, 0.5f);
+  MorphFeatureEditorsDrawMakePlate(output, 0.5f);
   TOMorphFeature f(&view.Document());
   f.SetOutputModel(&output);
   // The destination's point (blue) left, the input's (red) right.
@@ -63,9 +63,10 @@ TEST(MorphFeatureEditorsDraw, MorphPointsAndTheArrowOfAMarkedVertex) {
     form.OpenGLDraw(1);
   };
   const QImage points = RenderOffscreen(view.View(), draw, "morph-editor-points");
-  EXPECT_GT(DominantIn(points, 0, kSize / 2, 2), 50) << "the destination's point in blue";
-  EXPECT_GT(DominantIn(points, kSize / 2, kSize, 0), 50) << "the input's point in red";
-  EXPECT_EQ(DominantIn(points, 0, kSize / 2, 0), 0);
+  EXPECT_GT(DominantIn(points, 0, kMorphFeatureEditorsDrawSize / 2, 2), 50) << "the destination's point in blue";
+  EXPECT_GT(DominantIn(points, kMorphFeatureEditorsDrawSize / 2, kMorphFeatureEditorsDrawSize, 0), 50)
+      << "the input's point in red";
+  EXPECT_EQ(DominantIn(points, 0, kMorphFeatureEditorsDrawSize / 2, 0), 0);
   // A marked vertex with a displacement straight down: a red arrow below
   // the plate at blend 0, none left at full blend.
   f.DestMatchPoint = f.InputMatchPoint = {0, 0, 0};
@@ -83,7 +84,7 @@ TEST(MorphFeatureEditorsDraw, MorphPointsAndTheArrowOfAMarkedVertex) {
 }
 
 TEST(MorphFeatureEditorsDraw, WarpPairsAsGreenArrows) {
-  drawfix::TEditorDrawView view(kSize, 1);
+  drawfix::TEditorDrawView view(kMorphFeatureEditorsDrawSize, 1);
   TOWarpFeature f(&view.Document());
   TOWarpFeatureBaseForm form(&view.Document());
   form.SetFeature(&f);
@@ -93,15 +94,15 @@ TEST(MorphFeatureEditorsDraw, WarpPairsAsGreenArrows) {
   EXPECT_EQ(Dominant(RenderOffscreen(view.View(), draw), 1), 0) << "a source alone draws nothing";
   ASSERT_TRUE(f.AddGuidePoint({-5, 5, 0}));
   const QImage one = RenderOffscreen(view.View(), draw, "warp-editor-pairs");
-  EXPECT_GT(DominantIn(one, 0, kSize / 2, 1), 30) << "the pair's green arrow on the left";
-  EXPECT_EQ(DominantIn(one, kSize / 2, kSize, 1), 0);
+  EXPECT_GT(DominantIn(one, 0, kMorphFeatureEditorsDrawSize / 2, 1), 30) << "the pair's green arrow on the left";
+  EXPECT_EQ(DominantIn(one, kMorphFeatureEditorsDrawSize / 2, kMorphFeatureEditorsDrawSize, 1), 0);
   form.Hide();
 }
 
 TEST(MorphFeatureEditorsDraw, TeethValuesColourScaleAndPoint) {
-  drawfix::TEditorDrawView view(kSize, 1);
+  drawfix::TEditorDrawView view(kMorphFeatureEditorsDrawSize, 1);
   TSysModel input, output;
-  MakePlate(input, 8);
+  MorphFeatureEditorsDrawMakePlate(input, 8);
   output.Assign(input);
   // Values below the tolerance on the left, above the range on the right.
   for (TSysVertex* v : output.Vertices) v->Value = v->X < 0 ? -0.05f : 0.05f;
@@ -124,9 +125,12 @@ TEST(MorphFeatureEditorsDraw, TeethValuesColourScaleAndPoint) {
   const QImage shown = RenderOffscreen(view.View(), draw, "teeth-editor-colours");
   // The window of the scale, 120 wide, 20 from the right side.
   int framed = 0;
-  for (int y = 0; y < kSize; ++y)
-    framed += shown.pixelColor(kSize - 25, y).lightness() < shown.pixelColor(kSize - 15, y).lightness() ? 1 : 0;
-  EXPECT_GT(framed, kSize / 4) << "the colour scale docked at the right side";
+  for (int y = 0; y < kMorphFeatureEditorsDrawSize; ++y)
+    framed += shown.pixelColor(kMorphFeatureEditorsDrawSize - 25, y).lightness() <
+                      shown.pixelColor(kMorphFeatureEditorsDrawSize - 15, y).lightness()
+                  ? 1
+                  : 0;
+  EXPECT_GT(framed, kMorphFeatureEditorsDrawSize / 4) << "the colour scale docked at the right side";
   // The output in the scale's colours: below it blue on the left, above it
   // red on the right.
   EXPECT_GT(DominantIn(shown, 20, 50, 2), 500);
@@ -139,6 +143,6 @@ TEST(MorphFeatureEditorsDraw, TeethValuesColourScaleAndPoint) {
   const QImage hidden = RenderOffscreen(view.View(), draw, "teeth-editor-point");
   EXPECT_EQ(Dominant(hidden, 0), 0);
   EXPECT_GT(Dominant(hidden, 2), 30) << "the selected line's point";
-  EXPECT_EQ(DominantIn(hidden, 0, kSize / 2, 2), 0) << "at (4, 4)";
+  EXPECT_EQ(DominantIn(hidden, 0, kMorphFeatureEditorsDrawSize / 2, 2), 0) << "at (4, 4)";
   form.Hide();
 }

@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr int kSize = 120;
+constexpr int kPlaneCutAndOffsetEditorDrawSize = 120;
 
 using drawfix::Dominant;
 
@@ -30,7 +30,7 @@ TEST(PlaneCutAndOffsetEditorDraw, TheCutPreviewShowsBallsAndSectionOnlyWhileTheC
   drawfix::TFormTestScope scope;
   {
     // The cup (radius 5, rim at 9.5) fills about half the picture.
-    drawfix::TEditorDrawView view(kSize, 1);
+    drawfix::TEditorDrawView view(kPlaneCutAndOffsetEditorDrawSize, 1);
     TSysModel cup, output;
     planecutfix::MakeCup(cup, 10, 0, 11);
     TOPlaneCutAndOffsetFeature feature;

@@ -25,7 +25,7 @@
 
 namespace {
 
-constexpr int kSize = 160;
+constexpr int kPlaneCutFormDrawSize = 160;
 
 using drawfix::Dominant;
 
@@ -37,7 +37,7 @@ TEST(PlaneCutFormDraw, BallsAndSectionShowAndAMissedBallWaitsForTheRebuild) {
   RegisterPlaneCutForm();
   TTempDir dir;
   {
-    drawfix::TEditorDrawView view(kSize, 1);
+    drawfix::TEditorDrawView view(kPlaneCutFormDrawSize, 1);
     TDrawingDocument& doc = view.Document();
     doc.InitFeatureTree();
     TSysModel sphere;

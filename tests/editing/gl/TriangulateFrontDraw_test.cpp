@@ -25,7 +25,7 @@
 
 namespace {
 
-constexpr int kSize = 300;
+constexpr int kTriangulateFrontDrawSize = 300;
 
 // Pixels whose colour is near R, G, B (each within 60).
 int Near(const QImage& img, int r, int g, int b) {
@@ -45,7 +45,7 @@ TEST(TriangulateFrontDraw, TheDebugFrontShowsAsArrowsUntilARebuild) {
   {
     // A sphere of radius 1 at this scale fills most of the picture, so that
     // the arrows' shafts (radius 0.015) are a few pixels wide.
-    drawfix::TEditorDrawView drawing(kSize, 12, /*accelerated=*/false);
+    drawfix::TEditorDrawView drawing(kTriangulateFrontDrawSize, 12, /*accelerated=*/false);
     TDrawingDocument& doc = drawing.Document();
     TSysModel cloud, output;
     trifix::MakeSphereCloud(cloud.Vertices, 300, 1, 0);

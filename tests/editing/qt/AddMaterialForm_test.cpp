@@ -31,8 +31,8 @@
 
 namespace {
 
-using Form = TOAddMaterialFeatureForm;
-constexpr TVector3f kDown{0, 0, -1};
+using AddMaterialFormForm = TOAddMaterialFeatureForm;
+constexpr TVector3f kAddMaterialFormDown{0, 0, -1};
 
 class AddMaterialForm : public editfix::TDocumentFormTest {
  protected:
@@ -44,7 +44,7 @@ class AddMaterialForm : public editfix::TDocumentFormTest {
     plate.RecalcNormals(nullptr, true, true);
     plate.SaveToSTLFile(dir.File("plate.stl"), nullptr);
     model = OpenFile(dir.File("plate.stl"));
-    form = Insert<Form>(afOAddMaterial, model);
+    form = Insert<AddMaterialFormForm>(afOAddMaterial, model);
     form->Operation().Clock = [this] { return now; };
   }
   void Show() {
@@ -53,10 +53,10 @@ class AddMaterialForm : public editfix::TDocumentFormTest {
   }
   void Drag(std::initializer_list<TVector3f> at) {
     auto p = at.begin();
-    form->StrokeDown(*p, kDown);
+    form->StrokeDown(*p, kAddMaterialFormDown);
     for (++p; p != at.end(); ++p) {
       now += 0.05;
-      form->StrokeMove(*p, kDown);
+      form->StrokeMove(*p, kAddMaterialFormDown);
     }
     form->StrokeUp();
   }
@@ -68,7 +68,7 @@ class AddMaterialForm : public editfix::TDocumentFormTest {
 
   double now = 0;
   TFeatureTreeItem* model = nullptr;
-  Form* form = nullptr;
+  AddMaterialFormForm* form = nullptr;
 };
 
 }  // namespace
@@ -90,7 +90,7 @@ TEST_F(AddMaterialForm, StrokesSculptColourAndReplayFromTheTree) {
   // Coloured by the distance to the input, on the scale window's model.
   EXPECT_EQ(output->ColorFlags, TOAddMaterialOperation::kDisplayVertexColours);
   EXPECT_EQ(form->ColorScale().Model, output);
-  form->ShowMaterialHeight({30.2f, 30.3f, 5}, kDown);
+  form->ShowMaterialHeight({30.2f, 30.3f, 5}, kAddMaterialFormDown);
   EXPECT_EQ(form->LabelMaterialHeight->text().toStdString().substr(0, 2), "-0");
   EXPECT_EQ(form->LabelMaterialHeightEKSkin->text(), form->LabelMaterialHeight->text());
   // One undo takes the whole removing drag back.
@@ -116,7 +116,7 @@ TEST_F(AddMaterialForm, StrokesSculptColourAndReplayFromTheTree) {
   auto back = std::make_unique<TAssyForm>();
   back->InitFeatureTree();
   ASSERT_TRUE(ReadTreeFileBytes(*back, file, GlobalMordanaProperty(), "test").Complete);
-  auto* f = editfix::FirstFormOf<Form>(*back);
+  auto* f = editfix::FirstFormOf<AddMaterialFormForm>(*back);
   ASSERT_NE(f, nullptr);
   EXPECT_EQ(f->Operation().StrokeCount(), 4);
   EXPECT_FLOAT_EQ(f->Operation().Params(3).Amplitude, -0.3f);
@@ -137,7 +137,7 @@ TEST_F(AddMaterialForm, TabsPanelsAndPictures) {
   EXPECT_EQ(form->ShownEditionPanel(), nullptr);
   EXPECT_FALSE(form->BtnApply->isVisible());
   editfix::SaveShot(*form, "addmaterial-form.png");
-  form->TC1->setCurrentIndex(Form::tabDifferenceMap);
+  form->TC1->setCurrentIndex(AddMaterialFormForm::tabDifferenceMap);
   EXPECT_TRUE(form->PanelDifferenceMap->isVisible());
   editfix::SaveShot(*form, "addmaterial-form-map.png");
   TColorMapForm& scale = form->ColorScale();

@@ -28,7 +28,7 @@
 
 namespace {
 
-using Form = TOFilletFeatureForm;
+using FilletFormForm = TOFilletFeatureForm;
 
 class FilletForm : public editfix::TDocumentFormTest {
  protected:
@@ -42,7 +42,7 @@ class FilletForm : public editfix::TDocumentFormTest {
     if (wall && wall->Normal.X < 0) cylinder.FlipNormals();
     cylinder.SaveToSTLFile(dir.File("cylinder.stl"), nullptr);
     model = OpenFile(dir.File("cylinder.stl"));
-    form = Insert<Form>(afOFillet, model);
+    form = Insert<FilletFormForm>(afOFillet, model);
     form->Rebuild();
   }
   // Three points round the wall at 14.2 mm, counter-clockwise from above.
@@ -67,7 +67,7 @@ class FilletForm : public editfix::TDocumentFormTest {
   }
 
   TFeatureTreeItem* model = nullptr;
-  Form* form = nullptr;
+  FilletFormForm* form = nullptr;
 };
 
 }  // namespace
@@ -176,7 +176,7 @@ TEST_F(FilletForm, TheRecordKeepsValuesPointsAndTheType) {
   auto back = std::make_unique<TAssyForm>();
   back->InitFeatureTree();
   ASSERT_TRUE(ReadTreeFileBytes(*back, file, GlobalMordanaProperty(), "test").Complete);
-  auto* f = editfix::FirstFormOf<Form>(*back);
+  auto* f = editfix::FirstFormOf<FilletFormForm>(*back);
   ASSERT_NE(f, nullptr);
   EXPECT_NEAR(f->PBSpinEditPlateauDistance->GetValue(), 1.75, 1e-6);
   EXPECT_NEAR(f->EditExtend->GetValue(), 1.5, 1e-6);
@@ -213,7 +213,7 @@ TEST_F(FilletForm, TheRecordKeepsValuesPointsAndTheType) {
   auto old = std::make_unique<TAssyForm>();
   old->InitFeatureTree();
   ASSERT_TRUE(ReadTreeFileBytes(*old, shorter, GlobalMordanaProperty(), "test").Complete);
-  auto* g = editfix::FirstFormOf<Form>(*old);
+  auto* g = editfix::FirstFormOf<FilletFormForm>(*old);
   ASSERT_NE(g, nullptr);
   EXPECT_EQ(g->ComboBoxType->currentIndex(), ftLoftFillet);
   EXPECT_NEAR(g->EditExtend->GetValue(), 1.5, 1e-6);

@@ -32,13 +32,13 @@
 
 namespace {
 
-constexpr float kRadius = 10.0f;
+constexpr float kHoleFormsRadius = 10.0f;
 
 std::string Text(const QLabel* label) { return label->text().toStdString(); }
 
-TVector3f HoleCentre(int i) { return VectorScale3f(holefix::SpherePoints(5)[i], kRadius); }
+TVector3f HoleCentre(int i) { return VectorScale3f(holefix::SpherePoints(5)[i], kHoleFormsRadius); }
 
-void RayAt(const TVector3f& p, TVector3f& origin, TVector3f& direction) {
+void HoleFormsRayAt(const TVector3f& p, TVector3f& origin, TVector3f& direction) {
   origin = VectorScale3f(p, 3.0f);
   direction = VectorNormalize3f(VectorScale3f(p, -1.0f));
 }
@@ -63,7 +63,7 @@ class HoleForms : public editfix::TDocumentFormTest {
   // Holes of a few facets each, as the corner closer takes them.
   TFeatureTreeItem* OpenSmallHoledSphere() {
     TSysModel m;
-    holefix::MakeRoundSphere(m, 4, kRadius);
+    holefix::MakeRoundSphere(m, 4, kHoleFormsRadius);
     m.BuildVertexFacetLinks(true);
     for (int i = 0; i < 5; ++i) holefix::CutHole(m, HoleCentre(i), 0.6f + 0.25f * i);
     return Open(m);
@@ -183,9 +183,10 @@ TEST_F(HoleForms, HoleCloseModeFourTakesTheScanHandlersSelection) {
   TVector3f o, d;
   // Aimed just outside the rim, on the surface.
   const TVector3f first = rim->First->Vertex->Position();
-  RayAt(VectorScale3f(VectorNormalize3f(VectorAdd3f(first, VectorScale3f(VectorSub3f(first, HoleCentre(1)), 0.15f))),
-                      kRadius),
-        o, d);
+  HoleFormsRayAt(
+      VectorScale3f(VectorNormalize3f(VectorAdd3f(first, VectorScale3f(VectorSub3f(first, HoleCentre(1)), 0.15f))),
+                    kHoleFormsRadius),
+      o, d);
   handler.SelectionComponent().MarkPaint(false, o, d, 1.5f, ssaef_Facets);
   form->SetSelectionHandler(&handler);
   messages.Clear();
@@ -491,7 +492,7 @@ TEST_F(HoleForms, CloseHolesCountsAndListsTheClickedItems) {
   EXPECT_TRUE(form->GroupBoxSelection->isVisibleTo(form));
   TVector3f o, d;
   for (int i : {0, 2}) {
-    RayAt(HoleCentre(i), o, d);
+    HoleFormsRayAt(HoleCentre(i), o, d);
     form->Operation().Click(*form->GetOutputModel(), o, d, false);
   }
   form->Operation().Click(*form->GetOutputModel(), o, d, /*unselect=*/true);

@@ -63,7 +63,7 @@ struct TEditorScene {
   }
 };
 
-const TVector3f kDown{0, -1, 0};
+const TVector3f kMorphFeatureEditorsDown{0, -1, 0};
 
 }  // namespace
 
@@ -95,20 +95,20 @@ TEST(MorphFeatureEditors, MorphSettingsLinkAndPicks) {
 
   // A ray along x at the plate's height misses the plate; one through both
   // the plate (at x = 5) and the sphere sets both points at once.
-  form.PickAlong(mbLeft, {5, 20, 0}, kDown);
+  form.PickAlong(mbLeft, {5, 20, 0}, kMorphFeatureEditorsDown);
   EXPECT_EQ(VectorDistance3f(f.InputMatchPoint, {5, 0, 0}), 0);
   EXPECT_EQ(VectorLength3f(f.DestMatchPoint), 0) << "the ray missed the sphere";
-  form.PickAlong(mbLeft, {30, 20, 0}, kDown);
+  form.PickAlong(mbLeft, {30, 20, 0}, kMorphFeatureEditorsDown);
   EXPECT_NEAR(f.DestMatchPoint.Y, 10, 0.2) << "the sphere's top";
   EXPECT_EQ(f.InputMatchPoint.X, 5) << "a set point stays";
   form.TntButtonClearClick();
   EXPECT_EQ(VectorLength3f(f.InputMatchPoint) + VectorLength3f(f.DestMatchPoint), 0);
-  form.PickAlong(mbLeft, {-3, 20, 1}, kDown);
+  form.PickAlong(mbLeft, {-3, 20, 1}, kMorphFeatureEditorsDown);
   EXPECT_EQ(f.InputMatchPoint.X, -3) << "after Clear the clicks pick again";
 
   // After a morph a left click marks the hit facet's nearest corner.
   f.MorphDone = true;
-  form.PickAlong(mbLeft, {9, 20, -9.5f}, kDown);
+  form.PickAlong(mbLeft, {9, 20, -9.5f}, kMorphFeatureEditorsDown);
   int marked = 0;
   for (TSysVertex* v : s.Output.Vertices)
     if (v->Flags & 1) {
@@ -137,22 +137,22 @@ TEST(MorphFeatureEditors, WarpPairsTheirLimitAndTheBlend) {
   EXPECT_EQ(form->ListBoxFeatureLinks->count(), 1);
   editfix::SaveShot(*form, "warp-editor.png");
   // Left: the source on the output, then the target on the destination.
-  form->PickAlong(mbLeft, {2, 20, 3}, kDown);
+  form->PickAlong(mbLeft, {2, 20, 3}, kMorphFeatureEditorsDown);
   EXPECT_EQ(f.iSelect, 1);
-  form->PickAlong(mbLeft, {2, 20, 3}, kDown);
+  form->PickAlong(mbLeft, {2, 20, 3}, kMorphFeatureEditorsDown);
   EXPECT_EQ(f.iSelect, 1) << "the target ray misses the sphere: nothing";
-  form->PickAlong(mbLeft, {30, 20, 0}, kDown);
+  form->PickAlong(mbLeft, {30, 20, 0}, kMorphFeatureEditorsDown);
   EXPECT_EQ(f.iGuide, 1);
   EXPECT_NEAR(f.TargetGuides[0].Y, 10, 0.2);
   // Right: within 1.0 of its source the pair goes.
-  form->PickAlong(mbRight, {3.5f, 20, 3}, kDown);
+  form->PickAlong(mbRight, {3.5f, 20, 3}, kMorphFeatureEditorsDown);
   EXPECT_EQ(f.iGuide, 1) << "1.5 away";
-  form->PickAlong(mbRight, {2.5f, 20, 3}, kDown);
+  form->PickAlong(mbRight, {2.5f, 20, 3}, kMorphFeatureEditorsDown);
   EXPECT_EQ(f.iGuide, 0);
   // The arrays are full: the pick is refused with a message.
   f.iGuide = TOWarpFeature::kMaxGuides;
   f.iSelect = 0;
-  form->PickAlong(mbLeft, {2, 20, 3}, kDown);
+  form->PickAlong(mbLeft, {2, 20, 3}, kMorphFeatureEditorsDown);
   EXPECT_EQ(f.iGuide, TOWarpFeature::kMaxGuides);
   ASSERT_EQ(sink.Count(), 1u);
   EXPECT_NE(sink.LastText().find("No more than 101 guide pairs"), std::string::npos) << sink.LastText();
@@ -231,10 +231,10 @@ TEST(MorphFeatureEditors, TeethPointsFollowTheirLines) {
   // A click places the point of the first selected line.
   form->TntListBox1->item(1)->setSelected(true);
   form->TntListBox1->item(2)->setSelected(true);
-  EXPECT_TRUE(form->PickAlong({4, 20, -2}, kDown));
+  EXPECT_TRUE(form->PickAlong({4, 20, -2}, kMorphFeatureEditorsDown));
   EXPECT_EQ(VectorDistance3f(f.PointList[1], {4, 0, -2}), 0);
   EXPECT_EQ(VectorLength3f(f.PointList[2]), 0);
-  EXPECT_FALSE(form->PickAlong({40, 20, 0}, kDown)) << "off the output";
+  EXPECT_FALSE(form->PickAlong({40, 20, 0}, kMorphFeatureEditorsDown)) << "off the output";
   editfix::SaveShot(*form, "teeth-registration-editor.png");
   editorfix::ExpectFormFollowsFold(*form, *form->voGroupSettings, 30);
   // Deleting line 0 keeps the placed point with its file.

@@ -37,7 +37,7 @@
 
 namespace {
 
-std::string ReadBytes(const std::string& file) {
+std::string OSaveModelFeatureFormReadBytes(const std::string& file) {
   const std::vector<uint8_t> bytes = ReadWholeFile(file);
   return {bytes.begin(), bytes.end()};
 }
@@ -229,7 +229,8 @@ TEST_F(SaveModelForm, TheTreeKeepsTheSettingsAndBothLinkListsAndTheReopenedTreeW
   again->EditFileName->setText(QString::fromStdString(dir.File("second.stl")));
   again->Rebuild();
   ASSERT_TRUE(again->GetRebuildSucceeded()) << messages.LastText();
-  EXPECT_EQ(ReadBytes(dir.File("second.stl")), ReadBytes(dir.File("first.stl")));
+  EXPECT_EQ(OSaveModelFeatureFormReadBytes(dir.File("second.stl")),
+            OSaveModelFeatureFormReadBytes(dir.File("first.stl")));
 }
 
 TEST_F(SaveModelForm, AFileNameTheRecordCannotKeepIsReportedWhenTheTreeIsSaved) {

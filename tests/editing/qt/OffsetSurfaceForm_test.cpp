@@ -37,7 +37,7 @@
 
 namespace {
 
-constexpr float kRadius = editfix::TBallDocumentTest::kBallRadius;
+constexpr float kOffsetSurfaceFormRadius = editfix::TBallDocumentTest::kBallRadius;
 
 class OffsetSurfaceForm : public editfix::TBallDocumentTest {
  protected:
@@ -59,7 +59,7 @@ TEST_F(OffsetSurfaceForm, RebuildOffsetsAndTheTemplateTypeShowsTheColourScale) {
   ASSERT_TRUE(form->GetRebuildSucceeded()) << messages.LastText();
   const TSysModel& out = *form->GetOutputModel();
   ASSERT_GT(out.Facets.Count, 0);
-  for (const TSysVertex* v : out.Vertices) EXPECT_NEAR(Radius(v), kRadius + 0.5f, 0.15f);
+  for (const TSysVertex* v : out.Vertices) EXPECT_NEAR(Radius(v), kOffsetSurfaceFormRadius + 0.5f, 0.15f);
   EXPECT_FALSE(doc.GetGauge()->GetVisible());
   EXPECT_FALSE(form->ColorScale()->isVisible());
 
@@ -229,7 +229,8 @@ TEST_F(OffsetSurfaceForm, CompactPanelsDriveTheOffsetAndTheTarget) {
     (skin ? form->BtnEKSkinApply : form->BtnKestrelSkinApply)->click();
     ASSERT_TRUE(form->GetRebuildSucceeded()) << messages.LastText();
     EXPECT_LE(form->GetOutputModel()->Facets.Count, 5000);
-    for (const TSysVertex* v : form->GetOutputModel()->Vertices) EXPECT_NEAR(Radius(v), kRadius + 0.5f, 0.15f);
+    for (const TSysVertex* v : form->GetOutputModel()->Vertices)
+      EXPECT_NEAR(Radius(v), kOffsetSurfaceFormRadius + 0.5f, 0.15f);
     EXPECT_FALSE(gauge->isVisible());
     EXPECT_TRUE(reduction->isVisible()) << "shown again after the run";
     reduction->setCurrentIndex(0);

@@ -34,7 +34,7 @@
 
 namespace {
 
-using Form = TOPlaneCutFeatureForm;
+using PlaneCutFormForm = TOPlaneCutFeatureForm;
 
 class PlaneCutForm : public editfix::TDocumentFormTest {
  protected:
@@ -46,7 +46,7 @@ class PlaneCutForm : public editfix::TDocumentFormTest {
     planecutfix::MakeSphere(sphere);
     sphere.SaveToSTLFile(dir.File("sphere.stl"), nullptr);
     model = OpenFile(dir.File("sphere.stl"));
-    form = Insert<Form>(afOPlaneCut, model);
+    form = Insert<PlaneCutFormForm>(afOPlaneCut, model);
   }
   // Three balls down at the top of the sphere, counter-clockwise from above.
   void AddTopBalls() {
@@ -73,7 +73,7 @@ class PlaneCutForm : public editfix::TDocumentFormTest {
 
   TSysModel sphere;
   TFeatureTreeItem* model = nullptr;
-  Form* form = nullptr;
+  PlaneCutFormForm* form = nullptr;
 };
 
 size_t PlaneCutRecordAt(const std::vector<uint8_t>& file) { return editfix::RecordAt(file, 3, 9); }
@@ -90,19 +90,19 @@ TEST_F(PlaneCutForm, LinksGoByTheOpenTab) {
   EXPECT_EQ(form->ListBoxDummyModel->count(), 1);
   form->AddFeatureLink(boxModel);
   EXPECT_EQ(form->SimplifiedDummyItem(), nullptr) << "not on the Settings tab";
-  form->TC1->setCurrentIndex(Form::tabDummy);
+  form->TC1->setCurrentIndex(PlaneCutFormForm::tabDummy);
   form->AddFeatureLink(boxModel);
   EXPECT_EQ(form->SimplifiedDummyItem(), boxModel);
-  form->TC1->setCurrentIndex(Form::tabAdvanced);
+  form->TC1->setCurrentIndex(PlaneCutFormForm::tabAdvanced);
   form->AddFeatureLink(model);
   EXPECT_EQ(form->EarModelItem(), model);
   EXPECT_EQ(form->ListBoxEarModel->item(0)->text().toStdString(), model->GetText());
   // A transform form only on the Dummy tab, and only with an input.
   auto* transform = Insert<TOTransformFeatureForm>(afOTransform, boxModel);
-  form->TC1->setCurrentIndex(Form::tabSettings);
+  form->TC1->setCurrentIndex(PlaneCutFormForm::tabSettings);
   form->AddFeatureLink(transform->GetTreeItem());
   EXPECT_EQ(form->DummyItem(), move->GetTreeItem());
-  form->TC1->setCurrentIndex(Form::tabDummy);
+  form->TC1->setCurrentIndex(PlaneCutFormForm::tabDummy);
   form->AddFeatureLink(transform->GetTreeItem());
   EXPECT_EQ(form->DummyItem(), transform->GetInputModel() ? transform->GetTreeItem() : move->GetTreeItem());
   form->BtnCancel->click();
@@ -113,7 +113,7 @@ TEST_F(PlaneCutForm, AFailureIsReportedByTheUserLevel) {
   sphere.AddFacet(sphere.AddVertex({20, 0, 8.5f}), sphere.AddVertex({20, 0, 9.5f}), sphere.AddVertex({20, 0, 10.5f}));
   sphere.SaveToSTLFile(dir.File("sliver.stl"), nullptr);
   TFeatureTreeItem* sliver = OpenFile(dir.File("sliver.stl"));
-  form = Insert<Form>(afOPlaneCut, sliver);
+  form = Insert<PlaneCutFormForm>(afOPlaneCut, sliver);
   AddTopBalls();
   form->chboxCloseIntersectedHoles->setChecked(true);
   GlobalMordanaProperty().UserLevel = 1;
@@ -258,11 +258,11 @@ TEST_F(PlaneCutForm, TheTreeRecordKeepsSettingsBallsAndLinks) {
   form->EditMaxIterations->SetValue(7);
   form->ChBoxShowCutLines->setChecked(false);
   form->AddFeatureLink(move->GetTreeItem());
-  form->TC1->setCurrentIndex(Form::tabDummy);
+  form->TC1->setCurrentIndex(PlaneCutFormForm::tabDummy);
   form->AddFeatureLink(boxModel);
-  form->TC1->setCurrentIndex(Form::tabAdvanced);
+  form->TC1->setCurrentIndex(PlaneCutFormForm::tabAdvanced);
   form->AddFeatureLink(model);
-  form->TC1->setCurrentIndex(Form::tabSettings);
+  form->TC1->setCurrentIndex(PlaneCutFormForm::tabSettings);
 
   const std::vector<uint8_t> file = BuildTreeFile(doc, GlobalMordanaProperty());
   EXPECT_EQ(messages.Count(), 0u) << messages.LastText();
@@ -289,7 +289,7 @@ TEST_F(PlaneCutForm, TheTreeRecordKeepsSettingsBallsAndLinks) {
   };
   {
     auto back = read(file);
-    auto* f = editfix::FirstFormOf<Form>(*back);
+    auto* f = editfix::FirstFormOf<PlaneCutFormForm>(*back);
     ASSERT_NE(f, nullptr);
     EXPECT_NEAR(f->EditOffset->GetValue(), 1.5, 1e-6);
     EXPECT_TRUE(f->chboxCloseIntersectedHoles->isChecked());
@@ -305,7 +305,7 @@ TEST_F(PlaneCutForm, TheTreeRecordKeepsSettingsBallsAndLinks) {
     EXPECT_EQ(f->SimplifiedDummyItem()->GetText(), boxModel->GetText());
     ASSERT_NE(f->EarModelItem(), nullptr);
     EXPECT_EQ(f->EarModelItem()->GetText(), model->GetText());
-    EXPECT_EQ(f->TC1->currentIndex(), Form::tabSettings);
+    EXPECT_EQ(f->TC1->currentIndex(), PlaneCutFormForm::tabSettings);
     // Written again byte for byte.
     const std::vector<uint8_t> again = BuildTreeFile(*back, GlobalMordanaProperty());
     const size_t againAt = PlaneCutRecordAt(again);
@@ -324,7 +324,7 @@ TEST_F(PlaneCutForm, TheTreeRecordKeepsSettingsBallsAndLinks) {
     std::memmove(&older[data + 480], &file[data + 512], stream);
     std::fill(older.begin() + long(data + 480 + stream), older.begin() + long(record + length), 0);
     auto back = read(older);
-    auto* f = editfix::FirstFormOf<Form>(*back);
+    auto* f = editfix::FirstFormOf<PlaneCutFormForm>(*back);
     ASSERT_NE(f, nullptr);
     EXPECT_NEAR(f->EditOffset->GetValue(), 1.5, 1e-6);
     EXPECT_EQ(f->Operation().BallCount(), 3);
@@ -339,7 +339,7 @@ TEST_F(PlaneCutForm, TheTreeRecordKeepsSettingsBallsAndLinks) {
     const uint16_t three = 3;
     std::memcpy(&older[record + 10], &three, 2);
     auto back = read(older);
-    auto* f = editfix::FirstFormOf<Form>(*back);
+    auto* f = editfix::FirstFormOf<PlaneCutFormForm>(*back);
     ASSERT_NE(f, nullptr);
     EXPECT_FALSE(f->chboxCloseIntersectedHoles->isChecked());
     EXPECT_TRUE(f->chboxAutoPlaceEarColl->isChecked());

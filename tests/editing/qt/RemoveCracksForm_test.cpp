@@ -25,7 +25,7 @@
 
 namespace {
 
-using Form = TORemoveCracksFeatureForm;
+using RemoveCracksFormForm = TORemoveCracksFeatureForm;
 
 class RemoveCracksForm : public editfix::TDocumentFormTest {
  protected:
@@ -41,7 +41,7 @@ class RemoveCracksForm : public editfix::TDocumentFormTest {
     tip->SetPosition({14, tip->Y, tip->Z});
     sphere.SaveToSTLFile(dir.File("spike.stl"), nullptr);
     node = OpenFile(dir.File("spike.stl"));
-    form = Insert<Form>(afORemoveCracks, node);
+    form = Insert<RemoveCracksFormForm>(afORemoveCracks, node);
   }
   // Eight points round the spike, closed by a double click.
   void RingTheSpike() {
@@ -62,7 +62,7 @@ class RemoveCracksForm : public editfix::TDocumentFormTest {
 
   TSysModel sphere;
   TFeatureTreeItem* node = nullptr;
-  Form* form = nullptr;
+  RemoveCracksFormForm* form = nullptr;
 };
 
 }  // namespace
@@ -107,7 +107,7 @@ TEST_F(RemoveCracksForm, ApplyRunsTheItemsAndTheRecordBringsThemBack) {
     TAssyForm back;
     back.InitFeatureTree();
     ASSERT_TRUE(ReadTreeFileBytes(back, file, GlobalMordanaProperty(), "test").Complete);
-    auto* again = editfix::FirstFormOf<Form>(back);
+    auto* again = editfix::FirstFormOf<RemoveCracksFormForm>(back);
     ASSERT_NE(again, nullptr);
     ASSERT_EQ(again->Operation().Component().Count, 1);
     EXPECT_TRUE(again->Operation().Component().ItemAt(0)->SplineSel->Closed);
@@ -125,7 +125,7 @@ TEST_F(RemoveCracksForm, ApplyRunsTheItemsAndTheRecordBringsThemBack) {
   const TTreeFileReadResult read = ReadTreeFileBytes(cut, file, GlobalMordanaProperty(), "test");
   ASSERT_FALSE(read.Problems.empty());
   EXPECT_NE(read.Problems.front().find("2 of 3 artefact items"), std::string::npos) << read.Problems.front();
-  auto* partial = editfix::FirstFormOf<Form>(cut);
+  auto* partial = editfix::FirstFormOf<RemoveCracksFormForm>(cut);
   ASSERT_NE(partial, nullptr);
   EXPECT_EQ(partial->Operation().Component().Count, 1);
 }

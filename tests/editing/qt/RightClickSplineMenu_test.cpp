@@ -25,7 +25,7 @@ namespace {
 constexpr float kCapZ = 7.0f;
 
 // The point of the circle z = 7 on the sphere of radius 10 at angle A.
-TVector3f OnCap(float a) {
+TVector3f RightClickSplineMenuOnCap(float a) {
   const float r = std::sqrt(100.0f - kCapZ * kCapZ);
   return {r * std::cos(a), r * std::sin(a), kCapZ};
 }
@@ -44,7 +44,7 @@ struct TMenuScene {
 
   explicit TMenuScene(int points, bool closed = true) {
     holefix::MakeRoundSphere(Sphere, 4, 10.0f);
-    for (int i = 0; i < points; ++i) Spline.AddPoint(OnCap(Angle(i, points)));
+    for (int i = 0; i < points; ++i) Spline.AddPoint(RightClickSplineMenuOnCap(Angle(i, points)));
     Spline.SetClosed(closed);
     Spline.SetRadius(0.3f);
     Spline.PointSize = 0.5f;
@@ -82,18 +82,18 @@ TVector3f TubeFaceNear(const TSysSpline& spline, float a) {
 TEST(RightClickSplineMenu, ItemsFollowWhatTheRayMeets) {
   TMenuScene s(8);
   // A control point in front of the surface: only Remove.
-  EXPECT_TRUE(s.ClickFromOutside(OnCap(Angle(2, 8))));
+  EXPECT_TRUE(s.ClickFromOutside(RightClickSplineMenuOnCap(Angle(2, 8))));
   EXPECT_TRUE(s.Menu.RemoveItem()->isEnabled());
   EXPECT_FALSE(s.Menu.AddItem()->isEnabled());
   EXPECT_TRUE(s.Menu.Menu()->isVisible());
   s.Menu.Menu()->hide();
   // The curve half-way between two points: only Add.
-  EXPECT_TRUE(s.ClickFromOutside(OnCap((Angle(2, 8) + Angle(3, 8)) / 2)));
+  EXPECT_TRUE(s.ClickFromOutside(RightClickSplineMenuOnCap((Angle(2, 8) + Angle(3, 8)) / 2)));
   EXPECT_TRUE(s.Menu.AddItem()->isEnabled());
   EXPECT_FALSE(s.Menu.RemoveItem()->isEnabled());
   s.Menu.Menu()->hide();
   // The same point seen through the sphere from the far side is hidden.
-  const TVector3f p = OnCap(Angle(2, 8));
+  const TVector3f p = RightClickSplineMenuOnCap(Angle(2, 8));
   const TVector3f n = VectorNormalize3f(p);
   s.Menu.PopupForSpline(10, 10, VectorScale3f(n, -30.0f), n, &s.Spline, &s.Sphere, true);
   EXPECT_FALSE(s.Menu.RemoveItem()->isEnabled());
@@ -108,12 +108,12 @@ TEST(RightClickSplineMenu, AddAndRemoveFollowTheEndRules) {
   TScopedMessageSink scoped{sink};
   {
     TMenuScene s(4);
-    ASSERT_TRUE(s.ClickFromOutside(OnCap(Angle(0, 4))));
+    ASSERT_TRUE(s.ClickFromOutside(RightClickSplineMenuOnCap(Angle(0, 4))));
     s.Menu.RemoveItem()->trigger();
     EXPECT_EQ(s.Spline.PointCount, 3) << "a closed curve of four loses its first point";
     EXPECT_EQ(s.Edits, 1);
     s.Spline.BuildModel();
-    ASSERT_TRUE(s.ClickFromOutside(OnCap(Angle(1, 4))));
+    ASSERT_TRUE(s.ClickFromOutside(RightClickSplineMenuOnCap(Angle(1, 4))));
     s.Menu.RemovePointClick();
     EXPECT_EQ(s.Spline.PointCount, 3) << "of three it keeps them";
     EXPECT_EQ(sink.LastText(), "First and last point cannot be removed");
@@ -128,11 +128,11 @@ TEST(RightClickSplineMenu, AddAndRemoveFollowTheEndRules) {
   }
   sink.Clear();
   TMenuScene open(5, /*closed=*/false);
-  ASSERT_TRUE(open.ClickFromOutside(OnCap(Angle(0, 5))));
+  ASSERT_TRUE(open.ClickFromOutside(RightClickSplineMenuOnCap(Angle(0, 5))));
   open.Menu.RemovePointClick();
   EXPECT_EQ(open.Spline.PointCount, 5);
   EXPECT_EQ(sink.Count(), 1u);
-  ASSERT_TRUE(open.ClickFromOutside(OnCap(Angle(2, 5))));
+  ASSERT_TRUE(open.ClickFromOutside(RightClickSplineMenuOnCap(Angle(2, 5))));
   open.Menu.RemovePointClick();
   EXPECT_EQ(open.Spline.PointCount, 4) << "a middle point goes from an open curve";
 }
@@ -145,14 +145,14 @@ TEST(RightClickSplineMenu, ASelectionsRaysFollowTheEditAndTheKeysTranslate) {
   balls.IModel = &sphere;
   balls.OModel = &sphere;
   for (int i = 0; i < 6; ++i) {
-    const TVector3f n = VectorNormalize3f(OnCap(Angle(i, 6)));
+    const TVector3f n = VectorNormalize3f(RightClickSplineMenuOnCap(Angle(i, 6)));
     balls.StoreClosest(VectorScale3f(n, 30.0f), VectorScale3f(n, -1.0f));
   }
   auto curve = TssaSplineSelection::CreateWith(true, false, false, 0.3f, 0.25f, balls, 0.5f, false, 0, 0.1f, 0.01f);
   ASSERT_EQ(curve->PointCount(), 6);
   curve->Spline->BuildModel();
   TivRightClickTSysSplineComponentA menu;
-  const TVector3f n = VectorNormalize3f(OnCap(Angle(3, 6)));
+  const TVector3f n = VectorNormalize3f(RightClickSplineMenuOnCap(Angle(3, 6)));
   menu.Popup(0, 0, VectorScale3f(n, 30.0f), VectorScale3f(n, -1.0f), curve.get(), &sphere, false);
   ASSERT_TRUE(menu.RemoveItem()->isEnabled());
   menu.RemovePointClick();

@@ -39,12 +39,12 @@
 namespace {
 
 // A document with one model node holding two named splines.
-struct TEditorScene {
+struct TShapeFitFeatureEditorsEditorScene {
   TAssyForm Doc;
   TPModelFeature* Node = nullptr;
   TSysModel Input, Output;
 
-  TEditorScene() {
+  TShapeFitFeatureEditorsEditorScene() {
     QtTestApp();
     Doc.InitFeatureTree();
     TFeatureTreeItem* item = Doc.FeatureTree.Add(nullptr, "Template 1");
@@ -69,7 +69,7 @@ struct TEditorScene {
 }  // namespace
 
 TEST(ShapeFitFeatureEditors, SplineFitListsTheTemplatesSplinesAndApplyTakesTheSelectedOne) {
-  TEditorScene s;
+  TShapeFitFeatureEditorsEditorScene s;
   TOSplineFitFeature f(&s.Doc);
   f.SetInputModel(&s.Input);
   f.SetOutputModel(&s.Output);
@@ -102,7 +102,7 @@ TEST(ShapeFitFeatureEditors, SplineFitListsTheTemplatesSplinesAndApplyTakesTheSe
 // "Add" links the model node selected in the tree, and nothing while the
 // selected item is no model node.
 TEST(ShapeFitFeatureEditors, AddLinksTheModelNodeSelectedInTheTree) {
-  TEditorScene s;
+  TShapeFitFeatureEditorsEditorScene s;
   TFeatureTreeItem* other = s.Doc.FeatureTree.Add(nullptr, "Template 2");
   auto* second = new TPModelFeature(&s.Doc);
   other->SetData(second);
@@ -123,7 +123,7 @@ TEST(ShapeFitFeatureEditors, AddLinksTheModelNodeSelectedInTheTree) {
 }
 
 TEST(ShapeFitFeatureEditors, EarMouldOffsetsLinksAndBalls) {
-  TEditorScene s;
+  TShapeFitFeatureEditorsEditorScene s;
   loftfix::MakeGappedCylinder(s.Input, 24, 24);
   s.Input.RecalcNormals(nullptr, true, true);
   s.Output.Assign(s.Input);
@@ -199,7 +199,7 @@ TEST(ShapeFitFeatureEditors, EarMouldOffsetsLinksAndBalls) {
 }
 
 TEST(ShapeFitFeatureEditors, SilhouetteRadiusTrackBarBothWays) {
-  TEditorScene s;
+  TShapeFitFeatureEditorsEditorScene s;
   TOModifySilhouetteFeature f(&s.Doc);
   f.SetInputModel(&s.Input);
   f.SetOutputModel(&s.Output);

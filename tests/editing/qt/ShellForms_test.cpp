@@ -25,7 +25,7 @@
 
 namespace {
 
-constexpr float kRadius = editfix::TBallDocumentTest::kBallRadius;
+constexpr float kShellFormsRadius = editfix::TBallDocumentTest::kBallRadius;
 
 class ShellForms : public editfix::TBallDocumentTest {
  protected:
@@ -47,7 +47,7 @@ TEST_F(ShellForms, OffsetVerticesLeavesOnlyPointsAtTheDistance) {
   EXPECT_GE(out.Vertices.Count, ball.Vertices.Count);
   // On the sphere's flat facets a point 1.0 along its normal lies within
   // the facets' sag of the radius plus one.
-  for (const TSysVertex* v : out.Vertices) EXPECT_NEAR(Radius(v), kRadius + 1.0f, 0.12f);
+  for (const TSysVertex* v : out.Vertices) EXPECT_NEAR(Radius(v), kShellFormsRadius + 1.0f, 0.12f);
   QApplication::processEvents();
   editfix::SaveShot(*form, "offset-vertices-form.png");
   form->BtnCancel->click();
@@ -63,9 +63,9 @@ TEST_F(ShellForms, ShellOfOneMillimetreIsAClosedWallInside) {
   int outer = 0, inner = 0;
   for (const TSysVertex* v : out.Vertices) {
     const float r = Radius(v);
-    if (std::fabs(r - kRadius) < 0.05f)
+    if (std::fabs(r - kShellFormsRadius) < 0.05f)
       ++outer;
-    else if (std::fabs(r - (kRadius - 1.0f)) < 0.12f)
+    else if (std::fabs(r - (kShellFormsRadius - 1.0f)) < 0.12f)
       ++inner;
     else
       ADD_FAILURE() << "vertex at radius " << r;

@@ -21,7 +21,7 @@
 
 namespace {
 
-using Form = TOSplineCutFeatureForm;
+using SplineCutFormForm = TOSplineCutFeatureForm;
 
 class SplineCutForm : public editfix::TDocumentFormTest {
  protected:
@@ -31,10 +31,10 @@ class SplineCutForm : public editfix::TDocumentFormTest {
     holefix::MakeRoundSphere(sphere, 4, 10.0f);
     sphere.SaveToSTLFile(dir.File("sphere.stl"), nullptr);
     node = OpenFile(dir.File("sphere.stl"));
-    form = Insert<Form>(afOSplineCut, node);
+    form = Insert<SplineCutFormForm>(afOSplineCut, node);
   }
   // Five balls around the cap above z = 7, closed into the curve.
-  void CutCap(Form& f) {
+  void CutCap(SplineCutFormForm& f) {
     const float r = std::sqrt(100.0f - 49.0f);
     for (int i = 0; i < 5; ++i) {
       const float a = 2 * std::numbers::pi_v<float> * static_cast<float>(i) / 5 + 0.1f;
@@ -51,7 +51,7 @@ class SplineCutForm : public editfix::TDocumentFormTest {
 
   TSysModel sphere;
   TFeatureTreeItem* node = nullptr;
-  Form* form = nullptr;
+  SplineCutFormForm* form = nullptr;
 };
 
 }  // namespace
@@ -103,7 +103,7 @@ TEST_F(SplineCutForm, OkAndCancelBothCutTheCapAndTheRecordRebuildsTheSame) {
   TAssyForm back;
   back.InitFeatureTree();
   ASSERT_TRUE(ReadTreeFileBytes(back, file, GlobalMordanaProperty(), "test").Complete);
-  auto* again = editfix::FirstFormOf<Form>(back);
+  auto* again = editfix::FirstFormOf<SplineCutFormForm>(back);
   ASSERT_NE(again, nullptr);
   ASSERT_NE(again->Operation().CutSpline(), nullptr);
   EXPECT_EQ(again->Operation().BallCount(), 0) << "only the curve is stored";

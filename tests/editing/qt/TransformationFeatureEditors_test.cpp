@@ -19,7 +19,7 @@
 namespace {
 
 // Where a run keeps the editors' pictures for a look, when asked to.
-void Snapshot(QWidget& form, const char* name) {
+void TransformationFeatureEditorsSnapshot(QWidget& form, const char* name) {
   if (const char* dir = std::getenv("WB_SCREENSHOT_DIR"))
     form.grab().save(QString::fromStdString(std::string(dir) + "/" + name));
 }
@@ -43,7 +43,7 @@ TEST(TransformationEditors, TransformationEditsCopyBothWaysAndResetRebuilds) {
   EXPECT_NEAR(static_cast<double>(form.editRotZ->GetValue()), 45.0, 1e-3);
   EXPECT_TRUE(feature.GetRebuildSucceeded());
   EXPECT_EQ(output.Facets.Count, input.Facets.Count);
-  Snapshot(form, "transformation.png");
+  TransformationFeatureEditorsSnapshot(form, "transformation.png");
 
   form.editRotX->SetValue(90);
   form.editRotY->SetValue(0);
@@ -81,7 +81,7 @@ TEST(TransformationEditors, ScaleGroupTiesTheFactors) {
   form.SetFeature(&feature);
   form.Show();
   EXPECT_DOUBLE_EQ(static_cast<double>(form.PBNumEditScaleY->GetValue()), 3.0);
-  Snapshot(form, "scale.png");
+  TransformationFeatureEditorsSnapshot(form, "scale.png");
   form.TntCheckBoxGroup->click();
   EXPECT_FALSE(form.PBNumEditScaleY->isEnabled());
   EXPECT_FALSE(form.PBNumEditScaleZ->isEnabled());

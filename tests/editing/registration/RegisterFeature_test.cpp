@@ -426,7 +426,7 @@ TEST(RegisterFeature, DropsSetDestinationThenAuxThenReplaceTheDestination) {
 
 namespace {
 
-std::vector<uint8_t> Block(TORegisterFeature& f, TMemoryStream& stream) {
+std::vector<uint8_t> RegisterFeatureBlock(TORegisterFeature& f, TMemoryStream& stream) {
   f.SaveToStream(stream);
   std::vector<uint8_t> bytes(static_cast<size_t>(stream.GetSize()));
   stream.SetPosition(0);
@@ -443,7 +443,7 @@ TEST(RegisterFeature, BlockEndsWithBothLinksAndReadsBack) {
   {
     TORegisterFeature lone(&s.Doc);
     TMemoryStream stream;
-    const std::vector<uint8_t> b = Block(lone, stream);
+    const std::vector<uint8_t> b = RegisterFeatureBlock(lone, stream);
     ASSERT_EQ(Word(b, 0), b.size());
     EXPECT_EQ(Word(b, 2), 2);
     EXPECT_EQ(Word(b, b.size() - 4), 0);
@@ -456,7 +456,7 @@ TEST(RegisterFeature, BlockEndsWithBothLinksAndReadsBack) {
   f.RoughRegType = trrCylinder;
   f.Radius = 2.5f;
   TMemoryStream stream;
-  const std::vector<uint8_t> b = Block(f, stream);
+  const std::vector<uint8_t> b = RegisterFeatureBlock(f, stream);
   EXPECT_EQ(Word(b, b.size() - 4), s.Nodes[2]->GetTreeItem()->AbsoluteIndex());
   EXPECT_EQ(Word(b, b.size() - 2), s.Nodes[1]->GetTreeItem()->AbsoluteIndex());
   TORegisterFeature g(&s.Doc);

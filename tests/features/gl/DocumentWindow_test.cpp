@@ -28,14 +28,14 @@
 
 namespace {
 
-constexpr TColor kBackground = 0xF0E0D0;
+constexpr TColor kDocumentWindowBackground = 0xF0E0D0;
 
 class DocumentWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     QtTestApp();
     saved = GlobalBaseProperty();
-    GlobalBaseProperty().BackgroundColour = kBackground;
+    GlobalBaseProperty().BackgroundColour = kDocumentWindowBackground;
     window = std::make_unique<TAssyFormWindow>();
     ShowDocumentWindow(*window, 760, 460);
   }
@@ -80,8 +80,8 @@ TEST_F(DocumentWindowTest, LoadedSphereCoversTheViewCentreAndTheTreeShowsItsItem
   ASSERT_FALSE(view.isNull());
   const QColor centre = view.pixelColor(view.width() / 2, view.height() / 2);
   EXPECT_GT(centre.blue(), centre.red() + 40);
-  EXPECT_TRUE(Is(view.pixelColor(1, 1), kBackground));
-  EXPECT_TRUE(Is(view.pixelColor(view.width() - 2, 1), kBackground));
+  EXPECT_TRUE(Is(view.pixelColor(1, 1), kDocumentWindowBackground));
+  EXPECT_TRUE(Is(view.pixelColor(view.width() - 2, 1), kDocumentWindowBackground));
 
   // Root, source and model node, 22 pixels high, the node indented.
   TFeatureTreeItem* source = node->GetTreeItem()->GetParent();
@@ -112,7 +112,7 @@ TEST_F(DocumentWindowTest, CollapsingTheSourceHidesItsModel) {
   window->FeatureTree->collapse(window->TreeModel().IndexOf(source));
   EXPECT_FALSE(source->GetExpanded());
   const QImage view = ViewPicture();
-  EXPECT_TRUE(Is(view.pixelColor(view.width() / 2, view.height() / 2), kBackground));
+  EXPECT_TRUE(Is(view.pixelColor(view.width() / 2, view.height() / 2), kDocumentWindowBackground));
   EXPECT_EQ(node->GetModel()->RenderObjects[0], nullptr);
   source->SetExpanded(/*value=*/true);
   EXPECT_TRUE(window->FeatureTree->isExpanded(window->TreeModel().IndexOf(source)));

@@ -25,12 +25,12 @@
 
 namespace {
 
-constexpr int kSize = 120;
+constexpr int kModelNodeDrawSize = 120;
 
 class ModelNodeDrawTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    drawing = std::make_unique<drawfix::TEditorDrawView>(kSize, 8);
+    drawing = std::make_unique<drawfix::TEditorDrawView>(kModelNodeDrawSize, 8);
     doc = &drawing->Document();
     off = &drawing->View();
     node = std::make_unique<TPModelFeature>(doc);

@@ -48,7 +48,7 @@ namespace {
 using twod_test::TTwoDFeature;
 using twod_test::TTwoDTestForm;
 
-constexpr TColor kBackground = 0xF0E0D0;
+constexpr TColor kTwoDWindowDocumentBackground = 0xF0E0D0;
 
 // The sketch: a closed pentagon and an open polyline beside it, in the
 // plane z = 0 with the sketch's axes along x and y.
@@ -89,7 +89,7 @@ class TwoDWindowDocumentTest : public ::testing::Test {
   void SetUp() override {
     QtTestApp();
     saved = GlobalBaseProperty();
-    GlobalBaseProperty().BackgroundColour = kBackground;
+    GlobalBaseProperty().BackgroundColour = kTwoDWindowDocumentBackground;
     window = std::make_unique<TAssyFormWindow>();
     window->move(0, 0);
     ShowDocumentWindow(*window, 1100, 760);

@@ -14,7 +14,7 @@
 namespace {
 
 // Rows as the reader sees them; storage is column by column.
-TMatrix FromRows(const std::vector<std::vector<double>>& rows) {
+TMatrix MatrixUnit_testFromRows(const std::vector<std::vector<double>>& rows) {
   TMatrix m(static_cast<int32_t>(rows.size()), rows.empty() ? 0 : static_cast<int32_t>(rows[0].size()));
   for (int32_t r = 0; r < m.Rows(); ++r)
     for (int32_t c = 0; c < m.Cols(); ++c) m.SetValue(r, c, rows[r][c]);
@@ -37,12 +37,12 @@ void ExpectIdentity(const TMatrix& m, double tol) {
 // Six by six with determinant -6102; inverse entries from numpy.linalg.inv
 // (Debian python3-numpy 1.24).
 TMatrix Fixed6x6() {
-  return FromRows({{4, 1, 0, 2, -1, 3},
-                   {1, 5, 2, 0, 1, -2},
-                   {0, 2, 6, 1, 0, 1},
-                   {2, 0, 1, 7, 3, 0},
-                   {-1, 1, 0, 3, 8, 2},
-                   {3, -2, 1, 0, 2, 9}});
+  return MatrixUnit_testFromRows({{4, 1, 0, 2, -1, 3},
+                                  {1, 5, 2, 0, 1, -2},
+                                  {0, 2, 6, 1, 0, 1},
+                                  {2, 0, 1, 7, 3, 0},
+                                  {-1, 1, 0, 3, 8, 2},
+                                  {3, -2, 1, 0, 2, 9}});
 }
 
 TEST(TMatrix, StorageIsColumnByColumn) {
@@ -97,7 +97,7 @@ TEST(TMatrix, SetSizeKeepsElementsAtTheirRowAndColumn) {
       {3, 3, {{1, 3, 0}, {2, 4, 0}, {0, 0, 0}}}, {2, 2, {{1, 3}, {2, 4}}},
   };
   for (const auto& c : cases) {
-    TMatrix m = FromRows({{1, 3}, {2, 4}});
+    TMatrix m = MatrixUnit_testFromRows({{1, 3}, {2, 4}});
     m.SetSize(c.rows, c.cols);
     ExpectRows(m, c.expected);
   }
@@ -107,7 +107,7 @@ TEST(TMatrix, SetSizeZeroedClearsEveryElement) {
   // Same rows, same size, fewer and more elements: all zeros, whatever the
   // storage held before.
   for (const auto& [rows, cols] : {std::pair{2, 3}, {2, 2}, {1, 1}, {3, 3}, {0, 0}}) {
-    TMatrix m = FromRows({{1, 3}, {2, 4}});
+    TMatrix m = MatrixUnit_testFromRows({{1, 3}, {2, 4}});
     m.SetSizeZeroed(rows, cols);
     ExpectRows(m, std::vector<std::vector<double>>(rows, std::vector<double>(cols, 0.0)));
     EXPECT_EQ(m.Cols(), cols);
@@ -115,24 +115,24 @@ TEST(TMatrix, SetSizeZeroedClearsEveryElement) {
 }
 
 TEST(TMatrix, TransposeOfVectorsSquareAndRectangular) {
-  TMatrix row = FromRows({{1, 2, 3}});
+  TMatrix row = MatrixUnit_testFromRows({{1, 2, 3}});
   std::vector<double> before(row.GetData().begin(), row.GetData().end());
   row.Transpose();
   EXPECT_EQ(row.Rows(), 3);
   EXPECT_EQ(row.Cols(), 1);
   EXPECT_EQ(std::vector<double>(row.GetData().begin(), row.GetData().end()), before);
 
-  TMatrix sq = FromRows({{1, 2}, {3, 4}});
+  TMatrix sq = MatrixUnit_testFromRows({{1, 2}, {3, 4}});
   sq.Transpose();
   ExpectRows(sq, {{1, 3}, {2, 4}});
 
-  TMatrix rect = FromRows({{1, 2, 3}, {4, 5, 6}});
+  TMatrix rect = MatrixUnit_testFromRows({{1, 2, 3}, {4, 5, 6}});
   rect.Transpose();
   ExpectRows(rect, {{1, 4}, {2, 5}, {3, 6}});
 }
 
 TEST(TMatrix, ElementWiseAndStructure) {
-  TMatrix m = FromRows({{1, -2, 3}, {-4, 5, -6}, {7, -8, 9}});
+  TMatrix m = MatrixUnit_testFromRows({{1, -2, 3}, {-4, 5, -6}, {7, -8, 9}});
   TMatrix lower;
   lower.CopyFrom(m);
   lower.ClearUpperTriangle();
@@ -151,14 +151,14 @@ TEST(TMatrix, ElementWiseAndStructure) {
   big.SetSubMatrix(*m.SubMatrix(0, 0, 2, 2), 2, 1);
   ExpectRows(big, {{0, 0, 0, 0}, {0, 0, 0, 0}, {0, 1, -2, 0}, {0, -4, 5, 0}});
 
-  TMatrix signs = FromRows({{-0.0, -1.5, std::numeric_limits<double>::quiet_NaN()}});
+  TMatrix signs = MatrixUnit_testFromRows({{-0.0, -1.5, std::numeric_limits<double>::quiet_NaN()}});
   signs.Abs();
   EXPECT_TRUE(std::signbit(signs.GetValue(0, 0)));  // -0 is >= 0 and stays
   EXPECT_EQ(signs.GetValue(0, 1), 1.5);
   EXPECT_TRUE(std::isnan(signs.GetValue(0, 2)));
   EXPECT_TRUE(std::signbit(signs.GetValue(0, 2)));
 
-  TMatrix a = FromRows({{1, 2}, {3, 4}}), b = FromRows({{10, 20}, {30, 40}});
+  TMatrix a = MatrixUnit_testFromRows({{1, 2}, {3, 4}}), b = MatrixUnit_testFromRows({{10, 20}, {30, 40}});
   a.Add(b);
   a.Scale(2);
   a.Subtract(b);
@@ -172,14 +172,14 @@ TEST(TMatrix, ElementWiseAndStructure) {
 }
 
 TEST(TMatrix, Products) {
-  TMatrix a = FromRows({{1, 2, 3}, {4, 5, 6}});
-  TMatrix b = FromRows({{7, 8}, {9, 10}, {11, 12}});
+  TMatrix a = MatrixUnit_testFromRows({{1, 2, 3}, {4, 5, 6}});
+  TMatrix b = MatrixUnit_testFromRows({{7, 8}, {9, 10}, {11, 12}});
   TMatrix p(5, 5);
   p.Fill(99);
   a.MultiplyTo(b, p);
   ExpectRows(p, {{58, 64}, {139, 154}});
 
-  TMatrix bt = FromRows({{7, 9, 11}, {8, 10, 12}});
+  TMatrix bt = MatrixUnit_testFromRows({{7, 9, 11}, {8, 10, 12}});
   TMatrix q;
   a.MultiplyTransposedTo(bt, q);
   ExpectRows(q, {{58, 64}, {139, 154}});
@@ -189,11 +189,11 @@ TEST(TMatrix, Products) {
 }
 
 TEST(TMatrix, DeterminantClosedFormsAndLargeSizes) {
-  EXPECT_EQ(FromRows({{3}}).Determinant(), 3.0);
-  EXPECT_EQ(FromRows({{1, 2}, {3, 4}}).Determinant(), -2.0);
+  EXPECT_EQ(MatrixUnit_testFromRows({{3}}).Determinant(), 3.0);
+  EXPECT_EQ(MatrixUnit_testFromRows({{1, 2}, {3, 4}}).Determinant(), -2.0);
   // 24 and 23 as numpy.linalg.det gives them.
-  EXPECT_EQ(FromRows({{2, -1, 0}, {1, 3, 2}, {0, 1, 4}}).Determinant(), 24.0);
-  EXPECT_EQ(FromRows({{1, 2, 0, 1}, {0, 3, 1, 2}, {2, 0, 1, 0}, {1, 1, 1, 4}}).Determinant(), 23.0);
+  EXPECT_EQ(MatrixUnit_testFromRows({{2, -1, 0}, {1, 3, 2}, {0, 1, 4}}).Determinant(), 24.0);
+  EXPECT_EQ(MatrixUnit_testFromRows({{1, 2, 0, 1}, {0, 3, 1, 2}, {2, 0, 1, 0}, {1, 1, 1, 4}}).Determinant(), 23.0);
   EXPECT_NEAR(Fixed6x6().Determinant(), -6102.0, 1e-9);
 
   // Beyond 4 x 4 the value must equal the cofactor expansion along the first
@@ -228,11 +228,11 @@ TEST(TMatrix, InvertReportsFailuresAndLeavesTheMatrix) {
     TMatrix m;
     const char* message;
   } cases[] = {
-      {FromRows({{0}}), "Div by zero in TMatrix.inv()"},
+      {MatrixUnit_testFromRows({{0}}), "Div by zero in TMatrix.inv()"},
       {TMatrix(2, 3), "Div non-square matrix"},
       {TMatrix(0, 0), "Div by zero in TMatrix.inv()"},
-      {FromRows({{1, 2}, {2, 4}}), "Div by zero in TMatrix.inv()"},
-      {FromRows({{1, 2, 3}, {2, 4, 6}, {0, 1, 1}}), "Div by zero in TMatrix.inv()"},
+      {MatrixUnit_testFromRows({{1, 2}, {2, 4}}), "Div by zero in TMatrix.inv()"},
+      {MatrixUnit_testFromRows({{1, 2, 3}, {2, 4, 6}, {0, 1, 1}}), "Div by zero in TMatrix.inv()"},
       {TMatrix(7, 7), "Div by zero in TMatrix.inv()"},
   };
   for (auto& c : cases) {
@@ -253,8 +253,8 @@ TEST(TMatrix, InvertReportsFailuresAndLeavesTheMatrix) {
 // IsSingular does, not with elements near 1e15.
 TEST(TMatrix, LargeSingularMatricesAgreeInEveryQuery) {
   // The middle row is -3 r0 - r1 - 3 r3 - 3 r4 of the others.
-  TMatrix integers =
-      FromRows({{-5, 9, -7, -1, -6}, {6, 5, 6, 3, -3}, {54, -65, 45, -3, -18}, {-6, 6, -9, 3, 4}, {-9, 5, -1, -2, 9}});
+  TMatrix integers = MatrixUnit_testFromRows(
+      {{-5, 9, -7, -1, -6}, {6, 5, 6, 3, -3}, {54, -65, 45, -3, -18}, {-6, 6, -9, 3, 4}, {-9, 5, -1, -2, 9}});
   TMatrix combined = Fixed6x6();
   for (int32_t c = 0; c < 6; ++c)
     combined.SetValue(5, c, 0.1 * combined.GetValue(0, c) + 0.3 * combined.GetValue(1, c));
@@ -275,7 +275,7 @@ TEST(TMatrix, LargeSingularMatricesAgreeInEveryQuery) {
 }
 
 TEST(TMatrix, InvertAtEverySize) {
-  TMatrix tiny = FromRows({{1e-150, 0}, {0, 1e-150}});  // determinant 1e-300
+  TMatrix tiny = MatrixUnit_testFromRows({{1e-150, 0}, {0, 1e-150}});  // determinant 1e-300
   tiny.Invert();
   ExpectRows(tiny, {{1e150, 0}, {0, 1e150}}, 1e136);
 
@@ -301,7 +301,7 @@ TEST(TMatrix, InvertAtEverySize) {
 }
 
 TEST(TMatrix, Statistics) {
-  TMatrix m = FromRows({{1, 2, 3}, {2, 1, 0}, {4, 4, 1}, {0, 3, 5}});
+  TMatrix m = MatrixUnit_testFromRows({{1, 2, 3}, {2, 1, 0}, {4, 4, 1}, {0, 3, 5}});
   EXPECT_EQ(m.Sum(), 26.0);
   EXPECT_EQ(m.RowSum(2), 9.0);
   EXPECT_EQ(m.ColSum(1), 10.0);
@@ -315,21 +315,21 @@ TEST(TMatrix, Statistics) {
               {-2.9166666666666665, 0.8333333333333333, 4.916666666666666}},
              1e-14);
 
-  ExpectRows(*FromRows({{1, 5}, {3, 1}}).Covariance(), {{2, -4}, {-4, 8}});  // divisor 1
-  ExpectRows(*FromRows({{1, 2, 3, 6}}).Covariance(), {{14.0 / 3.0}}, 1e-14);
-  ExpectRows(*FromRows({{1}, {2}, {3}, {6}}).Covariance(), {{14.0 / 3.0}}, 1e-14);
-  ExpectRows(*FromRows({{4}}).Covariance(), {{0}});
+  ExpectRows(*MatrixUnit_testFromRows({{1, 5}, {3, 1}}).Covariance(), {{2, -4}, {-4, 8}});  // divisor 1
+  ExpectRows(*MatrixUnit_testFromRows({{1, 2, 3, 6}}).Covariance(), {{14.0 / 3.0}}, 1e-14);
+  ExpectRows(*MatrixUnit_testFromRows({{1}, {2}, {3}, {6}}).Covariance(), {{14.0 / 3.0}}, 1e-14);
+  ExpectRows(*MatrixUnit_testFromRows({{4}}).Covariance(), {{0}});
 
   EXPECT_TRUE(std::isnan(TMatrix(2, 0).RowMeans()->GetValue(0, 0)));
 }
 
 TEST(TMatrix, Predicates) {
-  EXPECT_TRUE(TMatrix(2, 3).SameSize(FromRows({{1, 2, 3}, {4, 5, 6}})));
-  TMatrix one = FromRows({{1}}), nearly = FromRows({{1 + 1e-15}});
+  EXPECT_TRUE(TMatrix(2, 3).SameSize(MatrixUnit_testFromRows({{1, 2, 3}, {4, 5, 6}})));
+  TMatrix one = MatrixUnit_testFromRows({{1}}), nearly = MatrixUnit_testFromRows({{1 + 1e-15}});
   EXPECT_FALSE(one.Equals(nearly));
-  EXPECT_TRUE(one.Equals(FromRows({{1}})));
-  EXPECT_TRUE(FromRows({{1, 2}, {2, 3}}).IsSymmetric());
-  EXPECT_FALSE(FromRows({{1, 2}, {2 + 1e-15, 3}}).IsSymmetric());
+  EXPECT_TRUE(one.Equals(MatrixUnit_testFromRows({{1}})));
+  EXPECT_TRUE(MatrixUnit_testFromRows({{1, 2}, {2, 3}}).IsSymmetric());
+  EXPECT_FALSE(MatrixUnit_testFromRows({{1, 2}, {2 + 1e-15, 3}}).IsSymmetric());
 
   TMatrix id(4, 4);
   id.SetIdentity();
@@ -364,23 +364,23 @@ TEST(TMatrix, PredicatesTolerateRounding) {
   ASSERT_FALSE(p.Equals(id));  // the fixture shows the rounding
   EXPECT_TRUE(h.IsOrthogonal());
 
-  TMatrix s = FromRows({{0.1, 0.2, 0.3}, {0.4, 0.5, 0.6}, {0.7, 0.8, 0.9}});
+  TMatrix s = MatrixUnit_testFromRows({{0.1, 0.2, 0.3}, {0.4, 0.5, 0.6}, {0.7, 0.8, 0.9}});
   ASSERT_NE(s.Determinant(), 0.0);
   EXPECT_TRUE(s.IsSingular());
   TMatrix wide = Fixed6x6();
   for (int32_t c = 0; c < 6; ++c) wide.SetValue(5, c, 0.1 * wide.GetValue(0, c) + 0.3 * wide.GetValue(1, c));
   EXPECT_TRUE(wide.IsSingular());
 
-  EXPECT_FALSE(FromRows({{1e-150, 0}, {0, 1e-150}}).IsSingular());  // small but well-conditioned
+  EXPECT_FALSE(MatrixUnit_testFromRows({{1e-150, 0}, {0, 1e-150}}).IsSingular());  // small but well-conditioned
   EXPECT_FALSE(Fixed6x6().IsSingular());
   EXPECT_TRUE(TMatrix(2, 3).IsSingular());
 }
 
 TEST(TMatrix, ToTextPadsEveryFieldToTheWidestElement) {
   std::string s = "old";
-  FromRows({{1, 22.5}}).ToText(s);
+  MatrixUnit_testFromRows({{1, 22.5}}).ToText(s);
   EXPECT_EQ(s, "1    22.5 \r");
-  FromRows({{-1.5e-6}, {3}}).ToText(s);
+  MatrixUnit_testFromRows({{-1.5e-6}, {3}}).ToText(s);
   EXPECT_EQ(s, "-1.5E-6 \r3       \r");
 }
 

@@ -8,32 +8,37 @@
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
+constexpr double kAngleSegment2DPi = std::numbers::pi;
 
 TEST(Angle, TurningAngles) {
   struct Case {
     TVector2f a, b;
     double want;
   } cases[] = {
-      {{1, 0}, {0, 1}, kPi / 2}, {{1, 0}, {0, -1}, 3 * kPi / 2},  {{1, 0}, {-1, 0}, kPi},
-      {{1, 0}, {1, 0}, 0},       {{0.6f, 0.8f}, {0.6f, 0.8f}, 0},  // the dot product rounds past 1
+      {{1, 0}, {0, 1}, kAngleSegment2DPi / 2}, {{1, 0}, {0, -1}, 3 * kAngleSegment2DPi / 2},
+      {{1, 0}, {-1, 0}, kAngleSegment2DPi},    {{1, 0}, {1, 0}, 0},
+      {{0.6f, 0.8f}, {0.6f, 0.8f}, 0},  // the dot product rounds past 1
   };
   for (const auto& c : cases) EXPECT_NEAR(VectorAngle2f(c.a, c.b), c.want, 1e-6);
   // In 3-D the sense is that of VectorPerpendicular3f(A): (0, 1, 0) for X.
-  EXPECT_NEAR(VectorAngle3f({1, 0, 0}, {0, 1, 0}), kPi / 2, 1e-6);
-  EXPECT_NEAR(VectorAngle3f({1, 0, 0}, {0, -1, 0}), 3 * kPi / 2, 1e-6);
-  EXPECT_NEAR(VectorAngle3f({1, 0, 0}, {0, 0, 1}), kPi / 2, 1e-6);
+  EXPECT_NEAR(VectorAngle3f({1, 0, 0}, {0, 1, 0}), kAngleSegment2DPi / 2, 1e-6);
+  EXPECT_NEAR(VectorAngle3f({1, 0, 0}, {0, -1, 0}), 3 * kAngleSegment2DPi / 2, 1e-6);
+  EXPECT_NEAR(VectorAngle3f({1, 0, 0}, {0, 0, 1}), kAngleSegment2DPi / 2, 1e-6);
 }
 
 TEST(Angle, SphericalAngles) {
-  EXPECT_TRUE(Near3(SphericalToVector3f(0, kPi / 2), {1, 0, 0}));
-  EXPECT_TRUE(Near3(SphericalToVector3f(kPi / 2, kPi / 2), {0, 1, 0}));
+  EXPECT_TRUE(Near3(SphericalToVector3f(0, kAngleSegment2DPi / 2), {1, 0, 0}));
+  EXPECT_TRUE(Near3(SphericalToVector3f(kAngleSegment2DPi / 2, kAngleSegment2DPi / 2), {0, 1, 0}));
   struct Case {
     TVector3f v;
     double polar, azimuth;
   } cases[] = {
-      {{0, 1, 0}, kPi / 2, kPi / 2},      {{0, 0, 1}, 0, 3 * kPi / 2}, {{-1, 0, 0}, kPi / 2, kPi},
-      {{1, -1, 0}, kPi / 2, 7 * kPi / 4}, {{0, 0, 0}, kPi / 2, 0},     {{0, -2, -2}, 3 * kPi / 4, 3 * kPi / 2},
+      {{0, 1, 0}, kAngleSegment2DPi / 2, kAngleSegment2DPi / 2},
+      {{0, 0, 1}, 0, 3 * kAngleSegment2DPi / 2},
+      {{-1, 0, 0}, kAngleSegment2DPi / 2, kAngleSegment2DPi},
+      {{1, -1, 0}, kAngleSegment2DPi / 2, 7 * kAngleSegment2DPi / 4},
+      {{0, 0, 0}, kAngleSegment2DPi / 2, 0},
+      {{0, -2, -2}, 3 * kAngleSegment2DPi / 4, 3 * kAngleSegment2DPi / 2},
   };
   for (const auto& c : cases) {
     float polar, azimuth;

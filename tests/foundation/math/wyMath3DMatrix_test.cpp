@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
+constexpr double kMath3DMatrix_testPi = std::numbers::pi;
 
 ::testing::AssertionResult MatrixNear(const TMatrix4x4d& got, const TMatrix4x4d& want, double tol) {
   for (int i = 0; i < 4; ++i)
@@ -55,7 +55,8 @@ TEST(Matrix, RotationSenseOfTheBuilders) {
     MatrixTranspose4x4f(plus);
     EXPECT_TRUE(Near3(PointTransform4x4f(k.in, plus), k.turned));
   }
-  EXPECT_TRUE(Near3(PointTransform4x4f({1, 0, 0}, AxisAngleMatrix4x4f({0, 0, 1}, kPi / 2)), {0, -1, 0}));
+  EXPECT_TRUE(
+      Near3(PointTransform4x4f({1, 0, 0}, AxisAngleMatrix4x4f({0, 0, 1}, kMath3DMatrix_testPi / 2)), {0, -1, 0}));
   TMatrix3x3f ry = RotationMatrixY3x3f(s, c), rz = RotationMatrixZ3x3f(s, c);
   EXPECT_TRUE(Near3(VectorTransform3x3f({0, 0, 1}, ry), {s, 0, c}));
   EXPECT_TRUE(Near3(VectorTransform3x3f({1, 0, 0}, rz), {c, s, 0}));
@@ -90,11 +91,11 @@ TEST(Matrix, EulerAnglesRoundTrip) {
     EXPECT_NEAR(zf, c.z, 1e-5);
   }
   // Gimbal lock: Z is given up, and the angles found rebuild the same matrix.
-  TMatrix4x4d locked = EulerToMatrix4x4d(0.4, kPi / 2, 0.3);
+  TMatrix4x4d locked = EulerToMatrix4x4d(0.4, kMath3DMatrix_testPi / 2, 0.3);
   double x, y, z;
   MatrixToEuler4x4d(locked, x, y, z);
   EXPECT_EQ(z, 0);
-  EXPECT_NEAR(y, kPi / 2, 1e-7);
+  EXPECT_NEAR(y, kMath3DMatrix_testPi / 2, 1e-7);
   EXPECT_TRUE(MatrixNear(EulerToMatrix4x4d(x, y, z), locked, 1e-9));
 }
 
@@ -135,7 +136,7 @@ TEST(Matrix, QuarterTurnsInvertExactly) {
   const float t[3] = {100, 200, 30};
   for (int axis = 0; axis < 3; ++axis)
     for (int k = 0; k < 4; ++k) {
-      const float angle = static_cast<float>(k * kPi / 2);
+      const float angle = static_cast<float>(k * kMath3DMatrix_testPi / 2);
       const float s = std::sin(angle), c = std::cos(angle);
       const TMatrix4x4f turn = axis == 0   ? RotationMatrixX4x4f(s, c)
                                : axis == 1 ? RotationMatrixY4x4f(s, c)

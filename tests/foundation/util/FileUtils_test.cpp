@@ -18,9 +18,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void Write(const std::string& name, const std::string& content) { std::ofstream(name, std::ios::binary) << content; }
+void FileUtilsWrite(const std::string& name, const std::string& content) {
+  std::ofstream(name, std::ios::binary) << content;
+}
 
-std::string Read(const std::string& name) {
+std::string FileUtilsRead(const std::string& name) {
   std::ifstream in(name, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
@@ -67,7 +69,7 @@ TEST(FileUtils, StoredPathsMapOntoTheDataRootAndTheProgramFolder) {
 
 TEST(FileUtils, SizesAndExistence) {
   TTempDir dir;
-  Write(dir.File("five"), "12345");
+  FileUtilsWrite(dir.File("five"), "12345");
   EXPECT_EQ(GetFileSize64(dir.File("five")), 5);
   EXPECT_EQ(GetFileSize64(dir.Path().string()), -1);
   EXPECT_EQ(GetFileSize64(dir.File("missing")), -1);
@@ -83,7 +85,7 @@ TEST(FileUtils, SizesAndExistence) {
   EXPECT_FALSE(FileExists(dir.Path().string()));
   EXPECT_TRUE(DirectoryExists(dir.Path().string()));
 
-  Write(dir.File("part.z3"), "z");
+  FileUtilsWrite(dir.File("part.z3"), "z");
   EXPECT_TRUE(FileOrZ3Exists(dir.File("part.stl")));
   EXPECT_TRUE(FileOrZ3Exists(dir.File("part.STL")));
   EXPECT_FALSE(FileOrZ3Exists(dir.File("part.ply")));
@@ -100,16 +102,16 @@ TEST(FileUtils, NowStampForm) {
 TEST(FileUtils, LogRollsOverOnceLargerThanTheLimit) {
   TTempDir dir;
   std::string log = dir.File("program.exe.log");
-  Write(log, std::string(100, 'a'));
+  FileUtilsWrite(log, std::string(100, 'a'));
   AppendLogLine(log, "next", 100);  // 100 bytes is not larger than 100
-  EXPECT_EQ(Read(log), std::string(100, 'a') + "next\r\n");
+  EXPECT_EQ(FileUtilsRead(log), std::string(100, 'a') + "next\r\n");
   EXPECT_FALSE(fs::exists(log + ".old"));
 
-  Write(log, std::string(101, 'b'));
-  Write(log + ".old", "older generation");
+  FileUtilsWrite(log, std::string(101, 'b'));
+  FileUtilsWrite(log + ".old", "older generation");
   AppendLogLine(log, "first", 100);
-  EXPECT_EQ(Read(log), "first\r\n");
-  EXPECT_EQ(Read(log + ".old"), std::string(101, 'b'));
+  EXPECT_EQ(FileUtilsRead(log), "first\r\n");
+  EXPECT_EQ(FileUtilsRead(log + ".old"), std::string(101, 'b'));
 
   // The application's limit of 1 MiB: one roll-over generation at most.
   fs::remove(log);
@@ -119,7 +121,7 @@ TEST(FileUtils, LogRollsOverOnceLargerThanTheLimit) {
   EXPECT_EQ(GetFileSize64(log), 1047 * 1002);  // 1049094: the first size above 1048576
   EXPECT_FALSE(fs::exists(log + ".old"));
   AppendLogLine(log, "after", kErrorLogMaxSize);
-  EXPECT_EQ(Read(log), "after\r\n");
+  EXPECT_EQ(FileUtilsRead(log), "after\r\n");
   EXPECT_EQ(GetFileSize64(log + ".old"), 1047 * 1002);
 
   // A log that cannot be written is no error for the caller.
@@ -130,32 +132,32 @@ TEST(FileUtils, LogRollsOverOnceLargerThanTheLimit) {
 TEST(FileUtils, CopyAndMoveHonourOverwrite) {
   TTempDir dir;
   std::string a = dir.File("a.txt"), b = dir.File("b.txt"), c = dir.File("c.txt");
-  Write(a, "alpha");
+  FileUtilsWrite(a, "alpha");
   ::chmod(a.c_str(), 0640);
   EXPECT_TRUE(FileCopyEx(a, b, false));
-  EXPECT_EQ(Read(b), "alpha");
+  EXPECT_EQ(FileUtilsRead(b), "alpha");
   struct stat st;
   ASSERT_EQ(::stat(b.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0640u);
-  Write(a, "second");
+  FileUtilsWrite(a, "second");
   EXPECT_FALSE(FileCopyEx(a, b, false));
-  EXPECT_EQ(Read(b), "alpha");
+  EXPECT_EQ(FileUtilsRead(b), "alpha");
   EXPECT_TRUE(FileCopyEx(a, b, true));
-  EXPECT_EQ(Read(b), "second");
+  EXPECT_EQ(FileUtilsRead(b), "second");
   EXPECT_FALSE(FileCopyEx(dir.File("missing"), c, true));
   EXPECT_FALSE(FileCopyEx(dir.Path().string(), c, true));
   EXPECT_FALSE(fs::exists(c));
 
-  Write(c, "gamma");
+  FileUtilsWrite(c, "gamma");
   EXPECT_FALSE(FileMoveEx(a, c, false));
-  EXPECT_EQ(Read(c), "gamma");
+  EXPECT_EQ(FileUtilsRead(c), "gamma");
   EXPECT_TRUE(fs::exists(a));
   ::chmod(c.c_str(), 0444);  // read-only is cleared by an overwriting move
   EXPECT_TRUE(FileMoveEx(a, c, true));
-  EXPECT_EQ(Read(c), "second");
+  EXPECT_EQ(FileUtilsRead(c), "second");
   EXPECT_FALSE(fs::exists(a));
   EXPECT_TRUE(FileMoveEx(c, a, false));
-  EXPECT_EQ(Read(a), "second");
+  EXPECT_EQ(FileUtilsRead(a), "second");
   EXPECT_FALSE(FileMoveEx(dir.File("missing"), c, true));
 
   // Only the named files: no temporary files left beside them.
@@ -170,14 +172,14 @@ TEST(FileUtils, MoveAcrossFileSystemsCopiesAndDeletes) {
   if (!fs::is_directory("/dev/shm")) GTEST_SKIP();
   TTempDir dir;
   std::string source = dir.File("m.bin");
-  Write(source, "moved");
+  FileUtilsWrite(source, "moved");
   std::string dest = "/dev/shm/wb_move_test_" + std::to_string(::getpid());
   struct stat s1, s2;
   ASSERT_EQ(::stat(dir.Path().c_str(), &s1), 0);
   ASSERT_EQ(::stat("/dev/shm", &s2), 0);
   if (s1.st_dev == s2.st_dev) GTEST_SKIP();
   EXPECT_TRUE(FileMoveEx(source, dest, false));
-  EXPECT_EQ(Read(dest), "moved");
+  EXPECT_EQ(FileUtilsRead(dest), "moved");
   EXPECT_FALSE(fs::exists(source));
   ::unlink(dest.c_str());
 }
@@ -193,7 +195,7 @@ class ListFiles : public ::testing::Test {
     fs::create_directories(root + "plain/inner");
     for (const char* f :
          {"scan.stl", "Other.STL", "notes.txt", "sub.stl/deep.stl", "plain/scan.stl", "plain/inner/x.stl"})
-      Write(root + f, "x");
+      FileUtilsWrite(root + f, "x");
     fs::create_directory_symlink(root, root + "loop");
   }
   std::set<std::string> List(const std::string& path, bool recurse, bool filesOnly) {
@@ -256,7 +258,7 @@ TEST(FileUtils, TemporaryFilesAreCreatedExclusivelyAndKeepTheirDescriptor) {
   EXPECT_EQ(st.st_size, 0);
   ASSERT_EQ(::write(file.Descriptor(), "zip", 3), 3);
   file.Close();
-  EXPECT_EQ(Read(name), "zip");  // the file stays for its user
+  EXPECT_EQ(FileUtilsRead(name), "zip");  // the file stays for its user
   TTempFile other = TTempFile::Create(".zip");
   EXPECT_NE(other.FileName(), name);
   other.Remove();

@@ -8,10 +8,11 @@
 namespace {
 
 // Records its destruction, standing in for a form.
-class TForm : public TComponent {
+class TIdleEventsForm : public TComponent {
  public:
-  explicit TForm(bool* destroyed = nullptr, TComponent* owner = nullptr) : TComponent(owner), destroyed_(destroyed) {}
-  ~TForm() override {
+  explicit TIdleEventsForm(bool* destroyed = nullptr, TComponent* owner = nullptr)
+      : TComponent(owner), destroyed_(destroyed) {}
+  ~TIdleEventsForm() override {
     if (destroyed_) *destroyed_ = true;
   }
 
@@ -39,7 +40,7 @@ class IdleEvents : public ::testing::Test {
 };
 
 TEST_F(IdleEvents, CallsRunOnceNewestFirstAndLeaveNoHandlerBehind) {
-  TForm form;
+  TIdleEventsForm form;
   std::vector<std::string> calls;
   CallOnIdle(&form, [&](TObject* sender) {
     EXPECT_EQ(sender, nullptr);
@@ -58,7 +59,7 @@ TEST_F(IdleEvents, CallsRunOnceNewestFirstAndLeaveNoHandlerBehind) {
 
 TEST_F(IdleEvents, AnOwnerDestroyedFirstTakesItsCallWithIt) {
   bool called = false;
-  auto* form = new TForm;
+  auto* form = new TIdleEventsForm;
   CallOnIdle(form, [&](TObject*) { called = true; });
   delete form;
   EXPECT_EQ(IdleEventMulticast(), nullptr);
@@ -66,8 +67,8 @@ TEST_F(IdleEvents, AnOwnerDestroyedFirstTakesItsCallWithIt) {
   EXPECT_FALSE(called);
 
   // The same when an earlier handler of the same pass frees the owner.
-  auto* victim = new TForm;
-  TForm keeper;
+  auto* victim = new TIdleEventsForm;
+  TIdleEventsForm keeper;
   CallOnIdle(victim, [&](TObject*) { called = true; });
   CallOnIdle(&keeper, [&](TObject*) { delete victim; });
   ApplicationIdle();
@@ -75,7 +76,7 @@ TEST_F(IdleEvents, AnOwnerDestroyedFirstTakesItsCallWithIt) {
 }
 
 TEST_F(IdleEvents, ARegistrationFromARunningHandlerWaitsForTheNextPass) {
-  TForm form;
+  TIdleEventsForm form;
   std::vector<std::string> calls;
   // Behind the walk of a multicast that still has entries...
   CallOnIdle(&form, [&](TObject*) { calls.push_back("last"); });
@@ -102,9 +103,9 @@ TEST_F(IdleEvents, ARegistrationFromARunningHandlerWaitsForTheNextPass) {
 
 TEST_F(IdleEvents, FreeOnIdleFreesComponentsAndPlainObjectsAtTheNextIdleTime) {
   bool formGone = false, plainGone = false, ownedGone = false;
-  TForm parent;
-  auto* owned = new TForm(&ownedGone, &parent);
-  FreeOnIdle(new TForm(&formGone));
+  TIdleEventsForm parent;
+  auto* owned = new TIdleEventsForm(&ownedGone, &parent);
+  FreeOnIdle(new TIdleEventsForm(&formGone));
   FreeOnIdle(new TPlain(&plainGone));
   FreeOnIdle(owned);
   EXPECT_FALSE(formGone || plainGone || ownedGone);
@@ -114,7 +115,7 @@ TEST_F(IdleEvents, FreeOnIdleFreesComponentsAndPlainObjectsAtTheNextIdleTime) {
 
   // A component freed by other means first is not freed again.
   bool early = false;
-  auto* component = new TForm(&early);
+  auto* component = new TIdleEventsForm(&early);
   FreeOnIdle(component);
   delete component;
   EXPECT_TRUE(early);
@@ -124,7 +125,7 @@ TEST_F(IdleEvents, FreeOnIdleFreesComponentsAndPlainObjectsAtTheNextIdleTime) {
 TEST_F(IdleEvents, TheApplicationsOwnIdleHandlerStaysInstalled) {
   int own = 0;
   TIdleHandlerId id = AddApplicationIdleHandler([&](TObject*, bool&) { ++own; });
-  TForm form;
+  TIdleEventsForm form;
   bool called = false;
   CallOnIdle(&form, [&](TObject*) { called = true; });
   ApplicationIdle();
@@ -138,7 +139,7 @@ TEST_F(IdleEvents, TheApplicationsOwnIdleHandlerStaysInstalled) {
 TEST_F(IdleEvents, TheEventLoopIsWokenWhenWorkArrives) {
   int wakeUps = 0;
   SetApplicationIdleWakeUp([&] { ++wakeUps; });
-  TForm form;
+  TIdleEventsForm form;
   CallOnIdle(&form, [](TObject*) {});
   CallOnIdle(&form, [](TObject*) {});
   EXPECT_EQ(wakeUps, 1);  // one multicast, installed once

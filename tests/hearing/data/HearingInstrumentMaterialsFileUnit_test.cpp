@@ -13,7 +13,7 @@
 
 namespace {
 
-std::string Ids(const TBaseMaterialList& list) {
+std::string HearingInstrumentMaterialsFileIds(const TBaseMaterialList& list) {
   std::string ids;
   for (int32_t i = 0; i < list.Count(); ++i) ids += (i ? "," : "") + list.GetItem(i)->ID;
   return ids;
@@ -187,7 +187,8 @@ TEST(MaterialsFile, RoundTripsEveryItemClassInOrder) {
   EXPECT_EQ(Values(back), Values(catalogue));
   std::vector<TBaseMaterialList*> a = catalogue.Lists(), b = back.Lists();
   ASSERT_EQ(b.size(), 19u);
-  for (size_t i = 0; i < a.size(); ++i) EXPECT_EQ(Ids(*b[i]), Ids(*a[i])) << i;
+  for (size_t i = 0; i < a.size(); ++i)
+    EXPECT_EQ(HearingInstrumentMaterialsFileIds(*b[i]), HearingInstrumentMaterialsFileIds(*a[i])) << i;
 
   EXPECT_EQ(RestrictionIds(*back.GetVents()->Items(0)->GetRestriction()), "ITE,CIC");
   EXPECT_EQ(back.GetVents()->Items(0)->GetRestriction()->GetCategory(), hircCategory);
@@ -249,7 +250,7 @@ TEST(MaterialsFile, NegativeSizesReadAsZero) {
   EXPECT_EQ(f.GetShellThickness()->Items(0)->GetMinShellThickness(), 0.0f);
   EXPECT_EQ(f.GetLoftParameters()->Items(0)->GetLoftParameterTop(), 0.0f);
   EXPECT_EQ(f.GetLoftParameters()->Items(0)->GetLoftParameterBottom(), 0.0f);
-  ASSERT_EQ(Ids(*f.GetOptionalComponents()), "OC");
+  ASSERT_EQ(HearingInstrumentMaterialsFileIds(*f.GetOptionalComponents()), "OC");
   EXPECT_EQ(f.GetOptionalComponents()->Items(0)->GetMaxTilt(), 0.0f);
   EXPECT_EQ(f.GetOptionalComponents()->Items(0)->State, csOptionalOff) << "missing values keep their defaults";
 }
@@ -332,7 +333,7 @@ TEST(MaterialsFile, AssignCopiesTheWholeCatalogue) {
   copy.Assign(source);
   EXPECT_EQ(Values(copy), Values(source));
   EXPECT_EQ(copy.GetCustomShapes()->ShapeCount(), 1);
-  EXPECT_EQ(Ids(*copy.GetCustomShapes()), "SEQ1");
+  EXPECT_EQ(HearingInstrumentMaterialsFileIds(*copy.GetCustomShapes()), "SEQ1");
   EXPECT_EQ(copy.GetWaxGuards()->Items(0)->ManufacturerID, "MF1");
   EXPECT_NE(copy.GetVents()->Items(0)->VentData.get(), source.GetVents()->Items(0)->VentData.get());
 
@@ -349,10 +350,10 @@ TEST(MaterialsLists, IndexRules) {
   wax.MoveDown(2);
   wax.MoveUp(3);
   wax.MoveDown(-1);
-  EXPECT_EQ(Ids(wax), "A,B,C");
+  EXPECT_EQ(HearingInstrumentMaterialsFileIds(wax), "A,B,C");
   wax.MoveUp(2);
   wax.MoveDown(0);
-  EXPECT_EQ(Ids(wax), "C,A,B");
+  EXPECT_EQ(HearingInstrumentMaterialsFileIds(wax), "C,A,B");
   wax.Delete(5);
   EXPECT_EQ(wax.GetItem(3), nullptr);
   EXPECT_EQ(wax.Last()->ID, "B");
@@ -361,9 +362,9 @@ TEST(MaterialsLists, IndexRules) {
   Added(vents, "V1");
   Added(vents, "V2");
   vents.Exchange(0, 2);
-  EXPECT_EQ(Ids(vents), "V1,V2");
+  EXPECT_EQ(HearingInstrumentMaterialsFileIds(vents), "V1,V2");
   vents.Exchange(1, 0);
-  EXPECT_EQ(Ids(vents), "V2,V1");
+  EXPECT_EQ(HearingInstrumentMaterialsFileIds(vents), "V2,V1");
 
   TCustomShapesList& shapes = *f.GetCustomShapes();
   shapes.AddNew();
@@ -385,7 +386,7 @@ TEST(MaterialsLists, TemplateOffsetsAppendFromEitherList) {
   settings.AddTemplateOffset(std::move(offset));
   list.Assign(settings);
   list.Assign(list);
-  EXPECT_EQ(Ids(list), "A,S,A,S");
+  EXPECT_EQ(HearingInstrumentMaterialsFileIds(list), "A,S,A,S");
   EXPECT_EQ(list.Items(1)->FileName, "s.stl");
   THearingInstrumentSizes sizes;
   list.Assign(sizes);

@@ -17,7 +17,7 @@
 
 namespace {
 
-struct TOrder {
+struct TOrderFileOrder {
   THNItem_Ear Ear;
   THNItem_Journal Journal;
   THNItemList_EarOptionalComponent Components;
@@ -34,7 +34,9 @@ struct TOrder {
   }
 };
 
-void WriteText(const std::string& file, const std::string& text) { std::ofstream(file, std::ios::binary) << text; }
+void OrderFileWriteText(const std::string& file, const std::string& text) {
+  std::ofstream(file, std::ios::binary) << text;
+}
 std::string ReadText(const std::string& file) {
   std::ifstream in(file, std::ios::binary);
   std::stringstream s;
@@ -55,7 +57,7 @@ const std::string kOrderPart = "<Order><ID>J1</ID></Order>";
 TEST(OrderFile, WrittenOrderReadsBackEveryField) {
   TTempDir dir;
   const std::string file = dir.File("order.xml");
-  TOrder out;
+  TOrderFileOrder out;
   out.Ear.EarID = "E7";
   out.Ear.BatchID = "B1";
   out.Ear.BatchLabel = "Shell-1";
@@ -110,7 +112,7 @@ TEST(OrderFile, WrittenOrderReadsBackEveryField) {
   }
   EXPECT_EQ(ReadText(file).rfind("<HAParameterFile ver=\"1.4\">", 0), 0u);
 
-  TOrder in;
+  TOrderFileOrder in;
   in.Ear.EarID = "E7";
   AddComponent(in.Components, "stale", "");
   ASSERT_TRUE(in.Read(file));
@@ -161,13 +163,13 @@ TEST(OrderFile, WrittenOrderReadsBackEveryField) {
 TEST(OrderFile, OlderFileLayout) {
   TTempDir dir;
   const std::string file = dir.File("old.xml");
-  const auto read = [&](const std::string& hearingAid, TOrder& order) {
-    WriteText(file, "<HAParameterFile ver=\"1.3\"><HearingAid>" + hearingAid + "</HearingAid>" + kOrderPart +
-                        "</HAParameterFile>");
+  const auto read = [&](const std::string& hearingAid, TOrderFileOrder& order) {
+    OrderFileWriteText(file, "<HAParameterFile ver=\"1.3\"><HearingAid>" + hearingAid + "</HearingAid>" + kOrderPart +
+                                 "</HAParameterFile>");
     return order.Read(file);
   };
   const std::string electronics = "<SelectedElectronics><ID>FS12</ID></SelectedElectronics>";
-  TOrder order;
+  TOrderFileOrder order;
   order.Ear.ShapeID = "kept unless settings are given";
   order.Ear.WaxMatrixString = "1 0 0 0 0 1 0 0 0 0 1 0 9 9 9 1";
   ASSERT_TRUE(read(electronics + "<ExtractCord>yes</ExtractCord><NailGrip>no</NailGrip><Telecoil>1</Telecoil>"
@@ -182,13 +184,13 @@ TEST(OrderFile, OlderFileLayout) {
   EXPECT_EQ(order.Ear.WaxMatrixString, IdentityMatrixText());
 
   // Missing Booleans read True; the amplifier comes between the nail grip and the telecoil.
-  TOrder all;
+  TOrderFileOrder all;
   ASSERT_TRUE(read(electronics + "<SelectedAmplifier><ID>AMP</ID></SelectedAmplifier>", all));
   std::string ids;
   for (int32_t i = 0; i < all.Components.Count(); ++i) ids += all.Components.GetItem(i)->GetItemID() + " ";
   EXPECT_EQ(ids, "EXTRACTCORD NAILGRIP AMP TELECOIL_FS12 VOLUMECONTROL_FS12 ");
 
-  TOrder settings;
+  TOrderFileOrder settings;
   settings.Ear.ShapeID = "gone";
   ASSERT_TRUE(
       read("<HAParameterSettings><P type=\"OTHER\" value=\"ST_FP\"/><P type=\"SHELLTYPE\" value=\"st_ifs\"/>"
@@ -201,11 +203,11 @@ TEST(OrderFile, OlderFileLayout) {
 TEST(OrderFile, VersionWithCommaAndMissingElements) {
   TTempDir dir;
   const std::string file = dir.File("o.xml");
-  WriteText(file,
-            "<HAParameterFile ver=\"1,4\"><HearingAid><Side>RIGHT</Side><WaxMatrix/>"
-            "<SelectedOptionalComponentList><X><ID/></X><Y><ID>VC</ID></Y></SelectedOptionalComponentList>"
-            "</HearingAid><Order><DeliveryDate>2005-3</DeliveryDate></Order></HAParameterFile>");
-  TOrder order;
+  OrderFileWriteText(file,
+                     "<HAParameterFile ver=\"1,4\"><HearingAid><Side>RIGHT</Side><WaxMatrix/>"
+                     "<SelectedOptionalComponentList><X><ID/></X><Y><ID>VC</ID></Y></SelectedOptionalComponentList>"
+                     "</HearingAid><Order><DeliveryDate>2005-3</DeliveryDate></Order></HAParameterFile>");
+  TOrderFileOrder order;
   order.Ear.ElectronicsID = "kept";
   order.Ear.WaxMatrixString = "";
   ASSERT_TRUE(order.Read(file));
@@ -224,19 +226,20 @@ TEST(OrderFile, VersionWithCommaAndMissingElements) {
 TEST(OrderFile, RefusedFiles) {
   TTempDir dir;
   const std::string file = dir.File("o.xml");
-  TOrder order;
+  TOrderFileOrder order;
   order.Ear.BatchID = "untouched";
   EXPECT_FALSE(order.Read(dir.File("missing.xml")));
   EXPECT_FALSE(order.Read(dir.Path().string()));
   for (const char* text : {"<HAParameterFile ver=\"1.4\"><Order/></HAParameterFile>",
                            "<HAParameterFile><HearingAid><BatchID>x</BatchID></HearingAid></HAParameterFile>"}) {
-    WriteText(file, text);
+    OrderFileWriteText(file, text);
     EXPECT_FALSE(order.Read(file)) << text;
   }
   EXPECT_EQ(order.Ear.BatchID, "untouched");
 
   // Raised: after the ear for a missing order, before anything for bad text.
-  WriteText(file, "<HAParameterFile ver=\"1.4\"><HearingAid><BatchID>B</BatchID></HearingAid></HAParameterFile>");
+  OrderFileWriteText(file,
+                     "<HAParameterFile ver=\"1.4\"><HearingAid><BatchID>B</BatchID></HearingAid></HAParameterFile>");
   EXPECT_EQ(ErrorOf([&] { order.Read(file); }), "Invalid XML file: node 'Order' does not exists.");
   EXPECT_EQ(order.Ear.BatchID, "B");
   for (const char* text : {"<HAParameterFile ver=\"1.4\"><HearingAid>",
@@ -245,29 +248,30 @@ TEST(OrderFile, RefusedFiles) {
                            "<HAParameterFile ver=\"1e300\"><HearingAid/></HAParameterFile>",
                            "<HAParameterFile ver=\"1.4\"><HearingAid/><Order><DeliveryDate>31.02.2005</DeliveryDate>"
                            "</Order></HAParameterFile>"}) {
-    WriteText(file, text);
+    OrderFileWriteText(file, text);
     EXPECT_THROW(order.Read(file), Exception) << text;
   }
   // Bytes that are no UTF-8 in a file without declaration had passed into
   // the records; a declared 8-bit encoding is read as such.
   order.Ear.BatchID = "untouched";
-  WriteText(file,
-            "<HAParameterFile ver=\"1.4\"><HearingAid><BatchID>Stra\xDF"
-            "e</BatchID></HearingAid>" +
-                kOrderPart + "</HAParameterFile>");
+  OrderFileWriteText(file,
+                     "<HAParameterFile ver=\"1.4\"><HearingAid><BatchID>Stra\xDF"
+                     "e</BatchID></HearingAid>" +
+                         kOrderPart + "</HAParameterFile>");
   EXPECT_EQ(ErrorOf([&] { order.Read(file); }),
             "Order file \"" + file + "\" holds text that is not valid UTF-8 in the element \"BatchID\"");
   EXPECT_EQ(order.Ear.BatchID, "untouched");
-  WriteText(file,
-            "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><HAParameterFile ver=\"1.4\"><HearingAid><BatchID>Stra\xDF"
-            "e</BatchID></HearingAid>" +
-                kOrderPart + "</HAParameterFile>");
+  OrderFileWriteText(
+      file,
+      "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><HAParameterFile ver=\"1.4\"><HearingAid><BatchID>Stra\xDF"
+      "e</BatchID></HearingAid>" +
+          kOrderPart + "</HAParameterFile>");
   ASSERT_TRUE(order.Read(file));
   EXPECT_EQ(order.Ear.BatchID, "Straße");
   // An external entity is never loaded.
-  WriteText(file, "<!DOCTYPE HAParameterFile [<!ENTITY x SYSTEM \"" + file +
-                      "\">]><HAParameterFile ver=\"1.4\"><HearingAid><BatchID>&x;</BatchID></HearingAid>" + kOrderPart +
-                      "</HAParameterFile>");
+  OrderFileWriteText(file, "<!DOCTYPE HAParameterFile [<!ENTITY x SYSTEM \"" + file +
+                               "\">]><HAParameterFile ver=\"1.4\"><HearingAid><BatchID>&x;</BatchID></HearingAid>" +
+                               kOrderPart + "</HAParameterFile>");
   ASSERT_TRUE(order.Read(file));
   EXPECT_EQ(order.Ear.BatchID.find("HAParameterFile"), std::string::npos);
 
@@ -284,7 +288,7 @@ TEST(OrderFile, RefusedFiles) {
 TEST(OrderFile, FailedSaveKeepsThePreviousOrder) {
   TTempDir dir;
   const std::string file = dir.File("o.xml");
-  TOrder order;
+  TOrderFileOrder order;
   order.Ear.BatchID = "first";
   order.Write(file);
   const std::string before = ReadText(file);

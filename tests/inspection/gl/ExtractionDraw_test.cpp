@@ -30,11 +30,11 @@
 
 namespace {
 
-constexpr int kSize = 200;
+constexpr int kExtractionDrawSize = 200;
 
 class ExtractionDraw : public ::testing::Test {
  protected:
-  explicit ExtractionDraw(float scale) : view(kSize, scale, /*accelerated=*/false) {}
+  explicit ExtractionDraw(float scale) : view(kExtractionDrawSize, scale, /*accelerated=*/false) {}
   void SetUp() override {
     GlobalMordanaProperty().AutoLoad = false;
     RegisterPartAndSourceForms();

@@ -25,7 +25,7 @@
 
 namespace {
 
-constexpr int kSize = 200;
+constexpr int kPMeasureDrawSize = 200;
 
 class MeasureDraw : public ::testing::Test {
  protected:
@@ -69,7 +69,7 @@ class MeasureDraw : public ::testing::Test {
     glGetIntegerv(GL_VIEWPORT, vp);
     gluProject(p.X, p.Y, p.Z, mv, pr, vp, &wx, &wy, &wz);
     x = static_cast<int>(std::lround(wx));
-    y = kSize - static_cast<int>(std::lround(wy));
+    y = kPMeasureDrawSize - static_cast<int>(std::lround(wy));
     GLdouble ax = 0, ay = 0, az = 0, bx = 0, by = 0, bz = 0;
     gluUnProject(0, 0, 0, mv, pr, vp, &ax, &ay, &az);
     gluUnProject(1, 0, 0, mv, pr, vp, &bx, &by, &bz);
@@ -86,7 +86,7 @@ class MeasureDraw : public ::testing::Test {
   static double Number(const std::string& text, size_t from) { return std::stod(text.substr(from)); }
 
   drawfix::TFormTestScope scope;
-  drawfix::TEditorDrawView view{kSize, 1, /*accelerated=*/false};
+  drawfix::TEditorDrawView view{kPMeasureDrawSize, 1, /*accelerated=*/false};
   TTempDir dir;
   TPMeasureFeatureForm* form = nullptr;
   double pixel = 0;

@@ -21,7 +21,7 @@
 namespace {
 
 const TVector3f kCentre{1, 2, 0.5f};
-constexpr float kRadius = 4;
+constexpr float kHoleExtractFormRadius = 4;
 
 // Rings of radius 4 to 10 at 0.1 mm around the hole in the plane z = 0.5,
 // each ring with as many vertices, facets facing +z.
@@ -30,7 +30,7 @@ void MakeRingPlate(TSysModel& m) {
   std::vector<TSysVertex*> v;
   for (int j = 0; j < kRings; ++j)
     for (int i = 0; i < kAround; ++i) {
-      const float r = kRadius + 0.1f * float(j), t = 2 * std::numbers::pi_v<float> * float(i) / kAround;
+      const float r = kHoleExtractFormRadius + 0.1f * float(j), t = 2 * std::numbers::pi_v<float> * float(i) / kAround;
       v.push_back(m.AddVertex({kCentre.X + r * std::cos(t), kCentre.Y + r * std::sin(t), kCentre.Z}));
     }
   auto at = [&](int i, int j) { return v[static_cast<size_t>(j * kAround + i % kAround)]; };
@@ -68,7 +68,7 @@ TEST_F(HoleExtractForm, SelectedVerticesAroundTheHoleGiveItsCentreRadiusAndAxis)
   ASSERT_TRUE(form->GetRebuildSucceeded()) << doc->Messages.LastText();
   ASSERT_TRUE(form->GetHasResult());
   const TecHoleExtractionComponentA& c = *form->ecHoleExtractionComponentA1;
-  EXPECT_NEAR(c.HoleRadius, kRadius, 0.02f);
+  EXPECT_NEAR(c.HoleRadius, kHoleExtractFormRadius, 0.02f);
   EXPECT_NEAR(VectorDistance3f(c.HoleCenter, kCentre), 0, 0.02f);
   EXPECT_NEAR(std::fabs(c.HoleAxis.Z), 1, 1e-4f);
   // The rim is coloured in the working copy; the outer border is not rim.
@@ -76,7 +76,7 @@ TEST_F(HoleExtractForm, SelectedVerticesAroundTheHoleGiveItsCentreRadiusAndAxis)
   for (const TSysVertex* v : form->GetWorkingModel()->Vertices)
     if (v->VertexColor == kHoleRimColour) {
       ++rim;
-      EXPECT_LT(VectorDistance3f(v->Position(), kCentre), kRadius + 0.15f);
+      EXPECT_LT(VectorDistance3f(v->Position(), kCentre), kHoleExtractFormRadius + 0.15f);
     }
   EXPECT_GE(rim, 252);
   QDir().mkpath(testsupport::TestOutputDir());

@@ -32,7 +32,7 @@
 namespace {
 
 // A plate of n x n cells of Step over the xy-plane, z from Height.
-void MakePlate(TSysModel& m, int n, float step, const std::function<float()>& height) {
+void PlaneExtractFormMakePlate(TSysModel& m, int n, float step, const std::function<float()>& height) {
   std::vector<TSysVertex*> v;
   for (int j = 0; j <= n; ++j)
     for (int i = 0; i <= n; ++i) v.push_back(m.AddVertex({step * i, step * j, height()}));
@@ -65,7 +65,7 @@ class PlaneExtractForm : public ::testing::Test {
 
 TEST_F(PlaneExtractForm, TheControlsStartWithTheirDefaultsAndTheMethodShowsItsGroup) {
   TSysModel plate;
-  MakePlate(plate, 4, 1, [] { return 0.0f; });
+  PlaneExtractFormMakePlate(plate, 4, 1, [] { return 0.0f; });
   TIPlaneExtractFeatureForm* form = AddPlaneOn(plate, "plate.stl");
   ASSERT_NE(form, nullptr);
   EXPECT_EQ(form->windowTitle().toStdString(), "Plane extracion");
@@ -95,7 +95,7 @@ TEST_F(PlaneExtractForm, ANoisyPlateFitsNumpysPlaneAndTheOutlineHasTheHullsArea)
   std::mt19937 random(7);
   std::normal_distribution<float> noise(0, 0.01f);
   TSysModel plate;
-  MakePlate(plate, 20, 0.5f, [&] { return noise(random); });
+  PlaneExtractFormMakePlate(plate, 20, 0.5f, [&] { return noise(random); });
   TIPlaneExtractFeatureForm* form = AddPlaneOn(plate, "plate.stl");
   doc->EditItem(form->GetTreeItem());
   SelectAll(*form);
@@ -155,7 +155,7 @@ TEST_F(PlaneExtractForm, ExpandFromSelectedCoversTheBoxFaceItStartedOn) {
 
 TEST_F(PlaneExtractForm, RebuildFailuresAndOneReferenceUntilClear) {
   TSysModel plate;
-  MakePlate(plate, 4, 1, [] { return 0.0f; });
+  PlaneExtractFormMakePlate(plate, 4, 1, [] { return 0.0f; });
   TIPlaneExtractFeatureForm* first = AddPlaneOn(plate, "plate.stl");
   auto* second = extfix::AddInspection<TIPlaneExtractFeatureForm>(*doc, afIPlaneExtract, "Plane");
   auto* third = extfix::AddInspection<TIPlaneExtractFeatureForm>(*doc, afIPlaneExtract, "Plane");

@@ -17,8 +17,8 @@
 
 namespace {
 
-using K = CGAL::Exact_predicates_inexact_constructions_kernel;
-using TMesh = CGAL::Surface_mesh<K::Point_3>;
+using Cgal_clipK = CGAL::Exact_predicates_inexact_constructions_kernel;
+using TCgal_clipMesh = CGAL::Surface_mesh<Cgal_clipK::Point_3>;
 namespace PMP = CGAL::Polygon_mesh_processing;
 
 }  // namespace
@@ -28,10 +28,10 @@ int main(int argc, char** argv) {
     std::cerr << "usage: cgal_clip IN.off A B C D\n";
     return 1;
   }
-  TMesh mesh;
+  TCgal_clipMesh mesh;
   std::ifstream in(argv[1]);
   if (!(in >> mesh) || mesh.is_empty()) return 2;
-  const K::Plane_3 plane(std::atof(argv[2]), std::atof(argv[3]), std::atof(argv[4]), std::atof(argv[5]));
+  const Cgal_clipK::Plane_3 plane(std::atof(argv[2]), std::atof(argv[3]), std::atof(argv[4]), std::atof(argv[5]));
   if (!PMP::clip(mesh, plane, CGAL::parameters::clip_volume(true))) return 3;
   std::printf("%.9g\n", mesh.is_empty() ? 0.0 : PMP::volume(mesh));
   return 0;

@@ -32,36 +32,36 @@
 
 namespace {
 
-using K = CGAL::Exact_predicates_inexact_constructions_kernel;
-using TMesh = CGAL::Surface_mesh<K::Point_3>;
+using Cgal_holesK = CGAL::Exact_predicates_inexact_constructions_kernel;
+using TCgal_holesMesh = CGAL::Surface_mesh<Cgal_holesK::Point_3>;
 namespace PMP = CGAL::Polygon_mesh_processing;
 
-bool Read(const char* file, TMesh& mesh) {
+bool Read(const char* file, TCgal_holesMesh& mesh) {
   std::ifstream in(file);
   return static_cast<bool>(in >> mesh) && !mesh.is_empty();
 }
 
 // One border halfedge per hole.
-std::vector<TMesh::Halfedge_index> Borders(const TMesh& mesh) {
-  std::vector<TMesh::Halfedge_index> borders;
-  for (TMesh::Halfedge_index h : mesh.halfedges())
+std::vector<TCgal_holesMesh::Halfedge_index> Borders(const TCgal_holesMesh& mesh) {
+  std::vector<TCgal_holesMesh::Halfedge_index> borders;
+  for (TCgal_holesMesh::Halfedge_index h : mesh.halfedges())
     if (mesh.is_border(h)) {
       bool seen = false;
-      for (TMesh::Halfedge_index b : borders)
-        for (TMesh::Halfedge_index g : CGAL::halfedges_around_face(b, mesh)) seen = seen || g == h;
+      for (TCgal_holesMesh::Halfedge_index b : borders)
+        for (TCgal_holesMesh::Halfedge_index g : CGAL::halfedges_around_face(b, mesh)) seen = seen || g == h;
       if (!seen) borders.push_back(h);
     }
   return borders;
 }
 
 int Fill(const char* from, const char* to) {
-  TMesh mesh;
+  TCgal_holesMesh mesh;
   if (!Read(from, mesh)) return 2;
-  const std::vector<TMesh::Halfedge_index> borders = Borders(mesh);
+  const std::vector<TCgal_holesMesh::Halfedge_index> borders = Borders(mesh);
   int closed = 0;
-  for (TMesh::Halfedge_index h : borders) {
-    std::vector<TMesh::Face_index> faces;
-    std::vector<TMesh::Vertex_index> vertices;
+  for (TCgal_holesMesh::Halfedge_index h : borders) {
+    std::vector<TCgal_holesMesh::Face_index> faces;
+    std::vector<TCgal_holesMesh::Vertex_index> vertices;
     if (std::get<0>(
             PMP::triangulate_refine_and_fair_hole(mesh, h, std::back_inserter(faces), std::back_inserter(vertices))))
       ++closed;
@@ -74,7 +74,7 @@ int Fill(const char* from, const char* to) {
 }
 
 int Distance(const char* a, const char* b) {
-  TMesh from, to;
+  TCgal_holesMesh from, to;
   if (!Read(a, from) || !Read(b, to)) return 2;
   const double d = PMP::approximate_Hausdorff_distance<CGAL::Sequential_tag>(
       from, to, CGAL::parameters::number_of_points_per_area_unit(4000));
@@ -83,26 +83,26 @@ int Distance(const char* a, const char* b) {
 }
 
 int PatchDistance(const char* holed, const char* pointFile) {
-  TMesh mesh;
+  TCgal_holesMesh mesh;
   if (!Read(holed, mesh)) return 2;
-  std::vector<TMesh::Face_index> faces;
-  for (TMesh::Halfedge_index h : Borders(mesh)) {
-    std::vector<TMesh::Vertex_index> vertices;
+  std::vector<TCgal_holesMesh::Face_index> faces;
+  for (TCgal_holesMesh::Halfedge_index h : Borders(mesh)) {
+    std::vector<TCgal_holesMesh::Vertex_index> vertices;
     PMP::triangulate_refine_and_fair_hole(mesh, h, std::back_inserter(faces), std::back_inserter(vertices));
   }
   if (faces.empty()) return 3;
-  const std::set<TMesh::Face_index> patch(faces.begin(), faces.end());
+  const std::set<TCgal_holesMesh::Face_index> patch(faces.begin(), faces.end());
   // The whole closed mesh: a point over a hole is nearest to its patch, one
   // beside it (where a closer refined the surroundings) to the old surface.
-  using TPrimitive = CGAL::AABB_face_graph_triangle_primitive<TMesh>;
-  using TTree = CGAL::AABB_tree<CGAL::AABB_traits<K, TPrimitive>>;
+  using TPrimitive = CGAL::AABB_face_graph_triangle_primitive<TCgal_holesMesh>;
+  using TTree = CGAL::AABB_tree<CGAL::AABB_traits<Cgal_holesK, TPrimitive>>;
   TTree tree(CGAL::faces(mesh).first, CGAL::faces(mesh).second, mesh);
   std::ifstream in(pointFile);
   double x, y, z, sum = 0, largest = 0;
   long count = 0, total = 0;
   while (in >> x >> y >> z) {
     ++total;
-    const K::Point_3 p(x, y, z);
+    const Cgal_holesK::Point_3 p(x, y, z);
     const auto [closest, face] = tree.closest_point_and_primitive(p);
     if (!patch.count(face)) continue;
     const double d = std::sqrt(CGAL::squared_distance(p, closest));

@@ -21,10 +21,10 @@
 
 namespace {
 
-using K = CGAL::Simple_cartesian<double>;
-using TMesh = CGAL::Surface_mesh<K::Point_3>;
-using TPrimitive = CGAL::AABB_face_graph_triangle_primitive<TMesh>;
-using TTree = CGAL::AABB_tree<CGAL::AABB_traits<K, TPrimitive>>;
+using Cgal_offset_distanceK = CGAL::Simple_cartesian<double>;
+using TCgal_offset_distanceMesh = CGAL::Surface_mesh<Cgal_offset_distanceK::Point_3>;
+using TPrimitive = CGAL::AABB_face_graph_triangle_primitive<TCgal_offset_distanceMesh>;
+using TTree = CGAL::AABB_tree<CGAL::AABB_traits<Cgal_offset_distanceK, TPrimitive>>;
 
 }  // namespace
 
@@ -34,14 +34,14 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: cgal_offset_distance INPUT.off RESULT.off [centroids]\n");
     return 1;
   }
-  TMesh input, result;
+  TCgal_offset_distanceMesh input, result;
   std::ifstream in(argv[1]), res(argv[2]);
   if (!(in >> input) || input.is_empty() || !(res >> result) || result.is_empty()) return 2;
   TTree tree(faces(input).first, faces(input).second, input);
   tree.accelerate_distance_queries();
   double lo = 1e300, hi = 0, sum = 0;
   size_t count = 0;
-  const auto measure = [&](const K::Point_3& p) {
+  const auto measure = [&](const Cgal_offset_distanceK::Point_3& p) {
     const double d = std::sqrt(tree.squared_distance(p));
     lo = std::min(lo, d);
     hi = std::max(hi, d);
@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
         z += result.point(v).z();
         ++n;
       }
-      measure(K::Point_3(x / n, y / n, z / n));
+      measure(Cgal_offset_distanceK::Point_3(x / n, y / n, z / n));
     }
   } else {
     for (auto v : result.vertices()) measure(result.point(v));

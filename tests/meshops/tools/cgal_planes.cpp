@@ -21,14 +21,14 @@
 
 namespace {
 
-using K = CGAL::Exact_predicates_inexact_constructions_kernel;
-using TPoint = K::Point_3;
-using TVector = K::Vector_3;
+using Cgal_planesK = CGAL::Exact_predicates_inexact_constructions_kernel;
+using TPoint = Cgal_planesK::Point_3;
+using TVector = Cgal_planesK::Vector_3;
 using TPointNormal = std::pair<TPoint, TVector>;
-using TPoints = std::vector<TPointNormal>;
+using TCgal_planesPoints = std::vector<TPointNormal>;
 using TPointMap = CGAL::First_of_pair_property_map<TPointNormal>;
 using TNormalMap = CGAL::Second_of_pair_property_map<TPointNormal>;
-using TTraits = CGAL::Shape_detection::Efficient_RANSAC_traits<K, TPoints, TPointMap, TNormalMap>;
+using TTraits = CGAL::Shape_detection::Efficient_RANSAC_traits<Cgal_planesK, TCgal_planesPoints, TPointMap, TNormalMap>;
 using TRansac = CGAL::Shape_detection::Efficient_RANSAC<TTraits>;
 using TPlane = CGAL::Shape_detection::Plane<TTraits>;
 
@@ -36,7 +36,7 @@ using TPlane = CGAL::Shape_detection::Plane<TTraits>;
 
 int main(int argc, char** argv) {
   if (argc != 4) return 2;
-  TPoints points;
+  TCgal_planesPoints points;
   std::ifstream in(argv[1]);
   double x, y, z;
   while (in >> x >> y >> z) points.push_back({TPoint(x, y, z), TVector(0, 0, 0)});
@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
     if (!dynamic_cast<const TPlane*>(shape.get())) continue;
     std::vector<TPoint> inliers;
     for (std::size_t i : shape->indices_of_assigned_points()) inliers.push_back(points[i].first);
-    K::Plane_3 plane;
+    Cgal_planesK::Plane_3 plane;
     CGAL::linear_least_squares_fitting_3(inliers.begin(), inliers.end(), plane, CGAL::Dimension_tag<0>());
     TVector n = plane.orthogonal_vector();
     n = n / std::sqrt(n.squared_length());

@@ -17,9 +17,9 @@
 
 namespace {
 
-using K = CGAL::Exact_predicates_inexact_constructions_kernel;
-using TMesh = CGAL::Surface_mesh<K::Point_3>;
-using TFace = boost::graph_traits<TMesh>::face_descriptor;
+using Cgal_self_pairsK = CGAL::Exact_predicates_inexact_constructions_kernel;
+using TCgal_self_pairsMesh = CGAL::Surface_mesh<Cgal_self_pairsK::Point_3>;
+using TFace = boost::graph_traits<TCgal_self_pairsMesh>::face_descriptor;
 
 }  // namespace
 
@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: cgal_self_pairs IN.off\n");
     return 1;
   }
-  TMesh mesh;
+  TCgal_self_pairsMesh mesh;
   std::ifstream in(argv[1]);
   if (!(in >> mesh) || mesh.is_empty()) return 2;
   std::vector<std::pair<TFace, TFace>> pairs;

@@ -18,14 +18,15 @@
 
 namespace {
 
-using K = CGAL::Exact_predicates_inexact_constructions_kernel;
-using TTriangle = K::Triangle_3;
-using TPrimitive = CGAL::AABB_triangle_primitive<K, std::vector<TTriangle>::const_iterator>;
-using TTree = CGAL::AABB_tree<CGAL::AABB_traits<K, TPrimitive>>;
+using Cgal_soups_meetK = CGAL::Exact_predicates_inexact_constructions_kernel;
+using TTriangle = Cgal_soups_meetK::Triangle_3;
+using TCgal_soups_meetPrimitive =
+    CGAL::AABB_triangle_primitive<Cgal_soups_meetK, std::vector<TTriangle>::const_iterator>;
+using TCgal_soups_meetTree = CGAL::AABB_tree<CGAL::AABB_traits<Cgal_soups_meetK, TCgal_soups_meetPrimitive>>;
 
 bool ReadSoup(const char* file, std::vector<TTriangle>& out) {
   std::vector<TTriangle> all;
-  if (!ReadOffTriangles<K>(file, all)) return false;
+  if (!ReadOffTriangles<Cgal_soups_meetK>(file, all)) return false;
   // A degenerate triangle meets nothing that its neighbours do not.
   for (const TTriangle& t : all)
     if (!t.is_degenerate()) out.push_back(t);
@@ -45,7 +46,7 @@ int main(int argc, char** argv) {
     std::printf("0\n");
     return 0;
   }
-  TTree tree(b.begin(), b.end());
+  TCgal_soups_meetTree tree(b.begin(), b.end());
   for (const TTriangle& t : a)
     if (tree.do_intersect(t)) {
       std::printf("1\n");

@@ -13,8 +13,8 @@
 
 namespace {
 
-using K = CGAL::Exact_predicates_inexact_constructions_kernel;
-using TMesh = CGAL::Surface_mesh<K::Point_3>;
+using Cgal_surface_checkK = CGAL::Exact_predicates_inexact_constructions_kernel;
+using TCgal_surface_checkMesh = CGAL::Surface_mesh<Cgal_surface_checkK::Point_3>;
 
 }  // namespace
 
@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: cgal_surface_check IN.off\n");
     return 1;
   }
-  TMesh mesh;
+  TCgal_surface_checkMesh mesh;
   std::ifstream in(argv[1]);
   if (!(in >> mesh) || mesh.is_empty()) return 2;
   std::printf("%d\n", CGAL::Polygon_mesh_processing::does_self_intersect<CGAL::Sequential_tag>(mesh) ? 1 : 0);

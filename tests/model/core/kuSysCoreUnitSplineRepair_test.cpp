@@ -26,7 +26,7 @@ std::vector<TVector3f> Row(int n) {
   return p;
 }
 
-std::vector<float> Xs(const TSysSpline& s) {
+std::vector<float> SysCoreUnitSplineRepairXs(const TSysSpline& s) {
   std::vector<float> out;
   for (const TSysVertex* v : s.Points()) out.push_back(v->X);
   return out;
@@ -48,12 +48,12 @@ TEST(SplineRepair, Simplify) {
   for (const TCase& c : cases) {
     auto s = Make(Row(10), /*closed=*/false);
     s->Simplify(c.maxSegment, c.tolerance);
-    EXPECT_EQ(Xs(*s), c.kept) << c.what;
+    EXPECT_EQ(SysCoreUnitSplineRepairXs(*s), c.kept) << c.what;
   }
   // A bend is kept, a wiggle below the tolerance is not.
   auto bent = Make({{0, 0, 0}, {1, 0.001f, 0}, {2, 0, 0}, {3, 0, 0}, {3, 1, 0}, {3, 2, 0}}, /*closed=*/false);
   bent->SimplifyTolerance(0.01f);
-  EXPECT_EQ(Xs(*bent), (std::vector<float>{0, 3, 3}));
+  EXPECT_EQ(SysCoreUnitSplineRepairXs(*bent), (std::vector<float>{0, 3, 3}));
   EXPECT_FALSE(bent->GetClosed());
 
   // A closed square sampled densely keeps its corners.

@@ -14,7 +14,7 @@
 
 namespace {
 
-void ExpectVector(const TVector3f& got, const TVector3f& want, float tol = 1e-5f) {
+void UtilUnitQueriesExpectVector(const TVector3f& got, const TVector3f& want, float tol = 1e-5f) {
   EXPECT_NEAR(got.X, want.X, tol);
   EXPECT_NEAR(got.Y, want.Y, tol);
   EXPECT_NEAR(got.Z, want.Z, tol);
@@ -176,15 +176,15 @@ TEST(VertexNormals, WeightingsOnCurvedAndPlanarFans) {
   m.BuildVertexFacetLinks(/*UsePool=*/true);
   TVector3f n;
   EstimateVertexNormalWeighted(v, vnwPlain, n);
-  ExpectVector(n, VectorNormalize3f({0, 1, 1}));
+  UtilUnitQueriesExpectVector(n, VectorNormalize3f({0, 1, 1}));
   EstimateVertexNormal(v, /*AreaWeighted=*/true, n);
-  ExpectVector(n, VectorNormalize3f({0, 0.5f, 2}));
+  UtilUnitQueriesExpectVector(n, VectorNormalize3f({0, 0.5f, 2}));
   EstimateVertexNormalWeighted(v, vnwAngle, n);
-  ExpectVector(n, VectorNormalize3f({0, 1, 2}));
+  UtilUnitQueriesExpectVector(n, VectorNormalize3f({0, 1, 2}));
   EstimateVertexNormalWeighted(v, 7, n);
-  ExpectVector(n, {1, 0, 0});
+  UtilUnitQueriesExpectVector(n, {1, 0, 0});
   EstimateVertexNormalWeighted(loose, vnwAngle, n);
-  ExpectVector(n, {1, 0, 0});
+  UtilUnitQueriesExpectVector(n, {1, 0, 0});
 
   TSysModel flat;
   std::vector<TSysVertex*> g = geomfix::MakeGrid(flat, 2, 2, [](float x, float y) { return 0.3f * x - 0.2f * y; });
@@ -192,7 +192,7 @@ TEST(VertexNormals, WeightingsOnCurvedAndPlanarFans) {
   TVector3f plane = VectorNormalize3f({-0.3f, 0.2f, 1});
   for (uint8_t w : {vnwPlain, vnwArea, vnwAngle}) {
     EstimateVertexNormalWeighted(g[4], w, n);
-    ExpectVector(n, plane);
+    UtilUnitQueriesExpectVector(n, plane);
   }
 }
 
@@ -224,7 +224,7 @@ TEST(OffsetVertexPosition, TiltOfTheFacetsUpToTheLimit) {
   for (const Case& c : cases) {
     TVector3f p;
     OffsetVertexPosition(k.v, p, c.maxFactor, c.distance);
-    ExpectVector(p, {0, 0, c.wantZ});
+    UtilUnitQueriesExpectVector(p, {0, 0, c.wantZ});
   }
 }
 
@@ -236,10 +236,10 @@ TEST(RecalcNormalsOfFlaggedFacets, OnlyFlaggedFacetsAndSelectedVertices) {
   k.v->Flags = vfSelected;
   k.m.SmoothAngle = 90;  // cos 90 = 0: the two facets stay apart
   RecalcNormalsOfFlaggedFacets(&k.m, 4);
-  ExpectVector(k.left->Normal, VectorNormalize3f({-1, 0, 1}));
-  ExpectVector(k.right->Normal, {1, 0, 0});
-  ExpectVector(k.left->CornerNormals[0], VectorNormalize3f({-1, 0, 1}));
-  ExpectVector(k.left->CornerNormals[1], {0, 0, 0});  // corner of an unselected vertex
+  UtilUnitQueriesExpectVector(k.left->Normal, VectorNormalize3f({-1, 0, 1}));
+  UtilUnitQueriesExpectVector(k.right->Normal, {1, 0, 0});
+  UtilUnitQueriesExpectVector(k.left->CornerNormals[0], VectorNormalize3f({-1, 0, 1}));
+  UtilUnitQueriesExpectVector(k.left->CornerNormals[1], {0, 0, 0});  // corner of an unselected vertex
 }
 
 TEST(FlagChores, MarkCountSelectAndDelete) {

@@ -19,17 +19,17 @@
 
 namespace {
 
-struct TRecord {
+struct TSysCoreUnitEMFRecord {
   uint32_t Type;
   std::vector<int32_t> Params;
 };
 
-std::vector<TRecord> ReadRecords(const std::string& file, std::vector<uint8_t>& bytes) {
+std::vector<TSysCoreUnitEMFRecord> ReadRecords(const std::string& file, std::vector<uint8_t>& bytes) {
   bytes = ReadWholeFile(file);
   TByteReader r(bytes);
-  std::vector<TRecord> out;
+  std::vector<TSysCoreUnitEMFRecord> out;
   while (r.Remaining() > 0) {
-    TRecord rec;
+    TSysCoreUnitEMFRecord rec;
     rec.Type = r.ReadU32();
     const uint32_t size = r.ReadU32();
     EXPECT_GE(size, 8u);
@@ -54,9 +54,9 @@ TEST(SplineMetafile, OneOpenSplineGivesTheFrameAndPolyline) {
   const std::string file = dir.File("one.emf");
   m.SaveToFile(file, nullptr);
   std::vector<uint8_t> bytes;
-  const std::vector<TRecord> records = ReadRecords(file, bytes);
+  const std::vector<TSysCoreUnitEMFRecord> records = ReadRecords(file, bytes);
   ASSERT_GE(records.size(), 3u);
-  const TRecord& header = records.front();
+  const TSysCoreUnitEMFRecord& header = records.front();
   EXPECT_EQ(header.Type, 1u);
   EXPECT_EQ(header.Params[4], 0);  // frame left, top, right, bottom
   EXPECT_EQ(header.Params[5], 0);
@@ -68,7 +68,7 @@ TEST(SplineMetafile, OneOpenSplineGivesTheFrameAndPolyline) {
   EXPECT_EQ(records.back().Type, 14u);
 
   int polylines = 0;
-  for (const TRecord& r : records) {
+  for (const TSysCoreUnitEMFRecord& r : records) {
     if (r.Type == 9) {
       EXPECT_EQ(r.Params, (std::vector<int32_t>{300, 300})) << "window extent";
     }
@@ -106,11 +106,11 @@ TEST(SplineMetafile, FrameFollowsThePoints) {
     const std::string file = dir.File("f.emf");
     m.SaveToEMF(file);
     std::vector<uint8_t> bytes;
-    const std::vector<TRecord> records = ReadRecords(file, bytes);
+    const std::vector<TSysCoreUnitEMFRecord> records = ReadRecords(file, bytes);
     EXPECT_EQ(records.front().Params[6], c.width) << c.what;
     EXPECT_EQ(records.front().Params[7], c.height) << c.what;
     int polys = 0;
-    for (const TRecord& r : records)
+    for (const TSysCoreUnitEMFRecord& r : records)
       if (r.Type == 3 || r.Type == 4) {
         ++polys;
         for (size_t i = 5; i < r.Params.size(); i += 2) {

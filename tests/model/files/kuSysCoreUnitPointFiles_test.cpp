@@ -34,12 +34,12 @@ std::vector<TSysVertex*> Items(const TSysVertexList& list) {
 }
 
 // Plain writes: the tests write hundreds of files and need no safe replace.
-void WriteFile(const std::string& name, const std::string& text) {
+void PointFilesWriteFile(const std::string& name, const std::string& text) {
   std::ofstream(name, std::ios::binary | std::ios::trunc) << text;
 }
 
-void WriteFile(const std::string& name, const std::vector<uint8_t>& bytes) {
-  WriteFile(name, std::string(bytes.begin(), bytes.end()));
+void PointFilesWriteFile(const std::string& name, const std::vector<uint8_t>& bytes) {
+  PointFilesWriteFile(name, std::string(bytes.begin(), bytes.end()));
 }
 
 std::string ReadText(const std::string& name) {
@@ -63,7 +63,7 @@ TEST(PointFiles, PTAVersionsOneToEightReadTheirLayouts) {
       RecordsWithoutScanData(b, version);
     }
     const std::string name = dir.File("v" + std::to_string(version) + ".pta");
-    WriteFile(name, b.bytes);
+    PointFilesWriteFile(name, b.bytes);
     TSysVertexList list;
     list.LoadFromFile(name, nullptr, 0, 100);
     std::vector<TSysVertex*> v = Items(list);
@@ -122,7 +122,7 @@ TEST(PointFiles, AFirstWordAbove20IsTheCountOfAVersionOneFile) {
   TBytes b;
   b.I32(1000);
   for (int i = 0; i < 1000; ++i) b.V3(float(i), 0, 0).F32(1).V3(0, 1, 0);
-  WriteFile(dir.File("many.pta"), b.bytes);
+  PointFilesWriteFile(dir.File("many.pta"), b.bytes);
   TSysVertexList list;
   list.LoadFromFile(dir.File("many.pta"), nullptr, 0, 100);
   ASSERT_EQ(list.Count, 1000);
@@ -211,7 +211,7 @@ TEST(PointFiles, APTAVersionAboveEightIsAnErrorShownOnce) {
   TRecordingMessageSink sink;
   TScopedMessageSink scoped(sink);
   for (int32_t version : {9, 20, -3}) {
-    WriteFile(dir.File("new.pta"), TBytes().I32(version).I32(1).V3(1, 2, 3).U8(0).bytes);
+    PointFilesWriteFile(dir.File("new.pta"), TBytes().I32(version).I32(1).V3(1, 2, 3).U8(0).bytes);
     TSysVertexList list;
     list.AddXYZ(0, 5, 5, 5);
     EXPECT_THROW(list.LoadFromFile(dir.File("new.pta"), nullptr, 0, 100), EAbort);
@@ -231,8 +231,8 @@ TEST(PointFiles, ATruncatedOrLyingPTAIsRefusedAndLeavesTheListEmpty) {
   list.SaveToFile(dir.File("full.pta"), nullptr, 0, 100);
   const std::vector<uint8_t> full = ReadWholeFile(dir.File("full.pta"));
   for (size_t size = 0; size < full.size(); ++size) {
-    WriteFile(dir.File("cut.pta"),
-              std::vector<uint8_t>(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(size)));
+    PointFilesWriteFile(dir.File("cut.pta"),
+                        std::vector<uint8_t>(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(size)));
     TSysVertexList cut;
     EXPECT_THROW(cut.LoadFromFile(dir.File("cut.pta"), nullptr, 0, 100), Exception) << size;
     EXPECT_EQ(cut.Count, 0) << size;
@@ -241,7 +241,7 @@ TEST(PointFiles, ATruncatedOrLyingPTAIsRefusedAndLeavesTheListEmpty) {
   for (int32_t count : {1 << 30, -1}) {
     std::vector<uint8_t> lying = full;
     std::memcpy(lying.data() + 4, &count, 4);
-    WriteFile(dir.File("lying.pta"), lying);
+    PointFilesWriteFile(dir.File("lying.pta"), lying);
     TSysVertexList l;
     EXPECT_THROW(l.LoadFromFile(dir.File("lying.pta"), nullptr, 0, 100), Exception) << count;
   }
@@ -293,7 +293,7 @@ TEST(PointFiles, PTSAndSCPLinesGivePointsAndTags) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
-    WriteFile(dir.File(c.file), c.text);
+    PointFilesWriteFile(dir.File(c.file), c.text);
     TRecordingMessageSink sink;
     TScopedMessageSink scoped(sink);
     TSysVertexList list;
@@ -309,12 +309,12 @@ TEST(PointFiles, PTSAndSCPLinesGivePointsAndTags) {
 
 TEST(PointFiles, ASCTokensRunAcrossLinesAndWordsResetTheCoordinates) {
   TTempDir dir;
-  WriteFile(dir.File("a.asc"),
-            "1,5 2\n3\t4 5 6\r\n"             // (1.5, 2, 3), (4, 5, 6)
-            "[000000] 9 9 9 9\n"              // skipped
-            "Word 99 99\n"                    // a word ends the skipping and its line
-            "20 21 Text 22\n"                 // and drops the coordinates begun
-            "8 9 10 11 12 13\x1a 14 15 16");  // byte 26 ends the text
+  PointFilesWriteFile(dir.File("a.asc"),
+                      "1,5 2\n3\t4 5 6\r\n"             // (1.5, 2, 3), (4, 5, 6)
+                      "[000000] 9 9 9 9\n"              // skipped
+                      "Word 99 99\n"                    // a word ends the skipping and its line
+                      "20 21 Text 22\n"                 // and drops the coordinates begun
+                      "8 9 10 11 12 13\x1a 14 15 16");  // byte 26 ends the text
   TSysVertexList list;
   list.LoadFromFile(dir.File("a.asc"), nullptr, 0, 100);
   std::vector<std::array<float, 3>> got;
@@ -328,8 +328,8 @@ TEST(PointFiles, TBSRecordsFollowFiveTextLines) {
   for (const char* line : {"a\r\n", "b\n", "c\n", "d\n", "e\n"})
     for (const char* p = line; *p; ++p) b.U8(static_cast<uint8_t>(*p));
   b.V3(1, 2, 3).V3(4, 5, 6).F32(7);
-  WriteFile(dir.File("p.tbs"), b.bytes);
-  WriteFile(dir.File("short.tbs"), std::string("a\nb\nc\nd\n1234567890123"));
+  PointFilesWriteFile(dir.File("p.tbs"), b.bytes);
+  PointFilesWriteFile(dir.File("short.tbs"), std::string("a\nb\nc\nd\n1234567890123"));
   TSysVertexList list;
   list.LoadFromFile(dir.File("p.tbs"), nullptr, 0, 100);
   EXPECT_EQ(list.Count, 2);
@@ -370,7 +370,7 @@ TEST(PointFiles, ACoordinateThatIsNoFiniteNumberRefusesTheFile) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.File);
     const std::string path = dir.File(c.File);
-    WriteFile(path, c.Text);
+    PointFilesWriteFile(path, c.Text);
     std::string format = std::filesystem::path(c.File).extension().string().substr(1);
     for (char& ch : format) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
     TSysVertexList list;
@@ -397,7 +397,7 @@ TEST(PointFiles, MalformedStrictNumbersNameTheirLine) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.File);
     const std::string path = dir.File(c.File);
-    WriteFile(path, c.Text);
+    PointFilesWriteFile(path, c.Text);
     std::string expected = c.Message;
     expected.replace(expected.find('%'), 1, path);
     TSysVertexList list;

@@ -19,7 +19,7 @@ namespace {
 
 using searchfix::TShape;
 
-std::vector<TVector3f> Corners(TSysModel& m) {
+std::vector<TVector3f> FacetSearchCubeCorners(TSysModel& m) {
   std::vector<TVector3f> p;
   for (TSysFacet* f : m.Facets)
     for (TSysVertex* v : f->Vertex) p.push_back(v->Position());
@@ -174,7 +174,7 @@ TEST(FacetSearchCube, CrossingAnswers) {
 }
 
 TEST(FacetSearchCube, FacetsWithinARadius) {
-  // Corners at exactly 2 from the origin.
+  // FacetSearchCubeCorners at exactly 2 from the origin.
   TSysModel m;
   TSysFacet* at = m.AddFacet(m.AddVertex({2, 0, 0}), m.AddVertex({0, 2, 0}), m.AddVertex({0, 0, 2}));
   TSysFacet* half = m.AddFacet(m.AddVertex({1, 0, 0}), m.AddVertex({3, 0, 0}), m.AddVertex({3, 1, 0}));
@@ -261,7 +261,7 @@ TEST(FacetSearchCube, AgreesWithBruteForce) {
     TSysModel m;
     searchfix::MakeMesh(m, shape, 1500, 3);
     TFacetSearchCube cube(m.Facets, 0, nullptr);
-    const std::vector<TVector3f> queries = searchfix::MakeQueries(Corners(m), 120, 4);
+    const std::vector<TVector3f> queries = searchfix::MakeQueries(FacetSearchCubeCorners(m), 120, 4);
     for (const TVector3f& p : queries) {
       const float brute = searchfix::BruteClosestFacet(m, p);
       TSysFacet* f = nullptr;
@@ -456,7 +456,7 @@ TEST(FacetSearchCube, OwnedByTheFacetListAndKeptCurrent) {
   for (int i = 0; i < 60; ++i, v = v->Next->Next->Next) m.MoveVertex(v, {v->X + u(rng), v->Y + u(rng), v->Z + u(rng)});
   for (int i = 0; i < 40; ++i) m.DeleteFacet(m.Facets.First->Next, /*DeleteIsolatedVertices=*/false);
   TSysFacet* added = m.AddFacet(m.AddVertex({0, 0, 0}), m.AddVertex({1, 0, 0}), m.AddVertex({0, 1, 0}));
-  for (const TVector3f& p : searchfix::MakeQueries(Corners(m), 150, 6)) {
+  for (const TVector3f& p : searchfix::MakeQueries(FacetSearchCubeCorners(m), 150, 6)) {
     TSysFacet* f;
     TVector3f q;
     EXPECT_FLOAT_EQ(std::fabs(cube->FindClosest(p, f, q, 1e20f)), searchfix::BruteClosestFacet(m, p));

@@ -27,7 +27,7 @@
 
 namespace {
 
-std::string Bytes(const std::string& file) {
+std::string ScanSettingsFilesBytes(const std::string& file) {
   std::ifstream in(file, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
@@ -90,7 +90,7 @@ TEST_F(ScanSettingsFiles, ScanServerSettingsReadWithDefaultsAndLeaveTheFile) {
     SCOPED_TRACE(c.What);
     const std::string file = dir.File("Gravik.xml");
     Write(file, c.Xml);
-    const std::string before = Bytes(file);
+    const std::string before = ScanSettingsFilesBytes(file);
     TXMLHandler handler;
     ASSERT_TRUE(handler.LoadFromFile(file));
     TScanSettingsGeneral general;
@@ -114,7 +114,7 @@ TEST_F(ScanSettingsFiles, ScanServerSettingsReadWithDefaultsAndLeaveTheFile) {
                                           "CylinderHeight", "InitHardware", "Language"}));
       EXPECT_EQ(general.SuperUserPW, ScanServerSuperUserPasswordDefault());
     }
-    EXPECT_EQ(Bytes(file), before);
+    EXPECT_EQ(ScanSettingsFilesBytes(file), before);
   }
 }
 
@@ -217,7 +217,7 @@ TEST_F(ScanSettingsFiles, ScannerListRoundTrip) {
   ASSERT_TRUE(third.LoadListFile(file, error));
   third.ReadFromXML("1.0");
   EXPECT_EQ(third.ScannerNames, (std::vector<std::string>{"lab-a", "lab-d"}));
-  EXPECT_EQ(Bytes(file).find("lab-b"), std::string::npos);
+  EXPECT_EQ(ScanSettingsFilesBytes(file).find("lab-b"), std::string::npos);
 }
 
 TEST_F(ScanSettingsFiles, MissingDamagedAndEmptyListFiles) {
@@ -248,7 +248,7 @@ TEST_F(ScanSettingsFiles, MissingDamagedAndEmptyListFiles) {
     EXPECT_FALSE(error.empty());
     damaged.ReadFromXML("1.0");
     EXPECT_TRUE(damaged.ScannerNames.empty());
-    EXPECT_EQ(Bytes(file), text);
+    EXPECT_EQ(ScanSettingsFilesBytes(file), text);
   }
   // A list with odd children: comments and text pass, a scanner without
   // its name reads as empty.
@@ -283,7 +283,7 @@ TEST_F(ScanSettingsFiles, SavingKeepsThePreviousFileWhenItCannotWrite) {
   std::filesystem::create_directories(folder);
   const std::string file = folder + "/PelvaraPrefScannerList.xml";
   Write(file, ListText({"lab-a"}));
-  const std::string before = Bytes(file);
+  const std::string before = ScanSettingsFilesBytes(file);
   std::filesystem::permissions(folder, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
   TqeXMLScannerListFile list;
   std::string error;
@@ -294,7 +294,7 @@ TEST_F(ScanSettingsFiles, SavingKeepsThePreviousFileWhenItCannotWrite) {
     EXPECT_ANY_THROW(list.SaveListFile(file));
   }
   std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
-  EXPECT_EQ(Bytes(file), before);
+  EXPECT_EQ(ScanSettingsFilesBytes(file), before);
 }
 
 TEST_F(ScanSettingsFiles, AddressLookUpWithInjectedResolverAndTimeLimit) {

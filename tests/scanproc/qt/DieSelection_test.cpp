@@ -44,8 +44,8 @@ class TCastDocument : public TAssyForm {
   TPModelFeature Node;
 };
 
-int32_t PixelX(float x) { return static_cast<int32_t>(std::lround((x + 10) * 10)); }
-int32_t PixelY(float y) { return static_cast<int32_t>(std::lround((10 - y) * 10)); }
+int32_t DieSelectionPixelX(float x) { return static_cast<int32_t>(std::lround((x + 10) * 10)); }
+int32_t DieSelectionPixelY(float y) { return static_cast<int32_t>(std::lround((10 - y) * 10)); }
 
 class DieSelection : public ::testing::Test {
  protected:
@@ -61,8 +61,8 @@ class DieSelection : public ::testing::Test {
     form->Show();
   }
   void Click(TShiftState s, float x, float y) {
-    form->UserMouseDown(mbLeft, s, PixelX(x), PixelY(y));
-    form->UserMouseUp(mbLeft, {}, PixelX(x), PixelY(y));
+    form->UserMouseDown(mbLeft, s, DieSelectionPixelX(x), DieSelectionPixelY(y));
+    form->UserMouseUp(mbLeft, {}, DieSelectionPixelX(x), DieSelectionPixelY(y));
   }
   std::string Text(int i) { return feature.GetAnnotation(i)->Lines.at(0); }
 
@@ -102,10 +102,10 @@ TEST_F(DieSelection, ClicksPlaceNumberedDiesAndClearDisablesItself) {
   // Shift-drag from the first die: the current (third) die's label moves,
   // x to the right and y upwards; no anchor moves.
   const TVector3f first = feature.GetAnnotation(0)->Point->Position;
-  form->UserMouseDown(mbLeft, TShiftState{ssLeft, ssShift}, PixelX(-1), PixelY(0));
+  form->UserMouseDown(mbLeft, TShiftState{ssLeft, ssShift}, DieSelectionPixelX(-1), DieSelectionPixelY(0));
   EXPECT_TRUE(feature.GetAnnotation(2)->Dragging);
-  EXPECT_TRUE(form->UserMouseMove(TShiftState{ssLeft, ssShift}, PixelX(-1) + 7, PixelY(0) - 4));
-  form->UserMouseUp(mbLeft, {}, PixelX(-1) + 7, PixelY(0) - 4);
+  EXPECT_TRUE(form->UserMouseMove(TShiftState{ssLeft, ssShift}, DieSelectionPixelX(-1) + 7, DieSelectionPixelY(0) - 4));
+  form->UserMouseUp(mbLeft, {}, DieSelectionPixelX(-1) + 7, DieSelectionPixelY(0) - 4);
   EXPECT_FALSE(feature.GetAnnotation(2)->Dragging);
   EXPECT_EQ(feature.GetAnnotation(2)->LabelOffsetX, 17);
   EXPECT_EQ(feature.GetAnnotation(2)->LabelOffsetY, 14);

@@ -47,7 +47,7 @@
 
 namespace {
 
-void Snapshot(QWidget& form, const char* name) {
+void PointQualityEditorsSnapshot(QWidget& form, const char* name) {
   if (const char* dir = std::getenv("WB_SCREENSHOT_DIR"))
     form.grab().save(QString::fromStdString(std::string(dir) + "/" + name));
 }
@@ -154,7 +154,7 @@ TEST(PointQualityEditor, ResultsHistogramAndColourDisplay) {
   EXPECT_EQ(Text(form.LabelMaxFound), Format("%3.5f", {s.Feature->MaxDistanceFound}));
   EXPECT_GT(s.Feature->MaxDistanceFound, 1.0);
   form.PageControl->setCurrentIndex(2);
-  Snapshot(form, "point_quality_histogram.png");
+  PointQualityEditorsSnapshot(form, "point_quality_histogram.png");
 
   // The colour display: the scan mesh goes, the linked points take the
   // colours of their distances up to the scroll bar's share of the largest.
@@ -169,7 +169,7 @@ TEST(PointQualityEditor, ResultsHistogramAndColourDisplay) {
   for (TSysVertex* v : s.Scan->GetModel()->Vertices) (v->VertexColor == 0xFFFFFF ? white : coloured)++;
   EXPECT_GT(coloured, 100);
   EXPECT_GT(white, 0) << "the rim lies on the reference's open boundary";
-  Snapshot(form, "point_quality_colour.png");
+  PointQualityEditorsSnapshot(form, "point_quality_colour.png");
   form.ChBoxEnableColor->click();
   EXPECT_FALSE(form.ScrollBarColor->isEnabled());
   EXPECT_EQ(s.Scan->GetModel()->ColorFlags, 1);
@@ -205,7 +205,7 @@ TEST(PointQualityEditor, ScannerTestFormSaysPassedOrFailed) {
     EXPECT_TRUE(form.BtnQualityOK->isVisible());
     ASSERT_TRUE(s.Feature->GetRebuildSucceeded()) << testing::PrintToString(s.Errors);
     EXPECT_EQ(Text(form.LabelTestResult), c.Verdict);
-    if (c.Gap == 10) Snapshot(form, "scanner_test_passed.png");
+    if (c.Gap == 10) PointQualityEditorsSnapshot(form, "scanner_test_passed.png");
     form.BtnQualityOK->click();
     EXPECT_FALSE(form.isVisible());
     EXPECT_TRUE(s.Feature->GetLinks().empty());
@@ -254,7 +254,7 @@ TEST(HomogeniseMeshEditor, StatisticsAndTheApplyAtOnceRule) {
       ASSERT_EQ(after.size(), 36);
       EXPECT_EQ(after[18].toStdString(), "----------- Area homogenity (After)  -----------");
       EXPECT_FALSE(Text(form.LabelAngleAfter).empty());
-      Snapshot(form, "homogenise_editor.png");
+      PointQualityEditorsSnapshot(form, "homogenise_editor.png");
     } else {
       EXPECT_EQ(s.Output.Facets.Count, facets) << "the preview is the input again";
       EXPECT_TRUE(form.BtnApply->isEnabled());

@@ -31,7 +31,7 @@
 
 namespace {
 
-void Snapshot(QWidget& form, const char* name) {
+void RegisterFeatureEditorsSnapshot(QWidget& form, const char* name) {
   if (const char* dir = std::getenv("WB_SCREENSHOT_DIR"))
     form.grab().save(QString::fromStdString(std::string(dir) + "/" + name));
 }
@@ -44,7 +44,7 @@ TEST(RegisterFeatureEditor, KindsAndTheSettingsEachTakes) {
   TORegisterFeatureBaseForm form;
   form.SetFeature(&f);
   form.show();
-  Snapshot(form, "register_base.png");
+  RegisterFeatureEditorsSnapshot(form, "register_base.png");
   QComboBox* kinds = form.TntComboBoxTransformType;
   ASSERT_EQ(kinds->count(), 9);
   EXPECT_EQ(kinds->itemText(4).toStdString(), "ICP  Standard");
@@ -130,7 +130,7 @@ TEST(RegisterFeatureEditor, CastFormsFollowCastAligned) {
         twoSided ? std::make_unique<TOCastTwoSideRegisterForm>() : std::make_unique<TOCastAutoRegisterForm>();
     form->SetFeature(&f);
     form->show();
-    Snapshot(*form, twoSided ? "register_cast_two_sided.png" : "register_cast_auto.png");
+    RegisterFeatureEditorsSnapshot(*form, twoSided ? "register_cast_two_sided.png" : "register_cast_auto.png");
     EXPECT_EQ(form->BtnApply->text().toStdString(), "&OK ");
     EXPECT_TRUE(form->BtnApply->isEnabled());
     EXPECT_TRUE(form->BtnApply2->isEnabled());
@@ -209,7 +209,7 @@ TEST(RegisterFeatureEditor, ImpressionFormShowsOnlyItsInstructions) {
   TOFeatureRegistrerImpressionForm form;
   form.SetFeature(&f);
   form.show();
-  Snapshot(form, "register_impression.png");
+  RegisterFeatureEditorsSnapshot(form, "register_impression.png");
   EXPECT_EQ(form.windowTitle().toStdString(), "Align impression");
   EXPECT_FALSE(form.BtnApply->isVisible());
   EXPECT_FALSE(form.GroupAdvanced->isVisible());
@@ -232,7 +232,7 @@ TEST(MergeImplantDialog, MergesAreOfferedInTurnAndBrowsingFillsTheRow) {
     EXPECT_TRUE(form.RadioMergeCylinders->isEnabled());
     EXPECT_EQ(form.RadioMergeCasts->isEnabled(), c.CastsOn) << c.Cylinders << c.Casts;
     EXPECT_EQ(form.RadioMergeSuperstructure->isEnabled(), c.SuperOn) << c.Cylinders << c.Casts;
-    if (c.Casts && c.Cylinders) Snapshot(form, "merge_implant_dialog.png");
+    if (c.Casts && c.Cylinders) RegisterFeatureEditorsSnapshot(form, "merge_implant_dialog.png");
   }
   // The scanning workflow serves the cylinders' merge alone.
   {

@@ -25,7 +25,7 @@
 
 namespace {
 
-void Snapshot(QWidget& form, const char* name) {
+void ScanContainerEditorsSnapshot(QWidget& form, const char* name) {
   if (const char* dir = std::getenv("WB_SCREENSHOT_DIR"))
     form.grab().save(QString::fromStdString(std::string(dir) + "/" + name));
 }
@@ -73,7 +73,7 @@ TEST(TriangulateContainerEditor, TabsFollowTheSwitchesAndTheTiedPair) {
   for (QWidget* tab : {form.TabOverview, form.TabNeighbourhood, form.TabAlignSubscans, form.TabSwapEdges,
                        form.TabTriangulate, form.TabAverageSubscans, form.TabResolution})
     EXPECT_TRUE(TabShown(form.PageControl, tab));
-  Snapshot(form, "triangulate-container-overview.png");
+  ScanContainerEditorsSnapshot(form, "triangulate-container-overview.png");
 
   form.ChBoxCheckOcclusion->click();
   EXPECT_TRUE(TabShown(form.PageControl, form.TabCheckOcclusion));
@@ -100,11 +100,11 @@ TEST(TriangulateContainerEditor, TabsFollowTheSwitchesAndTheTiedPair) {
         static_cast<QWidget*>(form.lblDynamicLevelSingle), static_cast<QWidget*>(form.EditDynamicLevelSingle)})
     EXPECT_TRUE(w->isEnabled());
   form.PageControl->setCurrentWidget(form.TabNeighbourhood);
-  Snapshot(form, "triangulate-container-neighbourhood.png");
+  ScanContainerEditorsSnapshot(form, "triangulate-container-neighbourhood.png");
   form.PageControl->setCurrentWidget(form.TabTriangulate);
-  Snapshot(form, "triangulate-container-triangulate.png");
+  ScanContainerEditorsSnapshot(form, "triangulate-container-triangulate.png");
   form.PageControl->setCurrentWidget(form.TabResolution);
-  Snapshot(form, "triangulate-container-resolution.png");
+  ScanContainerEditorsSnapshot(form, "triangulate-container-resolution.png");
   form.Hide();
 }
 
@@ -161,7 +161,7 @@ TEST(TriangulateContainerEditor, BrowseAsksForAnXmlCalibrationFile) {
   EXPECT_TRUE(form.EditCalibFileShown->isReadOnly());
   form.ChBoxCheckOcclusion->click();
   form.PageControl->setCurrentWidget(form.TabCheckOcclusion);
-  Snapshot(form, "triangulate-container-occlusion.png");
+  ScanContainerEditorsSnapshot(form, "triangulate-container-occlusion.png");
   form.EditCalibFile->setText(QStringLiteral("/kept.xml"));
   answer = false;
   form.BtnBrowseCalibFile2->click();
@@ -191,11 +191,11 @@ TEST(HoleCloseContainerEditor, ShowPreviewsTheBoundariesAndFollowsTheLimit) {
   EXPECT_EQ(form.lblBoundaryCount->text().toStdString(), "3");
   EXPECT_EQ(form.lblBoundarySelected->text().toStdString(), "2");
   EXPECT_TRUE(output.DisplayFlags & 16);
-  Snapshot(form, "hole-close-container-overview.png");
+  ScanContainerEditorsSnapshot(form, "hole-close-container-overview.png");
   form.PageControl->setCurrentWidget(form.TabExtendHoles);
-  Snapshot(form, "hole-close-container-extend.png");
+  ScanContainerEditorsSnapshot(form, "hole-close-container-extend.png");
   form.PageControl->setCurrentWidget(form.TabCloseHoles);
-  Snapshot(form, "hole-close-container-close.png");
+  ScanContainerEditorsSnapshot(form, "hole-close-container-close.png");
 
   // A new limit goes to the feature at once.
   form.EditHoleExtendMaxBoundaryLength->setText(QStringLiteral("1000"));

@@ -39,7 +39,7 @@
 namespace {
 
 // Window pixel (x, y) looks straight down at (x / 10 - 10, 10 - y / 10).
-class TTopViewDocument : public TAssyForm {
+class TShellAnnotationEditorTopViewDocument : public TAssyForm {
  public:
   void WindowToWorld(TVector3f& origin, TVector3f& direction, int32_t x, int32_t y) override {
     origin = {x / 10.0f - 10, 10 - y / 10.0f, 100};
@@ -49,8 +49,8 @@ class TTopViewDocument : public TAssyForm {
   void GetViewDirection(TVector3f& direction) override { direction = {0, 0, -1}; }
 };
 
-int32_t PixelX(float x) { return static_cast<int32_t>(std::lround((x + 10) * 10)); }
-int32_t PixelY(float y) { return static_cast<int32_t>(std::lround((10 - y) * 10)); }
+int32_t ShellAnnotationEditorPixelX(float x) { return static_cast<int32_t>(std::lround((x + 10) * 10)); }
+int32_t ShellAnnotationEditorPixelY(float y) { return static_cast<int32_t>(std::lround((10 - y) * 10)); }
 
 void MakeBall(TSysModel& m, float radius) {
   meshfix::MakeSphere(m, 3);
@@ -86,11 +86,12 @@ class ShellEditor : public ::testing::Test {
   void TearDown() override { TqeAnnotationForm::SetScript({}); }
   // A left drag from one model point to another in steps of 0.5.
   void Drag(float x0, float y0, float x1, float y1) {
-    form->UserMouseDown(mbLeft, TShiftState{ssLeft}, PixelX(x0), PixelY(y0));
+    form->UserMouseDown(mbLeft, TShiftState{ssLeft}, ShellAnnotationEditorPixelX(x0), ShellAnnotationEditorPixelY(y0));
     const int steps = 4;
     for (int i = 1; i <= steps; ++i)
-      form->UserMouseMove(TShiftState{ssLeft}, PixelX(x0 + (x1 - x0) * i / steps), PixelY(y0 + (y1 - y0) * i / steps));
-    form->UserMouseUp(mbLeft, {}, PixelX(x1), PixelY(y1));
+      form->UserMouseMove(TShiftState{ssLeft}, ShellAnnotationEditorPixelX(x0 + (x1 - x0) * i / steps),
+                          ShellAnnotationEditorPixelY(y0 + (y1 - y0) * i / steps));
+    form->UserMouseUp(mbLeft, {}, ShellAnnotationEditorPixelX(x1), ShellAnnotationEditorPixelY(y1));
   }
   template <class T>
   int Count() {
@@ -105,7 +106,7 @@ class ShellEditor : public ::testing::Test {
   // Only the view tests attach it; it outlives the document, and the
   // document's renderer outlives the feature's models that it drew.
   TwyOpenGLWindowComponentA view;
-  TTopViewDocument doc;
+  TShellAnnotationEditorTopViewDocument doc;
   TSysModel input, output;
   TOShellAnnotationFeature feature;
   std::unique_ptr<TOShellAnnotationFeatureBaseForm> form;
@@ -228,8 +229,9 @@ TEST_F(ShellEditor, BrushStrokesWithUndoRedoAndClearKeepsThem) {
   // A note besides, then Clear: the sketch stays.
   form->BtnText->click();
   Answer("Note");
-  form->UserMouseDown(mbLeft, TShiftState{ssLeft}, PixelX(0.5f), PixelY(0.5f));
-  form->UserMouseUp(mbLeft, {}, PixelX(0.5f), PixelY(0.5f));
+  form->UserMouseDown(mbLeft, TShiftState{ssLeft}, ShellAnnotationEditorPixelX(0.5f),
+                      ShellAnnotationEditorPixelY(0.5f));
+  form->UserMouseUp(mbLeft, {}, ShellAnnotationEditorPixelX(0.5f), ShellAnnotationEditorPixelY(0.5f));
   EXPECT_EQ(answered, 1);
   ASSERT_EQ(Count<TSysObjectAnnotationPoint>(), 1);
   // Placed on the ball under the click.
@@ -323,8 +325,8 @@ TEST_F(ShellEditorViews, CursorShowsWhatIsUnderTheMouse) {
   Drag(-2, 0, 2, 1);
   ASSERT_EQ(Count<TSysObjectPlaneAnnotation>(), 1);
   Answer("Note");
-  form->UserMouseDown(mbLeft, TShiftState{ssLeft}, PixelX(0.5f), PixelY(-2));
-  form->UserMouseUp(mbLeft, {}, PixelX(0.5f), PixelY(-2));
+  form->UserMouseDown(mbLeft, TShiftState{ssLeft}, ShellAnnotationEditorPixelX(0.5f), ShellAnnotationEditorPixelY(-2));
+  form->UserMouseUp(mbLeft, {}, ShellAnnotationEditorPixelX(0.5f), ShellAnnotationEditorPixelY(-2));
   ASSERT_EQ(Count<TSysObjectAnnotationPoint>(), 1);
   auto* cut = dynamic_cast<TSysObjectPlaneAnnotation*>(feature.GetObjects()->FirstObject);
   ASSERT_NE(cut, nullptr);
@@ -341,12 +343,12 @@ TEST_F(ShellEditorViews, CursorShowsWhatIsUnderTheMouse) {
       {-6, -6, TViewCursor::Default, "nothing"},
   };
   for (const auto& c : cases) {
-    form->UserMouseMove({}, PixelX(c.x), PixelY(c.y));
+    form->UserMouseMove({}, ShellAnnotationEditorPixelX(c.x), ShellAnnotationEditorPixelY(c.y));
     EXPECT_EQ(view.GetCursor(), c.cursor) << c.what;
   }
   // Ends falling to the right: the other sizing cursor.
   cut->EndPoint(1).Position.Y = -1;
-  form->UserMouseMove({}, PixelX(-2), PixelY(0));
+  form->UserMouseMove({}, ShellAnnotationEditorPixelX(-2), ShellAnnotationEditorPixelY(0));
   EXPECT_EQ(view.GetCursor(), TViewCursor::SizeNWSE);
 }
 

@@ -38,7 +38,7 @@
 
 namespace {
 
-void Snapshot(QWidget& form, const char* name) {
+void TeethScanRegisterEditorsSnapshot(QWidget& form, const char* name) {
   if (const char* dir = std::getenv("WB_SCREENSHOT_DIR"))
     form.grab().save(QString::fromStdString(std::string(dir) + "/" + name));
 }
@@ -86,7 +86,7 @@ TEST(TeethScanRegisterEditor, SelectDieEnablesOkOnceTheCastPointIsPicked) {
   f.DestMatchPoint = {0, 7, 0};
   form.UpdateOkButton();
   EXPECT_TRUE(form.BtnDieOK->isEnabled());
-  Snapshot(form, "select_die.png");
+  TeethScanRegisterEditorsSnapshot(form, "select_die.png");
   form.hide();
   EXPECT_FALSE(form.LabelPair1->isVisible());
 }

@@ -47,7 +47,7 @@ constexpr char kBite[] = "ToolbarPelvaraVisualBtnBite";
 constexpr char kHoles[] = "ToolbarPelvaraVisualBtnShowHoles";
 
 // A closed box of 12 facets, Size on a side, from Corner.
-void AddBox(TSysModel& model, float size = 10, float corner = 0) {
+void ScanningOrthodonticsAddBox(TSysModel& model, float size = 10, float corner = 0) {
   TSysVertex* v[8];
   for (int i = 0; i < 8; ++i)
     v[i] = model.AddVertex({corner + (i & 1 ? size : 0), corner + (i & 2 ? size : 0), corner + (i & 4 ? size : 0)});
@@ -175,7 +175,7 @@ class ScanningOrthodonticsTest : public ScanningSkinTest {
 
   std::string WriteStl(const std::string& name, float size) {
     TSysModel box;
-    AddBox(box, size);
+    ScanningOrthodonticsAddBox(box, size);
     TOSaveModelOperation save;
     save.Settings.FileName = files + name;
     save.Settings.OverWrite = true;
@@ -186,7 +186,7 @@ class ScanningOrthodonticsTest : public ScanningSkinTest {
   // asked (Valid false: one the loader refuses).
   std::string WritePta(const std::string& name, bool calibration, bool valid = true) {
     TSysModel box;
-    AddBox(box, 12);
+    ScanningOrthodonticsAddBox(box, 12);
     TSysModel points;
     points.Vertices.Assign(box.Vertices);
     points.SavePointFile(files + name + ".pta", nullptr, 0, 100);
@@ -271,7 +271,7 @@ TEST_F(ScanningOrthodonticsTest, ThePromptChoosesTheCastAndPreparesTheScanForm) 
 
 TEST_F(ScanningOrthodonticsTest, UpperAfterALowerCastAsksWhetherToAlignThem) {
   StartOrthodontics();
-  AddBox(*ModelOf("Model Lower Cast 1"));
+  ScanningOrthodonticsAddBox(*ModelOf("Model Lower Cast 1"));
   for (int32_t reply : {mrNo, mrYes}) {
     messages.ScriptAnswer(reply);
     host->PromptAnswer = mrYes;
@@ -328,7 +328,7 @@ TEST_F(ScanningOrthodonticsTest, ScannedLowerAndUpperCastsGoToTheirSubTrees) {
     TSysModel* scanned = Document().GetItemModel(skin->SubTree(0)->ScanModelItem);
     ASSERT_NE(scanned, nullptr);
     scanned->Clear();
-    AddBox(*scanned, size);
+    ScanningOrthodonticsAddBox(*scanned, size);
     forms.SetScanState(skin->GetScanForm(), 5);
     skin->GoToStep(3);
   };
@@ -361,7 +361,7 @@ TEST_F(ScanningOrthodonticsTest, WithoutPostProcessingTheRawScanIsLeftToSave) {
   host->PromptAnswer = mrOk;
   Click("btnekScanPerformScan");
   TSysModel* scanned = Document().GetItemModel(skin->SubTree(0)->ScanModelItem);
-  AddBox(*scanned);
+  ScanningOrthodonticsAddBox(*scanned);
   forms.SetScanState(skin->GetScanForm(), 5);
   skin->GoToStep(3);
   EXPECT_EQ(messages.Count(), 0u) << messages.LastText();
@@ -521,8 +521,8 @@ TEST_F(ScanningOrthodonticsTest, CastAutoAlignNeedsBothCasts) {
 
 TEST_F(ScanningOrthodonticsTest, SavingWritesTheCastsTheViewButtonsShow) {
   StartOrthodontics();
-  AddBox(*ModelOf("Model Lower Registered 1"), 10);
-  AddBox(*ModelOf("Model Upper Registered 1"), 5, 20);
+  ScanningOrthodonticsAddBox(*ModelOf("Model Lower Registered 1"), 10);
+  ScanningOrthodonticsAddBox(*ModelOf("Model Upper Registered 1"), 5, 20);
   // The facet count of a binary STL file.
   auto facets = [](const std::string& file) {
     const std::string text = ReadAll(file);
@@ -619,7 +619,7 @@ TEST_F(ScanningOrthodonticsTest, PlacedCastsPassTheRegistrationsOfAFreshTree) {
   for (const auto& c : casts) {
     SCOPED_TRACE(c.Cast);
     placed->Clear();
-    AddBox(*placed, c.Size);
+    ScanningOrthodonticsAddBox(*placed, c.Size);
     skin->SetScanObjectKind(c.Object);
     skin->CompleteOrthodonticScan();
     EXPECT_EQ(messages.Count(), 0u) << messages.LastText();
@@ -643,7 +643,7 @@ TEST_F(ScanningOrthodonticsTest, ARestorationCastPassesTheRegistrationsTheOrthod
   for (int index : {1, 2}) EXPECT_TRUE(TwoSide(index)->SkipRegistration) << index;
   EXPECT_TRUE(CastAuto()->SkipRegistration);
   // The cast's sub-tree rebuilt as the restoration's merge rebuilds it.
-  AddBox(*ModelOf("Model Cast 1"), 10, 3);
+  ScanningOrthodonticsAddBox(*ModelOf("Model Cast 1"), 10, 3);
   int registered = 0;
   TwoSide(1)->OnExecute = [&](TOperationComponent&) { ++registered; };
   skin->RebuildRange(skin->SubTree(1)->SourceItem->GetNext());

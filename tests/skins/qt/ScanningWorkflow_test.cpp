@@ -45,7 +45,7 @@ using namespace skintest;
 namespace {
 
 // A closed box of 12 facets, 10 mm on a side, wound outwards.
-void AddBox(TSysModel& model) {
+void ScanningWorkflowAddBox(TSysModel& model) {
   TSysVertex* v[8];
   for (int i = 0; i < 8; ++i)
     v[i] = model.AddVertex({i & 1 ? 10.0f : 0.0f, i & 2 ? 10.0f : 0.0f, i & 4 ? 10.0f : 0.0f});
@@ -112,7 +112,7 @@ class ScanningWorkflowTest : public ScanningSkinTest {
     TSysModel* scanned = Document().GetItemModel(skin->SubTree(0)->ScanModelItem);
     ASSERT_NE(scanned, nullptr);
     scanned->Clear();
-    AddBox(*scanned);
+    ScanningWorkflowAddBox(*scanned);
     forms.SetScanState(skin->GetScanForm(), 5);
   }
   // The Scan button, the scan's end and its post-processing, as the scan

@@ -30,11 +30,11 @@
 
 namespace {
 
-constexpr int kSize = 200;
+constexpr int kPlaneControlSize = 200;
 
 class PlaneControlView : public testing::Test {
  protected:
-  PlaneControlView() : off_(kSize, kSize) {
+  PlaneControlView() : off_(kPlaneControlSize, kPlaneControlSize) {
     PinGLDriverModules();
     TwyOpenGLWindowComponentA& v = off_.View();
     drawfix::LookDownZ(v);
@@ -53,7 +53,7 @@ class PlaneControlView : public testing::Test {
     TVector3f w;
     View().ConvertPoint(0, p, w);
     x = static_cast<int>(std::lround(w.X));
-    y = kSize - static_cast<int>(std::lround(w.Y));
+    y = kPlaneControlSize - static_cast<int>(std::lround(w.Y));
   }
   // Where the ray through a pixel meets the plane z = Z.
   TVector3f OnPlaneZ(int x, int y, float z) {

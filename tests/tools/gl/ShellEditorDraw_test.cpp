@@ -32,13 +32,13 @@
 
 namespace {
 
-constexpr int kSize = 320;
+constexpr int kShellEditorDrawSize = 320;
 
 void PixelOf(TwyOpenGLWindowComponentA& view, const TVector3f& p, int& x, int& y) {
   TVector3f w;
   view.ConvertPoint(0, p, w);
   x = static_cast<int>(std::lround(w.X));
-  y = kSize - static_cast<int>(std::lround(w.Y));
+  y = kShellEditorDrawSize - static_cast<int>(std::lround(w.Y));
 }
 
 int ColourDistance(const QColor& a, const QColor& b) {
@@ -50,7 +50,7 @@ int ColourDistance(const QColor& a, const QColor& b) {
 TEST(ShellEditorDraw, AStrokeShowsInColourUndoTakesItBackAndApplyBuildsTheWall) {
   drawfix::TFormTestScope scope;
   {
-    drawfix::TEditorDrawView drawing(kSize, 3, /*accelerated=*/false);
+    drawfix::TEditorDrawView drawing(kShellEditorDrawSize, 3, /*accelerated=*/false);
     TwyOpenGLWindowComponentA& view = drawing.View().View();
     drawfix::LookDownZ(view);
     TDrawingDocument& doc = drawing.Document();
@@ -107,8 +107,8 @@ TEST(ShellEditorDraw, AStrokeShowsInColourUndoTakesItBackAndApplyBuildsTheWall) 
         << "the stroke's colour against the rest of the model";
     // The scale at the right edge, over the white background.
     int scale = 0;
-    for (int row = 0; row < kSize; ++row)
-      for (int col = kSize - 40; col < kSize; ++col)
+    for (int row = 0; row < kShellEditorDrawSize; ++row)
+      for (int col = kShellEditorDrawSize - 40; col < kShellEditorDrawSize; ++col)
         scale += ColourDistance(painted.pixelColor(col, row), Qt::white) > 60;
     EXPECT_GT(scale, 500) << "the colour scale docked at the right";
 

@@ -35,7 +35,7 @@
 
 namespace {
 
-constexpr int kSize = 200;
+constexpr int kSquareSelectionViewSize = 200;
 
 bool Blue(const QColor& c) { return c.blue() > 90 && c.blue() > c.red() + 50 && c.blue() > c.green() + 50; }
 bool Grey(const QColor& c) { return std::abs(c.red() - c.blue()) < 30 && std::abs(c.red() - c.green()) < 30; }
@@ -51,7 +51,7 @@ class SquareSelectionView : public ::testing::Test {
     RegisterPartAndSourceForms();
     RegisterSurfaceToolSquareSelectionForm();
     InitGlobalSymbolTable();
-    off = std::make_unique<TOffscreenGLView>(kSize, kSize);
+    off = std::make_unique<TOffscreenGLView>(kSquareSelectionViewSize, kSquareSelectionViewSize);
     PinGLDriverModules();
     doc = std::make_unique<TAssyForm>();
     doc->InitFeatureTree();

@@ -38,7 +38,7 @@
 
 namespace {
 
-std::multiset<std::array<float, 3>> Positions(const TSysModel& m) {
+std::multiset<std::array<float, 3>> FilletEditorPositions(const TSysModel& m) {
   std::multiset<std::array<float, 3>> p;
   for (const TSysVertex* v : m.Vertices) p.insert({v->X, v->Y, v->Z});
   return p;
@@ -104,7 +104,7 @@ TEST_F(FilletEditor, OpensOnTheUncutInputWithThePlaneAndApplyFilletsIt) {
   form.Show();
   EXPECT_EQ(rebuilds, 1);
   EXPECT_FALSE(feature.SkipFillet) << "only around the opening rebuild";
-  EXPECT_EQ(Positions(output), Positions(input)) << "the uncut input";
+  EXPECT_EQ(FilletEditorPositions(output), FilletEditorPositions(input)) << "the uncut input";
   EXPECT_TRUE(form.GroupSettings->GetCollapsed());
   EXPECT_TRUE(form.GroupAdvanced->GetCollapsed());
   EXPECT_FALSE(form.GroupTipFitting->GetCollapsed());
@@ -211,7 +211,7 @@ TEST_F(FilletEditor, ClearDropsThePlaneAndBrowseAsksForATipPlate) {
   EXPECT_FALSE(form.WallPlane().GetVisible());
   EXPECT_FALSE(form.ExtendPlane().GetVisible());
   EXPECT_EQ(VectorLength3f(feature.PlaneNormal), 0);
-  EXPECT_EQ(Positions(output), Positions(input)) << "rebuilt without a plane";
+  EXPECT_EQ(FilletEditorPositions(output), FilletEditorPositions(input)) << "rebuilt without a plane";
 
   std::string askedFilter, askedFile;
   TModelOpenDialog previous = SetModelOpenDialog(

@@ -15,9 +15,9 @@
 
 namespace {
 
-using K = CGAL::Exact_predicates_inexact_constructions_kernel;
-using TMesh = CGAL::Surface_mesh<K::Point_3>;
-using TPolyline = std::vector<K::Point_3>;
+using Cgal_sliceK = CGAL::Exact_predicates_inexact_constructions_kernel;
+using TCgal_sliceMesh = CGAL::Surface_mesh<Cgal_sliceK::Point_3>;
+using TPolyline = std::vector<Cgal_sliceK::Point_3>;
 
 }  // namespace
 
@@ -26,12 +26,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: cgal_slice IN.off a b c d\n");
     return 1;
   }
-  TMesh mesh;
+  TCgal_sliceMesh mesh;
   std::ifstream in(argv[1]);
   if (!(in >> mesh) || mesh.is_empty() || !CGAL::is_triangle_mesh(mesh)) return 2;
-  CGAL::Polygon_mesh_slicer<TMesh, K> slicer(mesh);
+  CGAL::Polygon_mesh_slicer<TCgal_sliceMesh, Cgal_sliceK> slicer(mesh);
   std::list<TPolyline> lines;
-  slicer(K::Plane_3(std::atof(argv[2]), std::atof(argv[3]), std::atof(argv[4]), std::atof(argv[5])),
+  slicer(Cgal_sliceK::Plane_3(std::atof(argv[2]), std::atof(argv[3]), std::atof(argv[4]), std::atof(argv[5])),
          std::back_inserter(lines));
   for (const TPolyline& l : lines) {
     std::printf("%zu", l.size());

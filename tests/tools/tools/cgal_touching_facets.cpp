@@ -17,10 +17,10 @@
 
 namespace {
 
-using K = CGAL::Exact_predicates_inexact_constructions_kernel;
-using TTriangle = K::Triangle_3;
-using TPrimitive = CGAL::AABB_triangle_primitive<K, std::vector<TTriangle>::const_iterator>;
-using TTree = CGAL::AABB_tree<CGAL::AABB_traits<K, TPrimitive>>;
+using Cgal_touching_facetsK = CGAL::Exact_predicates_inexact_constructions_kernel;
+using TTriangle = Cgal_touching_facetsK::Triangle_3;
+using TPrimitive = CGAL::AABB_triangle_primitive<Cgal_touching_facetsK, std::vector<TTriangle>::const_iterator>;
+using TTree = CGAL::AABB_tree<CGAL::AABB_traits<Cgal_touching_facetsK, TPrimitive>>;
 
 }  // namespace
 
@@ -30,7 +30,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::vector<TTriangle> a, b, tested;
-  if (!ReadOffTriangles<K>(argv[1], a) || !ReadOffTriangles<K>(argv[2], b)) return 2;
+  if (!ReadOffTriangles<Cgal_touching_facetsK>(argv[1], a) || !ReadOffTriangles<Cgal_touching_facetsK>(argv[2], b))
+    return 2;
   for (const TTriangle& t : b)
     if (!t.is_degenerate()) tested.push_back(t);
   if (!tested.empty()) {

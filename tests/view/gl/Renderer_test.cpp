@@ -31,7 +31,7 @@
 
 namespace {
 
-constexpr int kSize = 120;
+constexpr int kRendererSize = 120;
 
 // Display settings restored after each test.
 class RendererTest : public ::testing::Test {
@@ -40,7 +40,7 @@ class RendererTest : public ::testing::Test {
     QtTestApp();
     saved = GlobalBaseProperty();
     GlobalBaseProperty().UseAcceleration = true;
-    off = OpenTestView(kSize, renderer);
+    off = OpenTestView(kRendererSize, renderer);
   }
   void TearDown() override {
     renderer.reset();
@@ -112,17 +112,17 @@ TEST_F(RendererTest, SphereCoversTheCentreInItsLitColourAlikeAcceleratedAndDirec
     EXPECT_GT(centre.red(), 2 * centre.green());
     EXPECT_GT(centre.red(), 2 * centre.blue());
     EXPECT_TRUE(White(img->pixelColor(0, 0)));
-    EXPECT_TRUE(White(img->pixelColor(kSize - 1, kSize - 1)));
+    EXPECT_TRUE(White(img->pixelColor(kRendererSize - 1, kRendererSize - 1)));
   }
   int differing = 0;
-  for (int y = 0; y < kSize; ++y)
-    for (int x = 0; x < kSize; ++x) {
+  for (int y = 0; y < kRendererSize; ++y)
+    for (int x = 0; x < kRendererSize; ++x) {
       const QColor a = direct.pixelColor(x, y), b = fast.pixelColor(x, y);
       if (std::abs(a.red() - b.red()) > 12 || std::abs(a.green() - b.green()) > 12 ||
           std::abs(a.blue() - b.blue()) > 12)
         ++differing;
     }
-  EXPECT_LT(differing, kSize * kSize / 100) << "accelerated and direct pictures agree";
+  EXPECT_LT(differing, kRendererSize * kRendererSize / 100) << "accelerated and direct pictures agree";
 
   // A second frame draws from the uploaded buffers; a stale model rebuilds.
   const QImage again = RenderModel(m, renderer.get());
@@ -199,8 +199,8 @@ TEST_F(RendererTest, DirectArraysShowWhatCornerByCornerDrawingShows) {
     const QImage arrays = RenderModel(m, nullptr, nullptr, /*Wireframe=*/false, c.Brightness);
     const QImage corners = Render([&] { DrawCornerByCorner(m, c.Brightness); });
     int differing = 0, largest = 0;
-    for (int y = 0; y < kSize; ++y)
-      for (int x = 0; x < kSize; ++x) {
+    for (int y = 0; y < kRendererSize; ++y)
+      for (int x = 0; x < kRendererSize; ++x) {
         const QColor a = arrays.pixelColor(x, y), b = corners.pixelColor(x, y);
         const int d =
             std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
@@ -208,8 +208,8 @@ TEST_F(RendererTest, DirectArraysShowWhatCornerByCornerDrawingShows) {
         largest = std::max(largest, d);
       }
     EXPECT_LE(largest, 1);
-    EXPECT_LT(differing, kSize * kSize / 200);
-    EXPECT_LT(Count(arrays, White), kSize * kSize) << "the model was drawn";
+    EXPECT_LT(differing, kRendererSize * kRendererSize / 200);
+    EXPECT_LT(Count(arrays, White), kRendererSize * kRendererSize) << "the model was drawn";
   }
 }
 
@@ -304,7 +304,7 @@ TEST_F(RendererTest, DrawingKeepsTheScratchOfTheListAndSurvivesAVertexOutsideIt)
   EXPECT_TRUE(kept) << "the direct drawing put the scratch values back";
   stray.Spare1 = 1;  // the first block's number
   const QImage fast = RenderModel(m, renderer.get());
-  EXPECT_LT(Count(fast, White), kSize * kSize);
+  EXPECT_LT(Count(fast, White), kRendererSize * kRendererSize);
   m.DeleteFacet(m.Facets.Last, /*DeleteIsolatedVertices=*/false);
 }
 
@@ -372,7 +372,7 @@ TEST_F(RendererTest, DisplayModesShowTheirColours) {
   LoadSphere(m);
   const QImage wire = RenderModel(m, renderer.get(), "renderer_wireframe", /*Wireframe=*/true);
   EXPECT_GT(Count(wire, black), 300) << "wireframe lines";
-  EXPECT_GT(Count(wire, White), kSize * kSize / 4) << "between the lines the background shows";
+  EXPECT_GT(Count(wire, White), kRendererSize * kRendererSize / 4) << "between the lines the background shows";
 }
 
 TEST_F(RendererTest, TransparentModelsBlendInTheSecondPass) {
@@ -382,7 +382,7 @@ TEST_F(RendererTest, TransparentModelsBlendInTheSecondPass) {
   const QImage pass0 = Render([&] {
     DrawSysModel(&m, {0, 0, -1}, 0, /*Wireframe=*/false, 1, renderer.get(), /*Lighting=*/true, 1);
   });
-  EXPECT_EQ(Count(pass0, White), kSize * kSize) << "nothing in the opaque pass";
+  EXPECT_EQ(Count(pass0, White), kRendererSize * kRendererSize) << "nothing in the opaque pass";
   const QImage both = RenderModel(m, renderer.get(), "renderer_transparent");
   const QColor blended = At(both, 0, 0, 1);
   EXPECT_GT(blended.green(), 90) << "the background shows through";
@@ -421,8 +421,8 @@ TEST_F(RendererTest, TransparentModelsBlendInTheSecondPass) {
     m.TransparencyMode = mode;
     const QImage img = RenderModel(m, renderer.get());
     const int background = Count(img, White);
-    EXPECT_GT(background, kSize * kSize / 3) << "the background shows between";
-    EXPECT_LT(background, kSize * kSize - 200) << "the points or lines show";
+    EXPECT_GT(background, kRendererSize * kRendererSize / 3) << "the background shows between";
+    EXPECT_LT(background, kRendererSize * kRendererSize - 200) << "the points or lines show";
   }
 }
 
@@ -584,7 +584,7 @@ TEST_F(RendererTest, GlyphsAndSizesThatDrawNothing) {
     DrawCircle3D({0, 0, 0}, {0, 0, 1}, RGBColor(255, 0, 0), 3, 2, 0);
     DrawLine3D({-3, 0, 0}, {3, 0, 0}, RGBColor(255, 0, 0), -1);
   });
-  EXPECT_EQ(Count(none, White), kSize * kSize);
+  EXPECT_EQ(Count(none, White), kRendererSize * kRendererSize);
   const QImage some = Render(
       [&] {
         DrawCircle3D({0, 0, 0}, {0, 0, 1}, RGBColor(255, 0, 0), 3, 2, 4);
@@ -610,8 +610,8 @@ TEST_F(RendererTest, DimensionShowsItsTextAndArrowsOnlyWhenLongEnough) {
     const QImage img = Render(
         [&] {
           TVector3f wa, wb;
-          wa = {kSize / 2.0f, kSize / 2.0f - pixels / 2, 0.5f};
-          wb = {kSize / 2.0f, kSize / 2.0f + pixels / 2, 0.5f};
+          wa = {kRendererSize / 2.0f, kRendererSize / 2.0f - pixels / 2, 0.5f};
+          wb = {kRendererSize / 2.0f, kRendererSize / 2.0f + pixels / 2, 0.5f};
           View().ConvertPointF(2, wa, /*SkipSetup=*/true, a);
           View().ConvertPointF(2, wb, /*SkipSetup=*/true, b);
           DrawDimension3D(View(), a, b, "12", 20, 1, 0.3f, 10, colour);
@@ -622,10 +622,10 @@ TEST_F(RendererTest, DimensionShowsItsTextAndArrowsOnlyWhenLongEnough) {
   const QImage shortOne = dimension(10, "renderer_dimension_short");
   const int textPixels = Count(shortOne, blue);
   EXPECT_GE(textPixels, 24) << "two 4 x 4 characters";
-  EXPECT_FALSE(blue(shortOne.pixelColor(kSize / 2, kSize / 2 + 4))) << "no arrow runs to the upper end";
+  EXPECT_FALSE(blue(shortOne.pixelColor(kRendererSize / 2, kRendererSize / 2 + 4))) << "no arrow runs to the upper end";
   const QImage longOne = dimension(60, "renderer_dimension_long");
   EXPECT_GT(Count(longOne, blue), textPixels + 20) << "arrows beside the text";
-  EXPECT_TRUE(blue(longOne.pixelColor(kSize / 2, kSize / 2 + 25)));
+  EXPECT_TRUE(blue(longOne.pixelColor(kRendererSize / 2, kRendererSize / 2 + 25)));
 }
 
 TEST_F(RendererTest, LeaderLabelStandsAboveItsPointWithAnArrowDown) {
@@ -633,16 +633,16 @@ TEST_F(RendererTest, LeaderLabelStandsAboveItsPointWithAnArrowDown) {
   const QImage img = Render(
       [&] {
         TVector3f p;
-        View().ConvertPointF(2, {kSize / 2.0f, kSize / 2.0f, 0.5f}, /*SkipSetup=*/true, p);
+        View().ConvertPointF(2, {kRendererSize / 2.0f, kRendererSize / 2.0f, 0.5f}, /*SkipSetup=*/true, p);
         DrawLeaderLabel3D(View(), p, "A", RGBColor(255, 0, 0), 20, 0.3f, 0.05f, 30, RGBColor(0, 0, 255));
       },
       "renderer_leader");
-  const QColor text = img.pixelColor(kSize / 2 + 1, kSize / 2 + 31);
+  const QColor text = img.pixelColor(kRendererSize / 2 + 1, kRendererSize / 2 + 31);
   EXPECT_EQ(text, QColor(0, 0, 255));
-  const QColor shaft = img.pixelColor(kSize / 2, kSize / 2 + 15);
+  const QColor shaft = img.pixelColor(kRendererSize / 2, kRendererSize / 2 + 15);
   EXPECT_GT(shaft.red(), 150);
   EXPECT_LT(shaft.green(), 80);
-  EXPECT_TRUE(White(img.pixelColor(kSize / 2 + 10, kSize / 2 + 15)));
+  EXPECT_TRUE(White(img.pixelColor(kRendererSize / 2 + 10, kRendererSize / 2 + 15)));
 }
 
 TEST_F(RendererTest, ScreenArrowKeepsItsHeadSizeInPixels) {
@@ -655,8 +655,8 @@ TEST_F(RendererTest, ScreenArrowKeepsItsHeadSizeInPixels) {
                         RGBColor(255, 0, 0), 20, 12, 2);
     });
     int head = 0;
-    for (int x = 0; x < kSize; ++x) {
-      const QColor c = img.pixelColor(x, kSize / 2);
+    for (int x = 0; x < kRendererSize; ++x) {
+      const QColor c = img.pixelColor(x, kRendererSize / 2);
       head += c.red() > 200 && c.blue() < 60 ? 1 : 0;
     }
     EXPECT_NEAR(head, 12, 2);
@@ -687,17 +687,17 @@ TEST_F(RendererTest, LabelTextIsMeasuredThroughTheInstalledMeasurer) {
   View().ConvertPointF(0, ur, /*SkipSetup=*/true, wur);
   EXPECT_NEAR(wur.X - wll.X, 42 + 5, 0.05);
   EXPECT_NEAR(wur.Y - wll.Y, 2 * (13 + 5), 0.05);
-  EXPECT_NEAR(wll.X, kSize / 2.0f + 10, 0.05);
+  EXPECT_NEAR(wll.X, kRendererSize / 2.0f + 10, 0.05);
   // The window rectangle counts Y from the top; wide text is measured as
   // its 8-bit text ("??": characters the code page lacks).
   TVector3f origin{0, 0, 0};
   int32_t left = 0, top = 0, rightEdge = 0, bottom = 0;
   ComputeLabelBoxEx(View(), {"\xE4\xB8\x80\xE4\xB8\x80"}, origin, ll, lr, ur, ul, right, up, 0, 10, left, top,
                     rightEdge, bottom);
-  EXPECT_EQ(left, kSize / 2);
-  EXPECT_EQ(rightEdge, kSize / 2 + 14 + 5);
-  EXPECT_EQ(bottom, kSize / 2 - 10);
-  EXPECT_EQ(top, kSize / 2 - 10 - 18);
+  EXPECT_EQ(left, kRendererSize / 2);
+  EXPECT_EQ(rightEdge, kRendererSize / 2 + 14 + 5);
+  EXPECT_EQ(bottom, kRendererSize / 2 - 10);
+  EXPECT_EQ(top, kRendererSize / 2 - 10 - 18);
   // The window side measures with the desktop font.
   InstallQtTextMeasurer();
   float wide = 0, narrow = 0;

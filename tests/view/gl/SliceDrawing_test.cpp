@@ -21,7 +21,7 @@
 namespace {
 
 // The view shows about 1.6 units across.
-constexpr int kSize = 120;
+constexpr int kSliceDrawingSize = 120;
 
 TvoSlice* MakeSlice(std::initializer_list<TVector3f> points, bool closed) {
   auto* s = new TvoSlice();
@@ -34,7 +34,7 @@ class SliceDrawingTest : public ::testing::Test {
  protected:
   void SetUp() override {
     QtTestApp();
-    off = OpenTestView(kSize, renderer);
+    off = OpenTestView(kSliceDrawingSize, renderer);
   }
   void TearDown() override {
     renderer.reset();
@@ -93,8 +93,8 @@ TEST_F(SliceDrawingTest, ClosedSlicesLoopAndOpenOnesDoNot) {
       },
       nullptr);
   int drawn = 0;
-  for (int y = 0; y < kSize; ++y)
-    for (int x = 0; x < kSize; ++x) drawn += none.pixelColor(x, y) != white ? 1 : 0;
+  for (int y = 0; y < kSliceDrawingSize; ++y)
+    for (int x = 0; x < kSliceDrawingSize; ++x) drawn += none.pixelColor(x, y) != white ? 1 : 0;
   EXPECT_EQ(drawn, 0) << "negative widths and an empty layer draw nothing";
 }
 

@@ -26,14 +26,14 @@
 
 namespace {
 
-constexpr int kSize = 96;
+constexpr int kTexturesSize = 96;
 
 class TexturesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     QtTestApp();
     saved = GlobalBaseProperty();
-    off = OpenTestView(kSize, renderer);
+    off = OpenTestView(kTexturesSize, renderer);
     handler = renderer->TextureHandler;
   }
   void TearDown() override {
@@ -154,7 +154,7 @@ TEST_F(TexturesTest, ReplacedPixelsShowAndAddedContextsShowTheTexture) {
   auto draw = [&] {
     for (uint8_t pass : {0, 1}) DrawSysModel(&m, {0, 0, -1}, pass, false, 1, nullptr, /*Lighting=*/false, 1);
   };
-  auto centre = [](const QImage& img) { return img.pixelColor(kSize / 2, kSize / 2); };
+  auto centre = [](const QImage& img) { return img.pixelColor(kTexturesSize / 2, kTexturesSize / 2); };
   const QColor before = centre(RenderOffscreen(*off, draw, "textures_before"));
   EXPECT_GT(before.red(), 200);
   EXPECT_LT(before.green(), 60);
@@ -172,13 +172,13 @@ TEST_F(TexturesTest, ReplacedPixelsShowAndAddedContextsShowTheTexture) {
 
   // The off-screen picture's context is added to the view and gets the
   // image with it.
-  TPicture picture(kSize, kSize, 24);
+  TPicture picture(kTexturesSize, kTexturesSize, 24);
   RenderViewToBitmap(picture, *renderer, /*SuspendDisplaySwitch=*/false, [&] {
     glClearColor(1, 1, 1, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     draw();
   });
-  const uint8_t* p = picture.ScanLine(kSize / 2) + (kSize / 2) * 3;
+  const uint8_t* p = picture.ScanLine(kTexturesSize / 2) + (kTexturesSize / 2) * 3;
   EXPECT_LT(p[2], 60) << "red";
   EXPECT_GT(p[1], 180) << "green";
   EXPECT_LT(p[0], 80) << "blue";

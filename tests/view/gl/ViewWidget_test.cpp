@@ -35,7 +35,7 @@
 
 namespace {
 
-constexpr int kW = 400, kH = 300;
+constexpr int kViewWidgetW = 400, kViewWidgetH = 300;
 
 struct RGBA {
   uint8_t r = 0, g = 0, b = 0, a = 0;
@@ -54,7 +54,7 @@ void DrawSquare() {
 // The widget, shown and with its rendering context ready.
 class ShownView {
  public:
-  explicit ShownView(int w = kW, int h = kH) {
+  explicit ShownView(int w = kViewWidgetW, int h = kViewWidgetH) {
     widget.resize(w, h);
     widget.show();
     QElapsedTimer t;
@@ -110,7 +110,7 @@ class ShownView {
     Release(b, to);
   }
   void Wheel(int delta) {
-    const QPointF pos(kW / 2.0, kH / 2.0);
+    const QPointF pos(kViewWidgetW / 2.0, kViewWidgetH / 2.0);
     QWheelEvent e(pos, widget.mapToGlobal(pos), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
                   Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(&widget, &e);
@@ -166,7 +166,7 @@ void BeginLitFrame(TwyOpenGLWindowComponentA& v) {
 }
 
 TEST(ViewWidget, ContextSizesAndFieldOfView) {
-  ShownView s(kW, 100);
+  ShownView s(kViewWidgetW, 100);
   ASSERT_TRUE(s.Ready()) << s.widget.ContextError();
   EXPECT_EQ(s.View().RedBits, 8);
   EXPECT_EQ(s.View().BlueBits, 8);
@@ -178,13 +178,13 @@ TEST(ViewWidget, ContextSizesAndFieldOfView) {
   const TPoint screen = s.View().ClientToScreen({3, 4});
   EXPECT_EQ(screen.X, global.x());
   EXPECT_EQ(screen.Y, global.y());
-  s.widget.resize(kW, 1000);
+  s.widget.resize(kViewWidgetW, 1000);
   QCoreApplication::processEvents();
   EXPECT_EQ(s.View().GetHeight(), 1000);
   EXPECT_NEAR(s.View().Camera->FieldOfView, 25.0f, 1e-5);
   EXPECT_NEAR(s.View().Camera->Aspect, 0.4f, 1e-6);
   // A window shrunk to no height keeps its field of view.
-  s.View().SetBounds(kW, 0);
+  s.View().SetBounds(kViewWidgetW, 0);
   EXPECT_NEAR(s.View().Camera->FieldOfView, 25.0f, 1e-5);
   EXPECT_EQ(s.View().Camera->Aspect, 1.0f);
   // A fixed view size wins over the control size.
@@ -204,8 +204,8 @@ TEST(ViewWidget, ConversionsRaysAndReadBack) {
   const float half = v.Camera->ParallelViewHeight() / 2;
   TVector3f w;
   v.ConvertPoint(1, {0, half, 0}, w);
-  EXPECT_NEAR(w.Y, kH, 0.01);
-  EXPECT_NEAR(w.X, kW / 2.0, 0.01);
+  EXPECT_NEAR(w.Y, kViewWidgetH, 0.01);
+  EXPECT_NEAR(w.X, kViewWidgetW / 2.0, 0.01);
   v.ConvertPoint(5, {0, 0, 0}, w);
   EXPECT_NEAR(w.Z, -250, 1e-3) << "world to eye";
 
@@ -215,7 +215,7 @@ TEST(ViewWidget, ConversionsRaysAndReadBack) {
   v.GetMouseRay(o, d, 0, 0);
   v.ConvertPoint(0, o, w);
   EXPECT_NEAR(w.X, 0, 1e-2);
-  EXPECT_NEAR(w.Y, kH, 1e-2);
+  EXPECT_NEAR(w.Y, kViewWidgetH, 1e-2);
   EXPECT_NEAR(w.Z, 0, 1e-4);
   EXPECT_NEAR(VectorLength3f(d), 1, 1e-5);
 
@@ -302,7 +302,7 @@ TEST(ViewWidget, AFailingFrameIsReportedOnceAndLeavesNoPaintState) {
   s.DrawSquareScene();
   v.Repaint();
   EXPECT_TRUE(s.widget.PaintError().empty());
-  EXPECT_TRUE(IsRed(s.Pixel(kW / 2, kH / 2)));
+  EXPECT_TRUE(IsRed(s.Pixel(kViewWidgetW / 2, kViewWidgetH / 2)));
 }
 
 TEST(ViewWidget, PickPassIsReadFromTheBufferDrawn) {
@@ -316,7 +316,7 @@ TEST(ViewWidget, PickPassIsReadFromTheBufferDrawn) {
   const uint8_t bytes[4] = {uint8_t(id), uint8_t(id >> 8), uint8_t(id >> 16), uint8_t(id >> 24)};
   glColor4ubv(bytes);
   DrawSquare();
-  RGBA c = s.Pixel(kW / 2, kH / 2);
+  RGBA c = s.Pixel(kViewWidgetW / 2, kViewWidgetH / 2);
   EXPECT_EQ(c.b, 1) << "the pass was never swapped, yet it is what is read";
   EXPECT_EQ(c.r, 0);
   c = s.Pixel(2, 2);
@@ -397,10 +397,10 @@ TEST(ViewWidget, Navigation) {
   v.ObjectTransform->Translation = {4, -3, 0};
   v.NavigationMode = 3;
   TVector3f under;
-  v.ConvertPoint(2, {kW / 2.0f, kH / 2.0f, 0.5f}, under);
+  v.ConvertPoint(2, {kViewWidgetW / 2.0f, kViewWidgetH / 2.0f, 0.5f}, under);
   s.Drag(Qt::RightButton, {200, 150}, {200, 130});
   EXPECT_NEAR(v.ObjectTransform->Scale.X, 1.2f, 1e-5);
-  EXPECT_LT(Distance(s.ScreenOf(under), QPointF(kW / 2.0, kH / 2.0)), 0.05f);
+  EXPECT_LT(Distance(s.ScreenOf(under), QPointF(kViewWidgetW / 2.0, kViewWidgetH / 2.0)), 0.05f);
   // A step of 100 pixels or more is clamped, not turned to zero or below.
   v.ObjectTransform->Reset();
   s.Drag(Qt::RightButton, {200, 20}, {200, 170});
@@ -481,12 +481,12 @@ TEST(ViewWidget, ZoomToModelsAndAnimations) {
   // Inside the view with its margin, and filling the tighter side.
   const double h = maxY - minY;
   EXPECT_GT(minY, 0.1 * h);
-  EXPECT_LT(maxY, kH - 0.1 * h);
+  EXPECT_LT(maxY, kViewWidgetH - 0.1 * h);
   EXPECT_GT(minX, 0);
-  EXPECT_LT(maxX, kW);
-  EXPECT_GT(h, 0.5 * kH);
-  EXPECT_NEAR((minX + maxX) / 2, kW / 2.0, 2);
-  EXPECT_NEAR((minY + maxY) / 2, kH / 2.0, 2);
+  EXPECT_LT(maxX, kViewWidgetW);
+  EXPECT_GT(h, 0.5 * kViewWidgetH);
+  EXPECT_NEAR((minX + maxX) / 2, kViewWidgetW / 2.0, 2);
+  EXPECT_NEAR((minY + maxY) / 2, kViewWidgetH / 2.0, 2);
 
   // Nothing to fit: the view stays.
   TObjectTransform same;
@@ -549,8 +549,8 @@ TEST(ViewWidget, ZoomToRectangleSketchViewAndVertexExtent) {
   EXPECT_FLOAT_EQ(fit.Scale.X, 10);
   v.AnimateTransformTo(fit, /*Aligned=*/true, 0);
   p = s.ScreenOf({20, 10, 0});
-  EXPECT_NEAR(p.x(), kW / 2.0, 1);
-  EXPECT_NEAR(p.y(), kH / 2.0, 1);
+  EXPECT_NEAR(p.x(), kViewWidgetW / 2.0, 1);
+  EXPECT_NEAR(p.y(), kViewWidgetH / 2.0, 1);
 
   // The vertex extent: Y up, no margin; nothing for an empty list.
   TSysModel m;
@@ -561,8 +561,8 @@ TEST(ViewWidget, ZoomToRectangleSketchViewAndVertexExtent) {
   list.AddFirst(m.AddVertex({20, 10, 0}));
   list.AddFirst(m.AddVertex({21, 11, 0}));
   v.ScreenExtentOfVertices(x1, y1, x2, y2, &list);
-  EXPECT_NEAR(x1, kW / 2.0, 1);
-  EXPECT_NEAR(y1, kH / 2.0, 1);
+  EXPECT_NEAR(x1, kViewWidgetW / 2.0, 1);
+  EXPECT_NEAR(y1, kViewWidgetH / 2.0, 1);
   const QPointF q = s.ScreenOf({21, 11, 0});
   EXPECT_NEAR(x2 - x1, q.x() - p.x(), 1);
   EXPECT_NEAR(y2 - y1, p.y() - q.y(), 1);
@@ -578,11 +578,11 @@ TEST(ViewWidget, ZoomToRectangleSketchViewAndVertexExtent) {
     v.ComputeSketchView(face, a1, a2, origin, 40, 20);
     v.AnimateTransformTo(face, /*Aligned=*/true, 0);
     const QPointF o = s.ScreenOf(origin), right = s.ScreenOf({5, 3, 17}), up = s.ScreenOf({5, 13, 7});
-    EXPECT_NEAR(o.x(), kW / 2.0, 1) << turned;
-    EXPECT_NEAR(o.y(), kH / 2.0, 1) << turned;
-    EXPECT_NEAR(right.x() - o.x(), kH / 2.0, 1) << turned;
+    EXPECT_NEAR(o.x(), kViewWidgetW / 2.0, 1) << turned;
+    EXPECT_NEAR(o.y(), kViewWidgetH / 2.0, 1) << turned;
+    EXPECT_NEAR(right.x() - o.x(), kViewWidgetH / 2.0, 1) << turned;
     EXPECT_NEAR(right.y(), o.y(), 1) << turned;
-    EXPECT_NEAR(o.y() - up.y(), kH / 2.0, 1) << turned;
+    EXPECT_NEAR(o.y() - up.y(), kViewWidgetH / 2.0, 1) << turned;
     EXPECT_NEAR(up.x(), o.x(), 1) << turned;
   }
 }
@@ -684,7 +684,7 @@ TEST(ViewWidget, SelectionToolsAndClickHandler) {
   EXPECT_EQ(v.CircleSelectState, -1) << "ignored while a rectangle is armed";
   s.Press(Qt::LeftButton, {20, 30});
   EXPECT_EQ(v.RectSelectState, 1);
-  EXPECT_EQ(v.SnapshotBitmap.Width, kW);
+  EXPECT_EQ(v.SnapshotBitmap.Width, kViewWidgetW);
   s.Move(Qt::LeftButton, {120, 90});
   EXPECT_TRUE(IsBlue(s.Pixel(60, 30))) << "the band's top edge";
   EXPECT_TRUE(IsWhite(s.Pixel(60, 60)));
@@ -739,8 +739,8 @@ TEST(ViewWidget, QuickRepaintsDrawTheSceneOnceEach) {
   QtTestApp();
   QWidget window;
   auto* widget = new TwyOpenGLWidget(&window);
-  widget->setGeometry(10, 10, kW, kH);
-  window.resize(kW + 20, kH + 20);
+  widget->setGeometry(10, 10, kViewWidgetW, kViewWidgetH);
+  window.resize(kViewWidgetW + 20, kViewWidgetH + 20);
   window.show();
   TwyOpenGLWindowComponentA& v = widget->View();
   QElapsedTimer t;
@@ -789,7 +789,7 @@ TEST(ViewWidget, CrossHairMovesWithoutPaintingTheScene) {
   EXPECT_TRUE(IsBlue(s.Pixel(10, 80)));
   EXPECT_TRUE(IsBlue(s.Pixel(120, 10)));
   EXPECT_TRUE(IsWhite(s.Pixel(10, 60))) << "the former line is gone";
-  EXPECT_TRUE(IsRed(s.Pixel(kW / 2 + 5, kH / 2 + 5)));
+  EXPECT_TRUE(IsRed(s.Pixel(kViewWidgetW / 2 + 5, kViewWidgetH / 2 + 5)));
   s.Move(Qt::NoButton, {300, 250});
   EXPECT_TRUE(IsBlue(s.Pixel(10, 250)));
   EXPECT_TRUE(IsWhite(s.Pixel(10, 80)));

@@ -31,11 +31,11 @@ void ClickHeader(QWidget* group) {
   ClickMouse(group, QPoint(40, 20));
 }
 
-struct TWithApp {
-  TWithApp() { QtTestApp(); }
+struct TInfoGroupWithApp {
+  TInfoGroupWithApp() { QtTestApp(); }
 };
 
-struct TPanelWindow : TWithApp {
+struct TPanelWindow : TInfoGroupWithApp {
   TPanelWindow(int w, int h) {
     window.resize(w, h);
     panel->setGeometry(0, 0, w, h);

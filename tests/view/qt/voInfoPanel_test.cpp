@@ -42,11 +42,11 @@ class TInfoGroup : public QWidget, public IvoCollapsibleGroup {
   void FitHeight(int32_t h) override { resize(width(), h); }
 };
 
-struct TWithApp {
-  TWithApp() { QtTestApp(); }
+struct TInfoPanelWithApp {
+  TInfoPanelWithApp() { QtTestApp(); }
 };
 
-struct TPanelFixture : TWithApp {
+struct TPanelFixture : TInfoPanelWithApp {
   QWidget window;
   TvoInfoPanel* panel = new TvoInfoPanel(&window);
   void Show(int w, int h) {

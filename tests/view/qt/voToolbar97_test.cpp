@@ -18,11 +18,11 @@ namespace {
 
 // A toolbar with a button at x 10 .. 33, y 2 .. 24 between two others, and
 // a separator.
-struct TWithApp {
-  TWithApp() { QtTestApp(); }
+struct TToolbar97WithApp {
+  TToolbar97WithApp() { QtTestApp(); }
 };
 
-struct TToolbarFixture : TWithApp {
+struct TToolbarFixture : TToolbar97WithApp {
   QMainWindow window;
   TvoToolbar97* toolbar = new TvoToolbar97(&window);
   TvoToolbarButton97* buttons[3];

@@ -22,14 +22,14 @@ using selfix::TSelectionRig;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kSelectionComponentACurvesPi = 3.14159265358979323846;
 
 // The ring x = X0 around the long axis of the scan-like body, as rays from
 // outside towards the axis, counter-clockwise seen from +x: the cap x > X0
 // lies on its left.
 void AddRing(TvoSelectionComponentA& Points, float X0, int N, bool Reverse = false) {
   for (int i = 0; i < N; ++i) {
-    const double t = 2 * kPi * (Reverse ? N - i : i) / N;
+    const double t = 2 * kSelectionComponentACurvesPi * (Reverse ? N - i : i) / N;
     const float c = static_cast<float>(std::cos(t)), s = static_cast<float>(std::sin(t));
     Points.StoreClosest({X0, 3 * c, 3 * s}, {0, -c, -s});
   }
@@ -569,7 +569,7 @@ TEST(CurveSelections, EdgeCases) {
          auto d = TssaSplineSelection::Create();
          d->Closed = true;
          for (int i = 0; i < 12; ++i) {
-           const double t = 2 * kPi * i / 12;
+           const double t = 2 * kSelectionComponentACurvesPi * i / 12;
            auto p = std::make_unique<TssaClosestSelection>();
            // Lines that pass beside the body.
            p->Point = {0.9f, static_cast<float>(3 * std::cos(t)), static_cast<float>(3 * std::sin(t))};

@@ -42,13 +42,13 @@
 
 namespace {
 
-constexpr int kSize = 200;
+constexpr int kOverlayDrawingSize = 200;
 
 class OverlayView : public ::testing::Test {
  protected:
   void SetUp() override {
     QtTestApp();
-    off = OpenTestView(kSize, renderer);
+    off = OpenTestView(kOverlayDrawingSize, renderer);
     View().MakeCurrent();
   }
   void TearDown() override {
@@ -175,8 +175,8 @@ TEST_F(OverlayView, ConcaveFillCoversTheOutlinesPixels) {
   // Sample a grid of pixel centres away from the edges and ask shapely.
   std::vector<double> input = outline;
   std::vector<std::pair<int, int>> pixels;
-  for (int y = 10; y < kSize; y += 9)
-    for (int x = 10; x < kSize; x += 9) {
+  for (int y = 10; y < kOverlayDrawingSize; y += 9)
+    for (int x = 10; x < kOverlayDrawingSize; x += 9) {
       TVector3d m;
       ScreenToWorld(MakeVector3f(x + 0.5f, y + 0.5f, 0.5f), View(), /*NoSetup=*/false, m);
       pixels.emplace_back(x, y);
@@ -240,13 +240,13 @@ TEST_F(OverlayView, CalloutStaysInsideTheView) {
   // ... from the left to the right, level with the target ...
   const TCalloutLayout right =
       CalloutLabelLayout(MakeVector3f(0, 0, 0), "0123456789", 50, MakeVector3f(-0.9f, 0, 0), View());
-  EXPECT_NEAR(right.TextCorner.X + w, kSize - 10, 0.5f);
+  EXPECT_NEAR(right.TextCorner.X + w, kOverlayDrawingSize - 10, 0.5f);
   EXPECT_NEAR(right.TextCorner.Y + h / 2, right.TargetScreen.Y, 0.5f);
   // ... with the arrow 10 pixels off the text box's edge toward the target,
   EXPECT_NEAR(right.ArrowStart.X, right.TextCorner.X - 10, 0.5f);
   // ... and from below to 20 pixels under the top.
   const TCalloutLayout top = CalloutLabelLayout(MakeVector3f(0, 0, 0), "ab", 50, MakeVector3f(0, -0.9f, 0), View());
-  EXPECT_NEAR(top.TextCorner.Y + h / 2, kSize - 20, 0.5f);
+  EXPECT_NEAR(top.TextCorner.Y + h / 2, kOverlayDrawingSize - 20, 0.5f);
   // Near the anchor it stays where the distance puts it.
   TVector3f sn;
   WorldToScreen(MakeVector3f(0.3f, 0, 0), View(), sn);
@@ -353,18 +353,18 @@ TEST_F(OverlayView, ViewRendersIntoAPictureAsOnTheScreen) {
     GLDrawPointMarker(MakeVector3f(0.7f, -0.7f, 0), 5, 0x0000FF, View());
   };
   const QImage screen = Render(scene, "overlay_screen");
-  TPicture bitmap(kSize, kSize, 32);
+  TPicture bitmap(kOverlayDrawingSize, kOverlayDrawingSize, 32);
   const int32_t index = View().GetRCHandler()->GetCurrentIndex();
   RenderViewToBitmap(bitmap, *renderer, /*SuspendDisplaySwitch=*/true, scene);
   EXPECT_EQ(bitmap.BitCount(), 24);
-  ASSERT_EQ(bitmap.Width(), kSize);
+  ASSERT_EQ(bitmap.Width(), kOverlayDrawingSize);
   bitmap.SaveToFile(std::string(testsupport::TestOutputDir()) + "/overlay_bitmap.bmp");
   int differ = 0;
-  for (int y = 0; y < kSize; ++y)
-    for (int x = 0; x < kSize; ++x) {
+  for (int y = 0; y < kOverlayDrawingSize; ++y)
+    for (int x = 0; x < kOverlayDrawingSize; ++x) {
       const uint8_t* p = bitmap.ScanLine(y) + 3 * x;
       // Screen pictures run from the bottom; bitmaps from the top (BGR).
-      const QColor c = screen.pixelColor(x, kSize - 1 - y);
+      const QColor c = screen.pixelColor(x, kOverlayDrawingSize - 1 - y);
       if (std::abs(p[2] - c.red()) > 8 || std::abs(p[1] - c.green()) > 8 || std::abs(p[0] - c.blue()) > 8) ++differ;
     }
   EXPECT_EQ(differ, 0);
@@ -416,9 +416,9 @@ TEST_F(OverlayView, BoxFitAndPanLandWhereTheyShould) {
   WorldToScreen(p2, View(), b);
   // The box's wider side fills the view less the margins, in its middle.
   const float wide = std::max(std::fabs(b.X - a.X), std::fabs(b.Y - a.Y));
-  EXPECT_NEAR(wide, kSize / 1.2f, 3);
-  EXPECT_NEAR((a.X + b.X) / 2, kSize / 2.0f, 2);
-  EXPECT_NEAR((a.Y + b.Y) / 2, kSize / 2.0f, 2);
+  EXPECT_NEAR(wide, kOverlayDrawingSize / 1.2f, 3);
+  EXPECT_NEAR((a.X + b.X) / 2, kOverlayDrawingSize / 2.0f, 2);
+  EXPECT_NEAR((a.Y + b.Y) / 2, kOverlayDrawingSize / 2.0f, 2);
 
   // Pan: what lay under From comes under To; From equal to To changes nothing.
   TObjectTransform before;
@@ -460,18 +460,18 @@ TEST_F(OverlayView, ViewProjectedCoordinatesMapTheViewsPictureOntoTheModel) {
     glEnd();
   };
   const QImage seen = Render(drawColoured, "overlay_projected_source");
-  std::vector<uint8_t> rgba(static_cast<size_t>(kSize) * kSize * 4);
-  for (int y = 0; y < kSize; ++y)
-    for (int x = 0; x < kSize; ++x) {
+  std::vector<uint8_t> rgba(static_cast<size_t>(kOverlayDrawingSize) * kOverlayDrawingSize * 4);
+  for (int y = 0; y < kOverlayDrawingSize; ++y)
+    for (int x = 0; x < kOverlayDrawingSize; ++x) {
       const QColor c = seen.pixelColor(x, y);
-      uint8_t* p = &rgba[(static_cast<size_t>(y) * kSize + x) * 4];
+      uint8_t* p = &rgba[(static_cast<size_t>(y) * kOverlayDrawingSize + x) * 4];
       p[0] = static_cast<uint8_t>(c.red());
       p[1] = static_cast<uint8_t>(c.green());
       p[2] = static_cast<uint8_t>(c.blue());
       p[3] = 255;
     }
   model.SetTexture(rgba.data(), static_cast<int32_t>(rgba.size()), /*KeepFacetTexCoords=*/false,
-                   renderer->TextureHandler, kSize, kSize);
+                   renderer->TextureHandler, kOverlayDrawingSize, kOverlayDrawingSize);
   ProjectViewTextureCoordinates(model, 0, 0, View());
   // Each corner's coordinate is its window position over the picture's size.
   for (TSysFacet* f : model.Facets) {
@@ -479,8 +479,8 @@ TEST_F(OverlayView, ViewProjectedCoordinatesMapTheViewsPictureOntoTheModel) {
     for (int k = 0; k < 3; ++k) {
       TVector3f s;
       WorldToScreen(f->Vertex[k]->Position(), View(), s);
-      EXPECT_NEAR(f->GetTexCoords()->UV[k].X * kSize, s.X, 1e-2);
-      EXPECT_NEAR(f->GetTexCoords()->UV[k].Y * kSize, s.Y, 1e-2);
+      EXPECT_NEAR(f->GetTexCoords()->UV[k].X * kOverlayDrawingSize, s.X, 1e-2);
+      EXPECT_NEAR(f->GetTexCoords()->UV[k].Y * kOverlayDrawingSize, s.Y, 1e-2);
     }
   }
   // Drawn with that texture, the model shows what the view showed.
@@ -492,7 +492,8 @@ TEST_F(OverlayView, ViewProjectedCoordinatesMapTheViewsPictureOntoTheModel) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kSize, kSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kOverlayDrawingSize, kOverlayDrawingSize, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     rgba.data());
         glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
         glEnable(GL_TEXTURE_2D);
         glDisable(GL_LIGHTING);
@@ -508,8 +509,8 @@ TEST_F(OverlayView, ViewProjectedCoordinatesMapTheViewsPictureOntoTheModel) {
       },
       "overlay_projected_textured");
   int differ = 0, covered = 0;
-  for (int y = 0; y < kSize; ++y)
-    for (int x = 0; x < kSize; ++x) {
+  for (int y = 0; y < kOverlayDrawingSize; ++y)
+    for (int x = 0; x < kOverlayDrawingSize; ++x) {
       const QColor a = seen.pixelColor(x, y), b = textured.pixelColor(x, y);
       if (a == QColor(255, 255, 255)) continue;
       ++covered;
@@ -526,7 +527,8 @@ TEST_F(OverlayView, RGBAImageIsCutAtTheLeftAndBottomAndBadCallsDrawNothing) {
     red[i + 3] = 255;
   }
   // 5 columns past the left edge and 6 rows below the bottom.
-  const QImage cut = Render([&] { GLDrawRGBAImage(red, -5, kSize - 4, 10, 20, View(), 0.5f, 0, 0, -1, -1); });
+  const QImage cut =
+      Render([&] { GLDrawRGBAImage(red, -5, kOverlayDrawingSize - 4, 10, 20, View(), 0.5f, 0, 0, -1, -1); });
   EXPECT_EQ(CountColour(cut, 255, 0, 0), 15 * 4);
   EXPECT_TRUE(IsColour(cut.pixelColor(0, 0), 255, 0, 0));
   // A sub-rectangle from the image's top-left.
@@ -574,9 +576,9 @@ TEST_F(OverlayView, SecondModelOfAPairWinsAtTheSameDepth) {
   const QImage pair = Render([&] { GLDrawModelPairInFront(a, b, 0, context, /*Skip=*/false); });
   const QImage skipped = Render([&] { GLDrawModelPairInFront(a, b, 0, context, /*Skip=*/true); });
   EXPECT_EQ(a.TransparencyLevel, 0);
-  EXPECT_TRUE(IsColour(pair.pixelColor(kSize / 2, kSize / 2), 0, 255, 0));
-  EXPECT_FALSE(IsColour(plain.pixelColor(kSize / 2, kSize / 2), 0, 255, 0));
-  EXPECT_TRUE(IsColour(skipped.pixelColor(kSize / 2, kSize / 2), 255, 255, 255));
+  EXPECT_TRUE(IsColour(pair.pixelColor(kOverlayDrawingSize / 2, kOverlayDrawingSize / 2), 0, 255, 0));
+  EXPECT_FALSE(IsColour(plain.pixelColor(kOverlayDrawingSize / 2, kOverlayDrawingSize / 2), 0, 255, 0));
+  EXPECT_TRUE(IsColour(skipped.pixelColor(kOverlayDrawingSize / 2, kOverlayDrawingSize / 2), 255, 255, 255));
 }
 
 TEST_F(OverlayView, NurbsErrorIsRaisedAfterTheGLUCall) {

@@ -32,7 +32,7 @@ class PictureCanvas : public sketchgl::SketchCanvas {
   TTextureHandler Handler;
 };
 
-bool IsColour(const QColor& c, int r, int g, int b) {
+bool Ni2DPrimitivePicturesDrawIsColour(const QColor& c, int r, int g, int b) {
   return std::abs(c.red() - r) < 30 && std::abs(c.green() - g) < 30 && std::abs(c.blue() - b) < 30;
 }
 
@@ -54,33 +54,38 @@ TEST(SketchPictureDrawing, PictureIsUprightInTheMatchingPassAndMirrors) {
 
   picture.Draw(/*Transparent=*/true, id, 0);
   QImage image = canvas.Read();
-  EXPECT_TRUE(IsColour(PictureCanvas::At(image, 0, 2), 255, 255, 255)) << "opaque pictures skip the transparent pass";
+  EXPECT_TRUE(Ni2DPrimitivePicturesDrawIsColour(PictureCanvas::At(image, 0, 2), 255, 255, 255))
+      << "opaque pictures skip the transparent pass";
 
   picture.Draw(/*Transparent=*/false, id, 0);
   image = canvas.Read();
   PictureCanvas::Save(image, "sketch_picture.png");
-  EXPECT_TRUE(IsColour(PictureCanvas::At(image, 0, 2), 255, 0, 0)) << "top half up";
-  EXPECT_TRUE(IsColour(PictureCanvas::At(image, 2, -2), 0, 0, 255));
-  EXPECT_TRUE(IsColour(PictureCanvas::At(image, -6, -2), 0, 255, 0)) << "green at the lower left";
-  EXPECT_TRUE(IsColour(PictureCanvas::At(image, 6, -2), 0, 0, 255));
-  EXPECT_TRUE(IsColour(PictureCanvas::At(image, 0, 5), 255, 255, 255)) << "nothing beyond the picture";
-  EXPECT_TRUE(IsColour(PictureCanvas::At(image, 9, 0), 255, 255, 255));
+  EXPECT_TRUE(Ni2DPrimitivePicturesDrawIsColour(PictureCanvas::At(image, 0, 2), 255, 0, 0)) << "top half up";
+  EXPECT_TRUE(Ni2DPrimitivePicturesDrawIsColour(PictureCanvas::At(image, 2, -2), 0, 0, 255));
+  EXPECT_TRUE(Ni2DPrimitivePicturesDrawIsColour(PictureCanvas::At(image, -6, -2), 0, 255, 0))
+      << "green at the lower left";
+  EXPECT_TRUE(Ni2DPrimitivePicturesDrawIsColour(PictureCanvas::At(image, 6, -2), 0, 0, 255));
+  EXPECT_TRUE(Ni2DPrimitivePicturesDrawIsColour(PictureCanvas::At(image, 0, 5), 255, 255, 255))
+      << "nothing beyond the picture";
+  EXPECT_TRUE(Ni2DPrimitivePicturesDrawIsColour(PictureCanvas::At(image, 9, 0), 255, 255, 255));
 
   canvas.Clear();
   picture.MirrorImage();
   picture.Draw(/*Transparent=*/false, id, 0);
   image = canvas.Read();
-  EXPECT_TRUE(IsColour(PictureCanvas::At(image, 6, -2), 0, 255, 0)) << "mirrored: green at the lower right";
-  EXPECT_TRUE(IsColour(PictureCanvas::At(image, -6, -2), 0, 0, 255));
-  EXPECT_TRUE(IsColour(PictureCanvas::At(image, 0, 2), 255, 0, 0)) << "still upright";
+  EXPECT_TRUE(Ni2DPrimitivePicturesDrawIsColour(PictureCanvas::At(image, 6, -2), 0, 255, 0))
+      << "mirrored: green at the lower right";
+  EXPECT_TRUE(Ni2DPrimitivePicturesDrawIsColour(PictureCanvas::At(image, -6, -2), 0, 0, 255));
+  EXPECT_TRUE(Ni2DPrimitivePicturesDrawIsColour(PictureCanvas::At(image, 0, 2), 255, 0, 0)) << "still upright";
 
   // A placement moves and turns the whole picture.
   canvas.Clear();
   const TMatrix4x4f turned = {{{0, -1, 0, 1}, {1, 0, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
   picture.Draw(/*Transparent=*/false, turned, 0);
   image = canvas.Read();
-  EXPECT_TRUE(IsColour(PictureCanvas::At(image, -1, 0), 255, 0, 0)) << "the top turned to the left";
-  EXPECT_TRUE(IsColour(PictureCanvas::At(image, 3, 0), 0, 0, 255));
+  EXPECT_TRUE(Ni2DPrimitivePicturesDrawIsColour(PictureCanvas::At(image, -1, 0), 255, 0, 0))
+      << "the top turned to the left";
+  EXPECT_TRUE(Ni2DPrimitivePicturesDrawIsColour(PictureCanvas::At(image, 3, 0), 0, 0, 255));
 
   // Asked for transparency, it leaves the opaque pass to the transparent one;
   // without an image its colour shows with alpha 255 - 128.
@@ -91,10 +96,10 @@ TEST(SketchPictureDrawing, PictureIsUprightInTheMatchingPassAndMirrors) {
   plain.Height = 10;
   plain.Draw(/*Transparent=*/false, id, 128);
   image = canvas.Read();
-  EXPECT_TRUE(IsColour(PictureCanvas::At(image, 0, 0), 255, 255, 255));
+  EXPECT_TRUE(Ni2DPrimitivePicturesDrawIsColour(PictureCanvas::At(image, 0, 0), 255, 255, 255));
   plain.Draw(/*Transparent=*/true, id, 128);
   image = canvas.Read();
-  EXPECT_TRUE(IsColour(PictureCanvas::At(image, 0, 0), 255, 128, 128));
+  EXPECT_TRUE(Ni2DPrimitivePicturesDrawIsColour(PictureCanvas::At(image, 0, 0), 255, 128, 128));
   glDisable(GL_BLEND);
 }
 

@@ -19,7 +19,7 @@ namespace {
 using sketchgl::kSize;
 using sketchgl::SketchCanvas;
 
-bool IsColour(const QColor& c, int r, int g, int b) {
+bool Vo2DPrimitiveDrawIsColour(const QColor& c, int r, int g, int b) {
   return std::abs(c.red() - r) < 40 && std::abs(c.green() - g) < 40 && std::abs(c.blue() - b) < 40;
 }
 
@@ -45,10 +45,10 @@ void ExpectCoversOutline(const QImage& image, const std::vector<TVector2f>& outl
       const QColor c = SketchCanvas::At(image, x, y);
       if (here) {
         ++in;
-        EXPECT_TRUE(IsColour(c, r, g, b)) << "inside at " << x << ", " << y;
+        EXPECT_TRUE(Vo2DPrimitiveDrawIsColour(c, r, g, b)) << "inside at " << x << ", " << y;
       } else {
         ++out;
-        EXPECT_TRUE(IsColour(c, 255, 255, 255)) << "outside at " << x << ", " << y;
+        EXPECT_TRUE(Vo2DPrimitiveDrawIsColour(c, 255, 255, 255)) << "outside at " << x << ", " << y;
       }
     }
   EXPECT_GT(in, 30);
@@ -65,7 +65,8 @@ TEST(SketchDrawing, FilledBandAndEllipseCoverTheirContours) {
 
   band.Draw(/*Transparent=*/true, IdentityMatrix4x4f, 0);
   QImage image = canvas.Read();
-  EXPECT_TRUE(IsColour(SketchCanvas::At(image, 0, -4), 255, 255, 255)) << "a band draws in the opaque pass only";
+  EXPECT_TRUE(Vo2DPrimitiveDrawIsColour(SketchCanvas::At(image, 0, -4), 255, 255, 255))
+      << "a band draws in the opaque pass only";
 
   band.Draw(/*Transparent=*/false, IdentityMatrix4x4f, 0);
   image = canvas.Read();
@@ -75,7 +76,7 @@ TEST(SketchDrawing, FilledBandAndEllipseCoverTheirContours) {
   band.Highlighted = true;
   band.Draw(/*Transparent=*/false, IdentityMatrix4x4f, 0);
   image = canvas.Read();
-  EXPECT_TRUE(IsColour(SketchCanvas::At(image, 0, -4), 255, 255, 0)) << "highlighted in yellow";
+  EXPECT_TRUE(Vo2DPrimitiveDrawIsColour(SketchCanvas::At(image, 0, -4), 255, 255, 0)) << "highlighted in yellow";
 
   canvas.Clear();
   T2DPrimitiveElipse ellipse;
@@ -86,11 +87,12 @@ TEST(SketchDrawing, FilledBandAndEllipseCoverTheirContours) {
   ellipse.SetEllipseAngle(0.6f);
   ellipse.Draw(/*Transparent=*/false, IdentityMatrix4x4f, 0);
   image = canvas.Read();
-  EXPECT_TRUE(IsColour(SketchCanvas::At(image, 1, 2), 255, 255, 255)) << "an incomplete ellipse draws nothing";
+  EXPECT_TRUE(Vo2DPrimitiveDrawIsColour(SketchCanvas::At(image, 1, 2), 255, 255, 255))
+      << "an incomplete ellipse draws nothing";
   ellipse.UpdateCompleteness(/*Allow=*/true);
   ellipse.Draw(/*Transparent=*/true, IdentityMatrix4x4f, 0);
   image = canvas.Read();
-  EXPECT_TRUE(IsColour(SketchCanvas::At(image, 1, 2), 255, 255, 255)) << "nor in the transparent pass";
+  EXPECT_TRUE(Vo2DPrimitiveDrawIsColour(SketchCanvas::At(image, 1, 2), 255, 255, 255)) << "nor in the transparent pass";
   ellipse.Draw(/*Transparent=*/false, IdentityMatrix4x4f, 0);
   image = canvas.Read();
   ExpectCoversOutline(image, Outline(*ellipse.ToContours(IdentityMatrix4x4f)->First), 0, 255, 0);
@@ -99,7 +101,8 @@ TEST(SketchDrawing, FilledBandAndEllipseCoverTheirContours) {
   ellipse.SetOutlineOnly(/*Value=*/true);
   ellipse.Draw(/*Transparent=*/false, IdentityMatrix4x4f, 0);
   image = canvas.Read();
-  EXPECT_TRUE(IsColour(SketchCanvas::At(image, 1, 2), 255, 255, 255)) << "an outline leaves the inside";
+  EXPECT_TRUE(Vo2DPrimitiveDrawIsColour(SketchCanvas::At(image, 1, 2), 255, 255, 255))
+      << "an outline leaves the inside";
   image.save(QString(testsupport::TestOutputDir()) + "/sketch_ellipse_outline.png");
 }
 
@@ -121,7 +124,8 @@ TEST(SketchDrawing, HandlesShowInTheirColours) {
 
   list.DrawHandlesInPlane(/*Transparent=*/true, IdentityMatrix4x4f, 0);
   QImage image = canvas.Read();
-  EXPECT_TRUE(IsColour(SketchCanvas::At(image, -6, -6), 255, 255, 255)) << "handles draw in the opaque pass only";
+  EXPECT_TRUE(Vo2DPrimitiveDrawIsColour(SketchCanvas::At(image, -6, -6), 255, 255, 255))
+      << "handles draw in the opaque pass only";
 
   list.DrawHandles(/*Transparent=*/false, 0);
   image = canvas.Read();
@@ -138,7 +142,7 @@ TEST(SketchDrawing, HandlesShowInTheirColours) {
       {3, -6, 255, 255, 255}, {2, 3, 255, 255, 255},
   };
   for (const Probe& p : probes)
-    EXPECT_TRUE(IsColour(SketchCanvas::At(image, p.X, p.Y), p.R, p.G, p.B)) << p.X << ", " << p.Y;
+    EXPECT_TRUE(Vo2DPrimitiveDrawIsColour(SketchCanvas::At(image, p.X, p.Y), p.R, p.G, p.B)) << p.X << ", " << p.Y;
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ struct TInk {
 };
 
 // The box of the dark pixels.
-TInk InkOf(const TPicture& p) {
+TInk RichTextBitmapQtInkOf(const TPicture& p) {
   TInk ink;
   for (int32_t y = 0; y < p.Height(); ++y)
     for (int32_t x = 0; x < p.Width(); ++x) {
@@ -43,7 +43,7 @@ TEST(RichTextToBitmap, DrawsOverTheBitmapStretchedByTheScale) {
   if (const char* dir = std::getenv("WB_SHOT_DIR"))
     QImage(two.ScanLine(0), two.Width(), two.Height(), two.RowBytes(), QImage::Format_BGR888)
         .save(QString(dir) + "/images-richtext.png");
-  const TInk a = InkOf(one), b = InkOf(two);
+  const TInk a = RichTextBitmapQtInkOf(one), b = RichTextBitmapQtInkOf(two);
   ASSERT_GE(a.right, 0) << "no text drawn";
   EXPECT_LT(a.left, 10);
   EXPECT_LT(a.top, 15);
@@ -55,11 +55,11 @@ TEST(RichTextToBitmap, DrawsOverTheBitmapStretchedByTheScale) {
 
   TPicture untouched(50, 20, 24);
   for (float scale : {0.0f, -1.0f, 1000.0f}) RichTextToBitmap(edit, untouched, scale);
-  EXPECT_LT(InkOf(untouched).right, 0);
+  EXPECT_LT(RichTextBitmapQtInkOf(untouched).right, 0);
   TPicture grey(300, 120, 8);
   RichTextToBitmap(edit, grey, 1);
   EXPECT_EQ(grey.BitCount(), 24);
-  EXPECT_GE(InkOf(grey).right, 0);
+  EXPECT_GE(RichTextBitmapQtInkOf(grey).right, 0);
 }
 
 TEST(RichTextToBitmap, WrapsAtThePageWidth) {
@@ -69,7 +69,7 @@ TEST(RichTextToBitmap, WrapsAtThePageWidth) {
   edit.setHtml("<p style='font-size:14px'>one two three four five six seven eight nine ten eleven twelve</p>");
   TPicture narrow(120, 200, 24);
   RichTextToBitmap(edit, narrow, 1);
-  const TInk ink = InkOf(narrow);
+  const TInk ink = RichTextBitmapQtInkOf(narrow);
   ASSERT_GE(ink.right, 0);
   EXPECT_LT(ink.right, 120);
   EXPECT_GT(ink.bottom - ink.top, 40);  // several lines
