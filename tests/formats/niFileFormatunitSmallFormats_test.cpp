@@ -26,7 +26,9 @@ std::string FileFormatunitSmallFormatsFileText(const std::string& name) {
   return std::string(bytes.begin(), bytes.end());
 }
 
-void WriteText(const std::string& name, const std::string& text) { std::ofstream(name, std::ios::binary) << text; }
+void SmallFormatsWriteText(const std::string& name, const std::string& text) {
+  std::ofstream(name, std::ios::binary) << text;
+}
 
 std::string Int32Bytes(int32_t v) {
   std::string out(4, '\0');
@@ -83,7 +85,7 @@ TEST_F(SmallFormats, MBFPointsFollowTheMarkerAndABadCountIsRefused) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
-    WriteText(dir_.File("p.mbf"), c.Bytes);
+    SmallFormatsWriteText(dir_.File("p.mbf"), c.Bytes);
     TSysModel m;
     TGauge gauge;
     sink_.Clear();
@@ -99,11 +101,11 @@ TEST_F(SmallFormats, MBFPointsFollowTheMarkerAndABadCountIsRefused) {
       }
     }
   }
-  WriteText(dir_.File("p.mbf"), "#<" + twoPoints);
+  SmallFormatsWriteText(dir_.File("p.mbf"), "#<" + twoPoints);
   TSysModel m;
   ASSERT_TRUE(LoadModelFromFile(&m, dir_.File("p.mbf"), false, false, false, nullptr));
   EXPECT_EQ(Positions(m), (TPoints{{1, 2, 3}, {-4, 5.5f, 6}}));
-  WriteText(dir_.File("p.mbf"), "#<" + Int32Bytes(5));
+  SmallFormatsWriteText(dir_.File("p.mbf"), "#<" + Int32Bytes(5));
   EXPECT_FALSE(LoadModelFromFile(&m, dir_.File("p.mbf"), false, false, false, nullptr));
   EXPECT_EQ(m.Vertices.Count, 0);
 }
@@ -175,26 +177,26 @@ TEST_F(SmallFormats, FEMNamesLineEndsAndRefusals) {
     EXPECT_FALSE(std::ifstream(dir_.File(name)).good()) << name;
     TSysModel untouched;
     untouched.AddVertex({1, 1, 1});
-    WriteText(dir_.File(name), "x");
+    SmallFormatsWriteText(dir_.File(name), "x");
     ImportFEMFiles(dir_.File(name), &untouched, nullptr);
     EXPECT_EQ(untouched.Vertices.Count, 1) << name;
   }
   // Written by another program: LF line ends, a line of two coordinates, a
   // node file whose name is in lower case.
-  WriteText(dir_.File("lf_node.dat"),
-            "       1        1.0000000000        2.0000000000        3.0000000000\n"
-            "       2        4.0000000000        5.0000000000\n"
-            "       3       -1.0000000000        0.0000000000        0.5000000000\n");
+  SmallFormatsWriteText(dir_.File("lf_node.dat"),
+                        "       1        1.0000000000        2.0000000000        3.0000000000\n"
+                        "       2        4.0000000000        5.0000000000\n"
+                        "       3       -1.0000000000        0.0000000000        0.5000000000\n");
   const std::string rest = "     0     0     0     0     2     2     1     1     0     1\n";
-  WriteText(dir_.File("lf_elem.dat"), "     1     2     3     2" + rest);
+  SmallFormatsWriteText(dir_.File("lf_elem.dat"), "     1     2     3     2" + rest);
   TSysModel lf;
   ImportFEMFiles(dir_.File("lf_elem.dat"), &lf, nullptr);
   EXPECT_EQ(Positions(lf), (TPoints{{1, 2, 3}, {4, 5, 0}, {-1, 0, 0.5f}}));
   EXPECT_EQ(lf.Facets.Count, 2);
 
-  WriteText(dir_.File("lf_elem.dat"), "     1     2     4     2" + rest);
+  SmallFormatsWriteText(dir_.File("lf_elem.dat"), "     1     2     4     2" + rest);
   EXPECT_THROW(ImportFEMFiles(dir_.File("lf_elem.dat"), &lf, nullptr), EListError);
-  WriteText(dir_.File("lf_elem.dat"), "     1     x     3     2" + rest);
+  SmallFormatsWriteText(dir_.File("lf_elem.dat"), "     1     x     3     2" + rest);
   EXPECT_THROW(ImportFEMFiles(dir_.File("lf_elem.dat"), &lf, nullptr), EConvertError);
   EXPECT_EQ(lf.Vertices.Count, 3);
 
@@ -234,7 +236,7 @@ TEST_F(SmallFormats, GridFilesGiveOnePointPerNodeAtTheToolsRadius) {
     SCOPED_TRACE(f.Name);
     std::string bytes(f.Offset, 'h');
     for (int32_t k = 0; k < f.Rows * 720; ++k) bytes += FloatBytes({7.5f});
-    WriteText(dir_.File(f.Name), bytes);
+    SmallFormatsWriteText(dir_.File(f.Name), bytes);
     TSysModel m;
     ASSERT_TRUE(LoadModelFromFile(&m, dir_.File(f.Name), false, false, false, nullptr));
     ASSERT_EQ(m.Vertices.Count, f.Rows * 720);
@@ -246,7 +248,7 @@ TEST_F(SmallFormats, GridFilesGiveOnePointPerNodeAtTheToolsRadius) {
       ++k;
     }
     // One value short of the grid.
-    WriteText(dir_.File(f.Name), bytes.substr(0, bytes.size() - 4));
+    SmallFormatsWriteText(dir_.File(f.Name), bytes.substr(0, bytes.size() - 4));
     EXPECT_FALSE(LoadModelFromFile(&m, dir_.File(f.Name), false, false, false, nullptr));
     EXPECT_THROW(f.Rows == 148 ? LoadMOD(dir_.File(f.Name), &m) : LoadMPV(dir_.File(f.Name), &m), EReadError);
   }
@@ -296,14 +298,15 @@ TEST_F(SmallFormats, SECSlicesBecomeABandWhenTheyFormAGrid) {
     std::vector<std::string> points = SlicePoints(1, c.Points, /*comma=*/true);
     // A normal after the point is read and not kept.
     points[0] += " 0,0 0 1";
-    WriteText(dir_.File("s.sec"), SECFile(c.Counts[0], c.Counts[1], c.Counts[2], points) + "\r\nignored\r\n");
+    SmallFormatsWriteText(dir_.File("s.sec"),
+                          SECFile(c.Counts[0], c.Counts[1], c.Counts[2], points) + "\r\nignored\r\n");
     TSysModel m;
     ASSERT_TRUE(LoadModelFromFile(&m, dir_.File("s.sec"), false, false, false, nullptr));
     EXPECT_EQ(m.Vertices.Count, c.Points);
     EXPECT_EQ(m.Facets.Count, c.Facets);
   }
   TSysModel m;
-  WriteText(dir_.File("s.sec"), SECFile(2, 0, 0, {"1 2 3", "4 x 6"}));
+  SmallFormatsWriteText(dir_.File("s.sec"), SECFile(2, 0, 0, {"1 2 3", "4 x 6"}));
   EXPECT_THROW(LoadSEC(dir_.File("s.sec"), &m), EConvertError);
   EXPECT_EQ(m.Vertices.Count, 1);
 }
@@ -316,8 +319,8 @@ std::string ASLFile(const std::string& header, const std::vector<std::string>& p
 
 TEST_F(SmallFormats, ASLSlicesAreRunsOfEqualXAndTheHeaderMustAnnounceThem) {
   TSysModel m;
-  WriteText(dir_.File("a.asl"),
-            ASLFile("Name = x=y\n DimSlice = 4\nnumslices=2\nbody\n", SlicePoints(2, 4, /*comma=*/false)));
+  SmallFormatsWriteText(dir_.File("a.asl"),
+                        ASLFile("Name = x=y\n DimSlice = 4\nnumslices=2\nbody\n", SlicePoints(2, 4, /*comma=*/false)));
   ASSERT_TRUE(LoadModelFromFile(&m, dir_.File("a.asl"), false, false, false, nullptr));
   EXPECT_EQ(m.Vertices.Count, 8);
   EXPECT_EQ(m.Facets.Count, 8);
@@ -326,19 +329,20 @@ TEST_F(SmallFormats, ASLSlicesAreRunsOfEqualXAndTheHeaderMustAnnounceThem) {
   // Slices of different lengths: points only.
   std::vector<std::string> uneven = SlicePoints(2, 4, /*comma=*/false);
   uneven[3] = "1 0 0";
-  WriteText(dir_.File("a.asl"), ASLFile("DIMSLICE=4\nNUMSLICES=2\n\n", uneven));
+  SmallFormatsWriteText(dir_.File("a.asl"), ASLFile("DIMSLICE=4\nNUMSLICES=2\n\n", uneven));
   LoadASL(dir_.File("a.asl"), &m);
   EXPECT_EQ(m.Vertices.Count, 8);
   EXPECT_EQ(m.Facets.Count, 0);
 
-  WriteText(dir_.File("a.asl"), ASLFile("NUMSLICES=2\nBODY\n", SlicePoints(2, 4, /*comma=*/false)));
+  SmallFormatsWriteText(dir_.File("a.asl"), ASLFile("NUMSLICES=2\nBODY\n", SlicePoints(2, 4, /*comma=*/false)));
   try {
     LoadASL(dir_.File("a.asl"), &m);
     ADD_FAILURE() << "a header without DIMSLICE was read";
   } catch (const Exception& e) {
     EXPECT_EQ(e.Message(), "Invalid ASL file header");
   }
-  WriteText(dir_.File("a.asl"), ASLFile("DIMSLICE=4\nNUMSLICES=3\nBODY\n", SlicePoints(2, 4, /*comma=*/false)));
+  SmallFormatsWriteText(dir_.File("a.asl"),
+                        ASLFile("DIMSLICE=4\nNUMSLICES=3\nBODY\n", SlicePoints(2, 4, /*comma=*/false)));
   try {
     LoadASL(dir_.File("a.asl"), &m);
     ADD_FAILURE() << "a file short of its points was read";

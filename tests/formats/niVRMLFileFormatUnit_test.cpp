@@ -34,7 +34,7 @@ namespace {
 
 const std::string kHead = "#VRML V2.0 utf8\n";
 
-void WriteText(const std::string& name, const std::string& text) {
+void VrmlWriteText(const std::string& name, const std::string& text) {
   std::ofstream(name, std::ios::binary | std::ios::trunc) << text;
 }
 
@@ -318,7 +318,7 @@ TEST(VRMLReading, ZippedFilesAndTheirFailures) {
   EXPECT_TRUE(locked == "Wrong password" ||
               locked == "The zip archive is damaged (entry \"locked.wrl\", or the password is wrong)")
       << locked;
-  WriteText(dir.File("broken.wrl"), "PK\x03\x04 not really a zip archive");
+  VrmlWriteText(dir.File("broken.wrl"), "PK\x03\x04 not really a zip archive");
   EXPECT_NE(ErrorOf([&] { f.LoadFromFile(dir.File("broken.wrl"), nullptr, 0, 100); }), "(no error)");
   EXPECT_EQ(f.Count, 0);
 
@@ -326,7 +326,7 @@ TEST(VRMLReading, ZippedFilesAndTheirFailures) {
   // zipfile, told every entry is large): the refusal names the entry's real
   // size, not the mark 4294967295.
   const std::string body = text + std::string(20 << 20, ' ');
-  WriteText(dir.File("body.wrl"), body);
+  VrmlWriteText(dir.File("body.wrl"), body);
   const std::string made = testsupport::RunCommand(
       "/usr/bin/python3 -c \"import sys, zipfile\n"
       "zipfile.ZIP64_LIMIT = 100\n"
@@ -450,15 +450,15 @@ TEST(VRMLToModel, TexturesFromRelativeAndFileUrls) {
   WritePicture(dir.File("sub/skin.jpg"), 3, 2);
   WritePicture(dir.File("other.jpg"), 4, 4);
   const std::string textured = "texCoord TextureCoordinate { point [ 0 0, 1 0, 1 1, 0 1 ] } coordIndex [ 0 1 2 -1 ]";
-  WriteText(dir.File("sub/a.wrl"),
-            kHead +
-                "Shape { appearance Appearance { texture ImageTexture { url [ \"missing.jpg\" \"skin.jpg\" ] } }"
-                " geometry IndexedFaceSet { coord Coordinate { point [ " +
-                kSquare + " ] } " + textured +
-                " } }\n"
-                "Shape { appearance Appearance { texture ImageTexture { url \"FiLe://" +
-                dir.File("other.jpg") + "\" } } geometry IndexedFaceSet { coord Coordinate { point [ " + kSquare +
-                " ] } " + textured + " } }");
+  VrmlWriteText(dir.File("sub/a.wrl"),
+                kHead +
+                    "Shape { appearance Appearance { texture ImageTexture { url [ \"missing.jpg\" \"skin.jpg\" ] } }"
+                    " geometry IndexedFaceSet { coord Coordinate { point [ " +
+                    kSquare + " ] } " + textured +
+                    " } }\n"
+                    "Shape { appearance Appearance { texture ImageTexture { url \"FiLe://" +
+                    dir.File("other.jpg") + "\" } } geometry IndexedFaceSet { coord Coordinate { point [ " + kSquare +
+                    " ] } " + textured + " } }");
   TTextureHandler handler;
   TSysModel m;
   m.TextureHandler = &handler;
@@ -806,7 +806,7 @@ TEST(VRMLFiles, CompressedSaveIsAZipOfThePlainText) {
   TniVRMLfile f;
   f.AddModel(m, "facetModel", "", /*PerCornerTexCoords=*/false, /*CropTexture=*/false);
   const std::string zipped = dir.File("z.wrl");
-  WriteText(zipped, "an older file");
+  VrmlWriteText(zipped, "an older file");
   SaveVRMLFile(f, zipped, nullptr, /*Compressed=*/true, 0, 100);
   SaveVRMLFile(f, dir.File("plain.wrl"), nullptr, /*Compressed=*/false, 0, 100);
   TZipReader reader(zipped);
@@ -946,8 +946,8 @@ TEST(VRMLFiles, OutsideToolReadsOurFiles) {
 TEST(VRMLFiles, TheModelLoaderRepairsOnlyWhenAsked) {
   TTempDir dir;
   // A closed tetrahedron and one facet that repeats a corner.
-  WriteText(dir.File("t.wrl"),
-            FaceSet("1 1 1, 1 -1 -1, -1 1 -1, -1 -1 1", "coordIndex [ 0 1 2 -1 0 3 1 -1 0 2 3 -1 1 3 2 -1 0 0 1 -1 ]"));
+  VrmlWriteText(dir.File("t.wrl"), FaceSet("1 1 1, 1 -1 -1, -1 1 -1, -1 -1 1",
+                                           "coordIndex [ 0 1 2 -1 0 3 1 -1 0 2 3 -1 1 3 2 -1 0 0 1 -1 ]"));
   TSysModel plain, repaired;
   plain.LoadFromFile(dir.File("t.wrl"), nullptr, 0, 100, /*Repair=*/false);
   repaired.LoadFromFile(dir.File("t.wrl"), nullptr, 0, 100, /*Repair=*/true);
