@@ -216,7 +216,7 @@ IMessageSink* gProgramSink = nullptr;  // the sink the program had installed
 // else cautiously.
 TConsoleMessageSink& ScriptMessages() { return ScriptAnswers(); }
 
-TAssyFormWindow& ActiveWindow(TMordanaMainForm& mainForm) {
+TAssyFormWindow& CommandScriptQtActiveWindow(TMordanaMainForm& mainForm) {
   TAssyFormWindow* window = mainForm.ActiveDocument();
   if (window == nullptr) throw Exception("No active document");
   return *window;
@@ -235,7 +235,7 @@ std::string TreeText(TAssyForm& document) {
 
 // The scan form of the active document: the first scan item's window.
 QWidget& ScanForm(TMordanaMainForm& mainForm) {
-  TAssyForm& document = ActiveWindow(mainForm).Document();
+  TAssyForm& document = CommandScriptQtActiveWindow(mainForm).Document();
   TFeatureTreeItem* item = document.FindItemOfKind(afSScan);
   auto* form = item ? dynamic_cast<QWidget*>(item->GetData()) : nullptr;
   if (form == nullptr) throw Exception("The active document has no scan feature");
@@ -243,7 +243,7 @@ QWidget& ScanForm(TMordanaMainForm& mainForm) {
 }
 
 QWidget& ScanSettingsForm(TMordanaMainForm& mainForm) {
-  TAssyForm& document = ActiveWindow(mainForm).Document();
+  TAssyForm& document = CommandScriptQtActiveWindow(mainForm).Document();
   TFeatureTreeItem* item = document.FindItemOfKind(afPSkinScanPref);
   auto* form = item ? dynamic_cast<QWidget*>(item->GetData()) : nullptr;
   if (form == nullptr) throw Exception("The active document has no scan settings");
@@ -267,12 +267,12 @@ bool RunCommand(TMordanaMainForm& mainForm, const std::string& command, const st
     while (!mainForm.OpenDocuments().empty() && clock.elapsed() < 5000) RunEventsFor(20);
     if (!mainForm.OpenDocuments().empty()) throw Exception("A document window stayed open");
   } else if (command == "expand-all") {
-    TAssyForm& document = ActiveWindow(mainForm).Document();
+    TAssyForm& document = CommandScriptQtActiveWindow(mainForm).Document();
     for (int32_t i = 0; i < document.FeatureTree.Count(); ++i)
       document.FeatureTree.GetItem(i)->SetExpanded(/*value=*/true);
     document.FeatureTreeItemExpand();
   } else if (command == "tree-models") {
-    TAssyForm& document = ActiveWindow(mainForm).Document();
+    TAssyForm& document = CommandScriptQtActiveWindow(mainForm).Document();
     std::ostringstream text;
     for (int32_t i = 0; i < document.FeatureTree.Count(); ++i) {
       TFeatureTreeItem* item = document.FeatureTree.GetItem(i);
@@ -285,7 +285,7 @@ bool RunCommand(TMordanaMainForm& mainForm, const std::string& command, const st
   } else if (command == "tree-model-save") {
     const size_t blank = argument.find(' ');
     if (blank == std::string::npos) throw Exception("tree-model-save wants a file and a caption");
-    TAssyForm& document = ActiveWindow(mainForm).Document();
+    TAssyForm& document = CommandScriptQtActiveWindow(mainForm).Document();
     const std::string caption = argument.substr(blank + 1);
     TSysModel* model = nullptr;
     for (int32_t i = 0; i < document.FeatureTree.Count() && !model; ++i) {
@@ -322,7 +322,7 @@ bool RunCommand(TMordanaMainForm& mainForm, const std::string& command, const st
     const size_t blank = argument.find(' ');
     const std::string file = argument.substr(0, blank);
     const std::string caption = blank == std::string::npos ? std::string() : argument.substr(blank + 1);
-    TAssyFormWindow& window = ActiveWindow(mainForm);
+    TAssyFormWindow& window = CommandScriptQtActiveWindow(mainForm);
     TAssyForm& document = window.Document();
     for (int32_t i = 0; i < document.FeatureTree.Count(); ++i) {
       TFeatureTreeItem* item = document.FeatureTree.GetItem(i);
@@ -340,7 +340,7 @@ bool RunCommand(TMordanaMainForm& mainForm, const std::string& command, const st
   } else if (command == "zoom-all") {
     mainForm.ZoomAllBtnClick();
   } else if (command == "save-view-png") {
-    TAssyFormWindow& window = ActiveWindow(mainForm);
+    TAssyFormWindow& window = CommandScriptQtActiveWindow(mainForm);
     window.Document().InvalidateView();
     RunEventsFor(50);
     const QImage picture = window.GLWin->grabFramebuffer();
@@ -361,9 +361,9 @@ bool RunCommand(TMordanaMainForm& mainForm, const std::string& command, const st
     if (shown == nullptr) throw Exception("No shown window " + name.toStdString());
     if (!shown->grab().save(file, "PNG")) throw Exception("Cannot save the window to " + file.toStdString());
   } else if (command == "tree-text") {
-    WriteCommandScriptFile(argument, TreeText(ActiveWindow(mainForm).Document()));
+    WriteCommandScriptFile(argument, TreeText(CommandScriptQtActiveWindow(mainForm).Document()));
   } else if (command == "view-rect") {
-    TAssyFormWindow& window = ActiveWindow(mainForm);
+    TAssyFormWindow& window = CommandScriptQtActiveWindow(mainForm);
     WriteCommandScriptFile(argument, RectText(window.GLWin, window.GLWin->rect()));
   } else if (command == "view-point") {
     // "FILE X Y Z": where the point of the models' space shows on the screen.
@@ -371,7 +371,7 @@ bool RunCommand(TMordanaMainForm& mainForm, const std::string& command, const st
     std::string file;
     TVector3f p{};
     if (!(in >> file >> p.X >> p.Y >> p.Z)) throw Exception("view-point wants a file and three numbers");
-    TAssyFormWindow& window = ActiveWindow(mainForm);
+    TAssyFormWindow& window = CommandScriptQtActiveWindow(mainForm);
     TwyOpenGLWindowComponentA* view = window.Document().GetView();
     if (view == nullptr) throw Exception("The document has no view");
     TVector3f w;
@@ -482,12 +482,12 @@ bool RunCommand(TMordanaMainForm& mainForm, const std::string& command, const st
     WriteCommandScriptFile(file, std::string(button->isChecked() ? "1" : "0") + (button->isEnabled() ? " 1" : " 0") +
                                      (visible ? " 1" : " 0") + "\n");
   } else if (command == "view-perspective") {
-    TwyOpenGLWindowComponentA* view = ActiveWindow(mainForm).Document().GetView();
+    TwyOpenGLWindowComponentA* view = CommandScriptQtActiveWindow(mainForm).Document().GetView();
     if (view == nullptr) throw Exception("The active document has no view");
     WriteCommandScriptFile(argument, view->Camera->Perspective ? "1\n" : "0\n");
   } else if (command == "select") {
     // The tree item with that caption becomes the selected one.
-    TAssyForm& document = ActiveWindow(mainForm).Document();
+    TAssyForm& document = CommandScriptQtActiveWindow(mainForm).Document();
     TFeatureTreeItem* found = nullptr;
     for (int32_t i = 0; i < document.FeatureTree.Count() && !found; ++i)
       if (document.FeatureTree.GetItem(i)->GetText() == argument) found = document.FeatureTree.GetItem(i);
@@ -495,7 +495,7 @@ bool RunCommand(TMordanaMainForm& mainForm, const std::string& command, const st
     document.FeatureTree.DeselectAll();
     found->SetSelected(/*value=*/true);
   } else if (command == "add-scan-feature") {
-    TAssyForm& document = ActiveWindow(mainForm).Document();
+    TAssyForm& document = CommandScriptQtActiveWindow(mainForm).Document();
     TObject* scan = document.AddFeature(afSScan, nullptr, "NONE", /*asChild=*/false, /*ensureOutput=*/false);
     auto* feature = dynamic_cast<IFeatureInterface*>(scan);
     if (feature == nullptr) throw Exception("No scan feature in this build");
@@ -509,7 +509,7 @@ bool RunCommand(TMordanaMainForm& mainForm, const std::string& command, const st
     SetControlText(FindFormComponent(form, "Edit_IPaddress"), address);
     form.setProperty("ScanServerPort", port);
   } else if (command == "scan-start") {
-    TAssyForm& document = ActiveWindow(mainForm).Document();
+    TAssyForm& document = CommandScriptQtActiveWindow(mainForm).Document();
     QWidget& form = ScanForm(mainForm);
     document.EditItem(document.FindItemOfKind(afSScan));
     auto* start = form.findChild<QPushButton*>(QStringLiteral("BtnOK"));
@@ -527,7 +527,7 @@ bool RunCommand(TMordanaMainForm& mainForm, const std::string& command, const st
       RunEventsFor(20);
     }
   } else if (command == "add-scan-settings") {
-    TAssyForm& document = ActiveWindow(mainForm).Document();
+    TAssyForm& document = CommandScriptQtActiveWindow(mainForm).Document();
     if (!document.InsertScanPreferencesFeature(nullptr)) throw Exception("No scan settings in this build");
   } else if (command == "scan-settings-scanner") {
     // Chooses a scanner of the list as the user does.

@@ -37,14 +37,14 @@ std::vector<std::string> Words(const std::string& text) {
   return words;
 }
 
-TAssyFormWindow& ActiveWindow(TMordanaMainForm& mainForm) {
+TAssyFormWindow& CommandScriptSkinQtActiveWindow(TMordanaMainForm& mainForm) {
   TAssyFormWindow* window = mainForm.ActiveDocument();
   if (window == nullptr) throw Exception("No active document");
   return *window;
 }
 
 TSkin& ActiveSkin(TMordanaMainForm& mainForm) {
-  auto* skin = dynamic_cast<TSkin*>(ActiveWindow(mainForm).Document().GetSkin());
+  auto* skin = dynamic_cast<TSkin*>(CommandScriptSkinQtActiveWindow(mainForm).Document().GetSkin());
   if (skin == nullptr) throw Exception("The active document has no skin");
   return *skin;
 }
@@ -89,7 +89,7 @@ void SubTreeText(std::ostringstream& text, int32_t index, const TScanSubTree& su
 }
 
 std::string SkinText(TMordanaMainForm& mainForm) {
-  TAssyFormWindow& window = ActiveWindow(mainForm);
+  TAssyFormWindow& window = CommandScriptSkinQtActiveWindow(mainForm);
   TSkin& skin = ActiveSkin(mainForm);
   std::ostringstream text;
   text << "skin " << skin.ClassName() << '\n';

@@ -53,7 +53,7 @@ constexpr TColor kDraggedColour = static_cast<TColor>(0xFF00FFFFu);
 constexpr TColor kGenericFirstColour = static_cast<TColor>(0xFF808000u);
 constexpr TColor kPointColour = static_cast<TColor>(0xFFFF0000u);
 constexpr TColor kContourColour = static_cast<TColor>(0xFF008000u);
-constexpr TColor kDiscColour = static_cast<TColor>(0x80808020u);
+constexpr TColor kOFilletFeatureFormDiscColour = static_cast<TColor>(0x80808020u);
 constexpr TColor kArrowColour = static_cast<TColor>(0xFF808080u);
 constexpr std::array<TColor, 3> kBallColours = {static_cast<TColor>(0xFF00FFFFu), static_cast<TColor>(0xFF008000u),
                                                 static_cast<TColor>(0xFF0000FFu)};
@@ -350,11 +350,11 @@ void TOFilletFeatureForm::OpenGLDraw(int32_t mode) {
     glDisable(GL_LIGHTING);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    DrawDisc3D(c, d, kDiscColour, r);
-    DrawDisc3D(VectorSub3f(c, VectorScale3f(d, static_cast<float>(PBSpinEditWallDistance->GetValue()))), d, kDiscColour,
-               r);
+    DrawDisc3D(c, d, kOFilletFeatureFormDiscColour, r);
+    DrawDisc3D(VectorSub3f(c, VectorScale3f(d, static_cast<float>(PBSpinEditWallDistance->GetValue()))), d,
+               kOFilletFeatureFormDiscColour, r);
     if (const float extend = static_cast<float>(EditExtend->GetValue()); extend > 0)
-      DrawDisc3D(VectorAdd3f(c, VectorScale3f(d, extend)), d, kDiscColour, r);
+      DrawDisc3D(VectorAdd3f(c, VectorScale3f(d, extend)), d, kOFilletFeatureFormDiscColour, r);
     glEnable(GL_LIGHTING);
     glDisable(GL_BLEND);
     // Arrows from the rim towards each picked point show the side that is

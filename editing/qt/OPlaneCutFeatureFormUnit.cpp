@@ -90,8 +90,8 @@ QToolButton* NewPictureButton(QWidget* parent, const char* name, const char* hin
   return button;
 }
 
-bool IsNormalUser() { return GlobalMordanaProperty().UserLevel == 0; }
-uint8_t Edition() { return GlobalMordanaProperty().Edition; }
+bool OPlaneCutFeatureFormIsNormalUser() { return GlobalMordanaProperty().UserLevel == 0; }
+uint8_t OPlaneCutFeatureFormEdition() { return GlobalMordanaProperty().Edition; }
 
 }  // namespace
 
@@ -306,8 +306,9 @@ TPlaneCutFormSettings TOPlaneCutFeatureForm::FormSettings() const {
   TPlaneCutFormSettings s;
   s.Offset = static_cast<float>(EditOffset->GetValue());
   s.SwapCutDirection = ChBoxSwapCutDirrection->isChecked();
-  s.LastSwapCutDirection = Edition() == 7 && FAssemblyForm && dynamic_cast<TAssyForm*>(FAssemblyForm) &&
-                           dynamic_cast<TAssyForm*>(FAssemblyForm)->GetSkin() && IsNormalUser() &&
+  s.LastSwapCutDirection = OPlaneCutFeatureFormEdition() == 7 && FAssemblyForm &&
+                           dynamic_cast<TAssyForm*>(FAssemblyForm) &&
+                           dynamic_cast<TAssyForm*>(FAssemblyForm)->GetSkin() && OPlaneCutFeatureFormIsNormalUser() &&
                            CheckBoxLastSwapCutDir->isChecked();
   s.ContractEdgeDist = static_cast<float>(EditContractEdgeDist->GetValue());
   s.Local = ChBoxLocal->isChecked();
@@ -466,7 +467,7 @@ TPlaneCutRebuildContext TOPlaneCutFeatureForm::RebuildContext() const {
   context.Input = FInputModel;
   context.Hidden = !isVisible();
   context.FullRebuild = FFullRebuild;
-  context.ShellEdition = Edition() == 1;
+  context.ShellEdition = OPlaneCutFeatureFormEdition() == 1;
   context.Ear = EarModel();
   return context;
 }
@@ -477,7 +478,7 @@ void TOPlaneCutFeatureForm::Rebuild() {
   FOperation.Settings = FormSettings();
   TRebuildCycle cycle;
   // The hearing-shell edition rebuilds whatever its inputs wait for.
-  cycle.WaitForInputs = Edition() != 1;
+  cycle.WaitForInputs = OPlaneCutFeatureFormEdition() != 1;
   cycle.Report = {TRebuildReportStyle::rsLevelDependent, kOPlaneCutFeatureFormUnableToPerform, "",
                   /*SlotOnlyWhileVisible=*/false};
   TGauge* used = nullptr;
@@ -521,7 +522,7 @@ void TOPlaneCutFeatureForm::BtnOKClick() {
   FFullRebuild = true;
   TOFeatureForm::BtnOKClick();
   FFullRebuild = false;
-  if (Edition() != 7) return;
+  if (OPlaneCutFeatureFormEdition() != 7) return;
   if (FOperation.BallCount() != 3 && GetRebuildSucceeded()) {
     ShowMessageWide(FormText(FAssemblyForm, kPlaceBalls));
     SetRebuildSucceeded(false);
@@ -538,7 +539,7 @@ void TOPlaneCutFeatureForm::BtnOKClick() {
 // ---- Show and hide
 
 void TOPlaneCutFeatureForm::FormShow() {
-  if (Edition() == 1 && !FThemeApplied && FAssemblyForm) {
+  if (OPlaneCutFeatureFormEdition() == 1 && !FThemeApplied && FAssemblyForm) {
     // The theme reaches the edition panels through the form.
     FAssemblyForm->ApplyTheme(AsObject());
     FThemeApplied = true;
@@ -683,7 +684,7 @@ void TOPlaneCutFeatureForm::AutoPlaceClick() {
 
 void TOPlaneCutFeatureForm::UpdateLanguage() {
   TOFeatureForm::UpdateLanguage();
-  if (Edition() == 1)
+  if (OPlaneCutFeatureFormEdition() == 1)
     setWindowTitle(QString::fromStdString(FormText(FAssemblyForm, kOPlaneCutFeatureFormFinalPlacementCaption)));
 }
 

@@ -43,7 +43,7 @@ TScanAxisPosition ScanPosition(const TkuEvalOcclusion& c) {
   return at;
 }
 
-QString Text(std::string_view pattern, std::initializer_list<TFormatArg> args) {
+QString SScanFeatureFormUnitPlanningText(std::string_view pattern, std::initializer_list<TFormatArg> args) {
   return QString::fromStdString(Format(pattern, args));
 }
 
@@ -115,16 +115,20 @@ void TSScanFeatureForm::ShowPlannedView(int32_t index) {
   // server's sign, the planned end nearer to the actual start first.
   const double a = view->ActualLinearStart, e = view->ActualLinearEnd;
   if (std::fabs(c->BestLinearStart - a) < std::fabs(c->BestLinearEnd - a))
-    LabelMPLinear->setText(Text("Linear : %f (%f) -> %f (%f)", {c->BestLinearStart, a, c->BestLinearEnd, e}));
+    LabelMPLinear->setText(
+        SScanFeatureFormUnitPlanningText("Linear : %f (%f) -> %f (%f)", {c->BestLinearStart, a, c->BestLinearEnd, e}));
   else
-    LabelMPLinear->setText(Text("Linear : %f (%f) <- %f (%f)", {c->BestLinearEnd, a, c->BestLinearStart, e}));
-  LabelMPCriterion->setText(
-      Text("Opt. criterion : %f (%d)", {c->BestCriterion, static_cast<int32_t>(view->EvaluationMethod)}));
-  LabelMPRotation->setText(Text("Rotation : %f (%f)", {view->PathRotation * kSScanFeatureFormUnitPlanningDegrees,
-                                                       view->ActualRotation * kSScanFeatureFormUnitPlanningDegrees}));
-  LabelMPSwing->setText(Text("Swing : %f", {c->BestAxisPosition[2] * kSScanFeatureFormUnitPlanningDegrees}));
-  LabelMPVisibility->setText(Text("Visibility : %f ", {c->BestVisibility * 100}));
-  LabelMPLength->setText(Text("Length : %f ", {view->Length}));
+    LabelMPLinear->setText(
+        SScanFeatureFormUnitPlanningText("Linear : %f (%f) <- %f (%f)", {c->BestLinearEnd, a, c->BestLinearStart, e}));
+  LabelMPCriterion->setText(SScanFeatureFormUnitPlanningText(
+      "Opt. criterion : %f (%d)", {c->BestCriterion, static_cast<int32_t>(view->EvaluationMethod)}));
+  LabelMPRotation->setText(SScanFeatureFormUnitPlanningText(
+      "Rotation : %f (%f)", {view->PathRotation * kSScanFeatureFormUnitPlanningDegrees,
+                             view->ActualRotation * kSScanFeatureFormUnitPlanningDegrees}));
+  LabelMPSwing->setText(
+      SScanFeatureFormUnitPlanningText("Swing : %f", {c->BestAxisPosition[2] * kSScanFeatureFormUnitPlanningDegrees}));
+  LabelMPVisibility->setText(SScanFeatureFormUnitPlanningText("Visibility : %f ", {c->BestVisibility * 100}));
+  LabelMPLength->setText(SScanFeatureFormUnitPlanningText("Length : %f ", {view->Length}));
   std::string cameras = "Active Cameras: ", lasers = "Active Lasers: ";
   for (int32_t i = 0; i < kMotionCameraCount; ++i)
     if (c->UsesCamera(i)) cameras += Format("%d ", {i});

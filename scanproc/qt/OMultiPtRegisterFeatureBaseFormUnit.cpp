@@ -24,7 +24,8 @@
 
 namespace {
 
-TPBNumEdit* AddEdit(QWidget* parent, QGridLayout* grid, const char* name, const char* caption, int decimals) {
+TPBNumEdit* OMultiPtRegisterFeatureBaseFormAddEdit(QWidget* parent, QGridLayout* grid, const char* name,
+                                                   const char* caption, int decimals) {
   const int row = grid->rowCount();
   grid->addWidget(NewLabel(parent, (std::string("lbl") + name).c_str(), caption), row, 0);
   auto* edit = new TPBNumEdit(parent);
@@ -84,9 +85,12 @@ TOMultiPtRegisterFeatureBaseForm::TOMultiPtRegisterFeatureBaseForm(TComponent* o
   EditRefModelFeature->setObjectName(QStringLiteral("EditRefModelFeature"));
   EditRefModelFeature->setReadOnly(true);
   grid->addWidget(EditRefModelFeature, 1, 1);
-  PBEditOptIterations = AddEdit(GroupBoxSettings, grid, "PBEditOptIterations", "Optimization iterations", 0);
-  PBEditNormalThresh = AddEdit(GroupBoxSettings, grid, "PBEditNormalThresh", "Normal threshold", 3);
-  PBEditSamplePercentage = AddEdit(GroupBoxSettings, grid, "PBEditSamplePercentage", "Sample percentage", 0);
+  PBEditOptIterations = OMultiPtRegisterFeatureBaseFormAddEdit(GroupBoxSettings, grid, "PBEditOptIterations",
+                                                               "Optimization iterations", 0);
+  PBEditNormalThresh =
+      OMultiPtRegisterFeatureBaseFormAddEdit(GroupBoxSettings, grid, "PBEditNormalThresh", "Normal threshold", 3);
+  PBEditSamplePercentage =
+      OMultiPtRegisterFeatureBaseFormAddEdit(GroupBoxSettings, grid, "PBEditSamplePercentage", "Sample percentage", 0);
   CheckOnlySelected = NewCheckBox(GroupBoxSettings, "CheckOnlySelected", "Only selected facets", false);
   grid->addWidget(CheckOnlySelected, grid->rowCount(), 0, 1, 2);
   client->addWidget(GroupBoxSettings);

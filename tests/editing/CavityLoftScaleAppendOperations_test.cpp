@@ -42,7 +42,7 @@ std::array<TSysModel*, TOCavityOperation::kSlots> Slots(std::initializer_list<st
   return slots;
 }
 
-std::vector<std::string> Texts(const TRecordingMessageSink& sink) {
+std::vector<std::string> CavityLoftScaleAppendOperationsTexts(const TRecordingMessageSink& sink) {
   std::vector<std::string> texts;
   for (const TMessageRequest& request : sink.Requests()) texts.push_back(request.Text);
   return texts;
@@ -125,7 +125,8 @@ TEST(CavityOperation, WatertightWarningsNameTheSlotAndTestTheResultAfterwards) {
   operation.Settings.CheckWatertight = true;
   TSysModel output;
   operation.Run(output, &ball, Slots({{1, &openCube}}), nullptr);
-  EXPECT_EQ(Texts(messages), std::vector<std::string>{"Input model 1 is not watertight before cavity"});
+  EXPECT_EQ(CavityLoftScaleAppendOperationsTexts(messages),
+            std::vector<std::string>{"Input model 1 is not watertight before cavity"});
   EXPECT_NEAR(ModelVolume(&output), ModelVolume(&ball), 1e-3 * ModelVolume(&ball));
 
   // An open input gives an open result, whatever cuts it.
@@ -134,7 +135,8 @@ TEST(CavityOperation, WatertightWarningsNameTheSlotAndTestTheResultAfterwards) {
   holefix::MakeHoledSphere(holed, 1, 0);
   TSysModel result;
   operation.Run(result, &holed, Slots({{3, &farCube}}), nullptr);
-  EXPECT_EQ(Texts(messages), std::vector<std::string>{"Input model 3 is not watertight after cavity"});
+  EXPECT_EQ(CavityLoftScaleAppendOperationsTexts(messages),
+            std::vector<std::string>{"Input model 3 is not watertight after cavity"});
 
   // Without the box nothing is said.
   messages.Clear();

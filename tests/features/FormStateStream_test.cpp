@@ -25,7 +25,9 @@ std::vector<uint8_t> Name(const std::string& n) {
   return b;
 }
 
-void Append(std::vector<uint8_t>& to, const std::vector<uint8_t>& b) { to.insert(to.end(), b.begin(), b.end()); }
+void FormStateStreamAppend(std::vector<uint8_t>& to, const std::vector<uint8_t>& b) {
+  to.insert(to.end(), b.begin(), b.end());
+}
 
 // The names of a state stream in order, read as a reader walks it.
 std::vector<std::string> EntryNames(const std::vector<uint8_t>& bytes) {
@@ -109,16 +111,16 @@ TEST(FormStateStream, ValueFormsAreThoseOfTheFile) {
 
 TEST(FormStateStream, UnknownEntriesAreSkippedWithOneMessageEach) {
   std::vector<uint8_t> b;
-  Append(b, Name("OldName"));
-  Append(b, {3, 0, 'x', 'y', 0xA3});
-  Append(b, Name("SmoothAngle"));
-  Append(b, {4, 0, 45, 0, 0, 0});
+  FormStateStreamAppend(b, Name("OldName"));
+  FormStateStreamAppend(b, {3, 0, 'x', 'y', 0xA3});
+  FormStateStreamAppend(b, Name("SmoothAngle"));
+  FormStateStreamAppend(b, {4, 0, 45, 0, 0, 0});
   // A text whose bytes hold 0xA3 is read within its size.
-  Append(b, Name("Name"));
-  Append(b, {4, 0, 'a', 0xA3, 'b', 0xA3});
-  Append(b, Name("Colors"));
-  Append(b, {4, 0, 2, 0, 0, 0});
-  Append(b, Name("END_PROPERTIES"));
+  FormStateStreamAppend(b, Name("Name"));
+  FormStateStreamAppend(b, {4, 0, 'a', 0xA3, 'b', 0xA3});
+  FormStateStreamAppend(b, Name("Colors"));
+  FormStateStreamAppend(b, {4, 0, 2, 0, 0, 0});
+  FormStateStreamAppend(b, Name("END_PROPERTIES"));
   TReadOnlyMemoryStream in(b);
   TPFacetModelFeatureFormState state;
   TRecordingMessageSink sink;
@@ -140,7 +142,7 @@ TEST(FormStateStream, StateWithoutKindWritesMinusOneAndNoProperties) {
   TMemoryStream out;
   WriteFormState(state, out);
   std::vector<uint8_t> expected = {4, 0, 0xFF, 0xFF, 0xFF, 0xFF};
-  Append(expected, Name("END_PROPERTIES"));
+  FormStateStreamAppend(expected, Name("END_PROPERTIES"));
   EXPECT_EQ(out.Bytes(), expected);
   EXPECT_EQ(sink.LastText(), "Save error (form state): Property AssyFeature not detected");
 }

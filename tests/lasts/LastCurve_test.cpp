@@ -20,7 +20,7 @@
 
 namespace {
 
-std::vector<TVector3f> PointsOf(const TSysSpline& s) {
+std::vector<TVector3f> LastCurvePointsOf(const TSysSpline& s) {
   std::vector<TVector3f> p;
   for (const TSysVertex* v : s.Points()) p.push_back(v->Position());
   return p;
@@ -63,7 +63,7 @@ float Deviation(const std::vector<TVector3f>& a, const TSysSpline& b) {
   float worst = 0;
   for (const TVector3f& p : a) {
     float best = 1e9f;
-    const auto q = PointsOf(b);
+    const auto q = LastCurvePointsOf(b);
     for (size_t i = 0; i < q.size(); ++i) {
       const TVector3f u = q[i], v = q[(i + 1) % q.size()], d = VectorSub3f(v, u);
       const float len2 = VectorDot3f(d, d);
@@ -127,7 +127,7 @@ TEST(LastCurveAssembly, EnsureTopCurveCases) {
     EXPECT_TRUE(top->GetClosed());
     std::vector<TVector3f> want = in;
     want.insert(want.end(), out.begin(), out.end());
-    const auto got = PointsOf(*top);
+    const auto got = LastCurvePointsOf(*top);
     ASSERT_EQ(got.size(), want.size());
     for (size_t i = 0; i < want.size(); ++i) EXPECT_TRUE(Same(got[i], want[i])) << outReversed << " point " << i;
   }
@@ -146,7 +146,7 @@ TEST(LastCurveAssembly, JoinFeatherCurvesKeepsOrReversesTheInnerHalf) {
     std::unique_ptr<TSysSpline> j(JoinFeatherCurves(inCurve, out));
     EXPECT_EQ(j->Name, "feathCrv");
     EXPECT_TRUE(j->GetClosed());
-    const auto got = PointsOf(*j);
+    const auto got = LastCurvePointsOf(*j);
     ASSERT_EQ(got.size(), 6u);
     for (size_t i = 0; i < 3; ++i) EXPECT_TRUE(Same(got[i], in[i])) << c.InReversed << " point " << i;
     EXPECT_TRUE(Same(got[3], out.FirstPoint->Position()));
@@ -176,7 +176,8 @@ TEST(LastCurveAssembly, OrientLastCurvesUndoesAnyReversal) {
     m.Splines->FindByName(reversed)->Reverse();
     OrientLastCurves(&m);
     for (const char* name : names) {
-      const auto a = PointsOf(*m.Splines->FindByName(name)), b = PointsOf(*ref.Splines->FindByName(name));
+      const auto a = LastCurvePointsOf(*m.Splines->FindByName(name)),
+                 b = LastCurvePointsOf(*ref.Splines->FindByName(name));
       ASSERT_EQ(a.size(), b.size());
       EXPECT_TRUE(Same(a.front(), b.front())) << name << " after reversing " << reversed;
     }
@@ -236,7 +237,7 @@ TEST(LastTopPart, RemoveAndExtract) {
     MakeLast(m, true, true);
     const size_t top = FlatTopFacets(m).size();
     const int32_t facets = m.Facets.Count;
-    const auto rim = PointsOf(*m.Splines->FindByName("topCrv"));
+    const auto rim = LastCurvePointsOf(*m.Splines->FindByName("topCrv"));
     {
       TSysModel c;
       c.Assign(m);
@@ -468,7 +469,7 @@ TEST(LastCombineCurves, ProfilesAndCutLines) {
   const TVector3f k = VectorNormalize3f({1, 4, 0});
   for (const TSysSpline* l : {l1, l2}) {
     ASSERT_EQ(l->PointCount, 4);
-    const auto p = PointsOf(*l);
+    const auto p = LastCurvePointsOf(*l);
     const TVector3f d = VectorSub3f(p[3], p[0]);
     EXPECT_LT(VectorLength3f(VectorCross3f(VectorNormalize3f(d), k)), 1e-4f);
     EXPECT_TRUE(Same(p[1], VectorAdd3f(p[0], VectorScale3f(d, 1 / 3.0f)), 1e-4f));

@@ -21,7 +21,7 @@
 
 namespace {
 
-std::set<std::array<float, 3>> Positions(TSysModel& m) {
+std::set<std::array<float, 3>> OffsetSurfaceComponentAPositions(TSysModel& m) {
   std::set<std::array<float, 3>> s;
   for (TSysVertex* v : m.Vertices) s.insert({v->X, v->Y, v->Z});
   return s;
@@ -43,7 +43,7 @@ TEST(kuOffsetSurfaceComponentA, SelectionWithoutSelectedFacetsGivesTheInputTurne
   c.Offset = 2.0f;  // would collapse every edge (2.5 long) were any selected
   ASSERT_EQ(RunSurface(c, cube, out), 0) << c.MessageText;
   EXPECT_EQ(out.Facets.Count, cube.Facets.Count);
-  EXPECT_EQ(Positions(out), Positions(cube));
+  EXPECT_EQ(OffsetSurfaceComponentAPositions(out), OffsetSurfaceComponentAPositions(cube));
   EXPECT_LT(ModelVolume(&out), 0);
   EXPECT_GT(ModelVolume(&cube), 0);
 }
@@ -94,7 +94,7 @@ TEST(kuOffsetSurfaceComponentA, TheSolverPlacesEveryVertexAtTheOffsetOrLeavesItU
   plate.RecalcNormals(nullptr, true, false);
   c.Offset = -1.0f;
   ASSERT_EQ(RunSurface(c, plate, inner), 0) << c.MessageText;
-  EXPECT_EQ(Positions(inner), Positions(plate));
+  EXPECT_EQ(OffsetSurfaceComponentAPositions(inner), OffsetSurfaceComponentAPositions(plate));
 }
 
 TEST(kuOffsetSurfaceComponentA, WithoutAnInputTheOutputIsOffsetInPlaceAndNoOutputFails) {

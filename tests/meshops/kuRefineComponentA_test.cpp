@@ -68,7 +68,7 @@ int32_t Refine(TSysModel& m, float maxEdgeAngle = 180, bool selection = false) {
   return result;
 }
 
-void ExpectNoScratchLeft(TSysModel& m) {
+void RefineComponentAExpectNoScratchLeft(TSysModel& m) {
   for (TSysVertex* v : m.Vertices) {
     ASSERT_EQ(v->LinkTarget, nullptr);
     ASSERT_EQ(v->Flags & (wfMark40 | wfMark80), 0u);
@@ -132,7 +132,7 @@ TEST(kuRefineComponentA, MatchesOpenMeshLoopSubdivision) {
     ExpectSamePoints({ours.begin() + vertices, ours.end()}, {theirs.begin() + vertices, theirs.end()}, 1e-5);
     meshfix::ExpectConsistent(m);
     meshopsfix::ExpectAdmeshClosed(m);
-    ExpectNoScratchLeft(m);
+    RefineComponentAExpectNoScratchLeft(m);
   }
 }
 
@@ -214,7 +214,7 @@ TEST(kuRefineComponentA, ASelectedPatchSplitsWithoutACrack) {
   meshfix::ExpectConsistent(m);
   meshopsfix::ExpectAdmeshClosed(m);
   meshopsfix::ExpectOpen3dManifold(m, "selected patch");
-  ExpectNoScratchLeft(m);
+  RefineComponentAExpectNoScratchLeft(m);
 }
 
 // On a selection, a corner's type may come from unselected facets alone:
@@ -333,7 +333,7 @@ TEST(kuRefineComponentA, AFailureOrACancelLeavesTheModelAsItWas) {
                                       }()),
               0.0);
     EXPECT_TRUE(m.LinksBuilt);
-    ExpectNoScratchLeft(m);
+    RefineComponentAExpectNoScratchLeft(m);
   }
   for (int at : {20, 60, 90}) {
     TSysModel input, out;
@@ -348,7 +348,7 @@ TEST(kuRefineComponentA, AFailureOrACancelLeavesTheModelAsItWas) {
     EXPECT_EQ(out.Facets.Count, input.Facets.Count) << at;
     EXPECT_EQ(out.Vertices.Count, input.Vertices.Count) << at;
     meshfix::ExpectConsistent(out);
-    ExpectNoScratchLeft(out);
+    RefineComponentAExpectNoScratchLeft(out);
   }
 }
 
@@ -393,7 +393,7 @@ TEST(kuRefineComponentA, ACancelInPlaceGivesTheModelBackExactly) {
       EXPECT_TRUE(snapshot(m) == before);
       EXPECT_TRUE(m.LinksBuilt);
       meshfix::ExpectConsistent(m);
-      ExpectNoScratchLeft(m);
+      RefineComponentAExpectNoScratchLeft(m);
     }
 }
 
@@ -431,7 +431,7 @@ TEST(kuRefineComponentA, FacetsKeepTheirIndexAndLinksFollowTheFacetList) {
       for (TSysFacet* f : v->Facets) linked.push_back(f);
       ASSERT_EQ(linked, expected[v]);
     }
-    ExpectNoScratchLeft(m);
+    RefineComponentAExpectNoScratchLeft(m);
   }
 }
 

@@ -10,7 +10,7 @@
 
 namespace {
 
-void ExpectNear(const TVector3f& a, const TVector3f& b, float tol = 1e-4f) {
+void MorphExpectNear(const TVector3f& a, const TVector3f& b, float tol = 1e-4f) {
   EXPECT_NEAR(a.X, b.X, tol);
   EXPECT_NEAR(a.Y, b.Y, tol);
   EXPECT_NEAR(a.Z, b.Z, tol);
@@ -27,7 +27,7 @@ TEST(TniMorphBase, AmountBlendsTowardsTheMorph) {
     m.Amount = c.Amount;
     TVector3f p{1, 1, 1};
     m.Apply(p);
-    ExpectNear(p, c.Expected);
+    MorphExpectNear(p, c.Expected);
   }
 
   // A whole model: vertices and spline points move, normals follow.
@@ -39,9 +39,9 @@ TEST(TniMorphBase, AmountBlendsTowardsTheMorph) {
   model.Splines->Add(s);
   m.Amount = 1;
   m.MorphModel(model);
-  ExpectNear(a->Position(), {2, -4, 6});
-  ExpectNear(s->FirstPoint->Position(), {7, 1, 11});
-  ExpectNear(model.Facets.First->Normal, {0, 0, 1});
+  MorphExpectNear(a->Position(), {2, -4, 6});
+  MorphExpectNear(s->FirstPoint->Position(), {7, 1, 11});
+  MorphExpectNear(model.Facets.First->Normal, {0, 0, 1});
 }
 
 TEST(TniMorph_PointToPoint, MovesTheSourceOntoTheDestinationWithinTheRadius) {
@@ -49,13 +49,13 @@ TEST(TniMorph_PointToPoint, MovesTheSourceOntoTheDestinationWithinTheRadius) {
   m.SourcePoint = {1, 2, 3};
   m.DestinationPoint = {4, 2, 3};
   // The default radius 20 holds without SetRadius.
-  ExpectNear(m.Morph({1, 2, 3}), {4, 2, 3});
-  ExpectNear(m.Morph({1, 12, 3}), {2.5f, 12, 3});  // half way out: half the pull
-  ExpectNear(m.Morph({1, 22, 3}), {1, 22, 3});
+  MorphExpectNear(m.Morph({1, 2, 3}), {4, 2, 3});
+  MorphExpectNear(m.Morph({1, 12, 3}), {2.5f, 12, 3});  // half way out: half the pull
+  MorphExpectNear(m.Morph({1, 22, 3}), {1, 22, 3});
   m.SetRadius(5);
   EXPECT_EQ(m.SqrRadius, 25);
-  ExpectNear(m.Morph({1, 7, 3}), {1, 7, 3});  // at the radius
-  ExpectNear(m.Morph({1, 9, 3}), {1, 9, 3});
+  MorphExpectNear(m.Morph({1, 7, 3}), {1, 7, 3});  // at the radius
+  MorphExpectNear(m.Morph({1, 9, 3}), {1, 9, 3});
   const TVector3f inside = m.Morph({1, 6.95f, 3});
   EXPECT_GT(inside.X, 1);
   EXPECT_LT(inside.X, 1.01f);
@@ -66,35 +66,35 @@ TEST(TniMorph_PointToPoint, MovesTheSourceOntoTheDestinationWithinTheRadius) {
   target.AddVertex({0, 0, 0});
   target.AddVertex({0, 0, 0});
   m.MorphModelInto(source, target);
-  ExpectNear(target.Vertices.First->Position(), {4, 2, 3});
-  ExpectNear(target.Vertices.LastVertex()->Position(), {50, 50, 50});
+  MorphExpectNear(target.Vertices.First->Position(), {4, 2, 3});
+  MorphExpectNear(target.Vertices.LastVertex()->Position(), {50, 50, 50});
 }
 
 TEST(TniMorph_PointToPointSet, OnePairTranslatesAndPairsBlendByDistance) {
   TniMorph_PointToPointSet m;
   m.AddPair({0, 0, 0}, {1, 2, 3});
   for (const TVector3f& p : {TVector3f{0, 0, 0}, TVector3f{10, -5, 2}, TVector3f{-100, 3, 7}})
-    ExpectNear(m.Morph(p), VectorAdd3f(p, {1, 2, 3}));
+    MorphExpectNear(m.Morph(p), VectorAdd3f(p, {1, 2, 3}));
   m.Clear();
   m.AddPair({0, 0, 0}, {1, 0, 0});
   m.AddPair({10, 0, 0}, {10, 1, 0});
   // At a source point its own pair dominates (weights (0.01 + d)^-2).
-  ExpectNear(m.Morph({0, 0, 0}), {1, 0, 0}, 1e-5f);
-  ExpectNear(m.Morph({5, 0, 0}), {5.5f, 0.5f, 0});
+  MorphExpectNear(m.Morph({0, 0, 0}), {1, 0, 0}, 1e-5f);
+  MorphExpectNear(m.Morph({5, 0, 0}), {5.5f, 0.5f, 0});
 
   TniMorph_PointToPointSet planar;
   planar.Planar = true;
   planar.PlaneNormal = {0, 0, 1};
   planar.AddPair({0, 0, 5}, {0, 1, 9});
   EXPECT_EQ(planar.Pairs[0]->Displacement.Z, 0);
-  ExpectNear(planar.Morph({3, 3, 3}), {3, 4, 3});
+  MorphExpectNear(planar.Morph({3, 3, 3}), {3, 4, 3});
 }
 
 TEST(TniMorph_LinePairs, IdentityPairAndSegmentMapping) {
   TniMorph_LinePairs same;
   same.Planar = false;
   same.AddPair({0, 0, 0}, {4, 0, 0}, {0, 0, 0}, {4, 0, 0});
-  for (const TVector3f& p : {TVector3f{1, 2, 3}, TVector3f{-7, 0.5f, 9}}) ExpectNear(same.Morph(p), p);
+  for (const TVector3f& p : {TVector3f{1, 2, 3}, TVector3f{-7, 0.5f, 9}}) MorphExpectNear(same.Morph(p), p);
 
   // One pair carries its segment onto the destination segment, turned and
   // stretched.
@@ -104,29 +104,29 @@ TEST(TniMorph_LinePairs, IdentityPairAndSegmentMapping) {
   pair.DestinationStart = {0, 0, 2};
   pair.DestinationEnd = {0, 0, 6};
   pair.UpdateTransform();
-  ExpectNear(PointTransform4x4f(pair.SourceStart, pair.Transform), pair.DestinationStart);
-  ExpectNear(PointTransform4x4f(pair.SourceEnd, pair.Transform), pair.DestinationEnd);
-  ExpectNear(PointTransform4x4f({2, 1, 0}, pair.Transform), {0, 0, 4});
+  MorphExpectNear(PointTransform4x4f(pair.SourceStart, pair.Transform), pair.DestinationStart);
+  MorphExpectNear(PointTransform4x4f(pair.SourceEnd, pair.Transform), pair.DestinationEnd);
+  MorphExpectNear(PointTransform4x4f({2, 1, 0}, pair.Transform), {0, 0, 4});
   // Reversed along X: the half turn about Z.
   pair.DestinationStart = {3, 1, 0};
   pair.DestinationEnd = {1, 1, 0};
   pair.UpdateTransform();
-  ExpectNear(PointTransform4x4f({1, 1, 0}, pair.Transform), {3, 1, 0});
-  ExpectNear(PointTransform4x4f({1, 2, 0}, pair.Transform), {3, 0, 0});
+  MorphExpectNear(PointTransform4x4f({1, 1, 0}, pair.Transform), {3, 1, 0});
+  MorphExpectNear(PointTransform4x4f({1, 2, 0}, pair.Transform), {3, 0, 0});
   // Both segments off the axes.
   pair.SourceStart = {1, 2, 3};
   pair.SourceEnd = {2, 4, 1};
   pair.DestinationStart = {-1, 0, 5};
   pair.DestinationEnd = {3, 3, 4};
   pair.UpdateTransform();
-  ExpectNear(PointTransform4x4f(pair.SourceStart, pair.Transform), pair.DestinationStart);
-  ExpectNear(PointTransform4x4f(pair.SourceEnd, pair.Transform), pair.DestinationEnd);
+  MorphExpectNear(PointTransform4x4f(pair.SourceStart, pair.Transform), pair.DestinationStart);
+  MorphExpectNear(PointTransform4x4f(pair.SourceEnd, pair.Transform), pair.DestinationEnd);
 
   TniMorph_LinePairs shift;
   shift.Planar = false;
   shift.AddPair({0, 0, 0}, {2, 0, 0}, {0, 1, 0}, {2, 1, 0});
-  ExpectNear(shift.Morph({1, 0, 0}), {1, 1, 0});
-  ExpectNear(shift.Morph({30, 40, 0}), {30, 41, 0});
+  MorphExpectNear(shift.Morph({1, 0, 0}), {1, 1, 0});
+  MorphExpectNear(shift.Morph({30, 40, 0}), {30, 41, 0});
   EXPECT_EQ(shift.Count, 1);
 }
 
@@ -135,14 +135,14 @@ TEST(TniMorph_LinePairs, FalloffRadiusLimitsTheReach) {
   m.Planar = false;
   m.FalloffRadius = 3;
   m.AddPair({0, 0, 0}, {2, 0, 0}, {0, 0, 1}, {2, 0, 1});
-  ExpectNear(m.Morph({1, 0, 0}), {1, 0, 1});
-  ExpectNear(m.Morph({1, 3, 0}), {1, 3, 0});    // at the radius
-  ExpectNear(m.Morph({-5, 0, 0}), {-5, 0, 0});  // beyond, off the segment's end
+  MorphExpectNear(m.Morph({1, 0, 0}), {1, 0, 1});
+  MorphExpectNear(m.Morph({1, 3, 0}), {1, 3, 0});    // at the radius
+  MorphExpectNear(m.Morph({-5, 0, 0}), {-5, 0, 0});  // beyond, off the segment's end
   const TVector3f half = m.Morph({1, 1.5f, 0});
   EXPECT_NEAR(half.Z, 0.5f, 1e-4f);
 }
 
-TSysSpline* MakeSpline(std::initializer_list<TVector3f> points, bool closed) {
+TSysSpline* MorphMakeSpline(std::initializer_list<TVector3f> points, bool closed) {
   auto* s = new TSysSpline();
   for (const TVector3f& p : points) s->AddPoint(p);
   s->SetClosed(closed);
@@ -150,29 +150,29 @@ TSysSpline* MakeSpline(std::initializer_list<TVector3f> points, bool closed) {
 }
 
 TEST(TniMorph_SplineToSpline, MapsTheSourceSplineOntoTheTarget) {
-  std::unique_ptr<TSysSpline> source(MakeSpline({{0, 0, 0}, {10, 0, 0}}, false));
-  std::unique_ptr<TSysSpline> target(MakeSpline({{0, 2, 0}, {20, 2, 0}}, false));
+  std::unique_ptr<TSysSpline> source(MorphMakeSpline({{0, 0, 0}, {10, 0, 0}}, false));
+  std::unique_ptr<TSysSpline> target(MorphMakeSpline({{0, 2, 0}, {20, 2, 0}}, false));
   TniMorph_SplineToSpline m;
   m.SetSourceSpline(source.get());
   m.SetTargetSpline(target.get());
   m.SetStep(1);
-  ExpectNear(m.Morph({5, 0, 0}), {10, 2, 0}, 1e-3f);
-  ExpectNear(m.Morph({0, 0, 0}), {0, 2, 0}, 1e-3f);
+  MorphExpectNear(m.Morph({5, 0, 0}), {10, 2, 0}, 1e-3f);
+  MorphExpectNear(m.Morph({0, 0, 0}), {0, 2, 0}, 1e-3f);
   ASSERT_TRUE(m.LinePairs);
   EXPECT_EQ(m.LinePairs->Count, 10);
   m.SetStep(2);
   EXPECT_FALSE(m.LinePairs);  // dropped with a changed input
-  ExpectNear(m.Morph({10, 0, 0}), {20, 2, 0}, 1e-3f);
+  MorphExpectNear(m.Morph({10, 0, 0}), {20, 2, 0}, 1e-3f);
   m.Amount = 0.5f;
   TVector3f p{5, 0, 0};
   m.Apply(p);
-  ExpectNear(p, {7.5f, 1, 0}, 1e-3f);
+  MorphExpectNear(p, {7.5f, 1, 0}, 1e-3f);
 }
 
 TEST(TniMorph_SplineToSpline, RefusesMismatchedSplines) {
-  std::unique_ptr<TSysSpline> open(MakeSpline({{0, 0, 0}, {10, 0, 0}}, false));
-  std::unique_ptr<TSysSpline> closed(MakeSpline({{0, 0, 0}, {10, 0, 0}, {5, 5, 0}}, true));
-  std::unique_ptr<TSysSpline> empty(MakeSpline({}, false));
+  std::unique_ptr<TSysSpline> open(MorphMakeSpline({{0, 0, 0}, {10, 0, 0}}, false));
+  std::unique_ptr<TSysSpline> closed(MorphMakeSpline({{0, 0, 0}, {10, 0, 0}, {5, 5, 0}}, true));
+  std::unique_ptr<TSysSpline> empty(MorphMakeSpline({}, false));
   struct TCase {
     TSysSpline* Source;
     TSysSpline* Target;
@@ -194,14 +194,14 @@ TEST(TniMorph_SplineToSpline, RefusesMismatchedSplines) {
 }
 
 TEST(TniMorph_SplineToSpline, ClosedSplinesFollowTheirVertexPairs) {
-  std::unique_ptr<TSysSpline> source(MakeSpline({{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}}, true));
-  std::unique_ptr<TSysSpline> target(MakeSpline({{0, 0, 0}, {8, 0, 0}, {8, 8, 0}, {0, 8, 0}}, true));
+  std::unique_ptr<TSysSpline> source(MorphMakeSpline({{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}}, true));
+  std::unique_ptr<TSysSpline> target(MorphMakeSpline({{0, 0, 0}, {8, 0, 0}, {8, 8, 0}, {0, 8, 0}}, true));
   TniMorph_SplineToSpline m;
   m.SetSourceSpline(source.get());
   m.SetTargetSpline(target.get());
   // Once round without pairs: the corners go to the corners.
-  ExpectNear(m.Morph({4, 4, 0}), {8, 8, 0}, 1e-3f);
-  ExpectNear(m.Morph({2, 0, 0}), {4, 0, 0}, 1e-3f);
+  MorphExpectNear(m.Morph({4, 4, 0}), {8, 8, 0}, 1e-3f);
+  MorphExpectNear(m.Morph({2, 0, 0}), {4, 0, 0}, 1e-3f);
   // Pairs that turn the square by a quarter.
   TSysVertex* s = source->FirstPoint;
   TSysVertex* t = target->FirstPoint;
@@ -210,9 +210,9 @@ TEST(TniMorph_SplineToSpline, ClosedSplinesFollowTheirVertexPairs) {
     m.AddVertexPair(s, t);
   }
   EXPECT_FALSE(m.LinePairs);
-  ExpectNear(m.Morph({0, 0, 0}), {8, 0, 0}, 1e-3f);
-  ExpectNear(m.Morph({4, 4, 0}), {0, 8, 0}, 1e-3f);
-  ExpectNear(m.Morph({0, 2, 0}), {4, 0, 0}, 1e-3f);
+  MorphExpectNear(m.Morph({0, 0, 0}), {8, 0, 0}, 1e-3f);
+  MorphExpectNear(m.Morph({4, 4, 0}), {0, 8, 0}, 1e-3f);
+  MorphExpectNear(m.Morph({0, 2, 0}), {4, 0, 0}, 1e-3f);
 }
 
 }  // namespace

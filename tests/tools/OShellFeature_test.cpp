@@ -37,7 +37,7 @@ const TOffsetVertexData* Record(const TSysVertex* v) {
   return static_cast<const TOffsetVertexData*>(static_cast<TObject*>(v->LinkTarget));
 }
 
-std::vector<uint8_t> Bytes(TMemoryStream& s) {
+std::vector<uint8_t> OShellFeatureBytes(TMemoryStream& s) {
   std::vector<uint8_t> out(static_cast<size_t>(s.GetSize()));
   s.SetPosition(0);
   if (!out.empty()) s.ReadBuffer(out.data(), out.size());
@@ -321,7 +321,7 @@ TEST(ShellFeature, TheBlockKeepsStrokesPlaneAndThicknessesAndRefusesWhatItCannot
   f.AddSequence(Stroke(false, 1.1f, 2.5f, {{{-4, 0, 0}, {1, 0, 0}}}).get());
   TMemoryStream s;
   f.SaveToStream(s);
-  const std::vector<uint8_t> b = Bytes(s);
+  const std::vector<uint8_t> b = OShellFeatureBytes(s);
   EXPECT_EQ(b[0] | (b[1] << 8), static_cast<int>(b.size()));
   EXPECT_EQ(b[2] | (b[3] << 8), 1);
   // A longer block of a later version is read to its end and no further.
@@ -352,7 +352,7 @@ TEST(ShellFeature, TheBlockKeepsStrokesPlaneAndThicknessesAndRefusesWhatItCannot
   EXPECT_EQ(back.GetSequence(2), nullptr);
   TMemoryStream again;
   back.SaveToStream(again);
-  EXPECT_EQ(Bytes(again), b);
+  EXPECT_EQ(OShellFeatureBytes(again), b);
 
   // A point count beyond the block: an error, and the feature unchanged.
   std::vector<uint8_t> damaged = b;

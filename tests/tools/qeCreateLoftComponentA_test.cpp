@@ -18,7 +18,7 @@ namespace {
 using loftfix::kRadius;
 using loftfix::MakeGappedCylinder;
 
-std::vector<TVector3f> Positions(const TSysModel& m) {
+std::vector<TVector3f> CreateLoftComponentAPositions(const TSysModel& m) {
   std::vector<TVector3f> p;
   for (TSysVertex* V : m.Vertices) p.push_back(V->Position());
   return p;
@@ -48,7 +48,7 @@ TEST(qeCreateLoftComponentA, DefaultsGiveEightSurfaceRowsWithoutSmoothingOrOptim
   Optimising.OptimizeLoft = true;
   ASSERT_EQ(Optimising.SetReferenceEar(&Reference), 0);
   ASSERT_EQ(Optimising.Execute(), 0) << Optimising.MessageText;
-  const std::vector<TVector3f> A = Positions(m), B = Positions(n);
+  const std::vector<TVector3f> A = CreateLoftComponentAPositions(m), B = CreateLoftComponentAPositions(n);
   ASSERT_EQ(A.size(), B.size());
   for (size_t i = 0; i < A.size(); ++i) EXPECT_LT(VectorDistance3f(A[i], B[i]), 1e-6f) << i;
 }
@@ -334,7 +334,7 @@ TEST(qeCreateLoftComponentA, ARunWithoutANewReferenceEarSkipsTheOptimisation) {
     MakeGappedCylinder(m, 48, 48);
     Loft.OModel = &m;
     EXPECT_EQ(Loft.Execute(), 0) << Loft.MessageText;
-    return Positions(m);
+    return CreateLoftComponentAPositions(m);
   };
   TqeCreateLoftComponentA Plain;
   Plain.SplinePointT = 3;

@@ -41,8 +41,8 @@ TPBNumEdit* NewThicknessEdit(QWidget* parent, const char* name, double min, doub
   return edit;
 }
 
-void AddRow(QGridLayout& grid, int row, QWidget* parent, const char* name, const char* caption, const char* keyword,
-            QWidget* edit) {
+void OShellFeatureBaseFormAddRow(QGridLayout& grid, int row, QWidget* parent, const char* name, const char* caption,
+                                 const char* keyword, QWidget* edit) {
   grid.addWidget(NewLabel(parent, name, caption, keyword), row, 0);
   grid.addWidget(edit, row, 1);
   grid.addWidget(NewLabel(parent, (std::string(name) + "Unit").c_str(), "mm."), row, 2);
@@ -66,16 +66,17 @@ TOShellFeatureBaseForm::TOShellFeatureBaseForm(TComponent* owner, QWidget* windo
   GroupSettings = NewGroup(ClientPanel, "GroupSettings", "Settings", "!Mordana_Settings");
   auto* grid = new QGridLayout(GroupSettings);
   EditGlobalThickness = NewThicknessEdit(GroupSettings, "EditGlobalThickness", 0.01, 0.6);
-  AddRow(*grid, 0, GroupSettings, "LabelGlobalThickness", "Global thickness",
-         "!Mordana_OShellFeatureBaseForm_GlobalThickness", EditGlobalThickness);
+  OShellFeatureBaseFormAddRow(*grid, 0, GroupSettings, "LabelGlobalThickness", "Global thickness",
+                              "!Mordana_OShellFeatureBaseForm_GlobalThickness", EditGlobalThickness);
   EditMinimumThickness = NewThicknessEdit(GroupSettings, "EditMinimumThickness", 0.01, 0.4);
-  AddRow(*grid, 1, GroupSettings, "LabelMinimumThickness", "Minimum thickness",
-         "!Mordana_OShellFeatureBaseForm_MinimumThickness", EditMinimumThickness);
+  OShellFeatureBaseFormAddRow(*grid, 1, GroupSettings, "LabelMinimumThickness", "Minimum thickness",
+                              "!Mordana_OShellFeatureBaseForm_MinimumThickness", EditMinimumThickness);
   EditAmplitude = NewThicknessEdit(GroupSettings, "EditAmplitude", -99.99, 0.01);
-  AddRow(*grid, 2, GroupSettings, "LabelAmplitude", "Amplitude", "!Mordana_OShellFeatureBaseForm_Amplitude",
-         EditAmplitude);
+  OShellFeatureBaseFormAddRow(*grid, 2, GroupSettings, "LabelAmplitude", "Amplitude",
+                              "!Mordana_OShellFeatureBaseForm_Amplitude", EditAmplitude);
   EditRadius = NewThicknessEdit(GroupSettings, "EditRadius", 0.01, 1.5);
-  AddRow(*grid, 3, GroupSettings, "LabelRadius", "Radius", "!Mordana_OShellFeatureBaseForm_Radius", EditRadius);
+  OShellFeatureBaseFormAddRow(*grid, 3, GroupSettings, "LabelRadius", "Radius", "!Mordana_OShellFeatureBaseForm_Radius",
+                              EditRadius);
   ChBoxRelativeAmplitude = NewCheckBox(GroupSettings, "ChBoxRelativeAmplitude", "Relative amplitude", true,
                                        "!Mordana_OShellFeatureBaseForm_RelativeAmplitude");
   grid->addWidget(ChBoxRelativeAmplitude, 4, 0, 1, 3);

@@ -40,8 +40,8 @@ namespace {
 // The key code the list's Delete key is handed on as.
 constexpr int32_t kSelectionHandlerComponentADeleteKey = 46;
 
-TPBSuperSpin* NewEdit(QWidget* parent, const char* name, int32_t decimals, double increment, double value, double min,
-                      double max) {
+TPBSuperSpin* SelectionHandlerComponentANewEdit(QWidget* parent, const char* name, int32_t decimals, double increment,
+                                                double value, double min, double max) {
   auto* edit = new TPBSuperSpin(parent);
   edit->setObjectName(QString::fromLatin1(name));
   edit->SetDecimals(decimals);
@@ -77,9 +77,9 @@ TvoSelectionHandlerComponentA::TvoSelectionHandlerComponentA(QWidget* parent)
   BtnClear = NewButton(this, "BtnClear", "&Clear", "!Mordana_SelectionHandler_BtnClear");
   BtnApply = NewButton(this, "BtnApply", "&Apply", "!Mordana_SelectionHandler_BtnApply");
   for (QPushButton* button : {BtnClear, BtnApply}) button->resize(41, 24);
-  EditFlatness = NewEdit(this, "EditFlatness", 3, 0.005, 0.995, -1, 1);
-  EditRadius = NewEdit(this, "EditRadius", 2, 0.1, 0, 0, 10000);
-  EditLength = NewEdit(this, "EditLength", 2, 1.0, 0, 0, 10000);
+  EditFlatness = SelectionHandlerComponentANewEdit(this, "EditFlatness", 3, 0.005, 0.995, -1, 1);
+  EditRadius = SelectionHandlerComponentANewEdit(this, "EditRadius", 2, 0.1, 0, 0, 10000);
+  EditLength = SelectionHandlerComponentANewEdit(this, "EditLength", 2, 1.0, 0, 0, 10000);
   ComboEffect = new QComboBox(this);
   ComboEffect->setObjectName(QStringLiteral("ComboEffect"));
   ComboEffect->setEditable(false);

@@ -48,7 +48,7 @@ void Click(TOPlaneCutFeatureBaseForm& form, float x, float y) {
   form.UserMouseUp(mbLeft, {}, PixelX(x), PixelY(y));
 }
 
-void Snapshot(QWidget& form, const char* name) {
+void PlaneCutFeatureEditorsSnapshot(QWidget& form, const char* name) {
   if (const char* dir = std::getenv("WB_SCREENSHOT_DIR"))
     form.grab().save(QString::fromStdString(std::string(dir) + "/" + name));
 }
@@ -128,7 +128,7 @@ TEST(PlaneCutEditor, ClicksPlaceThreeBallsAndTheFourthDrags) {
   EXPECT_EQ(form.PreviewSection()->Count, 1);
   EXPECT_GT(form.PreviewRadius(), 3);
   EXPECT_GT(form.PreviewNormal().Z, 0);
-  Snapshot(form, "planecut.png");
+  PlaneCutFeatureEditorsSnapshot(form, "planecut.png");
 
   form.BtnClear->click();
   EXPECT_EQ(feature.BallCount(), 0);
@@ -234,7 +234,7 @@ TEST(PlaneCutEditor, AutoIsOfferedOnlyForAModelWithAnOpening) {
     EXPECT_DOUBLE_EQ(static_cast<double>(form.EditMaxOffset->GetValue()), -1.0);
     EXPECT_EQ(form.BtnAuto->isEnabled(), c.cup);
     if (c.cup) {
-      Snapshot(form, "planecutauto.png");
+      PlaneCutFeatureEditorsSnapshot(form, "planecutauto.png");
       // The first rebuild placed the balls already; Auto places them again.
       feature.ClearBalls();
       form.BtnAuto->click();

@@ -30,7 +30,7 @@ std::unique_ptr<TvoTemplateOffset> NewOffset(const std::string& id) {
   return item;
 }
 
-std::string Ids(const TvoTemplateOffsetList& list) {
+std::string TemplateOffsetBIds(const TvoTemplateOffsetList& list) {
   std::string ids;
   for (int32_t i = 0; i < list.Count(); ++i) ids += list.GetItem(i)->ID;
   return ids;
@@ -118,12 +118,12 @@ TEST(TemplateOffsetLists, EditingCopyingAndCaption) {
   for (const char* id : {"A", "B", "C"}) list.AddTemplateOffset(NewOffset(id));
   list.MoveTemplateOffsetUp(0);
   list.MoveTemplateOffsetDown(2);
-  EXPECT_EQ(Ids(list), "ABC");
+  EXPECT_EQ(TemplateOffsetBIds(list), "ABC");
   list.MoveTemplateOffsetUp(1);
   list.MoveTemplateOffsetDown(1);
-  EXPECT_EQ(Ids(list), "BCA");
+  EXPECT_EQ(TemplateOffsetBIds(list), "BCA");
   list.Move(2, 0);
-  EXPECT_EQ(Ids(list), "ABC");
+  EXPECT_EQ(TemplateOffsetBIds(list), "ABC");
   EXPECT_THROW(list.Move(0, 3), Exception);
   list.Delete(3);
   list.AddTemplateOffset(NewOffset("B"));
@@ -138,7 +138,7 @@ TEST(TemplateOffsetLists, EditingCopyingAndCaption) {
   TvoTemplateOffsetList copy;
   copy.AddTemplateOffset(NewOffset("old"));
   copy.Assign(list);
-  EXPECT_EQ(Ids(copy), "ABCB");
+  EXPECT_EQ(TemplateOffsetBIds(copy), "ABCB");
   EXPECT_NE(copy.GetItem(0), list.GetItem(0));
   EXPECT_EQ(copy.GetTemplateOffset(0)->FileName, "a.stl");
   EXPECT_FALSE(copy.GetTemplateOffset(0)->Active) << "the bin deactivates";

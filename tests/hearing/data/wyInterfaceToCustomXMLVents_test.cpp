@@ -39,7 +39,7 @@ std::string CollectionVent(const std::string& profilesFile) {
               Prop("RefName", "Unknown") + "</Profile></ProfileList></VentData>");
 }
 
-class VentSectionTest : public TCustomXMLFileTest {};
+class VentSectionTest : public TInterfaceToCustomXMLVentsCustomXMLFileTest {};
 
 }  // namespace
 

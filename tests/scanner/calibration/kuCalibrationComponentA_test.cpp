@@ -77,7 +77,7 @@ std::string EditTop(const std::string& text, const char* name, const char* value
   return h.SaveToXML();
 }
 
-void ReadText(TkuCalibrationComponentA& c, const std::string& text) {
+void CalibrationComponentAReadText(TkuCalibrationComponentA& c, const std::string& text) {
   TXMLHandler h;
   ASSERT_TRUE(h.LoadFromXML(text)) << h.LoadError();
   c.ReadFromXML(h);
@@ -248,7 +248,8 @@ TEST(CalibrationComponent, DocumentEdgeCases) {
     const std::string edited = std::string(k.element) == k.name
                                    ? EditTop(text, k.name, k.value)
                                    : calibtest::EditItems(text, k.element, k.name, k.value);
-    EXPECT_EQ(ErrorOf([&] { ReadText(*c, edited); }), std::string(k.error).empty() ? "(no error)" : k.error)
+    EXPECT_EQ(ErrorOf([&] { CalibrationComponentAReadText(*c, edited); }),
+              std::string(k.error).empty() ? "(no error)" : k.error)
         << k.element << " " << (k.value ? k.value : "-");
     // A document failing anywhere leaves every model as it was.
     EXPECT_EQ(c->SwingAxis->Offset.X, std::string(k.error).empty() ? 21.5 : 1);
@@ -256,7 +257,7 @@ TEST(CalibrationComponent, DocumentEdgeCases) {
   }
   // No "Camera_model" at all.
   auto c = MakeCalibration();
-  EXPECT_EQ(ErrorOf([&] { ReadText(*c, EditTop(text, "Camera_model", nullptr)); }),
+  EXPECT_EQ(ErrorOf([&] { CalibrationComponentAReadText(*c, EditTop(text, "Camera_model", nullptr)); }),
             "The XML-field #document/Calibrations/Camera_model does not exist.");
 }
 
@@ -282,16 +283,17 @@ TEST(CalibrationComponent, NumberedListsEndAtTheFirstMissingNumber) {
   const std::string text = DocumentText(*source);
   auto c = MakeCalibration();
   // Rotation axes 1 and 3 without 2: one axis.
-  ReadText(*c, Renamed(text, "Rotation_axis_2", "Rotation_axis_3"));
+  CalibrationComponentAReadText(*c, Renamed(text, "Rotation_axis_2", "Rotation_axis_3"));
   EXPECT_EQ(c->RotationAxes.size(), 1u);
   EXPECT_EQ(c->DotPlates.size(), 3u);
   // Numbered dot plates without "Dot_plate": none.
-  ReadText(*c, WithoutElements(text, {"Dot_plate"}));
+  CalibrationComponentAReadText(*c, WithoutElements(text, {"Dot_plate"}));
   EXPECT_TRUE(c->DotPlates.empty());
   EXPECT_EQ(c->RotationAxes.size(), 2u);
   // Missing optional models keep what they had; numbered axes are replaced.
   c->SwingAxis->Offset = {1, 2};
-  ReadText(*c, WithoutElements(text, {"Swing_axis", "Rotation_axis_1", "Camera_3", "FixedStructuredLightModel"}));
+  CalibrationComponentAReadText(
+      *c, WithoutElements(text, {"Swing_axis", "Rotation_axis_1", "Camera_3", "FixedStructuredLightModel"}));
   EXPECT_EQ(c->SwingAxis->Offset.X, 1);
   EXPECT_TRUE(c->RotationAxes.empty());
   EXPECT_TRUE(c->CameraModels[3]->Valid);

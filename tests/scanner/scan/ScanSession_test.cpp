@@ -386,7 +386,7 @@ TMessageBytes ScannerInfo(uint8_t type, uint8_t scanner, int32_t axes, int32_t m
   return m;
 }
 
-TMessageBytes TextMessage(uint32_t type, const std::string& text) {
+TMessageBytes ScanSessionTextMessage(uint32_t type, const std::string& text) {
   TMessageBytes m;
   m.U32(type).U32(static_cast<uint32_t>(text.size())).Text(text);
   return m;
@@ -488,12 +488,12 @@ TEST_F(BareServerScanTest, CalibrationTextsAndServerErrors) {
   Connect();
   session_.RequestCalibration(true);
   // "File not found" changes nothing and does not continue the scan.
-  Deliver(TextMessage(20, "File not found: Calibration.xml"));
+  Deliver(ScanSessionTextMessage(20, "File not found: Calibration.xml"));
   EXPECT_TRUE(failures_.empty());
   EXPECT_EQ(session_.GetScanState(), 4);
   // A refused calibration leaves the connection ready: the next batch
   // arrives.
-  Deliver(TextMessage(20, "<Old>\r\n<Calibration/>"));
+  Deliver(ScanSessionTextMessage(20, "<Old>\r\n<Calibration/>"));
   ASSERT_EQ(failures_.size(), 1u);
   EXPECT_EQ(failures_[0],
             "Obsolete calibration files received from the scan server. Please synchronize Gravik and Pelvara version.");
@@ -505,7 +505,7 @@ TEST_F(BareServerScanTest, CalibrationTextsAndServerErrors) {
   EXPECT_NE(failures_[1].find("Recieved unknown protokol command (19)"), std::string::npos);
   // A server error while already in state 7 is not shown, yet it closes.
   session_.SetScanState(7);
-  Deliver(TextMessage(21, "Laser broken"));
+  Deliver(ScanSessionTextMessage(21, "Laser broken"));
   EXPECT_EQ(messages_.Count(), 0u);
   EXPECT_FALSE(session_.Socket().Active());
   EXPECT_TRUE(GlobalBaseProperty().UseAcceleration);
@@ -515,7 +515,7 @@ TEST_F(BareServerScanTest, ServerErrorWhileScanning) {
   TRecordingWorkflow workflow;
   session_.Workflow = &workflow;
   Connect();
-  Deliver(TextMessage(21, "Laser broken"));
+  Deliver(ScanSessionTextMessage(21, "Laser broken"));
   EXPECT_EQ(messages_.LastText(), "Laser broken");
   EXPECT_EQ(session_.GetScanState(), 7);
   EXPECT_FALSE(session_.Socket().Active());
@@ -932,7 +932,7 @@ TEST_F(ScanSessionTest, AdaptivePassSetUpByScannerType) {
       for (int i = 0; i < 20 && session.Socket().Active(); ++i) session.Socket().Poll(10);
     };
     deliver(ScannerInfo(25, t.Code, 3, 1000, "3.4.4"));
-    deliver(TextMessage(20, calibration));
+    deliver(ScanSessionTextMessage(20, calibration));
     ASSERT_TRUE(session.Planner().GetValidCalibration());
     deliver(Points(26, {{1, 1, 1, 30, 3}, {2, 1, 1, 30, 3}, {1, 2, 1, 30, 3}}, 0, 1));
     messages_.Clear();

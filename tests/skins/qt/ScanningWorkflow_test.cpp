@@ -54,7 +54,7 @@ void ScanningWorkflowAddBox(TSysModel& model) {
   for (const auto& f : faces) model.AddFacet(v[f[0]], v[f[1]], v[f[2]]);
 }
 
-bool Contains(const std::vector<TMessageRequest>& requests, const std::string& text) {
+bool ScanningWorkflowContains(const std::vector<TMessageRequest>& requests, const std::string& text) {
   for (const TMessageRequest& r : requests)
     if (r.Text.find(text) != std::string::npos) return true;
   return false;
@@ -370,9 +370,9 @@ TEST_F(ScanningWorkflowTest, TheFinalViewFollowsTheSetting) {
   ASSERT_TRUE(forms.SetControlValue(skin->GetScanSettingsForm(), "ComboBoxFinalView", "-1"));
   messages.Clear();
   skin->PostProcess();
-  EXPECT_TRUE(Contains(messages.Requests(),
-                       "Post-processing could not complete: Failed to zoom after processing. "
-                       "Unknown zoom type"))
+  EXPECT_TRUE(ScanningWorkflowContains(messages.Requests(),
+                                       "Post-processing could not complete: Failed to zoom after processing. "
+                                       "Unknown zoom type"))
       << messages.LastText();
 }
 
@@ -492,7 +492,7 @@ TEST_F(ScanningWorkflowTest, MultipleScanningNumbersItsScansInTheDatedFolderAndS
         std::filesystem::exists(data + "temp/" + DateStamp() + "/MultipleScanNo" + std::to_string(scan) + ".stl"))
         << scan;
     EXPECT_EQ(skin->GetCurrentStep(), 2) << "the next scan started at once";
-    EXPECT_FALSE(Contains(messages.Requests(), "Scan time :")) << "no information dialog";
+    EXPECT_FALSE(ScanningWorkflowContains(messages.Requests(), "Scan time :")) << "no information dialog";
   }
   EXPECT_TRUE(host->SaveDialogs.empty());
 }

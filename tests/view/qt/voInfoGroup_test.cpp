@@ -24,7 +24,7 @@ void KeepScreenshot(QWidget& widget, const char* name) {
   if (dir && *dir) widget.grab().save(QString::fromLocal8Bit(dir) + "/" + name + ".png");
 }
 
-void ClickHeader(QWidget* group) {
+void InfoGroupClickHeader(QWidget* group) {
   QMouseEvent move(QEvent::MouseMove, QPointF(40, 20), QPointF(group->mapToGlobal(QPoint(40, 20))), Qt::NoButton,
                    Qt::NoButton, Qt::NoModifier);
   QCoreApplication::sendEvent(group, &move);
@@ -60,7 +60,7 @@ TEST(InfoGroup, FollowsItsItemsAndFoldsToItsHeader) {
   EXPECT_EQ(group->GetRequiredHeight(284), 32);
   EXPECT_EQ(below->y(), 21 + 32 + 10);
 
-  ClickHeader(group);
+  InfoGroupClickHeader(group);
   EXPECT_EQ(events, 1);
   EXPECT_TRUE(f.panel->LayoutPending()) << "a fold asks the enclosing panel for a layout";
   f.panel->Rebuild();
@@ -81,12 +81,12 @@ TEST(InfoGroup, FollowsItsItemsAndFoldsToItsHeader) {
   group->Rebuild();
   EXPECT_EQ(group->height(), expanded);
 
-  ClickHeader(group);
+  InfoGroupClickHeader(group);
   EXPECT_EQ(events, 2);
   EXPECT_EQ(group->height(), 32);
   f.panel->Rebuild();
   EXPECT_EQ(below->y(), 21 + 32 + 10);
-  ClickHeader(group);
+  InfoGroupClickHeader(group);
   EXPECT_EQ(group->height(), expanded);
 }
 

@@ -25,7 +25,8 @@
 
 namespace {
 
-std::unique_ptr<TSysSpline> MakeSpline(const std::vector<TVector3f>& points, int32_t type = 0, bool closed = false) {
+std::unique_ptr<TSysSpline> SysCoreUnitSplinesMakeSpline(const std::vector<TVector3f>& points, int32_t type = 0,
+                                                         bool closed = false) {
   auto s = std::make_unique<TSysSpline>();
   for (const TVector3f& p : points) s->AddPoint(p);
   s->SetSplineType(type);
@@ -33,7 +34,7 @@ std::unique_ptr<TSysSpline> MakeSpline(const std::vector<TVector3f>& points, int
   return s;
 }
 
-std::vector<TVector3f> Points(const TSysSpline& s) {
+std::vector<TVector3f> SysCoreUnitSplinesPoints(const TSysSpline& s) {
   std::vector<TVector3f> out;
   for (const TSysVertex* v : s.Points()) out.push_back(v->Position());
   return out;
@@ -120,7 +121,7 @@ TEST(Spline, SettersClamp) {
 }
 
 TEST(Spline, OnlyAChangeDropsTheCurveModel) {
-  auto s = MakeSpline({{0, 0, 0}, {1, 0, 0}, {2, 1, 0}});
+  auto s = SysCoreUnitSplinesMakeSpline({{0, 0, 0}, {1, 0, 0}, {2, 1, 0}});
   s->BuildModel();
   ASSERT_NE(s->GetModel(), nullptr);
   s->SetSplineType(s->GetSplineType());
@@ -136,7 +137,7 @@ TEST(Spline, OnlyAChangeDropsTheCurveModel) {
 }
 
 TEST(Spline, ChainOperations) {
-  auto s = MakeSpline({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}});
+  auto s = SysCoreUnitSplinesMakeSpline({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}});
   TSysVertex* first = s->FirstPoint;
   TSysVertex* last = s->LastPoint;
   EXPECT_EQ(s->PrevPoint(first), nullptr);
@@ -150,7 +151,7 @@ TEST(Spline, ChainOperations) {
   s->InsertPointAfter(s->LastPoint, {3, 0, 0});
   EXPECT_EQ(s->PointCount, 6);
   std::vector<float> xs;
-  for (const TVector3f& p : Points(*s)) xs.push_back(p.X);
+  for (const TVector3f& p : SysCoreUnitSplinesPoints(*s)) xs.push_back(p.X);
   EXPECT_EQ(xs, (std::vector<float>{-1, 0, 0.5f, 1, 2, 3}));
   EXPECT_EQ(s->FirstPoint->VertexColor, 0xFF0000u);
 
@@ -170,7 +171,7 @@ TEST(Spline, ChainOperations) {
   EXPECT_EQ(s->SelectedPoint, nullptr);
 
   TVector3f c;
-  MakeSpline(kSquare)->GetCenter(c);
+  SysCoreUnitSplinesMakeSpline(kSquare)->GetCenter(c);
   EXPECT_FLOAT_EQ(c.X, 0.5f);
   EXPECT_FLOAT_EQ(c.Y, 0.5f);
 }
@@ -178,7 +179,7 @@ TEST(Spline, ChainOperations) {
 // The walk over the points lets its body free the point it is given and
 // does not visit points the body adds; an empty spline gives no point.
 TEST(Spline, PointWalkToleratesFreeingAndSkipsAddedPoints) {
-  auto s = MakeSpline({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {4, 0, 0}});
+  auto s = SysCoreUnitSplinesMakeSpline({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {4, 0, 0}});
   std::vector<float> seen;
   for (TSysVertex* v : s->Points()) {
     const float x = v->X;
@@ -188,7 +189,7 @@ TEST(Spline, PointWalkToleratesFreeingAndSkipsAddedPoints) {
   }
   EXPECT_EQ(seen, (std::vector<float>{0, 1, 2, 3, 4}));
   std::vector<float> xs;
-  for (const TVector3f& p : Points(*s)) xs.push_back(p.X);
+  for (const TVector3f& p : SysCoreUnitSplinesPoints(*s)) xs.push_back(p.X);
   EXPECT_EQ(xs, (std::vector<float>{0, 2, 4, 10, 11, 12, 13, 14}));
   EXPECT_EQ(s->PointCount, 8);
 
@@ -197,7 +198,7 @@ TEST(Spline, PointWalkToleratesFreeingAndSkipsAddedPoints) {
 }
 
 TEST(Spline, AssignCopiesPropertiesPointsAndModel) {
-  auto s = MakeSpline(kSquare, 3, /*closed=*/true);
+  auto s = SysCoreUnitSplinesMakeSpline(kSquare, 3, /*closed=*/true);
   s->Name = "rim";
   s->SplineTag = 7;
   s->FirstPoint->VertexColor = 0x1234;
@@ -250,42 +251,42 @@ TEST(SplineTube, RefusedInputGivesAnEmptyModel) {
 }
 
 TEST(SplineTube, ClosedAndRoundEndedTubesAreClosedAndOriented) {
-  auto closed = MakeSpline({{0, 0, 0}, {4, 0, 0}, {4, 4, 1}, {0, 4, 0}}, 0, /*closed=*/true);
+  auto closed = SysCoreUnitSplinesMakeSpline({{0, 0, 0}, {4, 0, 0}, {4, 4, 1}, {0, 4, 0}}, 0, /*closed=*/true);
   closed->SetRadius(0.5f);
   closed->SetSplineParameter(0.5f);
   closed->BuildModel();
   ExpectClosedAndOriented(*closed->GetModel(), "closed Catmull-Rom");
 
-  auto open = MakeSpline({{0, 0, 0}, {3, 1, 0}, {6, 0, 2}}, 1);
+  auto open = SysCoreUnitSplinesMakeSpline({{0, 0, 0}, {3, 1, 0}, {6, 0, 2}}, 1);
   open->SetRadius(0.5f);
   open->SetRoundEnds(/*Value=*/true);
   open->BuildModel();
   ExpectClosedAndOriented(*open->GetModel(), "open B-spline with round ends");
 
-  auto polyline = MakeSpline(kSquare, 3, /*closed=*/true);
+  auto polyline = SysCoreUnitSplinesMakeSpline(kSquare, 3, /*closed=*/true);
   polyline->BuildModel();
   ExpectClosedAndOriented(*polyline->GetModel(), "closed polyline");
 }
 
 TEST(SplineTube, LengthsAndEmptyModels) {
-  auto one = MakeSpline({{1, 1, 1}});
+  auto one = SysCoreUnitSplinesMakeSpline({{1, 1, 1}});
   EXPECT_EQ(one->GetLength(), 0);
   ASSERT_NE(one->GetModel(), nullptr);
   EXPECT_EQ(one->GetModel()->Facets.Count, 0);
 
   // A closed polyline's curve runs round all four sides, as its tube does.
-  auto square = MakeSpline(kSquare, 3, /*closed=*/true);
+  auto square = SysCoreUnitSplinesMakeSpline(kSquare, 3, /*closed=*/true);
   EXPECT_FLOAT_EQ(square->GetLength(), 4);
   EXPECT_FLOAT_EQ(SplineLength(*square), 4);
   square->SetClosed(/*Value=*/false);
   EXPECT_FLOAT_EQ(square->GetLength(), 3);
 
-  auto pixels = MakeSpline(kSquare, 0, /*closed=*/true);
+  auto pixels = SysCoreUnitSplinesMakeSpline(kSquare, 0, /*closed=*/true);
   pixels->DrawPixels = true;
   EXPECT_EQ(pixels->GetLength(), 0);
   EXPECT_EQ(pixels->GetModel()->Facets.Count, 0);
 
-  auto straight = MakeSpline({{0, 0, 0}, {10, 0, 0}});
+  auto straight = SysCoreUnitSplinesMakeSpline({{0, 0, 0}, {10, 0, 0}});
   EXPECT_NEAR(straight->GetLength(), 10, 0.5);
 }
 
@@ -297,7 +298,7 @@ TEST(SplineTube, ImplicitSurfaceGivesTheSurfaceAtTheRadius) {
   const std::vector<TVector3f> bent = {{0, 0, 0}, {4, 0, 0}, {7, 3, 0}, {7, 7, 2}};
   for (bool implicit : {false, true}) {
     SCOPED_TRACE(implicit ? "implicit" : "rings");
-    auto s = MakeSpline(bent, 3);
+    auto s = SysCoreUnitSplinesMakeSpline(bent, 3);
     s->SetRadius(0.5f);
     s->ImplicitSurface = implicit;
     s->BuildModel();
@@ -325,7 +326,7 @@ TEST(SplineTube, EveryCurveTypeGetsATube) {
   // A Bezier spline's samples are made by the spline, so its tube is built
   // like the others' rather than refused.
   for (int32_t type = 0; type <= 4; ++type) {
-    auto s = MakeSpline({{0, 0, 0}, {2, 1, 0}, {4, 0, 0}, {6, 1, 0}, {8, 0, 0}}, type);
+    auto s = SysCoreUnitSplinesMakeSpline({{0, 0, 0}, {2, 1, 0}, {4, 0, 0}, {6, 1, 0}, {8, 0, 0}}, type);
     s->BuildModel();
     EXPECT_GT(s->GetModel()->Facets.Count, 0) << "type " << type;
     EXPECT_GT(s->CurveLength, 7.0f) << "type " << type;
@@ -333,7 +334,7 @@ TEST(SplineTube, EveryCurveTypeGetsATube) {
 }
 
 TEST(Spline, TransformResampleAndPolyline) {
-  auto s = MakeSpline({{0, 0, 0}, {1, 0, 0}, {2, 1, 0}});
+  auto s = SysCoreUnitSplinesMakeSpline({{0, 0, 0}, {1, 0, 0}, {2, 1, 0}});
   s->BuildModel();
   const int32_t facets = s->GetModel()->Facets.Count;
   TMatrix4x4f m = IdentityMatrix4x4f;
@@ -348,12 +349,12 @@ TEST(Spline, TransformResampleAndPolyline) {
   s->Transform(m, /*TransformCornerNormals=*/true, /*TransformModel=*/false);
   EXPECT_EQ(s->GetModel(), nullptr);
 
-  auto r = MakeSpline({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}});
+  auto r = SysCoreUnitSplinesMakeSpline({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}});
   r->Resample(3);
   EXPECT_EQ(r->PointCount, 2 * 4 + 1);
   EXPECT_FLOAT_EQ(r->LastPoint->X, 2);
 
-  auto p = MakeSpline({{0, 0, 0}, {5, 0, 0}, {10, 0, 0}});
+  auto p = SysCoreUnitSplinesMakeSpline({{0, 0, 0}, {5, 0, 0}, {10, 0, 0}});
   p->SetSplineParameter(1);
   p->ConvertToPolyline();
   EXPECT_EQ(p->GetSplineType(), 3);
@@ -366,7 +367,7 @@ TEST(Spline, TransformResampleAndPolyline) {
 
 std::unique_ptr<TSysSplineList> SampleList() {
   auto list = std::make_unique<TSysSplineList>();
-  auto a = MakeSpline({{0, 0, 0}, {1.5f, -2, 3}, {4, 5, 6.25f}}, 2, /*closed=*/true);
+  auto a = SysCoreUnitSplinesMakeSpline({{0, 0, 0}, {1.5f, -2, 3}, {4, 5, 6.25f}}, 2, /*closed=*/true);
   a->SetRadius(0.25f);
   a->DrawPixels = true;
   a->SetRoundEnds(/*Value=*/true);
@@ -391,7 +392,7 @@ std::unique_ptr<TSysSplineList> SampleList() {
   a->HighlightLastControlPoint = true;
   a->FirstPoint->VertexColor = 0xABCDEF;
   list->Add(a.release());
-  list->Add(MakeSpline({{7, 8, 9}}).release());
+  list->Add(SysCoreUnitSplinesMakeSpline({{7, 8, 9}}).release());
   list->Visible = false;
   return list;
 }
@@ -438,7 +439,7 @@ TEST(SplineListXML, RoundTripsEveryPublishedFieldAndPassesXmllint) {
   std::unique_ptr<TSysSplineList> list = SampleList();
   SaveObjectToXMLFile(file, list.get(), kIdentifier, "1", /*utf8=*/false);
   TSysSplineList back;
-  back.Add(MakeSpline({{9, 9, 9}}).release());
+  back.Add(SysCoreUnitSplinesMakeSpline({{9, 9, 9}}).release());
   ReadObjectFromXMLFile(file, &back, kIdentifier, "1", /*utf8=*/false);
   EXPECT_FALSE(back.Visible);
   ASSERT_EQ(back.SplineCount, 2);
@@ -466,12 +467,12 @@ TEST(SplineListXML, MissingElementsEmptyTheList) {
   pugi::xml_document doc;
   pugi::xml_node node = doc.append_child("Object");
   TSysSplineList list;
-  list.Add(MakeSpline(kSquare).release());
+  list.Add(SysCoreUnitSplinesMakeSpline(kSquare).release());
   list.ReadFromXML(node);
   EXPECT_EQ(list.SplineCount, 0);
   EXPECT_EQ(list.FirstSpline, nullptr);
 
-  auto s = MakeSpline(kSquare);
+  auto s = SysCoreUnitSplinesMakeSpline(kSquare);
   s->ReadFromXML(node);
   EXPECT_EQ(s->PointCount, 0);
 }
