@@ -12,11 +12,9 @@
 
 namespace {
 
-using posttest::kPi;
-
 double DegreesBetween(const TVector3f& a, const TVector3f& b) {
   const double c = VectorDot3f(VectorNormalize3f(a), VectorNormalize3f(b));
-  return std::acos(std::clamp(c, -1.0, 1.0)) * 180 / kPi;
+  return std::acos(std::clamp(c, -1.0, 1.0)) * 180 / posttest::kPi;
 }
 
 TMatrix4x4f CastPose() { return regtest::RigidTransform({1, 0, 0.5f}, 12, {3, -2, 5}); }
