@@ -57,9 +57,9 @@ double TriangleArea(const TSysFacet* f) {
   return 0.5 * std::sqrt(double{c.X} * c.X + double{c.Y} * c.Y + double{c.Z} * c.Z);
 }
 
-using TPoint = std::tuple<float, float, float>;
-std::set<TPoint> Positions(TSysModel& m) {
-  std::set<TPoint> s;
+using TCloudPoint = std::tuple<float, float, float>;
+std::set<TCloudPoint> Positions(TSysModel& m) {
+  std::set<TCloudPoint> s;
   for (TSysVertex* v : m.Vertices) s.insert({v->X, v->Y, v->Z});
   return s;
 }
@@ -103,7 +103,7 @@ double MeanNearestDistance(TSysModel& m) {
 TEST(TriangulateOperation, ExpandingMeshesCoverTheScannedSphereWithItsOwnPoints) {
   TSysModel scan;
   SphereScan(scan, 100000);
-  const std::set<TPoint> input = Positions(scan);
+  const std::set<TCloudPoint> input = Positions(scan);
   const double sphere = 4 * std::numbers::pi * kSphereRadius * kSphereRadius;
   for (int32_t type : {0, 2}) {
     SCOPED_TRACE(type);
@@ -333,7 +333,7 @@ TEST(ReduceOperation, EveryTypeThinsTheCloud) {
   auto calibration = scantest::MakeCalibration();
   const TReduceCase cases[] = {{0, "sphere"}, {1, "sphere"}, {2, "sphere"},     {3, "patch"},
                                {4, "cloud"},  {5, "sphere"}, {6, "sweep", 1.5f}};
-  std::vector<std::set<TPoint>> byType(7);
+  std::vector<std::set<TCloudPoint>> byType(7);
   for (const TReduceCase& c : cases) {
     SCOPED_TRACE(c.Type);
     TSysModel in, out;

@@ -48,7 +48,7 @@ double MovedDeviation(TSysModel& moved, TSysModel& original, const TMatrix4x4f& 
 }
 
 // The input a bumpy sphere moved by Pose; the destination where it belongs.
-void SpherePair(TScene& s, const TMatrix4x4f& pose) {
+void SpherePair(TRegisterScene& s, const TMatrix4x4f& pose) {
   regtest::MakeBumpySphere(s.Dest(), 40, 60);
   s.Input.Assign(s.Dest());
   dietest::Move(s.Input, pose);
@@ -58,13 +58,13 @@ struct TKindCase {
   const char* Name;
   TRegisterTransformType Kind;
   // Builds the fixture and sets the feature.
-  std::function<void(TScene&, TORegisterFeature&)> Setup;
+  std::function<void(TRegisterScene&, TORegisterFeature&)> Setup;
   // The class of each component run, in order.
   std::vector<std::string> Components;
   // Checks what component number Index of the run was given.
-  std::function<void(TScene&, TORegisterFeature&, TOperationComponent&, int)> Given;
+  std::function<void(TRegisterScene&, TORegisterFeature&, TOperationComponent&, int)> Given;
   // Checks the result.
-  std::function<void(TScene&, TORegisterFeature&)> Result;
+  std::function<void(TRegisterScene&, TORegisterFeature&)> Result;
 };
 
 const TMatrix4x4f kSmallPose = regtest::RigidTransform({0.3f, 1, 0.2f}, 4, {0.4f, -0.3f, 0.2f});
@@ -78,14 +78,14 @@ void ExpectUndoes(const TMatrix4x4f& found, const TMatrix4x4f& pose, double degr
 std::vector<TKindCase> KindCases() {
   std::vector<TKindCase> cases;
   const auto rigidResult = [](double degrees, double shift) {
-    return [degrees, shift](TScene& s, TORegisterFeature& f) {
+    return [degrees, shift](TRegisterScene& s, TORegisterFeature& f) {
       ExpectUndoes(f.LastTransform, kSmallPose, degrees, shift);
       EXPECT_LT(MovedDeviation(s.Output, s.Input, f.LastTransform), 1e-3);
     };
   };
   // The mixed component works in place on the output, against the template.
   const auto mixedGiven = [](TRegisterTransformType kind) {
-    return [kind](TScene& s, TORegisterFeature& f, TOperationComponent& c, int) {
+    return [kind](TRegisterScene& s, TORegisterFeature& f, TOperationComponent& c, int) {
       auto& m = dynamic_cast<TpuMixedRegisterComponentA&>(c);
       EXPECT_EQ(m.IModel, nullptr);
       EXPECT_EQ(m.OModel, &s.Output);
@@ -103,7 +103,7 @@ std::vector<TKindCase> KindCases() {
   cases.push_back(
       {"point match",
        trtPointMatch,
-       [](TScene& s, TORegisterFeature& f) {
+       [](TRegisterScene& s, TORegisterFeature& f) {
          regtest::MakeTorus(s.Dest(), 160, 64, true);
          s.Input.Assign(s.Dest());
          dietest::Move(s.Input, kSmallPose);
@@ -115,7 +115,7 @@ std::vector<TKindCase> KindCases() {
        },
        {"TpuMixedRegisterComponentA"},
        mixedGiven(trtPointMatch),
-       [rigidResult](TScene& s, TORegisterFeature& f) {
+       [rigidResult](TRegisterScene& s, TORegisterFeature& f) {
          rigidResult(0.5, 0.05)(s, f);
          EXPECT_LT(VectorDistance3f(f.TransformedInputPoint, PointTransform4x4f(f.InputMatchPoint, f.LastTransform)),
                    1e-5);
@@ -124,7 +124,7 @@ std::vector<TKindCase> KindCases() {
   for (TRegisterTransformType kind : {trtRBFStandard, trtRBFScale, trtRBFWarp})
     cases.push_back({"rbf",
                      kind,
-                     [](TScene& s, TORegisterFeature& f) {
+                     [](TRegisterScene& s, TORegisterFeature& f) {
                        benchscan::MakeImpression(s.Dest());
                        s.Input.Assign(s.Dest());
                        dietest::Move(s.Input, kSmallPose);
@@ -134,19 +134,19 @@ std::vector<TKindCase> KindCases() {
                      },
                      {"TpuMixedRegisterComponentA"},
                      mixedGiven(kind),
-                     [](TScene& s, TORegisterFeature& f) {
+                     [](TRegisterScene& s, TORegisterFeature& f) {
                        // The output is the input moved by the transform taken back.
                        EXPECT_LT(MovedDeviation(s.Output, s.Input, f.LastTransform), 1e-2);
                        EXPECT_GT(f.RegisterError, 0);
                      }});
   cases.push_back({"icp",
                    trtICP,
-                   [](TScene& s, TORegisterFeature& f) {
+                   [](TRegisterScene& s, TORegisterFeature& f) {
                      SpherePair(s, kSmallPose);
                      f.iICPLoops = 60;
                    },
                    {"TICPRegistrationOperation"},
-                   [](TScene& s, TORegisterFeature& f, TOperationComponent& c, int) {
+                   [](TRegisterScene& s, TORegisterFeature& f, TOperationComponent& c, int) {
                      auto& m = dynamic_cast<TICPRegistrationOperation&>(c);
                      EXPECT_EQ(m.Iterations, f.iICPLoops);
                      EXPECT_EQ(m.IModel, &s.Input);
@@ -155,7 +155,7 @@ std::vector<TKindCase> KindCases() {
                      EXPECT_EQ(m.ErrorThreshold, 0.001);
                      EXPECT_EQ(m.Offset, 0);
                    },
-                   [rigidResult](TScene& s, TORegisterFeature& f) {
+                   [rigidResult](TRegisterScene& s, TORegisterFeature& f) {
                      // The sphere's near symmetry leaves plain ICP a little
                      // turned; its own tests hold it to tighter figures.
                      rigidResult(3, 0.2)(s, f);
@@ -164,7 +164,7 @@ std::vector<TKindCase> KindCases() {
                    }});
   cases.push_back({"stereo",
                    trtewRegistration,
-                   [](TScene& s, TORegisterFeature& f) {
+                   [](TRegisterScene& s, TORegisterFeature& f) {
                      SpherePair(s, kSmallPose);
                      f.iICPLoops = 5;
                      f.Radius = 1;
@@ -173,7 +173,7 @@ std::vector<TKindCase> KindCases() {
                      f.DestMatchPoint = {1.1f, 2, 3};
                    },
                    {"TewRegistrationComponentA"},
-                   [](TScene& s, TORegisterFeature& f, TOperationComponent& c, int) {
+                   [](TRegisterScene& s, TORegisterFeature& f, TOperationComponent& c, int) {
                      auto& m = dynamic_cast<TewRegistrationComponentA&>(c);
                      EXPECT_EQ(m.IModel, &s.Input);
                      EXPECT_EQ(m.Destination, &s.Dest());
@@ -188,7 +188,7 @@ std::vector<TKindCase> KindCases() {
   // Picks on the sphere's equator, where the walls face across Y.
   cases.push_back({"impression",
                    trtImpressionRegistration,
-                   [](TScene& s, TORegisterFeature& f) {
+                   [](TRegisterScene& s, TORegisterFeature& f) {
                      SpherePair(s, kSmallPose);
                      f.iICPLoops = 2;
                      f.MatchPercentage = 30;
@@ -199,7 +199,7 @@ std::vector<TKindCase> KindCases() {
                      f.InputMatchPoint = PointTransform4x4f(v->Position(), kSmallPose);
                    },
                    {"TewRegistrationComponentA", "TewRegistrationComponentA", "TewRegistrationComponentA"},
-                   [](TScene& s, TORegisterFeature&, TOperationComponent& c, int index) {
+                   [](TRegisterScene& s, TORegisterFeature&, TOperationComponent& c, int index) {
                      auto& m = dynamic_cast<TewRegistrationComponentA&>(c);
                      EXPECT_EQ(m.Destination, &s.Dest());
                      const double cutOff[] = {1.0, 0.6, 0.2}, normal[] = {0, 0.45, 0.9};
@@ -218,7 +218,7 @@ std::vector<TKindCase> KindCases() {
                        EXPECT_LT(selected, s.Dest().Facets.Count);
                      }
                    },
-                   [rigidResult](TScene& s, TORegisterFeature& f) {
+                   [rigidResult](TRegisterScene& s, TORegisterFeature& f) {
                      rigidResult(0.5, 0.05)(s, f);
                      EXPECT_EQ(std::string(s.Output.HeaderText.data(), 20), "Teeth Impression reg");
                      for (TSysFacet* facet : s.Dest().Facets) ASSERT_EQ(facet->Flags & 1u, 0u);
@@ -228,7 +228,7 @@ std::vector<TKindCase> KindCases() {
                    }});
   cases.push_back({"cast auto",
                    trtCastAutoRegistration,
-                   [](TScene& s, TORegisterFeature& f) {
+                   [](TRegisterScene& s, TORegisterFeature& f) {
                      casttest::TCastPair pair(casttest::kBevelled, casttest::kBevelled,
                                               regtest::RigidTransform({0.3f, 1, 0.2f}, 4, {1.5f, 8, -2}));
                      s.Dest().Assign(pair.Lower);
@@ -239,7 +239,7 @@ std::vector<TKindCase> KindCases() {
                      f.DotProdThresh = 0.4f;
                    },
                    {"TocCastAutoRegisterComponentA"},
-                   [](TScene& s, TORegisterFeature&, TOperationComponent& c, int) {
+                   [](TRegisterScene& s, TORegisterFeature&, TOperationComponent& c, int) {
                      auto& m = dynamic_cast<TocCastAutoRegisterComponentA&>(c);
                      EXPECT_EQ(m.IModel, &s.Input);
                      EXPECT_EQ(m.ReferenceModel, &s.Dest());
@@ -247,7 +247,7 @@ std::vector<TKindCase> KindCases() {
                      EXPECT_EQ(m.DotProdThresh, 0.4f);
                      EXPECT_EQ(m.MinZValue, 0);
                    },
-                   [](TScene& s, TORegisterFeature& f) {
+                   [](TRegisterScene& s, TORegisterFeature& f) {
                      EXPECT_TRUE(f.CastAligned);
                      EXPECT_EQ(f.BackPlaneOutline->Count, 4);
                      EXPECT_EQ(f.SidePlaneOutline->Count, 4);
@@ -259,13 +259,13 @@ std::vector<TKindCase> KindCases() {
                    }});
   cases.push_back({"mapping",
                    trtymRegistration,
-                   [](TScene& s, TORegisterFeature& f) {
+                   [](TRegisterScene& s, TORegisterFeature& f) {
                      SpherePair(s, kSmallPose);
                      f.Radius = 2;
                      f.MatchPercentage = 20;
                    },
                    {"TymRegistrationComponentA"},
-                   [](TScene& s, TORegisterFeature&, TOperationComponent& c, int) {
+                   [](TRegisterScene& s, TORegisterFeature&, TOperationComponent& c, int) {
                      auto& m = dynamic_cast<TymRegistrationComponentA&>(c);
                      EXPECT_EQ(m.IModel, &s.Input);
                      EXPECT_EQ(m.ReferenceModel, &s.Dest());
@@ -282,7 +282,7 @@ std::vector<TKindCase> KindCases() {
   for (const float radius : {1.0f, 0.0f}) {
     cases.push_back({radius > 0 ? "cylinder then mapping" : "cylinder, mapping matches nothing",
                      trtymRegistration,
-                     [radius](TScene& s, TORegisterFeature& f) {
+                     [radius](TRegisterScene& s, TORegisterFeature& f) {
                        posttest::TImplantCast cast(regtest::RigidTransform({0.2f, 0, 1}, 15, {3, 2, -1}));
                        s.Dest().Assign(cast.Cast);
                        posttest::MakePostModel(s.Input);
@@ -297,7 +297,7 @@ std::vector<TKindCase> KindCases() {
                        s.Aux().Assign(cast.Cast);
                      },
                      {"TymCylinderRoughRegistrationComponentA", "TymRegistrationComponentA"},
-                     [radius](TScene& s, TORegisterFeature& f, TOperationComponent& c, int index) {
+                     [radius](TRegisterScene& s, TORegisterFeature& f, TOperationComponent& c, int index) {
                        if (index == 0) {
                          auto& m = dynamic_cast<TymCylinderRoughRegistrationComponentA&>(c);
                          EXPECT_EQ(m.IModel, nullptr);
@@ -313,7 +313,7 @@ std::vector<TKindCase> KindCases() {
                          EXPECT_EQ(m.StartTransforms.size(), 1u);
                        }
                      },
-                     [](TScene& s, TORegisterFeature& f) {
+                     [](TRegisterScene& s, TORegisterFeature& f) {
                        // The model's axis ends on the picked post's axis.
                        posttest::TImplantCast cast(regtest::RigidTransform({0.2f, 0, 1}, 15, {3, 2, -1}));
                        const TVector3f origin = PointTransform4x4f({0, 0, 0}, f.LastTransform);
@@ -330,7 +330,7 @@ std::vector<TKindCase> KindCases() {
 TEST(RegisterFeature, EveryKindRunsItsComponentAndTakesTheResultBack) {
   for (const TKindCase& k : KindCases()) {
     SCOPED_TRACE(testing::Message() << k.Name << " (kind " << int(k.Kind) << ")");
-    TScene s;
+    TRegisterScene s;
     TORegisterFeature f(&s.Doc);
     s.Attach(f);
     f.TransformType = k.Kind;
@@ -348,7 +348,7 @@ TEST(RegisterFeature, EveryKindRunsItsComponentAndTakesTheResultBack) {
 }
 
 TEST(RegisterFeature, ImpressionWithoutLoopsRunsStageOneOnly) {
-  TScene s;
+  TRegisterScene s;
   TORegisterFeature f(&s.Doc);
   s.Attach(f);
   SpherePair(s, kSmallPose);
@@ -362,7 +362,7 @@ TEST(RegisterFeature, ImpressionWithoutLoopsRunsStageOneOnly) {
 }
 
 TEST(RegisterFeature, WithoutDestinationNothingIsCopiedAndNoSuccess) {
-  TScene s;
+  TRegisterScene s;
   TORegisterFeature f(&s.Doc);
   SpherePair(s, kSmallPose);
   f.SetInputModel(&s.Input);
@@ -381,7 +381,7 @@ TEST(RegisterFeature, WithoutDestinationNothingIsCopiedAndNoSuccess) {
 TEST(RegisterFeature, SkipLeavesTheInputAndStillMovesTheAuxModel) {
   for (TRegisterTransformType kind : {trtewRegistration, trtCastAutoRegistration, trtymRegistration}) {
     SCOPED_TRACE(int(kind));
-    TScene s;
+    TRegisterScene s;
     TORegisterFeature f(&s.Doc);
     s.Attach(f, /*aux=*/true);
     SpherePair(s, kSmallPose);
@@ -407,7 +407,7 @@ TEST(RegisterFeature, SkipLeavesTheInputAndStillMovesTheAuxModel) {
 }
 
 TEST(RegisterFeature, DropsSetDestinationThenAuxThenReplaceTheDestination) {
-  TScene s;
+  TRegisterScene s;
   TORegisterFeature f(&s.Doc);
   f.LinkFeature(s.Nodes[0]);
   f.LinkFeature(s.Nodes[0]);  // linked already: no second role
@@ -439,7 +439,7 @@ uint16_t Word(const std::vector<uint8_t>& b, size_t at) { return static_cast<uin
 }  // namespace
 
 TEST(RegisterFeature, BlockEndsWithBothLinksAndReadsBack) {
-  TScene s;
+  TRegisterScene s;
   {
     TORegisterFeature lone(&s.Doc);
     TMemoryStream stream;
@@ -487,7 +487,7 @@ TEST(RegisterFeature, PickTakesTheNearerHitTheInputOnlyWhenStrictlyNearer) {
 }
 
 TEST(RegisterFeature, FailureIsWrappedWithoutABlank) {
-  TScene s;
+  TRegisterScene s;
   TORegisterFeature f(&s.Doc);
   s.Attach(f);
   SpherePair(s, kSmallPose);

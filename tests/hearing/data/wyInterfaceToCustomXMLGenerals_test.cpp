@@ -13,7 +13,7 @@ std::string List(const std::string& section, const std::string& ver, const std::
   return VersionedText(section, ver, content);
 }
 
-class GeneralsTest : public TInterfaceToCustomXMLGeneralsCustomXMLFileTest {};
+class GeneralsTest : public TCustomXMLFileTest {};
 
 }  // namespace
 

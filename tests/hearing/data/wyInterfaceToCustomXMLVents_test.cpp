@@ -39,7 +39,7 @@ std::string CollectionVent(const std::string& profilesFile) {
               Prop("RefName", "Unknown") + "</Profile></ProfileList></VentData>");
 }
 
-class VentSectionTest : public TInterfaceToCustomXMLVentsCustomXMLFileTest {};
+class VentSectionTest : public TCustomXMLFileTest {};
 
 }  // namespace
 
