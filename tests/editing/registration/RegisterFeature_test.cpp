@@ -35,7 +35,7 @@
 
 namespace {
 
-using registerscene::TScene;
+using TRegisterScene = registerscene::TScene;
 
 // The largest distance between a model and another moved by M.
 double MovedDeviation(TSysModel& moved, TSysModel& original, const TMatrix4x4f& m) {
