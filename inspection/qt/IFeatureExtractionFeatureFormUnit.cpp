@@ -8,6 +8,7 @@
 #include "features/AssyFormUnit.h"
 #include "features/FeatureInterfaceUnit.h"
 #include "features/FeatureTree.h"
+#include "inspection/qt/ExtFeatureFormUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "tools/qt/voSelectionHandlerComponentA.h"
 #include "view/voOpenGLUtilUnit.h"
@@ -61,6 +62,20 @@ void TIFeatureExtractionFeatureForm::DrawSelectionModel() {
   DrawSysModel(SelectionModel.get(), view, 0, wireframe, 1, nullptr, /*Lighting=*/true, 1.0f);
 }
 
+void TIFeatureExtractionFeatureForm::DrawInLinkedModelFrame(const std::function<void()>& draw) {
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  if (TSysModel* model = LinkedModel(); model && model->Transform) MultGLMatrix(*model->Transform);
+  draw();
+  glPopMatrix();
+}
+
+void TIFeatureExtractionFeatureForm::DrawListForPick() {
+  DrawInLinkedModelFrame([this] {
+    if (ListValid) glCallList(DisplayList);
+  });
+}
+
 void TIFeatureExtractionFeatureForm::MarkWorkingModelChanged() {
   if (WorkingModel) WorkingModel->RenderInvalid = 1;
 }
@@ -102,4 +117,16 @@ TvoSelectionHandlerComponentA* TIFeatureExtractionFeatureForm::NewSelectionHandl
   box->setTitle(QStringLiteral("Selections"));
   box->setWhatsThis(QStringLiteral("!Mordana_SelectionHandler_Caption"));
   return box;
+}
+
+void RegisterExtractionFormClass(const char* className,
+                                 std::function<std::unique_ptr<TIFeatureExtractionFeatureForm>(TAssyForm*)> make,
+                                 std::optional<TAssyFeature> storedKind, std::vector<TInspectionRecordLink> links) {
+  const std::string name = className;
+  RegisterFeatureClass(name, [name, make = std::move(make)](TAssyForm* document) -> std::unique_ptr<TObject> {
+    std::unique_ptr<TIFeatureExtractionFeatureForm> form = make(document);
+    form->setObjectName(QString::fromStdString(InspectionFormName(name)));
+    return form;
+  });
+  if (storedKind) RegisterTreeFileKind(*storedKind, InspectionFormRecord(*storedKind, std::move(links)));
 }

@@ -80,11 +80,7 @@ void TIHoleExtractFeatureForm::OpenGLDraw(int32_t mode) {
     DrawSelectionModel();
   }
   if (!HasResult) return;
-  glMatrixMode(GL_MODELVIEW);
-  glPushMatrix();
-  if (TSysModel* model = LinkedModel(); model && model->Transform) MultGLMatrix(*model->Transform);
-  DrawHoleResult(*ecHoleExtractionComponentA1);
-  glPopMatrix();
+  DrawInLinkedModelFrame([this] { DrawHoleResult(*ecHoleExtractionComponentA1); });
 }
 
 void DrawHoleResult(const TecHoleExtractionComponentA& c) {
@@ -100,9 +96,6 @@ void DrawHoleResult(const TecHoleExtractionComponentA& c) {
 }
 
 void RegisterHoleExtractForm() {
-  RegisterFeatureClass("TIHoleExtractFeatureForm", [](TAssyForm* document) -> std::unique_ptr<TObject> {
-    auto form = std::make_unique<TIHoleExtractFeatureForm>(document);
-    form->setObjectName(QString::fromStdString(InspectionFormName("TIHoleExtractFeatureForm")));
-    return form;
-  });
+  // Hole extractions are not stored in tree files.
+  RegisterExtractionForm<TIHoleExtractFeatureForm>("TIHoleExtractFeatureForm", std::nullopt);
 }

@@ -274,10 +274,8 @@ void TIPlaneExtractFeatureForm::OpenGLDraw(int32_t mode) {
     DrawSelectionModel();
   }
   if (!isVisible() && !PickVisible()) return;
-  glMatrixMode(GL_MODELVIEW);
-  glPushMatrix();
-  if (TSysModel* model = LinkedModel(); model && model->Transform) MultGLMatrix(*model->Transform);
-  if (transparent && HasResult) {
+  if (!transparent || !HasResult) return;
+  DrawInLinkedModelFrame([this] {
     glDisable(GL_CULL_FACE);
     glDisable(GL_LIGHTING);
     glEnable(GL_BLEND);
@@ -289,8 +287,7 @@ void TIPlaneExtractFeatureForm::OpenGLDraw(int32_t mode) {
     DrawPlane();
     glDepthRange(0, 1);
     glDepthMask(GL_TRUE);
-  }
-  glPopMatrix();
+  });
 }
 
 void TIPlaneExtractFeatureForm::DrawPlane() {
@@ -317,26 +314,17 @@ void TIPlaneExtractFeatureForm::DrawPlane() {
 }
 
 void TIPlaneExtractFeatureForm::DrawForPick() {
-  glMatrixMode(GL_MODELVIEW);
-  glPushMatrix();
-  if (TSysModel* model = LinkedModel(); model && model->Transform) MultGLMatrix(*model->Transform);
+  // The plane stays behind the surfaces it was fitted to.
   glDepthRange(0, kPlaneDepthFar);
-  if (ListValid) glCallList(DisplayList);
+  DrawListForPick();
   glDepthRange(0, 1);
-  glPopMatrix();
 }
 
 // ---- Registration
 
 void RegisterPlaneExtractForm() {
-  RegisterFeatureClass("TIPlaneExtractFeatureForm", [](TAssyForm* document) -> std::unique_ptr<TObject> {
-    auto form = std::make_unique<TIPlaneExtractFeatureForm>(document);
-    form->setObjectName(QString::fromStdString(InspectionFormName("TIPlaneExtractFeatureForm")));
-    return form;
-  });
-  RegisterTreeFileKind(
-      afIPlaneExtract,
-      InspectionFormRecord(afIPlaneExtract,
-                           {InspectionRecordLink<TIPlaneExtractFeatureForm>(
-                               "RefFeatureForm_SAVELINK", &TIPlaneExtractFeatureForm::RefFeatureForm_SAVELINK)}));
+  RegisterExtractionForm<TIPlaneExtractFeatureForm>(
+      "TIPlaneExtractFeatureForm", afIPlaneExtract,
+      {InspectionRecordLink<TIPlaneExtractFeatureForm>("RefFeatureForm_SAVELINK",
+                                                       &TIPlaneExtractFeatureForm::RefFeatureForm_SAVELINK)});
 }
