@@ -314,7 +314,7 @@ void TIPlaneExtractFeatureForm::DrawPlane() {
 }
 
 void TIPlaneExtractFeatureForm::DrawForPick() {
-  // The plane stays behind the surfaces it was fitted to.
+  // Picked where it is seen: a little in front of its surface.
   glDepthRange(0, kPlaneDepthFar);
   DrawListForPick();
   glDepthRange(0, 1);
