@@ -17,6 +17,7 @@
 #include "inspection/qt/IPlaneExtractFeatureFormUnit.h"
 #include "inspection/qt/IPointExtractFeatureFormUnit.h"
 #include "inspection/qt/OPlaneExtractionFeatureFormUnit.h"
+#include "inspection/qt/OSplineMeasureFeatureFormUnit.h"
 
 WB_REGISTER_CLASS(TNFeatureForm);
 WB_REGISTER_CLASS(TNMeasuresFeatureForm);
@@ -190,6 +191,7 @@ void RegisterInspectionFolderForms() {
   RegisterHoleExtractForm();
   RegisterLineExtractForm();
   RegisterPlaneExtractionOperationForm();
+  RegisterSplineMeasureForm();
 }
 
 namespace {

@@ -4,13 +4,16 @@
 // cones standing on the surface, with their rings; the plane operation
 // form's plane is a red fan until OK, its automatic planes go from red to
 // yellow, its line is a blue arrow over the planes' discs and its hole a
-// purple centre inside a green rim. The pictures are saved.
+// purple centre inside a green rim; the spline measure's points are blue
+// spheres, a tube's end points teal, on a green tube. The pictures are
+// saved.
 
 #include <GL/gl.h>
 #include <GL/glu.h>
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QRadioButton>
 #include <QImage>
 #include <cmath>
 #include <memory>
@@ -28,6 +31,7 @@
 #include "inspection/qt/IPointExtractFeatureFormUnit.h"
 #include "inspection/qt/NFeatureFormUnit.h"
 #include "inspection/qt/OPlaneExtractionFeatureFormUnit.h"
+#include "inspection/qt/OSplineMeasureFeatureFormUnit.h"
 #include "meshops/ecPlaneExtractionComponentA.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/selection/voSelectionComponentA.h"
@@ -269,6 +273,51 @@ TEST_F(PlaneExtractionDraw, TheOperationFormsHoleIsAPurpleCentreInsideAGreenRim)
   EXPECT_GT(rim.green(), rim.red() + 40) << rim.name().toStdString();
   EXPECT_GT(rim.green(), rim.blue() + 40) << rim.name().toStdString();
   EXPECT_EQ(img.pixelColor(Window({5, 0, 0})), QColor(Qt::white));
+}
+
+TEST_F(PlaneExtractionDraw, TheSplineMeasuresPointsAndTubeShowInTheirColours) {
+  auto* form = dynamic_cast<TOSplineMeasureFeatureForm*>(
+      Document().InsertFeature(afOSplineMeasure, node, "NONE", false, false, true));
+  ASSERT_NE(form, nullptr);
+  form->Rebuild();
+  ASSERT_TRUE(form->GetRebuildSucceeded()) << scope.Sink.LastText();
+  const TVector3f points[] = {{-3, -3, 0}, {0, -3, 0}, {3, -3, 0}, {3, 3, 0}};
+  for (const TVector3f& p : points) form->PressAt({p.X, p.Y, 10}, {0, 0, -1}, false);
+  form->PressAt({0, 0, 10}, {0, 0, -1}, /*doubleClick=*/true);
+  ASSERT_TRUE(form->HasSpline());
+  const QImage img = Draw(*form, "inspection-spline-measure");
+  EXPECT_GT(form->TubeModel->Facets.Count, 0);
+  // "Tube": the ends teal, the middle points blue, the tube between green.
+  for (const TVector3f& p : {points[0], points[3]}) {
+    const QColor c = img.pixelColor(Window(p));
+    EXPECT_GT(c.green(), c.red() + 40) << c.name().toStdString();
+    EXPECT_GT(c.blue(), c.red() + 40) << c.name().toStdString();
+  }
+  const QColor mid = img.pixelColor(Window(points[1]));
+  EXPECT_GT(mid.blue(), mid.green() + 60) << mid.name().toStdString();
+  const QColor tube = img.pixelColor(Window({3, 0, 0}));
+  EXPECT_GT(tube.green(), tube.red() + 40) << tube.name().toStdString();
+  EXPECT_GT(tube.green(), tube.blue() + 40) << tube.name().toStdString();
+  EXPECT_EQ(img.pixelColor(Window({-3, 3, 0})), QColor(Qt::white));
+}
+
+TEST_F(PlaneExtractionDraw, TheSplineMeasuresClosingPointTurnsGreyWhenTheRayPassesNearIt) {
+  auto* form = dynamic_cast<TOSplineMeasureFeatureForm*>(
+      Document().InsertFeature(afOSplineMeasure, node, "NONE", false, false, true));
+  ASSERT_NE(form, nullptr);
+  form->Rebuild();
+  form->RadioButtonClosedSpline->setChecked(true);
+  for (const TVector3f& p : {TVector3f{-3, -3, 0}, TVector3f{3, -3, 0}, TVector3f{3, 3, 0}})
+    form->PressAt({p.X, p.Y, 10}, {0, 0, -1}, false);
+  const QPoint first = Window({-3, -3, 0});
+  const QColor blue = Draw(*form, "inspection-spline-measure-open").pixelColor(first);
+  EXPECT_GT(blue.blue(), blue.red() + 60) << blue.name().toStdString();
+  form->HoverAt({-3.2f, -3, 10}, {0, 0, -1});
+  ASSERT_TRUE(form->NearEndPoint);
+  const QColor grey = Draw(*form, "inspection-spline-measure-closing").pixelColor(first);
+  EXPECT_LT(std::abs(grey.red() - grey.blue()), 20) << grey.name().toStdString();
+  EXPECT_LT(std::abs(grey.green() - grey.blue()), 20) << grey.name().toStdString();
+  EXPECT_GT(grey.red(), 80) << grey.name().toStdString();
 }
 
 }  // namespace
