@@ -13,8 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
-#include <QRadioButton>
 #include <QImage>
+#include <QRadioButton>
 #include <cmath>
 #include <memory>
 #include <string>
