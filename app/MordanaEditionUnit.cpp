@@ -137,14 +137,15 @@ std::string ProgramUsageText(const std::string& programName) {
          "Starts the workbench; model and feature-tree files named on the command line are opened.\n"
          "\n"
          "Options:\n"
-         "  --edition N          start as edition N (0 the plain workbench, 4 the scanning\n"
-         "                       edition; 0 to " +
+         "  --edition N          start as edition N, 0 to " +
          std::to_string(kLastEdition) +
-         "); without it the installation's setting \"Edition\",\n"
-         "                       else 4\n"
-         "  -s FILE [FILE]       open one or two feature-tree files of the two-ear modelling\n"
+         " (0 the plain workbench, 4 the scanning\n"
+         "                       edition); without it the installation's setting\n"
+         "                       \"Edition\", else 4\n"
+         "  -s FILE [FILE]       hand one or two modelling trees to the two-ear modelling\n"
+         "                       edition (no document is opened)\n"
          "  -i FILE              run the edition in integration mode with a key=value job file\n"
-         "  -f FILE              scanning edition: the job file naming the feature tree\n"
+         "  -f FILE              scanning edition: the XML job file of the scan\n"
          "  -o FILE              scanning edition: the agent's input file\n"
          "  --command-script FILE  run the test commands of FILE against the main window\n"
          "  -h, --help           print this text and exit\n";
