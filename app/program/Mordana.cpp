@@ -86,7 +86,6 @@ int main(int argc, char** argv) {
     ApplicationHandleException("TMordanaMainForm", std::current_exception());
     return 1;
   }
-  unattended.reset();
   if (!mainForm->SettingsRead) return 1;
 
   // The service windows; the main window's show step shows the splash,
@@ -108,7 +107,10 @@ int main(int argc, char** argv) {
   auto progress = std::make_unique<TProgressForm>(mainForm.get());
   ProgressForm = progress.get();
 
+  // The show step runs unattended too; the script's own answers take over
+  // from there.
   mainForm->show();
+  unattended.reset();
   if (!commandScript.empty()) StartCommandScript(*mainForm, commandScript);
   const int result = application.exec();
   delete SplashForm;
