@@ -29,6 +29,8 @@
 //   menu-titles FILE     the visible titles of the menu bar, one a line
 //   popup-items FILE     the open pop-up menu's entries, one "text<TAB>enabled"
 //                        line each (none without one), and closes it
+//   watch-popup FILE     the same for the next pop-up menu that opens, once
+//                        it is open (a menu that holds the script up)
 //   language-list FILE   "enabled" or "disabled", then the languages of the
 //                        language-support window's display list, one a line
 //   choose-display-language NAME  picks NAME there and presses OK
@@ -48,6 +50,11 @@
 //   button-state FILE BUTTON  "checked enabled visible" (each 0 or 1) of the
 //                        main window's button named BUTTON
 //   view-perspective FILE  1 when the active view projects in perspective, else 0
+//   menu-action NAME     triggers the main window's menu item NAME
+//                        ("Helponthisitem1")
+//   status-text FILE     the status line's message, then its standing text
+//   button-icons FILE    the shown insertion buttons, one "NAME<TAB>CHECKSUM"
+//                        line each (of its picture; "none" without one)
 //   select CAPTION       selects the active tree's item with that caption
 //   item-rect FILE CAPTION  "left top width height" of that tree item on the screen
 //   document-count FILE  the number of open documents
