@@ -347,6 +347,12 @@ bool PlaneSectionSpline(TSysModel& Model, const TVector3f& PlanePoint, const TVe
                         TSysSpline*& Spline, bool UseCut);
 // Every contour of the facet-walk section as a spline of a new list.
 TSysSplineList* PlaneSectionSplines(TSysModel& Model, const TVector3f& PlanePoint, const TVector3f& PlaneNormal);
+// Of the contours of the model's section with the plane, the one holding the
+// vertex nearest to Point: Centre the mean of its points, NearestVertex that
+// vertex. False (both untouched) without a model or when the plane meets it
+// nowhere.
+bool PlaneSectionNearestContour(const TVector3f& Point, const TVector3f& PlanePoint, const TVector3f& PlaneNormal,
+                                TSysModel* Model, TVector3f& Centre, TVector3f& NearestVertex);
 // The edges between facets facing along Direction (normal . Direction >= 0)
 // and facets facing away, each once, and with IncludeOpenEdges the open
 // sides of facets facing away: to OnEdge when it is set (the result is then

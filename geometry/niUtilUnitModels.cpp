@@ -168,6 +168,29 @@ TSysSplineList* PlaneSectionSplines(TSysModel& Model, const TVector3f& PlanePoin
   return SliceLayerToSplineList(*layer);
 }
 
+bool PlaneSectionNearestContour(const TVector3f& Point, const TVector3f& PlanePoint, const TVector3f& PlaneNormal,
+                                TSysModel* Model, TVector3f& Centre, TVector3f& NearestVertex) {
+  if (!Model || Model->Facets.Count == 0) return false;
+  TLinksForCall links(*Model);
+  const std::unique_ptr<TvoSliceLayer> layer(SliceModelByPlane(Model, PlanePoint, PlaneNormal));
+  const TvoSlice* best = nullptr;
+  TVector3f nearest{};
+  float bestDistance = 0;
+  for (TvoSlice* slice : *layer)
+    for (TvoSliceVertex* v : *slice) {
+      const float d = VectorDistance3f(v->Position, Point);
+      if (!best || d < bestDistance) {
+        best = slice;
+        bestDistance = d;
+        nearest = v->Position;
+      }
+    }
+  if (!best) return false;
+  Centre = best->Centroid();
+  NearestVertex = nearest;
+  return true;
+}
+
 TSysSplineList* SilhouetteEdges(TSysModel& Model, const TVector3f& Direction, bool IncludeOpenEdges,
                                 const TSegmentEvent& OnEdge, TGauge* Gauge, int32_t ProgressFrom, int32_t ProgressTo) {
   (void)ProgressFrom;
