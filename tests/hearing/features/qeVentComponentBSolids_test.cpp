@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "geometry/GeometryFixtures.h"
 #include "geometry/kuUtilUnit.h"
 #include "geometry/niUtilUnit.h"
 #include "hearing/features/VentFixtures.h"
@@ -289,6 +290,105 @@ TEST(VentSolids, PreviewSolidCarriesItsDistancesToTheShell) {
   for (size_t i = 0; i < points.size(); ++i) EXPECT_NEAR(values[i], d[i], 1e-3) << i;
   // Some of them lie well inside.
   EXPECT_GT(*std::max_element(values.begin(), values.end()), 0.5f);
+}
+
+}  // namespace
+
+namespace {
+
+// The largest dihedral angle in degrees between neighbouring facets whose
+// centroids both lie within Radius of each centre, by numpy over the facet
+// normals.
+std::vector<double> NumpyLargestDihedral(TSysModel& Model, const std::vector<TVector3f>& Centres, float Radius) {
+  std::vector<double> input{double(Model.Vertices.Count), double(Model.Facets.Count), double(Centres.size()), Radius};
+  int index = 0;
+  for (TSysVertex* v : Model.Vertices) {
+    v->Tag = index++;
+    input.insert(input.end(), {v->X, v->Y, v->Z});
+  }
+  for (TSysFacet* f : Model.Facets)
+    for (TSysVertex* v : f->Vertex) input.push_back(v->Tag);
+  for (const TVector3f& c : Centres) input.insert(input.end(), {c.X, c.Y, c.Z});
+  TTempDir dir;
+  return testsupport::RunPythonNumbers(
+      dir,
+      std::string(testsupport::kPythonNumberReader) +
+          "nv, nf, nc, rad = int(num()), int(num()), int(num()), num()\n"
+          "d = np.array(data[4:])\n"
+          "v = d[:3 * nv].reshape(-1, 3)\n"
+          "f = d[3 * nv:3 * nv + 3 * nf].reshape(-1, 3).astype(int)\n"
+          "c = d[3 * nv + 3 * nf:].reshape(-1, 3)\n"
+          "n = np.cross(v[f[:, 1]] - v[f[:, 0]], v[f[:, 2]] - v[f[:, 0]])\n"
+          "n /= np.linalg.norm(n, axis=1)[:, None]\n"
+          "m = v[f].mean(axis=1)\n"
+          "e = np.sort(np.concatenate([f[:, [0, 1]], f[:, [1, 2]], f[:, [2, 0]]]), axis=1)\n"
+          "owner = np.tile(np.arange(nf), 3)\n"
+          "order = np.lexsort((e[:, 1], e[:, 0]))\n"
+          "e, owner = e[order], owner[order]\n"
+          "same = np.all(e[1:] == e[:-1], axis=1)\n"
+          "a, b = owner[:-1][same], owner[1:][same]\n"
+          "ang = np.degrees(np.arccos(np.clip(np.einsum('ij,ij->i', n[a], n[b]), -1, 1)))\n"
+          "for p in c:\n"
+          "    near = (np.linalg.norm(m[a] - p, axis=1) < rad) & (np.linalg.norm(m[b] - p, axis=1) < rad)\n"
+          "    print(float(ang[near].max()) if near.any() else -1)\n",
+      input);
+}
+
+TEST(VentSolids, FilletsRoundTheOpeningsRims) {
+  std::vector<double> sharp, round;
+  for (const bool fillets : {false, true}) {
+    TSolidsRun run(Item<TStandardVentData>(), true);
+    run.Vent->StartFilletRadius = 1.1f;
+    run.Vent->EndFilletRadius = 1.1f;
+    run.Component.ApplyStartFillet = fillets;
+    run.Component.ApplyEndFillet = fillets;
+    ASSERT_EQ(run.Component.Execute(), 0) << run.Component.MessageText;
+    ExpectClosed(*run.Output);
+    // The rims lie within 2 of the spline's ends.
+    (fillets ? round : sharp) =
+        NumpyLargestDihedral(*run.Output, {run.Spline->FirstPoint->Position(), run.Spline->LastPoint->Position()}, 2);
+  }
+  ASSERT_EQ(sharp.size(), 2u);
+  ASSERT_EQ(round.size(), 2u);
+  for (int k = 0; k < 2; ++k) {
+    EXPECT_LT(round[k], sharp[k] - 20) << k;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(VentSolids, ControlPointsMarkTheSpanWhereTheChannelRunsShallow) {
+  TSolidsRun run(Item<TStandardVentData>(), true);
+  std::vector<TSysVertex*> points;
+  for (TSysVertex* v : run.Spline->Points()) {
+    v->VertexColor = 0x123456;
+    points.push_back(v);
+  }
+  // A small cube 0.1 below the surface, a little past the third point on
+  // the way to the fourth: the span between them comes too close.
+  TVector3f p = VectorAdd3f(VectorScale3f(points[2]->Position(), 0.7f), VectorScale3f(points[3]->Position(), 0.3f));
+  p = VectorAdd3f(p, {0, -0.3f, 0});
+  TSysModel cube;
+  geomfix::MakeBox(cube, VectorSub3f(p, {0.05f, 0.05f, 0.05f}), VectorAdd3f(p, {0.05f, 0.05f, 0.05f}));
+  run.Component.ColourControlPoints(&cube, run.Model.get());
+  EXPECT_EQ(points[0]->VertexColor, 0x123456u);
+  EXPECT_EQ(points[1]->VertexColor, 0xFF0000u);
+  EXPECT_EQ(points[2]->VertexColor, 255u);
+  EXPECT_EQ(points[3]->VertexColor, 255u);
+  EXPECT_EQ(points[4]->VertexColor, 0x123456u);
+  // Deep enough, nothing is marked; a trench vent is never coloured.
+  TSysModel deep;
+  p = VectorAdd3f(p, {0, -2, 0});
+  geomfix::MakeBox(deep, VectorSub3f(p, {0.05f, 0.05f, 0.05f}), VectorAdd3f(p, {0.05f, 0.05f, 0.05f}));
+  run.Component.ColourControlPoints(&deep, run.Model.get());
+  EXPECT_EQ(points[2]->VertexColor, 0xFF0000u);
+  EXPECT_EQ(points[3]->VertexColor, 0xFF0000u);
+  TSolidsRun trench(Item<TTrenchVentData>(), true);
+  for (TSysVertex* v : trench.Spline->Points()) v->VertexColor = 0x123456;
+  trench.Component.ColourControlPoints(&cube, trench.Model.get());
+  for (TSysVertex* v : trench.Spline->Points()) EXPECT_EQ(v->VertexColor, 0x123456u);
 }
 
 }  // namespace
