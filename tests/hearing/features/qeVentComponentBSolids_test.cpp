@@ -23,6 +23,7 @@
 #include "meshops/HoleFixtures.h"
 #include "meshops/MeshopsFixtures.h"
 #include "model/core/kuSysCoreUnitSplines.h"
+#include "model/core/niSysObjectUnit.h"
 #include "support/AdmeshReport.h"
 #include "support/TempDir.h"
 
@@ -389,6 +390,30 @@ TEST(VentSolids, ControlPointsMarkTheSpanWhereTheChannelRunsShallow) {
   for (TSysVertex* v : trench.Spline->Points()) v->VertexColor = 0x123456;
   trench.Component.ColourControlPoints(&cube, trench.Model.get());
   for (TSysVertex* v : trench.Spline->Points()) EXPECT_EQ(v->VertexColor, 0x123456u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(VentSolids, AnAttachedModelLosesTheChannelToo) {
+  TSolidsRun run(Item<TStandardVentData>(), true);
+  // The impression itself rides on the input as its attached model.
+  run.Model->SysObjects = std::make_unique<TSysObjectList>();
+  auto* attached = new TSysObjectSysModel();
+  attached->SysModel = Impression();
+  run.Model->SysObjects->Add(attached);
+  ASSERT_EQ(run.Component.Execute(), 0) << run.Component.MessageText;
+  ASSERT_NE(run.Output->SysObjects, nullptr);
+  // The new hidden model object holds the attached model less the channel;
+  // the input's own model object is not cloned, the counts being even.
+  ASSERT_EQ(run.Output->SysObjects->ObjectCount, 1);
+  auto* cut = dynamic_cast<TSysObjectSysModel*>(run.Output->SysObjects->FirstObject);
+  ASSERT_NE(cut, nullptr);
+  EXPECT_FALSE(cut->Visible);
+  ASSERT_NE(cut->SysModel, nullptr);
+  EXPECT_NEAR(AdmeshVolume(*cut->SysModel), AdmeshVolume(*run.Output), 1e-2);
+  EXPECT_LT(AdmeshVolume(*cut->SysModel), AdmeshVolume(*attached->SysModel) - 10);
 }
 
 }  // namespace
