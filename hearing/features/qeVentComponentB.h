@@ -64,9 +64,8 @@ class TqeVentComponentB : public TOperationComponent {
   // The path and sections of a build pass, without the models.
   void BuildSections();
   // The vent solids (the wall only while WantWall) and, with Final, the
-  // half-vent cut and their boolean with the output model (the tube
-  // construction is not built: a tube pass ends without Done); sets Done
-  // when it ran to its end.
+  // half-vent cut and their boolean with the output model, or the tube
+  // construction; sets Done when it ran to its end.
   void BuildModels(bool Final);
   // The plane cut of a vent solid at (C, N): locally at the section contour
   // nearest to C, the hole closed in the plane.
@@ -181,6 +180,13 @@ class TqeVentComponentB : public TOperationComponent {
   std::unique_ptr<TSysModel> SmoothOuterModel();
   void ThickenWall(TSysModel& I, TSysModel& W);
   bool ShellBoolean();
+  // A tube's wall closed round its last plane control and added to the
+  // shell, the channel taken out; False, the output a copy of the input,
+  // with fewer than two plane controls.
+  bool TubeConstruction();
+  // The output becomes a copy of Result with its own colour and display
+  // flags.
+  void ReplaceOutput(TSysModel& Result);
   void Fillets(TSysBoundaryList* Cuts, bool Start, bool End);
   static void PruneLoop(TSysEdgeVertexPtrList& Loop, const TVector3f& At);
   // InnerVentModel and OuterVentModel cleared, or made when missing.

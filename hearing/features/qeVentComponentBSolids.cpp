@@ -9,24 +9,30 @@
 #include <vector>
 
 #include "foundation/math/wyMath3DUnit.h"
+#include "geometry/PlaneSectionUnit.h"
 #include "geometry/niUtilUnit.h"
 #include "geometry/pu3DUtilUnit.h"
+#include "geometry/voSliceUnit.h"
 #include "hearing/data/wyInterfaceToCustomXMLVents.h"
 #include "hearing/features/qeImplicitFuncTriangulateUnit.h"
 #include "hearing/features/qeSplineModelUnit.h"
 #include "hearing/features/qeVentComponentB.h"
 #include "hearing/features/qeVentComponentBGeometry.h"
 #include "meshops/ComponentWrapperUnit.h"
+#include "meshops/SplinePathUnit.h"
 #include "meshops/ibSubModelSelectionComponentA.h"
 #include "meshops/kuClosePlanarHoleComponentA.h"
+#include "meshops/kuOffsetSurfaceComponentA.h"
 #include "meshops/puCavityComponentB.h"
 #include "meshops/voLocalPlaneCutComponentA.h"
+#include "meshops/wyPlaneCutComponentA.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSplines.h"
 #include "model/core/kuUtilUnitCore.h"
 #include "model/core/niSysObjectUnit.h"
 #include "model/search/SysSearchCubes.h"
 #include "platform/Exceptions.h"
+#include "tools/PlaneControl.h"
 #include "tools/puEdgeSelectComponentA.h"
 #include "tools/puFilletComponentA.h"
 #include "tools/qeCreateLoftComponentB.h"
@@ -72,13 +78,14 @@ void Smooth(TSysModel& M, int32_t Rounds, float Level) {
   EdgeSwapSmoothModel(&M, nullptr, o, Rounds, Level);
 }
 
-// Runs the cavity; a failed run fails the build.
-void RunCavity(TpuCavityComponentB& Cavity, TSysModel* A, TSysModel* B, TSysModel* Out, TCavityMethod Method) {
+// Runs the cavity; a failed run fails the build unless not Checked.
+void RunCavity(TpuCavityComponentB& Cavity, TSysModel* A, TSysModel* B, TSysModel* Out, TCavityMethod Method,
+               bool Checked = true) {
   Cavity.IModel = A;
   Cavity.ProbeModel = B;
   Cavity.OModel = Out;
   Cavity.CavityMethod = Method;
-  if (Cavity.Execute() < 0) throw Exception(kCavityFailed);
+  if (Cavity.Execute() < 0 && Checked) throw Exception(kCavityFailed);
 }
 
 // The model's first attached model object, nil without one.
@@ -350,10 +357,152 @@ void TqeVentComponentB::BuildModels(bool Final) {
   if (kind == TVentKind::Half && Final) HalfVentCut(nullptr);
   SetProgressPercent(45);
   if (!Final) return;
-  if (kind == TVentKind::Tube)
-    Done = false;
-  else
-    Done = ShellBoolean();
+  Done = kind == TVentKind::Tube ? TubeConstruction() : ShellBoolean();
+}
+
+void TqeVentComponentB::ReplaceOutput(TSysModel& Result) {
+  const uint32_t colour = OModel->Color;
+  const uint8_t display = OModel->DisplayFlags;
+  const uint8_t objectDisplay = OModel->ObjectDisplayFlags;
+  OModel->Assign(Result);
+  OModel->Color = colour;
+  OModel->DisplayFlags = display;
+  OModel->ObjectDisplayFlags = objectDisplay;
+  OutputReplaced = true;
+}
+
+bool TqeVentComponentB::TubeConstruction() {
+  TSysModel* input = IModel ? IModel : OModel;
+  if (!PlaneControls || PlaneControls->Count() <= 1) {
+    if (IModel && IModel != OModel) OModel->Assign(*IModel);
+    return false;
+  }
+  TSysModel& I = *InnerVentModel;
+  TSysModel& W = *OuterVentModel;
+  const float d = DiameterOf(*Vent);
+  const float t = Vent->VentWallThickness;
+  SetProgressPercent(50);
+  TSysModel m0;
+  m0.Assign(*OModel);
+
+  TPlaneControl* last = PlaneControls->Get(PlaneControls->Count() - 1);
+  TVector3f n = last->GetNormal();
+  if (OuterSections && OuterSections->Count() > 0 && Dot(n, OuterSections->GetItem(0)->GetZAxis()) < 0) {
+    n = Scale(n, -1);
+    last->SetNormal(n);
+  }
+  const TVector3f p = last->GetPosition();
+  TVector3f c = p;
+  W.BuildVertexFacetLinks(true);
+  {
+    const std::unique_ptr<TvoSliceLayer> layer(SliceModelByPlane(&W, p, n));
+    if (layer && layer->Count > 0)
+      if (const TvoSlice* slice = NearestSliceInLayer(*layer, p)) c = slice->Centroid();
+  }
+  auto planeCut = [&](TSysModel& M, const TVector3f& At) {
+    TwyPlaneCutComponentA cut;
+    cut.IModel = nullptr;
+    cut.OModel = &M;
+    cut.PlanePoint = At;
+    cut.PlaneNormal = n;
+    cut.PlaneCutType = pct_Normal;
+    cut.Execute();
+  };
+  planeCut(W, c);
+  RefineModel(nullptr, &W, nullptr, false);
+  TSysModel wc;
+  wc.Assign(W);
+  {
+    float e = 0;
+    wc.Facets.GetMeanEdgeLength(e);
+    wc.BuildVertexFacetLinks(true);
+    TkuClosePlanarHoleComponentA closer;
+    closer.IModel = nullptr;
+    closer.OModel = &wc;
+    closer.PlanePoint = c;
+    closer.PlaneNormal = n;
+    closer.MaxEgdeLength = e > 0 ? e : 1.0f;
+    try {
+      closer.Execute();
+    } catch (const std::exception&) {
+      // Not checked: the loft below works with what is there.
+    }
+  }
+  SetProgressPercent(55);
+  const TVector3f u = Unit(Sub({1, 0, 0}, Scale(n, n.X)));
+  const TVector3f v = Cross(n, u);
+  auto circle = [&](float Radius, TSysModel& OnModel) {
+    auto s = std::make_unique<TSysSpline>();
+    for (int32_t k = 0; k < 40; ++k) {
+      const double a = 2 * 3.14159265358979323846 * k / 40;
+      s->AddPoint(Add(c, Add(Scale(u, Radius * float(std::cos(a))), Scale(v, Radius * float(std::sin(a))))));
+    }
+    s->SetClosed(true);
+    s->SnapToModel(&OnModel, 0.001f);
+    return s;
+  };
+  ImprintSplineOnModel(wc, *circle(d * 0.5f + t * 0.6f, wc), 2);
+  planeCut(W, Sub(c, Scale(n, t * 0.5f)));
+  W.AppendModel(wc, false);
+  auto loft = [&] {
+    W.BuildVertexFacetLinks(true);
+    TqeCreateLoftComponentB l;
+    l.IModel = nullptr;
+    l.OModel = &W;
+    l.Smooth = true;
+    l.NumExtendSelection = 2;
+    l.SmoothLevel = 0.5f;
+    l.Execute();
+  };
+  loft();
+  SetProgressPercent(60);
+  ImprintSplineOnModel(W, *circle(d * 0.5f + t * 0.4f, W), 0);
+  const std::unique_ptr<TSysSpline> inner = circle(d * 0.25f, wc);
+  wc.Facets.FreeSearchCube();
+  SelectFacetsAlongSpline(*inner, wc, 0.01f);
+  SelectRegionBySpline(wc, *inner, 1, nullptr, 0.01f);
+  wc.Facets.XorFlags(1);
+  DeleteFlaggedFacets(wc, 1);
+  for (TSysVertex* x : wc.Vertices) x->SetPosition(Sub(x->Position(), Scale(n, 0.5f)));
+  W.Boundaries.Clear();
+  W.AppendModel(wc, false);
+  loft();
+  SetProgressPercent(65);
+
+  TSysModel offset;
+  {
+    TkuOffsetSurfaceComponentA o;
+    o.IModel = input;
+    o.OModel = &offset;
+    o.Offset = -0.1f;
+    o.Selection = false;
+    o.Execute();
+    offset.Facets.FlipFacets();
+    offset.RecalcNormals(nullptr, true, true);
+  }
+  TpuCavityComponentB cavity;
+  TSysModel w2;
+  RunCavity(cavity, &W, &offset, &w2, cmSUB, /*Checked=*/false);
+  {
+    TibSubModelSelectionComponentA piece;
+    piece.OModel = &w2;
+    piece.Mode = 0;
+    piece.AreaThreshold = 0;
+    piece.Execute();
+  }
+  SetProgressPercent(70);
+  // The two last booleans make the output: a failed one would leave no
+  // shell, so it fails the build and the output stays the input's copy.
+  TSysModel m1;
+  RunCavity(cavity, &m0, &w2, &m1, cmOR);
+  SetProgressPercent(80);
+  TSysModel result;
+  RunCavity(cavity, &m1, &I, &result, cmSUB);
+  ReplaceOutput(result);
+  OModel->BuildVertexFacetLinks(true);
+  OModel->RecalcNormals(nullptr, true, true);
+  SetProgressPercent(90);
+  return true;
 }
 
 bool TqeVentComponentB::ShellBoolean() {
@@ -428,17 +577,8 @@ bool TqeVentComponentB::ShellBoolean() {
   TSysModel r;
   cavity.CreateCutBoundaries = true;
   RunCavity(cavity, SolidModel ? input : h.get(), &I, &r, cmSUB);
-  {
-    const uint32_t colour = OModel->Color;
-    const uint8_t display = OModel->DisplayFlags;
-    const uint8_t objectDisplay = OModel->ObjectDisplayFlags;
-    OModel->Assign(r);
-    OModel->Color = colour;
-    OModel->DisplayFlags = display;
-    OModel->ObjectDisplayFlags = objectDisplay;
-  }
+  ReplaceOutput(r);
   OModel->BuildVertexFacetLinks(true);
-  OutputReplaced = true;
   SetProgressPercent(base + 70);
   if (attached) {
     auto object = std::make_unique<TSysObjectSysModel>();

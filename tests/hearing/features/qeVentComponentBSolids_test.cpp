@@ -417,3 +417,30 @@ TEST(VentSolids, AnAttachedModelLosesTheChannelToo) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(VentSolids, TubeVentsGetTheirOwnConstruction) {
+  // Two plane controls (the default count of 2 gives one): built.
+  {
+    TSolidsRun run(Item<TTubeVentData>(1.0f), true);
+    run.Vent->FollowSurface = false;
+    run.Vent->VentWallThickness = 0.4f;
+    run.Vent->PWLCount = 3;
+    ASSERT_EQ(run.Component.Execute(), 0) << run.Component.MessageText;
+    EXPECT_EQ(run.Controls.Count(), 2);
+    EXPECT_TRUE(run.Component.Done);
+    ExpectClosed(*run.Output);
+    // The shell loses the channel and gains the wall round it, inside.
+    EXPECT_NE(AdmeshVolume(*run.Output), AdmeshVolume(run.Input()));
+  }
+  // One plane control: the output stays an exact copy.
+  TSolidsRun run(Item<TTubeVentData>(1.0f), true);
+  run.Vent->FollowSurface = false;
+  ASSERT_EQ(run.Component.Execute(), 0) << run.Component.MessageText;
+  EXPECT_EQ(run.Controls.Count(), 1);
+  EXPECT_FALSE(run.Component.Done);
+  EXPECT_TRUE(StlBytes(*run.Output) == StlBytes(run.Input()));
+}
+
+}  // namespace
