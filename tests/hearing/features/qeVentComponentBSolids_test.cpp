@@ -444,3 +444,58 @@ TEST(VentSolids, TubeVentsGetTheirOwnConstruction) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(VentSolids, WallThicknessFollowsThePolarAngleInTheNearestSection) {
+  TSolidsRun run(Item<TStandardVentData>(), false);
+  run.Vent->VentWallThickness = 0.4f;
+  run.Build();
+  const TqeSplineModelItem* s = run.Component.Sections->GetItem(run.Component.Sections->Count() / 2);
+  const struct {
+    float Angle, Factor;
+  } cases[] = {{0, 2.5f},        {44, 2.5f}, {46, 1.73333f}, {90, 1},     {134, 0.266667f}, {180, 1},
+               {226, 0.266667f}, {270, 1},   {300, 1.5f},    {316, 2.5f}, {359, 2.5f}};
+  for (const auto& c : cases) {
+    const double a = c.Angle * 3.14159265358979323846 / 180;
+    const TVector3f p =
+        VectorAdd3f(s->GetPosition(), VectorAdd3f(VectorScale3f(s->GetXAxis(), 0.3f * float(std::cos(a))),
+                                                  VectorScale3f(s->GetYAxis(), 0.3f * float(std::sin(a)))));
+    EXPECT_NEAR(run.Component.WallThicknessAt(p), 0.4f * 1.15f * c.Factor, 1e-3f) << c.Angle;
+  }
+  // A tube's wall is even all round.
+  run.Vent->VentData = std::make_unique<TTubeVentData>();
+  EXPECT_NEAR(run.Component.WallThicknessAt(s->GetPosition()), 0.4f * 1.15f, 1e-6f);
+}
+
+TEST(VentSolids, HollowVentsWithSmoothedSeamsAndASmoothOuterWallStayClosed) {
+  for (const bool smoothOuter : {false, true}) {
+    TSolidsRun run(Item<TStandardVentData>(), false);
+    run.Vent->SmoothOuter = smoothOuter;
+    run.Component.BoundarySmoothRadius = smoothOuter ? 0 : 0.75f;
+    ASSERT_EQ(run.Component.Execute(), 0) << run.Component.MessageText;
+    EXPECT_TRUE(run.Component.Done);
+    ExpectClosed(*run.Output, 2);
+    EXPECT_GT(AdmeshVolume(*run.Output), AdmeshVolume(run.Input())) << smoothOuter;
+  }
+}
+
+TEST(VentSolids, PlaneControlPreviewMarksTheSectionsInThePlanes) {
+  TSolidsRun run(Item<TStandardVentData>(), true);
+  run.Vent->FollowSurface = false;
+  run.Vent->PWLCount = 3;
+  TSysModel* model = nullptr;
+  ASSERT_TRUE(run.Component.BuildVentModel(model, nullptr, true, false));
+  std::unique_ptr<TSysModel> owned(model);
+  EXPECT_GT(model->Facets.Count, 0);
+  int marks = 0;
+  for (TSysSpline* s : run.Display)
+    if (s->Name == "GridIntersection_SplineInPlane") {
+      ++marks;
+      EXPECT_EQ(s->Color, 0xFF0000u);
+      EXPECT_GT(s->PointCount, 2);
+    }
+  EXPECT_EQ(marks, run.Controls.Count());
+}
+
+}  // namespace
