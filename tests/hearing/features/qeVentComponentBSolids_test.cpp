@@ -26,6 +26,7 @@
 #include "model/core/niSysObjectUnit.h"
 #include "support/AdmeshReport.h"
 #include "support/TempDir.h"
+#include "tools/puCollisionDetectionComponentA.h"
 
 namespace {
 
@@ -291,6 +292,25 @@ TEST(VentSolids, PreviewSolidCarriesItsDistancesToTheShell) {
   for (size_t i = 0; i < points.size(); ++i) EXPECT_NEAR(values[i], d[i], 1e-3) << i;
   // Some of them lie well inside.
   EXPECT_GT(*std::max_element(values.begin(), values.end()), 0.5f);
+
+  // Offset values: the wanted depth less the distance, not below 0; the
+  // collision test finds where the solid leaves the shell at its openings.
+  run.Component.OffsetDistanceValues = true;
+  TpuCollisionDetectionComponentA collision;
+  ASSERT_TRUE(run.Component.BuildVentModel(model, &collision, false, true));
+  EXPECT_TRUE(collision.GetCollisionFound());
+  k = 0;
+  points.clear();
+  values.clear();
+  for (TSysVertex* v : model->Vertices)
+    if (k++ % step == 0 && points.size() < 20) {
+      points.push_back(v->Position());
+      values.push_back(v->Value);
+    }
+  const std::vector<double> e = Open3dDistances(run.Input(), points);
+  ASSERT_EQ(e.size(), points.size());
+  for (size_t i = 0; i < points.size(); ++i)
+    EXPECT_NEAR(values[i], std::max(0.0, run.Vent->DistToSurface - e[i]), 1e-3) << i;
 }
 
 }  // namespace
