@@ -26,6 +26,7 @@
 #include "meshops/puCavityComponentB.h"
 #include "meshops/voLocalPlaneCutComponentA.h"
 #include "meshops/wyPlaneCutComponentA.h"
+#include "model/core/SysMeshWalk.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSplines.h"
 #include "model/core/kuUtilUnitCore.h"
@@ -217,7 +218,8 @@ void TqeVentComponentB::ThickenWall(TSysModel& I, TSysModel& W) {
   for (TSysVertex* v : W.Vertices) {
     float d = 0;
     TSysFacet* f = nullptr;
-    if (!ClosestSigned(I, v->Position(), d, f)) continue;
+    // A vertex the clean-up left without facets has no normal to move along.
+    if (!HasFacetLinks(v) || !ClosestSigned(I, v->Position(), d, f)) continue;
     for (int k = 0; k < 5 && d < t; ++k) {
       const float step = std::fabs(t - d) + 0.02f;
       TVector3f n{};
@@ -226,6 +228,7 @@ void TqeVentComponentB::ThickenWall(TSysModel& I, TSysModel& W) {
       const std::unique_ptr<TSysVertexTList> ring = GetVertexRings(v, 1, 0);
       for (int32_t r = 1; r < ring->Count(); ++r) {
         TSysVertex* u = ring->Get(r);
+        if (!HasFacetLinks(u)) continue;
         TVector3f m{};
         EstimateVertexNormal(u, true, m);
         u->SetPosition(Add(u->Position(), Scale(m, 0.33f * step)));
