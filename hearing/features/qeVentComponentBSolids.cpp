@@ -339,7 +339,7 @@ void TqeVentComponentB::BuildModels(bool Final) {
   }
   if (!b) throw Exception("cannot create outer vent model");
   TSysModel* w = WantWall ? OuterVentModel.get() : nullptr;
-  if (w && OuterSections)
+  if (w && Wall())
     for (TSysVertex* v : b->Vertices) v->Value = WallThicknessAt(v->Position());
   SetProgressPercent(35);
   if (w) {
