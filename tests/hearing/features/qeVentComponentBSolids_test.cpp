@@ -463,6 +463,24 @@ TEST(VentSolids, TubeVentsGetTheirOwnConstruction) {
     // The shell loses the channel and gains the wall round it, inside.
     EXPECT_NE(AdmeshVolume(*run.Output), AdmeshVolume(run.Input()));
   }
+  // A hollow tube whose item asks for a smooth outer wall has no wall base.
+  // (Along the surface a tube has no path, so its sections come from a
+  // solid pass here.)
+  {
+    TSolidsRun run(Item<TTubeVentData>(1.0f), true);
+    run.Vent->FollowSurface = false;
+    run.Build();
+    run.Component.SolidModel = false;
+    run.Vent->SmoothOuter = true;
+    run.Component.InnerVentModel = std::make_unique<TSysModel>();
+    run.Component.OuterVentModel = std::make_unique<TSysModel>();
+    try {
+      run.Component.BuildModels(false);
+      ADD_FAILURE() << "built";
+    } catch (const std::exception& e) {
+      EXPECT_STREQ(e.what(), "cannot create outer vent model");
+    }
+  }
   // One plane control: the output stays an exact copy.
   TSolidsRun run(Item<TTubeVentData>(1.0f), true);
   run.Vent->FollowSurface = false;
