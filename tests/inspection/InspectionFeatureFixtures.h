@@ -3,7 +3,7 @@
 // view looks straight down (window pixel (x, y) is the ray down through
 // (x / 10 - 10, 10 - y / 10)) and whose one shown feature is a model node,
 // with a count of how often the shown features were asked for; the bytes a
-// feature's block holds; and a ball of radius 3 about the origin.
+// feature's block holds; a ball of radius 3 about the origin and a box.
 
 #include <cmath>
 #include <cstdint>
@@ -41,6 +41,19 @@ inline int32_t PixelY(float y) { return static_cast<int32_t>(std::lround((10 - y
 inline void MakeBall(TSysModel& m, float radius) {
   meshfix::MakeSphere(m, 3);
   for (TSysVertex* v : m.Vertices) v->X *= radius, v->Y *= radius, v->Z *= radius;
+  m.RecalcNormals(nullptr, true, true);
+}
+
+// The closed box from Min to Max, twelve facets facing outwards.
+inline void MakeBox(TSysModel& m, const TVector3f& min, const TVector3f& max) {
+  TSysVertex* c[8];
+  for (int i = 0; i < 8; ++i)
+    c[i] = m.AddVertex({(i & 1) ? max.X : min.X, (i & 2) ? max.Y : min.Y, (i & 4) ? max.Z : min.Z});
+  const int faces[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+  for (const auto& f : faces) {
+    m.AddFacet(c[f[0]], c[f[1]], c[f[2]]);
+    m.AddFacet(c[f[0]], c[f[2]], c[f[3]]);
+  }
   m.RecalcNormals(nullptr, true, true);
 }
 
