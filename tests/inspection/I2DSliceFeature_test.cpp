@@ -19,6 +19,7 @@
 #include "model/core/kuSysCoreUnitSketches.h"
 #include "model/core/kuSysCoreUnitSplines.h"
 #include "model/core/vo2DPrimitiveUnit.h"
+#include "platform/Timer.h"
 #include "support/PythonCheck.h"
 #include "support/TempDir.h"
 #include "view/ni2DWindowUnit.h"
@@ -247,6 +248,38 @@ TEST_F(SliceFeature, MarkersPlacedByClicksRecomputeTheSectionAndRebuildRefreshes
   EXPECT_EQ(name, "2D cross section");
   EXPECT_EQ(feature.FormClass(), "TI2DSliceFeatureBaseForm");
   EXPECT_EQ(feature.Window().GetCaption(), "2D Cross section");
+}
+
+TEST_F(SliceFeature, ATreeChangeWhileTheEditorShowsRecomputesTheSection) {
+  std::unique_ptr<IFeatureEditor> form = std::make_unique<feature_test::TTestEditor>(&doc);
+  auto* editor = static_cast<feature_test::TTestEditor*>(form.get());
+  feature.SetForm(form);
+  PutPoints();
+  // The rays that placed them, from outside the box.
+  const TVector3f rays[3][2] = {
+      {{-100, 0.3f, 0.5f}, {1, 0, 0}}, {{100, 0.6f, 0.5f}, {-1, 0, 0}}, {{0.4f, 100, 0.5f}, {0, -1, 0}}};
+  for (int i = 0; i < 3; ++i) {
+    feature.GetPoint(i)->RayOrigin = rays[i][0];
+    feature.GetPoint(i)->RayDirection = rays[i][1];
+  }
+  feature.UpdatePlane();
+  feature.ComputeSection();
+  auto& timer = dynamic_cast<TManualTimer&>(feature.Poll().Timer());
+
+  // The box doubles in x and y; hidden, the section stays the old square.
+  doc.Node.GetModel()->Clear();
+  MakeBox(*doc.Node.GetModel(), {0, 0, 0}, {2, 2, 1});
+  doc.IncTreeStateCounter();
+  timer.Elapse(500);
+  EXPECT_NEAR(feature.DiscHalfSize, std::sqrt(2.0f) / 2, 1e-5);
+
+  editor->visible = true;
+  const int redraws = doc.redraws;
+  timer.Elapse(500);
+  EXPECT_NEAR(feature.DiscHalfSize, std::sqrt(2.0f), 1e-5);
+  EXPECT_NEAR(feature.GetPoint(1)->Position.X, 2, 1e-5) << "placed again along its ray";
+  EXPECT_EQ(doc.redraws, redraws + 1);
+  EXPECT_EQ(feature.WorkModel()->Facets.Count, 12) << "the models were gathered again";
 }
 
 }  // namespace

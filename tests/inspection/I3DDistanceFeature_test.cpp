@@ -14,6 +14,7 @@
 #include "geometry/niUtilUnitMarker.h"
 #include "inspection/I3DDistanceFeatureUnit.h"
 #include "platform/FormatText.h"
+#include "platform/MessageSink.h"
 #include "platform/Timer.h"
 
 using namespace ifeaturefix;
@@ -140,6 +141,15 @@ TEST_F(DistanceFeature, RebuildGathersTheShownModelsAndAnswersAsAnInspection) {
   feature.GetTypeName(name);
   EXPECT_EQ(name, "3D Distance");
   EXPECT_EQ(feature.FormClass(), "TI3DDistanceFeatureBaseForm");
+
+  // A refresh that raises: not succeeded, reported with the kind's text.
+  TRecordingMessageSink sink;
+  TScopedMessageSink scoped(sink);
+  doc.failWith = "no models";
+  feature.Rebuild();
+  EXPECT_FALSE(feature.GetRebuildSucceeded());
+  ASSERT_EQ(sink.Count(), 1u);
+  EXPECT_EQ(sink.LastText(), "Unable to build 3D distance: no models");
 }
 
 }  // namespace

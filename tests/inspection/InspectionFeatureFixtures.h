@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "features/FeatureTestSupport.h"
@@ -26,6 +28,7 @@ class TDownDocument : public feature_test::TTestDocument {
   }
   std::unique_ptr<TFeatureLinkList> GetFeatureList(bool /*onlyVisible*/, TObject* /*feature*/) override {
     ++listed;
+    if (!failWith.empty()) throw std::runtime_error(failWith);
     auto list = std::make_unique<TFeatureLinkList>();
     if (showNode) list->Add(&Node);
     return list;
@@ -33,6 +36,8 @@ class TDownDocument : public feature_test::TTestDocument {
   TPModelFeature Node;
   bool showNode = true;
   int listed = 0;
+  // Asking for the shown features raises this, when set.
+  std::string failWith;
 };
 
 inline int32_t PixelX(float x) { return static_cast<int32_t>(std::lround((x + 10) * 10)); }
