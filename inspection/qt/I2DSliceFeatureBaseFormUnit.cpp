@@ -149,9 +149,8 @@ void TI2DSliceFeatureBaseForm::btnClearMeasureClick() {
 }
 
 void TI2DSliceFeatureBaseForm::GroupSettingsCollapse() {
-  const int strip = height() - BtnOK->mapTo(this, QPoint(0, 0)).y();
-  const int bottom = GroupSettings->mapTo(this, QPoint(0, 0)).y() + GroupSettings->height();
-  resize(width(), bottom + 5 + strip);
+  // The buttons stay below the groups, folded or not.
+  FitToGroups();
 }
 
 void TI2DSliceFeatureBaseForm::FormShow() {

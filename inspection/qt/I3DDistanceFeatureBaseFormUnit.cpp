@@ -86,9 +86,8 @@ void TI3DDistanceFeatureBaseForm::BtnClearClick() {
 }
 
 void TI3DDistanceFeatureBaseForm::GroupSettingsClick() {
-  // The buttons stay below the group, folded or not.
-  const int bottom = GroupSettings->mapTo(this, QPoint(0, 0)).y() + GroupSettings->height();
-  resize(width(), bottom + BtnOK->height() + 10);
+  // The buttons stay below the groups, folded or not.
+  FitToGroups();
 }
 
 void TI3DDistanceFeatureBaseForm::UserMouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y) {

@@ -149,12 +149,8 @@ void TIAnnotationsFeatureBaseForm::ChBoxAlwaysDisplayClick() {
 }
 
 void TIAnnotationsFeatureBaseForm::GroupAnnotationCollapse() {
-  // The layout keeps the groups 5 pixels apart; the form ends 5 pixels below
-  // the last group, above the buttons.
-  const int strip = height() - BtnOK->mapTo(this, QPoint(0, 0)).y();
-  const int bottom = GroupAnnotation->mapTo(this, QPoint(0, 0)).y() + GroupAnnotation->height() + kGap +
-                     GroupList->height() + kGap + GroupAdvanced->height();
-  resize(width(), bottom + kGap + strip);
+  // The buttons stay below the groups, folded or not.
+  FitToGroups();
 }
 
 void TIAnnotationsFeatureBaseForm::FormShow() {
