@@ -1,9 +1,10 @@
 // The inspection objects drawn in an off-screen view looking down -Z with
-// their editors open: the cross section's measuring points as dark spheres
-// joined by a rod only while ShowMeasurePointsIn3D is on; the distance's
-// dimension only with both points; an annotation without text still draws
-// its box 10 pixels right of and above its anchor and the leader to it, and
-// nothing at all once hidden with its editor closed. The pictures are saved.
+// their editors open: the cross section's window at the view's bottom
+// right, its measuring points as dark spheres joined by a rod only while
+// ShowMeasurePointsIn3D is on; the distance's dimension only with both
+// points; an annotation without text still draws its box 10 pixels right of
+// and above its anchor and the leader to it, and nothing at all once hidden
+// with its editor closed. The pictures are saved.
 
 #include <gtest/gtest.h>
 
@@ -79,6 +80,15 @@ class ObjectsDraw : public ::testing::Test {
 TEST_F(ObjectsDraw, CrossSectionDrawsItsMeasuringPointsOnlyWhenAsked) {
   TI2DSliceFeature slice(&Document());
   ASSERT_NE(slice.ShowForm(), nullptr);
+  // The first show put the window at the view's bottom right, 0.35 of its
+  // width and 0.8 of its height, 2 pixels from the edges.
+  const Tni2DWindow& window = slice.Window();
+  EXPECT_EQ(window.Width, 70);
+  EXPECT_EQ(window.Height, 160);
+  EXPECT_EQ(window.Left, kSize - 70 - 2);
+  EXPECT_EQ(window.Top, kSize - 160 - 2);
+  EXPECT_TRUE(window.Anchors.Contains(akRight) && window.Anchors.Contains(akBottom));
+  EXPECT_FALSE(window.Anchors.Contains(akLeft));
   const TVector3f at[3] = {{-1, -2, 0}, {1, -2, 0}, {0, -1, 0}};
   for (int i = 0; i < 3; ++i) {
     slice.GetPoint(i)->HasBeenSet = true;
