@@ -12,6 +12,7 @@
 #include "features/qt/FormComponentStreamUnit.h"
 #include "features/qt/TreeFileFixedRecordUnit.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
+#include "inspection/qt/ICylinderExtractFeatureFormUnit.h"
 #include "inspection/qt/IHoleExtractFeatureFormUnit.h"
 #include "inspection/qt/ILineExtractFeatureFormUnit.h"
 #include "inspection/qt/IPlaneExtractFeatureFormUnit.h"
@@ -189,6 +190,7 @@ void RegisterInspectionFolderForms() {
   RegisterPlaneExtractForm();
   RegisterHoleExtractForm();
   RegisterLineExtractForm();
+  RegisterCylinderExtractForm();
   RegisterPlaneExtractionOperationForm();
 }
 
