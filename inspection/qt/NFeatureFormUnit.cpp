@@ -17,6 +17,7 @@
 #include "inspection/qt/ILineExtractFeatureFormUnit.h"
 #include "inspection/qt/IPlaneExtractFeatureFormUnit.h"
 #include "inspection/qt/IPointExtractFeatureFormUnit.h"
+#include "inspection/qt/ISplineExtractFeatureFormUnit.h"
 #include "inspection/qt/OPlaneExtractionFeatureFormUnit.h"
 
 WB_REGISTER_CLASS(TNFeatureForm);
@@ -191,6 +192,7 @@ void RegisterInspectionFolderForms() {
   RegisterHoleExtractForm();
   RegisterLineExtractForm();
   RegisterCylinderExtractForm();
+  RegisterSplineExtractForm();
   RegisterPlaneExtractionOperationForm();
 }
 
