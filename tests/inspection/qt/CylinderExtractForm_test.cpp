@@ -1,8 +1,8 @@
 // The cylinder extraction form offscreen: a tube's selected facets fit from
 // the grid of starts, the starts a plane, line or cylinder reference gives,
 // the failures that leave no result, the method change that drops the
-// reference, and a cylinder on a line going back through a tree file byte
-// for byte.
+// reference, and a cylinder on a line with a spline feature going back
+// through a tree file byte for byte.
 
 #include <gtest/gtest.h>
 
@@ -24,6 +24,8 @@
 #include "inspection/qt/ICylinderExtractFeatureFormUnit.h"
 #include "inspection/qt/ILineExtractFeatureFormUnit.h"
 #include "inspection/qt/IPlaneExtractFeatureFormUnit.h"
+#include "inspection/qt/ISplineExtractFeatureFormUnit.h"
+#include "model/selection/voSelectionComponentA.h"
 #include "support/TestPaths.h"
 #include "tools/qt/voSelectionHandlerComponentA.h"
 #include "tools/voSelectionHandlerCoreUnit.h"
@@ -218,7 +220,7 @@ TEST_F(CylinderExtractForm, EachReferenceKindGivesItsStartAndLabel) {
   EXPECT_LT(base->GetDependants()->IndexOf(form->GetTreeItem()), 0);
 }
 
-TEST_F(CylinderExtractForm, ACylinderOnALineGoesBackByteForByte) {
+TEST_F(CylinderExtractForm, ACylinderOnALineAndASplineGoBackByteForByte) {
   TFeatureTreeItem* folder =
       GetFeatureInterface(doc->AddFeature(afNGeometricFeatures, doc->FeatureTree.GetLast(), "NONE", false, false))
           ->GetTreeItem();
@@ -228,6 +230,16 @@ TEST_F(CylinderExtractForm, ACylinderOnALineGoesBackByteForByte) {
   form->AddFeatureLink(line->GetTreeItem());
   form->HighLight_SAVE = hlt_selected_low;
   ASSERT_EQ(form->RefFeatureForm1_SAVELINK, line);
+  auto* spline = extfix::AddInspection<TISplineExtractFeatureForm>(*doc, afISplineExtract, "Spline", folder, true);
+  ASSERT_NE(spline, nullptr);
+  doc->EditItem(spline->GetTreeItem());
+  TvoSelectionComponentA picks;
+  for (float z : {2.0f, 6.0f, 9.0f}) picks.StoreClosest({2, 20, z}, {0, -1, 0});
+  spline->voSelectionHandlerComponentA1->SelectionComponent().StoreSpline(false, picks, 0.1f, 0.25f, false, 0, 0.1f,
+                                                                          0.3f, 0.01f);
+  spline->Rebuild();
+  ASSERT_TRUE(spline->GetRebuildSucceeded()) << doc->Messages.LastText();
+  doc->EditItem(nullptr);
 
   const std::vector<uint8_t> file = BuildTreeFile(*doc, GlobalMordanaProperty());
   extfix::TExtractionDocument copy;
@@ -236,12 +248,20 @@ TEST_F(CylinderExtractForm, ACylinderOnALineGoesBackByteForByte) {
   EXPECT_EQ(BuildTreeFile(copy, GlobalMordanaProperty()), file);
   TILineExtractFeatureForm* readLine = nullptr;
   TICylinderExtractFeatureForm* read = nullptr;
+  TISplineExtractFeatureForm* readSpline = nullptr;
   for (int32_t i = 0; i < copy.FeatureTree.Count(); ++i) {
     TObject* data = copy.FeatureTree.GetItem(i)->GetData();
     if (auto* l = dynamic_cast<TILineExtractFeatureForm*>(data)) readLine = l;
     if (auto* c = dynamic_cast<TICylinderExtractFeatureForm*>(data)) read = c;
+    if (auto* s = dynamic_cast<TISplineExtractFeatureForm*>(data)) readSpline = s;
   }
-  ASSERT_TRUE(readLine && read);
+  ASSERT_TRUE(readLine && read && readSpline);
+  // The curve comes back as the spline selection with its three points.
+  TvoSelectionComponentA& curves = readSpline->voSelectionHandlerComponentA1->SelectionComponent();
+  ASSERT_EQ(curves.Count, 1);
+  const auto* curve = curves.GetSelection(0)->DataAs<TssaSplineSelection>();
+  ASSERT_NE(curve, nullptr);
+  EXPECT_EQ(curve->Points.size(), 3u);
   EXPECT_EQ(read->RefFeatureForm1_SAVELINK, readLine);
   EXPECT_GE(readLine->GetDependants()->IndexOf(read->GetTreeItem()), 0);
   EXPECT_EQ(read->ComboBoxExtractionMethod->currentIndex(), 1);
