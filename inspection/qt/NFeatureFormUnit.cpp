@@ -12,6 +12,7 @@
 #include "features/qt/FormComponentStreamUnit.h"
 #include "features/qt/TreeFileFixedRecordUnit.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
+#include "inspection/qt/I2DSliceExtractFeatureFormUnit.h"
 #include "inspection/qt/ICylinderExtractFeatureFormUnit.h"
 #include "inspection/qt/IHoleExtractFeatureFormUnit.h"
 #include "inspection/qt/ILineExtractFeatureFormUnit.h"
@@ -193,6 +194,7 @@ void RegisterInspectionFolderForms() {
   RegisterLineExtractForm();
   RegisterCylinderExtractForm();
   RegisterSplineExtractForm();
+  Register2DSliceExtractForm();
   RegisterPlaneExtractionOperationForm();
 }
 
