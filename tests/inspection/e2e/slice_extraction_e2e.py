@@ -2,12 +2,13 @@
 """End to end: a 2-D slice extraction in the real program (edition 0),
 driven by its test-only command script.
 
-A ball is opened as the input and a copy moved 0.3 mm along x as a second
-source; a 2D slice extraction is inserted and the copy's model node linked
-as its reference. A first start only reads where the ball shows in the view
-(the form pans the view when it opens); a second start clicks three points
-on it: the view shows the translucent disc and, at its bottom right, the
-2-D window with both sections. Two clicks in the window then set the two
+A bowl (half a ball, open towards the viewer) is opened as the input and a
+copy moved 0.3 mm along x as a second source; a 2D slice extraction is
+inserted and the copy's model node linked as its reference. A first start
+only reads where the bowl shows in the view (the form pans the view when it
+opens); a second start clicks three points inside it: the view shows the
+translucent disc across the bowl and, at its bottom right, the 2-D window
+with both sections. Two clicks in the window then set the two
 measuring points, whose markers and "mm" label appear there.
 
 Usage: slice_extraction_e2e.py PATH/TO/workbench
@@ -61,7 +62,7 @@ def run(program, work):
               for i, p in enumerate([(0, 0, 0), (RADIUS, 0, 0), (0, RADIUS, 0), (0, 0, RADIUS)])]
     start(executable, environment, work, f, inserted + ["view-rect " + f("view.txt")] + points)
     if not check(all(os.path.exists(f("p%d.txt" % i)) for i in range(4)) and os.path.exists(f("view.txt")),
-                 "the ball's place in the view was read"):
+                 "the bowl's place in the view was read"):
         return
     left, top, width, height = numbers(f("view.txt"))
     centre = numbers(f("p0.txt"))
@@ -69,7 +70,7 @@ def run(program, work):
                 for x, y in (numbers(f("p%d.txt" % i)) for i in (1, 2, 3)))
     cx, cy = centre[0] - left, centre[1] - top
     step = int(reach / 3)
-    check(step > 5, "the ball shows %d pixels wide" % int(2 * reach))
+    check(step > 5, "the bowl shows %d pixels wide" % int(2 * reach))
     clicks = ["view-click %d %d left" % at for at in ((cx - step, cy), (cx + step, cy), (cx, cy - step))]
     # The 2-D window: half the view, 10 pixels from its bottom right corner.
     wl, wt = width - width // 2 - 10, height - height // 2 - 10
@@ -81,7 +82,7 @@ def run(program, work):
     if not check(os.path.exists(f("slice.png")) and os.path.exists(f("measured.png")), "the view was pictured"):
         return
     w, h, rows = read_png(f("slice.png"))
-    # The translucent disc tints the ball toward the inspection colour.
+    # The translucent disc tints the bowl toward the inspection colour.
     teal = sum(1 for y in range(0, h, 2) for x in range(0, w // 2, 2)
                if rows[y][x][1] > rows[y][x][0] + 25 and rows[y][x][2] > rows[y][x][0] + 10)
     check(teal > 200, "the disc tints the view (%d pixels)" % teal)

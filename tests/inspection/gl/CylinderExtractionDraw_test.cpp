@@ -9,19 +9,11 @@
 #include <QComboBox>
 #include <QImage>
 #include <cmath>
-#include <numbers>
-#include <string>
-#include <vector>
 
-#include "features/FeatureInterfaceUnit.h"
-#include "features/FeatureTree.h"
 #include "features/gl/DrawingView.h"
-#include "features/qt/PartSourceRecordsUnit.h"
-#include "foundation/settings/GlobalPropertyUnit.h"
+#include "inspection/gl/TubeDrawFixtures.h"
 #include "inspection/gl/WindowProjection.h"
 #include "inspection/qt/ICylinderExtractFeatureFormUnit.h"
-#include "inspection/qt/NFeatureFormUnit.h"
-#include "model/core/kuSysCoreUnit.h"
 #include "model/selection/voSelectionComponentA.h"
 #include "support/TempDir.h"
 #include "tools/qt/voSelectionHandlerComponentA.h"
@@ -35,41 +27,11 @@ TEST(CylinderExtractionDraw, ATubeAlongXIsATranslucentBandWithOpaqueEnds) {
   // A unit about 70 pixels.
   drawfix::TEditorDrawView view(kSize, 40, /*accelerated=*/false);
   TTempDir dir;
-  GlobalMordanaProperty().AutoLoad = false;
-  RegisterPartAndSourceForms();
-  RegisterInspectionFolderForms();
+  tubefix::PrepareDocument(view);
   TwyOpenGLWindowComponentA& gl = view.View().View();
-  TDrawingDocument& document = view.Document();
-  drawfix::LookDownZ(gl);
-  document.InitFeatureTree();
-  document.SetView(&gl);
-  gl.MakeCurrent();
-
   // Radius 0.8 about the x axis, from x = -1 to 1.
-  TSysModel tube;
-  const int rings = 8, segments = 32;
-  std::vector<TSysVertex*> v;
-  for (int j = 0; j <= rings; ++j)
-    for (int i = 0; i < segments; ++i) {
-      const double a = 2 * std::numbers::pi * i / segments;
-      v.push_back(tube.AddVertex({-1 + 2.0f * j / rings, 0.8f * float(std::cos(a)), 0.8f * float(std::sin(a))}));
-    }
-  auto at = [&](int i, int j) { return v[size_t(j * segments + i % segments)]; };
-  for (int j = 0; j < rings; ++j)
-    for (int i = 0; i < segments; ++i) {
-      tube.AddFacet(at(i, j), at(i + 1, j), at(i + 1, j + 1));
-      tube.AddFacet(at(i, j), at(i + 1, j + 1), at(i, j + 1));
-    }
-  const std::string path = dir.File("tube.stl");
-  tube.SaveToSTLFile(path, nullptr);
-  IFeatureInterface* source = GetFeatureInterface(document.AddFileFeatureForm(path));
-  ASSERT_NE(source, nullptr);
-  TFeatureTreeItem* node = source->GetTreeItem()->GetFirstChild();
-  document.DeselectAll();
-  node->SetSelected(true);
-  IFeatureInterface* f = GetFeatureInterface(
-      document.AddFeature(afICylinderExtract, document.FeatureTree.GetLast(), "NONE", false, false));
-  auto* form = f ? dynamic_cast<TICylinderExtractFeatureForm*>(f->GetTreeItem()->GetData()) : nullptr;
+  ASSERT_NE(tubefix::OpenTube(view.Document(), dir, 0, 0.8f, -1, 1, 8, 32), nullptr);
+  auto* form = tubefix::AddForm<TICylinderExtractFeatureForm>(view.Document(), afICylinderExtract);
   ASSERT_NE(form, nullptr);
   form->ComboBoxExtractionMethod->setCurrentIndex(0);
   form->voSelectionHandlerComponentA1->SelectionComponent().AddAll(false, ssaef_Facets);
@@ -106,7 +68,7 @@ TEST(CylinderExtractionDraw, ATubeAlongXIsATranslucentBandWithOpaqueEnds) {
     EXPECT_NEAR(end.red(), band, 4) << x;
     EXPECT_NEAR(end.green(), band, 4) << x;
   }
-  document.SetView(nullptr);
+  view.Document().SetView(nullptr);
 }
 
 }  // namespace

@@ -9,20 +9,12 @@
 
 #include <QImage>
 #include <cmath>
-#include <numbers>
-#include <string>
-#include <vector>
 
-#include "features/FeatureInterfaceUnit.h"
-#include "features/FeatureTree.h"
 #include "features/gl/DrawingView.h"
-#include "features/qt/PartSourceRecordsUnit.h"
 #include "foundation/math/wyMath3DUnit.h"
-#include "foundation/settings/GlobalPropertyUnit.h"
+#include "inspection/gl/TubeDrawFixtures.h"
 #include "inspection/gl/WindowProjection.h"
 #include "inspection/qt/I2DSliceExtractFeatureFormUnit.h"
-#include "inspection/qt/NFeatureFormUnit.h"
-#include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSplines.h"
 #include "support/TempDir.h"
 #include "view/ni2DWindowUnit.h"
@@ -35,40 +27,11 @@ TEST(SliceExtractionDraw, TheDiscAndTheSectionInTheWindowAtTheBottomRight) {
   drawfix::TFormTestScope scope;
   drawfix::TEditorDrawView view(kSize, 12, /*accelerated=*/false);
   TTempDir dir;
-  GlobalMordanaProperty().AutoLoad = false;
-  RegisterPartAndSourceForms();
-  RegisterInspectionFolderForms();
+  tubefix::PrepareDocument(view);
   TwyOpenGLWindowComponentA& gl = view.View().View();
   TDrawingDocument& document = view.Document();
-  drawfix::LookDownZ(gl);
-  document.InitFeatureTree();
-  document.SetView(&gl);
-  gl.MakeCurrent();
-
-  TSysModel tube;
-  const int rings = 4, segments = 64;
-  std::vector<TSysVertex*> v;
-  for (int j = 0; j <= rings; ++j)
-    for (int i = 0; i < segments; ++i) {
-      const double a = 2 * std::numbers::pi * i / segments;
-      v.push_back(tube.AddVertex({5 * float(std::cos(a)), 5 * float(std::sin(a)), -4 + 8.0f * j / rings}));
-    }
-  auto at = [&](int i, int j) { return v[size_t(j * segments + i % segments)]; };
-  for (int j = 0; j < rings; ++j)
-    for (int i = 0; i < segments; ++i) {
-      tube.AddFacet(at(i, j), at(i + 1, j), at(i + 1, j + 1));
-      tube.AddFacet(at(i, j), at(i + 1, j + 1), at(i, j + 1));
-    }
-  const std::string path = dir.File("tube.stl");
-  tube.SaveToSTLFile(path, nullptr);
-  IFeatureInterface* source = GetFeatureInterface(document.AddFileFeatureForm(path));
-  ASSERT_NE(source, nullptr);
-  TFeatureTreeItem* node = source->GetTreeItem()->GetFirstChild();
-  document.DeselectAll();
-  node->SetSelected(true);
-  IFeatureInterface* f =
-      GetFeatureInterface(document.AddFeature(afI2DSliceExtract, document.FeatureTree.GetLast(), "NONE", false, false));
-  auto* form = f ? dynamic_cast<TI2DSliceExtractFeatureForm*>(f->GetTreeItem()->GetData()) : nullptr;
+  ASSERT_NE(tubefix::OpenTube(document, dir, 2, 5, -4, 4, 4, 64), nullptr);
+  auto* form = tubefix::AddForm<TI2DSliceExtractFeatureForm>(document, afI2DSliceExtract);
   ASSERT_NE(form, nullptr);
   document.EditItem(form->GetTreeItem());
   ASSERT_TRUE(form->GetRebuildSucceeded()) << scope.Sink.LastText();
