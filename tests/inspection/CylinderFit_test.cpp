@@ -176,6 +176,23 @@ TEST(CylinderFit, AStartFromAReferenceFitsInOneRun) {
   }
 }
 
+TEST(CylinderFit, APerfectCylinderHasZeroResidualsForEveryAxisDirection) {
+  // A frame across the axis with unscaled axes would scale the residuals by
+  // the perpendicular's length, which is below 1 away from the coordinate
+  // planes.
+  for (const TVector3d& dir : {TVector3d{1, 2, 3}, TVector3d{-1, 1, 1}, TVector3d{0.3, -0.2, 1}}) {
+    const TVector3d axis = VectorNormalize3d(dir);
+    const std::vector<TVector3f> points = CylinderPoints({1, -2, 0}, axis, 4, 360, 6, 5, 16, 0);
+    TqeCylinderEval eval;
+    for (const TVector3f& p : points) eval.AddPoint(p);
+    const double polar = std::acos(axis.Z), azimuth = std::atan2(axis.Y, axis.X);
+    TResiduals r;
+    eval.Evaluate({1, -2, azimuth, polar}, r);
+    EXPECT_NEAR(eval.MeanRadius, 4, 1e-5);
+    for (double value : r) EXPECT_NEAR(value, 0, 1e-5) << dir.X << " " << dir.Y << " " << dir.Z;
+  }
+}
+
 TEST(CylinderFit, RadiiOutsideTheRangeArePenalised) {
   // Residuals of a noisy cylinder evaluated at its own axis: the same shape,
   // scaled by e^|R - limit| beyond the limits, so such a cylinder's sum of
