@@ -66,12 +66,11 @@ TEST(SplineExtractForm, ControlPointsAreLaidOntoTheSurface) {
   TSysSpline* spline = op->DataAs<TssaSplineSelection>()->Spline.get();
   ASSERT_NE(spline, nullptr);
   ASSERT_EQ(spline->PointCount, 4);
-  // Off the surface, above and below it.
-  float lift = 0.35f;
-  for (TSysVertex* p : spline->Points()) {
-    p->SetPosition({p->X + 0.07f, p->Y - 0.05f, p->Z + lift});
-    lift = -lift;
-  }
+  // At the picks, off the surface, above and below it.
+  const TVector3f at[4] = {
+      {1.07f, 0.95f, 0.35f}, {2.37f, 3.05f, -0.35f}, {4.07f, 2.15f, 0.35f}, {5.07f, 4.95f, -0.35f}};
+  int k = 0;
+  for (TSysVertex* p : spline->Points()) p->SetPosition(at[k++]);
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round == 0 ? "first rebuild" : "second rebuild");
     form->Rebuild();
@@ -82,8 +81,12 @@ TEST(SplineExtractForm, ControlPointsAreLaidOntoTheSurface) {
     std::vector<double> input{double(corners.size()), double(triangles.size() / 3), 4};
     for (const TVector3f& c : corners) input.insert(input.end(), {c.X, c.Y, c.Z});
     for (int t : triangles) input.push_back(t);
+    k = 0;
     for (TSysVertex* p : spline->Points()) {
       input.insert(input.end(), {p->X, p->Y, p->Z});
+      // Near where it was: the surface lies within 0.5 of it.
+      EXPECT_LT(std::hypot(p->X - at[k].X, p->Y - at[k].Y), 0.5f);
+      ++k;
       // The facet it landed on, of the working copy, and only that one.
       ASSERT_EQ(p->Facets.Count(), 1);
     }
