@@ -612,7 +612,8 @@ void TI2DSliceExtractFeatureForm::OpenGLDraw(int32_t mode) {
   if (FWindow2D->Visible) FWindow2D->Draw(transparent);
   if (isVisible() && !transparent) {
     glDisable(GL_BLEND);
-    DrawSelectionModel();
+    // The models picked on, in world coordinates.
+    DrawSelectionModel(WorkingModel.get());
   }
   if (!isVisible() && !PickVisible()) return;
   const TInspectionColour c = InspectionDrawColour(HighLight_SAVE);

@@ -47,9 +47,9 @@ class TIFeatureExtractionFeatureForm : public TIFeatureForm {
   // The model node's own drawing on or off while the form draws the
   // working copy.
   void ShowLinkedModelNode(bool shown);
-  // The working copy of the linked model in the opaque pass, with the
-  // document's shading, under the matrices the caller set up.
-  void DrawSelectionModel();
+  // The working copy of the linked model (or Model) in the opaque pass,
+  // with the document's shading, under the matrices the caller set up.
+  void DrawSelectionModel(TSysModel* model = nullptr);
   // The view redraws WorkingModel from its new contents.
   void MarkWorkingModelChanged();
   // Whether the form's tree item is selected (its outlines are light grey
