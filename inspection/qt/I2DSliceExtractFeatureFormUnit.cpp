@@ -439,7 +439,8 @@ void TI2DSliceExtractFeatureForm::FormHide() {
 // ---- The 3-D view
 
 void TI2DSliceExtractFeatureForm::MouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y) {
-  TIFeatureExtractionFeatureForm::MouseDown(button, shift, x, y);
+  // The clicks are the form's picks, never the selection box's tools.
+  TExtFeatureForm::MouseDown(button, shift, x, y);
   if (FWindow2D->Visible && FWindow2D->MouseDown(button, shift, x, y)) {
     Redraw();
     return;
@@ -515,7 +516,7 @@ void TI2DSliceExtractFeatureForm::DragWithRay(const TVector3f& origin, const TVe
 }
 
 void TI2DSliceExtractFeatureForm::MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_t y) {
-  TIFeatureExtractionFeatureForm::MouseUp(button, shift, x, y);
+  TExtFeatureForm::MouseUp(button, shift, x, y);
   if (FWindow2D->Visible && FWindow2D->MouseUp(button, shift, x, y)) {
     Redraw();
     return;
