@@ -12,10 +12,13 @@
 #include "features/qt/FormComponentStreamUnit.h"
 #include "features/qt/TreeFileFixedRecordUnit.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
+#include "inspection/qt/I2DSliceExtractFeatureFormUnit.h"
+#include "inspection/qt/ICylinderExtractFeatureFormUnit.h"
 #include "inspection/qt/IHoleExtractFeatureFormUnit.h"
 #include "inspection/qt/ILineExtractFeatureFormUnit.h"
 #include "inspection/qt/IPlaneExtractFeatureFormUnit.h"
 #include "inspection/qt/IPointExtractFeatureFormUnit.h"
+#include "inspection/qt/ISplineExtractFeatureFormUnit.h"
 #include "inspection/qt/OPlaneExtractionFeatureFormUnit.h"
 #include "inspection/qt/OSplineMeasureFeatureFormUnit.h"
 
@@ -190,6 +193,9 @@ void RegisterInspectionFolderForms() {
   RegisterPlaneExtractForm();
   RegisterHoleExtractForm();
   RegisterLineExtractForm();
+  RegisterCylinderExtractForm();
+  RegisterSplineExtractForm();
+  Register2DSliceExtractForm();
   RegisterPlaneExtractionOperationForm();
   RegisterSplineMeasureForm();
 }
