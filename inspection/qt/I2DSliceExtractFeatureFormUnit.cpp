@@ -675,11 +675,8 @@ void TI2DSliceExtractFeatureForm::DrawForPick() {
 // ---- Registration
 
 void Register2DSliceExtractForm() {
-  RegisterFeatureClass("TI2DSliceExtractFeatureForm", [](TAssyForm* document) -> std::unique_ptr<TObject> {
-    auto form = std::make_unique<TI2DSliceExtractFeatureForm>(document);
-    form->setObjectName(QString::fromStdString(InspectionFormName("TI2DSliceExtractFeatureForm")));
-    return form;
-  });
+  // Its record is registered below, with the read that places the window.
+  RegisterExtractionForm<TI2DSliceExtractFeatureForm>("TI2DSliceExtractFeatureForm", std::nullopt);
   TTreeFileKindHandler record = InspectionFormRecord(
       afI2DSliceExtract,
       {InspectionRecordLink<TI2DSliceExtractFeatureForm>(

@@ -235,10 +235,8 @@ void TICylinderExtractFeatureForm::OpenGLDraw(int32_t mode) {
     DrawSelectionModel();
   }
   if (!isVisible() && !PickVisible()) return;
-  glMatrixMode(GL_MODELVIEW);
-  glPushMatrix();
-  if (TSysModel* model = LinkedModel(); model && model->Transform) MultGLMatrix(*model->Transform);
-  if (transparent && HasResult) {
+  if (!transparent || !HasResult) return;
+  DrawInLinkedModelFrame([this] {
     glDisable(GL_CULL_FACE);
     glDisable(GL_LIGHTING);
     glEnable(GL_BLEND);
@@ -250,8 +248,7 @@ void TICylinderExtractFeatureForm::OpenGLDraw(int32_t mode) {
     DrawCylinder();
     glDepthRange(0, 1);
     glDepthMask(GL_TRUE);
-  }
-  glPopMatrix();
+  });
 }
 
 void TICylinderExtractFeatureForm::DrawCylinder() {
@@ -288,26 +285,16 @@ void TICylinderExtractFeatureForm::DrawCylinder() {
 }
 
 void TICylinderExtractFeatureForm::DrawForPick() {
-  glMatrixMode(GL_MODELVIEW);
-  glPushMatrix();
-  if (TSysModel* model = LinkedModel(); model && model->Transform) MultGLMatrix(*model->Transform);
   glDepthRange(0, kCylinderDepthFar);
-  if (ListValid) glCallList(DisplayList);
+  DrawListForPick();
   glDepthRange(0, 1);
-  glPopMatrix();
 }
 
 // ---- Registration
 
 void RegisterCylinderExtractForm() {
-  RegisterFeatureClass("TICylinderExtractFeatureForm", [](TAssyForm* document) -> std::unique_ptr<TObject> {
-    auto form = std::make_unique<TICylinderExtractFeatureForm>(document);
-    form->setObjectName(QString::fromStdString(InspectionFormName("TICylinderExtractFeatureForm")));
-    return form;
-  });
-  RegisterTreeFileKind(
-      afICylinderExtract,
-      InspectionFormRecord(afICylinderExtract,
-                           {InspectionRecordLink<TICylinderExtractFeatureForm>(
-                               "RefFeatureForm1_SAVELINK", &TICylinderExtractFeatureForm::RefFeatureForm1_SAVELINK)}));
+  RegisterExtractionForm<TICylinderExtractFeatureForm>(
+      "TICylinderExtractFeatureForm", afICylinderExtract,
+      {InspectionRecordLink<TICylinderExtractFeatureForm>("RefFeatureForm1_SAVELINK",
+                                                          &TICylinderExtractFeatureForm::RefFeatureForm1_SAVELINK)});
 }

@@ -98,10 +98,8 @@ void TISplineExtractFeatureForm::OpenGLDraw(int32_t mode) {
     DrawSelectionModel();
   }
   if (!isVisible() && !PickVisible()) return;
-  glMatrixMode(GL_MODELVIEW);
-  glPushMatrix();
-  if (TSysModel* model = LinkedModel(); model && model->Transform) MultGLMatrix(*model->Transform);
-  if (transparent && HasResult) {
+  if (!transparent || !HasResult) return;
+  DrawInLinkedModelFrame([this] {
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glEnable(GL_LIGHTING);
@@ -109,8 +107,7 @@ void TISplineExtractFeatureForm::OpenGLDraw(int32_t mode) {
     const TInspectionColour c = InspectionDrawColour(HighLight_SAVE);
     glColor4ub(c.R, c.G, c.B, 128);
     DrawSpline();
-  }
-  glPopMatrix();
+  });
 }
 
 void TISplineExtractFeatureForm::DrawSpline() {
@@ -135,21 +132,10 @@ void TISplineExtractFeatureForm::DrawSpline() {
   glCallList(DisplayList);
 }
 
-void TISplineExtractFeatureForm::DrawForPick() {
-  glMatrixMode(GL_MODELVIEW);
-  glPushMatrix();
-  if (TSysModel* model = LinkedModel(); model && model->Transform) MultGLMatrix(*model->Transform);
-  if (ListValid) glCallList(DisplayList);
-  glPopMatrix();
-}
+void TISplineExtractFeatureForm::DrawForPick() { DrawListForPick(); }
 
 // ---- Registration
 
 void RegisterSplineExtractForm() {
-  RegisterFeatureClass("TISplineExtractFeatureForm", [](TAssyForm* document) -> std::unique_ptr<TObject> {
-    auto form = std::make_unique<TISplineExtractFeatureForm>(document);
-    form->setObjectName(QString::fromStdString(InspectionFormName("TISplineExtractFeatureForm")));
-    return form;
-  });
-  RegisterTreeFileKind(afISplineExtract, InspectionFormRecord(afISplineExtract));
+  RegisterExtractionForm<TISplineExtractFeatureForm>("TISplineExtractFeatureForm", afISplineExtract);
 }
