@@ -35,7 +35,7 @@ def on_ball(x, y):
     return (x, y, math.sqrt(RADIUS * RADIUS - x * x - y * y))
 
 
-SLICE_POINTS = [on_ball(-5, -3), on_ball(5, -3), on_ball(0, 5)]
+SLICE_POINTS = [on_ball(-5, -3), on_ball(3, -4), on_ball(0, 5)]
 DISTANCE_POINTS = [on_ball(-4, 2), on_ball(3, -1)]
 UNIT = (RADIUS, 0, 0)
 
