@@ -1,6 +1,9 @@
 #include "inspection/qt/qeReportComponentA.h"
 
+#include <QImage>
 #include <QListWidget>
+#include <QPainter>
+#include <QRectF>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <algorithm>
@@ -19,6 +22,7 @@
 #include "platform/Picture.h"
 #include "platform/Streams.h"
 #include "view/ibCamera.h"
+#include "view/qt/MetafileDrawQt.h"
 #include "view/qt/RichTextBitmapQt.h"
 #include "view/wyOpenGLWindowComponentA.h"
 
@@ -454,7 +458,7 @@ std::unique_ptr<TPicture> CutTo(const TPicture& picture, int32_t width, int32_t 
 
 TPicture* TqeReportComponentA::GetPreview(TReportItemPointer* Item) {
   if (Item == nullptr) return nullptr;
-  if (!Item->Preview && (Item->Kind == rkText || Item->Kind == rk3DCapture)) {
+  if (!Item->Preview && (Item->Kind == rkText || Item->Kind == rk3DCapture || Item->Kind == rk2DCapture)) {
     const std::unique_ptr<TTreeState> tree = GetTreeState();
     std::unique_ptr<TCamera> camera;
     std::unique_ptr<TObjectTransform> transform;
@@ -477,6 +481,25 @@ void TqeReportComponentA::MakePreview(TReportItemPointer& Item) {
     ApplyItemState(Item);
     if (ScreenCapture3DCallback) ScreenCapture3DCallback(bitmap, &Item);
     ShrinkGraphicUniform(&bitmap, 0, nullptr, x, 0);
+    Item.Preview = CutTo(bitmap, w, h);
+  } else if (Item.Kind == rk2DCapture) {
+    TEnhancedMetafile metafile;
+    metafile.Width = 100;
+    metafile.Height = 100;
+    ApplyItemState(Item);
+    if (!ScreenCapture2DCallback || !ScreenCapture2DCallback(metafile, &Item)) return;
+    TPicture bitmap(4 * w, 4 * h, 24);
+    if (metafile.Width > 0 && metafile.Height > 0) {
+      // Stretched to fit, centred.
+      const double x = std::min(static_cast<double>(bitmap.Height()) / metafile.Height,
+                                static_cast<double>(bitmap.Width()) / metafile.Width);
+      const int32_t width = RoundToInt(x * metafile.Width), height = RoundToInt(x * metafile.Height);
+      const int32_t left = (bitmap.Width() - width) / 2, top = (bitmap.Height() - height) / 2;
+      QImage image(bitmap.ScanLine(0), bitmap.Width(), bitmap.Height(), bitmap.RowBytes(), QImage::Format_BGR888);
+      QPainter painter(&image);
+      DrawEnhancedMetafile(painter, metafile, QRectF(left, top, width, height));
+    }
+    ShrinkGraphicUniform(&bitmap, 0, nullptr, 0.25, 0);
     Item.Preview = CutTo(bitmap, w, h);
   } else if (Item.Kind == rkText) {
     TPicture bitmap(2 * w, 2 * h, 24);

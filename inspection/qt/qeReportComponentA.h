@@ -121,7 +121,7 @@ class TqeReportComponentA : public TOperationComponent {
 
   // Previews --------------------------------------------------------------------
   // The cached preview, made when missing (texts and captures only); null
-  // when the item has none.
+  // when the item has none (a 2-D capture with nothing to draw).
   TPicture* GetPreview(TReportItemPointer* Item);
   void ClearPreviews();
 

@@ -371,4 +371,81 @@ TEST(ReportComponent, TemplatesAndOutputsThatGoWrong) {
   }
 }
 
+TEST(ReportComponent, PreviewsAtTheirSizesWithTheViewAndTreePutBack) {
+  TReportFixture f;
+  TqeReportComponentA& r = f.report;
+  r.ScreenCapture3DWidth = 1024;
+  r.ScreenCapture3DHeight = 650;
+  r.PreviewBitmapWidth = 191;
+  r.PreviewBitmapHeight = 111;
+  TReportItemPointer* capture = f.Capture3D(5, "captured", 100);
+  r.AddDifferenceItem();
+  TReportItemPointer* text = r.AddTextItem("note", 0);
+  TReportItemPointer* plan = r.Add2DCaptureItem();
+  f.view.Camera->Eye.X = 9;
+  f.tree = "user's tree";
+
+  const TPicture* preview = r.GetPreview(capture);
+  ASSERT_NE(preview, nullptr);
+  // x = min(111 / 650, 191 / 1024) as a single: 1118.46 x 650 rendered.
+  EXPECT_EQ(f.rendered, (std::vector<TReportFixture::TRendered>{{5, "captured", 1118, 650}}));
+  EXPECT_EQ(preview->Width(), 191);
+  EXPECT_EQ(preview->Height(), 111);
+  EXPECT_EQ(preview->BitCount(), 24);
+  EXPECT_EQ(f.view.Camera->Eye.X, 9);
+  EXPECT_EQ(f.tree, "user's tree");
+  // Cached until cleared.
+  EXPECT_EQ(r.GetPreview(capture), preview);
+  EXPECT_EQ(f.rendered.size(), 1u);
+  r.ClearPreviews();
+  EXPECT_EQ(capture->Preview, nullptr);
+  r.GetPreview(capture);
+  EXPECT_EQ(f.rendered.size(), 2u);
+
+  EXPECT_EQ(r.GetPreview(r.GetItem(1)), nullptr);
+  // A 2-D capture with nothing to draw gets no preview.
+  bool asked = false;
+  r.ScreenCapture2DCallback = [&](TEnhancedMetafile&, TReportItemPointer*) { return !(asked = true); };
+  EXPECT_EQ(r.GetPreview(plan), nullptr);
+  EXPECT_TRUE(asked);
+  EXPECT_EQ(f.tree, "user's tree");
+  // A wide drawing stretched into the middle of the square preview.
+  r.PreviewBitmapWidth = r.PreviewBitmapHeight = 100;
+  r.ScreenCapture2DCallback = [&](TEnhancedMetafile& metafile, TReportItemPointer*) {
+    f.tree = "changed by the drawing";
+    TMetafilePaintTarget target(400, 200);
+    target.SetPen(0, 1);
+    target.SetBrush(0);
+    target.Rectangle(0, 0, 400, 200);
+    target.Close(metafile);
+    return true;
+  };
+  const TPicture* drawn = r.GetPreview(plan);
+  ASSERT_NE(drawn, nullptr);
+  EXPECT_EQ(f.tree, "user's tree");
+  ASSERT_EQ(drawn->Width(), 100);
+  ASSERT_EQ(drawn->Height(), 100);
+  const auto shade = [&](int32_t y) { return drawn->ScanLine(y)[3 * 50]; };
+  EXPECT_EQ(shade(10), 255);
+  EXPECT_EQ(shade(30), 0);
+  EXPECT_EQ(shade(70), 0);
+  EXPECT_EQ(shade(90), 255);
+  EXPECT_EQ(drawn->ScanLine(50)[0], 0);
+
+  // A text drawn at twice the size, then halved: dark pixels on white.
+  r.RichTextCallback = [](std::unique_ptr<QTextDocument>& document, TReportItemPointer* item) {
+    document = std::make_unique<QTextDocument>();
+    document->setHtml("<p style='font-size:40px'><b>" + QString::fromStdString(item->Text) + "</b></p>");
+  };
+  const TPicture* note = r.GetPreview(text);
+  ASSERT_NE(note, nullptr);
+  EXPECT_EQ(note->Width(), 100);
+  EXPECT_EQ(note->Height(), 100);
+  int dark = 0;
+  for (int32_t y = 0; y < note->Height(); ++y)
+    for (int32_t i = 0; i < note->RowBytes(); i += 3) dark += note->ScanLine(y)[i] < 128 ? 1 : 0;
+  EXPECT_GT(dark, 20);
+  EXPECT_EQ(note->ScanLine(note->Height() - 1)[note->RowBytes() - 1], 255);
+}
+
 }  // namespace
