@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/language/voMultiLanguageSupportUnit.h"
 #include "inspection/ibWordComponentA.h"
 #include "inspection/qeRichTextModel.h"
 #include "model/core/ibObjectTransform.h"
@@ -446,6 +447,64 @@ TEST(ReportComponent, PreviewsAtTheirSizesWithTheViewAndTreePutBack) {
     for (int32_t i = 0; i < note->RowBytes(); i += 3) dark += note->ScanLine(y)[i] < 128 ? 1 : 0;
   EXPECT_GT(dark, 20);
   EXPECT_EQ(note->ScanLine(note->Height() - 1)[note->RowBytes() - 1], 255);
+}
+
+TEST(ReportComponent, TextsRegisteredUnderTheirKeysAndTranslated) {
+  TReportFixture f;
+  TqeReportComponentA& r = f.report;
+  TvoMultiLanguageSupport store;
+  r.RegisterLanguageKeys(store, "");
+  const std::vector<std::string> english = {"Text",
+                                            "Page break",
+                                            "Difference information",
+                                            "Image",
+                                            "3D screen capture",
+                                            "2D screen capture",
+                                            "Template word document",
+                                            "does not exist; an empty word document is applied.",
+                                            "Difference info",
+                                            "Max. dist.",
+                                            "Mean dist.",
+                                            "Absolute mean dist.",
+                                            "Difference info (selected area)"};
+  EXPECT_EQ(store.GetCount(), 13);
+  for (const std::string& text : english) {
+    const TvoMultiLanguageSupportItem* item = store.FindKey("Mordana_qeReportComp_" + text);
+    ASSERT_NE(item, nullptr) << text;
+    EXPECT_EQ(item->GetText(voLanguage_English), text);
+  }
+  store.FindKey("Mordana_qeReportComp_3D screen capture")->SetText(voLanguage_German, "3D-Aufnahme");
+  store.FindKey("Mordana_qeReportComp_Template word document")->SetText(voLanguage_German, "Vorlage");
+  store.SetDisplayLanguage(voLanguage_German);
+  f.Capture3D(1, "a", 100, "vorne");
+  r.AddImageItem("x.png");
+  EXPECT_EQ(Lines(f.list), (std::vector<std::string>{"3D screen capture (vorne)", "Image (x.png)"}));
+  r.MultiLanguageSupportComponent = &store;
+  r.RefreshItemsList();
+  EXPECT_EQ(Lines(f.list), (std::vector<std::string>{"3D-Aufnahme (vorne)", "Image (x.png)"}));
+
+  TRecordingMessageSink sink;
+  TScopedMessageSink scoped(sink);
+  r.TemplateWordFilename = "/nowhere/t.docx";
+  EXPECT_TRUE(r.GenerateReport(/*Save=*/false, /*Close=*/true)) << r.GetErrorText();
+  EXPECT_EQ(sink.LastText(), "Vorlage /nowhere/t.docx does not exist; an empty word document is applied.");
+}
+
+TEST(ReportComponent, AReportNeitherSavedNorClosedIsShownFromATemporaryFile) {
+  TReportFixture f;
+  f.report.AddTextItem("shown", 0);
+  std::vector<std::string> opened;
+  const TShellOpener previous = SetShellOpener([&](const std::string& target) {
+    opened.push_back(target);
+    return true;
+  });
+  const bool written = f.report.GenerateReport(/*Save=*/false, /*Close=*/false);
+  SetShellOpener(previous);
+  EXPECT_TRUE(written) << f.report.GetErrorText();
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_TRUE(std::filesystem::exists(opened[0]));
+  EXPECT_TRUE(f.report.Word().GetbDocumentOpen());
+  std::filesystem::remove(opened[0]);
 }
 
 }  // namespace
