@@ -89,7 +89,7 @@ class TPlayer {
   int32_t S(size_t i) const { return static_cast<int32_t>(P(i)); }
 
   // Logical to device (the reference pixels), then onto the target.
-  QPointF Map(int32_t x, int32_t y) const {
+  QPointF Map(double x, double y) const {
     double dx = x - winOrgX_, dy = y - winOrgY_;
     if (mapped_ && winExtX_ != 0 && winExtY_ != 0) {
       dx = dx * vpExtX_ / winExtX_;
@@ -185,7 +185,7 @@ class TPlayer {
         if (count_ < 5) break;
         TObjectSlot o;
         o.Kind = TObjectSlot::Pen;
-        o.PenValue = P(1) == 5 ? QPen(Qt::NoPen) : QPen(FromColorRef(P(4)), MapLength(S(2)));
+        o.PenValue = P(1) == 5 ? QPen(Qt::NoPen) : QPen(FromColorRef(P(4)), std::min(MapLength(S(2)), 4096.0));
         objects_[P(0)] = o;
         break;
       }
@@ -238,7 +238,7 @@ class TPlayer {
       case kEmrEllipse: {
         if (count_ < 4) break;
         // The record's box is inclusive.
-        const QRectF box(Map(S(0), S(1)), Map(S(2) + 1, S(3) + 1));
+        const QRectF box(Map(S(0), S(1)), Map(S(2) + 1.0, S(3) + 1.0));
         Apply();
         if (type == kEmrRectangle)
           painter_.drawRect(box.normalized());
@@ -253,7 +253,9 @@ class TPlayer {
         if (offString < 8 || offString > 8 + 4 * count_ || n > (8 + 4 * count_ - offString) / 2) break;
         const QString text = Utf16(params_ - 8 + offString, n);
         QFont font(fontFace_.isEmpty() ? QStringLiteral("Sans") : fontFace_);
-        font.setPixelSize(std::max(1, static_cast<int>(fontHeight_ > 0 ? fontHeight_ : MapLength(12))));
+        // Sizes from a damaged file stay within what a picture can show.
+        const double height = fontHeight_ > 0 ? fontHeight_ : MapLength(12);
+        font.setPixelSize(static_cast<int>(std::clamp(height, 1.0, 4096.0)));
         painter_.setFont(font);
         painter_.setPen(textColour_);
         const QPointF at = Map(S(7), S(8));
