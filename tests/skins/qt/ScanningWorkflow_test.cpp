@@ -251,6 +251,22 @@ TEST_F(ScanningWorkflowTest, SilentSavesTable) {
     EXPECT_EQ(host->Terminated, c.Terminated) << c.Name;
     EXPECT_EQ(forms.ControlValue(save, "ChBoxOverWrite"), c.OverWrite ? "-1" : "0") << c.Name << ": restored";
   }
+  // A name kept in the stored form (the order's "c:\Quorin\...") is asked
+  // about as the file the user finds in the data folder.
+  StartWith();
+  ScanAndProcess();
+  messages.Clear();
+  std::filesystem::create_directories(data + "Quorin");
+  std::ofstream(data + "Quorin/stored.stl") << "old";
+  TObject* save = skin->CurrentSaveForm();
+  forms.SetControlValue(save, "ChBoxOverWrite", "0");
+  skin->SaveDialogOf(save).FileName = "c:\\Quorin\\stored.stl";
+  messages.ScriptAnswer(mrYes);
+  skin->SaveModel(smSilent);
+  ASSERT_EQ(messages.Count(), 1u);
+  EXPECT_EQ(messages.Requests()[0].Text,
+            data + "Quorin/stored.stl already exists. Do you want to overwrite this file?");
+  EXPECT_EQ(FacetCountOf(data + "Quorin/stored.stl"), 12);
 }
 
 TEST_F(ScanningWorkflowTest, ASilentSaveOfAModelWithoutFacetsRaisesAndWritesNothing) {
@@ -290,8 +306,9 @@ TEST_F(ScanningWorkflowTest, ScanInfoLinesGoBesideTheSavedFileOrAreReportedMissi
             std::string::npos)
       << info;
 
+  // The message names the folder the user can look for.
   skin->WriteScanInfo("c:\\nowhere\\ear.stl", "line");
-  EXPECT_EQ(messages.LastText(), "Scan info not written to file (directory c:\\nowhere\\) does not exist");
+  EXPECT_EQ(messages.LastText(), "Scan info not written to file (directory " + data + "nowhere/) does not exist");
 }
 
 TEST_F(ScanningWorkflowTest, AnIRunLeavesCompletedInItsLookupOnceSaved) {
