@@ -269,6 +269,47 @@ TEST_F(ScanningWorkflowTest, SilentSavesTable) {
   EXPECT_EQ(FacetCountOf(data + "Quorin/stored.stl"), 12);
 }
 
+TEST_F(ScanningWorkflowTest, ClosingAfterAnUnsavedScanAsksAndKeepsTheWindowUnlessSavedOrDiscarded) {
+  struct TCase {
+    const char* Name;
+    int32_t Answer;
+    const char* SaveAs;  // the save dialog's answer; empty: cancelled
+    bool CanClose;
+  };
+  const TCase cases[] = {
+      {"No: closes, nothing saved", mrNo, "", true},
+      {"Cancel: stays open", mrCancel, "", false},
+      {"Yes, the save dialog cancelled: stays open", mrYes, "", false},
+      {"Yes, saved: closes", mrYes, "closed.stl", true},
+  };
+  for (const TCase& c : cases) {
+    StartWith();
+    messages.Clear();
+    bool canClose = true;
+    skin->CloseQuery(canClose);
+    EXPECT_TRUE(canClose) << c.Name << ": a fresh skin closes";
+    EXPECT_EQ(messages.Count(), 0u) << c.Name << ": and asks nothing: " << messages.LastText();
+    ScanAndProcess();  // processed; the finish's dialog is cancelled
+    messages.Clear();
+    const std::string file = out + (*c.SaveAs ? c.SaveAs : "none.stl");
+    std::filesystem::remove(file);
+    if (*c.SaveAs) host->SaveAnswers = {file};
+    messages.ScriptAnswer(c.Answer);
+    canClose = true;
+    skin->CloseQuery(canClose);
+    ASSERT_GE(messages.Count(), 1u) << c.Name;
+    EXPECT_EQ(messages.Requests()[0].Text, "The scan has not been saved. Save it before closing?") << c.Name;
+    EXPECT_EQ(canClose, c.CanClose) << c.Name << ": " << messages.LastText();
+    EXPECT_EQ(FacetCountOf(file) == 12, *c.SaveAs != 0) << c.Name;
+    if (*c.SaveAs) {
+      messages.Clear();
+      skin->CloseQuery(canClose);
+      EXPECT_TRUE(canClose) << c.Name;
+      EXPECT_EQ(messages.Count(), 0u) << c.Name << ": a saved scan is not asked about again";
+    }
+  }
+}
+
 TEST_F(ScanningWorkflowTest, ASilentSaveOfAModelWithoutFacetsRaisesAndWritesNothing) {
   // New file or existing one, whether it may be overwritten or not.
   for (bool exists : {false, true}) {
