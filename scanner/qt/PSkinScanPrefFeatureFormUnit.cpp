@@ -693,6 +693,7 @@ void TPSkinScanPrefFeatureForm::SetupPages() {
 void TPSkinScanPrefFeatureForm::SetupPagesForType(int32_t type) {
   FPagesSetUp = true;
   FPagesType = type;
+  FPagesDental = GetDentalApplication();
   // What another type's pages disabled or hid comes back first.
   for (QWidget* w : std::initializer_list<QWidget*>{
            PBSpinDecDie, PBSpinDecBridge, PBSpinDieCutOffHeight, CheckBoxInlay, TrackBarSpeedDie, TrackBarSpeedBridge,
@@ -758,7 +759,8 @@ void TPSkinScanPrefFeatureForm::SetupPagesForType(int32_t type) {
 void TPSkinScanPrefFeatureForm::FormShow() {
   // The presets may have changed the type since the pages were set up (a
   // cancelled dialog returns to the stored one).
-  if (!FPagesSetUp || FPagesType != GetApplicationType()) SetupPagesForType(GetApplicationType());
+  if (!FPagesSetUp || FPagesType != GetApplicationType() || FPagesDental != GetDentalApplication())
+    SetupPagesForType(GetApplicationType());
   if (TC1->count() > 0) TC1->setCurrentIndex(0);
   TPFeatureForm::FormShow();
   for (QWidget* top : QApplication::topLevelWidgets())

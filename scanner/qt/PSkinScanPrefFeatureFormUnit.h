@@ -248,8 +248,9 @@ class TPSkinScanPrefFeatureForm : public TPFeatureForm {
   float FPrescanRotationSpeed = 0;
   bool FTreeChanged = false;
   bool FPagesSetUp = false;
-  // The type the pages were last set up for.
+  // The type and dental application the pages were last set up for.
   int32_t FPagesType = -1;
+  int32_t FPagesDental = -1;
   bool FFirstClose = true;
   std::array<bool, kPageCount> FApplied{};
   std::array<QWidget*, kPageCount> FPages{};
