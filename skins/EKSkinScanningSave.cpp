@@ -274,6 +274,9 @@ void TekSkinScanning::SaveByDialog() {
 }
 
 void TekSkinScanning::CloseQuery(bool& canClose) {
+  // The workflow ended the program itself (auto-exit, an agent's answer, a
+  // refused tree): what it keeps it has saved, and nobody waits to answer.
+  if (GetHost() && GetHost()->Terminating()) return;
   TAssyForm* document = Document();
   if (ScanState() != 5 || FModelSaved || FFresh) {
     if (document) AskToSaveChangedTree(*document, canClose);

@@ -265,10 +265,12 @@ class TekSkinScanning : public TSkin, public IScanWorkflow {
   // The document window's close query: a finished scan that nobody saved
   // asks Save / Discard / Cancel (Save opens the save dialog, and a save
   // that did not happen keeps the window), else a tree changed since the
-  // workflow last settled it asks as the plain workbench does.
+  // workflow last settled it asks as the plain workbench does. Nothing is
+  // asked once the workflow itself ended the program.
   void CloseQuery(bool& canClose) override;
   // The tree as it stands is the workflow's own (after start-up, the scan
-  // settings and each saved scan): only later changes are asked about.
+  // settings, the start of a scan and each saved scan): only later changes
+  // are asked about.
   void SettleTree();
 
   // ---- Scan and post-processing (skins/EKSkinScanningWorkflow.cpp)
