@@ -20,6 +20,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <algorithm>
@@ -100,6 +101,8 @@ class TCautiousDialogs : public QObject {
     std::string Picture;
     std::vector<std::pair<std::string, std::string>> Values;
     std::string Button;
+    // Where the window's state after the values is written (none: empty).
+    std::string After;
   };
   std::deque<TPrepared> Prepared;
 
@@ -140,6 +143,18 @@ class TCautiousDialogs : public QObject {
     });
   }
 
+  // What the values changed at once: the captions of the pages shown
+  // ("tab CAPTION") and the texts of the edit fields ("NAME=TEXT").
+  static void WriteDialogState(QDialog& dialog, const std::string& file) {
+    std::string text;
+    for (const QTabWidget* tabs : dialog.findChildren<QTabWidget*>())
+      for (int i = 0; i < tabs->count(); ++i) text += "tab " + tabs->tabText(i).toStdString() + "\n";
+    for (const QLineEdit* edit : dialog.findChildren<QLineEdit*>())
+      if (!edit->objectName().isEmpty())
+        text += edit->objectName().toStdString() + "=" + edit->text().toStdString() + "\n";
+    WriteCommandScriptFile(file, text);
+  }
+
   void AnswerPrepared(QDialog& dialog) {
     const TPrepared answer = Prepared.front();
     Prepared.pop_front();
@@ -147,6 +162,7 @@ class TCautiousDialogs : public QObject {
     if (!answer.Picture.empty() && answer.Picture != "-")
       dialog.grab().save(QString::fromStdString(answer.Picture), "PNG");
     for (const auto& [name, value] : answer.Values) Fill(dialog, name, value);
+    if (!answer.After.empty()) WriteDialogState(dialog, answer.After);
     if (answer.Button.empty()) {
       Later(dialog, [](QDialog& d) { d.accept(); });
       return;
@@ -311,7 +327,7 @@ bool RunCommand(TMordanaMainForm& mainForm, const std::string& command, const st
     if (!model) throw Exception("No model node " + caption);
     model->SaveToFile(argument.substr(0, blank), nullptr);
   } else if (command == "dialog-answer") {
-    // "PICTURE [NAME=VALUE ...] [click BUTTON]"
+    // "PICTURE [NAME=VALUE ...] [after FILE] [click BUTTON]"
     if (!TCautiousDialogs::Instance) throw Exception("No modal windows are watched");
     std::istringstream words(argument);
     TCautiousDialogs::TPrepared answer;
@@ -319,6 +335,10 @@ bool RunCommand(TMordanaMainForm& mainForm, const std::string& command, const st
     for (std::string word; words >> word;) {
       if (word == "click") {
         words >> answer.Button;
+        continue;
+      }
+      if (word == "after") {
+        words >> answer.After;
         continue;
       }
       const size_t equals = word.find('=');

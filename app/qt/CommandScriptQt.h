@@ -70,14 +70,17 @@
 //   scan-settings-scanner NAME  chooses the scanner NAME in the scan settings
 //   scan-settings-ok     presses the scan settings' OK
 //   save-scan-settings-png FILE  the scan settings as a PNG picture
-//   dialog-answer PICTURE [NAME=VALUE ...] [click BUTTON]  answers the next
+//   dialog-answer PICTURE [NAME=VALUE ...] [after FILE] [click BUTTON]
+//                        answers the next
 //                        modal window other than a message box: saves its
 //                        picture (PICTURE "-" for none), sets its controls
 //                        by name (a check box 1 or 0, a list its index, a
 //                        blank in a text as "%20"; "file" chooses a file
-//                        dialog's file) and presses the button of that name,
-//                        or accepts it without one; the answers still
-//                        prepared when a command fails are dropped
+//                        dialog's file), writes to FILE what it then shows
+//                        (its pages, "tab CAPTION", and its edit fields,
+//                        "NAME=TEXT", one a line) and presses the button of
+//                        that name, or accepts it without one; the answers
+//                        still prepared when a command fails are dropped
 //   quit                 closes the main window; the save question of a
 //                        changed tree takes the script's "answer", else No
 //                        (said in the output); a window that stays open

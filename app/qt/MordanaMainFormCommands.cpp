@@ -223,9 +223,11 @@ void TMordanaMainForm::CreateCommandToolbars() {
   // The file and insertion toolbars start the second row.
   addToolBarBreak(Qt::TopToolBarArea);
   ToolbarQuorin3 = AddToolbar("ToolbarQuorin3", "File");
-  BtnSFile = AddButton(ToolbarQuorin3, "BtnSFile", "Open", false);
+  // The scanning edition shows the order's own Save and Open beside these:
+  // the hints say which is which.
+  BtnSFile = AddButton(ToolbarQuorin3, "BtnSFile", "Open a model or feature-tree file", false);
   BtnSFile->SetCaption("Open");
-  BtnSaveButton = AddButton(ToolbarQuorin3, "BtnSave", "Save", false);
+  BtnSaveButton = AddButton(ToolbarQuorin3, "BtnSave", "Save the feature tree", false);
   BtnSaveButton->SetCaption("Save");
   connect(BtnSFile, &QToolButton::clicked, this, Command([this] { BtnSInsert(BtnSFile); }));
   connect(BtnSaveButton, &QToolButton::clicked, this, Command([this] { BtnSave(); }));

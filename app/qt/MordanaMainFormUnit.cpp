@@ -343,8 +343,18 @@ void TMordanaMainForm::CreateStatusPanel() {
 }
 
 void TMordanaMainForm::UpdateStatusGauge() {
-  Gauge1->setRange(FStatusGauge->GetMinValue(), FStatusGauge->GetMaxValue());
-  Gauge1->setValue(FStatusGauge->GetProgress());
+  const TGauge* gauge = FStatusGauge.get();
+  // A scanning document hides its tree, and the gauge below it, from a
+  // normal user: the status bar's bar shows that gauge while the workflow
+  // shows it (the scan and its post-processing).
+  if (TAssyFormWindow* window = ActiveDocument(); window && FGauge && FGauge != FStatusGauge.get() &&
+                                                  window->TreePanel->isHidden() &&
+                                                  dynamic_cast<TekSkinScanning*>(window->Document().GetSkin())) {
+    gauge = FGauge;
+    if (Gauge1->isVisible() != FGauge->GetVisible()) Gauge1->setVisible(FGauge->GetVisible());
+  }
+  Gauge1->setRange(gauge->GetMinValue(), gauge->GetMaxValue());
+  Gauge1->setValue(gauge->GetProgress());
 }
 
 void TMordanaMainForm::ApplyEdition() {
