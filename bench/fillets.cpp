@@ -44,7 +44,8 @@ using benchmeter::TMeter;
 constexpr float kRadius = 10, kHeight = 8, kFillet = 2;
 // Rings chosen so that neither they nor the refined rings between them fall
 // on the contact circles. --size N sets the segments around (448, about
-// 200 k facets, by default) and scales the ring step with them.
+// 200 k facets, by default) and scales the ring step and OpenVDB's voxels
+// (0.2 and 0.1 by default) with them.
 int gSegments = 448;
 float gStep = 0.135f;
 
@@ -291,7 +292,11 @@ int main(int argc, char** argv) {
                               {"straight fillet (ours)", Ours(false)},
                               {"fmLoft edge fillet (ours)", Loft()},
                               {"Open CASCADE fillet, exact", Exact()}};
-  for (double voxel : {0.2, 0.1}) sides.push_back({"OpenVDB opening, voxel " + std::to_string(voxel), Vdb(voxel)});
+  // The voxels scale with the mesh's step: the level set's cost grows with
+  // the cube of the voxels per unit, not with the facets.
+  const double scale = 448.0 / gSegments;
+  for (double voxel : {0.2 * scale, 0.1 * scale})
+    sides.push_back({"OpenVDB opening, voxel " + std::to_string(voxel), Vdb(voxel)});
   {
     TSysModel m;
     MakeCylinder(m);
