@@ -230,19 +230,20 @@ void RemoveSmallClusters(TSysVertexList& List, TGauge* Gauge, TSearchCube3D& Cub
   // points within that radius lies at most half of it off the scan. A lone
   // point there is a stray. The kept marks read here are the others' only.
   std::vector<TSysVertex*> besideKept;
-  for (const TThinPoint& t : Isolated ? *Isolated : std::vector<TThinPoint>{}) {
-    TSysVertex* v = t.Point;
-    if ((v->Flags & kKept) || t.Members < 2) continue;
-    near.Clear();
-    FindVerticesInSphere(v->Position(), near, Cube, Radius / 4);
-    for (void* item : near) {
-      const TSysVertex* n = static_cast<const TSysVertex*>(item);
-      if ((n->Flags & kKept) && !isIsolated(n)) {
-        besideKept.push_back(v);
-        break;
+  if (Isolated)
+    for (const TThinPoint& t : *Isolated) {
+      TSysVertex* v = t.Point;
+      if ((v->Flags & kKept) || t.Members < 2) continue;
+      near.Clear();
+      FindVerticesInSphere(v->Position(), near, Cube, Radius / 4);
+      for (void* item : near) {
+        const TSysVertex* n = static_cast<const TSysVertex*>(item);
+        if ((n->Flags & kKept) && !isIsolated(n)) {
+          besideKept.push_back(v);
+          break;
+        }
       }
     }
-  }
   for (TSysVertex* v : besideKept) v->Flags |= kKept;
   for (TSysVertex* v : List)
     if (!(v->Flags & kKept)) List.Delete(v);
