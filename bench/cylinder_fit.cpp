@@ -144,6 +144,8 @@ int main(int argc, char** argv) {
     competitors.push_back({s.Name, [run] { return run().Seconds; }});
   }
   const std::vector<benchmeter::TSeries> series = benchmeter::Interleave(rounds, competitors);
-  benchmeter::PrintComparison("cylinder fit on the same points", series);
+  benchmeter::PrintComparison("cylinder fit on the same points", series,
+                              {{"PCL RANSAC cylinder with normals", "cylinder fit, grid of starts"},
+                               {"PCL RANSAC cylinder with normals", "cylinder fit, from a reference"}});
   return 0;
 }

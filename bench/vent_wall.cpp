@@ -184,8 +184,7 @@ int main(int argc, char** argv) {
   std::printf("channel: %zu facets; offset %.1f, cell %.1f\n", TheChannel().Triangles.size(), kOffset, kCell);
   std::vector<benchmeter::TSeries> series = benchmeter::Interleave(
       rounds, {{"wall (ours)", [] { return Ours(nullptr); }}, {"OpenVDB (1 thread)", [] { return Vdb(nullptr); }}});
-  benchmeter::PrintComparison("vent wall surface (ratio: OpenVDB / ours)", series,
-                              {{"OpenVDB (1 thread)", "wall (ours)"}});
+  benchmeter::PrintComparison("vent wall surface", series, {{"OpenVDB (1 thread)", "wall (ours)"}});
   TMesh ours, vdb;
   Ours(&ours);
   Vdb(&vdb);
