@@ -14,6 +14,7 @@
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "inspection/qt/I2DSliceExtractFeatureFormUnit.h"
 #include "inspection/qt/ICylinderExtractFeatureFormUnit.h"
+#include "inspection/qt/IFlatnessMeasureFeatureFormUnit.h"
 #include "inspection/qt/IHoleExtractFeatureFormUnit.h"
 #include "inspection/qt/ILineExtractFeatureFormUnit.h"
 #include "inspection/qt/IPlaneExtractFeatureFormUnit.h"
@@ -198,6 +199,7 @@ void RegisterInspectionFolderForms() {
   Register2DSliceExtractForm();
   RegisterPlaneExtractionOperationForm();
   RegisterSplineMeasureForm();
+  RegisterFlatnessMeasureForm();
 }
 
 namespace {
