@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "features/AssyFormUnit.h"
+#include "features/FeatureSharedState.h"
 #include "features/SelectionHandlerBox.h"
 #include "features/qt/FeatureWindowsQt.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
@@ -249,31 +250,41 @@ void TOFeatureForm::RunRebuildCycle(const TRebuildCycle& cycle) {
     ReportRebuildFailure(cycle.Report, e.what());
     return;
   }
-  if (!dependantFailure.empty()) MessageDlgWide(dependantFailure, TMsgDlgType::mtError, mbOK);
+  if (!dependantFailure.empty()) {
+    LogFailure(dependantFailure);
+    MessageDlgWide(dependantFailure, TMsgDlgType::mtError, mbOK);
+  }
+}
+
+void TOFeatureForm::LogFailure(const std::string& text) {
+  if (FAssemblyForm) FAssemblyForm->LogError(text, ClassName());
 }
 
 void TOFeatureForm::ReportRebuildFailure(const TRebuildReport& report, const std::string& message) {
-  switch (report.Style) {
-    case TRebuildReportStyle::rsPlain:
-      ShowMessageWide(Format(report.Text, {message}));
-      break;
-    case TRebuildReportStyle::rsTranslated: {
-      const std::string text =
-          FAssemblyForm ? FAssemblyForm->Text(report.Text, report.DefaultText) : report.DefaultText;
-      std::string suffix;
-      if (!report.SuffixKey.empty())
-        suffix =
-            ", " + (FAssemblyForm ? FAssemblyForm->Text(report.SuffixKey, report.SuffixDefault) : report.SuffixDefault);
-      ShowMessageWide(text + " (" + message + ")" + suffix);
-      break;
-    }
-    case TRebuildReportStyle::rsLevelDependent:
-      if (GlobalMordanaProperty().UserLevel != 0)
-        ShowMessageWide(Format(report.Text, {message}));
-      else if (!report.SlotOnlyWhileVisible || isVisible())
-        ShowError(0);
-      break;
-    case TRebuildReportStyle::rsSilent:
-      break;
+  if (report.Style == TRebuildReportStyle::rsSilent) return;
+  std::string text;
+  if (report.Style == TRebuildReportStyle::rsTranslated) {
+    text = FAssemblyForm ? FAssemblyForm->Text(report.Text, report.DefaultText) : report.DefaultText;
+    text += " (" + message + ")";
+    if (!report.SuffixKey.empty())
+      text +=
+          ", " + (FAssemblyForm ? FAssemblyForm->Text(report.SuffixKey, report.SuffixDefault) : report.SuffixDefault);
+  } else {
+    text = Format(report.Text, {message});
   }
+  // The error log keeps the failure's own text also where a normal user's
+  // warning slot shows less.
+  LogFailure(text);
+  if (report.Style != TRebuildReportStyle::rsLevelDependent || GlobalMordanaProperty().UserLevel != 0) {
+    ShowMessageWide(text);
+    return;
+  }
+  if (report.SlotOnlyWhileVisible && !isVisible()) return;
+  // Without a skin that filled the slot, a normal user would see nothing
+  // at all of a failed operation: the box then says what failed.
+  const TFeatureSharedState::TErrorSlot* slot = Shared().ErrorSlot(0);
+  if (slot && !slot->Key.empty())
+    ShowError(0);
+  else
+    ShowMessageWide(text);
 }

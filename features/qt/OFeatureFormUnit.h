@@ -138,7 +138,10 @@ class TOFeatureForm : public TFeatureForm, public IOperationFormModels {
   static void ExecuteComponent(TOperationComponent& component, const std::string& name, TSysModel& output,
                                TGauge* gauge, bool useComponentMessage);
   // Shows the failure Message in the report's style.
+  // Every style but the silent one also writes the failure to the error log.
   void ReportRebuildFailure(const TRebuildReport& report, const std::string& message);
+  // One line of the document's error log, sent by this form's class.
+  void LogFailure(const std::string& text);
 
   static void DeclareProperties(TPropertyTable<TOFeatureForm>& p);
 
