@@ -32,7 +32,7 @@ import time
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from editing_e2e import admesh_figure, driven_starts, main_in_work_folder, shown_view_rect  # noqa: E402
-from transform_e2e import box_facets, stl_corners  # noqa: E402
+from transform_e2e import admesh_bounds, box_facets, stl_corners  # noqa: E402
 from workbench_e2e import binary_stl, check, keep_shots, program_copy, wait_for, xdotool  # noqa: E402
 
 SPIDER = "/usr/share/assimp/models/STL/Spider_binary.stl"
@@ -129,13 +129,16 @@ def run(program, work):
           "facets were added (%d, the spider has %d)" % (facet_count(f("spider-closed.stl")), facet_count(SPIDER)))
 
     # The toolbar's plane cut and the menu's, on the same three clicks.
-    def cut(name, insert, settings):
+    def cut(name, insert, settings, model=SPIDER, points=SPIDER_SPOTS, typed_offset=None):
         spots = [f("%s-spot%d.txt" % (name, k)) for k in range(3)]
-        commands = ["open " + SPIDER, "wait-view", "wait-splash", "zoom-all"] + insert + ["wait 500"]
-        commands += ["view-point %s %r %r %r" % ((spots[k],) + p) for k, p in enumerate(SPIDER_SPOTS)]
+        commands = ["open " + model, "wait-view", "wait-splash", "zoom-all"] + insert + ["wait 500"]
+        commands += ["view-point %s %r %r %r" % ((spots[k],) + p) for k, p in enumerate(points)]
         commands += ["view-rect " + f("view-rect.txt")]
         for k in range(3):
             commands += ["wait-file " + f("%s-step%d" % (name, k)), "wait 300", "view-rect " + f("%s-done%d" % (name, k))]
+        if typed_offset:
+            commands += ["control-rect %s EditOffset" % f(name + "-offset-rect.txt"), "wait-file " + f(name + "-typed"),
+                         "wait 500", "control-state %s EditOffset" % f(name + "-offset.txt")]
         commands += ["wait 300", "save-window-png " + f(name + ".png")] + settings + ["ok"]
         # The clicks leave the source selected: the step goes after the
         # cut's output node.
@@ -153,11 +156,38 @@ def run(program, work):
                 open(f("%s-step%d" % (name, k)), "w").close()
                 if not wait_for(f("%s-done%d" % (name, k)), process):
                     return False
+            if typed_offset:
+                if not wait_for(f(name + "-offset-rect.txt"), process):
+                    return False
+                x, y, w, h = [int(v) for v in open(f(name + "-offset-rect.txt")).read().split()]
+                xdotool("mousemove", str(x + w // 3), str(y + h // 2))
+                time.sleep(0.2)
+                xdotool("click", "--repeat", "3", "1")
+                time.sleep(0.3)
+                xdotool("key", "--delay", "150", *typed_offset)
+                xdotool("key", "Tab")
+                time.sleep(0.5)
+                open(f(name + "-typed"), "w").close()
             return True
 
         if os.path.exists(f("view-rect.txt")):
             os.remove(f("view-rect.txt"))
         return start(name, commands, drive)
+
+    # The menu's plane cut takes an offset typed key by key: "-" on the way
+    # to "-3.5" is no number yet and must not put 0 back.
+    open(f("torus.stl"), "wb").write(binary_stl(torus_facets((0, 0, 0))))
+    rim = [(24.24 * math.cos(a), 24.24 * math.sin(a), 4.24) for a in (-0.7, 0.0, 0.7)]
+    cut("offset", ["insert Plane Cut"], [], f("torus.stl"), rim, ["minus", "3", "period", "5"])
+    if check(os.path.exists(f("offset-offset.txt")), "the offset box was read"):
+        value = float(open(f("offset-offset.txt")).read().split("\n")[1])
+        check(abs(value + 3.5) < 1e-6, "the typed offset -3.5 took (the box holds %g)" % value)
+    if check(os.path.exists(f("offset.stl")), "the offset cut was saved"):
+        report = admesh_report(f("offset.stl"))
+        low, high = admesh_bounds(report)[4:6]
+        # The balls hit facets near z = 4.24; unmoved, the cut would leave
+        # the top there.
+        check(0.24 < high < 1.74, "the cut lies about 3.5 below the balls (z from %.3f to %.3f)" % (low, high))
 
     before = len(error_log(work))
     output = cut("toolbar-close", ["toolbar-click BtnOPlaneCut"], [])
