@@ -151,7 +151,15 @@ void TOFeatureForm::BtnApplyClick() {
   if (FAssemblyForm) FAssemblyForm->Redraw();
 }
 
-void TOFeatureForm::BtnCancelClick() { hide(); }
+void TOFeatureForm::BtnCancelClick() {
+  hide();
+  // Showing the form built its preview into the output that the items
+  // after it work on, and set them to be rebuilt: they are rebuilt now, so
+  // that the view and their states are what they were before the form
+  // opened. The form itself stays in the tree as it is.
+  if (GetRebuildSucceeded()) RebuildDependants();
+  if (FAssemblyForm) FAssemblyForm->Redraw();
+}
 
 void TOFeatureForm::SetKeyFeature(bool value) {
   if (value == FKeyFeature) return;

@@ -15,6 +15,9 @@ input (xdotool) on the X server this test runs under.
   told why in a box that the error log keeps as well (it used to fail
   without a word); with "Close cut" off it cuts as the menu's "Plane Cut"
   does on the same three clicks.
+- Cancel on an operation just inserted before a built one leaves the view
+  and the built one as they were.
+- The menu's "Plane Cut" takes an offset of -3.5 typed key by key.
 - Boolean: OK without a second model says what is missing and keeps the
   editor open; the second torus's model node selected, "Add" links it, and
   OK writes the union of two tori with the volume CGAL's corefinement gives.
@@ -119,6 +122,20 @@ def run(program, work):
         misfit = max(abs(a - b) for p, q in zip(wanted, stl_corners(f("box-moved.stl"))) for a, b in zip(p, q))
         check(misfit < 1e-3, "OK took the typed X = 10 and aZ = 30 (largest misfit %.3g)" % misfit)
 
+    # Cancel on an operation inserted before a built one: the form stays in
+    # the tree, the one after it is rebuilt to what it was, so the model
+    # node they write holds the same model as before.
+    open(f("torus.stl"), "wb").write(binary_stl(torus_facets((0, 0, 0))))
+    start("cancel", ["open " + f("torus.stl"), "wait-view", "insert OSmooth", "ok",
+                     "tree-model-save %s Model 2" % f("smoothed.stl"), "select Model 1", "insert OTransform",
+                     "wait 300", "cancel", "wait 300", "tree-model-save %s Model 2" % f("cancelled.stl"),
+                     "save-window-png " + f("cancelled.png"), "tree-text " + f("cancelled-tree.txt")])
+    keep_shots(f, ["cancelled.png"])
+    if check(os.path.exists(f("cancelled.stl")), "the model node was saved after Cancel"):
+        check(open(f("cancelled.stl"), "rb").read() == open(f("smoothed.stl"), "rb").read(),
+              "after Cancel the node after the smoothing holds the smoothed model again")
+        check("Transform 1" in open(f("cancelled-tree.txt")).read(), "the cancelled operation stays in the tree")
+
     if not check(os.path.exists(SPIDER), "the assimp test models are installed (assimp-testmodels)"):
         return
     # Close holes with its defaults.
@@ -176,7 +193,6 @@ def run(program, work):
 
     # The menu's plane cut takes an offset typed key by key: "-" on the way
     # to "-3.5" is no number yet and must not put 0 back.
-    open(f("torus.stl"), "wb").write(binary_stl(torus_facets((0, 0, 0))))
     rim = [(24.24 * math.cos(a), 24.24 * math.sin(a), 4.24) for a in (-0.7, 0.0, 0.7)]
     cut("offset", ["insert Plane Cut"], [], f("torus.stl"), rim, ["minus", "3", "period", "5"])
     if check(os.path.exists(f("offset-offset.txt")), "the offset box was read"):
