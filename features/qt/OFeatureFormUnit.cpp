@@ -4,8 +4,11 @@
 #include <QGroupBox>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <utility>
+#include <vector>
 
 #include "features/AssyFormUnit.h"
+#include "features/FeatureInterfaceUnit.h"
 #include "features/FeatureSharedState.h"
 #include "features/SelectionHandlerBox.h"
 #include "features/qt/FeatureWindowsQt.h"
@@ -14,6 +17,38 @@
 #include "model/operations/OperationComponentUnit.h"
 #include "platform/FormatText.h"
 #include "platform/MessageSink.h"
+
+// What showing the form changes and Cancel puts back: the output model and
+// the rebuild states of the document's items.
+class TOFeatureForm::TShownState {
+ public:
+  TShownState(TAssyForm& document, TSysModel* output, bool newlyInserted)
+      : NewlyInserted(newlyInserted), FOutput(output) {
+    if (output) {
+      FModel.Assign(*output);
+      FModel.AssignAttributes(*output);
+    }
+    for (int32_t i = 0; i < document.FeatureTree.Count(); ++i)
+      if (IFeatureInterface* f = GetItemFeatureInterface(document.FeatureTree.GetItem(i)))
+        FStates.emplace_back(f, f->GetState());
+  }
+  // The form had never been built when it was shown.
+  const bool NewlyInserted;
+  void Restore() {
+    if (FOutput) {
+      FOutput->Assign(FModel);
+      FOutput->AssignAttributes(FModel);
+      FOutput->RenderInvalid = 1;
+    }
+    for (const auto& [feature, state] : FStates)
+      if (feature->GetState() != state) feature->SetState(state);
+  }
+
+ private:
+  TSysModel* FOutput;
+  TSysModel FModel;
+  std::vector<std::pair<IFeatureInterface*, TRebuildState>> FStates;
+};
 
 WB_REGISTER_CLASS(TOFeatureForm);
 
@@ -71,7 +106,12 @@ void TOFeatureForm::BindSelectionHandler(ISelectionHandlerBox& handler) {
 void TOFeatureForm::FormShow() {
   TFeatureForm::FormShow();
   BtnApply->setEnabled(true);
-  if (auto* document = dynamic_cast<TAssyForm*>(FAssemblyForm)) document->RebuildSegmentBefore(FTreeItem);
+  FAppliedSinceShow = false;
+  FShownState.reset();
+  if (auto* document = dynamic_cast<TAssyForm*>(FAssemblyForm)) {
+    document->RebuildSegmentBefore(FTreeItem);
+    FShownState = std::make_unique<TShownState>(*document, FOutputModel, GetState() == rsNeedsRebuild);
+  }
   BeginRebuild(3);
   EndRebuild(3);
   if (FInputModel) {
@@ -138,6 +178,7 @@ void TOFeatureForm::EndRebuild(uint8_t mode) {
 void TOFeatureForm::BtnOKClick() {
   ISelectionHandlerBox* handler = SelectionHandler();
   if (BtnApply->isEnabled() || (handler && handler->SelectionOutDated())) RunLockedProc(this, [this] { Rebuild(); });
+  FShownState.reset();
   hide();
   if (GetRebuildSucceeded()) RebuildDependants();
   if (FAssemblyForm) FAssemblyForm->Redraw();
@@ -145,6 +186,7 @@ void TOFeatureForm::BtnOKClick() {
 }
 
 void TOFeatureForm::BtnApplyClick() {
+  FAppliedSinceShow = true;
   SetState(rsRebuilding);
   RunLockedProc(this, [this] { Rebuild(); });
   if (GetRebuildSucceeded()) SetState(rsBuilt);
@@ -152,12 +194,15 @@ void TOFeatureForm::BtnApplyClick() {
 }
 
 void TOFeatureForm::BtnCancelClick() {
+  // Showing a newly inserted form built its preview into the output that
+  // the items after it work on, and set them to be rebuilt. Unless Apply
+  // took the preview, the output and the items' states go back to what they
+  // were before the form opened, so the view is as it was; the form stays
+  // in the tree, unbuilt. A form built before keeps what its own hide makes
+  // of the preview (the spline cut cuts on Cancel too).
+  if (FShownState && !FAppliedSinceShow && FShownState->NewlyInserted) FShownState->Restore();
+  FShownState.reset();
   hide();
-  // Showing the form built its preview into the output that the items
-  // after it work on, and set them to be rebuilt: they are rebuilt now, so
-  // that the view and their states are what they were before the form
-  // opened. The form itself stays in the tree as it is.
-  if (GetRebuildSucceeded()) RebuildDependants();
   if (FAssemblyForm) FAssemblyForm->Redraw();
 }
 

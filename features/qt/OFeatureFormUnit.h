@@ -172,6 +172,10 @@ class TOFeatureForm : public TFeatureForm, public IOperationFormModels {
   void BindSelectionHandler(ISelectionHandlerBox& handler);
 
   std::unique_ptr<TSysModel> FPrivateInput;
+  class TShownState;
+  // Taken at show, put back by Cancel unless Apply ran since.
+  std::unique_ptr<TShownState> FShownState;
+  bool FAppliedSinceShow = false;
   bool FKeyFeature = false;
   bool FShowGauge = true;
   bool FOnlySelected = false;
