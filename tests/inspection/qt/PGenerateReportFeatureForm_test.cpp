@@ -1,0 +1,238 @@
+// The report node: its controls, when OK and Preview write the report, what
+// Skip deletes, the list's keyboard moves and the view put back after
+// browsing captures.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "features/AssyFormUnit.h"
+#include "foundation/settings/GlobalPropertyUnit.h"
+#include "inspection/qt/PGenerateReportFeatureFormUnit.h"
+#include "inspection/qt/qeReportComponentA.h"
+#include "platform/MessageSink.h"
+#include "platform/ShellOpen.h"
+#include "support/QtTestApp.h"
+#include "support/TempDir.h"
+#include "view/ibCamera.h"
+#include "view/qt/ValueEdits.h"
+#include "view/wyOpenGLWindowComponentA.h"
+
+namespace {
+
+class TReportDocument : public TAssyForm {
+ public:
+  TReportDocument() { InitFeatureTree(); }
+  TRecordingMessageSink Messages;
+
+ private:
+  TScopedMessageSink scoped_{Messages};
+};
+
+class GenerateReportForm : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    QtTestApp();
+    savedSettings = GlobalMordanaProperty();
+    GlobalMordanaProperty().AutoLoad = false;
+    doc = std::make_unique<TReportDocument>();
+    doc->SetView(&view);
+    form = dynamic_cast<TPGenerateReportFeatureForm*>(doc->InsertGenerateReportFeature(nullptr));
+    ASSERT_NE(form, nullptr);
+    form->FormShow();
+    previousOpener = SetShellOpener([this](const std::string& target) {
+      opened.push_back(target);
+      return true;
+    });
+  }
+  void TearDown() override {
+    SetShellOpener(previousOpener);
+    doc.reset();
+    GlobalMordanaProperty() = savedSettings;
+  }
+  void Add(const char* entry) {
+    form->ComboBoxReportItemType->setCurrentText(QString::fromLatin1(entry));
+    form->BtnAddReportItemClick();
+  }
+  void Key(int key, Qt::KeyboardModifiers modifiers) {
+    QKeyEvent press(QEvent::KeyPress, key, modifiers);
+    QApplication::sendEvent(form->ListBoxReportItems, &press);
+  }
+  std::vector<int> Kinds() const {
+    std::vector<int> out;
+    for (int32_t i = 0; i < form->Report().GetCount(); ++i) out.push_back(form->Report().GetItem(i)->Kind);
+    return out;
+  }
+
+  TGlobalMordanaProperty savedSettings;
+  TwyOpenGLWindowComponentA view;
+  std::unique_ptr<TReportDocument> doc;
+  TPGenerateReportFeatureForm* form = nullptr;
+  TShellOpener previousOpener;
+  std::vector<std::string> opened;
+  TTempDir dir;
+};
+
+TEST_F(GenerateReportForm, ControlsAndAddingByTheComboText) {
+  EXPECT_EQ(form->windowTitle(), "Generate Report");
+  EXPECT_TRUE(form->chboxShowScreenCapturePreview->isChecked());
+  EXPECT_FALSE(form->chboxSkip->isChecked());
+  ASSERT_EQ(form->ComboBoxReportItemType->count(), 4);
+  EXPECT_EQ(form->ComboBoxReportItemType->currentText(), "Screen capture (3D)");
+  EXPECT_EQ(form->PBSpinEditScaleScreenCapture3D->GetValue(), 48);
+  EXPECT_EQ(form->PBSpinEditScaleScreenCapture2D->GetValue(), 48);
+  EXPECT_EQ(form->Image1->size(), QSize(191, 111));
+  EXPECT_EQ(form->Report().PreviewBitmapWidth, 191);
+  EXPECT_EQ(form->Report().ScreenCapture3DWidth, 1024);
+  EXPECT_FALSE(form->BtnDelete->isEnabled());
+
+  form->PBSpinEditScaleScreenCapture3D->SetValue(30);
+  form->EditScreenCaptureCaption3D->setText(QStringLiteral("front"));
+  Add("Screen capture (3D)");
+  Add("Text");
+  Add("Difference map");
+  EXPECT_EQ(Kinds(), (std::vector<int>{rk3DCapture, rkText, rkDifference}));
+  EXPECT_EQ(form->Report().GetItem(0)->Scale, 30);
+  EXPECT_EQ(form->Report().GetItem(0)->Text, "front");
+  EXPECT_NE(form->Report().GetItem(1)->RichText, nullptr);
+  EXPECT_EQ(form->ListBoxReportItems->currentRow(), 2) << "the new item is selected";
+  EXPECT_TRUE(form->BtnDelete->isEnabled());
+  EXPECT_FALSE(form->BtnEditText->isEnabled());
+  // An entry typed that is no kind adds nothing.
+  form->ComboBoxReportItemType->setEditable(true);
+  form->ComboBoxReportItemType->setEditText(QStringLiteral("Chart"));
+  form->BtnAddReportItemClick();
+  EXPECT_EQ(form->Report().GetCount(), 3);
+
+  // Change copies scale and caption into the selected capture.
+  form->ListBoxReportItems->setCurrentRow(0);
+  form->PBSpinEditScaleScreenCapture3D->SetValue(60);
+  form->BtnApplyChangesToReportItemClick();
+  EXPECT_EQ(form->Report().GetItem(0)->Scale, 60);
+  form->BtnDeleteClick();
+  EXPECT_EQ(Kinds(), (std::vector<int>{rkText, rkDifference}));
+  form->BtnClearClick();
+  EXPECT_EQ(form->Report().GetCount(), 0);
+  EXPECT_FALSE(form->BtnClear->isEnabled());
+}
+
+TEST_F(GenerateReportForm, OKWritesOnlyWhatChangedAndAFailedSaveStaysToBeWritten) {
+  Add("Difference map");
+  // Without an output path OK writes nothing but counts as done.
+  form->BtnOKClick();
+  EXPECT_TRUE(form->ReportUpToDate);
+  EXPECT_TRUE(opened.empty());
+  EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
+
+  const std::string output = dir.File("out.docx");
+  form->EditOutputDocumentPath->setText(QString::fromStdString(output));
+  EXPECT_FALSE(form->ReportUpToDate) << "a changed path is a change";
+  form->BtnOKClick();
+  ASSERT_TRUE(std::filesystem::exists(output));
+  EXPECT_TRUE(form->ReportUpToDate);
+  std::filesystem::remove(output);
+  form->BtnOKClick();
+  EXPECT_FALSE(std::filesystem::exists(output)) << "OK twice without changes writes once";
+
+  // A save that fails says why and leaves the report to be written.
+  form->EditOutputDocumentPath->setText(QString::fromStdString(dir.File("missing/folder/out.docx")));
+  doc->Messages.Clear();
+  form->BtnOKClick();
+  EXPECT_FALSE(form->ReportUpToDate);
+  EXPECT_FALSE(doc->Messages.Requests().empty());
+}
+
+TEST_F(GenerateReportForm, PreviewWithoutAnOutputPathOpensATemporaryDocument) {
+  Add("Difference map");
+  form->BtnPreviewReportClick();
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(std::filesystem::path(opened[0]).extension(), ".docx");
+  EXPECT_TRUE(std::filesystem::exists(opened[0]));
+}
+
+TEST_F(GenerateReportForm, SkipDeletesTheOutputButNeverTheTemplate) {
+  const std::string output = dir.File("out.docx"), templ = dir.File("template.docx");
+  std::ofstream(output) << "old report";
+  std::ofstream(templ) << "template";
+  form->chboxSkip->setChecked(true);
+  form->EditTemplateDocumentPath->setText(QString::fromStdString(templ));
+  form->EditOutputDocumentPath->setText(QString::fromStdString(output));
+  form->BtnOKClick();
+  EXPECT_FALSE(std::filesystem::exists(output));
+  form->BtnOKClick();  // a missing output is no error
+  EXPECT_TRUE(doc->Messages.Requests().empty());
+  form->EditOutputDocumentPath->setText(QString::fromStdString(templ));
+  form->BtnOKClick();
+  EXPECT_TRUE(std::filesystem::exists(templ));
+}
+
+TEST_F(GenerateReportForm, ModifiedArrowKeysMoveTheItemButNotPastTheEnds) {
+  Add("Text");
+  Add("Difference map");
+  Add("Screen capture (3D)");
+  const std::vector<int> start = Kinds();
+  form->ListBoxReportItems->setCurrentRow(0);
+  Key(Qt::Key_Up, Qt::AltModifier);
+  EXPECT_EQ(Kinds(), start);
+  EXPECT_EQ(form->ListBoxReportItems->currentRow(), 0);
+  form->ListBoxReportItems->setCurrentRow(2);
+  Key(Qt::Key_Down, Qt::ControlModifier);
+  EXPECT_EQ(Kinds(), start);
+  EXPECT_EQ(form->ListBoxReportItems->currentRow(), 2);
+  form->ListBoxReportItems->setCurrentRow(0);
+  Key(Qt::Key_Down, Qt::ControlModifier);
+  EXPECT_EQ(Kinds(), (std::vector<int>{rkDifference, rkText, rk3DCapture}));
+  EXPECT_EQ(form->ListBoxReportItems->currentRow(), 1) << "the selection follows the moved item";
+  form->btnUpClick(true);
+  EXPECT_EQ(Kinds(), start);
+  EXPECT_EQ(form->ListBoxReportItems->currentRow(), 0);
+  Key(Qt::Key_Delete, Qt::NoModifier);
+  EXPECT_EQ(form->Report().GetCount(), 2);
+}
+
+TEST_F(GenerateReportForm, BrowsingCapturesWithoutPreviewsIsUndoneByOKAndCancel) {
+  view.Camera->Eye.X = 5;
+  Add("Screen capture (3D)");
+  view.Camera->Eye.X = 1;
+  form->FormShow();
+  form->chboxShowScreenCapturePreview->setChecked(false);
+  form->ListBoxReportItems->setCurrentRow(0);
+  form->ListBoxReportItemsClick();
+  EXPECT_FLOAT_EQ(view.Camera->Eye.X, 5) << "the capture's view is shown";
+  form->BtnCancelClick();
+  EXPECT_FLOAT_EQ(view.Camera->Eye.X, 1);
+  form->FormShow();
+  form->ListBoxReportItemsClick();
+  EXPECT_FLOAT_EQ(view.Camera->Eye.X, 5);
+  form->BtnOKClick();
+  EXPECT_FLOAT_EQ(view.Camera->Eye.X, 1);
+}
+
+TEST_F(GenerateReportForm, Screenshot) {
+  Add("Text");
+  Add("Difference map");
+  Add("Screen capture (3D)");
+  form->show();
+  QApplication::processEvents();
+  const QImage shot = form->grab().toImage();
+  ASSERT_FALSE(shot.isNull());
+  shot.save(QString::fromStdString(dir.File("form.png")));
+  if (const char* keep = std::getenv("REPORT_FORM_SHOT")) shot.save(QString::fromLatin1(keep));
+  // The list shows its three lines on a light background.
+  EXPECT_EQ(form->ListBoxReportItems->count(), 3);
+  form->hide();
+}
+
+}  // namespace
