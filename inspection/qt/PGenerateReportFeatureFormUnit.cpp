@@ -47,20 +47,6 @@ constexpr TAddKind kAddKinds[] = {{"SCREEN CAPTURE (3D)", rk3DCapture},
                                   {"TEXT", rkText},
                                   {"DIFFERENCE MAP", rkDifference}};
 
-// A fresh display state of the class the feature kind keeps.
-std::unique_ptr<TFeatureFormState> NewFormState(TAssyFeature kind) {
-  switch (kind) {
-    case afPModel:
-      return std::make_unique<TPFacetModelFeatureFormState>();
-    case afP2DSlice:
-      return std::make_unique<TP2DSliceFeatureFormState>();
-    case afOLastStandardAlignment:
-      return std::make_unique<TOLastStandardAlignmentFeatureFormState>();
-    default:
-      return std::make_unique<TFeatureFormState>();
-  }
-}
-
 // Clears a flag when the scope ends, also by an exception.
 struct TFlagGuard {
   explicit TFlagGuard(bool& flag) : Flag(flag) { Flag = true; }
@@ -71,6 +57,19 @@ struct TFlagGuard {
 };
 
 }  // namespace
+
+std::unique_ptr<TFeatureFormState> TPGenerateReportFeatureForm::NewFormState(int32_t Kind) {
+  switch (Kind) {
+    case afPModel:
+      return std::make_unique<TPFacetModelFeatureFormState>();
+    case afP2DSlice:
+      return std::make_unique<TP2DSliceFeatureFormState>();
+    case afOLastStandardAlignment:
+      return std::make_unique<TOLastStandardAlignmentFeatureFormState>();
+    default:
+      return std::make_unique<TFeatureFormState>();
+  }
+}
 
 TPGenerateReportFeatureForm::TPGenerateReportFeatureForm(TComponent* owner, TComponent* creator, QWidget* window)
     : TPFeatureForm(owner, creator, window), qeReportComponentA1(std::make_unique<TqeReportComponentA>()) {
@@ -550,6 +549,7 @@ void TPGenerateReportFeatureForm::ApplyTreeState(const TTreeState& State) {
 void RegisterGenerateReportForm() {
   RegisterFeatureClass("TPGenerateReportFeatureForm",
                        [](TAssyForm* document) { return std::make_unique<TPGenerateReportFeatureForm>(document); });
+  RegisterGenerateReportRecord();
 }
 
 namespace {

@@ -19,6 +19,7 @@ class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
 class TCamera;
+class TFeatureFormState;
 class TObjectTransform;
 class TPBSpinEdit;
 class TTreeState;
@@ -64,6 +65,8 @@ class TPGenerateReportFeatureForm : public TPFeatureForm {
   void ApplyTreeState(const TTreeState& State);
 
   TqeReportComponentA& Report() const { return *qeReportComponentA1; }
+  // A fresh display state of the class that features of Kind keep.
+  static std::unique_ptr<TFeatureFormState> NewFormState(int32_t Kind);
 
   bool ReportUpToDate = false;
   std::unique_ptr<TTreeState> ShowTreeState;
@@ -111,5 +114,7 @@ class TPGenerateReportFeatureForm : public TPFeatureForm {
   void SelectDocument(bool Template);
 };
 
-// The class and its creator (registered at start).
+// The class, its creator and its tree-file record (registered at start).
 void RegisterGenerateReportForm();
+// The tree-file record alone.
+void RegisterGenerateReportRecord();

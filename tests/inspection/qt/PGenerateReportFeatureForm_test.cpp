@@ -12,6 +12,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -19,11 +21,15 @@
 #include <vector>
 
 #include "features/AssyFormUnit.h"
+#include "features/FeatureTree.h"
+#include "features/FormStateStreamUnit.h"
+#include "features/wySaveqvmFileUnit.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "inspection/qt/PGenerateReportFeatureFormUnit.h"
 #include "inspection/qt/qeReportComponentA.h"
 #include "platform/MessageSink.h"
 #include "platform/ShellOpen.h"
+#include "platform/Streams.h"
 #include "support/QtTestApp.h"
 #include "support/TempDir.h"
 #include "view/ibCamera.h"
@@ -218,6 +224,99 @@ TEST_F(GenerateReportForm, BrowsingCapturesWithoutPreviewsIsUndoneByOKAndCancel)
   EXPECT_FLOAT_EQ(view.Camera->Eye.X, 5);
   form->BtnOKClick();
   EXPECT_FLOAT_EQ(view.Camera->Eye.X, 1);
+}
+
+TPGenerateReportFeatureForm* ReportIn(TAssyForm& document) {
+  for (int32_t i = 0; i < document.FeatureTree.Count(); ++i)
+    if (auto* f = dynamic_cast<TPGenerateReportFeatureForm*>(document.FeatureTree.GetItem(i)->GetData())) return f;
+  return nullptr;
+}
+
+int32_t I32At(const std::vector<uint8_t>& bytes, size_t at) {
+  int32_t v;
+  std::memcpy(&v, bytes.data() + at, 4);
+  return v;
+}
+
+// The start of the capture item whose caption is Caption (its length byte
+// sits 94 bytes into the item).
+size_t CaptureAt(const std::vector<uint8_t>& file, const std::string& caption) {
+  const std::string key = std::string(1, static_cast<char>(caption.size())) + caption;
+  const auto it = std::search(file.begin(), file.end(), key.begin(), key.end());
+  EXPECT_NE(it, file.end());
+  return static_cast<size_t>(it - file.begin()) - 94;
+}
+
+TEST_F(GenerateReportForm, ItsRecordKeepsTheItemsAndGoesBackByteForByte) {
+  TqeReportComponentA& r = form->Report();
+  const std::vector<uint8_t> rtf{'{', '\\', 'r', 't', 'f', '1', ' ', 'A', '}'};
+  r.AddRichTextItem(std::make_unique<TMemoryStream>(rtf));
+  r.AddTextItem("", 0)->Kind = rkPageBreak;
+  r.AddRichTextItem(std::make_unique<TMemoryStream>(std::vector<uint8_t>{'x'}));
+  r.AddDifferenceItem();
+  view.Camera->Eye = {1, 2, 3};
+  TReportItemPointer* bare = r.Add3DCaptureItem();
+  bare->Text = "bare";
+  bare->Scale = 33;
+  bare->TreeState.reset();
+  TReportItemPointer* kept = r.Add2DCaptureItem();
+  kept->Text = "kept";
+  kept->TreeState = std::make_unique<TTreeState>();
+  auto slice = std::make_unique<TP2DSliceFeatureFormState>();
+  slice->AssyFeature = afP2DSlice;
+  slice->Name = "Slice";
+  auto plain = std::make_unique<TFeatureFormState>();
+  plain->AssyFeature = afPOrigin;
+  plain->Name = "Origin";
+  plain->FeatureVisible = true;
+  kept->TreeState->States.push_back(std::move(slice));
+  kept->TreeState->States.push_back(std::move(plain));
+  kept->TreeState->Text = "Slice";
+  r.RefreshItemsList();
+  const std::vector<uint8_t> file = BuildTreeFile(*doc, GlobalMordanaProperty());
+
+  const size_t at = CaptureAt(file, "bare");
+  EXPECT_EQ(I32At(file, at), 362);
+  EXPECT_EQ(I32At(file, at + 354), -1);
+  EXPECT_EQ(I32At(file, at + 350), 33);
+
+  TReportDocument again;
+  ReadTreeFileBytes(again, file, GlobalMordanaProperty(), "test");
+  TPGenerateReportFeatureForm* read = ReportIn(again);
+  ASSERT_NE(read, nullptr);
+  const TqeReportComponentA& back = read->Report();
+  ASSERT_EQ(back.GetCount(), 5) << "the page break is not stored";
+  EXPECT_EQ(back.GetItem(0)->RichText->Bytes(), rtf);
+  EXPECT_EQ(back.GetItem(1)->Kind, rkText);
+  EXPECT_EQ(back.GetItem(2)->Kind, rkDifference);
+  const TReportItemPointer& b = *back.GetItem(3);
+  EXPECT_EQ(b.Kind, rk3DCapture);
+  EXPECT_EQ(b.Text, "bare");
+  EXPECT_EQ(b.Scale, 33);
+  EXPECT_FLOAT_EQ(b.Camera->Eye.Z, 3);
+  EXPECT_EQ(b.TreeState, nullptr);
+  const TReportItemPointer& k = *back.GetItem(4);
+  ASSERT_NE(k.TreeState, nullptr);
+  ASSERT_EQ(k.TreeState->States.size(), 2u);
+  EXPECT_NE(dynamic_cast<const TP2DSliceFeatureFormState*>(k.TreeState->States[0].get()), nullptr);
+  EXPECT_EQ(k.TreeState->States[0]->Name, "Slice");
+  EXPECT_EQ(k.TreeState->States[1]->Name, "Origin");
+  EXPECT_TRUE(k.TreeState->States[1]->FeatureVisible);
+  EXPECT_EQ(k.TreeState->Text, "Slice");
+  const std::vector<uint8_t> rewritten = BuildTreeFile(again, GlobalMordanaProperty());
+  const auto diff = std::mismatch(rewritten.begin(), rewritten.end(), file.begin(), file.end());
+  EXPECT_TRUE(diff.first == rewritten.end() && diff.second == file.end())
+      << "first difference at " << (diff.first - rewritten.begin()) << " of " << file.size() << ", capture at " << at;
+
+  // An item of size 3 ends the read with a message; the items before it stay.
+  std::vector<uint8_t> damaged = file;
+  const int32_t three = 3;
+  std::memcpy(damaged.data() + at, &three, 4);
+  TReportDocument third;
+  ReadTreeFileBytes(third, damaged, GlobalMordanaProperty(), "test");
+  ASSERT_NE(ReportIn(third), nullptr);
+  EXPECT_EQ(ReportIn(third)->Report().GetCount(), 3);
+  EXPECT_FALSE(third.Messages.Requests().empty());
 }
 
 TEST_F(GenerateReportForm, Screenshot) {
