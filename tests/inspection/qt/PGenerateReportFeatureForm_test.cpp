@@ -308,6 +308,39 @@ TEST_F(GenerateReportForm, ItsRecordKeepsTheItemsAndGoesBackByteForByte) {
   EXPECT_TRUE(diff.first == rewritten.end() && diff.second == file.end())
       << "first difference at " << (diff.first - rewritten.begin()) << " of " << file.size() << ", capture at " << at;
 
+  // Older versions: version 2 knows no difference items, version 1 keeps its
+  // count at H + 272 and its items from byte 1280 of the record.
+  const size_t end = CaptureAt(file, "kept") + static_cast<size_t>(I32At(file, CaptureAt(file, "kept")));
+  size_t record = 0;
+  while (record < at && !(file[record] == 1 && file[record + 1] == 0 && file[record + 8] == 11 &&
+                          I32At(file, record + 2) == static_cast<int32_t>(end - record)))
+    ++record;
+  ASSERT_LT(record, at);
+  const auto readCount = [&](const std::vector<uint8_t>& bytes) {
+    TReportDocument older;
+    ReadTreeFileBytes(older, bytes, GlobalMordanaProperty(), "test");
+    TPGenerateReportFeatureForm* f = ReportIn(older);
+    return f ? f->Report().GetCount() : -1;
+  };
+  std::vector<uint8_t> v2 = file;
+  v2[record + 10] = 2;
+  EXPECT_EQ(readCount(v2), 4);
+  const std::vector<uint8_t> firstItem{5, 0, 0, 0, 19, 0, 0, 0, 9, 0};
+  const size_t items =
+      static_cast<size_t>(std::search(file.begin() + record, file.begin() + end, firstItem.begin(), firstItem.end()) -
+                          file.begin()) +
+      4;
+  ASSERT_LT(items, end);
+  std::vector<uint8_t> v1(file.begin(), file.begin() + record + 288);
+  v1.resize(record + 1280, 0);
+  v1[record + 288 + 272] = 5;
+  v1.insert(v1.end(), file.begin() + items, file.begin() + end);
+  const int32_t length = static_cast<int32_t>(v1.size() - record);
+  std::memcpy(v1.data() + record + 2, &length, 4);
+  v1[record + 10] = 1;
+  v1.insert(v1.end(), file.begin() + end, file.end());
+  EXPECT_EQ(readCount(v1), 4);
+
   // An item of size 3 ends the read with a message; the items before it stay.
   std::vector<uint8_t> damaged = file;
   const int32_t three = 3;
