@@ -1,0 +1,20 @@
+#pragma once
+// The RTF that rich edits write, read into and written from a TRichText:
+// groups, the font and colour tables, fonts and sizes, bold, italic,
+// underline, colour, paragraphs and their alignment, 8-bit characters in
+// Windows-1252 and Unicode characters. Everything else is skipped. Every
+// nesting depth and number read is bounded, so damaged text gives an error
+// and never more.
+
+#include <string>
+#include <string_view>
+
+#include "inspection/qeRichTextModel.h"
+
+// What an item shows whose stored text cannot be read.
+inline constexpr const char* kUnreadableRichText = "The text of this item cannot be read";
+
+// True with Text filled; false with Error saying why, Text untouched.
+bool ReadRichTextRTF(std::string_view rtf, TRichText& text, std::string& error);
+// RTF of the subset above that ReadRichTextRTF reads back into the same text.
+std::string WriteRichTextRTF(const TRichText& text);
