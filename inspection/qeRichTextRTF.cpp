@@ -368,3 +368,37 @@ std::string WriteRichTextRTF(const TRichText& text) {
   out += "}\n\\viewkind4\\uc1 " + body + "}\n";
   return out;
 }
+
+std::string RichTextPlainText(const TRichText& text) {
+  std::string out;
+  for (size_t p = 0; p < text.Paragraphs.size(); ++p) {
+    if (p > 0) out += '\n';
+    for (const TRichTextRun& run : text.Paragraphs[p].Runs) out += run.Text;
+  }
+  return out;
+}
+
+TRichText RichTextOfStream(std::string_view rtf) {
+  TRichText text;
+  std::string error;
+  if (rtf.empty() || ReadRichTextRTF(rtf, text, error)) return text;
+  TRichTextRun run;
+  run.Text = kUnreadableRichText;
+  run.FontName = "Arial";
+  run.Size = 10;
+  text.Paragraphs = {{TRichTextAlignment::raLeft, {run}}};
+  return text;
+}
+
+TRichText MakeTitledRichText(const std::vector<std::string>& lines) {
+  TRichText text;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    TRichTextRun run;
+    run.Text = lines[i];
+    run.FontName = "Arial";
+    run.Size = i == 0 ? 14 : 10;
+    run.Bold = i == 0;
+    text.Paragraphs.push_back({TRichTextAlignment::raLeft, {run}});
+  }
+  return text;
+}

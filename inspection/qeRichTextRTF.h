@@ -8,6 +8,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "inspection/qeRichTextModel.h"
 
@@ -18,3 +19,10 @@ inline constexpr const char* kUnreadableRichText = "The text of this item cannot
 bool ReadRichTextRTF(std::string_view rtf, TRichText& text, std::string& error);
 // RTF of the subset above that ReadRichTextRTF reads back into the same text.
 std::string WriteRichTextRTF(const TRichText& text);
+
+// The text without its formatting, paragraphs on lines of their own.
+std::string RichTextPlainText(const TRichText& text);
+// The stored stream's text, or one paragraph saying it cannot be read.
+TRichText RichTextOfStream(std::string_view rtf);
+// A title line in Arial 14 bold, the further lines in Arial 10.
+TRichText MakeTitledRichText(const std::vector<std::string>& lines);

@@ -12,6 +12,7 @@
 #include "features/FormStateStreamUnit.h"
 #include "features/qt/FormComponentStreamUnit.h"
 #include "features/wySaveqvmFileUnit.h"
+#include "inspection/qeRichTextRTF.h"
 #include "inspection/qt/PGenerateReportFeatureFormUnit.h"
 #include "inspection/qt/qeReportComponentA.h"
 #include "model/core/ibObjectTransform.h"
@@ -221,8 +222,11 @@ bool ReadItem(const TItemReader& in, int16_t type, uint16_t version, TqeReportCo
       if (!in.Has(kHead, 4)) return false;
       const int32_t n = in.I32(kHead);
       if (!in.Has(kHead + 4, n)) return false;
-      report.AddRichTextItem(
+      TReportItemPointer* item = report.AddRichTextItem(
           std::make_unique<TMemoryStream>(std::vector<uint8_t>(in.At(kHead + 4), in.At(kHead + 4 + n))));
+      // A stream that cannot be read keeps its bytes and says so in the list.
+      item->Text = RichTextPlainText(
+          RichTextOfStream(std::string_view(reinterpret_cast<const char*>(in.At(kHead + 4)), static_cast<size_t>(n))));
       return true;
     }
     case kTypeDifference:

@@ -12,6 +12,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QVBoxLayout>
 #include <filesystem>
 #include <limits>
@@ -23,7 +24,10 @@
 #include "features/PModelFeatureUnit.h"
 #include "features/qt/FeatureWindowsQt.h"
 #include "inspection/ibWordComponentA.h"
+#include "inspection/qeRichTextRTF.h"
+#include "inspection/qt/RichTextDocumentUnit.h"
 #include "inspection/qt/qeReportComponentA.h"
+#include "inspection/qt/qeReportTextFormUnit.h"
 #include "model/core/ibObjectTransform.h"
 #include "platform/MessageSink.h"
 #include "platform/Picture.h"
@@ -180,12 +184,28 @@ TPGenerateReportFeatureForm::TPGenerateReportFeatureForm(TComponent* owner, TCom
   r.GetTreeStateCallback = [this](TTreeState& s) { CaptureTreeState(s); };
   r.SetTreeStateCallback = [this](const TTreeState& s) { ApplyTreeState(s); };
   ShowTreeState = std::make_unique<TTreeState>();
+  TextForm = std::make_unique<TReportTextForm>();
+  const auto storedText = [](const TReportItemPointer* item) {
+    if (item == nullptr || !item->RichText) return TRichText();
+    return RichTextOfStream(
+        std::string_view(reinterpret_cast<const char*>(item->RichText->Memory()), item->RichText->Bytes().size()));
+  };
+  r.RichTextCallback = [storedText](std::unique_ptr<QTextDocument>& edit, TReportItemPointer* item) {
+    edit = item != nullptr && item->Kind == rkText ? RichTextToDocument(storedText(item)) : nullptr;
+  };
+  r.TntRichTextCallback = [storedText](std::unique_ptr<TRichText>& edit, TReportItemPointer* item) {
+    edit = std::make_unique<TRichText>(storedText(item));
+  };
+  r.ConvertWideStringsToRichEditCallback = [](std::unique_ptr<TRichText>& edit, const std::vector<std::string>& lines) {
+    edit = std::make_unique<TRichText>(TReportTextForm::MakeTitledRichEdit(lines));
+  };
 
   connect(BtnAddReportItem, &QPushButton::clicked, this, [this] { BtnAddReportItemClick(); });
   connect(ComboBoxReportItemType, &QComboBox::currentIndexChanged, this, [this] { ComboBoxReportItemTypeChange(); });
   connect(ListBoxReportItems, &QListWidget::itemClicked, this, [this] { ListBoxReportItemsClick(); });
   connect(ListBoxReportItems, &QListWidget::currentRowChanged, this, [this] { UpdateButtons(); });
   connect(BtnApplyChangesToReportItem, &QPushButton::clicked, this, [this] { BtnApplyChangesToReportItemClick(); });
+  connect(BtnEditText, &QPushButton::clicked, this, [this] { BtnEditTextClick(); });
   connect(BtnDelete, &QPushButton::clicked, this, [this] { BtnDeleteClick(); });
   connect(BtnClear, &QPushButton::clicked, this, [this] { BtnClearClick(); });
   connect(BtnPreviewReport, &QPushButton::clicked, this, [this] { BtnPreviewReportClick(); });
@@ -372,6 +392,24 @@ void TPGenerateReportFeatureForm::BtnApplyChangesToReportItemClick() {
   }
   RefreshList();
   ReportUpToDate = false;
+}
+
+bool TPGenerateReportFeatureForm::BtnEditTextClick() {
+  const int index = SelectedIndex();
+  if (index < 0) return false;
+  TReportItemPointer* item = qeReportComponentA1->GetItem(index);
+  if (item->Kind != rkText) return false;
+  // The editor works on a copy, so that Cancel leaves the item as it was.
+  TMemoryStream edited(item->RichText ? item->RichText->Bytes() : std::vector<uint8_t>());
+  if (!TextForm->Edit(edited)) return false;
+  item->RichText = std::make_unique<TMemoryStream>(edited.TakeBytes());
+  item->Text = TextForm->PlainText;
+  MemoDisplayText->setPlainText(QString::fromStdString(item->Text));
+  item->Preview.reset();
+  ListBoxReportItemsClick();
+  RefreshList();
+  ReportUpToDate = false;
+  return true;
 }
 
 void TPGenerateReportFeatureForm::BtnDeleteClick() {

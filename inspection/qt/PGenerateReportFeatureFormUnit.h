@@ -24,6 +24,7 @@ class TObjectTransform;
 class TPBSpinEdit;
 class TTreeState;
 class TvoGroup;
+class TReportTextForm;
 class TqeReportComponentA;
 class TReportItemPointer;
 
@@ -46,6 +47,8 @@ class TPGenerateReportFeatureForm : public TPFeatureForm {
   void ComboBoxReportItemTypeChange();
   void ListBoxReportItemsClick();
   void BtnApplyChangesToReportItemClick();
+  // Edits the selected text item; true when the editor stored a change.
+  bool BtnEditTextClick();
   void BtnDeleteClick();
   void BtnClearClick();
   // Up when Up, else down.
@@ -73,6 +76,7 @@ class TPGenerateReportFeatureForm : public TPFeatureForm {
   std::unique_ptr<TCamera> ShowCamera;
   std::unique_ptr<TObjectTransform> ShowTransform;
   std::unique_ptr<TqeReportComponentA> qeReportComponentA1;
+  std::unique_ptr<TReportTextForm> TextForm;
 
   QLineEdit* EditTemplateDocumentPath = nullptr;
   QPushButton* BtnSelectTemplateDocument = nullptr;

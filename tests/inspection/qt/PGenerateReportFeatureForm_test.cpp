@@ -11,7 +11,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextEdit>
+#include <QTimer>
+#include <QToolButton>
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -25,8 +29,10 @@
 #include "features/FormStateStreamUnit.h"
 #include "features/wySaveqvmFileUnit.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
+#include "inspection/qeRichTextRTF.h"
 #include "inspection/qt/PGenerateReportFeatureFormUnit.h"
 #include "inspection/qt/qeReportComponentA.h"
+#include "inspection/qt/qeReportTextFormUnit.h"
 #include "platform/MessageSink.h"
 #include "platform/ShellOpen.h"
 #include "platform/Streams.h"
@@ -350,6 +356,45 @@ TEST_F(GenerateReportForm, ItsRecordKeepsTheItemsAndGoesBackByteForByte) {
   ASSERT_NE(ReportIn(third), nullptr);
   EXPECT_EQ(ReportIn(third)->Report().GetCount(), 3);
   EXPECT_FALSE(third.Messages.Requests().empty());
+}
+
+TEST_F(GenerateReportForm, TheTextEditorKeepsEditsOnOKOnlyAndStoresRTF) {
+  Add("Text");
+  TReportItemPointer* item = form->Report().GetItem(0);
+  const auto answer = [this](bool ok, const std::string& typed) {
+    QTimer::singleShot(0, form, [this, ok, typed] {
+      TReportTextForm& editor = *form->TextForm;
+      editor.RichEdit->setPlainText(QString::fromStdString(typed));
+      editor.btnCenterJustify->setChecked(true);
+      editor.btnLeftJustifyClick();
+      if (const char* keep = std::getenv("REPORT_TEXT_SHOT")) editor.grab().save(QString::fromLatin1(keep));
+      (ok ? editor.BtnOK : editor.BtnCancel)->click();
+    });
+  };
+  answer(true, "Findings");
+  ASSERT_TRUE(form->BtnEditTextClick());
+  EXPECT_EQ(item->Text, "Findings");
+  EXPECT_EQ(form->MemoDisplayText->toPlainText(), "Findings");
+  const std::vector<uint8_t> stored = item->RichText->Bytes();
+  TRichText text;
+  std::string error;
+  ASSERT_TRUE(ReadRichTextRTF(std::string(stored.begin(), stored.end()), text, error)) << error;
+  ASSERT_FALSE(text.Paragraphs.empty());
+  EXPECT_EQ(text.Paragraphs[0].Alignment, TRichTextAlignment::raCenter);
+  EXPECT_EQ(text.Paragraphs[0].Runs.at(0).FontName, "Arial");
+  EXPECT_EQ(text.Paragraphs[0].Runs.at(0).Size, 10);
+
+  answer(false, "Thrown away");
+  EXPECT_FALSE(form->BtnEditTextClick());
+  EXPECT_EQ(item->Text, "Findings") << "Cancel leaves the item's text as it was";
+  EXPECT_EQ(item->RichText->Bytes(), stored);
+
+  const TRichText titled = TReportTextForm::MakeTitledRichEdit({"Title", "line"});
+  ASSERT_EQ(titled.Paragraphs.size(), 2u);
+  EXPECT_TRUE(titled.Paragraphs[0].Runs[0].Bold);
+  EXPECT_EQ(titled.Paragraphs[0].Runs[0].Size, 14);
+  EXPECT_EQ(titled.Paragraphs[1].Runs[0].Size, 10);
+  EXPECT_FALSE(titled.Paragraphs[1].Runs[0].Bold);
 }
 
 TEST_F(GenerateReportForm, Screenshot) {
