@@ -560,9 +560,9 @@ void TPGenerateReportFeatureForm::CaptureTreeState(TTreeState& State) {
 void TPGenerateReportFeatureForm::ApplyTreeState(const TTreeState& State) {
   auto* document = dynamic_cast<TAssyForm*>(GetAssemblyForm());
   if (document == nullptr) return;
-  static bool applying = false;
-  if (applying) return;
-  const TFlagGuard guard(applying);
+  // Views jump instead of animating while the states go in; the flag is
+  // cleared however this ends.
+  const TFlagGuard guard(TwyOpenGLWindowComponentA::SkipAnimations);
   TFeatureTree& tree = document->FeatureTree;
   for (int32_t i = 0; i < tree.Count(); ++i) {
     TFeatureTreeItem* item = tree.GetItem(i);

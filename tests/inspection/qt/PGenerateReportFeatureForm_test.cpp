@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -33,6 +34,7 @@
 #include "inspection/qt/PGenerateReportFeatureFormUnit.h"
 #include "inspection/qt/qeReportComponentA.h"
 #include "inspection/qt/qeReportTextFormUnit.h"
+#include "model/core/ibObjectTransform.h"
 #include "platform/MessageSink.h"
 #include "platform/ShellOpen.h"
 #include "platform/Streams.h"
@@ -395,6 +397,21 @@ TEST_F(GenerateReportForm, TheTextEditorKeepsEditsOnOKOnlyAndStoresRTF) {
   EXPECT_EQ(titled.Paragraphs[0].Runs[0].Size, 14);
   EXPECT_EQ(titled.Paragraphs[1].Runs[0].Size, 10);
   EXPECT_FALSE(titled.Paragraphs[1].Runs[0].Bold);
+}
+
+TEST_F(GenerateReportForm, ApplyingATreeStateJumpsTheViewAndClearsTheFlagAfter) {
+  TwyOpenGLWindowComponentA::SkipAnimations = true;
+  TObjectTransform target;
+  target.Translation = {4, 5, 6};
+  const auto begin = std::chrono::steady_clock::now();
+  view.AnimateTransformTo(target, /*Aligned=*/true, 3);
+  EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(1));
+  EXPECT_FLOAT_EQ(view.ObjectTransform->Translation.Y, 5);
+  TwyOpenGLWindowComponentA::SkipAnimations = false;
+
+  TTreeState state;
+  form->ApplyTreeState(state);
+  EXPECT_FALSE(TwyOpenGLWindowComponentA::SkipAnimations);
 }
 
 TEST_F(GenerateReportForm, Screenshot) {
