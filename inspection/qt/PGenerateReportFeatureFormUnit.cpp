@@ -29,11 +29,13 @@
 #include "inspection/qt/qeReportComponentA.h"
 #include "inspection/qt/qeReportTextFormUnit.h"
 #include "model/core/ibObjectTransform.h"
+#include "platform/Exceptions.h"
 #include "platform/MessageSink.h"
 #include "platform/Picture.h"
 #include "platform/Streams.h"
 #include "view/ibCamera.h"
 #include "view/qt/ValueEdits.h"
+#include "view/qt/ViewRenderingQt.h"
 #include "view/qt/voGroupControlUnit.h"
 #include "view/wyOpenGLWindowComponentA.h"
 
@@ -195,6 +197,19 @@ TPGenerateReportFeatureForm::TPGenerateReportFeatureForm(TComponent* owner, TCom
   };
   r.TntRichTextCallback = [storedText](std::unique_ptr<TRichText>& edit, TReportItemPointer* item) {
     edit = std::make_unique<TRichText>(storedText(item));
+  };
+  r.ScreenCapture3DCallback = [this](TPicture& bitmap, TReportItemPointer* item) {
+    if (item == nullptr || item->Kind != rk3DCapture) return;
+    auto* document = dynamic_cast<TAssyForm*>(GetAssemblyForm());
+    if (document == nullptr || document->GetRenderer() == nullptr) return;
+    // A view that cannot render leaves the picture blank rather than
+    // ending the report.
+    try {
+      RenderViewToBitmap(bitmap, *document->GetRenderer(), /*SuspendDisplaySwitch=*/false,
+                         [document] { document->Redraw(); });
+    } catch (const Exception& e) {
+      ShowMessageWide(e.what());
+    }
   };
   r.ConvertWideStringsToRichEditCallback = [](std::unique_ptr<TRichText>& edit, const std::vector<std::string>& lines) {
     edit = std::make_unique<TRichText>(TReportTextForm::MakeTitledRichEdit(lines));
