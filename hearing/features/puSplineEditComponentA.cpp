@@ -202,8 +202,7 @@ void TpuSplineEditComponentA::AddPointClick() {
 }
 
 void TpuSplineEditComponentA::RemovePointClick() {
-  if (!FRemoveSpline || !SplineList || !SplineList->Contains(FRemoveSpline) ||
-      !FRemoveSpline->Contains(FRemovePoint))
+  if (!FRemoveSpline || !SplineList || !SplineList->Contains(FRemoveSpline) || !FRemoveSpline->Contains(FRemovePoint))
     return;
   if (MayRemove(*FRemoveSpline, FRemovePoint)) {
     FRemoveSpline->DeleteVertex(FRemovePoint);
