@@ -257,10 +257,12 @@ bool ReadItem(const TItemReader& in, int16_t type, uint16_t version, TqeReportCo
 void ReadItems(TStream& record, int64_t itemsAt, int32_t count, uint16_t version, TqeReportComponentA& report) {
   const int64_t end = record.GetSize();
   int64_t at = itemsAt;
+  bool all = true;
   for (int32_t i = 0; i < count; ++i) {
     uint8_t head[kHead];
     if (at + kHead > end) {
       ShowMessageWide("The report items of this feature end early; the items read are kept.");
+      all = false;
       break;
     }
     record.SetPosition(at);
@@ -271,6 +273,7 @@ void ReadItems(TStream& record, int64_t itemsAt, int32_t count, uint16_t version
     std::memcpy(&type, head + 4, 2);
     if (size < kHead || size > end - at) {
       ShowMessageWide("A report item of this feature has a damaged size; the items read before it are kept.");
+      all = false;
       break;
     }
     std::vector<uint8_t> bytes(static_cast<size_t>(size));
@@ -278,11 +281,15 @@ void ReadItems(TStream& record, int64_t itemsAt, int32_t count, uint16_t version
     record.ReadBuffer(bytes.data(), bytes.size());
     if (!ReadItem(TItemReader(bytes.data(), size), type, version, report)) {
       ShowMessageWide("A report item of this feature cannot be read; the items read before it are kept.");
+      all = false;
       break;
     }
     at += size;
   }
   report.RefreshItemsList();
+  // Bytes beyond the last item belong to no item: the record's size in its
+  // frame is damaged and has taken in the records after it.
+  if (all && at != end) throw EReadError("The report record is longer than its items");
   record.SetPosition(end);
 }
 
