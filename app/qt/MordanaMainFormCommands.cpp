@@ -317,8 +317,6 @@ void TMordanaMainForm::CreateCommandToolbars() {
         BtnOSelectionPaint, BtnOSelectionObject, BtnOSelectionRim, BtnOSelectionPlane, BtnOSelectionReduce})
     connect(b, &QToolButton::clicked, this, Command([this, b] { BtnOSelectionToolbarClick(b); }));
   addToolBar(Qt::BottomToolBarArea, ToolbarOSelection);
-  // The forms that select on a model show it while they are open.
-  ToolbarOSelection->setVisible(false);
 }
 
 void TMordanaMainForm::CreateMemoryPanel() {

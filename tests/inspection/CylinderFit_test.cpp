@@ -26,7 +26,8 @@ namespace {
 std::vector<TVector3f> CylinderPoints(const TVector3d& centre, const TVector3d& axis, double radius, double arc,
                                       double length, int rings, int perRing, double noise, unsigned seed = 7) {
   std::mt19937 random(seed);
-  std::normal_distribution<double> jitter(0.0, noise);
+  // A distribution needs a spread above 0; without noise it is not drawn.
+  std::normal_distribution<double> jitter(0.0, noise > 0 ? noise : 1.0);
   const TVector3d u =
       VectorNormalize3d(VectorCross3d(axis, std::fabs(axis.X) < 0.9 ? TVector3d{1, 0, 0} : TVector3d{0, 1, 0}));
   const TVector3d v = VectorCross3d(axis, u);

@@ -6,9 +6,8 @@ Checked: "--help" prints the options and exits 0 without starting; a
 settings file written by hand ("Use acceleration = True", blanks around
 "=") is read, and a line the reader cannot take is logged while a scripted
 start runs on without a window waiting for an answer; a fresh start keeps
-"Use acceleration" off; the plain workbench shows no selection toolbar
-before a model is loaded, gives every insertion button of its toolbars a
-picture of its own, and answers "Help on this item" in its status line when
+"Use acceleration" off; the plain workbench gives every insertion button of
+its toolbars a picture of its own, and answers "Help on this item" in its status line when
 there is no help; the model's context menu labels its counts; an edition
 without a workflow in this build says so in the window and the error log;
 the scan settings' Help button opens no empty help window behind the
@@ -140,8 +139,6 @@ def run_workbench(program, work):
     check("] done, 0 failed" in output, "every command of the workbench start ran")
     keep_shots(f, ("window.png",))
 
-    check(any(l.startswith("ToolbarOSelection visible=0") for l in read_lines(names["empty"])),
-          "no selection toolbar without a model (%s)" % read_lines(names["empty"]))
     icons = [l.split("\t") for l in read_lines(names["icons"])]
     check(len(icons) >= 15, "the plain workbench shows its insertion buttons (%d)" % len(icons))
     pictures = [i[1] for i in icons if len(i) == 2]
