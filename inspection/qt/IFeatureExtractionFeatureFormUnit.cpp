@@ -77,6 +77,18 @@ void TIFeatureExtractionFeatureForm::DrawListForPick() {
   });
 }
 
+void TIFeatureExtractionFeatureForm::DrawExtraction(int32_t mode, const std::function<void()>& drawResult) {
+  TIFeatureExtractionFeatureForm::OpenGLDraw(mode);
+  const bool transparent = mode != 0;
+  if (isVisible() && !transparent) {
+    glDisable(GL_BLEND);
+    DrawSelectionModel();
+  }
+  if (!isVisible() && !PickVisible()) return;
+  if (!transparent || !HasResult) return;
+  DrawInLinkedModelFrame(drawResult);
+}
+
 void TIFeatureExtractionFeatureForm::MarkWorkingModelChanged() {
   if (WorkingModel) WorkingModel->RenderInvalid = 1;
 }

@@ -59,6 +59,11 @@ class TIFeatureExtractionFeatureForm : public TIFeatureForm {
   void DrawInLinkedModelFrame(const std::function<void()>& draw);
   // The kept display list in the linked model's frame, for picking.
   void DrawListForPick();
+  // What every extraction form draws: the working copy in the opaque pass
+  // while the form shows, and, while it shows or its Visible item is
+  // checked, DrawResult in the transparent pass in the linked model's frame
+  // once there is a result.
+  void DrawExtraction(int32_t mode, const std::function<void()>& drawResult);
   // The view redraws WorkingModel from its new contents.
   void MarkWorkingModelChanged();
   // Whether the form's tree item is selected (its outlines are light grey

@@ -267,15 +267,7 @@ void TIPlaneExtractFeatureForm::FormHide() {
 // ---- Drawing
 
 void TIPlaneExtractFeatureForm::OpenGLDraw(int32_t mode) {
-  TIFeatureExtractionFeatureForm::OpenGLDraw(mode);
-  const bool transparent = mode != 0;
-  if (isVisible() && !transparent) {
-    glDisable(GL_BLEND);
-    DrawSelectionModel();
-  }
-  if (!isVisible() && !PickVisible()) return;
-  if (!transparent || !HasResult) return;
-  DrawInLinkedModelFrame([this] {
+  DrawExtraction(mode, [this] {
     glDisable(GL_CULL_FACE);
     glDisable(GL_LIGHTING);
     glEnable(GL_BLEND);

@@ -91,15 +91,7 @@ void TISplineExtractFeatureForm::Rebuild() {
 // ---- Drawing
 
 void TISplineExtractFeatureForm::OpenGLDraw(int32_t mode) {
-  TIFeatureExtractionFeatureForm::OpenGLDraw(mode);
-  const bool transparent = mode != 0;
-  if (isVisible() && !transparent) {
-    glDisable(GL_BLEND);
-    DrawSelectionModel();
-  }
-  if (!isVisible() && !PickVisible()) return;
-  if (!transparent || !HasResult) return;
-  DrawInLinkedModelFrame([this] {
+  DrawExtraction(mode, [this] {
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glEnable(GL_LIGHTING);
