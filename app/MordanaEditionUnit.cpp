@@ -124,3 +124,33 @@ bool OpensFirstDocument(int32_t edition, const std::vector<std::string>& argumen
 bool OpensDocumentForArguments(const std::vector<std::string>& arguments) {
   return arguments.size() >= 2 && arguments[0] != "-s";
 }
+
+bool AsksForHelp(const std::vector<std::string>& arguments) {
+  for (const std::string& a : arguments)
+    if (a == "--help" || a == "-h") return true;
+  return false;
+}
+
+std::string ProgramUsageText(const std::string& programName) {
+  return "Usage: " + programName +
+         " [OPTION]... [FILE]...\n"
+         "Starts the workbench; model and feature-tree files named on the command line are opened.\n"
+         "\n"
+         "Options:\n"
+         "  --edition N          start as edition N, 0 to " +
+         std::to_string(kLastEdition) +
+         " (0 the plain workbench, 4 the scanning\n"
+         "                       edition); without it the installation's setting\n"
+         "                       \"Edition\", else 4\n"
+         "  -s FILE [FILE]       hand one or two modelling trees to the two-ear modelling\n"
+         "                       edition (no document is opened)\n"
+         "  -i FILE              run the edition in integration mode with a key=value job file\n"
+         "  -f FILE              scanning edition: the XML job file of the scan\n"
+         "  -o FILE              scanning edition: the agent's input file\n"
+         "  --command-script FILE  run the test commands of FILE against the main window\n"
+         "  -h, --help           print this text and exit\n";
+}
+
+bool IsUnattendedStart(const std::vector<std::string>& arguments) {
+  return !arguments.empty() && (arguments[0] == "-f" || arguments[0] == "-i" || arguments[0] == "-o");
+}

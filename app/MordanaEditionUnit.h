@@ -67,3 +67,14 @@ bool OpensFirstDocument(int32_t edition, const std::vector<std::string>& argumen
 // The first activation opens a document for the arguments (two or more, the
 // first other than "-s").
 bool OpensDocumentForArguments(const std::vector<std::string>& arguments);
+
+// "--help" or "-h" anywhere among the arguments: the program prints
+// ProgramUsageText and ends instead of starting.
+bool AsksForHelp(const std::vector<std::string>& arguments);
+std::string ProgramUsageText(const std::string& programName);
+
+// A batch start, which nobody watches: an agent's or a job's file ("-f",
+// "-i", "-o" first, behind the edition option). Its start-up reports go to
+// the error log and standard error, never into a window that waits for an
+// answer.
+bool IsUnattendedStart(const std::vector<std::string>& arguments);

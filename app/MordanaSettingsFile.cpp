@@ -59,6 +59,12 @@ std::optional<int32_t> ParseInteger(const std::string& text) {
   return value;
 }
 
+std::string TrimBlanks(const std::string& text) {
+  const size_t first = text.find_first_not_of(" \t");
+  if (first == std::string::npos) return std::string();
+  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
 // A hexadecimal digit as the file's reader has always taken it: anything up
 // to '<' counts from '0', anything above from 'A'-10, so a blank counts -16.
 int32_t DigitValue(char c) {
@@ -210,7 +216,9 @@ void ReadSettingsLines(const std::string& fileName, TGlobalBaseProperty& base, T
       problem("the line has no \"=\"");
       continue;
     }
-    std::string value = LineText(line.substr(eq + 1));
+    // Hand-written lines put blanks around the value ("#70 Use
+    // acceleration = True"); the writer puts none.
+    std::string value = LineText(TrimBlanks(line.substr(eq + 1)));
     // Each value the reader cannot take keeps its key's default.
     auto integer = [&](int32_t low, int32_t high, auto store) {
       std::optional<int32_t> v = ParseInteger(value);

@@ -279,7 +279,7 @@ inline void PrintComparison(const std::string& title, const std::vector<TSeries>
       std::printf("  %-*s %12s\n", width, shown(s).c_str(), "failed");
   }
   if (series.size() < 2) return;
-  std::printf("  ratios of medians:\n");
+  std::printf("  ratios of medians (peer time / our time: below 1, ours is slower):\n");
   if (pairs.empty())
     for (size_t i = 1; i < series.size(); ++i) PrintRatio(series[i], series.front());
   for (const auto& [numerator, denominator] : pairs) {

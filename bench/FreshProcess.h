@@ -55,6 +55,17 @@ inline double PeakMiB() {
   return kib / 1024;
 }
 
+// The peak resident set of the largest program this process has run and
+// waited for (the children's rusage that wait4 collects, grandchildren that
+// a shell waited for included), in MiB; 0 without any. A child started by a
+// spawn that shares the parent's memory starts from the parent's resident
+// set of that moment, so this is at least that.
+inline double ChildrenPeakMiB() {
+  rusage u{};
+  if (getrusage(RUSAGE_CHILDREN, &u) != 0) return 0;
+  return static_cast<double>(u.ru_maxrss) / 1024;
+}
+
 // One fresh run: the seconds of the timed work and the resident set at its
 // stages (start, with the model, after dropping it, after the idle pass)
 // and its peak.
@@ -89,7 +100,9 @@ inline int MeasureFreshLoad(TFreshLoader Load, const std::string& File, long Exp
   r.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   r.Faults = static_cast<double>(benchmeter::MinorFaults() - f0);
   r.Loaded = ResidentMiB();
-  r.Peak = PeakMiB();
+  // A loader that runs another program (an outside tool) has that
+  // program's memory counted too.
+  r.Peak = std::max(PeakMiB(), ChildrenPeakMiB());
   if (owner) owner();
   r.Dropped = ResidentMiB();
   Idle();

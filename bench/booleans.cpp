@@ -132,7 +132,7 @@ bool CompareBooleans(int rounds) {
     };
     const std::string name = std::string("cavity cut ") + op.Name, theirs = std::string("CGAL ") + op.Name;
     const auto series = benchmeter::Interleave(rounds, {{name, ours}, {theirs, cgal}});
-    benchmeter::PrintComparison(std::string("the ") + op.Name + " of two 200 k-facet meshes", series, {{name, theirs}});
+    benchmeter::PrintComparison(std::string("the ") + op.Name + " of two 200 k-facet meshes", series, {{theirs, name}});
     const double deviation = std::fabs(op.Ours - op.Theirs) / std::fabs(op.Theirs);
     std::printf("  volume: ours %.3f (%d facets, result %d), CGAL %.3f; deviation %.5f %%\n", op.Ours, op.Facets,
                 op.Result, op.Theirs, 100 * deviation);
@@ -215,7 +215,7 @@ int main(int argc, char** argv) {
   const auto series =
       benchmeter::Interleave(rounds, {{"self-intersection search", search}, {"CGAL PMP::self_intersections", cgal}});
   benchmeter::PrintComparison("the self-intersections of a 1 M-facet mesh", series,
-                              {{"self-intersection search", "CGAL PMP::self_intersections"}});
+                              {{"CGAL PMP::self_intersections", "self-intersection search"}});
   std::vector<std::pair<int, int>> onlyOurs, onlyTheirs;
   std::set_difference(ours.begin(), ours.end(), theirs.begin(), theirs.end(), std::back_inserter(onlyOurs));
   std::set_difference(theirs.begin(), theirs.end(), ours.begin(), ours.end(), std::back_inserter(onlyTheirs));

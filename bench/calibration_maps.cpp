@@ -132,7 +132,7 @@ BENCHMARK(BM_ScannerToObject_Eigen)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   benchmeter::RunRoundsAndCompare(argc, argv, 5, "1 M points, scanner to object coordinates (1,000 frames)",
-                                  {{"BM_ScannerToObject_Component", "BM_ScannerToObject_Eigen"},
-                                   {"BM_ScannerToObject_ComponentMatrix", "BM_ScannerToObject_Eigen"}});
+                                  {{"BM_ScannerToObject_Eigen", "BM_ScannerToObject_Component"},
+                                   {"BM_ScannerToObject_Eigen", "BM_ScannerToObject_ComponentMatrix"}});
   return 0;
 }

@@ -209,7 +209,7 @@ int main(int argc, char** argv) {
   const auto series = benchmeter::Interleave(
       rounds, {{"canal fillet (loft B)", runOurs}, {"CGAL triangulate_refine_and_fair_hole", runCgal}});
   benchmeter::PrintComparison("rounding off the canal of a 200 k-facet ear-like tube", series,
-                              {{"canal fillet (loft B)", "CGAL triangulate_refine_and_fair_hole"}});
+                              {{"CGAL triangulate_refine_and_fair_hole", "canal fillet (loft B)"}});
   std::printf("  largest dihedral angle within %.1f mm of the old rim (degrees):\n", kBand);
   std::printf("    canal fillet: %.2f (%d facets)\n", ourAngle, ourFacets);
   std::printf("    CGAL:         %.2f (%d facets)\n", theirAngle, theirFacets);

@@ -226,8 +226,8 @@ int main(int argc, char** argv) {
   if (withCgal) competitors.push_back({"CGAL triangulate_refine_and_fair_hole", runCgal});
   const auto series = benchmeter::Interleave(rounds, competitors);
   benchmeter::PrintComparison("closing and fairing 20 holes of a 1 M-facet scan", series,
-                              {{"close holes and fair", "CGAL triangulate_refine_and_fair_hole"},
-                               {"grid closer CloseHolesModelC", "CGAL triangulate_refine_and_fair_hole"}});
+                              {{"CGAL triangulate_refine_and_fair_hole", "close holes and fair"},
+                               {"CGAL triangulate_refine_and_fair_hole", "grid closer CloseHolesModelC"}});
   std::printf("  deviation from the uncut surface (max / mean, mm):\n");
   std::printf("    close holes and fair: %.4f / %.4f over %d patches\n", ours.Max, ours.Mean(), ours.Patches);
   if (withGrid)

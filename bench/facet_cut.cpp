@@ -255,15 +255,15 @@ int main(int argc, char** argv) {
   }
   series.push_back({"CGAL copy + clip", "", copyClipWall, !series[2].Ok()});
   benchmeter::PrintComparison("cutting a 1 M-facet mesh along a closed planar curve", series,
-                              {{"trace + facet cut", "CGAL PMP::clip"},
-                               {"facet cut of traced records", "CGAL PMP::clip"},
-                               {"trace + facet cut", "CGAL copy + clip"}});
+                              {{"CGAL PMP::clip", "trace + facet cut"},
+                               {"CGAL PMP::clip", "facet cut of traced records"},
+                               {"CGAL copy + clip", "trace + facet cut"}});
   using benchmeter::Median;
   std::printf("  thread CPU time, medians: trace + cut %.2f ms, cut %.2f ms, CGAL clip %.2f ms, copy + clip %.2f ms\n",
               Median(wholeCpu) * 1e3, Median(cutCpu) * 1e3, Median(clipCpu) * 1e3, Median(copyClipCpu) * 1e3);
-  if (Median(clipCpu) > 0)
-    std::printf("  CPU ratios: trace + cut / clip %.2f, cut / clip %.2f\n", Median(wholeCpu) / Median(clipCpu),
-                Median(cutCpu) / Median(clipCpu));
+  if (Median(wholeCpu) > 0 && Median(cutCpu) > 0)
+    std::printf("  CPU ratios: clip / trace + cut %.2f, clip / cut %.2f\n", Median(clipCpu) / Median(wholeCpu),
+                Median(clipCpu) / Median(cutCpu));
   std::printf("  kept side: ours %d facets, area %.4f (cut alone %.4f); CGAL %zu facets, area %.4f\n", oursFacets,
               oursArea, cutArea, theirFacets, theirArea);
   std::printf("  ours: %d vertices, corner digest %016llx\n", oursVertices,

@@ -10,6 +10,8 @@
 // tessellation's torus figures); times in fresh processes, interleaved.
 // The opening rounds every convex edge, the bottom rim too: its distance
 // from the exact solid is that rim's (R (sqrt 2 - 1), 0.83).
+//
+//   bench_fillets [--rounds N] [--size N]   (N segments around; 448 default)
 
 // Before OpenVDB and Open CASCADE, whose macros would clash with CGAL's names.
 #include "tests/tools/tools/ExactFillet.h"
@@ -19,8 +21,10 @@
 #include <openvdb/tools/MeshToVolume.h>
 #include <openvdb/tools/VolumeToMesh.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <numbers>
 #include <string>
@@ -39,18 +43,32 @@ using benchmeter::TMeter;
 
 constexpr float kRadius = 10, kHeight = 8, kFillet = 2;
 // Rings chosen so that neither they nor the refined rings between them fall
-// on the contact circles.
-constexpr int kSegments = 448;
-constexpr float kStep = 0.135f;
+// on the contact circles. --size N sets the segments around (448, about
+// 200 k facets, by default) and scales the ring step and OpenVDB's voxels
+// (0.2 and 0.1 by default) with them.
+int gSegments = 448;
+float gStep = 0.135f;
+
+// The ring count nearest Span / step, raised until neither a ring nor a
+// mid-ring lies on the contact circle at Fraction of the span.
+int RingsOffContact(float Span, double Fraction) {
+  int rings = static_cast<int>(std::lround(Span / gStep));
+  auto onContact = [Fraction](int n) {
+    const double halfSteps = 2 * Fraction * n;
+    return std::fabs(halfSteps - std::round(halfSteps)) < 0.2;
+  };
+  while (onContact(rings)) ++rings;
+  return rings;
+}
 
 // A closed cylinder with its top rim vertices, counter-clockwise from above.
 std::vector<TSysVertex*> MakeCylinder(TSysModel& m) {
-  const int sideRings = static_cast<int>(std::lround(kHeight / kStep));
-  const int capRings = static_cast<int>(std::lround(kRadius / kStep));
+  const int sideRings = RingsOffContact(kHeight, (kHeight - kFillet) / kHeight);
+  const int capRings = RingsOffContact(kRadius, (kRadius - kFillet) / kRadius);
   auto ring = [&](float r, float z) {
     std::vector<TSysVertex*> v;
-    for (int j = 0; j < kSegments; ++j) {
-      const double a = 2 * std::numbers::pi * j / kSegments;
+    for (int j = 0; j < gSegments; ++j) {
+      const double a = 2 * std::numbers::pi * j / gSegments;
       v.push_back(m.AddVertex({static_cast<float>(r * std::cos(a)), static_cast<float>(r * std::sin(a)), z}));
     }
     return v;
@@ -62,8 +80,8 @@ std::vector<TSysVertex*> MakeCylinder(TSysModel& m) {
   const std::vector<TSysVertex*> rim = rows[static_cast<size_t>(capRings + sideRings - 1)];
   TSysVertex* bottom = m.AddVertex({0, 0, 0});
   TSysVertex* top = m.AddVertex({0, 0, kHeight});
-  for (int j = 0; j < kSegments; ++j) {
-    const int k = (j + 1) % kSegments;
+  for (int j = 0; j < gSegments; ++j) {
+    const int k = (j + 1) % gSegments;
     m.AddFacet(bottom, rows.front()[k], rows.front()[j]);
     m.AddFacet(top, rows.back()[j], rows.back()[k]);
     for (size_t i = 0; i + 1 < rows.size(); ++i) {
@@ -252,7 +270,12 @@ TRun Vdb(double voxel) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int rounds = benchmeter::TakeArguments(argc, argv, 1);
+  const int rounds = benchmeter::TakeArguments(argc, argv, 1, {{"--size", benchmeter::TOption::Count}});
+  for (int i = 1; i + 1 < argc; ++i)
+    if (std::string(argv[i]) == "--size") {
+      gSegments = std::max(32, std::atoi(argv[i + 1]));
+      gStep = 0.135f * 448 / static_cast<float>(gSegments);
+    }
   openvdb::initialize();
   {
     std::string error;
@@ -269,7 +292,11 @@ int main(int argc, char** argv) {
                               {"straight fillet (ours)", Ours(false)},
                               {"fmLoft edge fillet (ours)", Loft()},
                               {"Open CASCADE fillet, exact", Exact()}};
-  for (double voxel : {0.2, 0.1}) sides.push_back({"OpenVDB opening, voxel " + std::to_string(voxel), Vdb(voxel)});
+  // The voxels scale with the mesh's step: the level set's cost grows with
+  // the cube of the voxels per unit, not with the facets.
+  const double scale = 448.0 / gSegments;
+  for (double voxel : {0.2 * scale, 0.1 * scale})
+    sides.push_back({"OpenVDB opening, voxel " + std::to_string(voxel), Vdb(voxel)});
   {
     TSysModel m;
     MakeCylinder(m);

@@ -261,8 +261,8 @@ int main(int argc, char** argv) {
   PrintOutcomes();
   const std::vector<benchmeter::TSeries> series =
       benchmeter::RunRoundsAndCompare(rounds, "implicit surfaces, planes and noise beside their peers",
-                                      {{"BM_MarchingTetrahedra", "BM_OpenVdbVolumeToMesh"},
-                                       {"BM_RansacPlane", "BM_Open3dSegmentPlane"},
-                                       {"BM_RegionGrowNoise", "BM_Open3dClusterDbscan"}});
+                                      {{"BM_OpenVdbVolumeToMesh", "BM_MarchingTetrahedra"},
+                                       {"BM_Open3dSegmentPlane", "BM_RansacPlane"},
+                                       {"BM_Open3dClusterDbscan", "BM_RegionGrowNoise"}});
   return series.empty() ? 1 : 0;
 }

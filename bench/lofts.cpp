@@ -176,7 +176,7 @@ int main(int argc, char** argv) {
                                                       {kSpline, timed(spline, RunLoft<TqeCreateLoftComponentA>)},
                                                       {kCgal, timed(cgal, RunCgal)}});
   benchmeter::PrintComparison("bridging a 5 mm gap in a 200 k-facet capsule", series,
-                              {{kHermite, kCgal}, {kSpline, kCgal}});
+                              {{kCgal, kHermite}, {kCgal, kSpline}});
   std::printf("  deviation from the capsule (max over the result / mean in the gap, mm), facets added, closed:\n");
   const auto show = [](const char* name, const TDeviation& d) {
     std::printf("    %-32s %.4f / %.4f  %7ld  %s\n", name, d.Max, d.GapMean(), d.Facets, d.Closed ? "yes" : "no");

@@ -400,7 +400,7 @@ void Run(int rounds, std::string scanDir) {
                        }});
   }
   const std::string title = "occlusion check of " + std::to_string(scan.Mesh.Vertices.Count) + " scan points";
-  const std::vector<std::pair<std::string, std::string>> ratios = {{kNames[0], kNames[1]}, {kNames[0], kNames[2]}};
+  const std::vector<std::pair<std::string, std::string>> ratios = {{kNames[1], kNames[0]}, {kNames[2], kNames[0]}};
   benchmeter::PrintComparison(title + ", warm", benchmeter::Interleave(rounds, warm), ratios);
   benchmeter::PrintComparison(title + ", in fresh processes", benchmeter::Interleave(rounds, fresh), ratios);
   std::printf("\nprocessor seconds of the last warm run (the machine is shared; waiting is left out):\n");

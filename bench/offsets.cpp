@@ -16,7 +16,9 @@
 // timed, never building the input or reading the result out.
 // The surface offset runs twice: with its default collapse factor, which
 // on sides of 0.2 to 0.35 collapses nearly every edge before the offset,
-// and with a factor of 0.3 that keeps the input's connectivity.
+// and with a factor of 0.3 that keeps the input's connectivity; the ratios
+// (peer time / our time) are taken against the latter, OpenVDB at voxel 0.4
+// first, the like-for-like headline.
 
 #include <CGAL/AABB_traits.h>
 #include <CGAL/AABB_tree.h>
@@ -38,6 +40,7 @@
 #include <functional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "bench/BenchMeter.h"
@@ -236,10 +239,22 @@ int main(int argc, char** argv) {
                     }});
     cold.push_back(benchmeter::Fresh(s.Name, [run](TMeter& m) { run(m, nullptr); }));
   }
+  // The headline pairs like with like: the surface offset that keeps the
+  // input's connectivity (factor 0.3) against OpenVDB at voxel 0.4, all
+  // threads and one; the default factor collapses the mesh to a few hundred
+  // facets first, so ratios against it say nothing of the offset. Then every
+  // other peer against the same side.
+  const std::string base = "surface offset, 0.3 (ours)";
+  std::vector<std::pair<std::string, std::string>> pairs = {{"OpenVDB voxel 0.4", base},
+                                                            {"OpenVDB voxel 0.4, 1 thread", base}};
+  for (const TSide& s : sides)
+    if (s.Name.find("(ours)") == std::string::npos && s.Name.rfind("OpenVDB voxel 0.4", 0) != 0)
+      pairs.push_back({s.Name, base});
   // The fresh processes come first: a child forked after OpenVDB's thread
   // pool has started in this process runs its level set several times
   // slower, which would measure the fork and not the level set.
-  benchmeter::PrintComparison("the offsets in fresh processes", benchmeter::Interleave(rounds, cold));
+  benchmeter::PrintComparison("the offsets in fresh processes (like for like: the first two ratios)",
+                              benchmeter::Interleave(rounds, cold), pairs);
   std::printf("\nin this process, the first run of each\n");
   std::printf("%-30s %9s %12s %12s %9s\n", "", "facets", "mean dev", "largest dev", "seconds");
   for (const TSide& s : sides) {
@@ -250,6 +265,7 @@ int main(int argc, char** argv) {
     std::printf("%-30s %9zu %12.5f %12.5f %9.2f\n", s.Name.c_str(), v.Facets, v.Mean, v.Largest, meter.Seconds);
     std::fflush(stdout);
   }
-  benchmeter::PrintComparison("the offsets, warm", benchmeter::Interleave(rounds, warm));
+  benchmeter::PrintComparison("the offsets, warm (like for like: the first two ratios)",
+                              benchmeter::Interleave(rounds, warm), pairs);
   return 0;
 }

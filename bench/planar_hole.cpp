@@ -155,7 +155,7 @@ int main(int argc, char** argv) {
   const auto series = benchmeter::Interleave(rounds, {{"close planar hole", [&] { return Ours(rim, ours); }},
                                                       {"CGAL Delaunay mesher", [&] { return Cgal(rim, theirs); }}});
   benchmeter::PrintComparison("capping the 10 k-vertex planar rim of a 1 M-facet cut", series,
-                              {{"close planar hole", "CGAL Delaunay mesher"}});
+                              {{"CGAL Delaunay mesher", "close planar hole"}});
   std::printf("  the caps:\n");
   ours.Print("close planar hole:");
   theirs.Print("CGAL Delaunay mesher:");

@@ -121,7 +121,7 @@ void RunCut(int rounds) {
   shown.push_back(both);
   benchmeter::PrintComparison(
       "whole-model plane cut of a 1 M-facet torus", shown,
-      {{"plane cut (copy and cut)", "CGAL clip"}, {"plane cut (copy and cut)", "CGAL copy and clip"}});
+      {{"CGAL clip", "plane cut (copy and cut)"}, {"CGAL copy and clip", "plane cut (copy and cut)"}});
   std::printf("  kept facets: ours %d, CGAL %zu; kept area ours %.3f, CGAL %.3f (%s); border off the plane %.3g\n",
               oursFacets, theirFacets, oursArea, theirArea,
               std::fabs(oursArea - theirArea) <= 1e-3 * theirArea ? "agree" : "DIFFER", offPlane);
@@ -199,8 +199,8 @@ void RunDifferenceMap(int rounds) {
                   return s;
                 }}});
   benchmeter::PrintComparison("difference map of 1 M vertices", series,
-                              {{"difference map Execute", "CGAL AABB tree"},
-                               {"difference map Execute", "Open3D RaycastingScene (batch, 1 thread)"}});
+                              {{"CGAL AABB tree", "difference map Execute"},
+                               {"Open3D RaycastingScene (batch, 1 thread)", "difference map Execute"}});
   std::printf("  builds: ours %.1f ms (copy and index), CGAL %.1f ms, Open3D %.1f ms\n", oursBuild * 1e3,
               cgalBuild * 1e3, open3dBuild * 1e3);
   double worstCgal = 0, worstOpen3d = 0;

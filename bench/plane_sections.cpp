@@ -123,8 +123,8 @@ int main(int argc, char** argv) {
                                                       {"SliceModelByPlane (links in the call)", linksInside},
                                                       {"CGAL slicer (tree in the call)", cgal}});
   benchmeter::PrintComparison("plane sections of a 1 M-facet mesh, all planes of a round", series,
-                              {{"SliceModelByPlane (links built)", "CGAL slicer (tree in the call)"},
-                               {"SliceModelByPlane (links in the call)", "CGAL slicer (tree in the call)"}});
+                              {{"CGAL slicer (tree in the call)", "SliceModelByPlane (links built)"},
+                               {"CGAL slicer (tree in the call)", "SliceModelByPlane (links in the call)"}});
   int disagreeing = 0;
   for (size_t i = 0; i < planes.size(); ++i)
     if (ours[i].Contours != theirs[i].Contours ||

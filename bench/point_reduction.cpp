@@ -13,9 +13,9 @@
 // The two run interleaved (ours, CGAL, ours, ...) on fresh copies; the
 // medians and their ratio are printed, and beside them one run of each in a
 // fresh child process (every page the work writes new) with its page faults.
-// Kept points more than 1 mm off the surface are counted for both: the
-// cluster removal keeps stray points within two largest radii of the scan
-// (they touch it), where an outlier filter by neighbour distance drops them.
+// Kept points more than 1 mm off the surface are counted for both: stray
+// points beside the scan, whose neighbourhoods are too thin to fit, must not
+// survive the cluster removal by touching the scan.
 
 #include <CGAL/Simple_cartesian.h>
 #include <CGAL/hierarchy_simplify_point_set.h>

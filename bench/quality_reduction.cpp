@@ -106,9 +106,9 @@ void Run(int rounds) {
                                       {"optimal reduction", [&] { return ours(true, optimalKept); }},
                                       {"Open3D VoxelDownSample", open3d},
                                       {"CGAL grid_simplify_point_set", cgal}}),
-      {{"cluster reduction", "Open3D VoxelDownSample"},
-       {"optimal reduction", "Open3D VoxelDownSample"},
-       {"cluster reduction", "CGAL grid_simplify_point_set"}});
+      {{"Open3D VoxelDownSample", "cluster reduction"},
+       {"Open3D VoxelDownSample", "optimal reduction"},
+       {"CGAL grid_simplify_point_set", "cluster reduction"}});
   std::printf("  points kept: cluster %d, optimal %d, Open3D %zu, CGAL %zu\n", clusterKept, optimalKept, o3dKept,
               cgalKept);
 

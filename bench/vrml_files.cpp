@@ -10,7 +10,9 @@
 //              tovrmlx3d), since the packaged assimp has no VRML importer
 // Prints the first load of a fresh process (the median of several) beside
 // the median of the warm loops, the ratios, and the resident set and peak
-// memory of the fresh process.
+// memory of the fresh process; for tovrmlx3d the peak is the converter's
+// own (its rusage as the wait for it collects it), the resident sets are
+// the calling process's.
 
 #include <assimp/scene.h>
 #include <benchmark/benchmark.h>

@@ -1,6 +1,7 @@
 #include "editing/OCloseHolesOperationUnit.h"
 
 #include <cmath>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -16,8 +17,16 @@ constexpr uint8_t kShowPoints = 0x04;
 constexpr uint8_t kShowBoundaries = 0x10;
 constexpr double kDegree = 3.14159265358979323846 / 180.0;
 
-void RunOrRaise(TOperationComponent& component, const char* name) {
-  if (component.Execute() != 0) throw Exception(std::string("cannot rebuild ") + name);
+// A failed closer raises what stayed undone, in the component's own words
+// without the component's name, and what the user can try instead.
+void RunOrRaise(TOperationComponent& component, const char* hint) {
+  if (component.Execute() == 0) return;
+  std::string text = component.MessageText;
+  const size_t colon = text.find(": ");
+  if (text.rfind("Failed to rebuild ", 0) == 0 && colon != std::string::npos) text.erase(0, colon + 2);
+  while (!text.empty() && text.back() == '.') text.pop_back();
+  if (text.empty()) text = "the holes could not be closed";
+  throw Exception(text + "; " + hint);
 }
 
 }  // namespace
@@ -51,7 +60,7 @@ void TOCloseHolesOperation::Run(TSysModel& output, TSysModel* input, TGauge* gau
     // Only the automatic mode passes the size; the clicked holes keep what
     // the closer had.
     if (!selection) c.MaxBoundarySize = s.MaxBoundarySize;
-    RunOrRaise(c, "wyCloseHolesComponentA");
+    RunOrRaise(c, "try \"Close all (best split)\" or a larger Angle 2");
   };
   const auto findLoops = [&] {
     output.BuildVertexFacetLinks(/*UsePool=*/true);
@@ -87,7 +96,7 @@ void TOCloseHolesOperation::Run(TSysModel& output, TSysModel* input, TGauge* gau
       wyConnectSelectedComponentA1.OModel = &output;
       wyConnectSelectedComponentA1.ProgressGauge = gauge;
       replay();
-      RunOrRaise(wyConnectSelectedComponentA1, "wyConnectSelectedComponentA");
+      RunOrRaise(wyConnectSelectedComponentA1, "select three vertices on the rim of one hole");
       output.Vertices.AndFlags(static_cast<uint32_t>(~vfSelected));
       break;
     default:

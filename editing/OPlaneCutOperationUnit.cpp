@@ -286,7 +286,10 @@ void TOPlaneCutOperation::CloseOutput(TSysModel& output, const TPlaneCutRebuildC
   close.PlaneNormal = Settings.HAFillTipCut ? VectorScale3f(PlaneNormal, -1) : PlaneNormal;
   close.EdgeLengthStatistics = elsConstantValues;
   close.MaxEgdeLength = 2 * EdgeDeviation + EdgeMean;
-  if (close.Execute() != 0) throw Exception("cannot rebuild kuClosePlanarHoleComponentA1");
+  // The user reads what failed and what to try, not the closer's name.
+  if (close.Execute() != 0)
+    throw Exception(
+        "the opening of the cut could not be closed: place the balls elsewhere or switch \"Close cut\" off");
   if (!context.FullRebuild || !Settings.CreateSplines || !CutLines) return;
   for (TvoSlice* line : *CutLines) {
     TSysSpline* spline = line->ToSpline();

@@ -420,14 +420,7 @@ TAssyForm::TAssyForm(TComponent* owner) : TAssemblyForm(owner), TimerSortTriangl
       FSkin->CloseQuery(canClose);
       return;
     }
-    if (!IsTreeChanged()) return;
-    const int32_t answer = MessageDlgWide(
-        Text("Mordana_AssyForm_SaveChanges", "The feature tree has changed. Save the changes before closing?"),
-        TMsgDlgType::mtConfirmation, mbYes | mbNo | mbCancel);
-    if (answer == mrYes)
-      canClose = OnSaveAsked && OnSaveAsked(*this);
-    else
-      canClose = answer == mrNo;
+    AskToSaveChangedTree(*this, canClose);
   };
   PerformanceCounter = [] {
     return static_cast<int64_t>(std::chrono::steady_clock::now().time_since_epoch() / std::chrono::nanoseconds(1));
@@ -1139,6 +1132,18 @@ void TAssyForm::MarkTreeSaved() {
     FSavedTree.clear();
     FSavedTreeKnown = false;
   }
+}
+
+void AskToSaveChangedTree(TAssyForm& document, bool& canClose) {
+  if (!document.IsTreeChanged()) return;
+  std::string question;
+  document.GetText("Mordana_AssyForm_SaveChanges", "The feature tree has changed. Save the changes before closing?",
+                   question);
+  const int32_t answer = MessageDlgWide(question, TMsgDlgType::mtConfirmation, mbYes | mbNo | mbCancel);
+  if (answer == mrYes)
+    canClose = document.OnSaveAsked && document.OnSaveAsked(document);
+  else
+    canClose = answer == mrNo;
 }
 
 bool TAssyForm::IsTreeChanged() {

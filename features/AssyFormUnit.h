@@ -62,6 +62,15 @@ constexpr int32_t kVKDelete = 46;
 constexpr int32_t kVKF2 = 113;
 enum class TTreeMouseButton { Left, Right, Middle };
 
+// The document's gauge, which tells its window of every change.
+class TDocumentGauge : public TGauge {
+ public:
+  std::function<void()> OnChanged;
+  void Repaint() override {
+    if (OnChanged) OnChanged();
+  }
+};
+
 class TAssyForm : public TAssemblyForm, public IAssemblyView {
   WB_CLASS(TAssyForm, TAssemblyForm)
  public:
@@ -80,6 +89,10 @@ class TAssyForm : public TAssemblyForm, public IAssemblyView {
   // file and a tree file's header set for every document at once.
   bool GetAutoRebuild() const override;
   TGauge* GetGauge() const override { return FGauge.get(); }
+  // Runs at every change of the document's gauge (in whatever thread moved
+  // it): the window shows an operation's progress while the operation
+  // holds the user interface thread.
+  void SetGaugeChanged(std::function<void()> changed) { FGauge->OnChanged = std::move(changed); }
   void EditFeature(TObject* feature, bool flag) override;
   void EditItem(TFeatureTreeItem* item) override;
   // An editor's first show puts it at the top-left corner of the 3-D view.
@@ -359,7 +372,7 @@ class TAssyForm : public TAssemblyForm, public IAssemblyView {
   TAssyFeature FActiveFeatureFormType = afNone;
   IFeatureEditor* FActiveFeatureForm = nullptr;
   TFeatureTreeItem* FRootItem = nullptr;
-  std::unique_ptr<TGauge> FGauge = std::make_unique<TGauge>();
+  std::unique_ptr<TDocumentGauge> FGauge = std::make_unique<TDocumentGauge>();
   TTimeMeasure FTimeMeasure;
   // The tree file's bytes when the tree was last opened or saved.
   std::vector<uint8_t> FSavedTree;

@@ -15,6 +15,7 @@
 #include "platform/MouseInput.h"
 
 class TAssemblyForm;
+class TAssyForm;
 class TObject;
 
 class TDocumentSkin {
@@ -45,3 +46,9 @@ class TDocumentSkin {
  private:
   TAssemblyForm* FDocument = nullptr;
 };
+
+// The plain workbench's close query: a tree changed since it was opened or
+// saved asks Save / Discard / Cancel, Save going to the document's
+// OnSaveAsked; Cancel and a save that failed clear CanClose. A skin that
+// guards work of its own asks it too once that work is safe.
+void AskToSaveChangedTree(TAssyForm& document, bool& canClose);

@@ -182,7 +182,8 @@ void TFeatureSharedState::ShowHelp(int32_t index, TAssemblyForm* translator) {
     return;
   }
   const THelpSlot* slot = HelpSlot(index);
-  if (!slot) return;
+  // An empty help window would only stand in the way.
+  if (!slot || (slot->Header.empty() && slot->Description.empty() && !slot->ImageLarge && slot->AVI.empty())) return;
   ui.ShowHelpWindow({slot->Header, slot->Description, slot->ImageLarge.get(), slot->AVI}, translator);
 }
 

@@ -173,8 +173,11 @@ void TFeature::ReportError(const std::string& key, const std::string& defaultTex
 void TFeature::ShowErrorText(const std::string& message) {
   if (FOnError)
     FOnError(this, message);
-  else if (!FCancelRequested)
+  else if (!FCancelRequested) {
+    // What the box shows, the error log keeps.
+    if (TAssemblyForm* document = GetAssemblyForm()) document->LogError(message, ClassName());
     MessageDlgWide(message, TMsgDlgType::mtError, mbOK);
+  }
 }
 
 void TFeature::RebuildDependants() {

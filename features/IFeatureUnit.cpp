@@ -1,3 +1,5 @@
 #include "features/IFeatureUnit.h"
 
 WB_REGISTER_CLASS(TIFeature);
+
+IFeatureEditor* TIFeature::ShowForm() { return TFeature::ShowForm(); }

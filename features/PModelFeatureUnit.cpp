@@ -99,6 +99,10 @@ TPModelFeature::TPModelFeature(TAssemblyForm* document) : TPFeature(document) {
   FSplinesItem = FPopupMenu.Add("MR_Splines", CountCaption(0), nullptr);
   FSketchesItem = FPopupMenu.Add("MR_Sketches", CountCaption(0), nullptr);
   FObjectsItem = FPopupMenu.Add("MR_Objects", CountCaption(0), nullptr);
+  for (const auto& [item, hint] :
+       {std::pair{FFacetsItem, "Facets"}, std::pair{FVerticesItem, "Vertices"}, std::pair{FSplinesItem, "Splines"},
+        std::pair{FSketchesItem, "Sketches"}, std::pair{FObjectsItem, "Objects"}})
+    item->Hint = hint;
   LoadMenuBitmaps();
   UpdateLanguage();
 }

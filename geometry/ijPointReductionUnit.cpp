@@ -46,15 +46,16 @@ void MarkAll(const TList& List, uint32_t Bits, float Value) {
   }
 }
 
-// A new point of the reduced cloud at the centroid of Members; none for an
-// empty neighbourhood (a point at the origin would be invented).
-void AddCentroid(TSysVertexList& Dst, const TList& Members, uint32_t Colour, float Value) {
-  if (Members.Count() == 0) return;
+// A new point of the reduced cloud at the centroid of Members; none (nil)
+// for an empty neighbourhood (a point at the origin would be invented).
+TSysVertex* AddCentroid(TSysVertexList& Dst, const TList& Members, uint32_t Colour, float Value) {
+  if (Members.Count() == 0) return nullptr;
   TVector3f c;
   VertexListCentroid(Members, c);
   TSysVertex* v = Dst.Add(c);
   v->VertexColor = Colour;
   v->Value = Value;
+  return v;
 }
 
 // The curvature measure of a neighbourhood of more than five points: the
@@ -95,7 +96,8 @@ void CentroidReduce(TSysVertexList& Src, TSysVertexList& Dst, TSearchCube3D& Cub
 }
 
 void ReduceByLocalFit(TSysVertexList& Src, TSysVertexList& Dst, TSearchCube3D& Cube, int32_t ProgressEnd,
-                      int32_t LSEMethod, float FitRadius, float MinDist, float MaxDist, TGauge* Gauge) {
+                      int32_t LSEMethod, float FitRadius, float MinDist, float MaxDist, TGauge* Gauge,
+                      std::vector<TThinPoint>* Thin) {
   TListMarks marks(Src, kAbsorbed);
   const int32_t start = Gauge ? Gauge->GetProgress() : 0;
   const int32_t count = Src.Count;
@@ -126,7 +128,8 @@ void ReduceByLocalFit(TSysVertexList& Src, TSysVertexList& Dst, TSearchCube3D& C
     } else {
       FindVerticesInSphere(v->Position(), members, Cube, MaxDist);
       MarkAll(members, kAbsorbed, -1);
-      AddCentroid(Dst, members, kThinColour, MaxDist);
+      TSysVertex* made = AddCentroid(Dst, members, kThinColour, MaxDist);
+      if (Thin && made) Thin->push_back({made, members.Count()});
     }
     // A point whose sphere found nothing (it lies outside the cube) is not
     // visited again either.
@@ -134,13 +137,36 @@ void ReduceByLocalFit(TSysVertexList& Src, TSysVertexList& Dst, TSearchCube3D& C
   }
 }
 
-void RemoveSmallClusters(TSysVertexList& List, TGauge* Gauge, TSearchCube3D& Cube, int32_t ProgressEnd, float Radius) {
+void RemoveSmallClusters(TSysVertexList& List, TGauge* Gauge, TSearchCube3D& Cube, int32_t ProgressEnd, float Radius,
+                         const std::vector<TThinPoint>* Isolated) {
   TListMarks marks(List, kAbsorbed | kKept);
   const int32_t count = List.Count;
   for (TSysVertex* v : List) v->Tag = 0;
   const int32_t start = Gauge ? Gauge->GetProgress() : 0;
   const int32_t span = ProgressEnd - start;
   const int32_t every = span > 0 ? std::max(1, count / span) : 0;
+
+  // Isolated points and the others are two clouds that do not link: a
+  // stray point beside the scan must not survive by touching it.
+  std::vector<const TSysVertex*> isolated;
+  if (Isolated)
+    for (const TThinPoint& t : *Isolated) isolated.push_back(t.Point);
+  std::sort(isolated.begin(), isolated.end());
+  auto isIsolated = [&](const TSysVertex* v) {
+    return !isolated.empty() && std::binary_search(isolated.begin(), isolated.end(), v);
+  };
+  auto findNear = [&](const TSysVertex* w, TList& near) {
+    near.Clear();
+    FindVerticesInSphere(w->Position(), near, Cube, Radius);
+    if (isolated.empty()) return;
+    const bool kind = isIsolated(w);
+    int32_t k = 0;
+    for (int32_t j = 0; j < near.Count(); ++j) {
+      TSysVertex* n = static_cast<TSysVertex*>(near.Get(j));
+      if (isIsolated(n) == kind) near.Put(k++, n);
+    }
+    near.SetCount(k);
+  };
 
   std::vector<TSysVertex*> cluster;
   TList near;
@@ -161,8 +187,7 @@ void RemoveSmallClusters(TSysVertexList& List, TGauge* Gauge, TSearchCube3D& Cub
         cluster.push_back(w);
       }
       if (w->Flags & kKept) touched = true;
-      near.Clear();
-      FindVerticesInSphere(w->Position(), near, Cube, Radius);
+      findNear(w, near);
       DeleteFlaggedFromList(near, kAbsorbed);
       for (void* item : near) {
         TSysVertex* n = static_cast<TSysVertex*>(item);
@@ -178,8 +203,7 @@ void RemoveSmallClusters(TSysVertexList& List, TGauge* Gauge, TSearchCube3D& Cub
       if (int32_t(cluster.size()) >= kMinClusterSize) break;
       w = nullptr;
       for (; scan < cluster.size() && !w; ++scan) {
-        near.Clear();
-        FindVerticesInSphere(cluster[scan]->Position(), near, Cube, Radius);
+        findNear(cluster[scan], near);
         for (void* item : near) {
           TSysVertex* n = static_cast<TSysVertex*>(item);
           if (!(n->Flags & kAbsorbed) || (n->Flags & kKept)) {
@@ -200,6 +224,27 @@ void RemoveSmallClusters(TSysVertexList& List, TGauge* Gauge, TSearchCube3D& Cub
         m->Tag = 1;
     }
   }
+  // An isolated point of a small cluster still stands for the surface when
+  // it is a centroid of several points and a kept point lies within half the
+  // largest neighbourhood radius (Radius / 4): a stray averaged with scan
+  // points within that radius lies at most half of it off the scan. A lone
+  // point there is a stray. The kept marks read here are the others' only.
+  std::vector<TSysVertex*> besideKept;
+  if (Isolated)
+    for (const TThinPoint& t : *Isolated) {
+      TSysVertex* v = t.Point;
+      if ((v->Flags & kKept) || t.Members < 2) continue;
+      near.Clear();
+      FindVerticesInSphere(v->Position(), near, Cube, Radius / 4);
+      for (void* item : near) {
+        const TSysVertex* n = static_cast<const TSysVertex*>(item);
+        if ((n->Flags & kKept) && !isIsolated(n)) {
+          besideKept.push_back(v);
+          break;
+        }
+      }
+    }
+  for (TSysVertex* v : besideKept) v->Flags |= kKept;
   for (TSysVertex* v : List)
     if (!(v->Flags & kKept)) List.Delete(v);
   for (TSysVertex* v : List) v->Tag = 0;
@@ -253,13 +298,14 @@ void ReducePointCloud(TSysVertexList& Src, TSysVertexList& Dst, TGauge* Gauge, b
     CentroidReduce(Src, temp, *FixedCube(Src, 0.4f, box), MinPointDistance, Gauge, 50);
     fitted = &temp;
   }
+  std::vector<TThinPoint> thin;
   ReduceByLocalFit(*fitted, Dst, *FixedCube(*fitted, 1.0f, box), 80, LSEMethod, NeighbourhoodRadius, MinPointDistance,
-                   MaxPointDistance, Gauge);
+                   MaxPointDistance, Gauge, RemoveNoise ? &thin : nullptr);
   temp.Clear();
   if (RemoveNoise && Dst.Count > 0) {
     TpuBoundBox3f dstBox;
     Dst.GetBounds(dstBox.MinX, dstBox.MaxX, dstBox.MinY, dstBox.MaxY, dstBox.MinZ, dstBox.MaxZ);
-    RemoveSmallClusters(Dst, Gauge, *FixedCube(Dst, 0.5f, dstBox), 100, 2 * MaxPointDistance);
+    RemoveSmallClusters(Dst, Gauge, *FixedCube(Dst, 0.5f, dstBox), 100, 2 * MaxPointDistance, &thin);
   }
   SetProgress(Gauge, 100);
 }

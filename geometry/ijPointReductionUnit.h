@@ -141,13 +141,26 @@ void CentroidReduce(TSysVertexList& Src, TSysVertexList& Dst, TSearchCube3D& Cub
 // One point per neighbourhood whose radius falls from MaxDist (flat) to
 // MinDist (strongly bent) with the curvature of the quadric fitted within
 // FitRadius; Cube holds Src. A vertex that starts a neighbourhood gets its
-// radius as Value; the members of one without a usable fit get -1.
+// radius as Value; the members of one without a usable fit get -1. Thin,
+// when given, receives the points of Dst made from neighbourhoods of five
+// points or fewer (nothing to fit: isolated points), in Dst's order.
+struct TThinPoint {
+  TSysVertex* Point;
+  // The points its centroid was taken of.
+  int32_t Members;
+};
 void ReduceByLocalFit(TSysVertexList& Src, TSysVertexList& Dst, TSearchCube3D& Cube, int32_t ProgressEnd,
-                      int32_t LSEMethod, float FitRadius, float MinDist, float MaxDist, TGauge* Gauge);
+                      int32_t LSEMethod, float FitRadius, float MinDist, float MaxDist, TGauge* Gauge,
+                      std::vector<TThinPoint>* Thin = nullptr);
 // Deletes from List every vertex of a cluster (points linked by steps of at
 // most Radius) that stays below 500 points and does not touch such a
-// cluster; Cube holds List.
-void RemoveSmallClusters(TSysVertexList& List, TGauge* Gauge, TSearchCube3D& Cube, int32_t ProgressEnd, float Radius);
+// cluster; Cube holds List. Isolated, when given, lists points of List that
+// neither join nor touch the other points' clusters: they form clusters
+// among themselves, and one of a small cluster is kept only where it was
+// drawn from more than one point and a kept other point lies within
+// Radius / 4 of it (a centroid taken partly of the scan beside it).
+void RemoveSmallClusters(TSysVertexList& List, TGauge* Gauge, TSearchCube3D& Cube, int32_t ProgressEnd, float Radius,
+                         const std::vector<TThinPoint>* Isolated = nullptr);
 // Every vertex's Value becomes the curvature of the first fit whose centre
 // lies within MarkRadius of it (its own fit otherwise), or -1 where no fit
 // was usable.

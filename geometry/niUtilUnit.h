@@ -345,8 +345,21 @@ class TGauge;
 // plane-cut route instead of the facet walk.
 bool PlaneSectionSpline(TSysModel& Model, const TVector3f& PlanePoint, const TVector3f& PlaneNormal,
                         TSysSpline*& Spline, bool UseCut);
+// Cuts the model along a copy of the spline projected on it by the
+// spline-list cut with the cut method Mode; a failed cut is tried again with
+// the copy shifted by 0.0001 along +z, +y, +x, -z, -y, -x in turn, the shift
+// doubling after each round, until one succeeds or the shift reaches 0.1.
+// On success the model's normals are recomputed. False for splines of fewer
+// than three points, and when every try failed (the model unchanged).
+bool ImprintSplineOnModel(TSysModel& Model, const TSysSpline& Spline, int32_t Mode);
 // Every contour of the facet-walk section as a spline of a new list.
 TSysSplineList* PlaneSectionSplines(TSysModel& Model, const TVector3f& PlanePoint, const TVector3f& PlaneNormal);
+// Of the contours of the model's section with the plane, the one holding the
+// vertex nearest to Point: Centre the mean of its points, NearestVertex that
+// vertex. False (both untouched) without a model or when the plane meets it
+// nowhere.
+bool PlaneSectionNearestContour(const TVector3f& Point, const TVector3f& PlanePoint, const TVector3f& PlaneNormal,
+                                TSysModel* Model, TVector3f& Centre, TVector3f& NearestVertex);
 // The edges between facets facing along Direction (normal . Direction >= 0)
 // and facets facing away, each once, and with IncludeOpenEdges the open
 // sides of facets facing away: to OnEdge when it is set (the result is then

@@ -13,6 +13,7 @@
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSplines.h"
 #include "model/core/qeModelSizeUnit.h"
+#include "model/operations/puFacetCutComponentA.h"
 #include "platform/Gauge.h"
 
 void MirrorModelX(TSysModel& Model) {
@@ -166,6 +167,53 @@ TSysSplineList* PlaneSectionSplines(TSysModel& Model, const TVector3f& PlanePoin
   TLinksForCall links(Model);
   const std::unique_ptr<TvoSliceLayer> layer(SliceModelByPlane(&Model, PlanePoint, PlaneNormal));
   return SliceLayerToSplineList(*layer);
+}
+
+bool PlaneSectionNearestContour(const TVector3f& Point, const TVector3f& PlanePoint, const TVector3f& PlaneNormal,
+                                TSysModel* Model, TVector3f& Centre, TVector3f& NearestVertex) {
+  if (!Model || Model->Facets.Count == 0) return false;
+  TLinksForCall links(*Model);
+  const std::unique_ptr<TvoSliceLayer> layer(SliceModelByPlane(Model, PlanePoint, PlaneNormal));
+  const TvoSlice* best = nullptr;
+  TVector3f nearest{};
+  float bestDistance = 0;
+  for (TvoSlice* slice : *layer)
+    for (TvoSliceVertex* v : *slice) {
+      const float d = VectorDistance3f(v->Position, Point);
+      if (!best || d < bestDistance) {
+        best = slice;
+        bestDistance = d;
+        nearest = v->Position;
+      }
+    }
+  if (!best) return false;
+  Centre = best->Centroid();
+  NearestVertex = nearest;
+  return true;
+}
+
+bool ImprintSplineOnModel(TSysModel& Model, const TSysSpline& Spline, int32_t Mode) {
+  if (Spline.PointCount < 3 || Model.Facets.Count == 0) return false;
+  const TVector3f directions[6] = {{0, 0, 1}, {0, 1, 0}, {1, 0, 0}, {0, 0, -1}, {0, -1, 0}, {-1, 0, 0}};
+  Model.RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/false);
+  auto attempt = [&](const TVector3f& Shift) {
+    TSysSplineList list;
+    TSysSpline* copy = TSysSpline::CreateCopy(Spline, /*CopyModel=*/false);
+    list.Add(copy);
+    for (TSysVertex* v : copy->Points()) v->SetPosition(VectorAdd3f(v->Position(), Shift));
+    copy->ProjectPoints(&Model, /*UseRays=*/false, /*StoreFacets=*/false);
+    copy->UpdateLength(&Model);
+    return list.CutModel(&Model, static_cast<TCutMethod>(Mode), copy->GetClosed());
+  };
+  bool done = attempt({0, 0, 0});
+  for (float shift = 0.0001f; !done && shift < 0.1f; shift *= 2)
+    for (const TVector3f& d : directions)
+      if (!done) done = attempt(VectorScale3f(d, shift));
+  if (done) {
+    Model.BuildVertexFacetLinks(/*UsePool=*/true);
+    Model.RecalcNormals(nullptr, true, true);
+  }
+  return done;
 }
 
 TSysSplineList* SilhouetteEdges(TSysModel& Model, const TVector3f& Direction, bool IncludeOpenEdges,

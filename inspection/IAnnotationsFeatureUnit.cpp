@@ -7,6 +7,7 @@
 #include "features/FeatureInterfaceUnit.h"
 #include "foundation/math/wyMath3DUnit.h"
 #include "geometry/niUtilUnitMarker.h"
+#include "inspection/IFeatureSharedUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/qeModelSizeUnit.h"
 #include "view/ibRenderer.h"
@@ -115,7 +116,7 @@ void TqeAnnotation::Draw(const TVector3f& Anchor, bool EditorVisible, TAssemblyF
 }
 
 TIAnnotationsFeature::TIAnnotationsFeature(TAssemblyForm* document)
-    : TIFeature(document), FGathered(std::make_unique<TFeatureLinkList>()), FWorkModel(std::make_unique<TSysModel>()) {}
+    : TIMarkerFeature(document), FGathered(std::make_unique<TFeatureLinkList>()) {}
 
 TIAnnotationsFeature::~TIAnnotationsFeature() = default;
 
@@ -150,26 +151,17 @@ TqeAnnotation* TIAnnotationsFeature::AddAnnotation() {
   return FAnnotations.back().get();
 }
 
+TIFeatureMarkers TIAnnotationsFeature::Markers() const {
+  TIFeatureMarkers markers;
+  markers.reserve(FAnnotations.size());
+  for (const auto& a : FAnnotations) markers.push_back(a->Point.get());
+  return markers;
+}
+
 void TIAnnotationsFeature::GatherModels() {
-  FWorkModel->Clear();
-  TAssemblyForm* document = GetAssemblyForm();
-  if (document == nullptr) return;
-  std::unique_ptr<TFeatureLinkList> list = document->GetFeatureList(/*onlyVisible=*/true, nullptr);
-  if (!list) return;
-  for (int32_t i = 0; i < list->Count(); ++i) {
-    IFeatureInterface* f = GetFeatureInterface(list->Get(i));
-    if (f == nullptr || f == GetFeatureInterface(this)) continue;
-    if (TFeatureModelList* models = f->GetModelList())
-      for (int32_t m = 0; m < models->Count(); ++m)
-        if (TSysModel* model = models->Get(m); model != nullptr && model != FWorkModel.get())
-          FWorkModel->AppendModel(*model, /*SelectedOnly=*/false);
-  }
-  FGathered = std::move(list);
-  const float radius = ModelSizeOnePercent(*FWorkModel);
-  for (const auto& a : FAnnotations) {
-    a->Point->Radius = radius;
-    if (a->Point->HasBeenSet) ReprojectUserControlledPoint(*a->Point, FWorkModel.get());
-  }
+  // The previous list goes only when a new one comes, as the scanning
+  // workflow reads it between gatherings.
+  if (std::unique_ptr<TFeatureLinkList> list = GatherShownModels()) FGathered = std::move(list);
 }
 
 void TIAnnotationsFeature::Rebuild() {
@@ -178,46 +170,14 @@ void TIAnnotationsFeature::Rebuild() {
   });
 }
 
-bool TIAnnotationsFeature::EditorVisible() const {
-  IFeatureEditor* form = GetForm();
-  return form != nullptr && form->GetVisible();
-}
-
 void TIAnnotationsFeature::OpenGLDraw(int32_t mode) {
-  TIFeature::OpenGLDraw(mode);
+  TIMarkerFeature::OpenGLDraw(mode);
   const bool editorVisible = EditorVisible();
   if (mode != 0 || !(editorVisible || GetVisible())) return;
   for (const auto& a : FAnnotations) {
     a->Point->Draw();
     a->Draw(a->Point->Position, editorVisible, GetAssemblyForm());
   }
-}
-
-bool TIAnnotationsFeature::MarkerMouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y) {
-  TAssemblyForm* document = GetAssemblyForm();
-  if (document == nullptr) return false;
-  TVector3f origin, direction;
-  document->ModelPointAt(origin, direction, FWorkModel.get(), x, y);
-  for (const auto& a : FAnnotations)
-    if (a->Point->DoMouseDown(button, shift, origin, direction, FWorkModel.get())) return true;
-  return false;
-}
-
-bool TIAnnotationsFeature::MarkerMouseMove(TShiftState /*shift*/, int32_t x, int32_t y) {
-  TAssemblyForm* document = GetAssemblyForm();
-  if (document == nullptr) return false;
-  TVector3f origin, direction;
-  document->ModelPointAt(origin, direction, FWorkModel.get(), x, y);
-  for (const auto& a : FAnnotations)
-    if (a->Point->DoMouseMove(origin, direction, FWorkModel.get())) return true;
-  return false;
-}
-
-bool TIAnnotationsFeature::MarkerMouseUp(TMouseButton /*button*/, TShiftState /*shift*/, int32_t /*x*/, int32_t /*y*/) {
-  if (GetAssemblyForm() == nullptr) return false;
-  for (const auto& a : FAnnotations)
-    if (a->Point->DoMouseUp()) return true;
-  return false;
 }
 
 void RegisterInspectionAnnotationsFeature() {

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "features/AssemblyFormUnit.h"
-#include "features/IFeatureUnit.h"
 #include "foundation/math/wyMath3DTypes.h"
+#include "inspection/IFeatureSharedUnit.h"
 #include "platform/MouseInput.h"
 
 class TniUserControlledPoint;
@@ -44,8 +44,8 @@ class TqeAnnotation {
   uint32_t ListId = 0;
 };
 
-class TIAnnotationsFeature : public TIFeature {
-  WB_CLASS(TIAnnotationsFeature, TIFeature)
+class TIAnnotationsFeature : public TIMarkerFeature {
+  WB_CLASS(TIAnnotationsFeature, TIMarkerFeature)
  public:
   explicit TIAnnotationsFeature(TAssemblyForm* document = nullptr);
   ~TIAnnotationsFeature() override;
@@ -56,7 +56,6 @@ class TIAnnotationsFeature : public TIFeature {
   void OpenGLDraw(int32_t mode) override;
   void GetTypeName(std::string& name) override { name = "Annotations"; }
   std::string FormClass() const override { return "TIAnnotationsFeatureBaseForm"; }
-  bool QueryFlag() override { return true; }
 
   int32_t Count() const { return static_cast<int32_t>(FAnnotations.size()); }
   // Null outside the list.
@@ -73,13 +72,10 @@ class TIAnnotationsFeature : public TIFeature {
   // anchors are placed again along their rays (unset when the ray misses).
   void GatherModels();
   void CollectModels() { GatherModels(); }
-  TSysModel* WorkModel() const { return FWorkModel.get(); }
   const TFeatureLinkList* GatheredFeatures() const { return FGathered.get(); }
 
-  // The anchors get the event in list order; true when one took it.
-  bool MarkerMouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y);
-  bool MarkerMouseMove(TShiftState shift, int32_t x, int32_t y);
-  bool MarkerMouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_t y);
+  // The anchors of all annotations in list order.
+  TIFeatureMarkers Markers() const override;
 
   // -1 when none; may point past the end after a deletion.
   int32_t SelectedIndex = -1;
@@ -87,11 +83,8 @@ class TIAnnotationsFeature : public TIFeature {
   bool Cleared = false;
 
  private:
-  bool EditorVisible() const;
-
   std::vector<std::unique_ptr<TqeAnnotation>> FAnnotations;
   std::unique_ptr<TFeatureLinkList> FGathered;
-  std::unique_ptr<TSysModel> FWorkModel;
 };
 
 void RegisterInspectionAnnotationsFeature();

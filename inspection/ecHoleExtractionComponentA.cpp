@@ -1,5 +1,6 @@
 #include "inspection/ecHoleExtractionComponentA.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -105,31 +106,53 @@ class TProjection {
   TSysModel& model_;
 };
 
-// Whether all 8 sectors around P hold some projected point: the cube's
-// cells are searched ring by ring outward from P's cell, stopping at the
-// eighth sector or past the last ring that meets the grid.
-bool SurroundedOnAllSides(TVertexSearchCube& cube, const TVector3f& p, const TpuBoundBox3f& box) {
-  std::array<bool, 8> occupied{};
-  int32_t count = 0;
-  const auto ci = static_cast<int32_t>(std::lround(p.X / kCellSize));
-  const auto cj = static_cast<int32_t>(std::lround(p.Y / kCellSize));
-  const auto ck = static_cast<int32_t>(std::lround(p.Z / kCellSize));
-  const float reach = std::fmax(std::fmax(std::fabs(box.MaxX - p.X), std::fabs(box.MinX - p.X)),
-                                std::fmax(std::fabs(box.MaxY - p.Y), std::fabs(box.MinY - p.Y)));
-  const auto lastRing = static_cast<int32_t>(std::ceil(reach / kCellSize)) + 1;
-  TList found;
-  for (int32_t r = 0; r <= lastRing && count < 8; ++r) {
-    TList ring;
-    for (int32_t i = ci - r; i <= ci + r; ++i)
-      for (int32_t j = cj - r; j <= cj + r; ++j) {
-        if (std::abs(i - ci) != r && std::abs(j - cj) != r) continue;
-        for (int32_t k = ck - 1; k <= ck + 1; ++k) cube.CollectCell(i, j, k, ring);
-      }
-    count = AddSectors(p, ring, occupied, count);
-    for (void* item : ring) found.Add(item);
+// For every point, whether all 8 sectors around it hold another point. A
+// sector is where two signed combinations of dx and dy are both positive
+// (the third condition follows), so it holds a point exactly when some
+// point exceeds P in both: one sweep per sector over the points sorted by
+// the first combination answers it for every point at once, instead of a
+// walk over the whole grid for each point whose sector stays empty.
+std::vector<bool> SurroundedOnAllSides(const std::vector<TVector3f>& points) {
+  struct TSectorTest {
+    float Ax, Ay, Bx, By;
+  };
+  // The sectors in the order of Sector(): (A, B) with A > 0 and B > 0.
+  static constexpr TSectorTest kSectors[8] = {
+      {0, 1, 1, -1},   // dy > 0, dx - dy > 0
+      {1, 0, -1, 1},   // dx > 0, dy - dx > 0
+      {0, -1, 1, 1},   // dy < 0, dx + dy > 0
+      {1, 0, -1, -1},  // dx > 0, -dx - dy > 0
+      {0, 1, -1, -1},  // dy > 0, -dx - dy > 0
+      {-1, 0, 1, 1},   // dx < 0, dx + dy > 0
+      {0, -1, -1, 1},  // dy < 0, dy - dx > 0
+      {-1, 0, 1, -1},  // dx < 0, dx - dy > 0
+  };
+  const size_t n = points.size();
+  std::vector<uint8_t> sectors(n, 0);
+  std::vector<float> a(n), b(n);
+  std::vector<size_t> order(n);
+  for (size_t k = 0; k < 8; ++k) {
+    const TSectorTest& t = kSectors[k];
+    for (size_t i = 0; i < n; ++i) {
+      a[i] = t.Ax * points[i].X + t.Ay * points[i].Y;
+      b[i] = t.Bx * points[i].X + t.By * points[i].Y;
+      order[i] = i;
+    }
+    std::sort(order.begin(), order.end(), [&](size_t x, size_t y) { return a[x] > a[y]; });
+    float most = -std::numeric_limits<float>::infinity();
+    for (size_t g = 0; g < n;) {
+      // The points of equal A see only those of strictly greater A.
+      size_t e = g;
+      while (e < n && a[order[e]] == a[order[g]]) ++e;
+      for (size_t i = g; i < e; ++i)
+        if (most > b[order[i]]) sectors[order[i]] |= static_cast<uint8_t>(1u << k);
+      for (size_t i = g; i < e; ++i) most = std::fmax(most, b[order[i]]);
+      g = e;
+    }
   }
-  cube.UnmarkList(found);
-  return count >= 8;
+  std::vector<bool> surrounded(n);
+  for (size_t i = 0; i < n; ++i) surrounded[i] = sectors[i] == 0xFF;
+  return surrounded;
 }
 
 bool HasGapAmongNeighbours(TVertexSearchCube& cube, const TVector3f& p) {
@@ -151,10 +174,13 @@ void FromSelected(TecHoleExtractionComponentA& c, TSysModel& m) {
   std::vector<TSysVertex*> rim;
   {
     TVertexSearchCube cube(projection.Temp, kCellSize, nullptr);
-    const TpuBoundBox3f* box = cube.GetBoundBox();
+    std::vector<TVector3f> plane;
+    plane.reserve(static_cast<size_t>(projection.Temp.Count));
+    for (TSysVertex* t : projection.Temp) plane.push_back(t->Position());
+    const std::vector<bool> surrounded = SurroundedOnAllSides(plane);
+    size_t i = 0;
     for (TSysVertex* t : projection.Temp) {
-      const TVector3f p = t->Position();
-      if (box && HasGapAmongNeighbours(cube, p) && SurroundedOnAllSides(cube, p, *box)) {
+      if (surrounded[i++] && HasGapAmongNeighbours(cube, t->Position())) {
         t->VertexColor = kHoleRimColour;
         rim.push_back(projection.sources[static_cast<size_t>(t->Tag)]);
       }

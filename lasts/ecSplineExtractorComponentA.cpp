@@ -270,6 +270,43 @@ std::vector<TecSplineExtractorComponentA::TChain> TecSplineExtractorComponentA::
 // ---------------------------------------------------------------------------
 // Front and back
 
+TecSplineExtractorComponentA::TFrontBackChoice TecSplineExtractorComponentA::ChooseFrontBack(
+    const std::vector<TChain>& Chains) {
+  TFrontBackChoice choice;
+  std::vector<const TChain*> order;
+  for (const TChain& c : Chains) order.push_back(&c);
+  auto maxX = [](const TChain* c) {
+    float m = -1e30f;
+    for (const TVector3f& p : *c) m = std::max(m, p.X);
+    return m;
+  };
+  auto minX = [](const TChain* c) {
+    float m = 1e30f;
+    for (const TVector3f& p : *c) m = std::min(m, p.X);
+    return m;
+  };
+  std::stable_sort(order.begin(), order.end(), [&](const TChain* a, const TChain* b) { return maxX(a) > maxX(b); });
+  const TChain* lastExamined = nullptr;
+  for (const TChain* c : order) {
+    lastExamined = c;
+    if (TurningValue(*c) < 0.5 && MiddleSpread(*c) > 0.2 && c->size() >= 20) {
+      choice.Centre = c;
+      break;
+    }
+  }
+  if (lastExamined && !lastExamined->empty()) {
+    choice.HasHeelExtra = true;
+    choice.HeelExtra = lastExamined->front();
+  }
+  std::stable_sort(order.begin(), order.end(), [&](const TChain* a, const TChain* b) { return minX(a) < minX(b); });
+  const size_t examined = std::min<size_t>(7, order.size());
+  for (size_t i = 0; i < examined && !choice.Heel; ++i) {
+    const TChain* c = order[i];
+    if (TurningValue(*c) < 0.5 && MiddleSpread(*c) < 0.8 && c->size() > 7) choice.Heel = c;
+  }
+  return choice;
+}
+
 void TecSplineExtractorComponentA::ExtractFrontBack(TSysModel& Model) {
   if (Model.Vertices.Count == 0) return;
   const TVector3f restrictDir = VectorNormalize3f(RestrictDirection);
@@ -313,37 +350,9 @@ void TecSplineExtractorComponentA::ExtractFrontBack(TSysModel& Model) {
     AddSpline(Model, name, control, false);
   };
 
-  std::vector<const TChain*> order;
-  for (const TChain& c : chains) order.push_back(&c);
-  auto maxX = [](const TChain* c) {
-    float m = -1e30f;
-    for (const TVector3f& p : *c) m = std::max(m, p.X);
-    return m;
-  };
-  auto minX = [](const TChain* c) {
-    float m = 1e30f;
-    for (const TVector3f& p : *c) m = std::min(m, p.X);
-    return m;
-  };
-  std::stable_sort(order.begin(), order.end(), [&](const TChain* a, const TChain* b) { return maxX(a) > maxX(b); });
-  const TChain* lastExamined = nullptr;
-  for (const TChain* c : order) {
-    lastExamined = c;
-    if (TurningValue(*c) < 0.5 && MiddleSpread(*c) > 0.2 && c->size() >= 20) {
-      fit(*c, nullptr, "centreCrv");
-      break;
-    }
-  }
-  std::stable_sort(order.begin(), order.end(), [&](const TChain* a, const TChain* b) { return minX(a) < minX(b); });
-  const size_t examined = std::min<size_t>(7, order.size());
-  for (size_t i = 0; i < examined; ++i) {
-    const TChain* c = order[i];
-    if (TurningValue(*c) < 0.5 && MiddleSpread(*c) < 0.8 && c->size() > 7) {
-      const TVector3f extra = lastExamined && !lastExamined->empty() ? lastExamined->front() : TVector3f{};
-      fit(*c, lastExamined && !lastExamined->empty() ? &extra : nullptr, "heelCrv");
-      break;
-    }
-  }
+  const TFrontBackChoice choice = ChooseFrontBack(chains);
+  if (choice.Centre) fit(*choice.Centre, nullptr, "centreCrv");
+  if (choice.Heel) fit(*choice.Heel, choice.HasHeelExtra ? &choice.HeelExtra : nullptr, "heelCrv");
   if (!KeepPointCloud) Model.ClearMesh();
 }
 

@@ -89,6 +89,20 @@ class TecSplineExtractorComponentA : public TOperationComponent {
   // The middle eigenvalue of the points' covariance (divided by the count).
   static double MiddleSpread(const TChain& Chain);
 
+  // Which chains become the front centre curve and the heel curve: the
+  // centre is the first chain by largest X, descending, that is fair, wide
+  // and long enough; the heel the first fair, narrow one among the first
+  // seven by smallest X, ascending, fitted with one extra point: the first
+  // point of the last chain the centre search examined. Null where none
+  // qualifies; HasHeelExtra false without any chain.
+  struct TFrontBackChoice {
+    const TChain* Centre = nullptr;
+    const TChain* Heel = nullptr;
+    bool HasHeelExtra = false;
+    TVector3f HeelExtra{};
+  };
+  static TFrontBackChoice ChooseFrontBack(const std::vector<TChain>& Chains);
+
  private:
   void Trace(TSysVertex* K, TVertexSearchCubeAbstract& Cube, TTraceMode Mode, float A, float B, TChain& Out) const;
   void ExtractFrontBack(TSysModel& Model);

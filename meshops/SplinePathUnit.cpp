@@ -549,3 +549,96 @@ void LoadBitmapRGBA(const std::string& FileName, int32_t ColourA, int32_t Colour
                     int32_t& Height) {
   LoadRGBAImage(FileName, ColourA, static_cast<uint8_t>(ColourB), Height, Width, Data);
 }
+
+namespace {
+
+// The control polygon, closed or not, as its corner positions.
+std::vector<TVector3f> PolygonOf(const TSysSpline& Spline) {
+  std::vector<TVector3f> p;
+  for (TSysVertex* v : Spline.Points()) p.push_back(v->Position());
+  return p;
+}
+
+}  // namespace
+
+void SelectFacetsAlongSpline(const TSysSpline& Spline, TSysModel& Model, float Step) {
+  if (!(Step > 0) || Model.Facets.Count == 0 || Spline.PointCount == 0) return;
+  TFacetSearchCubeAbstract* cube = Model.Facets.GetSearchCube();
+  std::vector<TVector3f> p = PolygonOf(Spline);
+  if (Spline.GetClosed() && p.size() > 2) p.push_back(p.front());
+  auto select = [&](const TVector3f& P) {
+    TSysFacet* f = nullptr;
+    TVector3f q{};
+    cube->FindClosest(P, f, q, 1e20f);
+    if (f) f->Flags |= 1;
+  };
+  select(p.front());
+  for (size_t i = 0; i + 1 < p.size(); ++i) {
+    const float length = VectorDistance3f(p[i], p[i + 1]);
+    const int32_t steps = std::max(1, static_cast<int32_t>(std::ceil(length / Step)));
+    for (int32_t k = 1; k <= steps; ++k)
+      select(VectorAdd3f(p[i], VectorScale3f(VectorSub3f(p[i + 1], p[i]), float(k) / float(steps))));
+  }
+}
+
+int32_t SelectRegionBySpline(TSysModel& Model, const TSysSpline& Spline, uint32_t Flag, TSysFacet* Seed,
+                             float Tolerance) {
+  const std::vector<TVector3f> p = PolygonOf(Spline);
+  if (p.size() < 3 || Model.Facets.Count == 0 || Flag == 0) return 0;
+  if (!Model.LinksBuilt) Model.BuildVertexFacetLinks(true);
+  // The mean plane by Newell's sums, and two axes in it.
+  TVector3f n{0, 0, 0}, centre{0, 0, 0};
+  for (size_t i = 0; i < p.size(); ++i) {
+    const TVector3f& a = p[i];
+    const TVector3f& b = p[(i + 1) % p.size()];
+    n = VectorAdd3f(n, {(a.Y - b.Y) * (a.Z + b.Z), (a.Z - b.Z) * (a.X + b.X), (a.X - b.X) * (a.Y + b.Y)});
+    centre = VectorAdd3f(centre, a);
+  }
+  if (VectorLength3f(n) == 0) return 0;
+  n = VectorNormalize3f(n);
+  centre = VectorScale3f(centre, 1.0f / float(p.size()));
+  const TVector3f u = VectorNormalize3f(VectorPerpendicular3f(n));
+  const TVector3f w = VectorCross3f(n, u);
+  std::vector<std::pair<double, double>> poly;
+  for (const TVector3f& a : p) {
+    const TVector3f d = VectorSub3f(a, centre);
+    poly.emplace_back(VectorDot3f(d, u), VectorDot3f(d, w));
+  }
+  auto inside = [&](const TVector3f& P) {
+    const TVector3f d = VectorSub3f(P, centre);
+    const double x = VectorDot3f(d, u), y = VectorDot3f(d, w);
+    bool in = false;
+    double nearest = 1e300;
+    for (size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
+      const auto [xi, yi] = poly[i];
+      const auto [xj, yj] = poly[j];
+      if ((yi > y) != (yj > y) && x < (xj - xi) * (y - yi) / (yj - yi) + xi) in = !in;
+      const double ex = xj - xi, ey = yj - yi, len = ex * ex + ey * ey;
+      double t = len > 0 ? ((x - xi) * ex + (y - yi) * ey) / len : 0;
+      t = std::clamp(t, 0.0, 1.0);
+      nearest = std::min(nearest, std::hypot(x - (xi + t * ex), y - (yi + t * ey)));
+    }
+    return in || nearest <= Tolerance;
+  };
+  auto centroid = [](const TSysFacet* f) {
+    return VectorScale3f(
+        VectorAdd3f(VectorAdd3f(f->Vertex[0]->Position(), f->Vertex[1]->Position()), f->Vertex[2]->Position()),
+        1.0f / 3);
+  };
+  TSysFacet* start = Seed ? Seed : FindFacetNearSplineCentre(Model, Spline);
+  if (!start || (start->Flags & Flag) != 0 || !inside(centroid(start))) return 0;
+  std::deque<TSysFacet*> open{start};
+  start->Flags |= Flag;
+  int32_t count = 1;
+  while (!open.empty()) {
+    TSysFacet* f = open.front();
+    open.pop_front();
+    for (TSysFacet* g : NeighboursOf(f)) {
+      if ((g->Flags & Flag) != 0 || !inside(centroid(g))) continue;
+      g->Flags |= Flag;
+      ++count;
+      open.push_back(g);
+    }
+  }
+  return count;
+}

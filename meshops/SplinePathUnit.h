@@ -73,6 +73,19 @@ void TraceSplinePath(TSysSpline& Spline, TSysVertex* From, TSysVertex* To, bool 
 // the vertices it decides (blue near, green inside, red outside). Always 1.
 int32_t SelectSplineBand(TSysModel& Model, TSysSpline& Spline, bool SplitEdges, TSysFacet* StartFacet, float Width);
 
+// Sets facet bit 0 on the facet closest to each point of the spline's
+// control polygon sampled every Step (the closing side too when closed);
+// nothing for a Step not above 0 or a model without facets.
+void SelectFacetsAlongSpline(const TSysSpline& Spline, TSysModel& Model, float Step);
+// Grows a region of facets carrying Flag from Seed (nil: the facet nearest
+// the spline's centre) through shared sides: a facet with Flag already (the
+// selection along the spline) bounds it, and a facet is entered only while
+// its centroid, seen along the normal of the spline's mean plane, lies
+// inside the closed control polygon or within Tolerance of it. Builds the
+// vertex-facet links; answers the facets it flagged.
+int32_t SelectRegionBySpline(TSysModel& Model, const TSysSpline& Spline, uint32_t Flag, TSysFacet* Seed,
+                             float Tolerance);
+
 // Loads a bitmap file as bottom-up RGBA bytes: pixels of ColourA
 // transparent, the others with alpha ColourB.
 void LoadBitmapRGBA(const std::string& FileName, int32_t ColourA, int32_t ColourB, TRGBAPixels& Data, int32_t& Width,

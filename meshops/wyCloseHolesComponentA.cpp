@@ -30,6 +30,12 @@ TVector3f EdgeNormal(const TSysModel& Model, TSysVertex* A, TSysVertex* B) {
   return f1 ? f1->Normal : TVector3f{0, 1, 0};
 }
 
+// A loop of one or two nodes encloses nothing to fill: the zero-length side
+// of a facet with a repeated corner, or a seam where two facets run their
+// common side the same way. Scanned and exported meshes carry many; they are
+// no holes left open.
+bool IsHole(const TSysEdgeVertexPtrList* Loop) { return Loop->Count >= 3; }
+
 // "Failed to rebuild wyCloseHolesComponentA: 2 loops left open (31 and
 // 40 vertices)."; the sizes of the first ten.
 std::string OpenLoopsMessage(const std::vector<int32_t>& Open) {
@@ -96,19 +102,19 @@ void TwyCloseHolesComponentA::Run(std::vector<int32_t>& Open) {
       }
       TSysEdgeVertexPtrList* next = l->NextLoop;
       if (l->Count < MaxBoundarySize) {
-        if (walked.erase(l) != 0 && l->Count > 0) Open.push_back(l->Count);
+        if (walked.erase(l) != 0 && IsHole(l)) Open.push_back(l->Count);
         FreeLoopRecord(l);
       }
       l = next;
     }
     FreeCube();
     for (TSysEdgeVertexPtrList* l : m.Boundaries)
-      if (walked.count(l) != 0 && l->Count > 0) Open.push_back(l->Count);
+      if (walked.count(l) != 0 && IsHole(l)) Open.push_back(l->Count);
   } else {
     for (TSysEdgeVertexPtrList* l : m.Boundaries)
       if (chosen(l) && l->Count < MaxBoundarySize) {
         CloseLoopIn(l);
-        if (l->Count > 0) Open.push_back(l->Count);
+        if (IsHole(l)) Open.push_back(l->Count);
       }
   }
 }

@@ -22,7 +22,8 @@ class TwyCloseHolesComponentA : public TOperationComponent {
   WB_CLASS(TwyCloseHolesComponentA, TOperationComponent)
   TwyCloseHolesComponentA() = default;
 
-  // 0 when every loop it was to close is closed. 1 when some stayed open:
+  // 0 when every loop it was to close is closed (loops of one or two nodes
+  // enclose nothing and never count as open). 1 when some stayed open:
   // a loop that can be closed neither by ears nor by bridges is left partly
   // closed, its remaining nodes still a loop in the boundary list, and the
   // facets made elsewhere stay; MessageText says how many loops stayed open

@@ -21,7 +21,7 @@ void SetPopupMenuPresenter(TPopupMenuPresenter APresenter) {
 }
 
 void TPopupMenu::Add(std::string Caption, std::function<void()> OnClick) {
-  Items.push_back({std::move(Caption), std::move(OnClick)});
+  Items.push_back({std::move(Caption), std::move(OnClick), true});
 }
 
 void TPopupMenu::Popup(int32_t X, int32_t Y) {
@@ -34,7 +34,7 @@ void TPopupMenu::Popup(int32_t X, int32_t Y) {
 }
 
 void TPopupMenu::Click(size_t Index) const {
-  if (Index >= Items.size() || !Items[Index].OnClick) return;
+  if (Index >= Items.size() || !Items[Index].OnClick || !Items[Index].Enabled) return;
   // A handler may free the menu's owner, and the menu with it.
   const std::function<void()> handler = Items[Index].OnClick;
   handler();

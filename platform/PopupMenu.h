@@ -14,6 +14,8 @@
 struct TMenuItem {
   std::string Caption;
   std::function<void()> OnClick;
+  // A disabled item shows greyed and does not fire.
+  bool Enabled = true;
 };
 
 class TPopupMenu {
@@ -26,7 +28,8 @@ class TPopupMenu {
   void Add(std::string Caption, std::function<void()> OnClick);
   // Shows the menu at the screen position (X, Y) through the presenter.
   void Popup(int32_t X, int32_t Y);
-  // Fires the handler of item Index; nothing for an index outside the items.
+  // Fires the handler of item Index; nothing for an index outside the items
+  // or a disabled item.
   void Click(size_t Index) const;
   // Expires when the menu is freed; presenters hold it while the menu shows.
   std::weak_ptr<const TPopupMenu*> Token() const { return token_; }

@@ -3,6 +3,8 @@
 #include "scanproc/ijReduceComponentA.h"
 
 #include <algorithm>
+#include <array>
+#include <climits>
 #include <cmath>
 #include <memory>
 #include <random>
@@ -79,70 +81,224 @@ void TijReduceComponentA::SetGauge(int32_t Value) const {
   if (Gauge) Gauge->SetProgress(Value);
 }
 
+namespace {
+
+// The source points of the cluster reduction copied into the cells of the
+// search grid, so that a neighbourhood reads a few runs of memory instead of
+// every candidate's vertex and scan data (a cache miss each in a cloud
+// listed out of spatial order). The flags are the vertices' own, written
+// back on every way out.
+struct TClusterTable {
+  static constexpr int32_t kNone = INT32_MIN;
+  TSearch3D Search;
+  // Per cell, its run of entries.
+  std::vector<uint32_t> Start;
+  // The position and the vertex (whose address orders the sums) side by
+  // side: a neighbourhood reads both.
+  struct TEntry {
+    TVector3f Position;
+    TSysVertex* Vertex;
+  };
+  std::vector<TEntry> Entry;
+  std::vector<TVector3f> Direction;
+  // Read together for every source point in list order.
+  struct TState {
+    uint32_t Flags;
+    int32_t Quality;
+  };
+  std::vector<TState> State;
+  // The entry of each source point, in list order.
+  std::vector<uint32_t> EntryOf;
+  std::vector<uint32_t> Cells;
+
+  ~TClusterTable() {
+    for (size_t e = 0; e < Entry.size(); ++e)
+      if (Entry[e].Vertex) Entry[e].Vertex->Flags = State[e].Flags;
+  }
+
+  bool Build(TSysModel& Source) {
+    if (Search.SizeForVertices(Source, false) != 0) return false;
+    const size_t count = size_t(Source.Vertices.Count);
+    std::vector<int64_t> cellOf(count);
+    Start.assign(Search.CellCount() + 1, 0);
+    size_t i = 0;
+    for (TSysVertex* v : Source.Vertices) {
+      cellOf[i] = Search.CellOfPoint(v->Position());
+      if (cellOf[i] >= 0) ++Start[size_t(cellOf[i]) + 1];
+      ++i;
+    }
+    for (size_t c = 1; c < Start.size(); ++c) Start[c] += Start[c - 1];
+    const size_t entries = Start.back();
+    Entry.resize(entries);
+    Direction.resize(entries);
+    State.resize(entries);
+    EntryOf.assign(count, UINT32_MAX);
+    std::vector<uint32_t> next(Start.begin(), Start.end() - 1);
+    i = 0;
+    for (TSysVertex* v : Source.Vertices) {
+      if (cellOf[i] >= 0) {
+        const uint32_t e = next[size_t(cellOf[i])]++;
+        EntryOf[i] = e;
+        Entry[e] = {v->Position(), v};
+        const bool scan =
+            v->Data != nullptr && (v->Data->Kind() == vdkScanData || v->Data->Kind() == vdkExtendedScanData);
+        if (scan) {
+          const TScanData& data = *static_cast<const TScanData*>(v->Data.Get());
+          Direction[e] = data.ScanDirection;
+          State[e].Quality = static_cast<int32_t>(std::nearbyint(data.ScanQuality));
+        } else {
+          Direction[e] = {};
+          State[e].Quality = kNone;
+        }
+        State[e].Flags = v->Flags;
+      }
+      ++i;
+    }
+    return true;
+  }
+
+  int32_t QualityOf(uint32_t e) const {
+    if (State[e].Quality == kNone) throw Exception(kNoQuality);
+    return State[e].Quality;
+  }
+};
+
+}  // namespace
+
 void TijReduceComponentA::ClusterReduce(TSysModel& Source, TSysVertexList& Output) {
-  TSearch3D search;
-  if (search.BuildForVertices(Source, false) != 0) return;
+  TClusterTable table;
+  if (!table.Build(Source)) return;
   const double d = PointDistance, reach = 2 * d;
-  TList candidates;
-  std::vector<TSysVertex*> members;
+  // The candidates within reach as (vertex, entry): the sums run over them
+  // in the vertices' address order, the order the search lists them in.
+  std::vector<std::pair<TSysVertex*, uint32_t>> near;
+  // The points come in list order, their neighbourhoods anywhere in the
+  // cloud: the cells of a point that may start a cluster a few points ahead
+  // are found early and their memory asked for, first the cell runs, then
+  // the entries. A point that cannot start one then (consumed, below the
+  // pass's quality, not selected) cannot later either.
+  constexpr size_t kLead = 8, kAhead = 2 * kLead;
+  struct TPending {
+    size_t Index = SIZE_MAX;
+    std::vector<uint32_t> Cells;
+  };
+  std::array<TPending, kLead> pending;
+  const size_t points = table.EntryOf.size();
+  int32_t passLimit = 0;
+  auto mayStart = [&](size_t i) {
+    const uint32_t e = table.EntryOf[i];
+    if (e == UINT32_MAX) return false;
+    const TClusterTable::TState& t = table.State[e];
+    if (Selection && (t.Flags & 1) == 0) return false;
+    return t.Quality != TClusterTable::kNone && t.Quality >= passLimit && (t.Flags & kConsumed) == 0;
+  };
+  auto lookAhead = [&](size_t index) {
+    if (index + kAhead < points && table.EntryOf[index + kAhead] != UINT32_MAX)
+      __builtin_prefetch(&table.State[table.EntryOf[index + kAhead]]);
+    const size_t j = index + kLead;
+    if (j < points && mayStart(j)) {
+      TPending& slot = pending[j % kLead];
+      slot.Index = j;
+      table.Search.CandidateCells(table.Entry[table.EntryOf[j]].Position, static_cast<float>(reach), slot.Cells);
+      for (uint32_t c : slot.Cells) __builtin_prefetch(&table.Start[c]);
+    }
+    const size_t h = index + kLead / 2;
+    if (h < points && pending[h % kLead].Index == h)
+      for (uint32_t c : pending[h % kLead].Cells) {
+        const uint32_t first = table.Start[c];
+        if (first == table.Start[c + 1]) continue;
+        __builtin_prefetch(&table.Entry[first]);
+        __builtin_prefetch(&table.Direction[first]);
+        __builtin_prefetch(&table.State[first]);
+      }
+  };
+  auto nearCells = [&](size_t index, const TVector3f& P) {
+    TPending& slot = pending[index % kLead];
+    if (slot.Index == index)
+      std::swap(slot.Cells, table.Cells);
+    else
+      table.Search.CandidateCells(P, static_cast<float>(reach), table.Cells);
+    slot.Index = SIZE_MAX;
+  };
   for (int32_t limit : {30, 20}) {
-    Source.Vertices.AndFlags(limit == 30 ? ~kConsumed : ~kSkipped);
-    for (TSysVertex* s : Source.Vertices) {
-      if (Selection && (s->Flags & 1) == 0) continue;
+    const uint32_t clear = limit == 30 ? ~kConsumed : ~kSkipped;
+    for (TClusterTable::TState& t : table.State) t.Flags &= clear;
+    passLimit = limit;
+    for (TPending& slot : pending) slot.Index = SIZE_MAX;
+    int32_t index = -1;
+    for (TSysVertex* sv : Source.Vertices) {
+      ++index;
+      const uint32_t se = table.EntryOf[size_t(index)];
+      lookAhead(size_t(index));
+      // A vertex outside every cell (not placed; the search would not have
+      // listed it) keeps its own flags and quality.
+      uint32_t& sFlags = se != UINT32_MAX ? table.State[se].Flags : sv->Flags;
+      if (Selection && (sFlags & 1) == 0) continue;
       // The quality is read before the consumed mark: a point without one
       // that was consumed from out of reach would otherwise vanish unseen.
-      if (RoundedQuality(s) < limit || (s->Flags & kConsumed) != 0) {
-        s->Flags |= kSkipped;
+      const int32_t sq = se != UINT32_MAX ? table.QualityOf(se) : RoundedQuality(sv);
+      if (sq < limit || (sFlags & kConsumed) != 0) {
+        sFlags |= kSkipped;
         continue;
       }
-      search.FindCandidates(s->Position(), candidates, static_cast<float>(reach));
+      const TVector3f sp = se != UINT32_MAX ? table.Entry[se].Position : sv->Position();
+      nearCells(size_t(index), sp);
+      near.clear();
+      // Beyond reach by a margin no rounding of the distance can bridge: no
+      // square root needed.
+      const double far2 = reach * reach * (1 + 1e-6);
+      for (uint32_t c : table.Cells)
+        for (uint32_t e = table.Start[c], end = table.Start[c + 1]; e < end; ++e) {
+          const double dist2 = DistanceSqrD(table.Entry[e].Position, sp);
+          if (dist2 > far2) continue;
+          const float dist = static_cast<float>(std::sqrt(dist2));
+          // Those of weight 0 play no part (their qualities are not read).
+          if (!(std::max(reach - dist, 0.0) == 0)) near.emplace_back(table.Entry[e].Vertex, e);
+        }
+      std::sort(near.begin(), near.end());
       double weight = 0;
       TVector3d position{}, direction{};
       int32_t count = 0, best = limit;
-      TSysVertex* seed = nullptr;
-      auto add = [&](TSysVertex* n, double w) {
-        const TScanData& data = QualityData(n);
-        position = VectorAdd3d(position, VectorScale3d(Vector3fTo3d(n->Position()), w));
-        direction = VectorAdd3d(direction, VectorScale3d(Vector3fTo3d(data.ScanDirection), w));
+      uint32_t seed = UINT32_MAX;
+      auto add = [&](uint32_t e, double w) {
+        position = VectorAdd3d(position, VectorScale3d(Vector3fTo3d(table.Entry[e].Position), w));
+        direction = VectorAdd3d(direction, VectorScale3d(Vector3fTo3d(table.Direction[e]), w));
         weight += w;
         ++count;
       };
-      for (int32_t i = 0; i < candidates.Count(); ++i) {
-        TSysVertex* n = static_cast<TSysVertex*>(candidates.Get(i));
-        if (n == seed) continue;
-        // Most candidates lie out of reach: their qualities, a cache miss
-        // each, are not read.
-        const float dist = static_cast<float>(std::sqrt(DistanceSqrD(n->Position(), s->Position())));
+      for (size_t i = 0; i < near.size(); ++i) {
+        const uint32_t e = near[i].second;
+        if (e == seed) continue;
+        const float dist = static_cast<float>(std::sqrt(DistanceSqrD(table.Entry[e].Position, sp)));
         const double w = std::max(reach - dist, 0.0);
-        if (w == 0) continue;
-        const int32_t qn = RoundedQuality(n);
+        const int32_t qn = table.QualityOf(e);
         if (qn < limit) continue;
         if (CombineQualities) {
-          if (best < qn && dist <= d && n->Flags < 64) {
+          if (best < qn && dist <= d && table.State[e].Flags < 64) {
             // A better point nearby: the cluster starts again from it and
             // takes only points as good. The scan runs over the whole list
             // again; the new seed is counted once.
             weight = 0;
             position = direction = {};
             count = 0;
-            add(n, w);
+            add(e, w);
             best = qn;
-            seed = n;
-            i = -1;
+            seed = e;
+            i = size_t(-1);
             continue;
           }
           if (qn < best) continue;
         }
-        add(n, w);
+        add(e, w);
       }
       if (count < MinClusterSize || count == 0 || !(weight > 0)) continue;
       const TVector3d mean = VectorScale3d(position, 1 / weight);
       TSysVertex* out = Output.Add(Vector3dTo3f(mean));
       out->SetScanData(Vector3dTo3f(VectorScale3d(direction, 1 / weight)), static_cast<float>(best));
-      for (int32_t i = 0; i < candidates.Count(); ++i) {
-        TSysVertex* n = static_cast<TSysVertex*>(candidates.Get(i));
-        if (DistanceSqrD(n->Position(), out->Position()) < d * d) n->Flags |= kConsumed;
-      }
+      const TVector3f op = out->Position();
+      for (uint32_t c : table.Cells)
+        for (uint32_t e = table.Start[c], end = table.Start[c + 1]; e < end; ++e)
+          if (DistanceSqrD(table.Entry[e].Position, op) < d * d) table.State[e].Flags |= kConsumed;
     }
   }
 }

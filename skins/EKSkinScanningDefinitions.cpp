@@ -50,14 +50,18 @@ struct TPageControls {
 };
 const std::vector<TPageControls>& StoredPageControls() {
   static const std::vector<TPageControls> pages = {
+      // The application type with the tree and presets that go with it: the
+      // next start loads what the user chose.
       {"General",
-       {"CheckBoxCutBottomOpen", "CheckBoxShowScanInfo", "CheckBoxAutoStart", "CheckBoxAutoExit",
-        "ComboBoxDefaultSaveType"}},
+       {"ComboBoxTS0ApplicationType", "EditTreeFileName", "EditApplicationXmlFile", "CheckBoxCutBottomOpen",
+        "CheckBoxShowScanInfo", "CheckBoxAutoStart", "CheckBoxAutoExit", "ComboBoxDefaultSaveType"}},
       {"Modes",
        {"EditDetailLevelTrackBar", "EditCylDiameterTrackBar", "EditRotationSpeedTrackBar",
         "CheckBoxPromptCylinderDiam"}},
       {"IP-adr.", {}},
-      {"Dental", {"PBSpinDecDie", "PBSpinDecBridge", "PBSpinDecCast", "PBSpinDieCutOffHeight", "CheckBoxInlay"}},
+      {"Dental",
+       {"ComboBoxDentalApplication", "PBSpinDecDie", "PBSpinDecBridge", "PBSpinDecCast", "PBSpinDieCutOffHeight",
+        "CheckBoxInlay"}},
       {"Speed", {"TrackBarSpeedDie", "TrackBarSpeedBridge", "TrackBarSpeedCast"}},
       {"Ortho", {"ChBoxNoPostProcess", "ChBoxCutIfCloseFails", "ChBoxNoPlaneCut", "PBMaxOffset"}},
       {"Ftp",

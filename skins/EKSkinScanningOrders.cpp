@@ -147,7 +147,7 @@ bool TekSkinScanning::LoadScanFile(const std::string& fileName) {
   std::string reason;
   if (!LoadModelFromFile(model, fileName, /*LookForZ3=*/false, /*SwapNormals=*/false, /*BringToCenter=*/false,
                          GetHost() ? GetHost()->MainGauge() : nullptr, &reason)) {
-    if (!reason.empty()) ShowMessageWide(reason + ": " + fileName);
+    if (!reason.empty()) ShowMessageWide(reason + ": " + NativePath(fileName));
     return false;
   }
   if (IFeatureInterface* feature = GetFeatureInterface(sub->ScanModelItem->GetData())) feature->SetVisible(true);

@@ -90,9 +90,9 @@ bool TekSkinScanning::Savable(const TSysModel* model, const std::string& fileNam
 }
 
 bool TekSkinScanning::AskOverwrite(const std::string& fileName) {
-  return MessageDlgWide(
-             fileName + " " + Text("Pelvara_strAlreadyExists", "already exists. Do you want to overwrite this file?"),
-             TMsgDlgType::mtWarning, mbYes | mbNo) == mrYes;
+  return MessageDlgWide(NativePath(fileName) + " " +
+                            Text("Pelvara_strAlreadyExists", "already exists. Do you want to overwrite this file?"),
+                        TMsgDlgType::mtWarning, mbYes | mbNo) == mrYes;
 }
 
 void TekSkinScanning::RebuildSaveForm(TObject* saveForm, bool ignoreRebuildState) {
@@ -273,6 +273,34 @@ void TekSkinScanning::SaveByDialog() {
   if (FForcedFilterIndex > 0) dialog.FilterIndex = previousFilter;
 }
 
+void TekSkinScanning::CloseQuery(bool& canClose) {
+  // The workflow ended the program itself (auto-exit, an agent's answer, a
+  // refused tree): what it keeps it has saved, and nobody waits to answer.
+  if (GetHost() && GetHost()->Terminating()) return;
+  TAssyForm* document = Document();
+  if (ScanState() != 5 || FModelSaved || FFresh) {
+    if (document) AskToSaveChangedTree(*document, canClose);
+    return;
+  }
+  const int32_t answer =
+      MessageDlgWide(Text("Pelvara_strScanNotSaved", "The scan has not been saved. Save it before closing?"),
+                     TMsgDlgType::mtConfirmation, mbYes | mbNo | mbCancel);
+  if (answer != mrYes) {
+    canClose = answer == mrNo;
+    return;
+  }
+  try {
+    SaveModel(0);
+  } catch (const std::exception& e) {
+    ShowMessageWide(ExceptionMessage(e));
+  }
+  canClose = FModelSaved;
+}
+
+void TekSkinScanning::SettleTree() {
+  if (TAssyForm* document = Document()) document->MarkTreeSaved();
+}
+
 std::string TekSkinScanning::SaveModel(int32_t mode) {
   GlobalMordanaProperty().AutoRebuild = false;
   TObject* save = CurrentSaveForm();
@@ -295,6 +323,7 @@ std::string TekSkinScanning::SaveModel(int32_t mode) {
     forms.SetControlValue(save, "EditFileName", FInputModelPath);
     SaveDialogOf(save).FileName = FInputModelPath;
   }
+  if (FModelSaved) SettleTree();
   const std::vector<std::string>& arguments = Host().Arguments();
   if (FModelSaved && !arguments.empty() && arguments[0] == "-i") ReportCompletion();
   if (SaveModeEndsProgram(mode)) Host().Terminate();
@@ -325,13 +354,13 @@ void TekSkinScanning::AppendScanInfo() {
 void TekSkinScanning::WriteScanInfo(const std::string& fileName, const std::string& line) {
   const std::string folder = ExtractFilePath(fileName);
   if (folder.empty() || !DirectoryExists(NativePath(folder))) {
-    ShowMessageWide(Text("Pelvara_strScanInfoNotWritten", "Scan info not written to file (directory") + " " + folder +
-                    ") " + Text("Pelvara_strDoesNotExist", "does not exist"));
+    ShowMessageWide(Text("Pelvara_strScanInfoNotWritten", "Scan info not written to file (directory") + " " +
+                    NativePath(folder) + ") " + Text("Pelvara_strDoesNotExist", "does not exist"));
     return;
   }
   std::ofstream out(NativePath(folder) + "ScanInfo.txt", std::ios::binary | std::ios::app);
   out << line << "\r\n";
-  if (!out) throw Exception("Scan info could not be written to " + folder + "ScanInfo.txt");
+  if (!out) throw Exception("Scan info could not be written to " + NativePath(folder) + "ScanInfo.txt");
 }
 
 void TekSkinScanning::RememberSaveFolder() {

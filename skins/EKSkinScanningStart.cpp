@@ -129,6 +129,7 @@ bool TekSkinScanning::Start() {
   if (edition != 16 && edition != 17) FShowScanPoints = SettingChecked("CheckBoxTS0ShPoints");
   if (FScanForm && FScanSettingsForm)
     host.Forms().SetControlValue(FScanForm, "EditBottom", Setting("PBSuperSpinTS0BBBottom"));
+  SettleTree();
   if (SettingChecked("CheckBoxAutoStart"))
     if (TSkinButton* scan = Button("btnekScanPerformScan")) ProcessButtonClick(*scan);
   return true;

@@ -206,6 +206,19 @@ void TekSkinScanning::ShowScanNode() {
   scanItem->SetExpanded(FShowScanPoints || GlobalMordanaProperty().UserLevel == 1);
 }
 
+void TekSkinScanning::AdjustScanNodeExpansion() {
+  if (TFeatureTreeItem* scanItem = ItemOfFeature(FScanForm)) scanItem->SetExpanded(true);
+}
+
+void TekSkinScanning::ShowScanStatus(const std::string& text) {
+  const int32_t state = ScanState();
+  ISkinHost* host = GetHost();
+  // Post-processing has a label and a gauge of its own.
+  if (!host || state == 0 || state == 5) return;
+  host->SetGaugeLabel(text);
+  if (TGauge* gauge = host->MainGauge()) gauge->SetVisible(state >= 1 && state <= 4);
+}
+
 void TekSkinScanning::CollapseScanNode() {
   if (TFeatureTreeItem* scanItem = ItemOfFeature(FScanForm); scanItem && scanItem->GetExpanded())
     scanItem->SetExpanded(false);
@@ -376,6 +389,8 @@ void TekSkinScanning::CreateToolbars() {
   host.SetControlEnabled("Panel4", true);
   host.SetControlVisible("Panel4", true);
   host.SetControlVisible("Gauge1", false);
+  // It shows again while a scan or its post-processing runs.
+  if (TGauge* gauge = host.MainGauge()) gauge->SetVisible(/*value=*/false);
   // The button images ship as one picture per image index.
   GetProcessToolbar()->ImageFile = [](int32_t index) {
     const std::string number = std::to_string(index);
@@ -567,10 +582,18 @@ void TekSkinScanning::ProcessButtonClick(TSkinButton& button) {
   if (name == "btnekScanPreferences") {
     const int32_t state = ScanState();
     if ((state >= 1 && state <= 4) || !FScanSettingsForm) return;
-    if (Host().Forms().ShowModal(FScanSettingsForm) == mrOk)
+    const int32_t type = GetApplicationType();
+    if (Host().Forms().ShowModal(FScanSettingsForm) == mrOk) {
       SaveScanSettingsDefaults();
-    else
+      // The document holds the tree of the type it started with.
+      if (GetApplicationType() != type)
+        ShowMessageWide(Text("Pelvara_strApplicationTypeOnRestart",
+                             "The new application type takes effect when the program is started again."));
+    } else {
       LoadApplicationXml();
+    }
+    // The settings live in the skin definitions, not in the tree.
+    SettleTree();
     button.SetColour(kSkinButtonFace);
   } else if (name == "btnekScanPerformScan") {
     if (!FFresh &&

@@ -262,6 +262,16 @@ class TekSkinScanning : public TSkin, public IScanWorkflow {
   // Step 4: the save that ends a scan, as the command line and the
   // auto-exit setting ask.
   void FinishScan();
+  // The document window's close query: a finished scan that nobody saved
+  // asks Save / Discard / Cancel (Save opens the save dialog, and a save
+  // that did not happen keeps the window), else a tree changed since the
+  // workflow last settled it asks as the plain workbench does. Nothing is
+  // asked once the workflow itself ended the program.
+  void CloseQuery(bool& canClose) override;
+  // The tree as it stands is the workflow's own (after start-up, the scan
+  // settings, the start of a scan and each saved scan): only later changes
+  // are asked about.
+  void SettleTree();
 
   // ---- Scan and post-processing (skins/EKSkinScanningWorkflow.cpp)
   // Prepares and starts a scan; PresetObject 0 lets the prompt or the ear
@@ -499,7 +509,12 @@ class TekSkinScanning : public TSkin, public IScanWorkflow {
   uint8_t GetScanObjectKind() const override { return FScanObject; }
   void ResetScanTimers() override;
   void ClearScanModels() override;
-  void AdjustScanNodeExpansion() override { ShowScanNode(); }
+  // The scan node opens while the scan runs, so that its points show as
+  // they arrive; post-processing closes it again for a normal user.
+  void AdjustScanNodeExpansion() override;
+  // The gauge and its label show the scan's progress and status line while
+  // the scan runs (the skin's panel of the scan form has neither).
+  void ShowScanStatus(const std::string& text) override;
   void CollapseScanNode() override;
   bool ScansIntoOneFile() const override { return FMultipleScanning; }
   void ContinueWithStep(int32_t /*step*/) override {}

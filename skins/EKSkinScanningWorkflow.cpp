@@ -112,6 +112,8 @@ void TekSkinScanning::PerformScan(uint8_t presetObject) {
   }
   TAssyForm* document = Document();
   if (!document) return;
+  // The settings went into the tree for this scan: they are the workflow's.
+  SettleTree();
   if (!(type == atDental && FDieRegistrationBegun))
     if (TFeatureTreeItem* scanItem = ItemOfFeature(FScanForm)) document->EditItem(scanItem);
   host.ActivateDocument(*document);

@@ -366,7 +366,7 @@ void TwyOpenGLWindowComponentA::AnimateTransformTo(const TObjectTransform& Targe
   start.Assign(*ObjectTransform);
   end.Assign(Target);
   if (!Aligned) AlignToCamera(end);
-  if (Seconds > 0 && !end.Equals(start)) {
+  if (Seconds > 0 && !SkipAnimations && !end.Equals(start)) {
     const auto begin = Now();
     for (;;) {
       const float t = static_cast<float>(std::min(1.0, SecondsSince(begin) / Seconds));
@@ -394,7 +394,7 @@ void TwyOpenGLWindowComponentA::AnimateTransformLinear(const TObjectTransform& T
   const auto begin = Now();
   for (;;) {
     const double ahead = SecondsSince(begin) + 1.0 / FrameRate;
-    const float t = Seconds > 0 ? static_cast<float>(std::min(1.0, ahead / Seconds)) : 1.0f;
+    const float t = Seconds > 0 && !SkipAnimations ? static_cast<float>(std::min(1.0, ahead / Seconds)) : 1.0f;
     ObjectTransform->Interpolate(start, end, t);
     MakeCurrent();
     SetupViewMatrices();
@@ -427,7 +427,8 @@ void TwyOpenGLWindowComponentA::AnimatePerspective(bool ToPerspective, float Sec
     const float to = ToPerspective ? keep.Saved()->FieldOfView : 1.0f;
     const auto begin = Now();
     for (;;) {
-      const float t = Seconds > 0 ? static_cast<float>(std::min(1.0, SecondsSince(begin) / Seconds)) : 1.0f;
+      const float t =
+          Seconds > 0 && !SkipAnimations ? static_cast<float>(std::min(1.0, SecondsSince(begin) / Seconds)) : 1.0f;
       Camera->SetFieldOfViewKeepScale(from + (to - from) * Ease(t));
       MakeCurrent();
       SetupViewMatrices();

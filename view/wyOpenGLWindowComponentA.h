@@ -185,6 +185,9 @@ class TwyOpenGLWindowComponentA : public TvoInfoCustomControl {
   void SpaceBallMoveCamera(float TX, float TY, float TZ, float RX, float RY, float RZ, float Period);
 
   // Animations --------------------------------------------------------------
+  // While set, every view in the program jumps to the end of an animation
+  // (a whole tree state being applied moves the view many times).
+  static inline bool SkipAnimations = false;
   void AnimateTransformTo(const TObjectTransform& Target, bool Aligned, float Seconds);
   void AnimateTransformLinear(const TObjectTransform& Target, float Seconds);
   void AlignToCamera(TObjectTransform& Transform);

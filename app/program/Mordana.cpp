@@ -2,9 +2,11 @@
 // main window, and the message loop. A settings file that could not be read
 // to its end keeps the program from starting.
 
+#include <cstdio>
 #include <exception>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,6 +39,11 @@
 #include "view/qt/voMessageFormWide.h"
 
 int main(int argc, char** argv) {
+  // Before anything is made: a display is not needed to read the options.
+  if (AsksForHelp(std::vector<std::string>(argv + 1, argv + argc))) {
+    std::fputs(ProgramUsageText(std::filesystem::path(argv[0]).filename().string()).c_str(), stdout);
+    return 0;
+  }
   // Installed first, so that every error from here on reaches the log.
   TejExceptionHandler handler;
   std::error_code ignored;
@@ -65,8 +72,15 @@ int main(int argc, char** argv) {
   const std::string commandScript = TakeCommandScriptOption(arguments);
 
   std::unique_ptr<TMordanaMainForm> mainForm;
+  // Nobody answers a window in a scripted or batch start: what the start-up
+  // reports (a settings line it could not read) goes to the error log and
+  // to standard error instead.
+  TConsoleMessageSink startReports;
+  std::optional<TScopedMessageSink> unattended;
+  if (!commandScript.empty()) unattended.emplace(startReports);
   try {
     SetProgramEdition(TakeEditionOption(arguments));
+    if (!unattended && IsUnattendedStart(arguments)) unattended.emplace(startReports);
     mainForm = std::make_unique<TMordanaMainForm>(arguments);
   } catch (...) {
     ApplicationHandleException("TMordanaMainForm", std::current_exception());
@@ -93,7 +107,10 @@ int main(int argc, char** argv) {
   auto progress = std::make_unique<TProgressForm>(mainForm.get());
   ProgressForm = progress.get();
 
+  // The show step runs unattended too; the script's own answers take over
+  // from there.
   mainForm->show();
+  unattended.reset();
   if (!commandScript.empty()) StartCommandScript(*mainForm, commandScript);
   const int result = application.exec();
   delete SplashForm;

@@ -156,6 +156,12 @@ void ClickView(TMordanaMainForm& mainForm, const std::string& argument) {
   QApplication::sendEvent(view, &press);
   QMouseEvent release(QEvent::MouseButtonRelease, local, global, button, Qt::NoButton, modifiers);
   QApplication::sendEvent(view, &release);
+  // A double click: the second press comes as the double-click event.
+  if (modifierNames.find("double") != std::string::npos) {
+    QMouseEvent second(QEvent::MouseButtonDblClick, local, global, button, button, modifiers);
+    QApplication::sendEvent(view, &second);
+    QApplication::sendEvent(view, &release);
+  }
 }
 
 // "FILE NAME [ROW]" split.

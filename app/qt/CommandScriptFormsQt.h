@@ -26,7 +26,7 @@
 //   open-files A|B|...   the answer of the next multi-file open dialog
 //   view-click X Y BUTTON [MODIFIERS]  a click (left, right or middle) at X Y
 //                        of the active view, with shift, ctrl and alt joined
-//                        by "+"
+//                        by "+"; "double" makes it a double click
 //   save-form-png FILE   the open form as a PNG picture
 //   control-rect FILE NAME [ROW]  where a control of the open form (or a
 //                        row of a list) shows: left top width height on

@@ -7,6 +7,8 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QIcon>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -17,6 +19,8 @@
 #include <QPointer>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QStatusBar>
+#include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <algorithm>
@@ -97,6 +101,8 @@ class TCautiousDialogs : public QObject {
     std::string Picture;
     std::vector<std::pair<std::string, std::string>> Values;
     std::string Button;
+    // Where the window's state after the values is written (none: empty).
+    std::string After;
   };
   std::deque<TPrepared> Prepared;
 
@@ -137,6 +143,18 @@ class TCautiousDialogs : public QObject {
     });
   }
 
+  // What the values changed at once: the captions of the pages shown
+  // ("tab CAPTION") and the texts of the edit fields ("NAME=TEXT").
+  static void WriteDialogState(QDialog& dialog, const std::string& file) {
+    std::string text;
+    for (const QTabWidget* tabs : dialog.findChildren<QTabWidget*>())
+      for (int i = 0; i < tabs->count(); ++i) text += "tab " + tabs->tabText(i).toStdString() + "\n";
+    for (const QLineEdit* edit : dialog.findChildren<QLineEdit*>())
+      if (!edit->objectName().isEmpty())
+        text += edit->objectName().toStdString() + "=" + edit->text().toStdString() + "\n";
+    WriteCommandScriptFile(file, text);
+  }
+
   void AnswerPrepared(QDialog& dialog) {
     const TPrepared answer = Prepared.front();
     Prepared.pop_front();
@@ -144,6 +162,7 @@ class TCautiousDialogs : public QObject {
     if (!answer.Picture.empty() && answer.Picture != "-")
       dialog.grab().save(QString::fromStdString(answer.Picture), "PNG");
     for (const auto& [name, value] : answer.Values) Fill(dialog, name, value);
+    if (!answer.After.empty()) WriteDialogState(dialog, answer.After);
     if (answer.Button.empty()) {
       Later(dialog, [](QDialog& d) { d.accept(); });
       return;
@@ -215,6 +234,19 @@ IMessageSink* gProgramSink = nullptr;  // the sink the program had installed
 // The console sink echoes every message and answers as the script said,
 // else cautiously.
 TConsoleMessageSink& ScriptMessages() { return ScriptAnswers(); }
+
+// The open pop-up menu's entries, one "text<TAB>enabled" line each, and
+// closes it; empty without one.
+std::string TakePopupItems() {
+  std::string items;
+  if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+    for (QAction* action : menu->actions())
+      if (action->isVisible() && !action->isSeparator())
+        items += QString(action->text()).remove('&').toStdString() + (action->isEnabled() ? "\t1\n" : "\t0\n");
+    menu->close();
+  }
+  return items;
+}
 
 TAssyFormWindow& CommandScriptQtActiveWindow(TMordanaMainForm& mainForm) {
   TAssyFormWindow* window = mainForm.ActiveDocument();
@@ -295,7 +327,7 @@ bool RunCommand(TMordanaMainForm& mainForm, const std::string& command, const st
     if (!model) throw Exception("No model node " + caption);
     model->SaveToFile(argument.substr(0, blank), nullptr);
   } else if (command == "dialog-answer") {
-    // "PICTURE [NAME=VALUE ...] [click BUTTON]"
+    // "PICTURE [NAME=VALUE ...] [after FILE] [click BUTTON]"
     if (!TCautiousDialogs::Instance) throw Exception("No modal windows are watched");
     std::istringstream words(argument);
     TCautiousDialogs::TPrepared answer;
@@ -303,6 +335,10 @@ bool RunCommand(TMordanaMainForm& mainForm, const std::string& command, const st
     for (std::string word; words >> word;) {
       if (word == "click") {
         words >> answer.Button;
+        continue;
+      }
+      if (word == "after") {
+        words >> answer.After;
         continue;
       }
       const size_t equals = word.find('=');
@@ -396,14 +432,21 @@ bool RunCommand(TMordanaMainForm& mainForm, const std::string& command, const st
       if (action->isVisible()) titles += QString(action->text()).remove('&').toStdString() + "\n";
     WriteCommandScriptFile(argument, titles);
   } else if (command == "popup-items") {
-    std::string items;
-    if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
-      for (QAction* action : menu->actions())
-        if (action->isVisible() && !action->isSeparator())
-          items += QString(action->text()).remove('&').toStdString() + (action->isEnabled() ? "\t1\n" : "\t0\n");
-      menu->close();
-    }
-    WriteCommandScriptFile(argument, items);
+    WriteCommandScriptFile(argument, TakePopupItems());
+  } else if (command == "watch-popup") {
+    // A menu that runs its own event loop holds the script up until it
+    // closes: a timer answers it from inside that loop.
+    auto* timer = new QTimer(&mainForm);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, file = argument] {
+      if (QApplication::activePopupWidget() == nullptr) return;
+      timer->deleteLater();
+      try {
+        WriteCommandScriptFile(file, TakePopupItems());
+      } catch (...) {
+        ApplicationHandleException("TMordanaMainForm", std::current_exception());
+      }
+    });
+    timer->start(50);
   } else if (command == "language-list") {
     TMordanaLanguageSupportForm& form = *mainForm.LanguageSupportForm;
     form.PrepareShow();
@@ -467,6 +510,29 @@ bool RunCommand(TMordanaMainForm& mainForm, const std::string& command, const st
     auto* item = mainForm.Insert1->findChild<QAction*>(QString::fromStdString(argument));
     if (item == nullptr || !item->isEnabled()) throw Exception("No Insert menu item " + argument);
     item->trigger();
+  } else if (command == "menu-action") {
+    auto* action = mainForm.findChild<QAction*>(QString::fromStdString(argument));
+    if (action == nullptr || !action->isEnabled()) throw Exception("No menu item " + argument);
+    action->trigger();
+  } else if (command == "status-text") {
+    // The status line's passing message, then its standing text.
+    WriteCommandScriptFile(argument, mainForm.statusBar()->currentMessage().toStdString() + "\n" +
+                                         mainForm.LabelLeftBottom->text().toStdString() + "\n");
+  } else if (command == "button-icons") {
+    // The shown insertion buttons with a checksum of their picture, so that
+    // a test can tell pictures apart.
+    std::string lines;
+    for (const TMordanaMainForm::TInsertionButton& b : mainForm.InsertionButtons()) {
+      if (!ToolbarButtonVisible(b.Button) || !b.Button->parentWidget()->isVisible()) continue;
+      const QIcon icon = b.Button->icon();
+      std::string picture = "none";
+      if (!icon.isNull()) {
+        const QImage image = icon.pixmap(QSize(24, 24)).toImage().convertToFormat(QImage::Format_ARGB32);
+        picture = QString::number(qHashBits(image.constBits(), size_t(image.sizeInBytes())), 16).toStdString();
+      }
+      lines += b.Button->objectName().toStdString() + "\t" + picture + "\n";
+    }
+    WriteCommandScriptFile(argument, lines);
   } else if (command == "toolbar-click") {
     auto* button = mainForm.findChild<QAbstractButton*>(QString::fromStdString(argument));
     if (button == nullptr || !button->isEnabled()) throw Exception("No button " + argument);

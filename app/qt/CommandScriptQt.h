@@ -29,6 +29,8 @@
 //   menu-titles FILE     the visible titles of the menu bar, one a line
 //   popup-items FILE     the open pop-up menu's entries, one "text<TAB>enabled"
 //                        line each (none without one), and closes it
+//   watch-popup FILE     the same for the next pop-up menu that opens, once
+//                        it is open (a menu that holds the script up)
 //   language-list FILE   "enabled" or "disabled", then the languages of the
 //                        language-support window's display list, one a line
 //   choose-display-language NAME  picks NAME there and presses OK
@@ -48,6 +50,11 @@
 //   button-state FILE BUTTON  "checked enabled visible" (each 0 or 1) of the
 //                        main window's button named BUTTON
 //   view-perspective FILE  1 when the active view projects in perspective, else 0
+//   menu-action NAME     triggers the main window's menu item NAME
+//                        ("Helponthisitem1")
+//   status-text FILE     the status line's message, then its standing text
+//   button-icons FILE    the shown insertion buttons, one "NAME<TAB>CHECKSUM"
+//                        line each (of its picture; "none" without one)
 //   select CAPTION       selects the active tree's item with that caption
 //   item-rect FILE CAPTION  "left top width height" of that tree item on the screen
 //   document-count FILE  the number of open documents
@@ -63,14 +70,17 @@
 //   scan-settings-scanner NAME  chooses the scanner NAME in the scan settings
 //   scan-settings-ok     presses the scan settings' OK
 //   save-scan-settings-png FILE  the scan settings as a PNG picture
-//   dialog-answer PICTURE [NAME=VALUE ...] [click BUTTON]  answers the next
+//   dialog-answer PICTURE [NAME=VALUE ...] [after FILE] [click BUTTON]
+//                        answers the next
 //                        modal window other than a message box: saves its
 //                        picture (PICTURE "-" for none), sets its controls
 //                        by name (a check box 1 or 0, a list its index, a
 //                        blank in a text as "%20"; "file" chooses a file
-//                        dialog's file) and presses the button of that name,
-//                        or accepts it without one; the answers still
-//                        prepared when a command fails are dropped
+//                        dialog's file), writes to FILE what it then shows
+//                        (its pages, "tab CAPTION", and its edit fields,
+//                        "NAME=TEXT", one a line) and presses the button of
+//                        that name, or accepts it without one; the answers
+//                        still prepared when a command fails are dropped
 //   quit                 closes the main window; the save question of a
 //                        changed tree takes the script's "answer", else No
 //                        (said in the output); a window that stays open

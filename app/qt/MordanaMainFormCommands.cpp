@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSlider>
+#include <QStatusBar>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cstdio>
@@ -23,6 +24,7 @@
 #include "features/AssyFormUnit.h"
 #include "features/FeatureEditor.h"
 #include "features/FeatureInterfaceUnit.h"
+#include "features/FeatureUIService.h"
 #include "features/SelectionToolbarHandler.h"
 #include "features/qt/AssyFormWindowQt.h"
 #include "features/qt/PFacetmodelFeatureFormUnit.h"
@@ -221,9 +223,11 @@ void TMordanaMainForm::CreateCommandToolbars() {
   // The file and insertion toolbars start the second row.
   addToolBarBreak(Qt::TopToolBarArea);
   ToolbarQuorin3 = AddToolbar("ToolbarQuorin3", "File");
-  BtnSFile = AddButton(ToolbarQuorin3, "BtnSFile", "Open", false);
+  // The scanning edition shows the order's own Save and Open beside these:
+  // the hints say which is which.
+  BtnSFile = AddButton(ToolbarQuorin3, "BtnSFile", "Open a model or feature-tree file", false);
   BtnSFile->SetCaption("Open");
-  BtnSaveButton = AddButton(ToolbarQuorin3, "BtnSave", "Save", false);
+  BtnSaveButton = AddButton(ToolbarQuorin3, "BtnSave", "Save the feature tree", false);
   BtnSaveButton->SetCaption("Save");
   connect(BtnSFile, &QToolButton::clicked, this, Command([this] { BtnSInsert(BtnSFile); }));
   connect(BtnSaveButton, &QToolButton::clicked, this, Command([this] { BtnSave(); }));
@@ -236,6 +240,12 @@ void TMordanaMainForm::CreateCommandToolbars() {
     b->SetCaption(sourceCaptions[i]);
     *sources[i].first = b;
     const TAssyFeature kind = ButtonKind(sources[i].second);
+    // The kind's picture beside the caption, as the tree shows the kind.
+    if (const QIcon icon = TFeatureTreeItemModel::KindIcon(kind); !icon.isNull()) {
+      b->setIcon(icon);
+      b->SetDisplayMode(TButtonDisplayMode::dmBoth);
+      b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    }
     FInsertionButtons.push_back({b, kind, TInsertCommand::icSourceBranch});
     connect(b, &QToolButton::clicked, this, Command([this, kind, b] {
               // In the two-sided ear impression Scan starts the order's scans.
@@ -769,10 +779,17 @@ void TMordanaMainForm::BtnOSelectionToolbarClick(TvoToolbarButton97* button) {
 // ---- Help and memory
 
 void TMordanaMainForm::Helponthisitem1Click() {
-  if (!DocumentActive || !ActiveDocument()) return;
-  TAssyForm& doc = ActiveDocument()->Document();
-  if (doc.GetActiveFeatureForm() == nullptr) return;
-  if (IFeatureInterface* feature = GetFeatureInterface(doc.GetActiveFeature())) feature->ShowHelp(nullptr, 0);
+  TAssyForm* doc = DocumentActive && ActiveDocument() ? &ActiveDocument()->Document() : nullptr;
+  IFeatureInterface* feature =
+      doc && doc->GetActiveFeatureForm() ? GetFeatureInterface(doc->GetActiveFeature()) : nullptr;
+  IFeatureUIService& ui = GetFeatureUIService();
+  const bool wasShown = ui.IsHelpWindowVisible();
+  if (feature) feature->ShowHelp(nullptr, 0);
+  // The command never passes without a word: without help to show the status
+  // line says why.
+  if (!wasShown && !ui.IsHelpWindowVisible())
+    statusBar()->showMessage(
+        feature ? tr("There is no help on this item") : tr("Open a feature of the tree to see its help"), 10000);
 }
 
 std::vector<std::string> TMordanaMainForm::HeapStatusLines() {

@@ -15,6 +15,7 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
+#include <QVBoxLayout>
 #include <QWindow>
 #include <algorithm>
 #include <clocale>
@@ -43,6 +44,7 @@
 #include "platform/Gauge.h"
 #include "platform/MessageSink.h"
 #include "platform/NamedMutex.h"
+#include "platform/Reflection.h"
 #include "platform/Registry.h"
 #include "scanner/qt/PSkinScanPrefFeatureFormUnit.h"
 #include "skins/EKSkinScanningUnit.h"
@@ -341,8 +343,18 @@ void TMordanaMainForm::CreateStatusPanel() {
 }
 
 void TMordanaMainForm::UpdateStatusGauge() {
-  Gauge1->setRange(FStatusGauge->GetMinValue(), FStatusGauge->GetMaxValue());
-  Gauge1->setValue(FStatusGauge->GetProgress());
+  const TGauge* gauge = FStatusGauge.get();
+  // A scanning document hides its tree, and the gauge below it, from a
+  // normal user: the status bar's bar shows that gauge while the workflow
+  // shows it (the scan and its post-processing).
+  if (TAssyFormWindow* window = ActiveDocument(); window && FGauge && FGauge != FStatusGauge.get() &&
+                                                  window->TreePanel->isHidden() &&
+                                                  dynamic_cast<TekSkinScanning*>(window->Document().GetSkin())) {
+    gauge = FGauge;
+    if (Gauge1->isVisible() != FGauge->GetVisible()) Gauge1->setVisible(FGauge->GetVisible());
+  }
+  Gauge1->setRange(gauge->GetMinValue(), gauge->GetMaxValue());
+  Gauge1->setValue(gauge->GetProgress());
 }
 
 void TMordanaMainForm::ApplyEdition() {
@@ -427,6 +439,7 @@ void TMordanaMainForm::ShowStep() {
   if (SplashForm && *edition.SplashPicture) SplashForm->Image->SetFilename(ProgramRelative(edition.SplashPicture));
   ApplyLogoSettings(app.Edition);
   ApplyEditionToolbars(app.Edition);
+  ReportMissingEdition();
   if (*edition.LanguageFile) LoadLanguageFile(edition.LanguageFile);
   if (SettingsRead && edition.ShowsSplash && SplashForm) {
     SplashForm->show();
@@ -434,6 +447,33 @@ void TMordanaMainForm::ShowStep() {
     SplashForm->CloseTimer->setInterval(SplashCloseDelay());
     SplashForm->CloseTimer->start();
   }
+}
+
+void TMordanaMainForm::ReportMissingEdition() {
+  const int32_t number = GlobalMordanaProperty().Edition;
+  // The plain workbench needs no workflow; a number beyond the table is a
+  // plain document by design.
+  if (number <= 0 || number > kLastEdition) return;
+  const TEditionInfo edition = EditionInfo(number);
+  if (*edition.SkinClass && FindClassInfo(edition.SkinClass, TSkin::StaticClassInfo()) != nullptr) return;
+  const std::string name = *edition.Workflow ? edition.Workflow : "number " + std::to_string(number);
+  const std::string text = "The " + name + " edition is not part of this build";
+  LogErrorLine(text, "TMordanaMainForm");
+  LabelLeftBottom->setText(QString::fromStdString(text));
+  LabelEditionMissing = new QLabel(MdiArea->viewport());
+  LabelEditionMissing->setObjectName(QStringLiteral("LabelEditionMissing"));
+  LabelEditionMissing->setAlignment(Qt::AlignCenter);
+  LabelEditionMissing->setWordWrap(true);
+  LabelEditionMissing->setText(
+      QString::fromStdString(text + ".") +
+      tr("\n\nDocuments opened here are plain documents, without its workflow. Start the program with "
+         "\"--edition 0\" for the plain workbench or \"--edition 4\" for the scanning edition."));
+  QFont font = LabelEditionMissing->font();
+  font.setPointSizeF(font.pointSizeF() * 1.4);
+  LabelEditionMissing->setFont(font);
+  LabelEditionMissing->setStyleSheet(QStringLiteral("color: white; padding: 24px;"));
+  auto* layout = new QVBoxLayout(MdiArea->viewport());
+  layout->addWidget(LabelEditionMissing, 0, Qt::AlignCenter);
 }
 
 void TMordanaMainForm::ApplyLogoSettings(int32_t edition) {

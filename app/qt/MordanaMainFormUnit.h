@@ -403,6 +403,8 @@ class TMordanaMainForm : public TvoSelectionHandlerForm, public IDocumentShell {
   QProgressBar* Gauge1 = nullptr;
   QLabel* GaugeLabel = nullptr;
   QLabel* LabelLeftBottom = nullptr;
+  // Over the empty document area of an edition this build lacks.
+  QLabel* LabelEditionMissing = nullptr;
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -440,6 +442,9 @@ class TMordanaMainForm : public TvoSelectionHandlerForm, public IDocumentShell {
   // The maker's logo on the splash and the address panel of the about
   // window, as the edition shows them.
   void ApplyLogoSettings(int32_t edition);
+  // An edition whose workflow this build lacks says so in the window and
+  // the error log.
+  void ReportMissingEdition();
   void Activation();
   // A new document window in Slot, made active and shown.
   TAssyFormWindow* PlaceDocument(int32_t slot);

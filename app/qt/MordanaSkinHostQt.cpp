@@ -282,7 +282,8 @@ TAssyForm* TMordanaSkinHost::EarDocument(int32_t ear) const {
 TGauge* TMordanaSkinHost::MainGauge() { return FForm.Gauge(); }
 
 void TMordanaSkinHost::SetGaugeLabel(const std::string& text) {
-  FGaugeLabels.push_back(text);
+  // A text set again at once (a scan's status line) is kept once.
+  if (FGaugeLabels.empty() || FGaugeLabels.back() != text) FGaugeLabels.push_back(text);
   if (FForm.GaugeLabel) {
     FForm.GaugeLabel->setText(QString::fromStdString(text));
     FForm.GaugeLabel->repaint();

@@ -13,6 +13,7 @@
 #include "features/LinkCandidate.h"
 #include "features/qt/FeatureWindowsQt.h"
 #include "features/qt/OperationFormControlsUnit.h"
+#include "platform/MessageSink.h"
 #include "view/qt/voGroupControlUnit.h"
 
 TOBooleanFeatureBaseForm::TOBooleanFeatureBaseForm(TComponent* owner, QWidget* window)
@@ -76,8 +77,32 @@ void TOBooleanFeatureBaseForm::FeatureFormShown() { ShowModelLink(*ListBoxFeatur
 void TOBooleanFeatureBaseForm::BtnAddLinkClick() {
   TOBooleanFeature* f = Feature();
   if (!f) return;
-  if (auto* candidate = dynamic_cast<TFeature*>(GetLinkCandidate(FAssemblyForm))) f->LinkFeature(candidate);
+  auto* candidate = dynamic_cast<TFeature*>(GetLinkCandidate(FAssemblyForm));
+  if (candidate) f->LinkFeature(candidate);
   FeatureFormShown();
+  if (!candidate || !f->WorkShape())
+    ShowMessageWide("Select the model node of the second shape in the tree (a Model item), then press \"Add\".");
+  else
+    SetApplyEnabled(true);
+}
+
+bool TOBooleanFeatureBaseForm::HasWorkShape() {
+  TOBooleanFeature* f = Feature();
+  if (!f || f->WorkShape()) return true;
+  const std::string text =
+      "Boolean: there is no second model to combine with. Select the model node of the second shape in the tree "
+      "and press \"Add\".";
+  if (FAssemblyForm) FAssemblyForm->LogError(text, "TOBooleanFeatureBaseForm");
+  MessageDlgWide(text, TMsgDlgType::mtError, mbOK);
+  return false;
+}
+
+void TOBooleanFeatureBaseForm::BtnOKClick() {
+  if (HasWorkShape()) TOFeatureBaseForm::BtnOKClick();
+}
+
+void TOBooleanFeatureBaseForm::BtnApplyClick() {
+  if (HasWorkShape()) TOFeatureBaseForm::BtnApplyClick();
 }
 
 void RegisterBooleanFeatureEditor() { RegisterEditingEditor<TOBooleanFeatureBaseForm>("TOBooleanFeatureBaseForm"); }

@@ -20,8 +20,13 @@ class TOBooleanFeatureBaseForm : public TOFeatureBaseForm {
   void GetSettingsFromFeature() override;
   // The link list shows the work shape's tree text.
   void FeatureFormShown() override;
-  // Links the document's link candidate, when there is one.
+  // Links the document's link candidate; says what to select when there is
+  // none.
   void BtnAddLinkClick();
+  // Without a second model a Boolean cannot be built: OK and Apply say so
+  // (the error log keeps it too) and the editor stays open.
+  void BtnOKClick() override;
+  void BtnApplyClick() override;
 
   TvoGroup* GroupSettings = nullptr;
   QListWidget* ListBoxFeatureLinks = nullptr;
@@ -35,6 +40,8 @@ class TOBooleanFeatureBaseForm : public TOFeatureBaseForm {
 
  private:
   TOBooleanFeature* Feature() const;
+  // False, after saying so, while no work shape is linked.
+  bool HasWorkShape();
 };
 
 void RegisterBooleanFeatureEditor();

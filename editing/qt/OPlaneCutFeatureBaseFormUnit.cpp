@@ -79,7 +79,10 @@ TOPlaneCutFeatureBaseForm::TOPlaneCutFeatureBaseForm(TComponent* owner, QWidget*
   grid->addWidget(BtnClear, 4, 0);
   client->addWidget(GroupSettings);
   FitGroups({GroupSettings}, [this] { GroupSettingsCollapse(); });
-  EditOffset->OnChangeValue = [this](TObject*) { GUIChange(); };
+  // A value part-way typed ("-" on the way to "-3") is no offset yet: a
+  // rebuild then would put the old value back into the box.
+  EditOffset->OnChangeValue = [this](TObject*) { OffsetChange(EditOffset); };
+  connect(EditOffset, &QLineEdit::editingFinished, this, [this] { OffsetTyped(EditOffset); });
   for (QCheckBox* box : {ChBoxCloseCut, ChBoxLocal, ChBoxSwapCutDirection})
     connect(box, &QCheckBox::toggled, this, [this] { GUIChange(); });
   connect(BtnClear, &QPushButton::clicked, this, [this] { BtnClearClick(); });
@@ -127,6 +130,21 @@ void TOPlaneCutFeatureBaseForm::GUIChange() {
   BtnApplyClick();
   SetApplyEnabled(false);
   Redraw();
+}
+
+void TOPlaneCutFeatureBaseForm::OffsetChange(TPBNumEdit* edit) {
+  // A value part-way typed ("-" on the way to "-3") is no offset yet, and a
+  // rebuild at each key would lock the window and take the box's focus
+  // from the user typing on: typed values count once the typing ends
+  // (Return or leaving the box); spin steps and values set by code at once.
+  if (!edit->TextValid() || (edit->hasFocus() && edit->isModified())) return;
+  GUIChange();
+}
+
+void TOPlaneCutFeatureBaseForm::OffsetTyped(TPBNumEdit* edit) {
+  if (!edit->isModified()) return;
+  edit->setModified(false);
+  if (edit->TextValid()) GUIChange();
 }
 
 void TOPlaneCutFeatureBaseForm::BtnClearClick() {
@@ -322,7 +340,8 @@ TOPlaneCutAutoFeatureBaseForm::TOPlaneCutAutoFeatureBaseForm(TComponent* owner, 
   BtnAuto = NewButton(GroupSettings, "BtnAuto", "Auto", "!Mordana_Common_FBFAuto");
   grid->addWidget(BtnAuto, 4, 1);
   FitGroups({GroupSettings}, [this] { GroupSettingsCollapse(); });
-  EditMaxOffset->OnChangeValue = [this](TObject*) { GUIChange(); };
+  EditMaxOffset->OnChangeValue = [this](TObject*) { OffsetChange(EditMaxOffset); };
+  connect(EditMaxOffset, &QLineEdit::editingFinished, this, [this] { OffsetTyped(EditMaxOffset); });
   connect(BtnAuto, &QPushButton::clicked, this, [this] { BtnAutoClick(); });
 }
 

@@ -32,6 +32,10 @@ class TOPlaneCutFeatureBaseForm : public TOFeatureBaseForm {
   // Any control: the preview dropped, the feature rebuilt, Apply disabled,
   // the view redrawn.
   void GUIChange();
+  // An offset box changed: GUIChange for a step or a value set by code;
+  // a typed value waits for OffsetTyped, when the typing ends.
+  void OffsetChange(TPBNumEdit* edit);
+  void OffsetTyped(TPBNumEdit* edit);
   void BtnClearClick();
   void GroupSettingsCollapse();
 

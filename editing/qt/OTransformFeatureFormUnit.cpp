@@ -38,6 +38,15 @@ WB_REGISTER_CLASS(TOTransformFeatureForm);
 
 namespace {
 
+// Sets a flag for as long as it lives.
+struct TFlagGuard {
+  bool& Flag;
+  explicit TFlagGuard(bool& flag) : Flag(flag) { Flag = true; }
+  ~TFlagGuard() { Flag = false; }
+  TFlagGuard(const TFlagGuard&) = delete;
+  TFlagGuard& operator=(const TFlagGuard&) = delete;
+};
+
 constexpr TTextKey kOTransformFeatureFormUnableToPerform{"Mordana_OTransform_UnableToPerform",
                                                          "Unable to perform transformation"};
 constexpr TTextKey kOTransformFeatureFormReplaceObjects{"Mordana_Common_ReplaceObjects", "try to replace objects"};
@@ -204,7 +213,9 @@ void TOTransformFeatureForm::BuildTransformTab() {
     connect(SpinUpButtons[i], &QToolButton::clicked, this, [this, i] { SpinBtnClick(i, /*up=*/true); });
     connect(SpinDownButtons[i], &QToolButton::clicked, this, [this, i] { SpinBtnClick(i, /*up=*/false); });
     PoseEdits[i]->OnChangeValue = [this](TObject*) {
-      if (!FLoading) BtnApply->setEnabled(true);
+      if (FLoading || FShowingPose) return;
+      BtnApply->setEnabled(true);
+      FTypedPose = true;
     };
   }
   EditXTrans = PoseEdits[0];
@@ -633,9 +644,21 @@ void TOTransformFeatureForm::ShowPoseInEdits() {
   const TTransformEdits e = EditsOfMatrix(FOperation.CurrentMatrix);
   const float values[6] = {e.XTrans, e.YTrans, e.ZTrans, e.ARot, e.BRot, e.CRot};
   const bool wasEnabled = BtnApply->isEnabled();
-  for (int i = 0; i < 6; ++i) PoseEdits[static_cast<size_t>(i)]->SetValue(values[i]);
-  // Showing the pose is no change of the user's.
+  {
+    // Showing the pose is no change of the user's.
+    const TFlagGuard showing(FShowingPose);
+    for (int i = 0; i < 6; ++i) PoseEdits[static_cast<size_t>(i)]->SetValue(values[i]);
+  }
+  FTypedPose = false;
   BtnApply->setEnabled(wasEnabled);
+}
+
+void TOTransformFeatureForm::TakeEdits() {
+  // Type "Free" shows the pose in the edits: what the user typed there (or
+  // stepped with the spin buttons) becomes the pose, as a drag would.
+  if (FTypedPose && FOperation.TypeIndex == ttFree) FOperation.CurrentMatrix = MatrixOfEdits(Edits());
+  FTypedPose = false;
+  MatrixFromEdits();
 }
 
 // ---- Rebuild
@@ -697,6 +720,7 @@ void TOTransformFeatureForm::Rebuild() {
   ShowRegistrationResult();
   if (FOperation.TypeIndex == ttCenterOfMass) {
     const bool wasEnabled = BtnApply->isEnabled();
+    const TFlagGuard showing(FShowingPose);
     EditXTrans->SetValue(FOperation.CurrentMatrix[0][3]);
     EditYTrans->SetValue(FOperation.CurrentMatrix[1][3]);
     EditZTrans->SetValue(FOperation.CurrentMatrix[2][3]);
@@ -705,7 +729,7 @@ void TOTransformFeatureForm::Rebuild() {
 }
 
 void TOTransformFeatureForm::BtnApplyClick() {
-  MatrixFromEdits();
+  TakeEdits();
   TOFeatureForm::BtnApplyClick();
 }
 
@@ -715,6 +739,9 @@ void TOTransformFeatureForm::BtnOKClick() {
     if (TFeatureTreeItem* item = PlaneCutItem())
       if (auto* planeCut = dynamic_cast<TOPlaneCutFeatureForm*>(item->GetData())) planeCut->BtnClearClick();
   InvalidateDependants();
+  // OK takes the edits as Apply does; the common OK then rebuilds, since
+  // changed edits enabled Apply.
+  if (BtnApply->isEnabled()) TakeEdits();
   TOFeatureForm::BtnOKClick();
   SetState(rsBuilt);
 }

@@ -104,6 +104,9 @@ class TOTransformFeatureForm : public TOFeatureForm, public IFeatureMatrix, publ
   // Spin button Index (0..5: X, Y, Z, aX, aY, aZ) adds or takes the step.
   void SpinBtnClick(int32_t index, bool up);
   void MatrixFromEdits();
+  // Apply's and OK's first step: a pose typed in type "Free", then
+  // MatrixFromEdits.
+  void TakeEdits();
   // The six edits show the current pose.
   void ShowPoseInEdits();
   TTransformEdits Edits() const;
@@ -394,6 +397,10 @@ class TOTransformFeatureForm : public TOFeatureForm, public IFeatureMatrix, publ
   bool FUndoGuard = false;
   // While an undo step rebuilds: type "Fixed" keeps the item's matrix.
   bool FApplyingUndo = false;
+  // Set while the form writes the pose into the edits itself; FTypedPose
+  // tells that the user changed them since.
+  bool FShowingPose = false;
+  bool FTypedPose = false;
   bool FRightMouseBtnDown = false;
   int32_t FArmedPick = 0;
   TLink FTemplateTransform;

@@ -14,10 +14,12 @@
 #include <QProgressBar>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <chrono>
 
 #include "features/FeatureInterfaceUnit.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "foundation/util/FileUtils.h"
+#include "platform/MainThreadDispatcher.h"
 #include "platform/qt/PopupMenuQt.h"
 #include "view/qt/FontDisplayListsQt.h"
 #include "view/qt/SpaceMouse.h"
@@ -382,6 +384,17 @@ TAssyFormWindow::TAssyFormWindow(QWidget* parent) : QWidget(parent), FDocument(s
   FGaugeTimer->setInterval(100);
   connect(FGaugeTimer, &QTimer::timeout, this, [this] { ShowGauge(); });
   FGaugeTimer->start();
+  // An operation holds the user interface thread while it runs, so the
+  // timer gets no turn: each move of the gauge repaints the bar at once (at
+  // most every 50 ms). Only the bar: the view may draw a half-built model.
+  doc.SetGaugeChanged([this] {
+    if (!TMainThreadDispatcher::Instance().IsMainThread()) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - FGaugeShown < std::chrono::milliseconds(50)) return;
+    FGaugeShown = now;
+    ShowGauge();
+    if (Gauge1->isVisible()) Gauge1->repaint();
+  });
   doc.InitFeatureTree();
 }
 
@@ -398,6 +411,7 @@ void TAssyFormWindow::closeEvent(QCloseEvent* event) {
 
 TAssyFormWindow::~TAssyFormWindow() {
   FGaugeTimer->stop();
+  FDocument->SetGaugeChanged(nullptr);
   // The model follows the document's tree, so it goes first; the renderer
   // frees its buffers in the view's context.
   FeatureTree->setModel(nullptr);

@@ -9,6 +9,7 @@
 #include <QStyledItemDelegate>
 #include <QTreeView>
 #include <QWidget>
+#include <chrono>
 #include <memory>
 
 #include "features/AssyFormUnit.h"
@@ -127,5 +128,6 @@ class TAssyFormWindow : public QWidget {
   std::unique_ptr<TAssyForm> FDocument;
   TFeatureTreeItemModel* FTreeModel = nullptr;
   QTimer* FGaugeTimer = nullptr;
+  std::chrono::steady_clock::time_point FGaugeShown{};
   bool FSyncing = false;
 };

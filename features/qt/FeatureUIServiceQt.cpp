@@ -1,9 +1,11 @@
 #include "features/qt/FeatureUIServiceQt.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QColorDialog>
 #include <QCursor>
 #include <QMenu>
+#include <QWindow>
 
 #include "features/AssemblyFormUnit.h"
 #include "features/FeatureMenu.h"
@@ -28,8 +30,17 @@ void TQtFeatureUIService::ShowHelpWindow(const THelpWindowContent& content, TAss
   const THelpPicture* picture = content.Picture;
   help_->SetContent(content.Header, content.Description, picture ? picture->Data.data() : nullptr,
                     picture ? picture->Data.size() : 0, content.MovieFileName);
+  // Over a modal dialog (the scan settings' Help) the help window is modal
+  // itself, so that it stands above the dialog and takes the input; the
+  // dialog is free again once it is closed.
+  QWidget* modal = QApplication::activeModalWidget();
+  if (modal == help_.get()) modal = nullptr;
+  help_->setWindowModality(modal ? Qt::ApplicationModal : Qt::NonModal);
   help_->show();
+  if (modal && help_->windowHandle() && modal->windowHandle())
+    help_->windowHandle()->setTransientParent(modal->windowHandle());
   help_->raise();
+  help_->activateWindow();
 }
 
 void TQtFeatureUIService::ShowWarningWindow(const TWarningWindowContent& content, TAssemblyForm* translator) {
@@ -68,8 +79,14 @@ void AddMenuEntries(QMenu& popup, TFeatureMenu& menu, std::vector<std::pair<QAct
       AddMenuEntries(*sub, *item->SubMenu, entries);
       action = sub->menuAction();
     } else {
-      action = popup.addAction(QString::fromStdString(item->Caption));
+      // A line that only informs (a model's counts) leads with its hint, so
+      // that the number says what it counts.
+      const bool informs = !item->OnClick && !item->Hint.empty();
+      QString caption = QString::fromStdString(item->Caption);
+      if (informs) caption = QString::fromStdString(item->Hint) + QStringLiteral(": ") + caption.trimmed();
+      action = popup.addAction(caption);
     }
+    if (!item->Hint.empty()) action->setToolTip(QString::fromStdString(item->Hint));
     action->setObjectName(QString::fromStdString(item->Name));
     action->setEnabled(item->Enabled);
     if (item->Checked) {

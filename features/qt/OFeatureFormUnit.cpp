@@ -4,8 +4,12 @@
 #include <QGroupBox>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <utility>
+#include <vector>
 
 #include "features/AssyFormUnit.h"
+#include "features/FeatureInterfaceUnit.h"
+#include "features/FeatureSharedState.h"
 #include "features/SelectionHandlerBox.h"
 #include "features/qt/FeatureWindowsQt.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
@@ -13,6 +17,38 @@
 #include "model/operations/OperationComponentUnit.h"
 #include "platform/FormatText.h"
 #include "platform/MessageSink.h"
+
+// What showing the form changes and Cancel puts back: the output model and
+// the rebuild states of the document's items.
+class TOFeatureForm::TShownState {
+ public:
+  TShownState(TAssyForm& document, TSysModel* output, bool newlyInserted)
+      : NewlyInserted(newlyInserted), FOutput(output) {
+    if (output) {
+      FModel.Assign(*output);
+      FModel.AssignAttributes(*output);
+    }
+    for (int32_t i = 0; i < document.FeatureTree.Count(); ++i)
+      if (IFeatureInterface* f = GetItemFeatureInterface(document.FeatureTree.GetItem(i)))
+        FStates.emplace_back(f, f->GetState());
+  }
+  // The form had never been built when it was shown.
+  const bool NewlyInserted;
+  void Restore() {
+    if (FOutput) {
+      FOutput->Assign(FModel);
+      FOutput->AssignAttributes(FModel);
+      FOutput->RenderInvalid = 1;
+    }
+    for (const auto& [feature, state] : FStates)
+      if (feature->GetState() != state) feature->SetState(state);
+  }
+
+ private:
+  TSysModel* FOutput;
+  TSysModel FModel;
+  std::vector<std::pair<IFeatureInterface*, TRebuildState>> FStates;
+};
 
 WB_REGISTER_CLASS(TOFeatureForm);
 
@@ -70,7 +106,12 @@ void TOFeatureForm::BindSelectionHandler(ISelectionHandlerBox& handler) {
 void TOFeatureForm::FormShow() {
   TFeatureForm::FormShow();
   BtnApply->setEnabled(true);
-  if (auto* document = dynamic_cast<TAssyForm*>(FAssemblyForm)) document->RebuildSegmentBefore(FTreeItem);
+  FAppliedSinceShow = false;
+  FShownState.reset();
+  if (auto* document = dynamic_cast<TAssyForm*>(FAssemblyForm)) {
+    document->RebuildSegmentBefore(FTreeItem);
+    FShownState = std::make_unique<TShownState>(*document, FOutputModel, GetState() == rsNeedsRebuild);
+  }
   BeginRebuild(3);
   EndRebuild(3);
   if (FInputModel) {
@@ -137,6 +178,7 @@ void TOFeatureForm::EndRebuild(uint8_t mode) {
 void TOFeatureForm::BtnOKClick() {
   ISelectionHandlerBox* handler = SelectionHandler();
   if (BtnApply->isEnabled() || (handler && handler->SelectionOutDated())) RunLockedProc(this, [this] { Rebuild(); });
+  FShownState.reset();
   hide();
   if (GetRebuildSucceeded()) RebuildDependants();
   if (FAssemblyForm) FAssemblyForm->Redraw();
@@ -144,13 +186,25 @@ void TOFeatureForm::BtnOKClick() {
 }
 
 void TOFeatureForm::BtnApplyClick() {
+  FAppliedSinceShow = true;
   SetState(rsRebuilding);
   RunLockedProc(this, [this] { Rebuild(); });
   if (GetRebuildSucceeded()) SetState(rsBuilt);
   if (FAssemblyForm) FAssemblyForm->Redraw();
 }
 
-void TOFeatureForm::BtnCancelClick() { hide(); }
+void TOFeatureForm::BtnCancelClick() {
+  // Showing a newly inserted form built its preview into the output that
+  // the items after it work on, and set them to be rebuilt. Unless Apply
+  // took the preview, the output and the items' states go back to what they
+  // were before the form opened, so the view is as it was; the form stays
+  // in the tree, unbuilt. A form built before keeps what its own hide makes
+  // of the preview (the spline cut cuts on Cancel too).
+  if (FShownState && !FAppliedSinceShow && FShownState->NewlyInserted) FShownState->Restore();
+  FShownState.reset();
+  hide();
+  if (FAssemblyForm) FAssemblyForm->Redraw();
+}
 
 void TOFeatureForm::SetKeyFeature(bool value) {
   if (value == FKeyFeature) return;
@@ -249,31 +303,41 @@ void TOFeatureForm::RunRebuildCycle(const TRebuildCycle& cycle) {
     ReportRebuildFailure(cycle.Report, e.what());
     return;
   }
-  if (!dependantFailure.empty()) MessageDlgWide(dependantFailure, TMsgDlgType::mtError, mbOK);
+  if (!dependantFailure.empty()) {
+    LogFailure(dependantFailure);
+    MessageDlgWide(dependantFailure, TMsgDlgType::mtError, mbOK);
+  }
+}
+
+void TOFeatureForm::LogFailure(const std::string& text) {
+  if (FAssemblyForm) FAssemblyForm->LogError(text, ClassName());
 }
 
 void TOFeatureForm::ReportRebuildFailure(const TRebuildReport& report, const std::string& message) {
-  switch (report.Style) {
-    case TRebuildReportStyle::rsPlain:
-      ShowMessageWide(Format(report.Text, {message}));
-      break;
-    case TRebuildReportStyle::rsTranslated: {
-      const std::string text =
-          FAssemblyForm ? FAssemblyForm->Text(report.Text, report.DefaultText) : report.DefaultText;
-      std::string suffix;
-      if (!report.SuffixKey.empty())
-        suffix =
-            ", " + (FAssemblyForm ? FAssemblyForm->Text(report.SuffixKey, report.SuffixDefault) : report.SuffixDefault);
-      ShowMessageWide(text + " (" + message + ")" + suffix);
-      break;
-    }
-    case TRebuildReportStyle::rsLevelDependent:
-      if (GlobalMordanaProperty().UserLevel != 0)
-        ShowMessageWide(Format(report.Text, {message}));
-      else if (!report.SlotOnlyWhileVisible || isVisible())
-        ShowError(0);
-      break;
-    case TRebuildReportStyle::rsSilent:
-      break;
+  if (report.Style == TRebuildReportStyle::rsSilent) return;
+  std::string text;
+  if (report.Style == TRebuildReportStyle::rsTranslated) {
+    text = FAssemblyForm ? FAssemblyForm->Text(report.Text, report.DefaultText) : report.DefaultText;
+    text += " (" + message + ")";
+    if (!report.SuffixKey.empty())
+      text +=
+          ", " + (FAssemblyForm ? FAssemblyForm->Text(report.SuffixKey, report.SuffixDefault) : report.SuffixDefault);
+  } else {
+    text = Format(report.Text, {message});
   }
+  // The error log keeps the failure's own text also where a normal user's
+  // warning slot shows less.
+  LogFailure(text);
+  if (report.Style != TRebuildReportStyle::rsLevelDependent || GlobalMordanaProperty().UserLevel != 0) {
+    ShowMessageWide(text);
+    return;
+  }
+  if (report.SlotOnlyWhileVisible && !isVisible()) return;
+  // Without a skin that filled the slot, a normal user would see nothing
+  // at all of a failed operation: the box then says what failed.
+  const TFeatureSharedState::TErrorSlot* slot = Shared().ErrorSlot(0);
+  if (slot && !slot->Key.empty())
+    ShowError(0);
+  else
+    ShowMessageWide(text);
 }

@@ -138,7 +138,10 @@ class TOFeatureForm : public TFeatureForm, public IOperationFormModels {
   static void ExecuteComponent(TOperationComponent& component, const std::string& name, TSysModel& output,
                                TGauge* gauge, bool useComponentMessage);
   // Shows the failure Message in the report's style.
+  // Every style but the silent one also writes the failure to the error log.
   void ReportRebuildFailure(const TRebuildReport& report, const std::string& message);
+  // One line of the document's error log, sent by this form's class.
+  void LogFailure(const std::string& text);
 
   static void DeclareProperties(TPropertyTable<TOFeatureForm>& p);
 
@@ -169,6 +172,10 @@ class TOFeatureForm : public TFeatureForm, public IOperationFormModels {
   void BindSelectionHandler(ISelectionHandlerBox& handler);
 
   std::unique_ptr<TSysModel> FPrivateInput;
+  class TShownState;
+  // Taken at show, put back by Cancel unless Apply ran since.
+  std::unique_ptr<TShownState> FShownState;
+  bool FAppliedSinceShow = false;
   bool FKeyFeature = false;
   bool FShowGauge = true;
   bool FOnlySelected = false;

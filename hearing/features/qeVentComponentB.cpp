@@ -194,11 +194,6 @@ void TqeVentComponentB::BuildPass() {
   SetProgressPercent(100);
 }
 
-void TqeVentComponentB::BuildModels(bool /*Final*/) {
-  // The solids and the boolean with the shell come with the model build;
-  // until then a pass ends without Done and the output stays the input's copy.
-}
-
 void TqeVentComponentB::Prepare(bool MakeOuterOffset, bool MakeInnerOffset) {
   if (!Vent) throw Exception("vent type not specified");
   if (!ReferenceModel || ReferenceModel->Vertices.Count == 0 || ReferenceModel->Facets.Count == 0)

@@ -25,6 +25,8 @@ class TSysModel;
 class TSysSpline;
 class TSysSplineList;
 class TSysVertex;
+class TSysBoundaryList;
+class TSysEdgeVertexPtrList;
 class TVentItem;
 class TqeSplineModelItem;
 class TqeSplineModelList;
@@ -61,9 +63,26 @@ class TqeVentComponentB : public TOperationComponent {
   void BuildPass();
   // The path and sections of a build pass, without the models.
   void BuildSections();
-  // The vent solids and, with Final, their boolean with the output model;
-  // sets Done when it ran to its end.
+  // The vent solids (the wall only while WantWall) and, with Final, the
+  // half-vent cut and their boolean with the output model, or the tube
+  // construction; sets Done when it ran to its end.
   void BuildModels(bool Final);
+  // The plane cut of a vent solid at (C, N): locally at the section contour
+  // nearest to C, the hole closed in the plane.
+  void VentPlaneCut(TSysModel& M, const TVector3f& C, const TVector3f& N);
+  // The cut of a half vent at Length before the path end: of Model when
+  // given, else of the wall and, 0.01 further on, of the channel. Sets
+  // HalfVentTooShort.
+  void HalfVentCut(TSysModel* Model);
+  // The wall thickness wanted at P (by its polar angle in the nearest
+  // section's frame).
+  float WallThicknessAt(const TVector3f& P) const;
+  // The radius of the start or end fillet (0 for a trench vent's end).
+  float FilletRadius(bool AtStart) const;
+  // Every inner control point gets 0xFF0000, and both ends of each span
+  // where the channel comes closer to Reference than the wanted depth get
+  // 255, so that the user sees which span to move.
+  void ColourControlPoints(TSysModel* Channel, TSysModel* Reference);
   // The vent solid alone into Model (made when nil, cleared otherwise) for
   // previews and placement; the channel alone with InnerOnly; Collision,
   // when given, tests it against the reference. False when nothing was
@@ -128,6 +147,8 @@ class TqeVentComponentB : public TOperationComponent {
   // Set by the model build when it replaced the output model; cleared at
   // each Execute.
   bool OutputReplaced = false;
+  // Whether the model build makes the wall (OuterVentModel).
+  bool WantWall = true;
   TVector3f StartCutPoint{0, 0, 0};
   TVector3f StartCutNormal{0, 0, 0};
   TVector3f EndCutPoint{0, 0, 0};
@@ -155,6 +176,19 @@ class TqeVentComponentB : public TOperationComponent {
 
  private:
   void CheckSettings();
+  void SectionSolid(TqeSplineModelList& List, TSysModel& M);
+  std::unique_ptr<TSysModel> SmoothOuterModel();
+  void ThickenWall(TSysModel& I, TSysModel& W);
+  bool ShellBoolean();
+  // A tube's wall closed round its last plane control and added to the
+  // shell, the channel taken out; False, the output a copy of the input,
+  // with fewer than two plane controls.
+  bool TubeConstruction();
+  // The output becomes a copy of Result with its own colour and display
+  // flags.
+  void ReplaceOutput(TSysModel& Result);
+  void Fillets(TSysBoundaryList* Cuts, bool Start, bool End);
+  static void PruneLoop(TSysEdgeVertexPtrList& Loop, const TVector3f& At);
   // InnerVentModel and OuterVentModel cleared, or made when missing.
   void ResetVentModels();
   void MakeOffset(TSysModel*& Model, bool& Owned, float Offset);

@@ -32,13 +32,23 @@ bool TqeVentComponentB::BuildVentModel(TSysModel*& Model, TpuCollisionDetectionC
       Prepare(false, false);
       BuildSections();
       ResetVentModels();
-      BuildModels(false);
+      WantWall = !InnerOnly;
+      try {
+        BuildModels(false);
+      } catch (...) {
+        WantWall = true;
+        throw;
+      }
+      WantWall = true;
       TSysModel* solid = InnerOnly ? InnerVentModel.get() : OuterVentModel.get();
       if (solid->Facets.Count > 0) work.Assign(*solid);
     }
     const TVentKind kind = VentKindOf(Vent);
     TSysModel* reference = SolidModel ? IModel : ReferenceModel;
     if (work.Facets.Count > 0 && IsModelClosed(&work)) {
+      // The solid of the preview itself is cut short; the model build left
+      // its own models whole for it.
+      if (kind == TVentKind::Half) HalfVentCut(&work);
       if (Collision && kind != TVentKind::Tube) {
         Collision->CollisionMethod = cmFacetIntersect;
         Collision->IModel = reference;
@@ -69,9 +79,10 @@ bool TqeVentComponentB::BuildVentModel(TSysModel*& Model, TpuCollisionDetectionC
       cavity.ProbeModel = &work;
       cavity.OModel = Model;
       cavity.CavityMethod = cmAND;
-      cavityFailed = cavity.Execute() > 0;
+      cavityFailed = cavity.Execute() < 0;
     }
     if (WithValues && reference) {
+      ColourControlPoints(InnerVentModel.get(), reference);
       TFacetSearchCubeAbstract* cube = (kind == TVentKind::Tube ? ReferenceModel : reference)->Facets.GetSearchCube();
       for (TSysVertex* v : Model->Vertices) {
         TSysFacet* f = nullptr;

@@ -11,4 +11,9 @@ class TIFeatureBaseForm : public TOFeatureBaseForm {
   Q_OBJECT
  public:
   explicit TIFeatureBaseForm(TComponent* owner = nullptr, QWidget* window = nullptr);
+
+ protected:
+  // After a group folded or unfolded: the form as high as its groups and
+  // the buttons below them, once the layouts have taken the new heights.
+  void FitToGroups();
 };

@@ -8,6 +8,7 @@
 #include "features/AssyFormUnit.h"
 #include "features/FeatureInterfaceUnit.h"
 #include "features/FeatureTree.h"
+#include "inspection/qt/ExtFeatureFormUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "tools/qt/voSelectionHandlerComponentA.h"
 #include "view/voOpenGLUtilUnit.h"
@@ -49,8 +50,9 @@ void TIFeatureExtractionFeatureForm::ShowLinkedModelNode(bool shown) {
   if (IFeatureInterface* f = node ? GetItemFeatureInterface(node) : nullptr) f->SetVisible(shown);
 }
 
-void TIFeatureExtractionFeatureForm::DrawSelectionModel() {
-  if (!SelectionModel) return;
+void TIFeatureExtractionFeatureForm::DrawSelectionModel(TSysModel* model) {
+  TSysModel* drawn = model ? model : SelectionModel.get();
+  if (!drawn) return;
   GLdouble m[16];
   glGetDoublev(GL_MODELVIEW_MATRIX, m);
   // The eye looks along -z of the eye space: that axis in model coordinates.
@@ -58,7 +60,33 @@ void TIFeatureExtractionFeatureForm::DrawSelectionModel() {
       VectorNormalize3f(MakeVector3f(-static_cast<float>(m[2]), -static_cast<float>(m[6]), -static_cast<float>(m[10])));
   auto* document = dynamic_cast<TAssyForm*>(FAssemblyForm);
   const bool wireframe = document && document->Shell && !document->Shell->ShadedDown();
-  DrawSysModel(SelectionModel.get(), view, 0, wireframe, 1, nullptr, /*Lighting=*/true, 1.0f);
+  DrawSysModel(drawn, view, 0, wireframe, 1, nullptr, /*Lighting=*/true, 1.0f);
+}
+
+void TIFeatureExtractionFeatureForm::DrawInLinkedModelFrame(const std::function<void()>& draw) {
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  if (TSysModel* model = LinkedModel(); model && model->Transform) MultGLMatrix(*model->Transform);
+  draw();
+  glPopMatrix();
+}
+
+void TIFeatureExtractionFeatureForm::DrawListForPick() {
+  DrawInLinkedModelFrame([this] {
+    if (ListValid) glCallList(DisplayList);
+  });
+}
+
+void TIFeatureExtractionFeatureForm::DrawExtraction(int32_t mode, const std::function<void()>& drawResult) {
+  TIFeatureExtractionFeatureForm::OpenGLDraw(mode);
+  const bool transparent = mode != 0;
+  if (isVisible() && !transparent) {
+    glDisable(GL_BLEND);
+    DrawSelectionModel();
+  }
+  if (!isVisible() && !PickVisible()) return;
+  if (!transparent || !HasResult) return;
+  DrawInLinkedModelFrame(drawResult);
 }
 
 void TIFeatureExtractionFeatureForm::MarkWorkingModelChanged() {
@@ -102,4 +130,16 @@ TvoSelectionHandlerComponentA* TIFeatureExtractionFeatureForm::NewSelectionHandl
   box->setTitle(QStringLiteral("Selections"));
   box->setWhatsThis(QStringLiteral("!Mordana_SelectionHandler_Caption"));
   return box;
+}
+
+void RegisterExtractionFormClass(const char* className,
+                                 std::function<std::unique_ptr<TIFeatureExtractionFeatureForm>(TAssyForm*)> make,
+                                 std::optional<TAssyFeature> storedKind, std::vector<TInspectionRecordLink> links) {
+  const std::string name = className;
+  RegisterFeatureClass(name, [name, make = std::move(make)](TAssyForm* document) -> std::unique_ptr<TObject> {
+    std::unique_ptr<TIFeatureExtractionFeatureForm> form = make(document);
+    form->setObjectName(QString::fromStdString(InspectionFormName(name)));
+    return form;
+  });
+  if (storedKind) RegisterTreeFileKind(*storedKind, InspectionFormRecord(*storedKind, std::move(links)));
 }

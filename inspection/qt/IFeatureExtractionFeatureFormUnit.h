@@ -9,9 +9,13 @@
 // working model exists from the start and goes with the form.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "inspection/qt/IFeatureFormUnit.h"
+#include "inspection/qt/InspectionFormRecordUnit.h"
 
 class QListWidget;
 class QPushButton;
@@ -47,9 +51,19 @@ class TIFeatureExtractionFeatureForm : public TIFeatureForm {
   // The model node's own drawing on or off while the form draws the
   // working copy.
   void ShowLinkedModelNode(bool shown);
-  // The working copy of the linked model in the opaque pass, with the
-  // document's shading, under the matrices the caller set up.
-  void DrawSelectionModel();
+  // The working copy of the linked model (or Model) in the opaque pass,
+  // with the document's shading, under the matrices the caller set up.
+  void DrawSelectionModel(TSysModel* model = nullptr);
+  // Runs Draw with the model-view matrix under the linked model's
+  // transform: results are kept in the linked model's own coordinates.
+  void DrawInLinkedModelFrame(const std::function<void()>& draw);
+  // The kept display list in the linked model's frame, for picking.
+  void DrawListForPick();
+  // What every extraction form draws: the working copy in the opaque pass
+  // while the form shows, and, while it shows or its Visible item is
+  // checked, DrawResult in the transparent pass in the linked model's frame
+  // once there is a result.
+  void DrawExtraction(int32_t mode, const std::function<void()>& drawResult);
   // The view redraws WorkingModel from its new contents.
   void MarkWorkingModelChanged();
   // Whether the form's tree item is selected (its outlines are light grey
@@ -75,3 +89,17 @@ class TIFeatureExtractionFeatureForm : public TIFeatureForm {
   TObject** ReferenceLink = nullptr;
   bool HasResult = false;
 };
+
+// Registers the extraction form class Form under ClassName (its objects
+// named as the inspection forms are) and, for a kind that is stored, its
+// tree-file record with the kind's own links in their stored order.
+void RegisterExtractionFormClass(const char* className,
+                                 std::function<std::unique_ptr<TIFeatureExtractionFeatureForm>(TAssyForm*)> make,
+                                 std::optional<TAssyFeature> storedKind, std::vector<TInspectionRecordLink> links);
+
+template <class Form>
+void RegisterExtractionForm(const char* className, std::optional<TAssyFeature> storedKind,
+                            std::vector<TInspectionRecordLink> links = {}) {
+  RegisterExtractionFormClass(
+      className, [](TAssyForm* document) { return std::make_unique<Form>(document); }, storedKind, std::move(links));
+}

@@ -21,10 +21,12 @@ WB_REGISTER_CLASS(TIHoleExtractFeatureForm);
 
 namespace {
 
-// Colours as the drawing routines take them: 0x00BBGGRR.
-constexpr TColor kCentreColour = 0x800080;  // (128, 0, 128)
-constexpr TColor kRimColour = 0x008000;     // (0, 128, 0)
-constexpr TColor kAxisColour = 0x0000FF;    // (255, 0, 0)
+// Colours as the drawing routines take them: 0xAABBGGRR. Opaque, as the
+// glyphs are drawn with blending on (a zero alpha byte hid them).
+constexpr TColor kOpaque = static_cast<TColor>(0xFF000000u);
+constexpr TColor kCentreColour = RGBColor(128, 0, 128) | kOpaque;
+constexpr TColor kRimColour = RGBColor(0, 128, 0) | kOpaque;
+constexpr TColor kAxisColour = RGBColor(255, 0, 0) | kOpaque;
 
 }  // namespace
 
@@ -80,11 +82,7 @@ void TIHoleExtractFeatureForm::OpenGLDraw(int32_t mode) {
     DrawSelectionModel();
   }
   if (!HasResult) return;
-  glMatrixMode(GL_MODELVIEW);
-  glPushMatrix();
-  if (TSysModel* model = LinkedModel(); model && model->Transform) MultGLMatrix(*model->Transform);
-  DrawHoleResult(*ecHoleExtractionComponentA1);
-  glPopMatrix();
+  DrawInLinkedModelFrame([this] { DrawHoleResult(*ecHoleExtractionComponentA1); });
 }
 
 void DrawHoleResult(const TecHoleExtractionComponentA& c) {
@@ -100,9 +98,6 @@ void DrawHoleResult(const TecHoleExtractionComponentA& c) {
 }
 
 void RegisterHoleExtractForm() {
-  RegisterFeatureClass("TIHoleExtractFeatureForm", [](TAssyForm* document) -> std::unique_ptr<TObject> {
-    auto form = std::make_unique<TIHoleExtractFeatureForm>(document);
-    form->setObjectName(QString::fromStdString(InspectionFormName("TIHoleExtractFeatureForm")));
-    return form;
-  });
+  // Hole extractions are not stored in tree files.
+  RegisterExtractionForm<TIHoleExtractFeatureForm>("TIHoleExtractFeatureForm", std::nullopt);
 }

@@ -230,25 +230,14 @@ void TILineExtractFeatureForm::FormHide() {
 // ---- Drawing
 
 void TILineExtractFeatureForm::OpenGLDraw(int32_t mode) {
-  TIFeatureExtractionFeatureForm::OpenGLDraw(mode);
-  const bool transparent = mode != 0;
-  if (isVisible() && !transparent) {
-    glDisable(GL_BLEND);
-    DrawSelectionModel();
-  }
-  if (!isVisible() && !PickVisible()) return;
-  glMatrixMode(GL_MODELVIEW);
-  glPushMatrix();
-  if (TSysModel* model = LinkedModel(); model && model->Transform) MultGLMatrix(*model->Transform);
-  if (transparent && HasResult) {
+  DrawExtraction(mode, [this] {
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glEnable(GL_LIGHTING);
     const TInspectionColour c = InspectionDrawColour(HighLight_SAVE);
     glColor4ub(c.R, c.G, c.B, 128);
     DrawLine();
-  }
-  glPopMatrix();
+  });
 }
 
 void TILineExtractFeatureForm::DrawLine() {
@@ -271,27 +260,15 @@ void TILineExtractFeatureForm::DrawLine() {
   glCallList(DisplayList);
 }
 
-void TILineExtractFeatureForm::DrawForPick() {
-  glMatrixMode(GL_MODELVIEW);
-  glPushMatrix();
-  if (TSysModel* model = LinkedModel(); model && model->Transform) MultGLMatrix(*model->Transform);
-  if (ListValid) glCallList(DisplayList);
-  glPopMatrix();
-}
+void TILineExtractFeatureForm::DrawForPick() { DrawListForPick(); }
 
 // ---- Registration
 
 void RegisterLineExtractForm() {
-  RegisterFeatureClass("TILineExtractFeatureForm", [](TAssyForm* document) -> std::unique_ptr<TObject> {
-    auto form = std::make_unique<TILineExtractFeatureForm>(document);
-    form->setObjectName(QString::fromStdString(InspectionFormName("TILineExtractFeatureForm")));
-    return form;
-  });
-  RegisterTreeFileKind(
-      afILineExtract,
-      InspectionFormRecord(afILineExtract,
-                           {InspectionRecordLink<TILineExtractFeatureForm>(
-                                "RefFeatureForm1_SAVELINK", &TILineExtractFeatureForm::RefFeatureForm1_SAVELINK),
-                            InspectionRecordLink<TILineExtractFeatureForm>(
-                                "RefFeatureForm2_SAVELINK", &TILineExtractFeatureForm::RefFeatureForm2_SAVELINK)}));
+  RegisterExtractionForm<TILineExtractFeatureForm>(
+      "TILineExtractFeatureForm", afILineExtract,
+      {InspectionRecordLink<TILineExtractFeatureForm>("RefFeatureForm1_SAVELINK",
+                                                      &TILineExtractFeatureForm::RefFeatureForm1_SAVELINK),
+       InspectionRecordLink<TILineExtractFeatureForm>("RefFeatureForm2_SAVELINK",
+                                                      &TILineExtractFeatureForm::RefFeatureForm2_SAVELINK)});
 }

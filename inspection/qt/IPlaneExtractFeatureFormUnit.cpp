@@ -267,17 +267,7 @@ void TIPlaneExtractFeatureForm::FormHide() {
 // ---- Drawing
 
 void TIPlaneExtractFeatureForm::OpenGLDraw(int32_t mode) {
-  TIFeatureExtractionFeatureForm::OpenGLDraw(mode);
-  const bool transparent = mode != 0;
-  if (isVisible() && !transparent) {
-    glDisable(GL_BLEND);
-    DrawSelectionModel();
-  }
-  if (!isVisible() && !PickVisible()) return;
-  glMatrixMode(GL_MODELVIEW);
-  glPushMatrix();
-  if (TSysModel* model = LinkedModel(); model && model->Transform) MultGLMatrix(*model->Transform);
-  if (transparent && HasResult) {
+  DrawExtraction(mode, [this] {
     glDisable(GL_CULL_FACE);
     glDisable(GL_LIGHTING);
     glEnable(GL_BLEND);
@@ -289,8 +279,7 @@ void TIPlaneExtractFeatureForm::OpenGLDraw(int32_t mode) {
     DrawPlane();
     glDepthRange(0, 1);
     glDepthMask(GL_TRUE);
-  }
-  glPopMatrix();
+  });
 }
 
 void TIPlaneExtractFeatureForm::DrawPlane() {
@@ -317,26 +306,17 @@ void TIPlaneExtractFeatureForm::DrawPlane() {
 }
 
 void TIPlaneExtractFeatureForm::DrawForPick() {
-  glMatrixMode(GL_MODELVIEW);
-  glPushMatrix();
-  if (TSysModel* model = LinkedModel(); model && model->Transform) MultGLMatrix(*model->Transform);
+  // Picked where it is seen: a little in front of its surface.
   glDepthRange(0, kPlaneDepthFar);
-  if (ListValid) glCallList(DisplayList);
+  DrawListForPick();
   glDepthRange(0, 1);
-  glPopMatrix();
 }
 
 // ---- Registration
 
 void RegisterPlaneExtractForm() {
-  RegisterFeatureClass("TIPlaneExtractFeatureForm", [](TAssyForm* document) -> std::unique_ptr<TObject> {
-    auto form = std::make_unique<TIPlaneExtractFeatureForm>(document);
-    form->setObjectName(QString::fromStdString(InspectionFormName("TIPlaneExtractFeatureForm")));
-    return form;
-  });
-  RegisterTreeFileKind(
-      afIPlaneExtract,
-      InspectionFormRecord(afIPlaneExtract,
-                           {InspectionRecordLink<TIPlaneExtractFeatureForm>(
-                               "RefFeatureForm_SAVELINK", &TIPlaneExtractFeatureForm::RefFeatureForm_SAVELINK)}));
+  RegisterExtractionForm<TIPlaneExtractFeatureForm>(
+      "TIPlaneExtractFeatureForm", afIPlaneExtract,
+      {InspectionRecordLink<TIPlaneExtractFeatureForm>("RefFeatureForm_SAVELINK",
+                                                       &TIPlaneExtractFeatureForm::RefFeatureForm_SAVELINK)});
 }

@@ -401,17 +401,7 @@ void TIPointExtractFeatureForm::FormHide() {
 // ---- Drawing
 
 void TIPointExtractFeatureForm::OpenGLDraw(int32_t mode) {
-  TIFeatureExtractionFeatureForm::OpenGLDraw(mode);
-  const bool transparent = mode != 0;
-  if (isVisible() && !transparent) {
-    glDisable(GL_BLEND);
-    DrawSelectionModel();
-  }
-  if (!isVisible() && !PickVisible()) return;
-  glMatrixMode(GL_MODELVIEW);
-  glPushMatrix();
-  if (TSysModel* model = LinkedModel(); model && model->Transform) MultGLMatrix(*model->Transform);
-  if (transparent && HasResult) {
+  DrawExtraction(mode, [this] {
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glEnable(GL_LIGHTING);
@@ -419,8 +409,7 @@ void TIPointExtractFeatureForm::OpenGLDraw(int32_t mode) {
     const TInspectionColour c = InspectionDrawColour(HighLight_SAVE);
     glColor4ub(c.R, c.G, c.B, c.A);
     DrawPoints();
-  }
-  glPopMatrix();
+  });
 }
 
 void TIPointExtractFeatureForm::DrawPoints() {
@@ -455,25 +444,13 @@ void TIPointExtractFeatureForm::DrawPoints() {
   gluDeleteQuadric(quadric);
 }
 
-void TIPointExtractFeatureForm::DrawForPick() {
-  glMatrixMode(GL_MODELVIEW);
-  glPushMatrix();
-  if (TSysModel* model = LinkedModel(); model && model->Transform) MultGLMatrix(*model->Transform);
-  if (ListValid) glCallList(DisplayList);
-  glPopMatrix();
-}
+void TIPointExtractFeatureForm::DrawForPick() { DrawListForPick(); }
 
 // ---- Registration
 
 void RegisterPointExtractForm() {
-  RegisterFeatureClass("TIPointExtractFeatureForm", [](TAssyForm* document) -> std::unique_ptr<TObject> {
-    auto form = std::make_unique<TIPointExtractFeatureForm>(document);
-    form->setObjectName(QString::fromStdString(InspectionFormName("TIPointExtractFeatureForm")));
-    return form;
-  });
-  RegisterTreeFileKind(
-      afIPointExtract,
-      InspectionFormRecord(afIPointExtract,
-                           {InspectionRecordLink<TIPointExtractFeatureForm>(
-                               "RefFeatureForm_SAVELINK", &TIPointExtractFeatureForm::RefFeatureForm_SAVELINK)}));
+  RegisterExtractionForm<TIPointExtractFeatureForm>(
+      "TIPointExtractFeatureForm", afIPointExtract,
+      {InspectionRecordLink<TIPointExtractFeatureForm>("RefFeatureForm_SAVELINK",
+                                                       &TIPointExtractFeatureForm::RefFeatureForm_SAVELINK)});
 }

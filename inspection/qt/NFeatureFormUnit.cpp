@@ -12,11 +12,16 @@
 #include "features/qt/FormComponentStreamUnit.h"
 #include "features/qt/TreeFileFixedRecordUnit.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
+#include "inspection/qt/I2DSliceExtractFeatureFormUnit.h"
+#include "inspection/qt/ICylinderExtractFeatureFormUnit.h"
+#include "inspection/qt/IFlatnessMeasureFeatureFormUnit.h"
 #include "inspection/qt/IHoleExtractFeatureFormUnit.h"
 #include "inspection/qt/ILineExtractFeatureFormUnit.h"
 #include "inspection/qt/IPlaneExtractFeatureFormUnit.h"
 #include "inspection/qt/IPointExtractFeatureFormUnit.h"
+#include "inspection/qt/ISplineExtractFeatureFormUnit.h"
 #include "inspection/qt/OPlaneExtractionFeatureFormUnit.h"
+#include "inspection/qt/OSplineMeasureFeatureFormUnit.h"
 
 WB_REGISTER_CLASS(TNFeatureForm);
 WB_REGISTER_CLASS(TNMeasuresFeatureForm);
@@ -189,7 +194,12 @@ void RegisterInspectionFolderForms() {
   RegisterPlaneExtractForm();
   RegisterHoleExtractForm();
   RegisterLineExtractForm();
+  RegisterCylinderExtractForm();
+  RegisterSplineExtractForm();
+  Register2DSliceExtractForm();
   RegisterPlaneExtractionOperationForm();
+  RegisterSplineMeasureForm();
+  RegisterFlatnessMeasureForm();
 }
 
 namespace {

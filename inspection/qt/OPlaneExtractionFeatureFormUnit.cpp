@@ -32,9 +32,14 @@ namespace {
 
 enum TItem : int { kSelectedOnly, kExpand, kAutomatic, kLine, kHole, kRansac, kBox };
 
-constexpr TColor kPurple = 0x800080;     // (128, 0, 128)
-constexpr TColor kDarkGreen = 0x008000;  // (0, 128, 0)
-constexpr TColor kBlue = 0xFF0000;       // (0, 0, 255)
+// Opaque (alpha in the top byte), as they are drawn with blending on.
+constexpr TColor kOpaque = static_cast<TColor>(0xFF000000u);
+constexpr TColor kPurple = RGBColor(128, 0, 128) | kOpaque;
+constexpr TColor kDarkGreen = RGBColor(0, 128, 0) | kOpaque;
+constexpr TColor kBlue = RGBColor(0, 0, 255) | kOpaque;
+// The planes lie on the surfaces they were fitted to: they are drawn a
+// little in front of them, or the depth test hides them there.
+constexpr double kPlaneDepthFar = 0.9999;
 
 void SetSelectedFacetCorners(TSysModel* m) {
   if (!m) return;
@@ -326,18 +331,20 @@ void TOPlaneExtractionFeatureForm::DrawPlanes() {
   }
   glDisable(GL_CULL_FACE);
   glDisable(GL_LIGHTING);
+  glDepthRange(0, kPlaneDepthFar);
   const int item = ComboBoxExtractionMethod->currentIndex();
   if (item == kSelectedOnly || item == kExpand) {
     glColor4f(1, 0, 0, 0.5f);
     if (!plane.Outlines.empty()) DrawFan(OutlineOf(plane.Outlines.front().get()), /*bothWindings=*/false);
-    return;
+  } else {
+    const size_t n = plane.Outlines.size();
+    for (size_t i = 0; i < n; ++i) {
+      const float g = n > 1 ? static_cast<float>(i) / static_cast<float>(n - 1) : 0.0f;
+      glColor4f(1, g, 0, 0.5f);
+      DrawFan(OutlineOf(plane.Outlines[i].get()), /*bothWindings=*/true);
+    }
   }
-  const size_t n = plane.Outlines.size();
-  for (size_t i = 0; i < n; ++i) {
-    const float g = n > 1 ? static_cast<float>(i) / static_cast<float>(n - 1) : 0.0f;
-    glColor4f(1, g, 0, 0.5f);
-    DrawFan(OutlineOf(plane.Outlines[i].get()), /*bothWindings=*/true);
-  }
+  glDepthRange(0, 1);
 }
 
 // ---- Registration

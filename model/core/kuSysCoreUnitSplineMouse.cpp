@@ -101,20 +101,23 @@ bool TSysSpline::MouseDown(TMouseButton /*Button*/, TShiftState Shift, const TVe
 
 void TSysSpline::RebuildDragCopy(TSysVertex* Candidate) {
   DragCopy = std::make_unique<TSysVertexList>();
-  DragCopyPoint = nullptr;
+  DragCopyPoint = BuildDragSnapshot(Candidate, *DragCopy);
+}
+
+TSysVertex* TSysSpline::BuildDragSnapshot(const TSysVertex* Grabbed, TSysVertexList& Snapshot) const {
+  Snapshot.Clear();
   std::vector<TSysVertex*> copies;
   size_t at = 0;
   for (TSysVertex* v : Points()) {
-    if (v == Candidate) at = copies.size();
-    copies.push_back(DragCopy->Add(v->Position()));
+    if (v == Grabbed) at = copies.size();
+    copies.push_back(Snapshot.Add(v->Position()));
   }
-  if (copies.empty()) return;
-  DragCopyPoint = copies[at];
+  if (copies.empty()) return nullptr;
   auto seg = [&](size_t i, size_t j) { return VectorDistance3f(copies[i]->Position(), copies[j]->Position()); };
   copies[at]->Value = 0;
   for (size_t i = at; i-- > 0;) copies[i]->Value = copies[i + 1]->Value + seg(i, i + 1);
   for (size_t i = at + 1; i < copies.size(); ++i) copies[i]->Value = copies[i - 1]->Value + seg(i - 1, i);
-  if (!Closed || copies.size() < 2) return;
+  if (!Closed || copies.size() < 2) return copies[at];
   // The other way round over the closing segment, where that is shorter.
   const size_t last = copies.size() - 1;
   const float closing = seg(0, last);
@@ -131,6 +134,7 @@ void TSysSpline::RebuildDragCopy(TSysVertex* Candidate) {
       if (i > 0) sum += seg(i - 1, i);
     }
   }
+  return copies[at];
 }
 
 bool TSysSpline::DragSelectedAlong(const TVector3f& RayOrigin, const TVector3f& RayDirection, TSysModel* Model,

@@ -199,6 +199,11 @@ class TSysSpline : public TSysSplineAbstract {
   // The other control points at their drag copies moved by Delta times
   // their weight; the fixed ends stay.
   void DragNeighbours(const TVector3f& Delta);
+  // Snapshot := a copy of every control point in order, each copy's Value
+  // its distance along the control polygon from Grabbed (the shorter way
+  // round on a closed spline); answers the copy of Grabbed, nil without
+  // points.
+  TSysVertex* BuildDragSnapshot(const TSysVertex* Grabbed, TSysVertexList& Snapshot) const;
   // The control point nearest to the ray, within PointSize of it; nil when
   // none is.
   TSysVertex* FindPointNearRay(const TVector3f& RayOrigin, const TVector3f& RayDirection, TSysModel* Model) const;

@@ -413,15 +413,7 @@ int32_t TSearch3D::BuildForVertices(TSysModel& Model, bool SelectedOnly) {
   ChooseEngine();
   ItemKind_ = TItemKind::Vertices;
   TSysVertexList& list = Model.Vertices;
-  int64_t n = 0;
-  for (TSysVertex* v : list)
-    if (!SelectedOnly || (v->Flags & 1)) ++n;
-  TpuBoundBox3f box;
-  if (SelectedOnly)
-    list.GetMarkedBounds(box.MinX, box.MaxX, box.MinY, box.MaxY, box.MinZ, box.MaxZ);
-  else
-    list.GetBounds(box.MinX, box.MaxX, box.MinY, box.MaxY, box.MinZ, box.MaxZ);
-  *Bounds = box;
+  const int64_t n = TakeVertexBounds(list, SelectedOnly);
   if (!SizeGrid(n)) return -1;
   if (UsingNativeLibrary) {
     NativeMeshLibrary().zeVarOdi_SearchCube_Create_VertexCube_(list.First, CellSize, SelectedOnly);
@@ -434,6 +426,52 @@ int32_t TSearch3D::BuildForVertices(TSysModel& Model, bool SelectedOnly) {
     if (!SelectedOnly || (v->Flags & 1)) Grid->AddPoint(Scaled(v->Position(), CellSize), v, true);
   RebuildTable();
   return 0;
+}
+
+int64_t TSearch3D::TakeVertexBounds(TSysVertexList& List, bool SelectedOnly) {
+  int64_t n = 0;
+  for (TSysVertex* v : List)
+    if (!SelectedOnly || (v->Flags & 1)) ++n;
+  TpuBoundBox3f box;
+  if (SelectedOnly)
+    List.GetMarkedBounds(box.MinX, box.MaxX, box.MinY, box.MaxY, box.MinZ, box.MaxZ);
+  else
+    List.GetBounds(box.MinX, box.MaxX, box.MinY, box.MaxY, box.MinZ, box.MaxZ);
+  *Bounds = box;
+  return n;
+}
+
+int32_t TSearch3D::SizeForVertices(TSysModel& Model, bool SelectedOnly) {
+  SearchType = 2;
+  Grid.reset();
+  Table_.reset();
+  UsingNativeLibrary = false;
+  ItemKind_ = TItemKind::Vertices;
+  if (!SizeGrid(TakeVertexBounds(Model.Vertices, SelectedOnly))) return -1;
+  MakeGrid();
+  return 0;
+}
+
+size_t TSearch3D::CellCount() const { return Grid ? Grid->Cells.size() : 0; }
+
+int64_t TSearch3D::CellOfPoint(const TVector3f& P) const {
+  if (!Grid) return -1;
+  // As TpuSearchCube3D::AddPoint places an entry (the grid's cells are of edge 1).
+  const TVector3f g = Scaled(P, CellSize);
+  return Grid->CellIndex(RoundToIntClamped(g.X), RoundToIntClamped(g.Y), RoundToIntClamped(g.Z));
+}
+
+void TSearch3D::CandidateCells(const TVector3f& P, float Radius, std::vector<uint32_t>& Cells) const {
+  Cells.clear();
+  if (!Grid) return;
+  const TpuSearchCube3D& g = *Grid;
+  const TVector3f pg = Scaled(P, CellSize);
+  const double p[3] = {pg.X, pg.Y, pg.Z};
+  const TpuBoundBox3i box{g.MinX, g.MaxX, g.MinY, g.MaxY, g.MinZ, g.MaxZ};
+  ForEachCellInRadius(box, p, double(Radius / CellSize), [&](int32_t i, int32_t j, int32_t k) {
+    const int64_t n = g.CellIndex(i, j, k);
+    if (n >= 0) Cells.push_back(uint32_t(n));
+  });
 }
 
 int32_t TSearch3D::InitPointGrid(uint32_t Count, float MinX, float MaxX, float MinY, float MaxY, float MinZ,

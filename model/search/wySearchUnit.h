@@ -29,6 +29,7 @@
 class TGauge;
 class TSysModel;
 class TSysVertex;
+class TSysVertexList;
 class TSysFacet;
 class TpuSearchCube3D;
 
@@ -63,6 +64,18 @@ class TSearch3D : public TObject {
   // 0 when built, -1 when there is no vertex to index. With SelectedOnly only
   // vertices with flag bit 0.
   int32_t BuildForVertices(TSysModel& Model, bool SelectedOnly);
+  // The grid that BuildForVertices makes, left empty, for a caller that
+  // keeps its own table of the vertices by cell (CellOfPoint) and reads the
+  // cells that FindCandidates would (CandidateCells). 0, or -1 without a
+  // vertex (no grid then). Never the native library.
+  int32_t SizeForVertices(TSysModel& Model, bool SelectedOnly);
+  // The grid's cell count, and the linear index of the cell at which an entry
+  // at P is made (-1 outside the grid or without one).
+  size_t CellCount() const;
+  int64_t CellOfPoint(const TVector3f& P) const;
+  // Clears Cells and fills it with the grid cells that FindCandidates(P, ...,
+  // Radius) reads, empty ones too, each once.
+  void CandidateCells(const TVector3f& P, float Radius, std::vector<uint32_t>& Cells) const;
   // An empty point grid over the box, sized for Count points, for AddPoint
   // and AddVertex; answers 0.
   int32_t InitPointGrid(uint32_t Count, float MinX, float MaxX, float MinY, float MaxY, float MinZ, float MaxZ);
@@ -121,6 +134,9 @@ class TSearch3D : public TObject {
 
   // The native library when UseNativeLibrary is set (loaded here).
   void ChooseEngine();
+  // Bounds := the box of the list's vertices (with SelectedOnly, of those
+  // with flag bit 0); answers their count.
+  int64_t TakeVertexBounds(TSysVertexList& List, bool SelectedOnly);
   // Sizes the grid for N elements over Bounds; false (no grid) when N < 1.
   bool SizeGrid(int64_t N);
   void MakeGrid();

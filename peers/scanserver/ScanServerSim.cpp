@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -38,6 +39,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -83,6 +85,9 @@ struct Options {
   // two scan lines (mm); finer for benchmark scans of a million points.
   int FanRays = 200;
   double LineStep = 0.5;
+  // Milliseconds between two scan lines, as a real scanner's axis takes
+  // its time; 0 sends them as fast as they are computed.
+  int LinePause = 0;
   // Pose errors of single views (by step index): a rigid motion of the
   // view's points in object coordinates (three angles in degrees, applied
   // as Rz Ry Rx, then a shift in mm), and offsets of the rotation and swing
@@ -97,6 +102,7 @@ struct Options {
             << "  [--seed N] [--scanner-type N] [--version TEXT] [--basic-points] [--log FILE]\n"
             << "  [--sequences DIR] [--split-writes] [--server-error] [--drop-mid-message]\n"
             << "  [--unknown-type] [--bad-calibrations] [--four-axes] [--fan-rays N] [--line-step MM]\n"
+            << "  [--line-pause MS]\n"
             << "  [--view-error VIEW:RX,RY,RZ,TX,TY,TZ] [--axis-error VIEW:ROTATION,SWING]\n"
             << "  [--mesh-control FILE (names the STL to scan, read at each start script)] [--swing-axis]\n";
   std::exit(2);
@@ -170,6 +176,8 @@ Options ParseOptions(int argc, char** argv) {
         o.StepsOn = true;
       else if (a == "--fan-rays")
         o.FanRays = std::stoi(value(i));
+      else if (a == "--line-pause")
+        o.LinePause = std::stoi(value(i));
       else if (a == "--line-step")
         o.LineStep = std::stod(value(i));
       else if (a == "--view-error")
@@ -186,6 +194,7 @@ Options ParseOptions(int argc, char** argv) {
   if (o.Port < 0 || o.Port > 65535) Usage("bad port");
   if (o.FanRays < 2 || o.FanRays > 20000) Usage("--fan-rays takes 2 to 20000 rays");
   if (!(o.LineStep >= 0.01 && o.LineStep <= 100)) Usage("--line-step takes 0.01 to 100 mm");
+  if (o.LinePause < 0 || o.LinePause > 10000) Usage("--line-pause takes 0 to 10000 ms");
   if (o.Version.size() > 19) Usage("the version text holds at most 19 characters");
   return o;
 }
@@ -657,7 +666,7 @@ class Server {
         continue;
       }
       if (!on) continue;
-      if (HasInputStop(c)) throw StopRequested();
+      if (!counting_ && HasInputStop(c)) throw StopRequested();
       Execute(c, line, key, words, depth);
     }
     // An IFDEF left open at the end of a file closes with it.
@@ -812,6 +821,7 @@ class Server {
     std::istringstream in(text);
     std::string l;
     while (std::getline(in, l)) lines.push_back(l);
+    plannedLines_ = CountScanLines(c, lines);
     try {
       RunLines(c, lines, 0);
     } catch (const ScriptError& e) {
@@ -820,6 +830,40 @@ class Server {
     } catch (const StopRequested&) {
     }
     SendFinished(c);
+  }
+
+  // The scan lines the whole script will send, found by running it once
+  // without sending anything: each batch reports the progress of the whole
+  // scan, not of its sweep. The state the script changes is put back.
+  int CountScanLines(Connection& c, const std::vector<std::string>& lines) {
+    const auto defines = defines_;
+    const auto variables = variables_;
+    const auto lasers = laserOn_;
+    const auto cameras = cameraOn_;
+    const bool grabbing = grabbing_, running = running_, started = started_;
+    const double rotation = rotation_, linear = linear_, startRotation = startRotation_, swing = swing_;
+    const int view = view_;
+    counting_ = true;
+    countedLines_ = 0;
+    try {
+      RunLines(c, lines, 0);
+    } catch (const ScriptError&) {
+      // The real run reports it.
+    }
+    counting_ = false;
+    defines_ = defines;
+    variables_ = variables;
+    laserOn_ = lasers;
+    cameraOn_ = cameras;
+    grabbing_ = grabbing;
+    running_ = running;
+    started_ = started;
+    rotation_ = rotation;
+    linear_ = linear;
+    startRotation_ = startRotation;
+    swing_ = swing;
+    view_ = view;
+    return countedLines_;
   }
 
   void SendFinished(Connection& c) {
@@ -846,6 +890,10 @@ class Server {
 
   // The linear axis runs from its position to End; a scan line at each step.
   void Sweep(Connection& c, double end) {
+    if (counting_) {
+      countedLines_ += static_cast<int>(std::floor(std::abs(end - linear_) / options_.LineStep)) + 1;
+      return;
+    }
     if (!started_) {
       started_ = true;
       startRotation_ = rotation_;
@@ -855,8 +903,8 @@ class Server {
     for (int s = 0; s <= steps; ++s) {
       if (HasInputStop(c)) throw StopRequested();
       linear_ = from + direction * options_.LineStep * s;
-      double progress = 100.0 * (s + 1) / (steps + 1);
-      SendLine(c, progress);
+      if (options_.LinePause > 0) std::this_thread::sleep_for(std::chrono::milliseconds(options_.LinePause));
+      SendLine(c, 100.0 * (line_ + 1) / std::max(plannedLines_, line_ + 1));
     }
   }
 
@@ -977,8 +1025,10 @@ class Server {
     }
     ++line_;
     if (options_.DropMidMessage && !records.empty()) c.SendHalfAndDrop(w.bytes);
+    char percent[16];
+    std::snprintf(percent, sizeof percent, "%.1f", progress);
     c.Send(w.bytes, "batch line " + std::to_string(line_ - 1) + " view " + std::to_string(view_) + " with " +
-                        std::to_string(records.size()) + " points");
+                        std::to_string(records.size()) + " points at " + percent + " %");
   }
 
   // The first hits of rays (unit directions) within MaxT, infinity for a
@@ -1050,6 +1100,10 @@ class Server {
   double rotationOffset_ = 0;
   int view_ = 0, line_ = 0;
   int32_t pointTotal_ = 0;
+  // While the script is counted rather than run; the lines it counted and
+  // those the script in progress sends in all.
+  bool counting_ = false;
+  int countedLines_ = 0, plannedLines_ = 0;
 };
 
 }  // namespace

@@ -21,6 +21,7 @@ void ShowQtMenu(const TPopupMenu& Menu, int32_t X, int32_t Y) {
   const std::weak_ptr<const TPopupMenu*> token = Menu.Token();
   for (size_t i = 0; i < Menu.Items.size(); ++i) {
     QAction* action = menu->addAction(QString::fromStdString(Menu.Items[i].Caption));
+    action->setEnabled(Menu.Items[i].Enabled);
     // The menu's owner may be gone by the time the user picks an item.
     QObject::connect(action, &QAction::triggered, menu, [token, i] {
       if (const auto alive = token.lock()) (*alive)->Click(i);

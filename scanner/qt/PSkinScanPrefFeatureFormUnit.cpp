@@ -131,6 +131,14 @@ TPSkinScanPrefFeatureForm::TPSkinScanPrefFeatureForm(TComponent* owner, TCompone
   connect(BtnOK, &QPushButton::clicked, this, [this] { BtnOKClick(); });
   connect(BtnCancel, &QPushButton::clicked, this, [this] { BtnCancelClick(); });
   connect(BtnHelp, &QPushButton::clicked, this, [this] { BtnHelpClick(); });
+  // What the user picks while the dialog shows takes effect at once; the
+  // presets that the skin applies to the hidden form leave the fields be.
+  connect(ComboBoxTS0ApplicationType, &QComboBox::currentIndexChanged, this, [this](int) {
+    if (isVisible()) ApplicationTypeChange();
+  });
+  connect(ComboBoxDentalApplication, &QComboBox::currentIndexChanged, this, [this](int) {
+    if (isVisible()) SetupPagesForType(GetApplicationType());
+  });
 
   // Creation: the measurement system, then the scanner list.
   ChBoxUseMM->setChecked(IsMetricLocale());
@@ -684,6 +692,14 @@ void TPSkinScanPrefFeatureForm::SetupPages() {
 
 void TPSkinScanPrefFeatureForm::SetupPagesForType(int32_t type) {
   FPagesSetUp = true;
+  FPagesType = type;
+  FPagesDental = GetDentalApplication();
+  // What another type's pages disabled or hid comes back first.
+  for (QWidget* w : std::initializer_list<QWidget*>{
+           PBSpinDecDie, PBSpinDecBridge, PBSpinDieCutOffHeight, CheckBoxInlay, TrackBarSpeedDie, TrackBarSpeedBridge,
+           ComboBoxDefaultSaveType, LabelDefaultSaveType, LabelRotationSpeed, EditRotationSpeedTrackBar})
+    w->setEnabled(true);
+  CheckBoxPromptCylinderDiam->show();
   const bool modes = CheckBoxPage1Visible->isChecked();
   std::vector<TPage> pages;
   switch (type) {
@@ -720,7 +736,8 @@ void TPSkinScanPrefFeatureForm::SetupPagesForType(int32_t type) {
     case 7:
       pages = {pgGeneral};
       if (modes) pages.push_back(pgModes);
-      pages.push_back(pgIPadr);
+      // The two-ear orders go to the lab by FTP.
+      pages.insert(pages.end(), {pgIPadr, pgFtp});
       LabelRotationSpeed->setEnabled(false);
       EditRotationSpeedTrackBar->setEnabled(false);
       FApplied[pgFtp] = true;
@@ -740,17 +757,10 @@ void TPSkinScanPrefFeatureForm::SetupPagesForType(int32_t type) {
 }
 
 void TPSkinScanPrefFeatureForm::FormShow() {
-  SetupPages();
-  if (GetApplicationType() == 7) {
-    LabelRotationSpeed->setEnabled(false);
-    EditRotationSpeedTrackBar->setEnabled(false);
-    std::vector<TPage> pages = ShownPages();
-    if (std::find(pages.begin(), pages.end(), pgFtp) == pages.end()) {
-      pages.push_back(pgFtp);
-      ShowPages(pages);
-    }
-    FApplied[pgFtp] = true;
-  }
+  // The presets may have changed the type since the pages were set up (a
+  // cancelled dialog returns to the stored one).
+  if (!FPagesSetUp || FPagesType != GetApplicationType() || FPagesDental != GetDentalApplication())
+    SetupPagesForType(GetApplicationType());
   if (TC1->count() > 0) TC1->setCurrentIndex(0);
   TPFeatureForm::FormShow();
   for (QWidget* top : QApplication::topLevelWidgets())
@@ -758,6 +768,19 @@ void TPSkinScanPrefFeatureForm::FormShow() {
       move(main->x() + 65, main->y() + 65);
       break;
     }
+}
+
+void TPSkinScanPrefFeatureForm::ApplicationTypeChange() {
+  const int32_t type = GetApplicationType();
+  // Each type has its own shipped scanning tree and presets, which the
+  // start-up checks by the type's name.
+  if (type >= 1 && type <= 7) {
+    const QString name = ComboBoxTS0ApplicationType->currentText();
+    EditTreeFileName->setText(QStringLiteral("Trees\\ScanningTree") + name + QStringLiteral(".qvm"));
+    EditApplicationXmlFile->setText(QStringLiteral("Trees\\Pelvara") + name + QStringLiteral(".xml"));
+  }
+  SetupPagesForType(type);
+  if (TC1->count() > 0) TC1->setCurrentIndex(0);
 }
 
 void TPSkinScanPrefFeatureForm::Rebuild() {

@@ -73,6 +73,9 @@ class TPSkinScanPrefFeatureForm : public TPFeatureForm {
   void SetupPages();
   // The page set-up of a type, for stored types the list does not hold.
   void SetupPagesForType(int32_t type);
+  // The user chose another application type: its tree file and presets
+  // file, and its pages.
+  void ApplicationTypeChange();
   void ChangeScanTree();
   void ChangeTabSheet1();
   void ChangeTabSheet2();
@@ -245,6 +248,9 @@ class TPSkinScanPrefFeatureForm : public TPFeatureForm {
   float FPrescanRotationSpeed = 0;
   bool FTreeChanged = false;
   bool FPagesSetUp = false;
+  // The type and dental application the pages were last set up for.
+  int32_t FPagesType = -1;
+  int32_t FPagesDental = -1;
   bool FFirstClose = true;
   std::array<bool, kPageCount> FApplied{};
   std::array<QWidget*, kPageCount> FPages{};

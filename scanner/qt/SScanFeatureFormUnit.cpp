@@ -494,7 +494,10 @@ IScanWorkflow* TSScanFeatureForm::FindWorkflow() const {
 
 void TSScanFeatureForm::WireSession() {
   TScanSession& s = *FSession;
-  s.OnStatus = [this](const std::string& text) { LabelStatus->setText(QString::fromStdString(text)); };
+  s.OnStatus = [this](const std::string& text) {
+    LabelStatus->setText(QString::fromStdString(text));
+    if (IScanWorkflow* workflow = FindWorkflow()) workflow->ShowScanStatus(text);
+  };
   s.OnStateChanged = [this] { ShowState(); };
   s.OnProgress = [this](int32_t percent) { ProgressBar->setValue(percent); };
   s.OnScannerInfo = [this] {

@@ -7,6 +7,7 @@
 // steps.
 
 #include <cstdint>
+#include <string>
 
 class IScanWorkflow {
  public:
@@ -22,8 +23,11 @@ class IScanWorkflow {
   // Empties the models below the scan node and below the current scan
   // sub-tree, once the start script went out.
   virtual void ClearScanModels() = 0;
-  // Expands or collapses the scan node by the user level.
+  // Expands or collapses the scan node for a scan that starts.
   virtual void AdjustScanNodeExpansion() = 0;
+  // The scan's status line ("Points scanned: N" as the batches arrive), for
+  // a skin whose panel leaves the form's own status line out.
+  virtual void ShowScanStatus(const std::string& /*text*/) {}
   // Collapses the scan node when it is expanded.
   virtual void CollapseScanNode() = 0;
   // Resets the process buttons for a fresh scan (after a stop, an error, a

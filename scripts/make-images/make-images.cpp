@@ -4,7 +4,8 @@
 // pictures, the scanning edition's process-button glyphs, its object
 // prompt's pictures (the ear-impression sizes and the dental objects),
 // the orthodontic cast pictures, the pontic and die registrations' help
-// pictures and the hearing-shell edition's warning pictures. Build with
+// pictures, the hearing-shell edition's warning pictures and the insertion
+// kinds' icons. Build with
 //   g++ -std=c++17 -fPIC make-images.cpp -o make-images $(pkg-config --cflags --libs Qt6Gui)
 // and run as QT_QPA_PLATFORM=offscreen ./make-images <repository>/Images
 
@@ -663,6 +664,579 @@ static void ostravaWarnings(const std::string& dir) {
   }
 }
 
+// The insertion kinds' own icons, 22 x 22, one per kind that the plain
+// workbench's toolbars insert (Icons/<kind>.png): the tree shows the same
+// picture for the kind's items. Each is drawn in its family's colour.
+static const QColor kIconInk(40, 48, 64);
+static const QColor kIconGrey(150, 155, 165);
+static void iconPen(QPainter& p, QColor c, double width = 1.3) {
+  p.setPen(QPen(c, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+}
+// A small triangulated patch in a box: the model the operations work on.
+static void meshPatch(QPainter& p, QRectF r, QColor fill, int cells) {
+  p.setPen(QPen(fill.darker(160), 0.9));
+  p.setBrush(fill);
+  p.drawRect(r);
+  const double w = r.width() / cells, h = r.height() / cells;
+  for (int i = 1; i < cells; ++i) {
+    p.drawLine(QPointF(r.left() + i * w, r.top()), QPointF(r.left() + i * w, r.bottom()));
+    p.drawLine(QPointF(r.left(), r.top() + i * h), QPointF(r.right(), r.top() + i * h));
+  }
+  for (int i = 0; i < cells; ++i)
+    for (int j = 0; j < cells; ++j)
+      p.drawLine(QPointF(r.left() + i * w, r.top() + (j + 1) * h), QPointF(r.left() + (i + 1) * w, r.top() + j * h));
+}
+static void iconArrow(QPainter& p, QPointF from, QPointF to, QColor c, double width = 1.6) {
+  iconPen(p, c, width);
+  p.setBrush(Qt::NoBrush);
+  p.drawPath(arrow(from, to, 4));
+}
+static void dots(QPainter& p, const std::vector<QPointF>& points, QColor c, double radius = 1.4) {
+  p.setPen(Qt::NoPen);
+  p.setBrush(c);
+  for (const QPointF& q : points) p.drawEllipse(q, radius, radius);
+}
+static void kindIcons(const std::string& dir) {
+  struct Kind {
+    const char* name;
+    void (*draw)(QPainter&);
+  };
+  // The table's drawings capture nothing: the family colours are named here.
+#define C_OP QColor(210, 90, 40)
+#define C_LIGHT QColor(250, 200, 170)
+#define C_PART QColor(40, 120, 200)
+#define C_SOURCE QColor(40, 160, 70)
+#define C_RED QColor(200, 40, 40)
+  static const Kind kinds[] = {
+      {"afOCleanup",
+       [](QPainter& p) {
+         meshPatch(p, QRectF(2, 8, 12, 12), C_LIGHT, 2);
+         iconPen(p, C_OP, 1.6);
+         for (int k = 0; k < 4; ++k) {
+           const double a = M_PI * k / 4;
+           p.drawLine(QPointF(16 + 4 * std::cos(a), 6 + 4 * std::sin(a)),
+                      QPointF(16 - 4 * std::cos(a), 6 - 4 * std::sin(a)));
+         }
+       }},
+      {"afOCloseHoles",
+       [](QPainter& p) {
+         meshPatch(p, QRectF(2, 2, 18, 18), C_LIGHT, 3);
+         p.setBrush(C_OP);
+         iconPen(p, kIconInk, 1.2);
+         p.drawEllipse(QPointF(11, 11), 5, 5);
+       }},
+      {"afORefine",
+       [](QPainter& p) {
+         QPolygonF t;
+         t << QPointF(11, 2) << QPointF(20, 19) << QPointF(2, 19);
+         p.setBrush(C_LIGHT);
+         iconPen(p, C_OP.darker(140), 1.2);
+         p.drawPolygon(t);
+         QPolygonF m;
+         m << QPointF(6.5, 10.5) << QPointF(15.5, 10.5) << QPointF(11, 19);
+         p.setBrush(Qt::NoBrush);
+         p.drawPolygon(m);
+       }},
+      {"afODecimate",
+       [](QPainter& p) {
+         meshPatch(p, QRectF(1, 3, 8, 8), C_LIGHT, 3);
+         iconArrow(p, QPointF(6, 14), QPointF(12, 18), kIconInk);
+         QPolygonF t;
+         t << QPointF(13, 4) << QPointF(21, 4) << QPointF(21, 12);
+         p.setBrush(C_OP);
+         iconPen(p, C_OP.darker(150), 1);
+         p.drawPolygon(t);
+       }},
+      {"afOReduce",
+       [](QPainter& p) {
+         std::vector<QPointF> many;
+         for (int i = 0; i < 3; ++i)
+           for (int j = 0; j < 3; ++j) many.emplace_back(2.5 + 3 * i, 4 + 3 * j);
+         dots(p, many, C_OP, 1.1);
+         iconArrow(p, QPointF(11, 7), QPointF(15, 7), kIconInk, 1.3);
+         dots(p, {QPointF(18, 4), QPointF(18, 10), QPointF(15, 16), QPointF(20, 17)}, C_OP, 1.5);
+       }},
+      {"afOSelection",
+       [](QPainter& p) {
+         p.setPen(QPen(C_OP, 1.4, Qt::DashLine));
+         p.setBrush(QColor(250, 200, 170, 120));
+         p.drawRect(QRectF(2, 2, 13, 11));
+         QPolygonF cursor;
+         cursor << QPointF(11, 9) << QPointF(19, 15) << QPointF(15.5, 15.5) << QPointF(17.5, 20) << QPointF(15.5, 21)
+                << QPointF(13.5, 16.5) << QPointF(11, 19);
+         p.setBrush(Qt::white);
+         iconPen(p, kIconInk, 1);
+         p.drawPolygon(cursor);
+       }},
+      {"afODelete",
+       [](QPainter& p) {
+         meshPatch(p, QRectF(2, 5, 13, 13), C_LIGHT, 2);
+         iconPen(p, C_RED, 2.6);
+         p.drawLine(QPointF(10, 3), QPointF(20, 13));
+         p.drawLine(QPointF(20, 3), QPointF(10, 13));
+       }},
+      {"afOPlaneCut",
+       [](QPainter& p) {
+         p.setBrush(C_LIGHT);
+         iconPen(p, C_OP.darker(140), 1);
+         p.drawEllipse(QRectF(3, 6, 16, 13));
+         p.setBrush(QColor(120, 160, 220, 170));
+         iconPen(p, QColor(40, 80, 160), 1);
+         QPolygonF plane;
+         plane << QPointF(1, 9) << QPointF(15, 3) << QPointF(21, 8) << QPointF(7, 14);
+         p.drawPolygon(plane);
+       }},
+      {"afOShell",
+       [](QPainter& p) {
+         QPainterPath cup;
+         cup.moveTo(2, 4);
+         cup.cubicTo(2, 24, 20, 24, 20, 4);
+         cup.lineTo(16, 4);
+         cup.cubicTo(16, 17, 6, 17, 6, 4);
+         cup.closeSubpath();
+         p.setBrush(C_OP);
+         iconPen(p, C_OP.darker(150), 1);
+         p.drawPath(cup);
+       }},
+      {"afOOffsetFa",
+       [](QPainter& p) {
+         p.setBrush(Qt::NoBrush);
+         iconPen(p, C_OP, 2);
+         p.drawArc(QRectF(2, 10, 18, 18), 30 * 16, 120 * 16);
+         iconPen(p, kIconInk, 1.2);
+         p.drawArc(QRectF(2, 4, 18, 18), 30 * 16, 120 * 16);
+         iconArrow(p, QPointF(11, 10), QPointF(11, 3), kIconInk, 1.3);
+       }},
+      {"afOOffsetVe",
+       [](QPainter& p) {
+         p.setBrush(Qt::NoBrush);
+         iconPen(p, C_OP, 2);
+         p.drawArc(QRectF(2, 10, 18, 18), 30 * 16, 120 * 16);
+         dots(p, {QPointF(4.5, 8.5), QPointF(11, 4), QPointF(17.5, 8.5)}, kIconInk, 1.6);
+         iconPen(p, kIconInk, 1);
+         p.drawLine(QPointF(5.5, 12.5), QPointF(4.5, 8.5));
+         p.drawLine(QPointF(11, 10), QPointF(11, 4));
+         p.drawLine(QPointF(16.5, 12.5), QPointF(17.5, 8.5));
+       }},
+      {"afOSmooth",
+       [](QPainter& p) {
+         p.setBrush(Qt::NoBrush);
+         iconPen(p, kIconGrey, 1.2);
+         QPolygonF zig;
+         for (int i = 0; i <= 8; ++i) zig << QPointF(2 + 2.25 * i, i % 2 ? 4 : 9);
+         p.drawPolyline(zig);
+         iconPen(p, C_OP, 2);
+         QPainterPath wave;
+         wave.moveTo(2, 16);
+         wave.cubicTo(7, 11, 14, 21, 20, 15);
+         p.drawPath(wave);
+       }},
+      {"afOCavity",
+       [](QPainter& p) {
+         p.setBrush(C_OP);
+         iconPen(p, C_OP.darker(150), 1);
+         p.drawRoundedRect(QRectF(2, 3, 18, 16), 3, 3);
+         p.setBrush(Qt::white);
+         p.drawEllipse(QRectF(6, 7, 10, 8));
+       }},
+      {"afOFillet",
+       [](QPainter& p) {
+         QPainterPath l;
+         l.moveTo(3, 3);
+         l.lineTo(9, 3);
+         l.lineTo(9, 8);
+         l.quadTo(9, 13, 14, 13);
+         l.lineTo(19, 13);
+         l.lineTo(19, 19);
+         l.lineTo(3, 19);
+         l.closeSubpath();
+         p.setBrush(C_OP);
+         iconPen(p, C_OP.darker(150), 1);
+         p.drawPath(l);
+       }},
+      {"afOEdgeFillet",
+       [](QPainter& p) {
+         p.setBrush(C_LIGHT);
+         iconPen(p, kIconInk, 1);
+         QPainterPath box;
+         box.moveTo(3, 8);
+         box.lineTo(10, 8);
+         box.quadTo(14, 8, 14, 12);
+         box.lineTo(14, 19);
+         box.lineTo(3, 19);
+         box.closeSubpath();
+         p.drawPath(box);
+         QPainterPath top;
+         top.moveTo(3, 8);
+         top.lineTo(8, 3);
+         top.lineTo(15, 3);
+         top.quadTo(19, 3, 19, 7);
+         top.lineTo(19, 14);
+         top.lineTo(14, 19);
+         top.lineTo(14, 12);
+         top.quadTo(14, 8, 10, 8);
+         top.closeSubpath();
+         p.setBrush(C_OP);
+         p.drawPath(top);
+       }},
+      {"afOAppend",
+       [](QPainter& p) {
+         p.setBrush(C_LIGHT);
+         iconPen(p, C_OP.darker(140), 1);
+         p.drawRect(QRectF(2, 8, 8, 8));
+         p.setBrush(C_OP);
+         p.drawEllipse(QRectF(12, 8, 8, 8));
+         iconPen(p, kIconInk, 1.6);
+         p.drawLine(QPointF(11, 2), QPointF(11, 7));
+         p.drawLine(QPointF(8.5, 4.5), QPointF(13.5, 4.5));
+       }},
+      {"afOAddMaterial",
+       [](QPainter& p) {
+         QPainterPath body;
+         body.moveTo(2, 20);
+         body.lineTo(2, 13);
+         body.cubicTo(6, 13, 7, 6, 11, 6);
+         body.cubicTo(15, 6, 16, 13, 20, 13);
+         body.lineTo(20, 20);
+         body.closeSubpath();
+         p.setBrush(C_OP);
+         iconPen(p, C_OP.darker(150), 1);
+         p.drawPath(body);
+         iconPen(p, kIconInk, 1.6);
+         p.drawLine(QPointF(17, 1.5), QPointF(17, 7.5));
+         p.drawLine(QPointF(14, 4.5), QPointF(20, 4.5));
+       }},
+      {"afOTransform",
+       [](QPainter& p) {
+         iconArrow(p, QPointF(11, 11), QPointF(20, 11), C_OP);
+         iconArrow(p, QPointF(11, 11), QPointF(11, 2), C_OP);
+         iconArrow(p, QPointF(11, 11), QPointF(4, 18), C_OP);
+         p.setBrush(Qt::NoBrush);
+         iconPen(p, kIconInk, 1.2);
+         p.drawArc(QRectF(4, 4, 14, 14), 200 * 16, 110 * 16);
+       }},
+      {"afOScale",
+       [](QPainter& p) {
+         p.setBrush(Qt::NoBrush);
+         iconPen(p, C_OP, 1.3);
+         p.drawRect(QRectF(2, 8, 12, 12));
+         p.setBrush(C_OP);
+         p.drawRect(QRectF(2, 14, 6, 6));
+         iconArrow(p, QPointF(10, 12), QPointF(19, 3), kIconInk, 1.4);
+       }},
+      {"afOSplineClose",
+       [](QPainter& p) {
+         p.setBrush(C_LIGHT);
+         iconPen(p, C_OP, 1.6);
+         QPainterPath loop;
+         loop.moveTo(4, 11);
+         loop.cubicTo(4, 2, 18, 2, 18, 9);
+         loop.cubicTo(18, 19, 8, 21, 4, 11);
+         p.drawPath(loop);
+         dots(p, {QPointF(4, 11), QPointF(11, 4.5), QPointF(18, 9), QPointF(11, 17.5)}, kIconInk, 1.5);
+       }},
+      {"afOLoft",
+       [](QPainter& p) {
+         p.setBrush(C_LIGHT);
+         iconPen(p, C_OP.darker(140), 1);
+         QPolygonF side;
+         side << QPointF(3, 5) << QPointF(19, 5) << QPointF(16, 18) << QPointF(6, 18);
+         p.drawPolygon(side);
+         p.setBrush(C_OP);
+         p.drawEllipse(QRectF(3, 3, 16, 5));
+         p.setBrush(Qt::NoBrush);
+         p.drawEllipse(QRectF(6, 16, 10, 4));
+       }},
+      {"afORemoveCracks",
+       [](QPainter& p) {
+         meshPatch(p, QRectF(2, 2, 18, 18), C_LIGHT, 2);
+         iconPen(p, kIconInk, 1.8);
+         QPolygonF crack;
+         crack << QPointF(5, 3) << QPointF(9, 8) << QPointF(7, 12) << QPointF(12, 15) << QPointF(10, 19);
+         p.drawPolyline(crack);
+         iconPen(p, C_RED, 2);
+         p.drawLine(QPointF(14, 4), QPointF(19, 9));
+         p.drawLine(QPointF(19, 4), QPointF(14, 9));
+       }},
+      {"afORemSelfInt",
+       [](QPainter& p) {
+         p.setBrush(C_LIGHT);
+         iconPen(p, C_OP.darker(140), 1.2);
+         QPolygonF a, b;
+         a << QPointF(2, 4) << QPointF(16, 4) << QPointF(9, 18);
+         b << QPointF(6, 18) << QPointF(20, 18) << QPointF(13, 4);
+         p.drawPolygon(a);
+         p.setBrush(QColor(250, 200, 170, 150));
+         p.drawPolygon(b);
+         p.setBrush(Qt::NoBrush);
+         iconPen(p, C_RED, 1.6);
+         p.drawEllipse(QPointF(11, 11), 3, 3);
+       }},
+      {"afOMeshOpt",
+       [](QPainter& p) {
+         meshPatch(p, QRectF(2, 2, 14, 14), C_LIGHT, 2);
+         iconPen(p, QColor(40, 150, 60), 2.4);
+         p.drawLine(QPointF(10, 15), QPointF(14, 19));
+         p.drawLine(QPointF(14, 19), QPointF(20, 9));
+       }},
+      {"afOExtendHoles",
+       [](QPainter& p) {
+         p.setBrush(Qt::white);
+         iconPen(p, C_OP, 1.6);
+         p.drawEllipse(QPointF(11, 11), 4, 4);
+         for (int k = 0; k < 4; ++k) {
+           const double a = M_PI / 4 + M_PI * k / 2;
+           iconArrow(p, QPointF(11 + 5 * std::cos(a), 11 + 5 * std::sin(a)),
+                     QPointF(11 + 9.5 * std::cos(a), 11 + 9.5 * std::sin(a)), kIconInk, 1.3);
+         }
+       }},
+      {"afONoiseReduct",
+       [](QPainter& p) {
+         dots(p,
+              {QPointF(3, 6), QPointF(6, 15), QPointF(9, 5), QPointF(12, 17), QPointF(15, 7), QPointF(18, 14),
+               QPointF(20, 4)},
+              QColor(150, 155, 165), 1.2);
+         iconPen(p, C_OP, 2);
+         p.drawLine(QPointF(2, 11), QPointF(20, 10));
+       }},
+      {"afOTriangulate",
+       [](QPainter& p) {
+         const QPointF a(3, 17), b(10, 4), c(18, 8), d(16, 19);
+         iconPen(p, C_OP, 1.3);
+         p.setBrush(C_LIGHT);
+         QPolygonF t1, t2;
+         t1 << a << b << d;
+         t2 << b << c << d;
+         p.drawPolygon(t1);
+         p.drawPolygon(t2);
+         dots(p, {a, b, c, d}, kIconInk, 1.6);
+       }},
+      {"afOPrepareCADModel",
+       [](QPainter& p) {
+         p.setBrush(C_LIGHT);
+         iconPen(p, kIconInk, 1);
+         p.drawRect(QRectF(3, 7, 11, 11));
+         QPolygonF top, side;
+         top << QPointF(3, 7) << QPointF(8, 2) << QPointF(19, 2) << QPointF(14, 7);
+         side << QPointF(14, 7) << QPointF(19, 2) << QPointF(19, 13) << QPointF(14, 18);
+         p.setBrush(C_OP);
+         p.drawPolygon(top);
+         p.setBrush(C_OP.darker(130));
+         p.drawPolygon(side);
+       }},
+      {"afOBestMatch",
+       [](QPainter& p) {
+         p.setBrush(Qt::NoBrush);
+         iconPen(p, kIconGrey, 1.6);
+         p.drawEllipse(QRectF(2, 2, 12, 12));
+         iconPen(p, C_OP, 1.6);
+         p.drawEllipse(QRectF(8, 8, 12, 12));
+         iconArrow(p, QPointF(16, 6), QPointF(11, 9), kIconInk, 1.2);
+       }},
+      {"afOSimpleOperation",
+       [](QPainter& p) {
+         QPolygonF play;
+         play << QPointF(6, 3) << QPointF(19, 11) << QPointF(6, 19);
+         p.setBrush(C_OP);
+         iconPen(p, C_OP.darker(150), 1);
+         p.drawPolygon(play);
+       }},
+      {"afOPointCloudQuality",
+       [](QPainter& p) {
+         dots(p, {QPointF(4, 5), QPointF(9, 3), QPointF(6, 10)}, QColor(60, 170, 80), 1.8);
+         dots(p, {QPointF(13, 7), QPointF(16, 12), QPointF(11, 14)}, QColor(230, 190, 40), 1.8);
+         dots(p, {QPointF(17, 18), QPointF(6, 18)}, C_RED, 1.8);
+       }},
+      {"afOSaveModel",
+       [](QPainter& p) {
+         p.setBrush(C_OP);
+         iconPen(p, C_OP.darker(150), 1);
+         p.drawRoundedRect(QRectF(2.5, 2.5, 17, 17), 1.5, 1.5);
+         p.setBrush(Qt::white);
+         p.drawRect(QRectF(6, 2.5, 10, 6));
+         p.setBrush(QColor(220, 225, 235));
+         p.drawRect(QRectF(5.5, 12, 11, 7.5));
+       }},
+      {"afOStop",
+       [](QPainter& p) {
+         QPolygonF octagon;
+         for (int k = 0; k < 8; ++k) {
+           const double a = M_PI / 8 + M_PI * k / 4;
+           octagon << QPointF(11 + 9.5 * std::cos(a), 11 + 9.5 * std::sin(a));
+         }
+         p.setBrush(C_RED);
+         iconPen(p, C_RED.darker(150), 1);
+         p.drawPolygon(octagon);
+         p.setBrush(Qt::white);
+         p.setPen(Qt::NoPen);
+         p.drawRect(QRectF(5, 9.5, 12, 3));
+       }},
+      {"afOPlaneSketch",
+       [](QPainter& p) {
+         QPolygonF plane;
+         plane << QPointF(1, 16) << QPointF(7, 8) << QPointF(21, 8) << QPointF(15, 16);
+         p.setBrush(C_LIGHT);
+         iconPen(p, C_OP.darker(140), 1);
+         p.drawPolygon(plane);
+         iconPen(p, kIconInk, 1.4);
+         p.setBrush(Qt::NoBrush);
+         QPainterPath line;
+         line.moveTo(6, 13);
+         line.cubicTo(9, 9, 12, 15, 16, 11);
+         p.drawPath(line);
+         iconPen(p, C_OP, 2.4);
+         p.drawLine(QPointF(16, 11), QPointF(20, 3));
+       }},
+      {"afOPaintSketch",
+       [](QPainter& p) {
+         iconPen(p, C_OP, 4);
+         p.setBrush(Qt::NoBrush);
+         QPainterPath stroke;
+         stroke.moveTo(3, 17);
+         stroke.cubicTo(7, 7, 12, 19, 17, 8);
+         p.drawPath(stroke);
+         iconPen(p, kIconInk, 2);
+         p.drawLine(QPointF(17, 8), QPointF(20, 2));
+       }},
+      {"afOPlaneExtraction",
+       [](QPainter& p) {
+         p.setBrush(C_LIGHT);
+         iconPen(p, C_OP.darker(140), 1);
+         p.drawEllipse(QRectF(3, 10, 16, 10));
+         QPolygonF plane;
+         plane << QPointF(2, 8) << QPointF(7, 3) << QPointF(20, 3) << QPointF(15, 8);
+         p.setBrush(C_OP);
+         p.drawPolygon(plane);
+         iconArrow(p, QPointF(11, 15), QPointF(11, 6), kIconInk, 1.3);
+       }},
+      {"afOExtrudeSketch",
+       [](QPainter& p) {
+         p.setBrush(C_LIGHT);
+         iconPen(p, C_OP.darker(140), 1);
+         QPolygonF prism;
+         prism << QPointF(3, 19) << QPointF(3, 9) << QPointF(9, 5) << QPointF(15, 9) << QPointF(15, 19);
+         p.drawPolygon(prism);
+         p.setBrush(C_OP);
+         QPolygonF profile;
+         profile << QPointF(3, 19) << QPointF(9, 15) << QPointF(15, 19);
+         p.drawPolygon(profile);
+         iconArrow(p, QPointF(19, 17), QPointF(19, 4), kIconInk, 1.4);
+       }},
+      {"afPModelFeature",
+       [](QPainter& p) {
+         const QPointF top(11, 2), left(2, 17), right(20, 15), front(10, 20);
+         iconPen(p, C_PART.darker(150), 1);
+         QPolygonF a, b;
+         a << top << left << front;
+         b << top << front << right;
+         p.setBrush(C_PART.lighter(150));
+         p.drawPolygon(a);
+         p.setBrush(C_PART);
+         p.drawPolygon(b);
+       }},
+      {"afPMeasure",
+       [](QPainter& p) {
+         iconPen(p, C_PART, 1.6);
+         p.drawLine(QPointF(3, 5), QPointF(3, 17));
+         p.drawLine(QPointF(19, 5), QPointF(19, 17));
+         iconArrow(p, QPointF(11, 11), QPointF(4, 11), kIconInk, 1.3);
+         iconArrow(p, QPointF(11, 11), QPointF(18, 11), kIconInk, 1.3);
+       }},
+      {"afPScale",
+       [](QPainter& p) {
+         iconPen(p, kIconInk, 1);
+         for (int k = 0; k < 4; ++k) {
+           p.setBrush(k % 2 ? Qt::white : C_PART);
+           p.drawRect(QRectF(2 + 4.5 * k, 9, 4.5, 5));
+         }
+         iconPen(p, kIconInk, 1);
+         for (int k = 0; k <= 4; ++k) p.drawLine(QPointF(2 + 4.5 * k, 14), QPointF(2 + 4.5 * k, 17));
+       }},
+      {"afP2DSlice",
+       [](QPainter& p) {
+         QPolygonF plane;
+         plane << QPointF(1, 17) << QPointF(6, 5) << QPointF(21, 5) << QPointF(16, 17);
+         p.setBrush(QColor(200, 220, 245));
+         iconPen(p, C_PART, 1);
+         p.drawPolygon(plane);
+         p.setBrush(Qt::NoBrush);
+         iconPen(p, kIconInk, 1.5);
+         p.drawEllipse(QRectF(6, 8, 10, 6));
+       }},
+      {"afPSkinScanPref",
+       [](QPainter& p) {
+         p.setBrush(C_PART);
+         iconPen(p, C_PART.darker(150), 1);
+         for (int t = 0; t < 8; ++t) {
+           QPainterPath tooth;
+           tooth.addRect(QRectF(-2, -10, 4, 4));
+           QTransform turn;
+           turn.translate(11, 11);
+           turn.rotateRadians(M_PI * t / 4);
+           p.drawPath(turn.map(tooth));
+         }
+         p.drawEllipse(QPointF(11, 11), 6.5, 6.5);
+         p.setBrush(Qt::white);
+         p.drawEllipse(QPointF(11, 11), 2.5, 2.5);
+       }},
+      {"afSCopy",
+       [](QPainter& p) {
+         iconPen(p, C_SOURCE.darker(150), 1);
+         p.setBrush(C_SOURCE.lighter(160));
+         p.drawRect(QRectF(2, 2, 11, 13));
+         p.setBrush(C_SOURCE);
+         p.drawRect(QRectF(8, 7, 11, 13));
+       }},
+      {"afSShape",
+       [](QPainter& p) {
+         iconPen(p, C_SOURCE.darker(150), 1);
+         p.setBrush(C_SOURCE);
+         p.drawRect(QRectF(2, 9, 10, 10));
+         QRadialGradient g(QPointF(13, 6), 8);
+         g.setColorAt(0, Qt::white);
+         g.setColorAt(1, C_SOURCE);
+         p.setBrush(g);
+         p.drawEllipse(QPointF(15, 8), 6, 6);
+       }},
+      {"afSNewModel",
+       [](QPainter& p) {
+         iconPen(p, kIconInk, 1);
+         p.setBrush(Qt::white);
+         QPolygonF sheet;
+         sheet << QPointF(4, 2) << QPointF(13, 2) << QPointF(18, 7) << QPointF(18, 20) << QPointF(4, 20);
+         p.drawPolygon(sheet);
+         iconPen(p, C_SOURCE, 2.2);
+         p.drawLine(QPointF(11, 9), QPointF(11, 17));
+         p.drawLine(QPointF(7, 13), QPointF(15, 13));
+       }},
+      {"afSScan",
+       [](QPainter& p) {
+         iconPen(p, C_RED, 1.4);
+         p.drawLine(QPointF(4, 2), QPointF(11, 13));
+         p.drawLine(QPointF(18, 2), QPointF(11, 13));
+         p.setBrush(C_SOURCE);
+         iconPen(p, C_SOURCE.darker(150), 1);
+         p.drawEllipse(QRectF(2, 14, 18, 6));
+         p.setBrush(C_SOURCE.lighter(150));
+         p.drawEllipse(QRectF(8, 9, 6, 7));
+       }},
+  };
+#undef C_OP
+#undef C_LIGHT
+#undef C_PART
+#undef C_SOURCE
+#undef C_RED
+  for (const Kind& kind : kinds) {
+    QImage im(22, 22, QImage::Format_ARGB32);
+    im.fill(Qt::transparent);
+    QPainter p(&im);
+    p.setRenderHint(QPainter::Antialiasing);
+    kind.draw(p);
+    p.end();
+    im.save(QString::fromStdString(dir + "/Icons/" + kind.name + ".png"), "PNG");
+  }
+}
+
 int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
   std::string dir = argv[1];
@@ -836,5 +1410,6 @@ int main(int argc, char** argv) {
   ponticRegistrationHelp(dir);
   dieRegistrationHelp(dir);
   ostravaWarnings(dir);
+  kindIcons(dir);
   return 0;
 }

@@ -54,21 +54,34 @@ TEST(MordanaEdition, CommandLineDecidesSplashAndFirstDocuments) {
     int32_t splash;
     bool firstInScanning;
     bool forArguments;
+    bool unattended = false;
+    bool help = false;
   };
   const Case cases[] = {
       {{}, 3500, true, false},
       {{"ear.stl"}, 3500, true, false},
       {{"-s"}, 3500, true, false},
       {{"-s", "left.xml"}, 1750, false, false},
-      {{"-i", "ear.stl"}, 1750, false, true},
+      {{"-i", "ear.stl"}, 1750, false, true, true},
       {{"ear.stl", "more"}, 3500, false, true},
+      {{"-f", "job.xml"}, 3500, false, true, true},
+      {{"-o"}, 3500, true, false, true},
+      {{"ear.stl", "-o"}, 3500, false, true, false},
+      {{"ear.stl", "--help"}, 3500, false, true, false, true},
+      {{"-h"}, 3500, true, false, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.empty() ? std::string("(none)") : c.args[0] + " x" + std::to_string(c.args.size()));
     EXPECT_EQ(SplashCloseDelay(c.args), c.splash);
     EXPECT_EQ(OpensFirstDocument(4, c.args), c.firstInScanning);
     EXPECT_EQ(OpensDocumentForArguments(c.args), c.forArguments);
+    EXPECT_EQ(IsUnattendedStart(c.args), c.unattended);
+    EXPECT_EQ(AsksForHelp(c.args), c.help);
   }
+  const std::string usage = ProgramUsageText("workbench");
+  for (const char* option :
+       {"--edition N", "-s FILE", "-i FILE", "-f FILE", "-o FILE", "--command-script FILE", "--help"})
+    EXPECT_NE(usage.find(option), std::string::npos) << option;
   EXPECT_FALSE(OpensFirstDocument(0, {}));
   EXPECT_TRUE(OpensFirstDocument(27, {}));
 }

@@ -64,6 +64,11 @@ TEST_F(SettingsFileTest, LinesReadAsTheirKeysSay) {
        },
        false},
       {"#11 BACKGROUND COLOR =RGB  0 80 FF\r\n", [](auto& b, auto&) { return b.BackgroundColour == 0xFF8000; }, false},
+      // Lines written by hand, with blanks around the value.
+      {"#70 Use acceleration = True\r\n#21 AUTO REBUILD =\tFalse \r\n",
+       [](auto& b, auto& a) { return b.UseAcceleration && !a.AutoRebuild; }, false},
+      {"#11 BACKGROUND COLOR = RGB  0 80 FF \r\n#24 EXPANSION STATE = 2\r\n",
+       [](auto& b, auto& a) { return b.BackgroundColour == 0xFF8000 && a.ExpansionState == 2; }, false},
       // Values the reader cannot take keep the default and are reported;
       // they were taken as something else without a word.
       {"#11 BACKGROUND COLOR =RGB 12\r\n", [](auto& b, auto&) { return b.BackgroundColour == 0xFFFFFF; }, true},

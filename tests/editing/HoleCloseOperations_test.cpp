@@ -26,6 +26,7 @@
 #include "model/core/MeshFixtures.h"
 #include "model/core/SysScratch.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "platform/Exceptions.h"
 #include "support/AdmeshReport.h"
 #include "support/PythonCheck.h"
 #include "support/RunCommand.h"
@@ -364,6 +365,28 @@ TEST(CloseHoles, AngleModeCountsAndClosesEveryHole) {
   EXPECT_EQ(op.RefreshMode(closed, result), 0);
   op.Run(result, &closed, nullptr, true);
   EXPECT_EQ(result.Facets.Count, closed.Facets.Count);
+}
+
+// What a user reads when the angle closer leaves holes open: how many and
+// what to try, never the name of a class.
+TEST(CloseHoles, HolesLeftOpenSayWhatToTry) {
+  TSysModel input, output;
+  holefix::MakeRoundSphere(input, 4, kRadius);
+  input.BuildVertexFacetLinks(/*UsePool=*/true);
+  holefix::CutHole(input, {0, 0, kRadius}, 0.4f * kRadius);
+  TOCloseHolesOperation op;
+  op.Settings.LinkToOthers = false;
+  op.Settings.MaxBoundarySize = 1000;
+  op.RefreshMode(input, output);
+  try {
+    op.Run(output, &input, nullptr, /*hidden=*/true);
+    ADD_FAILURE() << "a smooth round hole has no ear without bridges";
+  } catch (const Exception& e) {
+    const std::string text = e.Message();
+    EXPECT_EQ(text.find("Component"), std::string::npos) << text;
+    EXPECT_NE(text.find("1 loop left open ("), std::string::npos) << text;
+    EXPECT_NE(text.find("try \"Close all (best split)\""), std::string::npos) << text;
+  }
 }
 
 TEST(CloseHoles, ClickedHolesAndThreeClickedVertices) {

@@ -180,8 +180,9 @@ TEST_F(HelpSlotTest, HelpToggles) {
   f.ShowHelp(nullptr, 7);  // open: closes, whatever the index
   EXPECT_EQ(ui.Count(TKind::HideHelp), 1u);
   EXPECT_FALSE(ui.IsHelpWindowVisible());
-  f.ShowHelpByKey("");  // slot 0 has the empty key
-  EXPECT_EQ(ui.Last().Header, "");
+  f.ShowHelpByKey("");  // slot 0 has the empty key and no text: no empty window
+  EXPECT_EQ(ui.Count(TKind::ShowHelp), 1u);
+  f.ShowHelpByKey("Cut");
   EXPECT_EQ(ui.Count(TKind::ShowHelp), 2u);
   f.ShowHelp(nullptr, 12);  // open: closes
   f.ShowHelp(nullptr, 12);  // out of range: nothing

@@ -222,12 +222,17 @@ TEST(ReportErrorTest, TextsWithAndWithoutDocumentAndErrorEvent) {
   alone.ReportError("OTest_str_Error1", "Unable to test", "bad input");
   EXPECT_EQ(sink.LastText(), "Unable to test: bad input");
 
-  TTestDocument doc;
+  // The error log keeps what the box shows.
+  struct TLoggingDocument : TTestDocument {
+    std::vector<std::string> logged;
+    void LogError(const std::string& line, const std::string& /*senderClass*/) override { logged.push_back(line); }
+  } doc;
   doc.texts["OTest_str_Error1"] = "Test impossible";
   TTestOperation withDoc(&doc);
   withDoc.SetRebuildSucceeded(/*value=*/true);
   withDoc.ReportError("OTest_str_Error1", "Unable to test", "bad input");
   EXPECT_EQ(sink.LastText(), "Test impossible: bad input");
+  EXPECT_EQ(doc.logged, (std::vector<std::string>{"Test impossible: bad input"}));
   EXPECT_FALSE(withDoc.GetRebuildSucceeded());
 
   std::vector<std::string> received;

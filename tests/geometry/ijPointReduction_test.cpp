@@ -154,6 +154,45 @@ TEST(PointReduction, GeneratedScanKeepsTheSurfaceAndDropsNoise) {
   EXPECT_EQ(again.Count, dst.Count);
 }
 
+// Stray points just beside the scan, within the noise removal's link
+// radius of it (two largest radii), and a scan so sparse that every
+// neighbourhood is too thin to fit: the strays go, the sparse scan stays.
+TEST(PointReduction, StraysBesideTheScanGoSparseScanStays) {
+  TSysVertexList src, dst;
+  src.SetCircular(/*Value=*/true);
+  AddRidgeScan(src);
+  std::mt19937 rng(4);
+  std::uniform_real_distribution<float> u(-18, 18), h(1.2f, 1.9f);
+  for (int i = 0; i < 200; ++i) {
+    const float x = u(rng), y = u(rng);
+    src.Add({x, y, Ridge(x) + (i % 2 ? h(rng) : -h(rng))});
+  }
+  ReducePointCloud(src, dst, nullptr, /*RemoveNoise=*/true, /*CentroidReduceFirst=*/true, lseNormalEquations, 0.6f,
+                   0.2f, 1.0f);
+  ExpectNoMarks(dst);
+  ASSERT_GE(dst.Count, 500);
+  int off = 0;
+  for (TSysVertex* v : Vertices(dst)) off += std::fabs(v->Z - Ridge(v->X)) > 0.5f;
+  EXPECT_EQ(off, 0) << "of " << dst.Count << " points kept";
+  // Every part of the scan keeps an output point near it.
+  TVertexSearchCube cube(dst, 1, nullptr);
+  std::vector<TSysVertex*> all = Vertices(src);
+  for (int32_t i = 0; i < 201 * 201; i += 37) {
+    TSysVertex* nearest;
+    EXPECT_LE(cube.FindClosest(all[size_t(i)]->Position(), nearest, 10), 1.5f) << all[size_t(i)]->X;
+  }
+
+  TSysVertexList sparse, thinned, kept;
+  AddGrid(sparse, 80, 0.7f, {0, 0, 0});
+  ReducePointCloud(sparse, thinned, nullptr, /*RemoveNoise=*/false, /*CentroidReduceFirst=*/false, lseNormalEquations,
+                   0.6f, 0.2f, 1.0f);
+  ReducePointCloud(sparse, kept, nullptr, /*RemoveNoise=*/true, /*CentroidReduceFirst=*/false, lseNormalEquations, 0.6f,
+                   0.2f, 1.0f);
+  ASSERT_GT(thinned.Count, 500);
+  for (TSysVertex* v : Vertices(thinned)) ASSERT_EQ(v->VertexColor, 0x008000u);
+  EXPECT_EQ(kept.Count, thinned.Count);
+}
+
 long PeakKilobytes() {
   rusage u{};
   getrusage(RUSAGE_SELF, &u);

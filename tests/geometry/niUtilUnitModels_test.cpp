@@ -211,3 +211,28 @@ TEST(SilhouetteEdges, OneRingOfAConvexMeshAndOpenEdges) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PlaneSectionNearestContour, PicksTheContourWithTheNearestVertex) {
+  // Two boxes side by side along x; the plane z = 0.5 cuts both.
+  TSysModel m;
+  geomfix::MakeBox(m, {0, 0, 0}, {1, 1, 1});
+  geomfix::MakeBox(m, {3, 0, 0}, {5, 2, 1});
+  TVector3f centre{}, nearest{};
+  ASSERT_TRUE(PlaneSectionNearestContour({6, 3, 0.5f}, {0, 0, 0.5f}, {0, 0, 1}, &m, centre, nearest));
+  EXPECT_NEAR(centre.X, 4, 0.6f);
+  EXPECT_NEAR(centre.Y, 1, 0.6f);
+  EXPECT_NEAR(centre.Z, 0.5f, 1e-5f);
+  EXPECT_NEAR(nearest.X, 5, 1e-5f);
+  EXPECT_NEAR(nearest.Y, 2, 1e-5f);
+  ASSERT_TRUE(PlaneSectionNearestContour({-1, 0, 0.5f}, {0, 0, 0.5f}, {0, 0, 1}, &m, centre, nearest));
+  EXPECT_LT(centre.X, 1);
+  // A plane that misses, and no model, leave the outputs alone.
+  centre = {7, 7, 7};
+  EXPECT_FALSE(PlaneSectionNearestContour({0, 0, 0}, {0, 0, 9}, {0, 0, 1}, &m, centre, nearest));
+  EXPECT_FALSE(PlaneSectionNearestContour({0, 0, 0}, {0, 0, 0.5f}, {0, 0, 1}, nullptr, centre, nearest));
+  EXPECT_EQ(centre.X, 7);
+}
+
+}  // namespace

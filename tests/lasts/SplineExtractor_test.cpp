@@ -177,6 +177,47 @@ TEST(SplineExtractorChains, TurningValue) {
   EXPECT_DOUBLE_EQ(C::TurningValue({{0, 0, 0}, {1, 0, 0}, {1, 0, 0}}), 0);
 }
 
+// A straight chain of N points from (X0, Y, 0) in steps of 1 along x.
+TecSplineExtractorComponentA::TChain Straight(float x0, float y, int n) {
+  TecSplineExtractorComponentA::TChain c;
+  for (int i = 0; i < n; ++i) c.push_back({x0 + float(i), y, 0});
+  return c;
+}
+
+TEST(SplineExtractorChains, WithoutACentreTheHeelTakesTheLastExaminedChainsFirstPoint) {
+  using C = TecSplineExtractorComponentA;
+  // All shorter than 20 points: no centre. By largest X, descending, the
+  // last one examined is the short chain at x 0 .. 4, which is itself too
+  // short for the heel; the heel is the chain at x 10 .. 19.
+  const std::vector<C::TChain> chains = {Straight(10, 0, 10), Straight(0, 5, 5), Straight(30, 0, 5)};
+  const C::TFrontBackChoice choice = C::ChooseFrontBack(chains);
+  EXPECT_EQ(choice.Centre, nullptr);
+  ASSERT_EQ(choice.Heel, &chains[0]);
+  ASSERT_TRUE(choice.HasHeelExtra);
+  EXPECT_EQ(choice.HeelExtra.X, 0);
+  EXPECT_EQ(choice.HeelExtra.Y, 5);
+  EXPECT_FALSE(C::ChooseFrontBack({}).HasHeelExtra);
+}
+
+TEST(SplineExtractorChains, TheHeelSearchExaminesAtMostSevenChains) {
+  using C = TecSplineExtractorComponentA;
+  // Short chains (too short for the heel) at x 0, 10, 20, ...; one that
+  // qualifies after them.
+  auto make = [](int shortOnes) {
+    std::vector<C::TChain> chains;
+    for (int i = 0; i < shortOnes; ++i) chains.push_back(Straight(10.0f * float(i), 0, 3));
+    chains.push_back(Straight(10.0f * float(shortOnes), 0, 9));
+    return chains;
+  };
+  // Fewer than seven chains: all are examined.
+  const std::vector<C::TChain> few = make(2);
+  EXPECT_EQ(C::ChooseFrontBack(few).Heel, &few.back());
+  // Seventh by smallest X: still examined; eighth: not.
+  const std::vector<C::TChain> seventh = make(6);
+  EXPECT_EQ(C::ChooseFrontBack(seventh).Heel, &seventh.back());
+  EXPECT_EQ(C::ChooseFrontBack(make(7)).Heel, nullptr);
+}
+
 // ---------------------------------------------------------------------------
 // Bottom
 

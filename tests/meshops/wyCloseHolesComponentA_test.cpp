@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "meshops/HoleFixtures.h"
 #include "meshops/MeshopsFixtures.h"
 #include "model/core/SysMeshWalk.h"
+#include "platform/Streams.h"
 
 namespace {
 
@@ -204,6 +206,32 @@ TEST(EarClipping, LoopsLeftOpenAreReported) {
   ASSERT_EQ(m.Boundaries.Count, 2);
   EXPECT_EQ(m.Boundaries.First->Count, first);
   EXPECT_EQ(holefix::BoundaryCount(m), 2);
+}
+
+// The spider of the assimp test models: where a rim passes a vertex twice,
+// the loops found as the close-holes form finds them include loops of one
+// node, which enclose nothing and which no facet can fill. They are no holes
+// left open: the defaults of "Close all (best local angle)" (angles 89.9 and
+// 120, size 20) close the spider's real holes and succeed.
+TEST(EarClipping, LoopsOfOneNodeAreNoHoles) {
+  const char* spider = "/usr/share/assimp/models/STL/Spider_binary.stl";
+  if (!std::filesystem::exists(spider)) GTEST_SKIP() << "no assimp test models (assimp-testmodels)";
+  TSysModel m;
+  TFileStream file(spider, TFileMode::fmOpenRead);
+  m.LoadFromSTLStream(file, nullptr, 0, 100, /*Repair=*/false);
+  m.BuildVertexFacetLinks(/*UsePool=*/true);
+  m.FindBoundaries();
+  int32_t single = 0, holes = 0;
+  for (TSysEdgeVertexPtrList* l : m.Boundaries) (l->Count < 3 ? single : holes) += 1;
+  ASSERT_GT(single, 0) << "the spider's rims leave loops of one node";
+  TwyCloseHolesComponentA c;
+  c.Dot1Min = static_cast<float>(std::cos(89.9 * M_PI / 180));
+  c.Dot2Max = 0.5f;
+  c.MaxBoundarySize = 20;
+  const int32_t facets = m.Facets.Count;
+  EXPECT_EQ(CloseAll(m, c), 0) << c.MessageText;
+  EXPECT_EQ(c.MessageText, "");
+  EXPECT_GE(m.Facets.Count, facets + holes) << "every real hole got facets";
 }
 
 TEST(EarClipping, NoModel) {

@@ -122,11 +122,13 @@ TEST_F(PlaneCutForm, AFailureIsReportedByTheUserLevel) {
   EXPECT_EQ(messages.LastText(),
             "Unable to perform plane cut (Unable to close all intersected holes), try to replace objects");
   EXPECT_EQ(form->GetOutputModel()->Facets.Count, form->GetInputModel()->Facets.Count) << "the input passes";
-  // A normal user sees the form's error slot instead.
+  // A normal user sees the form's error slot instead; with no skin to fill
+  // it, the same message, so that the failure is never silent.
   messages.Clear();
   GlobalMordanaProperty().UserLevel = 0;
   form->Rebuild();
-  EXPECT_EQ(messages.Count(), 0u) << messages.LastText();
+  EXPECT_EQ(messages.LastText(),
+            "Unable to perform plane cut (Unable to close all intersected holes), try to replace objects");
 }
 
 TEST_F(PlaneCutForm, SwapAndWheelMoveOffsetAndSide) {

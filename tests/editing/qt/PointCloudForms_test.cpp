@@ -143,7 +143,9 @@ TEST_F(PointCloudForms, TriangulateFailureWithTheFormClosedIsLoggedNotAsked) {
   EXPECT_FALSE(form->GetRebuildSucceeded());
   ASSERT_EQ(messages.Count(), 1u);
   EXPECT_EQ(messages.LastText(), "Unable to perform triangulation (Not enough staring vertices)");
-  EXPECT_EQ(shell.Lines.size(), 1u);
+  // What the operator is shown, the error log keeps as well.
+  ASSERT_EQ(shell.Lines.size(), 2u);
+  EXPECT_EQ(shell.Lines[1], "TOTriangulateFeatureForm: Unable to perform triangulation (Not enough staring vertices)");
   form->BtnCancel->click();
   doc.Shell = nullptr;
 }

@@ -51,7 +51,8 @@ function(_wb_add_editing_end_to_end_tests)
                         "MaterialFilletFormsEndToEnd material_fillet_forms_e2e.py 600"
                         "SketchFormsEndToEnd sketch_forms_e2e.py 600" "HoleFormsEndToEnd hole_forms_e2e.py 600"
                         "CavityLoftScaleAppendEndToEnd cavity_loft_scale_append_e2e.py 600 cgal_boolean"
-                        "UnattendedRunsEndToEnd unattended_runs_e2e.py 600")
+                        "UnattendedRunsEndToEnd unattended_runs_e2e.py 600"
+                        "DailyUseEndToEnd daily_use_e2e.py 900 cgal_boolean")
     separate_arguments(test)
     list(GET test 0 name)
     list(GET test 1 script)

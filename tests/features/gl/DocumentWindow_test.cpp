@@ -9,7 +9,9 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <chrono>
 #include <memory>
+#include <thread>
 
 #include "features/FeatureUIService.h"
 #include "features/PModelFeatureUnit.h"
@@ -168,4 +170,20 @@ TEST_F(DocumentWindowTest, AnEditorOpensAtTheViewsCornerAndALockedDocumentKeepsI
   // Closing the window hides the open editor.
   EXPECT_TRUE(window->close());
   EXPECT_FALSE(editor->isVisible());
+}
+
+// An operation holds the user interface thread while it runs, so the
+// window's timer never shows its progress: each move of the gauge shows on
+// the bar at once, without the event loop's turn.
+TEST_F(DocumentWindowTest, TheGaugeShowsProgressWhileTheEventLoopWaits) {
+  TGauge* gauge = Doc().GetGauge();
+  ASSERT_NE(gauge, nullptr);
+  gauge->SetMaxValue(100);
+  gauge->SetProgress(0);
+  QCoreApplication::processEvents(QEventLoop::AllEvents, 200);
+  // Past the bar's 50 ms between repaints.
+  std::this_thread::sleep_for(std::chrono::milliseconds(60));
+  gauge->SetProgress(40);
+  EXPECT_EQ(window->Gauge1->value(), 40) << "the bar follows before any event is handled";
+  gauge->SetProgress(0);
 }

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QDialog>
 #include <QDir>
 #include <QGroupBox>
 #include <QImage>
@@ -255,6 +256,33 @@ TEST(FeatureWindows, TranslatedThroughTheirKeysAndRegistered) {
   ui.HideHelpWindow();
 }
 
+TEST(HelpWindow, OverAModalDialogItStandsAboveItAndTakesTheInput) {
+  QtTestApp();
+  TQtFeatureUIService ui;
+  TScopedFeatureUIService installed(ui);
+  TTestDocument doc;
+  TTestOperation feature(&doc);
+  feature.SetHelpHeader("Scan settings", 0);
+  QDialog settings;
+  QWidget* modalWhileShown = nullptr;
+  bool shown = false;
+  QTimer::singleShot(0, [&] {
+    feature.ShowHelp(nullptr, 0);
+    shown = ui.HelpWindow().isVisible();
+    modalWhileShown = QApplication::activeModalWidget();
+    ui.HelpWindow().BtnOK->click();
+    settings.reject();
+  });
+  settings.exec();
+  EXPECT_TRUE(shown);
+  // The dialog would block a window that is not modal itself.
+  EXPECT_EQ(modalWhileShown, &ui.HelpWindow());
+  // Without a dialog it is an ordinary window again.
+  feature.ShowHelp(nullptr, 0);
+  EXPECT_EQ(ui.HelpWindow().windowModality(), Qt::NonModal);
+  ui.HelpWindow().BtnOK->click();
+}
+
 TEST(FeatureWindows, PopupMenusClickTheChosenItem) {
   QtTestApp();
   TQtFeatureUIService ui;
@@ -265,12 +293,16 @@ TEST(FeatureWindows, PopupMenusClickTheChosenItem) {
   menu.Add("Sep", "-", click);
   menu.Add("Edit", "Edit", click)->Default = true;
   menu.Add("Delete", "Delete", click);
+  // A line that only informs leads with what it counts.
+  menu.Add("Facets", " 1.000.000", nullptr)->Hint = "Facets";
   QStringList seen;
+  QString count;
   bool bold = false, checked = false;
   QTimer::singleShot(0, [&] {
     auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     ASSERT_NE(popup, nullptr);
     for (QAction* action : popup->actions()) {
+      if (action->objectName() == "Facets") count = action->text();
       seen << (action->isSeparator() ? QString("-") : action->objectName());
       if (action->objectName() == "Edit") bold = action->font().bold();
       if (action->objectName() == "Visible") checked = action->isChecked();
@@ -279,7 +311,8 @@ TEST(FeatureWindows, PopupMenusClickTheChosenItem) {
     PressKey(popup, Qt::Key_Return);
   });
   ui.ShowPopupMenu(menu, 20, 20);
-  EXPECT_EQ(seen, QStringList({"Visible", "-", "Edit", "Delete"}));
+  EXPECT_EQ(seen, QStringList({"Visible", "-", "Edit", "Delete", "Facets"}));
+  EXPECT_EQ(count, "Facets: 1.000.000");
   EXPECT_TRUE(bold);
   EXPECT_TRUE(checked);
   EXPECT_EQ(clicked, std::vector<std::string>{"Delete"});

@@ -158,21 +158,33 @@ TEST_F(OperationFormCycle, AFailureRestoresTheInputAndReportsInTheFormsStyle) {
   }
 }
 
-TEST_F(OperationFormCycle, TheLevelDependentStyleShowsTheAdministratorTheMessageAndANormalUserSlotZero) {
+// The program's error log as the document hands it lines.
+struct TLoggedLines : IDocumentShell {
+  std::vector<std::string> Lines;
+  void LogError(const std::string& line, const std::string& /*senderClass*/) override { Lines.push_back(line); }
+};
+
+TEST_F(OperationFormCycle, TheLevelDependentStyleShowsTheAdministratorTheMessageAndANormalUserSlotZeroWhenFilled) {
+  TLoggedLines log;
+  doc.Shell = &log;
   form->report = {TRebuildReportStyle::rsLevelDependent, "Unable to add a vertex (%s)", ""};
   form->component.fail = true;
   GlobalMordanaProperty().UserLevel = 1;
   form->Rebuild();
   ASSERT_EQ(messages.Count(), 1u);
   EXPECT_EQ(messages.LastText(), "Unable to add a vertex (cannot rebuild wyAddVertexComponentA1)");
+
   EXPECT_EQ(windows.Count(TRecordingFeatureUIService::TRequestKind::ShowWarning), 0u);
 
-  // A normal user: nothing while no skin filled slot 0, the slot once one did.
+  // A normal user: the message while no skin filled slot 0 (a failure is
+  // never silent), the slot once one did.
   GlobalMordanaProperty().UserLevel = 0;
   messages.Clear();
   form->Rebuild();
-  EXPECT_EQ(messages.Count(), 0u);
+  ASSERT_EQ(messages.Count(), 1u);
+  EXPECT_EQ(messages.LastText(), "Unable to add a vertex (cannot rebuild wyAddVertexComponentA1)");
   EXPECT_EQ(windows.Count(TRecordingFeatureUIService::TRequestKind::ShowWarning), 0u);
+  messages.Clear();
   form->SetErrorKey("AddVertexFailed", 0);
   form->SetErrorHeader("The vertex could not be added", 0);
   form->Rebuild();
@@ -180,6 +192,12 @@ TEST_F(OperationFormCycle, TheLevelDependentStyleShowsTheAdministratorTheMessage
   ASSERT_EQ(windows.Count(TRecordingFeatureUIService::TRequestKind::ShowWarning), 1u);
   EXPECT_EQ(windows.Last().Header, "The vertex could not be added");
   EXPECT_EQ(Output()->Vertices.Count, 1);
+  // Every failure shown is logged too, also where a normal user's slot
+  // shows less; a silent report is not.
+  form->report.Style = TRebuildReportStyle::rsSilent;
+  form->Rebuild();
+  EXPECT_EQ(log.Lines, std::vector<std::string>(3, "Unable to add a vertex (cannot rebuild wyAddVertexComponentA1)"));
+  doc.Shell = nullptr;
 }
 
 TEST_F(OperationFormCycle, AnInputThatNeedsRebuildingLeavesEverythingAlone) {

@@ -10,12 +10,14 @@
 
 #include "bench/ImpressionShape.h"
 #include "hearing/data/wyInterfaceToCustomXMLVents.h"
+#include "hearing/features/qeVentComponentB.h"
 #include "meshops/kuOffsetSurfaceComponentA.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSplines.h"
 #include "model/search/SysSearchCubes.h"
 #include "support/PythonCheck.h"
 #include "support/TempDir.h"
+#include "tools/PlaneControl.h"
 
 namespace ventfix {
 
@@ -164,5 +166,60 @@ inline std::unique_ptr<TVentItem> CollectionItem(const std::string& File) {
   item->VentData = std::move(data);
   return item;
 }
+
+// A vent on Shape (the impression when nil), which is also the reference
+// surface, with every list the component fills given.
+struct TVentRun {
+  std::unique_ptr<TSysModel> Model;
+  std::unique_ptr<TSysModel> Output = std::make_unique<TSysModel>();
+  std::unique_ptr<TSysSpline> Spline;
+  std::unique_ptr<TVentItem> Vent;
+  TPlaneControlList Controls;
+  TSysSpline PlanePoints;
+  TSysSplineList Display;
+  TSysSplineList Start3D;
+  TSysSplineList End3D;
+  TqeVentComponentB Component;
+
+  TVentRun(std::unique_ptr<TVentItem> Item, bool Solid, std::unique_ptr<TSysModel> Shape = nullptr) {
+    Model = Shape ? std::move(Shape) : Impression();
+    Spline = VentSpline(*Model);
+    Vent = std::move(Item);
+    Component.IModel = Model.get();
+    Component.OModel = Output.get();
+    Component.ReferenceModel = Model.get();
+    Component.VentSpline = Spline.get();
+    Component.Vent = Vent.get();
+    Component.SolidModel = Solid;
+    Component.PlaneControls = &Controls;
+    Component.PlanePoints = &PlanePoints;
+    Component.SectionDisplay = &Display;
+    Component.StartSplines3D = &Start3D;
+    Component.EndSplines3D = &End3D;
+  }
+  // The sections of one pass (no offset surfaces: the checks need none).
+  void Build() {
+    Component.RandSeed = 0;
+    Component.Prepare(false, false);
+    Component.BuildSections();
+  }
+  // The failure text of a pass; empty when it built.
+  std::string BuildMessage() {
+    try {
+      Build();
+    } catch (const std::exception& e) {
+      return e.what();
+    }
+    return "";
+  }
+  std::string PrepareMessage() {
+    try {
+      Component.Prepare(false, false);
+    } catch (const std::exception& e) {
+      return e.what();
+    }
+    return "";
+  }
+};
 
 }  // namespace ventfix

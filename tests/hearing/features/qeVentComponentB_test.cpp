@@ -22,59 +22,6 @@ namespace {
 
 using namespace ventfix;
 
-struct TVentRun {
-  std::unique_ptr<TSysModel> Model;
-  std::unique_ptr<TSysModel> Output = std::make_unique<TSysModel>();
-  std::unique_ptr<TSysSpline> Spline;
-  std::unique_ptr<TVentItem> Vent;
-  TPlaneControlList Controls;
-  TSysSpline PlanePoints;
-  TSysSplineList Display;
-  TSysSplineList Start3D;
-  TSysSplineList End3D;
-  TqeVentComponentB Component;
-
-  TVentRun(std::unique_ptr<TVentItem> Item, bool Solid, std::unique_ptr<TSysModel> Shape = nullptr) {
-    Model = Shape ? std::move(Shape) : Impression();
-    Spline = VentSpline(*Model);
-    Vent = std::move(Item);
-    Component.IModel = Model.get();
-    Component.OModel = Output.get();
-    Component.ReferenceModel = Model.get();
-    Component.VentSpline = Spline.get();
-    Component.Vent = Vent.get();
-    Component.SolidModel = Solid;
-    Component.PlaneControls = &Controls;
-    Component.PlanePoints = &PlanePoints;
-    Component.SectionDisplay = &Display;
-    Component.StartSplines3D = &Start3D;
-    Component.EndSplines3D = &End3D;
-  }
-  // The sections of one pass (no offset surfaces: the checks need none).
-  void Build() {
-    Component.RandSeed = 0;
-    Component.Prepare(false, false);
-    Component.BuildSections();
-  }
-  // The failure text of a pass; empty when it built.
-  std::string BuildMessage() {
-    try {
-      Build();
-    } catch (const std::exception& e) {
-      return e.what();
-    }
-    return "";
-  }
-  std::string PrepareMessage() {
-    try {
-      Component.Prepare(false, false);
-    } catch (const std::exception& e) {
-      return e.what();
-    }
-    return "";
-  }
-};
-
 std::vector<TMatrix4x4f> Matrices(const TqeSplineModelList& List) {
   std::vector<TMatrix4x4f> out;
   for (int32_t i = 0; i < List.Count(); ++i) out.push_back(List.GetItem(i)->GetMatrix());
@@ -555,7 +502,10 @@ TEST(VentComponent, ExecuteReportsItsStepsThroughTheGauge) {
   run.Component.ProgressStart = 0;
   run.Component.ProgressEnd = 200;
   ASSERT_EQ(run.Component.Execute(), 0) << run.Component.MessageText;
-  EXPECT_EQ(gauge.Positions, (std::vector<int32_t>{0, 10, 40, 50, 200}));
+  // Prepare, sections, models, channel, wall base, wall, half cut; with no
+  // fillet and no wall the boolean goes on from 30: the clipped channel,
+  // the colouring, the result; then the end.
+  EXPECT_EQ(gauge.Positions, (std::vector<int32_t>{0, 10, 40, 50, 60, 70, 80, 90, 180, 190, 200, 200}));
   // The work state is released after the run.
   EXPECT_EQ(run.Component.PathPoints->Count(), 0);
   EXPECT_EQ(run.Component.PathSpline->PointCount, 0);

@@ -2,13 +2,19 @@
 // -Z: a plane rebuilt while its form is hidden fills its outline with the
 // translucent inspection colour and draws the outline black; the points are
 // cones standing on the surface, with their rings; the plane operation
-// form's plane is a red fan until OK. The pictures are saved.
+// form's plane is a red fan until OK, its automatic planes go from red to
+// yellow, its line is a blue arrow over the planes' discs and its hole a
+// purple centre inside a green rim; the spline measure's points are blue
+// spheres, a tube's end points teal, on a green tube. The pictures are
+// saved.
 
 #include <GL/gl.h>
 #include <GL/glu.h>
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QImage>
+#include <QRadioButton>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -18,11 +24,15 @@
 #include "features/gl/DrawingView.h"
 #include "features/qt/PartSourceRecordsUnit.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
+#include "inspection/ecHoleExtractionComponentA.h"
+#include "inspection/ecLineExtractionComponentA.h"
 #include "inspection/gl/WindowProjection.h"
 #include "inspection/qt/IPlaneExtractFeatureFormUnit.h"
 #include "inspection/qt/IPointExtractFeatureFormUnit.h"
 #include "inspection/qt/NFeatureFormUnit.h"
 #include "inspection/qt/OPlaneExtractionFeatureFormUnit.h"
+#include "inspection/qt/OSplineMeasureFeatureFormUnit.h"
+#include "meshops/ecPlaneExtractionComponentA.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/selection/voSelectionComponentA.h"
 #include "support/TempDir.h"
@@ -44,22 +54,37 @@ class ExtractionDraw : public ::testing::Test {
     Document().SetView(&GL());
     GL().MakeCurrent();
     // A 10 x 10 plate around the origin, facing the camera.
+    node = AddPlate("plate.stl", [](float, float) { return 0.0f; });
+    ASSERT_NE(node, nullptr);
+  }
+  // The model node of a 10 x 10 plate around the origin at the height
+  // Z(x, y), selected alone.
+  template <class Z>
+  TFeatureTreeItem* AddPlate(const char* name, Z z) {
     TSysModel grid;
     std::vector<TSysVertex*> v;
     for (int j = 0; j <= 10; ++j)
-      for (int i = 0; i <= 10; ++i) v.push_back(grid.AddVertex({float(i - 5), float(j - 5), 0}));
+      for (int i = 0; i <= 10; ++i) {
+        const float x = float(i - 5), y = float(j - 5);
+        v.push_back(grid.AddVertex({x, y, z(x, y)}));
+      }
     for (int j = 0; j < 10; ++j)
       for (int i = 0; i < 10; ++i) {
         grid.AddFacet(v[size_t(j * 11 + i)], v[size_t(j * 11 + i + 1)], v[size_t(j * 11 + i + 12)]);
         grid.AddFacet(v[size_t(j * 11 + i)], v[size_t(j * 11 + i + 12)], v[size_t(j * 11 + i + 11)]);
       }
-    const std::string path = dir.File("plate.stl");
+    const std::string path = dir.File(name);
     grid.SaveToSTLFile(path, nullptr);
     IFeatureInterface* source = GetFeatureInterface(Document().AddFileFeatureForm(path));
-    ASSERT_NE(source, nullptr);
-    node = source->GetTreeItem()->GetFirstChild();
+    if (!source) return nullptr;
+    TFeatureTreeItem* item = source->GetTreeItem()->GetFirstChild();
     Document().DeselectAll();
-    node->SetSelected(true);
+    item->SetSelected(true);
+    return item;
+  }
+  TOPlaneExtractionFeatureForm* InsertOperation(TFeatureTreeItem* on) {
+    return dynamic_cast<TOPlaneExtractionFeatureForm*>(
+        Document().InsertFeature(afOPlaneExtraction, on, "NONE", false, false, true));
   }
   void TearDown() override { Document().SetView(nullptr); }
   TwyOpenGLWindowComponentA& GL() { return view.View().View(); }
@@ -156,8 +181,7 @@ TEST_F(PointExtractionDraw, PointsAreConesStandingOnTheSurfaceWithTheirRings) {
 }
 
 TEST_F(PlaneExtractionDraw, TheOperationFormsPlaneIsARedFanUntilOk) {
-  auto* form = dynamic_cast<TOPlaneExtractionFeatureForm*>(
-      Document().InsertFeature(afOPlaneExtraction, node, "NONE", false, false, true));
+  auto* form = InsertOperation(node);
   ASSERT_NE(form, nullptr);
   ASSERT_NE(form->GetInputModel(), nullptr);
   for (TSysFacet* f : form->GetInputModel()->Facets) f->Flags |= 1;
@@ -175,6 +199,125 @@ TEST_F(PlaneExtractionDraw, TheOperationFormsPlaneIsARedFanUntilOk) {
   form->BtnOKClick();
   const QImage after = Draw(*form, "inspection-plane-extraction-operation-after-ok");
   EXPECT_EQ(after.pixelColor(Window({1.5f, -2, 0})), QColor(Qt::white));
+}
+
+// Over white: red at alpha 0.5 is (255, 128, 128), yellow (255, 255, 128).
+bool Reddish(const QColor& c) { return c.red() > 200 && c.green() < 170 && c.blue() < 170; }
+bool Yellowish(const QColor& c) { return c.red() > 200 && c.green() > 200 && c.blue() < 170; }
+
+TEST_F(PlaneExtractionDraw, AutomaticPlanesGoFromRedToYellowAndASingleOneIsRed) {
+  // The flat plate: one plane, red.
+  auto* flat = InsertOperation(node);
+  ASSERT_NE(flat, nullptr);
+  flat->ComboBoxExtractionMethod->setCurrentIndex(2);
+  flat->Rebuild();
+  ASSERT_TRUE(flat->GetRebuildSucceeded()) << scope.Sink.LastText();
+  ASSERT_EQ(flat->ecPlaneExtractionComponentA1->Planes.size(), 1u);
+  const QImage one = Draw(*flat, "inspection-plane-operation-one-plane");
+  EXPECT_TRUE(Reddish(one.pixelColor(Window({-2, 1, 0})))) << one.pixelColor(Window({-2, 1, 0})).name().toStdString();
+  flat->BtnOKClick();
+
+  // Folded along x = 0, its right half rising at 30 degrees: two planes,
+  // the first red, the last yellow.
+  TFeatureTreeItem* folded = AddPlate("folded.stl", [](float x, float) { return x > 0 ? 0.577f * x : 0.0f; });
+  ASSERT_NE(folded, nullptr);
+  auto* two = InsertOperation(folded);
+  ASSERT_NE(two, nullptr);
+  two->ComboBoxExtractionMethod->setCurrentIndex(2);
+  two->Rebuild();
+  ASSERT_TRUE(two->GetRebuildSucceeded()) << scope.Sink.LastText();
+  ASSERT_EQ(two->ecPlaneExtractionComponentA1->Planes.size(), 2u);
+  const QImage img = Draw(*two, "inspection-plane-operation-two-planes");
+  const QColor left = img.pixelColor(Window({-3, 1, 0})), right = img.pixelColor(Window({3, 1, 0.577f * 3}));
+  EXPECT_TRUE((Reddish(left) && Yellowish(right)) || (Yellowish(left) && Reddish(right)))
+      << left.name().toStdString() << " " << right.name().toStdString();
+}
+
+TEST_F(PlaneExtractionDraw, TheOperationFormsLineIsABlueArrowOverTheFirstPlanesGreenDisc) {
+  auto* form = InsertOperation(node);
+  ASSERT_NE(form, nullptr);
+  TecLineExtractionComponentA& line = *form->ecLineExtractionComponentA1;
+  line.LineStart = {-4, 2, 1};
+  line.LineEnd = {4, 2, 1};
+  line.Plane1Point = {0, 0, 0};
+  line.Plane1Normal = {0, 0, 1};
+  // Seen edge-on.
+  line.Plane2Point = {0, 0, 0};
+  line.Plane2Normal = {1, 0, 0};
+  form->LineResult = true;
+  const QImage img = Draw(*form, "inspection-plane-operation-line");
+  const QColor shaft = img.pixelColor(Window({0, 2, 1}));
+  EXPECT_GT(shaft.blue(), shaft.red() + 60) << shaft.name().toStdString();
+  EXPECT_GT(shaft.blue(), shaft.green() + 60) << shaft.name().toStdString();
+  const QColor disc = img.pixelColor(Window({-3, -3, 0}));
+  EXPECT_GT(disc.green(), disc.red() + 40) << disc.name().toStdString();
+  EXPECT_GT(disc.green(), disc.blue() + 40) << disc.name().toStdString();
+  EXPECT_EQ(img.pixelColor(Window({-3, -7, 0})), QColor(Qt::white)) << "beyond the disc's radius of 6";
+}
+
+TEST_F(PlaneExtractionDraw, TheOperationFormsHoleIsAPurpleCentreInsideAGreenRim) {
+  auto* form = InsertOperation(node);
+  ASSERT_NE(form, nullptr);
+  TecHoleExtractionComponentA& hole = *form->ecHoleExtractionComponentA1;
+  hole.HoleCenter = {0, 0, 0};
+  hole.HoleAxis = {0, 0, 1};
+  hole.HoleRadius = 3;
+  form->HoleResult = true;
+  const QImage img = Draw(*form, "inspection-plane-operation-hole");
+  // Looking down the axis: the centre's sphere, the rim's discs around it
+  // inside the open cylinder, white outside.
+  const QColor centre = img.pixelColor(Window({0, 0, 0}));
+  EXPECT_GT(centre.red(), centre.green() + 40) << centre.name().toStdString();
+  EXPECT_GT(centre.blue(), centre.green() + 40) << centre.name().toStdString();
+  const QColor rim = img.pixelColor(Window({2, 0, 0}));
+  EXPECT_GT(rim.green(), rim.red() + 40) << rim.name().toStdString();
+  EXPECT_GT(rim.green(), rim.blue() + 40) << rim.name().toStdString();
+  EXPECT_EQ(img.pixelColor(Window({5, 0, 0})), QColor(Qt::white));
+}
+
+TEST_F(PlaneExtractionDraw, TheSplineMeasuresPointsAndTubeShowInTheirColours) {
+  auto* form = dynamic_cast<TOSplineMeasureFeatureForm*>(
+      Document().InsertFeature(afOSplineMeasure, node, "NONE", false, false, true));
+  ASSERT_NE(form, nullptr);
+  form->Rebuild();
+  ASSERT_TRUE(form->GetRebuildSucceeded()) << scope.Sink.LastText();
+  const TVector3f points[] = {{-3, -3, 0}, {0, -3, 0}, {3, -3, 0}, {3, 3, 0}};
+  for (const TVector3f& p : points) form->PressAt({p.X, p.Y, 10}, {0, 0, -1}, false);
+  form->PressAt({0, 0, 10}, {0, 0, -1}, /*doubleClick=*/true);
+  ASSERT_TRUE(form->HasSpline());
+  const QImage img = Draw(*form, "inspection-spline-measure");
+  EXPECT_GT(form->TubeModel->Facets.Count, 0);
+  // "Tube": the ends teal, the middle points blue, the tube between green.
+  for (const TVector3f& p : {points[0], points[3]}) {
+    const QColor c = img.pixelColor(Window(p));
+    EXPECT_GT(c.green(), c.red() + 40) << c.name().toStdString();
+    EXPECT_GT(c.blue(), c.red() + 40) << c.name().toStdString();
+  }
+  const QColor mid = img.pixelColor(Window(points[1]));
+  EXPECT_GT(mid.blue(), mid.green() + 60) << mid.name().toStdString();
+  const QColor tube = img.pixelColor(Window({3, 0, 0}));
+  EXPECT_GT(tube.green(), tube.red() + 40) << tube.name().toStdString();
+  EXPECT_GT(tube.green(), tube.blue() + 40) << tube.name().toStdString();
+  EXPECT_EQ(img.pixelColor(Window({-3, 3, 0})), QColor(Qt::white));
+}
+
+TEST_F(PlaneExtractionDraw, TheSplineMeasuresClosingPointTurnsGreyWhenTheRayPassesNearIt) {
+  auto* form = dynamic_cast<TOSplineMeasureFeatureForm*>(
+      Document().InsertFeature(afOSplineMeasure, node, "NONE", false, false, true));
+  ASSERT_NE(form, nullptr);
+  form->Rebuild();
+  form->RadioButtonClosedSpline->setChecked(true);
+  for (const TVector3f& p : {TVector3f{-3, -3, 0}, TVector3f{3, -3, 0}, TVector3f{3, 3, 0}})
+    form->PressAt({p.X, p.Y, 10}, {0, 0, -1}, false);
+  const QPoint first = Window({-3, -3, 0});
+  const QColor blue = Draw(*form, "inspection-spline-measure-open").pixelColor(first);
+  EXPECT_GT(blue.blue(), blue.red() + 60) << blue.name().toStdString();
+  form->HoverAt({-3.2f, -3, 10}, {0, 0, -1});
+  ASSERT_TRUE(form->NearEndPoint);
+  const QColor grey = Draw(*form, "inspection-spline-measure-closing").pixelColor(first);
+  EXPECT_LT(std::abs(grey.red() - grey.blue()), 20) << grey.name().toStdString();
+  EXPECT_LT(std::abs(grey.green() - grey.blue()), 20) << grey.name().toStdString();
+  EXPECT_GT(grey.red(), 80) << grey.name().toStdString();
 }
 
 }  // namespace

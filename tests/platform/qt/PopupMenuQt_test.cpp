@@ -54,4 +54,26 @@ TEST(QtPopupMenu, ShowsTheItemsAndCallsThePickedOneWhileTheMenuLives) {
   EXPECT_EQ(LastQtPopupMenu(), nullptr);
 }
 
+TEST(QtPopupMenu, ShowsADisabledItemGreyedAndItDoesNotFire) {
+  QtTestApp();
+  InstallQtPopupMenus();
+  TPopupMenu menu;
+  int calls = 0;
+  menu.Add("Add", [&] { ++calls; });
+  menu.Add("Remove", [&] { ++calls; });
+  menu.Items[0].Enabled = false;
+  menu.Popup(5, 5);
+  QMenu* shown = LastQtPopupMenu();
+  ASSERT_NE(shown, nullptr);
+  EXPECT_FALSE(shown->actions()[0]->isEnabled());
+  EXPECT_TRUE(shown->actions()[1]->isEnabled());
+  menu.Click(0);
+  EXPECT_EQ(calls, 0);
+  menu.Click(1);
+  EXPECT_EQ(calls, 1);
+  shown->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  SetPopupMenuPresenter({});
+}
+
 }  // namespace

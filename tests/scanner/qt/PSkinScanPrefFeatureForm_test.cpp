@@ -159,6 +159,62 @@ TEST_F(ScanSettingsForm, PagesByApplicationType) {
   EXPECT_EQ(form->ShownPages(), (std::vector<P>{Form::pgGeneral, Form::pgIPadr}));
 }
 
+TEST_F(ScanSettingsForm, ATypeChosenWhileShownTakesItsPagesAndFilesAtOnce) {
+  TAssyForm own;
+  own.InitFeatureTree();
+  auto* form = dynamic_cast<Form*>(own.InsertScanPreferencesFeature(nullptr));
+  ASSERT_NE(form, nullptr);
+  form->ComboBoxTS0ApplicationType->setCurrentIndex(1);
+  form->EditTreeFileName->setText("Trees\\MyEarTree.qvm");
+  // Presets put into the hidden form leave the files as they are.
+  form->ComboBoxTS0ApplicationType->setCurrentIndex(4);
+  EXPECT_EQ(form->EditTreeFileName->text().toStdString(), "Trees\\MyEarTree.qvm");
+  form->ComboBoxTS0ApplicationType->setCurrentIndex(1);
+  form->show();
+  using P = Form::TPage;
+  EXPECT_EQ(form->ShownPages(), (std::vector<P>{Form::pgGeneral, Form::pgModes, Form::pgIPadr}));
+  struct TCase {
+    int32_t Type;
+    std::vector<P> Pages;
+    const char* Tree;
+    const char* Xml;
+    bool RotationSpeed;
+  };
+  const TCase cases[] = {
+      {7,
+       {Form::pgGeneral, Form::pgModes, Form::pgIPadr, Form::pgFtp},
+       "Trees\\ScanningTreeEarImpressionRindel.qvm",
+       "Trees\\PelvaraEarImpressionRindel.xml",
+       false},
+      {6,
+       {Form::pgGeneral, Form::pgIPadr, Form::pgPontic},
+       "Trees\\ScanningTreePontic.qvm",
+       "Trees\\PelvaraPontic.xml",
+       true},
+      {1,
+       {Form::pgGeneral, Form::pgModes, Form::pgIPadr},
+       "Trees\\ScanningTreeEarImpression.qvm",
+       "Trees\\PelvaraEarImpression.xml",
+       true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE("type " + std::to_string(c.Type));
+    form->ComboBoxTS0ApplicationType->setCurrentIndex(c.Type);
+    EXPECT_EQ(form->ShownPages(), c.Pages);
+    EXPECT_EQ(form->EditTreeFileName->text().toStdString(), c.Tree);
+    EXPECT_EQ(form->EditApplicationXmlFile->text().toStdString(), c.Xml);
+    // What another type disabled comes back.
+    EXPECT_EQ(form->EditRotationSpeedTrackBar->isEnabled(), c.RotationSpeed);
+  }
+  // A type the presets change while the form is hidden gets its pages at
+  // the next show.
+  form->hide();
+  form->ComboBoxTS0ApplicationType->setCurrentIndex(6);
+  form->show();
+  EXPECT_EQ(form->ShownPages(), (std::vector<P>{Form::pgGeneral, Form::pgIPadr, Form::pgPontic}));
+  form->hide();
+}
+
 TEST_F(ScanSettingsForm, DesignDefaultsValuesAndPicturesOfEveryPage) {
   Form* form = AddSettingsForm();
   ASSERT_NE(form, nullptr);

@@ -18,7 +18,10 @@ taken back in the implant cylinders editor; the same cast scanned with its
 superstructure and the superstructure merged end in the transform report.
 A cast is scanned with a selection, three dies marked on it, scanned in
 the holder (two at once, then one, the simulator's head swinging down onto
-their tops), registered and merged, each within 0.05 of its true place.
+their tops), registered and merged, each within 0.05 of its true place. Under a
+registration error threshold of 0 a die's registration is refused and the
+program asks for corresponding points: one picked on the die and one on
+the cast, the threshold raised, OK merges the die at its place.
 A lower and an upper orthodontic cast are scanned one after the other and
 aligned, the upper one checked against its true place, and both loaded at
 once from STL files. A lower cast scanned and saved as a PTA with its
@@ -880,6 +883,143 @@ for x, y, z in json.loads(sys.argv[2]):
 """
 
 
+# The farthest of a mesh's vertices (argv 1) from another mesh (argv 2).
+ON_SURFACE = """
+import sys
+import numpy as np, open3d as o3d
+scene = o3d.t.geometry.RaycastingScene()
+scene.add_triangles(o3d.t.geometry.TriangleMesh.from_legacy(o3d.io.read_triangle_mesh(sys.argv[2])))
+v = np.asarray(o3d.io.read_triangle_mesh(sys.argv[1]).vertices)
+print("%.6f" % scene.compute_distance(o3d.core.Tensor(v, dtype=o3d.core.Dtype.Float32)).numpy().max())
+"""
+
+# The restoration's cast with one die, merged after a failed registration:
+# a threshold no registration meets, the die's scan alone.
+RETRY = dict(RESTORATION, ChBoxMultipleDiesScanning=0, PBSpinThreshRegError=0)
+
+
+def run_die_registration_retry(session):
+    """The restoration's cast scanned again and one die (die 1) marked and
+    scanned under a registration error threshold of 0: the registration is
+    refused with its error and the program asks for corresponding points in
+    the opened die editor, where OK waits for a pick. A click on the die
+    where the holder puts it and one on the cast at die 1's place, the
+    threshold raised in the scan settings, then OK: the die is registered
+    from the picks and merged (the die index moves to 1, the die lies at its
+    place and the merged cast holds it)."""
+    f = session.f
+    if not os.path.exists(f("cast.stl")):
+        python(CAST, f("cast.stl"), f("die.stl"), json.dumps(DIE_PLACES), f("die-pair.stl"), f("die-true-%d.stl"))
+    control = f("retry-mesh.txt")
+    open(control, "w").write(f("cast.stl") + "\n")
+    sim, port = start_simulator(session, "retry", ["--mesh-control", control, "--swing-axis"], mesh="cast.stl")
+    program = Program(session, port, RETRY)
+    x, y, _ = DIE_PLACES[0]
+
+    def click(name):
+        at = [int(v) for v in open(f(name)).read().split()]
+        e2e.xdotool("mousemove", str(at[0]), str(at[1]))
+        time.sleep(0.2)
+        e2e.xdotool("click", "1")
+        time.sleep(0.3)
+
+    def drive(process):
+        # Die 1 marked on its axis below its point; the die on the table at
+        # its prompt; then the two picks in the die editor, the die's first.
+        if not e2e.wait_for(f("retry-axis.txt"), process, 200):
+            return
+        click("retry-axis.txt")
+        open(f("retry-marked.txt"), "w").write("")
+        if not e2e.wait_for(f("retry-prompt.txt"), process, 60):
+            return
+        open(control, "w").write(f("die.stl") + "\n")
+        open(f("retry-prompt.txt.ready"), "w").write("")
+        if not e2e.wait_for(f("retry-pick-cast.txt"), process, 150):
+            return
+        click("retry-pick-die.txt")
+        click("retry-pick-cast.txt")
+        open(f("retry-picked.txt"), "w").write("")
+
+    try:
+        code, output = program.run("retry", [], [
+            "wait-activation", "wait 500",
+            "dialog-answer - click BtnBBLarge", "answer yes",
+            "skin-click btnekScanPerformScan",
+            "wait-scan-selection",
+            "scan-select-circle 0 0 0 30",
+            "scan-finish-selection",
+            "wait-skin-step 3 150000",
+            "wait 1000",
+            "dialog-answer - click BtnBBSmall", "answer yes", "answer yes",
+            "skin-click btnekScanPerformScan",
+            "wait 1000",
+            "view-point %s %g %g 0" % (f("retry-axis.txt"), x + 0.5, y - 4),
+            "wait-file " + f("retry-marked.txt"), "wait 300",
+            "ok", "wait 300",
+            "control-state %s LabelInsert1" % f("retry-label.txt"),
+            "skin-text " + f("retry-prompt.txt"), "wait-file %s.ready" % f("retry-prompt.txt"),
+            "ok",
+            "wait-form 150000 Select Die", "wait 500",
+            "skin-text " + f("retry-failed.txt"),
+            "tree-model-save %s Model Cast Merged 1" % f("retry-cast-before.stl"),
+            "control-state %s BtnDieOK" % f("retry-ok-fresh.txt"),
+            # 4 below the top of the die where the holder puts it (0, 15, 0)
+            # and of die 1 on the cast.
+            "view-point %s 0.5 11 0" % f("retry-pick-die.txt"),
+            "view-point %s %g %g 0" % (f("retry-pick-cast.txt"), x + 0.5, y - 4),
+            "wait-file " + f("retry-picked.txt"), "wait 300",
+            "control-state %s BtnDieOK" % f("retry-ok-picked.txt"),
+            "save-window-png " + f("retry-window.png"),
+            "dialog-answer - PBSpinThreshRegError=1 click BtnOK",
+            "skin-click btnekScanPreferences",
+            "click BtnDieOK",
+            "wait-dies 1 60000", "wait 500",
+            "skin-text " + f("retry-merged.txt"),
+            "skin-die-models " + f("retry-die-"),
+            "tree-model-save %s Model Cast Merged 1" % f("retry-cast.stl"),
+            "quit",
+        ], timeout=300, drive=drive)
+    finally:
+        sim.terminate()
+        sim.wait()
+    session.keep_pictures("scan-workflow-e2e-", ["retry-window.png"])
+    script_ran("registration retry", code, output)
+    asked = re.search(r"Failed to register \((\d+\.\d+)\)\. Please select one corresponding point on the cast and the "
+                      r"die\.", output)
+    check(asked is not None and float(asked.group(1)) > 0,
+          "registration retry: the refused registration said its error and asked for points (%r)"
+          % (asked and asked.group(0),))
+
+    def state(name):
+        return open(f(name)).read().split()[:2] if os.path.exists(f(name)) else None
+
+    def dies(name):
+        text = open(f(name)).read() if os.path.exists(f(name)) else ""
+        found = re.search(r"^dies index (-?\d+) kept (\d+) alignment (-?\d+)$", text, re.M)
+        return tuple(int(v) for v in found.groups()) if found else None
+
+    label = open(f("retry-label.txt")).read().splitlines()[1:2] if os.path.exists(f("retry-label.txt")) else []
+    check(label == ["Please insert die 1 into the scanner."], "registration retry: one die asked for (%r)" % label)
+    check(dies("retry-failed.txt") == (0, 0, 0) and state("retry-ok-fresh.txt") == ["1", "0"],
+          "registration retry: the die editor opened with no die merged and OK disabled (%r, %r)"
+          % (dies("retry-failed.txt"), state("retry-ok-fresh.txt")))
+    check(state("retry-ok-picked.txt") == ["1", "1"], "registration retry: the picks enabled OK (%r)"
+          % state("retry-ok-picked.txt"))
+    check(dies("retry-merged.txt") == (1, 1, 0), "registration retry: OK registered and merged the die (%r)"
+          % (dies("retry-merged.txt"),))
+    figures = python(MEASURE, f("retry-die-0.stl"), f("die-true-0.stl")) if os.path.exists(f("retry-die-0.stl")) else []
+    if check(len(figures) == 4, "registration retry: the die was registered and kept"):
+        print("registration retry: the die from its place: mean %s, 95th percentile %s" % (figures[2], figures[3]))
+        check(float(figures[2]) < 0.05, "registration retry: the die lies within 0.05 of its place (%s)" % figures[2])
+    # The registered die's points are the merged cast's own; the cast before
+    # the merge only comes within the scans' noise of them.
+    on = [python(ON_SURFACE, f("retry-die-0.stl"), f(cast)) if figures and os.path.exists(f(cast)) else []
+          for cast in ("retry-cast-before.stl", "retry-cast.stl")]
+    check(all(len(d) == 1 for d in on) and float(on[0][0]) > 1e-3 and float(on[1][0]) < 1e-4,
+          "registration retry: the merged cast holds the die (farthest die point from the cast before %r, after %r)"
+          % tuple(on))
+
+
 IMPLANT = {"ComboBoxTS0ApplicationType": 5, "EditTreeFileName": "Trees\\ScanningTreeImplant.qvm",
            "EditApplicationXmlFile": "Trees\\PelvaraImplant.xml", "CheckBoxShowScanInfo": 0}
 POSTS = ((-6.0, 8.0), (6.0, 6.0))
@@ -1514,6 +1654,7 @@ def run(program, simulator, work):
     run_obsolete_calibration(session)
     run_pontic(session)
     run_restoration(session)
+    run_die_registration_retry(session)
     run_implant(session)
     run_orthodontics(session)
     run_orthodontic_pta_loads(session)

@@ -251,6 +251,63 @@ TEST_F(ScanningWorkflowTest, SilentSavesTable) {
     EXPECT_EQ(host->Terminated, c.Terminated) << c.Name;
     EXPECT_EQ(forms.ControlValue(save, "ChBoxOverWrite"), c.OverWrite ? "-1" : "0") << c.Name << ": restored";
   }
+  // A name kept in the stored form (the order's "c:\Quorin\...") is asked
+  // about as the file the user finds in the data folder.
+  StartWith();
+  ScanAndProcess();
+  messages.Clear();
+  std::filesystem::create_directories(data + "Quorin");
+  std::ofstream(data + "Quorin/stored.stl") << "old";
+  TObject* save = skin->CurrentSaveForm();
+  forms.SetControlValue(save, "ChBoxOverWrite", "0");
+  skin->SaveDialogOf(save).FileName = "c:\\Quorin\\stored.stl";
+  messages.ScriptAnswer(mrYes);
+  skin->SaveModel(smSilent);
+  ASSERT_EQ(messages.Count(), 1u);
+  EXPECT_EQ(messages.Requests()[0].Text,
+            data + "Quorin/stored.stl already exists. Do you want to overwrite this file?");
+  EXPECT_EQ(FacetCountOf(data + "Quorin/stored.stl"), 12);
+}
+
+TEST_F(ScanningWorkflowTest, ClosingAfterAnUnsavedScanAsksAndKeepsTheWindowUnlessSavedOrDiscarded) {
+  struct TCase {
+    const char* Name;
+    int32_t Answer;
+    const char* SaveAs;  // the save dialog's answer; empty: cancelled
+    bool CanClose;
+  };
+  const TCase cases[] = {
+      {"No: closes, nothing saved", mrNo, "", true},
+      {"Cancel: stays open", mrCancel, "", false},
+      {"Yes, the save dialog cancelled: stays open", mrYes, "", false},
+      {"Yes, saved: closes", mrYes, "closed.stl", true},
+  };
+  for (const TCase& c : cases) {
+    StartWith();
+    messages.Clear();
+    bool canClose = true;
+    skin->CloseQuery(canClose);
+    EXPECT_TRUE(canClose) << c.Name << ": a fresh skin closes";
+    EXPECT_EQ(messages.Count(), 0u) << c.Name << ": and asks nothing: " << messages.LastText();
+    ScanAndProcess();  // processed; the finish's dialog is cancelled
+    messages.Clear();
+    const std::string file = out + (*c.SaveAs ? c.SaveAs : "none.stl");
+    std::filesystem::remove(file);
+    if (*c.SaveAs) host->SaveAnswers = {file};
+    messages.ScriptAnswer(c.Answer);
+    canClose = true;
+    skin->CloseQuery(canClose);
+    ASSERT_GE(messages.Count(), 1u) << c.Name;
+    EXPECT_EQ(messages.Requests()[0].Text, "The scan has not been saved. Save it before closing?") << c.Name;
+    EXPECT_EQ(canClose, c.CanClose) << c.Name << ": " << messages.LastText();
+    EXPECT_EQ(FacetCountOf(file) == 12, *c.SaveAs != 0) << c.Name;
+    if (*c.SaveAs) {
+      messages.Clear();
+      skin->CloseQuery(canClose);
+      EXPECT_TRUE(canClose) << c.Name;
+      EXPECT_EQ(messages.Count(), 0u) << c.Name << ": a saved scan is not asked about again";
+    }
+  }
 }
 
 TEST_F(ScanningWorkflowTest, ASilentSaveOfAModelWithoutFacetsRaisesAndWritesNothing) {
@@ -290,8 +347,9 @@ TEST_F(ScanningWorkflowTest, ScanInfoLinesGoBesideTheSavedFileOrAreReportedMissi
             std::string::npos)
       << info;
 
+  // The message names the folder the user can look for.
   skin->WriteScanInfo("c:\\nowhere\\ear.stl", "line");
-  EXPECT_EQ(messages.LastText(), "Scan info not written to file (directory c:\\nowhere\\) does not exist");
+  EXPECT_EQ(messages.LastText(), "Scan info not written to file (directory " + data + "nowhere/) does not exist");
 }
 
 TEST_F(ScanningWorkflowTest, AnIRunLeavesCompletedInItsLookupOnceSaved) {
