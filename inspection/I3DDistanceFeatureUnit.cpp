@@ -85,5 +85,5 @@ void RegisterI3DDistanceFeature() {
 }
 
 namespace {
-const bool kRegistered = (RegisterI3DDistanceFeature(), true);
+const bool kI3DDistanceFeatureRegistered = (RegisterI3DDistanceFeature(), true);
 }  // namespace

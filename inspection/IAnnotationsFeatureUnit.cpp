@@ -185,5 +185,5 @@ void RegisterInspectionAnnotationsFeature() {
 }
 
 namespace {
-const bool kRegistered = (RegisterInspectionAnnotationsFeature(), true);
+const bool kIAnnotationsFeatureRegistered = (RegisterInspectionAnnotationsFeature(), true);
 }  // namespace

@@ -22,9 +22,9 @@ namespace {
 
 // Window-system colour values (blue in the high byte); above $FFFFFF the top
 // byte is an alpha.
-constexpr TColor kSketchBorder = 0xFF0000;
-constexpr TColor kSketchGrid = 0x60A0A0A0;
-constexpr float kSketchSize = 10000;
+constexpr TColor kP2DSliceSketchBorder = 0xFF0000;
+constexpr TColor kP2DSliceSketchGrid = 0x60A0A0A0;
+constexpr float kP2DSliceSketchSize = 10000;
 constexpr float kRayReach = 10000;
 // The measuring point being dragged and the one at rest.
 constexpr TColor kMeasureGrabbed = 0x00FFFF;
@@ -32,7 +32,7 @@ constexpr TColor kMeasureResting = 0xFF0000;
 
 // The polyline colour of a model's sections: its own, or black when bit 0
 // of the attribute byte behind the line width is set.
-TColor SectionColour(const TSysModel& Model) { return (Model.BoundaryLineWidth & 1) != 0 ? 0 : Model.Color; }
+TColor P2DSliceSectionColour(const TSysModel& Model) { return (Model.BoundaryLineWidth & 1) != 0 ? 0 : Model.Color; }
 
 // Where the ray meets the plane of the facet's corners; false for a ray
 // along the plane.
@@ -56,18 +56,18 @@ TP2DSliceSection::TP2DSliceSection() {
   Sketch.PlaneOrigin = {0, 0, 0};
   Sketch.AxisU = {1, 0, 0};
   Sketch.AxisV = {0, 1, 0};
-  Sketch.SetWidth(kSketchSize);
-  Sketch.SetHeight(kSketchSize);
-  Sketch.BorderColor = kSketchBorder;
+  Sketch.SetWidth(kP2DSliceSketchSize);
+  Sketch.SetHeight(kP2DSliceSketchSize);
+  Sketch.BorderColor = kP2DSliceSketchBorder;
   Sketch.BorderWidth = 1;
   Sketch.ShowGrid = true;
   Sketch.SetGridSpacing(2);
-  Sketch.GridColor = kSketchGrid;
+  Sketch.GridColor = kP2DSliceSketchGrid;
   Sketch.ShowAxes = false;
   Sketch.SketchVisible = true;
   if (Sketch.SketchPrimitives) {
-    Sketch.SketchPrimitives->SetAreaWidth(kSketchSize);
-    Sketch.SketchPrimitives->SetAreaHeight(kSketchSize);
+    Sketch.SketchPrimitives->SetAreaWidth(kP2DSliceSketchSize);
+    Sketch.SketchPrimitives->SetAreaHeight(kP2DSliceSketchSize);
   }
   ProfileSpline.AllSet = false;
   ProfileSpline.PointsVisible = true;
@@ -117,7 +117,7 @@ void TP2DSliceSection::ComputeSection(const std::vector<TSysModel*>& Models, int
 
   for (TSysModel* model : Models) {
     if (model == nullptr || model->Facets.Count == 0) continue;
-    const TColor colour = SectionColour(*model);
+    const TColor colour = P2DSliceSectionColour(*model);
     model->BuildVertexFacetLinks(/*UsePool=*/true);
     std::unique_ptr<TvoSliceLayer> layer(SliceModelByPlane(model, PlanePoint, PlaneNormal));
     if (!layer) continue;
@@ -130,8 +130,8 @@ void TP2DSliceSection::ComputeSection(const std::vector<TSysModel*>& Models, int
       SectionRadius = std::max(SectionRadius, std::sqrt(d2));
       if (Sketch.SketchPrimitives)
         Sketch.SketchPrimitives->Add(SplineToNewPolyLine(*spline, colour, /*BandWidth=*/0, /*DrawLineWidth=*/1,
-                                                         static_cast<int32_t>(kSketchSize),
-                                                         static_cast<int32_t>(kSketchSize), /*ThinLine=*/true,
+                                                         static_cast<int32_t>(kP2DSliceSketchSize),
+                                                         static_cast<int32_t>(kP2DSliceSketchSize), /*ThinLine=*/true,
                                                          /*OutlineOnly=*/false));
     }
     AppendSplineList(Sections, *splines, /*Move=*/true);

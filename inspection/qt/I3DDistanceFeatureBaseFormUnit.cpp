@@ -115,5 +115,5 @@ void RegisterI3DDistanceFeatureEditor() {
 }
 
 namespace {
-const bool kRegistered = (RegisterI3DDistanceFeatureEditor(), true);
+const bool kI3DDistanceFeatureBaseFormRegistered = (RegisterI3DDistanceFeatureEditor(), true);
 }  // namespace

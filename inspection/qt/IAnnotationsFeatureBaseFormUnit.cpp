@@ -238,5 +238,5 @@ void RegisterIAnnotationsFeatureEditor() {
 }
 
 namespace {
-const bool kRegistered = (RegisterIAnnotationsFeatureEditor(), true);
+const bool kIAnnotationsFeatureBaseFormRegistered = (RegisterIAnnotationsFeatureEditor(), true);
 }  // namespace

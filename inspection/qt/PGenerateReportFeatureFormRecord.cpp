@@ -24,8 +24,8 @@
 
 namespace {
 
-constexpr uint16_t kWrittenVersion = 3;
-constexpr int64_t kRecordVersionAt = 10;
+constexpr uint16_t kPGenerateReportFeatureFormRecordWrittenVersion = 3;
+constexpr int64_t kPGenerateReportFeatureFormRecordRecordVersionAt = 10;
 constexpr int16_t kTypeDifference = 4, kTypeImage = 5, kType3D = 7, kType2D = 8, kTypeText = 9;
 constexpr int32_t kHead = 6, kViewData = 88, kCaption = 256, kStateText = 100;
 // View data, caption and scale come before the count of tree states.
@@ -317,7 +317,7 @@ TTreeFileKindHandler GenerateReportRecord() {
     block.WriteBuffer(&count, 4);
     block.WriteBuffer(items.data.data(), items.data.size());
     const std::vector<uint8_t>& data = block.Bytes();
-    WriteRecordHeader(stream, static_cast<uint32_t>(kTreeFileDataOffset + data.size()), kWrittenVersion, code.KindCode,
+    WriteRecordHeader(stream, static_cast<uint32_t>(kTreeFileDataOffset + data.size()), kPGenerateReportFeatureFormRecordWrittenVersion, code.KindCode,
                       code.Group);
     stream.SetPosition(start + kTreeFileDataOffset);
     stream.WriteBuffer(data.data(), data.size());
@@ -326,7 +326,7 @@ TTreeFileKindHandler GenerateReportRecord() {
     auto* form = dynamic_cast<TPGenerateReportFeatureForm*>(item.GetData());
     if (!form || record.GetSize() < context.DataOffset()) return;
     uint8_t v[2];
-    record.SetPosition(kRecordVersionAt);
+    record.SetPosition(kPGenerateReportFeatureFormRecordRecordVersionAt);
     record.ReadBuffer(v, 2);
     const uint16_t version = static_cast<uint16_t>(v[0] | (v[1] << 8));
     if (version < 1 || version > 3) return;

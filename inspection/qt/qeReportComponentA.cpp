@@ -31,8 +31,8 @@ WB_REGISTER_CLASS(TqeReportComponentA);
 namespace {
 
 constexpr const char* kBookmark = "BM_LAST_ITEM";
-constexpr const char* kKeyPrefix = "Mordana_qeReportComp_";
-constexpr const char* kTexts[] = {"Text",
+constexpr const char* kReportComponentAKeyPrefix = "Mordana_qeReportComp_";
+constexpr const char* kReportComponentATexts[] = {"Text",
                                   "Page break",
                                   "Difference information",
                                   "Image",
@@ -268,12 +268,12 @@ void TqeReportComponentA::ApplyItemState(const TReportItemPointer& Item) {
 
 std::string TqeReportComponentA::Text(const std::string& English) const {
   if (MultiLanguageSupportComponent == nullptr) return English;
-  return MultiLanguageSupportComponent->Translate(kKeyPrefix + English, English);
+  return MultiLanguageSupportComponent->Translate(kReportComponentAKeyPrefix + English, English);
 }
 
 void TqeReportComponentA::RegisterLanguageKeys(TvoMultiLanguageSupport& Support, const std::string& Filter) {
   TOperationComponent::RegisterLanguageKeys(Support, Filter);
-  for (const char* english : kTexts) Support.RegisterText(kKeyPrefix + std::string(english), english, Filter, true);
+  for (const char* english : kReportComponentATexts) Support.RegisterText(kReportComponentAKeyPrefix + std::string(english), english, Filter, true);
 }
 
 int32_t TqeReportComponentA::Execute() { return 0; }

@@ -64,7 +64,7 @@ struct TScene {
   bool MoveTo(float x, float y) { return Editor.MouseMove(TShiftState{ssLeft}, Px(x), Px(y)); }
 };
 
-std::vector<TSysVertex*> PointsOf(const TSysSpline& s) {
+std::vector<TSysVertex*> SplineEditPointsOf(const TSysSpline& s) {
   std::vector<TSysVertex*> p;
   for (TSysVertex* v : s.Points()) p.push_back(v);
   return p;
@@ -76,7 +76,7 @@ std::vector<TVector3f> Row(int count, float z = 0) {
   return p;
 }
 
-std::vector<TVector3f> Ring(int count, float radius) {
+std::vector<TVector3f> SplineEditRing(int count, float radius) {
   std::vector<TVector3f> p;
   for (int i = 0; i < count; ++i) {
     const float a = 2 * std::numbers::pi_v<float> * static_cast<float>(i) / static_cast<float>(count);
@@ -112,7 +112,7 @@ TEST(SplineEditComponent, FirstPointGoesOnlyFromAClosedCurveOfMoreThanThree) {
   for (int count : {3, 4}) {
     SCOPED_TRACE(count);
     TScene scene;
-    TSysSpline& s = scene.AddSpline(Ring(count, 4), true);
+    TSysSpline& s = scene.AddSpline(SplineEditRing(count, 4), true);
     const TVector3f first = s.FirstPoint->Position();
     scene.Click(mbRight, first.X, first.Y);
     EXPECT_EQ(scene.Editor.Menu.Items[TpuSplineEditComponentA::kRemoveItem].Enabled, count > 3);
@@ -139,7 +139,7 @@ TEST(SplineEditComponent, ClickOnTheFirstPointClosesOnlyWhenCyclicHandlingIsOn) 
     TScene scene;
     scene.Editor.HandleAsCyclicSpline = cyclic;
     scene.Editor.NewSpline("Curve");
-    for (const TVector3f& p : Ring(3, 4)) scene.Click(mbLeft, p.X, p.Y);
+    for (const TVector3f& p : SplineEditRing(3, 4)) scene.Click(mbLeft, p.X, p.Y);
     TSysSpline& s = *scene.Splines.FirstSpline;
     ASSERT_EQ(s.PointCount, 3);
     EXPECT_FALSE(s.AllSet);
@@ -178,7 +178,7 @@ TEST(SplineEditComponent, NeighboursFollowByWeightAndFixedEndsStay) {
     EXPECT_TRUE(scene.MoveTo(3, delta));
     EXPECT_TRUE(scene.Editor.MouseUp());
     EXPECT_EQ(s.SelectedPoint, nullptr);
-    const std::vector<TSysVertex*> p = PointsOf(s);
+    const std::vector<TSysVertex*> p = SplineEditPointsOf(s);
     EXPECT_NEAR(p[3]->Y, delta, 1e-4);
     EXPECT_NEAR(p[0]->Y, c.EndY, 1e-4);
     EXPECT_NEAR(p[6]->Y, c.EndY, 1e-4);
@@ -189,8 +189,8 @@ TEST(SplineEditComponent, NeighboursFollowByWeightAndFixedEndsStay) {
 TEST(SplineEditComponent, SnapshotDistanceOnAClosedCurveIsTheShorterWayRound) {
   TScene scene;
   scene.Editor.SetDragParameter(0.5f);
-  TSysSpline& s = scene.AddSpline(Ring(8, 4), true);
-  const std::vector<TSysVertex*> p = PointsOf(s);
+  TSysSpline& s = scene.AddSpline(SplineEditRing(8, 4), true);
+  const std::vector<TSysVertex*> p = SplineEditPointsOf(s);
   const float side = VectorDistance3f(p[0]->Position(), p[1]->Position());
   scene.Click(mbLeft, p[1]->X, p[1]->Y);
   ASSERT_NE(scene.Editor.DragSnapshot(), nullptr);

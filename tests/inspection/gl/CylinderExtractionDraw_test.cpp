@@ -20,12 +20,12 @@
 
 namespace {
 
-constexpr int kSize = 200;
+constexpr int kCylinderExtractionDrawSize = 200;
 
 TEST(CylinderExtractionDraw, ATubeAlongXIsATranslucentBandWithOpaqueEnds) {
   drawfix::TFormTestScope scope;
   // A unit about 70 pixels.
-  drawfix::TEditorDrawView view(kSize, 40, /*accelerated=*/false);
+  drawfix::TEditorDrawView view(kCylinderExtractionDrawSize, 40, /*accelerated=*/false);
   TTempDir dir;
   tubefix::PrepareDocument(view);
   TwyOpenGLWindowComponentA& gl = view.View().View();

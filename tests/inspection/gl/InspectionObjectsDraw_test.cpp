@@ -26,12 +26,12 @@
 
 namespace {
 
-constexpr int kSize = 200;
+constexpr int kInspectionObjectsDrawSize = 200;
 
 class ObjectsDraw : public ::testing::Test {
  protected:
   // A unit about 28 pixels.
-  ObjectsDraw() : view(kSize, 16, /*accelerated=*/false) {}
+  ObjectsDraw() : view(kInspectionObjectsDrawSize, 16, /*accelerated=*/false) {}
   void SetUp() override {
     GlobalMordanaProperty().AutoLoad = false;
     drawfix::LookDownZ(GL());
@@ -85,8 +85,8 @@ TEST_F(ObjectsDraw, CrossSectionDrawsItsMeasuringPointsOnlyWhenAsked) {
   const Tni2DWindow& window = slice.Window();
   EXPECT_EQ(window.Width, 70);
   EXPECT_EQ(window.Height, 160);
-  EXPECT_EQ(window.Left, kSize - 70 - 2);
-  EXPECT_EQ(window.Top, kSize - 160 - 2);
+  EXPECT_EQ(window.Left, kInspectionObjectsDrawSize - 70 - 2);
+  EXPECT_EQ(window.Top, kInspectionObjectsDrawSize - 160 - 2);
   EXPECT_TRUE(window.Anchors.Contains(akRight) && window.Anchors.Contains(akBottom));
   EXPECT_FALSE(window.Anchors.Contains(akLeft));
   const TVector3f at[3] = {{-1, -2, 0}, {1, -2, 0}, {0, -1, 0}};

@@ -26,7 +26,7 @@
 
 namespace {
 
-constexpr int kSize = 160;
+constexpr int kReportCaptureSize = 160;
 
 // A box longer in x than in y and z, so that turning it shows.
 void Box(TSysModel& box) {
@@ -64,7 +64,7 @@ bool SamePixels(const TPicture& a, const TPicture& b) {
 TEST(ReportCapture, TheWrittenCaptureIsTheRenderAtTheCapturedView) {
   QtTestApp();
   std::unique_ptr<TRenderer> renderer;
-  std::unique_ptr<TOffscreenGLView> off = OpenTestView(kSize, renderer);
+  std::unique_ptr<TOffscreenGLView> off = OpenTestView(kReportCaptureSize, renderer);
   TwyOpenGLWindowComponentA& view = off->View();
   TSysModel box;
   Box(box);
@@ -81,8 +81,8 @@ TEST(ReportCapture, TheWrittenCaptureIsTheRenderAtTheCapturedView) {
   TqeReportComponentA report;
   report.ItemsListBox = &list;
   report.OpenGLwindow = &view;
-  report.ScreenCapture3DWidth = kSize;
-  report.ScreenCapture3DHeight = kSize;
+  report.ScreenCapture3DWidth = kReportCaptureSize;
+  report.ScreenCapture3DHeight = kReportCaptureSize;
   report.ScreenCapture3DCallback = [&](TPicture& bitmap, TReportItemPointer*) { render(bitmap); };
 
   // The picture's field of view is narrow: the box at its own size fits.
@@ -95,7 +95,7 @@ TEST(ReportCapture, TheWrittenCaptureIsTheRenderAtTheCapturedView) {
   view.ObjectTransform->Rotation = TQuaternion{-0.5f, 0.1f, 0.3f, 0.8f};
   view.Camera->Eye.X += 5;
   std::unique_ptr<TCamera> turned(view.Camera->Clone());
-  TPicture away(kSize, kSize, 24);
+  TPicture away(kReportCaptureSize, kReportCaptureSize, 24);
   render(away);
 
   TTempDir dir;
@@ -108,7 +108,7 @@ TEST(ReportCapture, TheWrittenCaptureIsTheRenderAtTheCapturedView) {
   const std::vector<TPicture> pictures = Pictures(report.OutputWordFilename);
   ASSERT_EQ(pictures.size(), 1u);
   report.SetView(*captured, *placed, /*Animate=*/false, /*Repaint=*/false);
-  TPicture back(kSize, kSize, 24);
+  TPicture back(kReportCaptureSize, kReportCaptureSize, 24);
   render(back);
   EXPECT_TRUE(SamePixels(pictures[0], back));
   EXPECT_FALSE(SamePixels(pictures[0], away)) << "the turn shows in the picture";

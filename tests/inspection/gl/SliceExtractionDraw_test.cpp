@@ -21,11 +21,11 @@
 
 namespace {
 
-constexpr int kSize = 300;
+constexpr int kSliceExtractionDrawSize = 300;
 
 TEST(SliceExtractionDraw, TheDiscAndTheSectionInTheWindowAtTheBottomRight) {
   drawfix::TFormTestScope scope;
-  drawfix::TEditorDrawView view(kSize, 12, /*accelerated=*/false);
+  drawfix::TEditorDrawView view(kSliceExtractionDrawSize, 12, /*accelerated=*/false);
   TTempDir dir;
   tubefix::PrepareDocument(view);
   TwyOpenGLWindowComponentA& gl = view.View().View();
@@ -43,9 +43,9 @@ TEST(SliceExtractionDraw, TheDiscAndTheSectionInTheWindowAtTheBottomRight) {
   Tni2DWindow& window = form->Window2D();
   ASSERT_TRUE(window.Visible);
   // Half the view, 10 pixels from its bottom right corner.
-  EXPECT_EQ(window.Width, kSize / 2);
-  EXPECT_EQ(window.Left, kSize - window.Width - 10);
-  EXPECT_EQ(window.Top, kSize - window.Height - 10);
+  EXPECT_EQ(window.Width, kSliceExtractionDrawSize / 2);
+  EXPECT_EQ(window.Left, kSliceExtractionDrawSize - window.Width - 10);
+  EXPECT_EQ(window.Top, kSliceExtractionDrawSize - window.Height - 10);
 
   const QImage img = RenderOffscreen(
       view.View(),
@@ -57,7 +57,7 @@ TEST(SliceExtractionDraw, TheDiscAndTheSectionInTheWindowAtTheBottomRight) {
   // Inside the tube's opening, outside the window: the disc's tint.
   double x = 0, y = 0;
   inspfix::ProjectToWindow(gl, {-2, 2, 1}, x, y);
-  const QColor disc = img.pixelColor(int(x), kSize - 1 - int(y));
+  const QColor disc = img.pixelColor(int(x), kSliceExtractionDrawSize - 1 - int(y));
   EXPECT_NE(disc, QColor(Qt::white));
   EXPECT_GT(disc.green(), disc.red() + 20) << "the inspection colour";
   // The window: its grid and frame draw dark lines over the panel, which

@@ -26,7 +26,7 @@
 
 namespace {
 
-constexpr float kRadius = 10;
+constexpr float kSplineMeasureFormRadius = 10;
 
 // An open tube of radius 10 about z, z from -10 to 10, 64 sides: a ray at a
 // multiple of 45 degrees meets it at a corner column, on the true circle.
@@ -36,7 +36,7 @@ void MakeCylinder(TSysModel& m) {
   for (int j = 0; j <= kRings; ++j)
     for (int i = 0; i < kSides; ++i) {
       const float a = 2 * std::numbers::pi_v<float> * float(i) / kSides;
-      v.push_back(m.AddVertex({kRadius * std::cos(a), kRadius * std::sin(a), -10 + float(j)}));
+      v.push_back(m.AddVertex({kSplineMeasureFormRadius * std::cos(a), kSplineMeasureFormRadius * std::sin(a), -10 + float(j)}));
     }
   for (int j = 0; j < kRings; ++j)
     for (int i = 0; i < kSides; ++i) {
@@ -113,9 +113,9 @@ TEST_F(SplineMeasureForm, AClosedCurveOfEightPointsMeasuresItsLengthOnTheSurface
 
   const float length = form->MeasureSpline();
   // The curve lies on the cylinder: about its girth at z = 0.
-  EXPECT_NEAR(length, 2 * std::numbers::pi * kRadius, 0.05);
+  EXPECT_NEAR(length, 2 * std::numbers::pi * kSplineMeasureFormRadius, 0.05);
   for (int k = 0; k < 8; ++k)
-    EXPECT_NEAR(std::hypot(form->ControlPoint(k)->HitPoint.X, form->ControlPoint(k)->HitPoint.Y), kRadius, 1e-4f);
+    EXPECT_NEAR(std::hypot(form->ControlPoint(k)->HitPoint.X, form->ControlPoint(k)->HitPoint.Y), kSplineMeasureFormRadius, 1e-4f);
   // numpy: the Catmull-Rom curve through the points the tube takes.
   const TssaSplineSelection* curve = form->voscSpline->First->DataAs<TssaSplineSelection>();
   ASSERT_NE(curve, nullptr);
@@ -188,7 +188,7 @@ TEST_F(SplineMeasureForm, DraggingAPointMakesTheCurveAgainOnRelease) {
   form->MoveTo(to.Origin, to.Direction);
   form->Release();
   EXPECT_FALSE(form->ControlPoint(1)->Found);
-  EXPECT_NEAR(form->ControlPoint(1)->HitPoint.X, -kRadius, 1e-3f);
+  EXPECT_NEAR(form->ControlPoint(1)->HitPoint.X, -kSplineMeasureFormRadius, 1e-3f);
   EXPECT_GT(form->MeasureSpline(), before + 10);
 }
 

@@ -21,11 +21,11 @@ bool HasPixel(const QImage& image, const QColor& color) {
 }
 
 // A shown panel of a colour with a caption on it.
-struct TWithApp {
-  TWithApp() { QtTestApp(); }
+struct TInfoControlsWithApp {
+  TInfoControlsWithApp() { QtTestApp(); }
 };
 
-struct TOnPanel : TWithApp {
+struct TOnPanel : TInfoControlsWithApp {
   explicit TOnPanel(TColor color) {
     panel->SetColor(color);
     window.resize(300, 200);
