@@ -317,8 +317,8 @@ TTreeFileKindHandler GenerateReportRecord() {
     block.WriteBuffer(&count, 4);
     block.WriteBuffer(items.data.data(), items.data.size());
     const std::vector<uint8_t>& data = block.Bytes();
-    WriteRecordHeader(stream, static_cast<uint32_t>(kTreeFileDataOffset + data.size()), kPGenerateReportFeatureFormRecordWrittenVersion, code.KindCode,
-                      code.Group);
+    WriteRecordHeader(stream, static_cast<uint32_t>(kTreeFileDataOffset + data.size()),
+                      kPGenerateReportFeatureFormRecordWrittenVersion, code.KindCode, code.Group);
     stream.SetPosition(start + kTreeFileDataOffset);
     stream.WriteBuffer(data.data(), data.size());
   };

@@ -33,18 +33,18 @@ namespace {
 constexpr const char* kBookmark = "BM_LAST_ITEM";
 constexpr const char* kReportComponentAKeyPrefix = "Mordana_qeReportComp_";
 constexpr const char* kReportComponentATexts[] = {"Text",
-                                  "Page break",
-                                  "Difference information",
-                                  "Image",
-                                  "3D screen capture",
-                                  "2D screen capture",
-                                  "Template word document",
-                                  "does not exist; an empty word document is applied.",
-                                  "Difference info",
-                                  "Max. dist.",
-                                  "Mean dist.",
-                                  "Absolute mean dist.",
-                                  "Difference info (selected area)"};
+                                                  "Page break",
+                                                  "Difference information",
+                                                  "Image",
+                                                  "3D screen capture",
+                                                  "2D screen capture",
+                                                  "Template word document",
+                                                  "does not exist; an empty word document is applied.",
+                                                  "Difference info",
+                                                  "Max. dist.",
+                                                  "Mean dist.",
+                                                  "Absolute mean dist.",
+                                                  "Difference info (selected area)"};
 
 int32_t RoundToInt(double v) { return static_cast<int32_t>(std::nearbyint(v)); }
 
@@ -273,7 +273,8 @@ std::string TqeReportComponentA::Text(const std::string& English) const {
 
 void TqeReportComponentA::RegisterLanguageKeys(TvoMultiLanguageSupport& Support, const std::string& Filter) {
   TOperationComponent::RegisterLanguageKeys(Support, Filter);
-  for (const char* english : kReportComponentATexts) Support.RegisterText(kReportComponentAKeyPrefix + std::string(english), english, Filter, true);
+  for (const char* english : kReportComponentATexts)
+    Support.RegisterText(kReportComponentAKeyPrefix + std::string(english), english, Filter, true);
 }
 
 int32_t TqeReportComponentA::Execute() { return 0; }

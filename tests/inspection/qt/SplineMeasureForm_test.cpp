@@ -36,7 +36,8 @@ void MakeCylinder(TSysModel& m) {
   for (int j = 0; j <= kRings; ++j)
     for (int i = 0; i < kSides; ++i) {
       const float a = 2 * std::numbers::pi_v<float> * float(i) / kSides;
-      v.push_back(m.AddVertex({kSplineMeasureFormRadius * std::cos(a), kSplineMeasureFormRadius * std::sin(a), -10 + float(j)}));
+      v.push_back(m.AddVertex(
+          {kSplineMeasureFormRadius * std::cos(a), kSplineMeasureFormRadius * std::sin(a), -10 + float(j)}));
     }
   for (int j = 0; j < kRings; ++j)
     for (int i = 0; i < kSides; ++i) {
@@ -115,7 +116,8 @@ TEST_F(SplineMeasureForm, AClosedCurveOfEightPointsMeasuresItsLengthOnTheSurface
   // The curve lies on the cylinder: about its girth at z = 0.
   EXPECT_NEAR(length, 2 * std::numbers::pi * kSplineMeasureFormRadius, 0.05);
   for (int k = 0; k < 8; ++k)
-    EXPECT_NEAR(std::hypot(form->ControlPoint(k)->HitPoint.X, form->ControlPoint(k)->HitPoint.Y), kSplineMeasureFormRadius, 1e-4f);
+    EXPECT_NEAR(std::hypot(form->ControlPoint(k)->HitPoint.X, form->ControlPoint(k)->HitPoint.Y),
+                kSplineMeasureFormRadius, 1e-4f);
   // numpy: the Catmull-Rom curve through the points the tube takes.
   const TssaSplineSelection* curve = form->voscSpline->First->DataAs<TssaSplineSelection>();
   ASSERT_NE(curve, nullptr);
