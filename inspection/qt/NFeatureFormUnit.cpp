@@ -13,7 +13,9 @@
 #include "features/qt/TreeFileFixedRecordUnit.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "inspection/qt/I2DSliceExtractFeatureFormUnit.h"
+#include "inspection/qt/IAngleMeasureFeatureFormUnit.h"
 #include "inspection/qt/ICylinderExtractFeatureFormUnit.h"
+#include "inspection/qt/IDistMeasureFeatureFormUnit.h"
 #include "inspection/qt/IFlatnessMeasureFeatureFormUnit.h"
 #include "inspection/qt/IHoleExtractFeatureFormUnit.h"
 #include "inspection/qt/ILineExtractFeatureFormUnit.h"
@@ -200,6 +202,8 @@ void RegisterInspectionFolderForms() {
   RegisterPlaneExtractionOperationForm();
   RegisterSplineMeasureForm();
   RegisterFlatnessMeasureForm();
+  RegisterDistMeasureForm();
+  RegisterAngleMeasureForm();
 }
 
 namespace {
