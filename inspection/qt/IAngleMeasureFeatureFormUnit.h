@@ -30,6 +30,10 @@ class TIAngleMeasureFeatureForm : public TIMeasureFeatureForm {
   // References: plane, line and cylinder features; other kinds raise
   // "Angle measure not available for selected geometric feature.".
   void OpenGLDraw(int32_t mode) override;
+  void MouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y) override {
+    ReferenceMouseDown(button, shift, x, y);
+  }
+  bool FreeMouseMove(TShiftState shift, int32_t x, int32_t y) override { return ReferenceMouseMove(shift, x, y); }
   bool GetReportData(int32_t reportType, std::string& caption, std::vector<std::string>& values,
                      std::vector<std::string>& names, std::vector<std::string>& bookmarks,
                      std::string& tableCaption) override;

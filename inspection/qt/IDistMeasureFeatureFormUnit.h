@@ -32,6 +32,10 @@ class TIDistMeasureFeatureForm : public TIMeasureFeatureForm {
   // References: point, plane and 2-D slice features; other kinds raise
   // "distance measure not available for selected geometric feature".
   void OpenGLDraw(int32_t mode) override;
+  void MouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y) override {
+    ReferenceMouseDown(button, shift, x, y);
+  }
+  bool FreeMouseMove(TShiftState shift, int32_t x, int32_t y) override { return ReferenceMouseMove(shift, x, y); }
   void GetBookmarkNames(int32_t reportType, std::string& parentBookmark, std::string& ownBookmark) override;
   bool GetReportData(int32_t reportType, std::string& caption, std::vector<std::string>& values,
                      std::vector<std::string>& names, std::vector<std::string>& bookmarks,

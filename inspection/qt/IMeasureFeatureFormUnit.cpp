@@ -30,6 +30,9 @@ TIMeasureFeatureForm::TIMeasureFeatureForm(TComponent* owner, TComponent* creato
   // The measures start their result lines themselves.
   BtnResetMemoDisplay->disconnect(this);
   FirstList = true;
+  // A new measure shows its label and lines once its form closes, as the
+  // extractions it reads show theirs.
+  SetVisible(true);
 }
 
 TIMeasureFeatureForm::~TIMeasureFeatureForm() = default;
@@ -184,7 +187,7 @@ TFeatureTreeItem* TIMeasureFeatureForm::PickedItemOfKind(int32_t x, int32_t y, c
   return std::find(kinds.begin(), kinds.end(), TAssyForm::KindOf(item)) != kinds.end() ? item : nullptr;
 }
 
-void TIMeasureFeatureForm::MouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y) {
+void TIMeasureFeatureForm::ReferenceMouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y) {
   if (ResultValid) TIFeatureForm::MouseDown(button, shift, x, y);
   TFeatureTreeItem* item = PickedItemOfKind(x, y, FRules.Kinds);
   if (!item) return;
@@ -195,7 +198,7 @@ void TIMeasureFeatureForm::MouseDown(TMouseButton button, TShiftState shift, int
   }
 }
 
-bool TIMeasureFeatureForm::FreeMouseMove(TShiftState shift, int32_t x, int32_t y) {
+bool TIMeasureFeatureForm::ReferenceMouseMove(TShiftState shift, int32_t x, int32_t y) {
   if (auto* document = dynamic_cast<TAssyForm*>(FAssemblyForm)) {
     TFeatureTreeItem* item = PickedItemOfKind(x, y, {afIDistMeasure, afIPlaneExtract, afIPointExtract});
     if (!item) item = FTreeItem;

@@ -46,13 +46,6 @@ class TIMeasureFeatureForm : public TIFeatureForm {
   // Stops while a reference waits for its rebuild; otherwise measures when
   // CheckReferences succeeds, and shows a failure in the measure's message.
   void Rebuild() override;
-  // While a result shows, a left press may drag its label; a press on a
-  // feature of a kind the measure takes offers it.
-  void MouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y) override;
-  // The distance measure, plane or point feature under the mouse becomes
-  // the tree's selected item (else the form's own); the label drags while a
-  // result shows. Never handled.
-  bool FreeMouseMove(TShiftState shift, int32_t x, int32_t y) override;
 
   // Whether the references suit the chosen method (sets PairKind); false
   // here.
@@ -95,6 +88,13 @@ class TIMeasureFeatureForm : public TIFeatureForm {
   // The memo starts again with the item's caption; lines follow.
   void ResetMemo();
   void AddMemoLine(const std::string& line);
+  // The two measures' mouse handlers. A press: while a result shows, a left
+  // press may drag its label; a press on a feature of a kind the measure
+  // takes offers it. A move: the distance measure, plane or point feature
+  // under the mouse becomes the tree's selected item (else the form's own);
+  // the label drags while a result shows. Never handled.
+  void ReferenceMouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y);
+  bool ReferenceMouseMove(TShiftState shift, int32_t x, int32_t y);
   // Lines runs twice in black: dotted over everything (depth test and
   // writes off), then solid with the depth test (and writes) on again.
   static void DrawDottedThenSolid(const std::function<void()>& lines);

@@ -152,6 +152,8 @@ TEST(MeasureRecords, AMeasuresFolderGoesBackByteForByteAndReportsTheSameAfterARe
   EXPECT_EQ(a.RadioGroupIntersectionDisplay->GetItemIndex(), 1);
   EXPECT_EQ(a.OffsetX_SAVE, 37);
   EXPECT_EQ(a.OffsetY_SAVE, -12);
+  // A new measure shows its drawing, and still does once read.
+  EXPECT_TRUE(a.PickVisible());
 
   RebuildMeasureRecordTree(copy);
   EXPECT_TRUE(d.ResultValid);
