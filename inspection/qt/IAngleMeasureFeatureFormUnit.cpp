@@ -247,7 +247,9 @@ bool TIAngleMeasureFeatureForm::GetReportData(int32_t reportType, std::string& c
                                               std::vector<std::string>& values, std::vector<std::string>& names,
                                               std::vector<std::string>& bookmarks, std::string& tableCaption) {
   const bool include = TIMeasureFeatureForm::GetReportData(reportType, caption, values, names, bookmarks, tableCaption);
-  if (PairKind == 0 || PairKind == 2) {
+  // An angle only from a rebuild that measured one: a measure without its
+  // references would report a stale or zero angle.
+  if (ResultValid && (PairKind == 0 || PairKind == 2)) {
     names.push_back("Angle");
     values.push_back(Format("%4.3f", {Angle}));
     tableCaption = PairKind == 0 ? "Plane to plane angle" : "Cylinder to cylinder angle";

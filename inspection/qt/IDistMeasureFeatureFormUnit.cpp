@@ -309,7 +309,9 @@ bool TIDistMeasureFeatureForm::GetReportData(int32_t reportType, std::string& ca
   } catch (const Exception& e) {
     ShowMessageWide(e.Message());
   }
-  if (!valid) return include;
+  // Values only from a rebuild that measured: before one (a tree just read)
+  // or after a failed one they would be stale or zero.
+  if (!valid || !ResultValid) return include;
   if (PairKind == 0) {
     for (size_t i = 0; i < Distances.size(); ++i) {
       names.push_back(Format("D(%d)", {static_cast<int64_t>(i + 1)}));

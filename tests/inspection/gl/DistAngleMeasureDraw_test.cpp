@@ -197,4 +197,23 @@ TEST_F(DistAngleMeasureDraw, TheArcMovesWithTheDisplayChoiceWithoutARebuild) {
   EXPECT_NEAR(form->Angle, 90.0, 1e-9);
 }
 
+TEST_F(DistAngleMeasureDraw, ParallelFacesHaveNoCommonEdgeAndStandAtTheFirstFace) {
+  TIPlaneExtractFeatureForm* top = Face({{-1, -1, 20}, {1, 1, 20}}, {0, 0, -1});
+  TIPlaneExtractFeatureForm* bottom = Face({{-1, -1, -20}, {1, 1, -20}}, {0, 0, 1});
+  auto* form = Add<TIAngleMeasureFeatureForm>(afIAngleMeasure);
+  form->ChBoxDisplayBillboard->setChecked(false);
+  form->AddFeatureLink(top->GetTreeItem());
+  form->AddFeatureLink(bottom->GetTreeItem());
+  ASSERT_TRUE(form->ResultValid) << scope.Sink.LastText();
+  EXPECT_NEAR(VectorLength3f(form->LineDirection), 0, 1e-6f);
+  // The true display falls back to the local one.
+  ASSERT_EQ(form->RadioGroupIntersectionDisplay->GetItemIndex(), 0);
+  Draw(*form, "inspection-angle-measure-parallel");
+  ASSERT_TRUE(form->ArcDrawn);
+  std::vector<TVector3f> outline = top->OutlinePolygon();
+  TVector3f centroid{};
+  for (const TVector3f& p : outline) centroid = VectorAdd3f(centroid, VectorScale3f(p, 1.0f / float(outline.size())));
+  EXPECT_NEAR(VectorDistance3f(form->ArcCentre, centroid), 0, 1e-4f);
+}
+
 }  // namespace

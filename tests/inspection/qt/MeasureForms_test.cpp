@@ -376,6 +376,8 @@ TEST_F(MeasureForms, PlaneAnglesInnerAndOuter) {
   form->ComboBoxMeasureMethod->setCurrentIndex(2);
   form->Rebuild();
   EXPECT_EQ(Last(), "Cylinder-Cylinder measurement requires two cylinder features.");
+  // No result, no reported angle.
+  EXPECT_TRUE(MeasureReportOf(*form).Names.empty());
   Save(*form, "inspection-angle-measure-form.png");
 }
 
