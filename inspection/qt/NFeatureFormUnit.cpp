@@ -14,6 +14,7 @@
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "inspection/qt/I2DSliceExtractFeatureFormUnit.h"
 #include "inspection/qt/ICylinderExtractFeatureFormUnit.h"
+#include "inspection/qt/IDifferenceMapFeatureFormUnit.h"
 #include "inspection/qt/IFlatnessMeasureFeatureFormUnit.h"
 #include "inspection/qt/IHoleExtractFeatureFormUnit.h"
 #include "inspection/qt/ILineExtractFeatureFormUnit.h"
@@ -200,6 +201,7 @@ void RegisterInspectionFolderForms() {
   RegisterPlaneExtractionOperationForm();
   RegisterSplineMeasureForm();
   RegisterFlatnessMeasureForm();
+  RegisterDifferenceMapForm();
 }
 
 namespace {
