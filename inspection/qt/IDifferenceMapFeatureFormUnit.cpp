@@ -185,6 +185,9 @@ TIDifferenceMapFeatureForm::TIDifferenceMapFeatureForm(TComponent* owner, TCompo
 
   FColorMap->Document = dynamic_cast<TAssyForm*>(FAssemblyForm);
   ComboBoxDifferenceMapMethodChange();
+  // A new map shows its colours once computed, as a new extraction shows
+  // its result; the base's setter, since nothing is computed yet.
+  TIFeatureForm::SetVisible(true);
 }
 
 TIDifferenceMapFeatureForm::~TIDifferenceMapFeatureForm() {
