@@ -7,18 +7,23 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QImage>
 #include <cmath>
+#include <memory>
 #include <numbers>
+#include <set>
 #include <vector>
 
 #include "features/gl/DrawingView.h"
+#include "geometry/RGBAImageUnit.h"
 #include "inspection/gl/TubeDrawFixtures.h"
 #include "inspection/qt/ColorMapFormUnit.h"
+#include "inspection/qt/I2DSliceExtractFeatureFormUnit.h"
 #include "inspection/qt/IDifferenceMapFeatureFormUnit.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "model/core/kuSysCoreUnitSplines.h"
 #include "support/TempDir.h"
-#include "geometry/RGBAImageUnit.h"
 #include "view/ni2DWindowUnit.h"
 #include "view/qt/TextRasterizerQt.h"
 #include "view/qt/ValueEdits.h"
@@ -114,6 +119,68 @@ TEST(DifferenceMapDraw, TheColouredSphereAndTheScaleAtTheRightEdge) {
   const QColor middle = img.pixelColor(x, g.RowOf(0) + 1);
   EXPECT_EQ(middle.red(), middle.blue());
   EXPECT_EQ(middle.red(), middle.green());
+  form->hide();
+}
+
+// Slice mode: the slice form's two sections (circles of radius 5, the
+// reference moved by 0.08) as the coloured difference band in the 2-D
+// window, with the window's own colour scale since a plot exists.
+TEST(DifferenceMapDraw, TheSliceBandInTheTwoDWindow) {
+  drawfix::TFormTestScope scope;
+  TDiffMapTextScope text;
+  drawfix::TEditorDrawView view(kDiffMapViewSize, 2.5f, /*accelerated=*/false);
+  TTempDir dir;
+  tubefix::PrepareDocument(view);
+  TDrawingDocument& document = view.Document();
+  ASSERT_NE(OpenSphere(document, dir, "reference.stl", 10.2f), nullptr);
+  TFeatureTreeItem* input = OpenSphere(document, dir, "input.stl", 10.0f);
+  ASSERT_NE(input, nullptr);
+  document.DeselectAll();
+  input->SetSelected(true);
+  auto* slice = tubefix::AddForm<TI2DSliceExtractFeatureForm>(document, afI2DSliceExtract);
+  ASSERT_NE(slice, nullptr);
+  auto circle = [](float cx, TColor colour) {
+    auto list = std::make_unique<TSysSplineList>();
+    auto* s = new TSysSpline();
+    for (int i = 0; i < 120; ++i) {
+      const double a = 2 * std::numbers::pi * i / 120;
+      s->AddPoint({cx + float(5 * std::cos(a)), float(5 * std::sin(a)), 0});
+    }
+    s->SetClosed(true);
+    s->Color = colour;
+    list->Add(s);
+    return list;
+  };
+  slice->InputSections = circle(0, 0x00A000);
+  slice->ReferenceSections = circle(0.08f, 0x0000C0);
+  slice->SetState(rsBuilt);
+  auto* form = tubefix::AddForm<TIDifferenceMapFeatureForm>(document, afIDifferenceMap);
+  ASSERT_NE(form, nullptr);
+  form->ComboBoxDifferenceMapMethod->setCurrentIndex(1);
+  form->AddFeatureLink(slice->GetTreeItem());
+  document.EditItem(form->GetTreeItem());
+  form->Rebuild();
+  ASSERT_TRUE(form->GetRebuildSucceeded()) << scope.Sink.LastText();
+  Tni2DWindow& window = form->SliceWindow();
+  ASSERT_TRUE(window.Visible);
+  ASSERT_NE(form->GetPlotSketch(), nullptr);
+  EXPECT_EQ(window.Width, kDiffMapViewSize / 2);
+  const QImage img = RenderOffscreen(
+      view.View(),
+      [form] {
+        form->OpenGLDraw(0);
+        form->OpenGLDraw(1);
+      },
+      "inspection-difference-map-slice");
+  EXPECT_TRUE(window.ShowColorScale) << "a plot exists";
+  // The band's colours inside the window: more than the panel's grey.
+  std::set<QRgb> colours;
+  for (int row = kDiffMapViewSize - window.Top - window.Height + 4; row < kDiffMapViewSize - window.Top - 4; ++row)
+    for (int col = window.Left + 4; col < window.Left + window.Width - 4; ++col) {
+      const QColor c = img.pixelColor(col, row);
+      if (std::abs(c.red() - c.green()) > 40 || std::abs(c.green() - c.blue()) > 40) colours.insert(c.rgb());
+    }
+  EXPECT_GT(colours.size(), 3u);
   form->hide();
 }
 

@@ -8,6 +8,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QListWidget>
 #include <QPushButton>
 #include <algorithm>
@@ -36,6 +37,7 @@
 #include "platform/qt/RadioGroupQt.h"
 #include "support/PythonCheck.h"
 #include "support/RunCommand.h"
+#include "support/TestPaths.h"
 #include "view/ni2DWindowUnit.h"
 #include "view/qt/ValueEdits.h"
 
@@ -347,6 +349,10 @@ TEST_F(DifferenceMapSlices, SwitchingTheModeWhileShownSwapsTheWindowsAtOnce) {
   EXPECT_FALSE(form->ColorMap().isVisible());
   EXPECT_EQ(Input().ColorFlags, 1);
   EXPECT_EQ(form->GetState(), state) << "no rebuild";
+  QDir().mkpath(testsupport::TestOutputDir());
+  form->grab().save(QString(testsupport::TestOutputDir()) + "/inspection-difference-map-form-slice.png");
+  form->ComboBoxDifferenceMapMethod->setCurrentIndex(0);
+  form->grab().save(QString(testsupport::TestOutputDir()) + "/inspection-difference-map-form-model.png");
   form->hide();
 }
 
