@@ -46,8 +46,8 @@ constexpr TColor kDiffMapSketchColour = 0xFF0000;  // blue
 // Grey (192, 192, 192) at alpha 96.
 constexpr uint32_t kDiffMapWindowColour = 0x60C0C0C0;
 constexpr uint8_t kDiffMapRebuildMode = 4;
-constexpr uint8_t kOneColour = 1;
-constexpr uint8_t kVertexColours = 4;
+constexpr uint8_t kDiffMapOneColour = 1;
+constexpr uint8_t kDiffMapVertexColours = 4;
 // The plot's scale of maximum and tolerance, the whiskers' lengthening and
 // the step along the curves.
 constexpr float kPlotDivisor = 5;
@@ -267,13 +267,13 @@ void TIDifferenceMapFeatureForm::ComboBoxDifferenceMapMethodChange() {
   }
   if (!isVisible()) return;
   if (DifferenceMode == 0) {
-    SetColouringMode(kVertexColours);
+    SetColouringMode(kDiffMapVertexColours);
     FColorMap->show();
     FSliceWindow->Visible = false;
     SetSliceFormHighlight(hlt_none);
   } else {
     ShowInputNode(true);
-    SetColouringMode(kOneColour);
+    SetColouringMode(kDiffMapOneColour);
     FColorMap->hide();
     FSliceWindow->Visible = true;
     TFeatureTreeItem* slice = DiffMapItemOf(FAssemblyForm, RefFeatureForm_SAVELINK);
@@ -312,7 +312,7 @@ void TIDifferenceMapFeatureForm::UpdateVisibility() {
   if (PickVisible()) {
     if (DifferenceMode == 0) {
       if (isVisible()) ShowInputNode(false);
-      SetColouringMode(kVertexColours);
+      SetColouringMode(kDiffMapVertexColours);
       FColorMap->show();
       if (FColorMap->Model) FColorMap->UpdateModelColors();
       FSliceWindow->Visible = false;
@@ -322,7 +322,7 @@ void TIDifferenceMapFeatureForm::UpdateVisibility() {
       FSliceWindow->Visible = true;
     }
   } else {
-    SetColouringMode(kOneColour);
+    SetColouringMode(kDiffMapOneColour);
     FColorMap->hide();
     FSliceWindow->Visible = false;
   }
@@ -449,7 +449,7 @@ void TIDifferenceMapFeatureForm::RebuildModelDifference() {
   }
   c.MaxDistance = kDiffMapMaxDistance;
   c.SetLimitDistance(static_cast<float>(EditLimitDist->GetValue()));
-  input->ColorFlags = kVertexColours;
+  input->ColorFlags = kDiffMapVertexColours;
   c.ProgressStart = 50;
   c.ProgressEnd = 100;
   const int32_t result = c.Execute();
