@@ -314,6 +314,8 @@ void TIDifferenceMapFeatureForm::UpdateVisibility() {
       if (isVisible()) ShowInputNode(false);
       SetColouringMode(kDiffMapVertexColours);
       FColorMap->show();
+      // The node's model as it is now: a reloaded node holds another one.
+      FColorMap->Model = InputModel();
       if (FColorMap->Model) FColorMap->UpdateModelColors();
       FSliceWindow->Visible = false;
     } else {

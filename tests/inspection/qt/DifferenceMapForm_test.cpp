@@ -194,6 +194,17 @@ TEST_F(DifferenceMapForm, TheInputsPositionsStayBitForBit) {
   for (TSysVertex* v : input.Vertices) ASSERT_NEAR(v->Value, -0.2f, 0.015f);
   ASSERT_NE(form->GetResultModel(), nullptr);
   EXPECT_EQ(form->GetResultModel()->Vertices.Count, input.Vertices.Count);
+  // The drawn copy holds the input's vertices in world coordinates, in
+  // the input's order, with their distances.
+  TMatrix4x4f placement;
+  input.Transform->GetMatrix(/*GLOrder=*/false, /*InvertRotation=*/true, placement);
+  const TSysVertex* own = input.Vertices.First;
+  for (const TSysVertex* drawn : form->GetResultModel()->Vertices) {
+    ASSERT_NE(own, nullptr);
+    ASSERT_NEAR(VectorDistance3f(drawn->Position(), PointTransform4x4f(own->Position(), placement)), 0, 1e-4f);
+    ASSERT_EQ(drawn->Value, own->Value);
+    own = own->Next;
+  }
   EXPECT_EQ(input.ColorFlags, 4);
   for (int i = 0; i < 10; ++i) form->Rebuild();
   EXPECT_EQ(PositionBits(input), before) << "after ten rebuilds";
