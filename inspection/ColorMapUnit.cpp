@@ -19,6 +19,9 @@ constexpr int32_t kBands = 8;
 // Sampling state of the scale texture.
 constexpr int32_t kClamp = 0x2900;
 constexpr int32_t kNearest = 0x2600;
+// Schemes 1 to 3 divide by the range (the texture row); a smaller one is
+// raised to this, as the scale's drawing does.
+constexpr float kLeastColourRange = 0.00001f;
 
 // The texture's colour for Value: scheme 2 continuous, scheme 3 banded.
 uint32_t TextureColor(const TColorMapScale& scale, float value) {
@@ -53,6 +56,7 @@ void ColorModelByValues(TColorMapScale& scale, TSysModel& model) {
     scale.Range = std::max(std::fabs(lo), std::fabs(hi));
     scale.Tolerance = scale.Range / 10;
   }
+  if (scale.Scheme >= 1 && scale.Scheme <= 3 && !(scale.Range >= kLeastColourRange)) scale.Range = kLeastColourRange;
   if (scale.Scheme == 0 || scale.Scheme == 1) {
     for (TSysVertex* v : model.Vertices) v->VertexColor = ColorMapModelColor(scale, v->Value);
     return;

@@ -27,6 +27,7 @@
 #include "features/qt/OFeatureFormUnit.h"
 #include "hearing/data/HearingInstrumentMaterialsFileUnit.h"
 #include "hearing/placement/OBoolShapesFeatureUnit.h"
+#include "inspection/qt/ColorMapFormUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "platform/Exceptions.h"
 #include "view/qt/voGroupControlUnit.h"
@@ -374,6 +375,25 @@ bool RunFormCommand(TMordanaMainForm& mainForm, const std::string& command, cons
     WriteControlState(mainForm, argument);
   } else if (command == "output-marks") {
     WriteOutputMarks(mainForm, argument);
+  } else if (command == "shown") {
+    // "CAPTION 1|0": the item's result shown or hidden, as its Visible
+    // popup entry does.
+    const size_t blank = argument.rfind(' ');
+    if (blank == std::string::npos) throw Exception("shown wants a caption and 1 or 0");
+    TAssyForm& document = ActiveWindow(mainForm).Document();
+    IFeatureInterface* feature = GetItemFeatureInterface(ItemOfText(document, argument.substr(0, blank)));
+    if (feature == nullptr) throw Exception("No feature on tree item " + argument.substr(0, blank));
+    feature->SetVisible(argument.substr(blank + 1) == "1");
+    document.Redraw();
+  } else if (command == "color-scale-in-view") {
+    // Every shown colour-scale window docks its scale into the active view.
+    bool docked = false;
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (auto* map = dynamic_cast<TColorMapForm*>(top); map && map->isVisible()) {
+        map->ShowInView();
+        docked = true;
+      }
+    if (!docked) throw Exception("No colour-scale window is shown");
   } else if (command == "save-form-png") {
     if (!OpenForm(mainForm).grab().save(QString::fromStdString(argument), "PNG"))
       throw Exception("Cannot save the open form to " + argument);

@@ -28,6 +28,10 @@
 //                        of the active view, with shift, ctrl and alt joined
 //                        by "+"; "double" makes it a double click
 //   save-form-png FILE   the open form as a PNG picture
+//   shown CAPTION 1|0    the item's result shown or hidden, as its Visible
+//                        popup entry does
+//   color-scale-in-view  every shown colour-scale window docks its scale
+//                        into the active view
 //   control-rect FILE NAME [ROW]  where a control of the open form (or a
 //                        row of a list) shows: left top width height on
 //                        the screen

@@ -1,5 +1,7 @@
 #include "editing/qt/OOffsetSurfaceFeatureFormUnit.h"
 
+#include <GL/gl.h>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
@@ -39,7 +41,9 @@
 #include "platform/MessageSink.h"
 #include "platform/Streams.h"
 #include "scanproc/registration/RegisterTemplateBySplinesUnit.h"
+#include "view/ni2DWindowUnit.h"
 #include "view/qt/voGroupControlUnit.h"
+#include "view/voOpenGLUtilUnit.h"
 
 WB_REGISTER_CLASS(TOOffsetSurfaceFeatureForm);
 
@@ -436,18 +440,58 @@ void TOOffsetSurfaceFeatureForm::UpdateLanguage() {
   if (FColorScale) FColorScale->setWindowTitle(QString::fromStdString(FormText(FAssemblyForm, kColorScale)));
 }
 
+bool TOOffsetSurfaceFeatureForm::ColorScaleShown() const { return FColorScale && FColorScale->ViewWindow().Visible; }
+
 void TOOffsetSurfaceFeatureForm::ColourDisplay(bool on) {
   TSysModel* output = GetOutputModel();
   if (on) {
     if (!FColorScale || !output) return;
-    FColorScale->show();
+    // Docked once; a user's later move or resize of the scale stays.
+    if (!ColorScaleShown()) {
+      FColorScale->Document = dynamic_cast<TAssyForm*>(FAssemblyForm);
+      FColorScale->ShowInView();
+    }
     output->ColorFlags = kDisplayVertexColours;
     FColorScale->Model = output;
     FColorScale->UpdateModelColors();
     return;
   }
-  if (FColorScale) FColorScale->hide();
+  if (ColorScaleShown()) FColorScale->HideInView();
   if (output) output->ColorFlags = kDisplayPlain;
+}
+
+void TOOffsetSurfaceFeatureForm::OpenGLDraw(int32_t mode) {
+  TOFeatureForm::OpenGLDraw(mode);
+  if (!ColorScaleShown()) return;
+  FColorScale->DrawInView(mode);
+  TSysModel* output = GetOutputModel();
+  if (mode != 0 || !output || !FAssemblyForm) return;
+  // The coloured output in front of the document's own drawing of it.
+  TVector3f direction{0, 0, -1};
+  FAssemblyForm->GetViewDirection(direction);
+  glDepthRange(0.0, 0.9999);
+  DrawSysModel(output, direction, 0, /*Wireframe=*/false, 1, nullptr, /*Lighting=*/true, 1.0f);
+  glDepthRange(0.0001, 1.0);
+}
+
+void TOOffsetSurfaceFeatureForm::MouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y) {
+  TOFeatureForm::MouseDown(button, shift, x, y);
+  if (!FColorScale) return;
+  if ((!GetInputModel() || ColorScaleShown() || button != mbLeft) && FColorScale->ViewMouseDown(button, shift, x, y) &&
+      FAssemblyForm)
+    FAssemblyForm->Redraw();
+}
+
+void TOOffsetSurfaceFeatureForm::MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_t y) {
+  TOFeatureForm::MouseUp(button, shift, x, y);
+  if (FColorScale && FColorScale->ViewMouseUp(button, shift, x, y) && FAssemblyForm) FAssemblyForm->Redraw();
+}
+
+bool TOOffsetSurfaceFeatureForm::FreeMouseMove(TShiftState shift, int32_t x, int32_t y) {
+  TOFeatureForm::FreeMouseMove(shift, x, y);
+  if (FColorScale && FColorScale->ViewMouseMove(shift, x, y) && FAssemblyForm) FAssemblyForm->Redraw();
+  // The view goes on navigating.
+  return false;
 }
 
 void TOOffsetSurfaceFeatureForm::FormShow() {

@@ -65,6 +65,12 @@ class TOOffsetSurfaceFeatureForm : public TOFeatureForm {
   TOffsetSurfaceSettings Settings() const;
   void RegisterLanguageKeys(const std::string& filter) override;
   void UpdateLanguage() override;
+  // The colour scale docked in the view, and the coloured output in front
+  // of the normal drawing while it shows; the view's mouse goes to it.
+  void OpenGLDraw(int32_t mode) override;
+  void MouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y) override;
+  void MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_t y) override;
+  bool FreeMouseMove(TShiftState shift, int32_t x, int32_t y) override;
 
   void ComboBoxTypeChange();
   void ChBoxAutoCalcReductionRadiusClick();
@@ -78,8 +84,9 @@ class TOOffsetSurfaceFeatureForm : public TOFeatureForm {
   void BtnHelp1Click();
   // The compact panel shown as the form's client, or nil.
   QWidget* ShownEditionPanel() const { return FEditionPanel; }
-  // Present only while the form is shown.
+  // Present only while the form is shown; its scale is docked in the view.
   TColorMapForm* ColorScale() const { return FColorScale.get(); }
+  bool ColorScaleShown() const;
 
   QComboBox* ComboBoxType = nullptr;
   QGroupBox* GroupBoxNormal = nullptr;

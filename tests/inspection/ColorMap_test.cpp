@@ -3,6 +3,7 @@
 // texture of schemes 2 and 3.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 
 #include "foundation/math/ColorScaleUnit.h"
@@ -105,4 +106,35 @@ TEST(ColorMapTest, TextureSchemesPickTheRowOfEachCornersValue) {
   EXPECT_TRUE(plain.Textures.empty());
   ASSERT_NE(plain.Facets.First->GetTexCoords(), nullptr);
   EXPECT_FLOAT_EQ(plain.Facets.First->GetTexCoords()->UV[0].Y, 0.5f);
+}
+
+// Schemes 1 to 3 divide by the range; a range of 0 (all values 0 with the
+// automatic range, or set so) still gives finite rows and the grey band.
+TEST(ColorMapTest, ARangeOfZeroGivesFiniteRowsInEveryScheme) {
+  TTextureHandler handler;
+  for (const bool automatic : {true, false})
+    for (const int32_t scheme : {1, 2, 3}) {
+      TSysModel m;
+      m.TextureHandler = &handler;
+      TSysVertex* a = m.AddVertex({0, 0, 0});
+      m.AddFacet(a, m.AddVertex({1, 0, 0}), m.AddVertex({0, 1, 0}));
+      TColorMapScale s;
+      s.Scheme = scheme;
+      s.AutoRange = automatic;
+      s.Range = 0;
+      s.Tolerance = 0;
+      ColorModelByValues(s, m);
+      EXPECT_FLOAT_EQ(s.Range, 0.00001f) << scheme;
+      for (TSysFacet* f : m.Facets) {
+        if (scheme == 1) break;
+        ASSERT_NE(f->GetTexCoords(), nullptr) << scheme;
+        for (int corner = 0; corner < 3; ++corner) {
+          EXPECT_TRUE(std::isfinite(f->GetTexCoords()->UV[corner].Y)) << scheme;
+          EXPECT_FLOAT_EQ(f->GetTexCoords()->UV[corner].Y, 0.5f) << scheme;
+        }
+      }
+      const uint32_t expected = scheme == 1 ? 0x7F7F7Fu : 0xFFFFFFu;
+      for (TSysVertex* v : m.Vertices) EXPECT_EQ(v->VertexColor, expected) << scheme;
+      EXPECT_TRUE(std::isfinite(ScaleTextureRow(s, 0.0f)));
+    }
 }

@@ -179,6 +179,15 @@ def read_rect(path):
     return [int(v) for v in open(path).read().split()]
 
 
+def view_point_asks(f, points):
+    """Script commands that write the view's rectangle into f("view.txt")
+    and where each model point shows on the screen into f("pointN.txt")."""
+    asks = ["view-rect " + f("view.txt")]
+    for i, p in enumerate(points):
+        asks.append("view-point %s %.4f %.4f %.4f" % ((f("point%d.txt" % i),) + tuple(p)))
+    return asks
+
+
 def run_in_work(prefix, body):
     """Runs body(work) in a new temporary folder, kept when a check failed;
     the exit code of the run."""

@@ -69,7 +69,7 @@ def run(program, work):
                 ["insert OShell", "set EditWallThickness 1.0", "save-form-png " + f("shell.png"), "ok"] +
                 save("shell.stl") +
                 ["insert OOffsetFa", "set ComboBoxType 2", "apply",
-                 "save-top-png ColorMapForm " + f("colour-scale.png"), "save-window-png " + f("coloured-window.png"),
+                 "save-view-png " + f("colour-scale.png"), "save-window-png " + f("coloured-window.png"),
                  "ok"] + save("template.stl") +
                 ["insert OOffsetVe", "set EditOffsetDistance 1.0", "save-form-png " + f("offset-vertices.png"), "ok"] +
                 save("points.pts") + ["save-tree " + f("tree.qvm")])

@@ -33,7 +33,9 @@
 #include "scanproc/registration/EarReferenceFixtures.h"
 #include "scanproc/registration/RegistrationFixtures.h"
 #include "scanproc/registration/TemplateFixtures.h"
+#include "view/ni2DWindowUnit.h"
 #include "view/qt/ValueEdits.h"
+#include "view/wyOpenGLWindowComponentA.h"
 
 namespace {
 
@@ -45,6 +47,11 @@ class OffsetSurfaceForm : public editfix::TBallDocumentTest {
 };
 
 TEST_F(OffsetSurfaceForm, RebuildOffsetsAndTheTemplateTypeShowsTheColourScale) {
+  // A view for the scale to dock into.
+  TwyOpenGLWindowComponentA view;
+  view.FixedViewWidth = 600;
+  view.FixedViewHeight = 400;
+  doc.SetView(&view);
   auto* form = Insert<TOOffsetSurfaceFeatureForm>(afOOffsetFa, model);
   EXPECT_EQ(form->ComboBoxType->currentIndex(), 1);
   EXPECT_FALSE(form->EditReductionRadius->isEnabled()) << "auto radius is on";
@@ -61,23 +68,37 @@ TEST_F(OffsetSurfaceForm, RebuildOffsetsAndTheTemplateTypeShowsTheColourScale) {
   ASSERT_GT(out.Facets.Count, 0);
   for (const TSysVertex* v : out.Vertices) EXPECT_NEAR(Radius(v), kOffsetSurfaceFormRadius + 0.5f, 0.15f);
   EXPECT_FALSE(doc.GetGauge()->GetVisible());
-  EXPECT_FALSE(form->ColorScale()->isVisible());
+  EXPECT_FALSE(form->ColorScaleShown());
 
   form->ComboBoxType->setCurrentIndex(2);
   EXPECT_TRUE(form->GroupBoxTemplate->isVisible());
   EXPECT_FALSE(form->GroupBoxNormal->isVisible());
   form->Rebuild();
   ASSERT_TRUE(form->GetRebuildSucceeded()) << messages.LastText();
-  EXPECT_TRUE(form->ColorScale()->isVisible());
+  // Docked in the view at its right edge, not in a window of its own.
+  EXPECT_TRUE(form->ColorScaleShown());
+  EXPECT_FALSE(form->ColorScale()->isVisible());
+  EXPECT_EQ(form->ColorScale()->ViewWindow().Left, 600 - 140);
   EXPECT_EQ(form->GetOutputModel()->ColorFlags, 4);
+  // A drag on the scale's bar through the view's mouse changes the range.
+  {
+    const Tni2DWindow& w = form->ColorScale()->ViewWindow();
+    const float range = form->ColorScale()->Range;
+    const int32_t x = w.Left + w.Width - 50, y = w.Top + 60;
+    form->MouseDown(mbLeft, {ssLeft}, x, y);
+    EXPECT_FALSE(form->FreeMouseMove({ssLeft}, x, y + 30)) << "the view keeps navigating";
+    form->MouseUp(mbLeft, {}, x, y + 30);
+    EXPECT_NE(form->ColorScale()->Range, range);
+    EXPECT_FLOAT_EQ(form->ColorScale()->ViewWindow().ColorScale_Max, form->ColorScale()->Range);
+  }
   QApplication::processEvents();
   editfix::SaveShot(*form, "offset-surface-form.png");
-  editfix::SaveShot(*form->ColorScale(), "offset-surface-colour-scale.png");
   form->TC1->setCurrentIndex(2);
   QApplication::processEvents();
   editfix::SaveShot(*form, "offset-surface-advanced.png");
   form->BtnCancel->click();
   EXPECT_EQ(form->ColorScale(), nullptr) << "freed when the form hides";
+  doc.SetView(nullptr);
 }
 
 TEST_F(OffsetSurfaceForm, AFailedOffsetPutsTheInputBackAndHidesTheGauge) {

@@ -26,7 +26,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "..", "app", "e2e"))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "editing", "e2e"))
 from editing_features_e2e import start  # noqa: E402
 from workbench_e2e import (binary_stl, check, keep_shots, read_png, read_rect, run_in_work, sphere_facets,  # noqa: E402
-                          wait_for, xdotool)
+                          view_point_asks, wait_for, xdotool)
 
 RADIUS = 10.0
 
@@ -61,10 +61,7 @@ def run(program, work):
 
     # Where the view shows the targets (screen pixels), and the view itself.
     targets = SLICE_POINTS + DISTANCE_POINTS + [(0, 0, 0), UNIT]
-    asks = ["view-rect " + f("view.txt")]
-    for i, p in enumerate(targets):
-        asks.append("view-point %s %.4f %.4f %.4f" % ((f("point%d.txt" % i),) + p))
-    start(executable, environment, work, f, opening + asks)
+    start(executable, environment, work, f, opening + view_point_asks(f, targets))
     if not check(all(os.path.exists(f("point%d.txt" % i)) for i in range(len(targets))), "the targets were placed"):
         return
     left, top, width, height = read_rect(f("view.txt"))
