@@ -19,6 +19,7 @@ class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
 class TCamera;
+struct TEnhancedMetafile;
 class TFeatureFormState;
 class TObjectTransform;
 class TPBSpinEdit;
@@ -66,6 +67,15 @@ class TPGenerateReportFeatureForm : public TPFeatureForm {
   // The tree's display states, one per feature, and the open editor's item.
   void CaptureTreeState(TTreeState& State);
   void ApplyTreeState(const TTreeState& State);
+
+  // The first top-level feature form, or one under an expanded parent, in
+  // tree order that draws its 2-D view into Metafile; false when none does.
+  bool Capture2D(TEnhancedMetafile& Metafile);
+  // A metafile's extent in hundredths of a millimetre from its device's
+  // size in millimetres and pixels.
+  static int32_t MetafileExtent(int32_t SizeMM, int32_t Resolution);
+  // The form's keys, then the report component's with the program's store.
+  void RegisterLanguageKeys(const std::string& filter) override;
 
   TqeReportComponentA& Report() const { return *qeReportComponentA1; }
   // A fresh display state of the class that features of Kind keep.
