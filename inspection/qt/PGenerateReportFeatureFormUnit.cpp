@@ -12,6 +12,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTextDocument>
 #include <QVBoxLayout>
 #include <cmath>
@@ -26,6 +27,7 @@
 #include "features/qt/FeatureWindowsQt.h"
 #include "features/qt/voBaseFeatureFormUnit.h"
 #include "foundation/language/voMultiLanguageSupportUnit.h"
+#include "foundation/settings/GlobalPropertyUnit.h"
 #include "inspection/ibWordComponentA.h"
 #include "inspection/qeRichTextRTF.h"
 #include "inspection/qt/RichTextDocumentUnit.h"
@@ -119,11 +121,15 @@ TPGenerateReportFeatureForm::TPGenerateReportFeatureForm(TComponent* owner, TCom
   addRow->addWidget(BtnAddReportItem);
   layout->addLayout(addRow);
 
-  ListBoxReportItems = new QListWidget(PanelSettings);
+  FListSlot = new QWidget(PanelSettings);
+  auto* slot = new QVBoxLayout(FListSlot);
+  slot->setContentsMargins(0, 0, 0, 0);
+  ListBoxReportItems = new QListWidget(FListSlot);
   ListBoxReportItems->setObjectName(QStringLiteral("ListBoxReportItems"));
   ListBoxReportItems->setSelectionMode(QAbstractItemView::SingleSelection);
   ListBoxReportItems->installEventFilter(this);
-  layout->addWidget(ListBoxReportItems, 1);
+  slot->addWidget(ListBoxReportItems);
+  layout->addWidget(FListSlot, 1);
 
   auto* listButtons = new QHBoxLayout();
   BtnClear = NewButton(PanelSettings, "BtnClear", "C&lear", nullptr);
@@ -168,17 +174,18 @@ TPGenerateReportFeatureForm::TPGenerateReportFeatureForm(TComponent* owner, TCom
   }
   layout->addWidget(GroupText);
 
-  TvoGroup* preview = NewGroup(PanelSettings, "GroupPreview", "Preview", nullptr);
+  GroupPreview = NewGroup(PanelSettings, "GroupPreview", "Preview", nullptr);
   {
-    auto* rows = new QVBoxLayout(preview);
-    Image1 = new QLabel(preview);
+    auto* rows = new QVBoxLayout(GroupPreview);
+    Image1 = new QLabel(GroupPreview);
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setFixedSize(191, 111);
     rows->addWidget(Image1);
   }
-  layout->addWidget(preview);
+  layout->addWidget(GroupPreview);
   BtnPreviewReport = NewButton(PanelSettings, "BtnPreviewReport", "Preview", nullptr);
   layout->addWidget(BtnPreviewReport);
+  BuildCompactPanel();
 
   // The component over the list, the view and the tree.
   TqeReportComponentA& r = *qeReportComponentA1;
@@ -251,12 +258,13 @@ TPGenerateReportFeatureForm::~TPGenerateReportFeatureForm() {
   qeReportComponentA1->ItemsListBox = nullptr;
 }
 
-void TPGenerateReportFeatureForm::showEvent(QShowEvent* event) {
-  TPFeatureForm::showEvent(event);
-  FormShow();
-}
-
 void TPGenerateReportFeatureForm::FormShow() {
+  // The theme goes on before the base part's first placement ends the
+  // first show.
+  if (FirstShow() && GlobalMordanaProperty().Edition == kReportQualityAssuranceEdition && FAssemblyForm)
+    FAssemblyForm->ApplyTheme(AsObject());
+  TPFeatureForm::FormShow();
+  ArrangeForEdition();
   auto* document = dynamic_cast<TAssyForm*>(GetAssemblyForm());
   qeReportComponentA1->OpenGLwindow = document != nullptr ? document->GetView() : nullptr;
   UpdateButtons();
@@ -294,6 +302,11 @@ void TPGenerateReportFeatureForm::UpdateButtons() {
   BtnDelete->setEnabled(item != nullptr);
   BtnApplyChangesToReportItem->setEnabled(item != nullptr);
   BtnEditText->setEnabled(item != nullptr && item->Kind == rkText);
+  btnSorvikSkinStdCompareDelete->setEnabled(BtnDelete->isEnabled());
+  btnSorvikSkinStdCompareClear->setEnabled(BtnClear->isEnabled());
+  btnSorvikSkinStdCompareEdit->setEnabled(BtnEditText->isEnabled());
+  const QSignalBlocker quiet(chboxSorvikSkinSkip);
+  chboxSorvikSkinSkip->setChecked(chboxSkip->isChecked());
 }
 
 void TPGenerateReportFeatureForm::ShowGroupOfKind(int Kind) {

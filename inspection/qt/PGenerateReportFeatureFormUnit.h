@@ -18,6 +18,7 @@ class QLineEdit;
 class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
+class QToolButton;
 class TCamera;
 struct TEnhancedMetafile;
 class TFeatureFormState;
@@ -41,7 +42,7 @@ class TPGenerateReportFeatureForm : public TPFeatureForm {
   void Rebuild() override {}
 
   // Handlers the workflows and the controls call.
-  void FormShow();
+  void FormShow() override;
   void BtnAddReportItemClick();
   void PopupMenuMR_Add3DScreenShotClick();
   void PopupMenuMR_Add2DScreenShotClick();
@@ -60,6 +61,11 @@ class TPGenerateReportFeatureForm : public TPFeatureForm {
   void BtnOKClick();
   void BtnCancelClick();
   void BtnPreviewReportClick();
+  // Copies the compact panel's Skip to the page's.
+  void chboxSorvikSkinSkipClick();
+  // The compact panel in the QA and compare editions, the tabbed pages in
+  // the others.
+  void ArrangeForEdition();
   void UpdateButtons();
   // With previews off, puts back the tree and view of the form's showing.
   void RestoreShowState();
@@ -80,6 +86,11 @@ class TPGenerateReportFeatureForm : public TPFeatureForm {
   TqeReportComponentA& Report() const { return *qeReportComponentA1; }
   // A fresh display state of the class that features of Kind keep.
   static std::unique_ptr<TFeatureFormState> NewFormState(int32_t Kind);
+
+  // The editions that show the compact panel.
+  static constexpr uint8_t kReportQualityAssuranceEdition = 6;
+  static constexpr uint8_t kReportLastCompareEdition = 12;
+  static constexpr uint8_t kReportCompareWithStandardEdition = 21;
 
   bool ReportUpToDate = false;
   std::unique_ptr<TTreeState> ShowTreeState;
@@ -111,12 +122,28 @@ class TPGenerateReportFeatureForm : public TPFeatureForm {
   QPlainTextEdit* MemoDisplayText = nullptr;
   QPushButton* BtnPreviewReport = nullptr;
   QLabel* Image1 = nullptr;
+  TvoGroup* GroupPreview = nullptr;
+
+  // The compact panel; the item list and the preview move onto it.
+  QWidget* PanelSorvikSkinStdCompare = nullptr;
+  QPushButton* btnSorvikSkinStdComparePreview = nullptr;
+  TvoGroup* GroupSorvikSkinStdCompareContents = nullptr;
+  QToolButton* btnUp = nullptr;
+  QToolButton* btnDown = nullptr;
+  QListWidget* ListBoxSorvikSkinStdCompare = nullptr;
+  QPushButton* btnSorvikSkinStdCompareClear = nullptr;
+  QPushButton* btnSorvikSkinStdCompareDelete = nullptr;
+  QPushButton* btnSorvikSkinStdCompareEdit = nullptr;
+  TvoGroup* GroupSorvikSkinStdComparePreview = nullptr;
+  QCheckBox* chboxSorvikSkinSkip = nullptr;
 
  protected:
-  void showEvent(QShowEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // Holds the item list on the settings page.
+  QWidget* FListSlot = nullptr;
+  void BuildCompactPanel();
   void AddCapture(bool ThreeD, bool Display);
   void ShowGroupOfKind(int Kind);
   void ShowPreview(TReportItemPointer* Item);

@@ -13,6 +13,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
@@ -31,6 +32,7 @@
 #include "features/FormStateStreamUnit.h"
 #include "features/qt/PFeatureFormUnit.h"
 #include "features/wySaveqvmFileUnit.h"
+#include "foundation/language/qt/voMultiLanguageSupportQt.h"
 #include "foundation/language/voMultiLanguageSupportUnit.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "inspection/qeRichTextRTF.h"
@@ -506,6 +508,54 @@ TEST_F(GenerateReportForm, LanguageKeysHoldTheComponentsTexts) {
   }
   form->RegisterLanguageKeys("");
   EXPECT_NE(store->FindKey("Mordana_qeReportComp_Difference info"), nullptr);
+}
+
+TEST_F(GenerateReportForm, TheQAAndCompareEditionsShowTheCompactPanel) {
+  const uint8_t saved = GlobalMordanaProperty().Edition;
+  Add("Text");
+  form->ListBoxReportItems->setCurrentRow(0);
+  for (uint8_t edition : {6, 12, 21, 0}) {
+    GlobalMordanaProperty().Edition = edition;
+    form->FormShow();
+    const bool compact = edition != 0;
+    EXPECT_EQ(form->PanelSorvikSkinStdCompare->isVisibleTo(form), compact) << int(edition);
+    EXPECT_EQ(form->PanelSorvikSkinStdCompare->isAncestorOf(form->ListBoxReportItems), compact) << int(edition);
+    EXPECT_EQ(form->PanelSorvikSkinStdCompare->isAncestorOf(form->Image1), compact) << int(edition);
+    if (!compact) continue;
+    EXPECT_FALSE(form->ListBoxSorvikSkinStdCompare->isVisibleTo(form));
+    EXPECT_EQ(form->size(), form->PanelSorvikSkinStdCompare->size());
+  }
+  EXPECT_TRUE(form->TC1->isAncestorOf(form->ListBoxReportItems)) << "back on the settings page";
+
+  // The panel's buttons follow the page's and press the same handlers.
+  GlobalMordanaProperty().Edition = 6;
+  form->FormShow();
+  form->UpdateButtons();
+  EXPECT_TRUE(form->btnSorvikSkinStdCompareEdit->isEnabled());
+  EXPECT_TRUE(form->btnSorvikSkinStdCompareDelete->isEnabled());
+  EXPECT_EQ(HelpKeyword(form->btnSorvikSkinStdCompareEdit), "!Brenmark_PGenerateReport_Edit");
+  EXPECT_EQ(HelpKeyword(form->chboxSorvikSkinSkip), "!Brenmark_PGenerateReport_Skip");
+  EXPECT_EQ(HelpKeyword(form->btnSorvikSkinStdComparePreview), "!Brenmark_PGenerateReport_ReportPreview");
+  form->chboxSorvikSkinSkip->click();
+  EXPECT_TRUE(form->chboxSkip->isChecked());
+  form->chboxSkip->setChecked(false);
+  EXPECT_FALSE(form->chboxSorvikSkinSkip->isChecked());
+  Add("Difference map");
+  form->ListBoxReportItems->setCurrentRow(1);
+  form->btnUp->click();
+  EXPECT_EQ(Kinds(), (std::vector<int>{rkDifference, rkText}));
+  form->btnSorvikSkinStdCompareClear->click();
+  EXPECT_EQ(form->Report().GetCount(), 0);
+  EXPECT_FALSE(form->btnSorvikSkinStdCompareDelete->isEnabled());
+
+  Add("Text");
+  Add("Screen capture (3D)");
+  form->show();
+  QApplication::processEvents();
+  const QImage shot = form->grab().toImage();
+  if (const char* keep = std::getenv("REPORT_COMPACT_SHOT")) shot.save(QString::fromLatin1(keep));
+  form->hide();
+  GlobalMordanaProperty().Edition = saved;
 }
 
 TEST_F(GenerateReportForm, Screenshot) {
