@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
 #include <algorithm>
@@ -125,6 +126,9 @@ class TCautiousDialogs : public QObject {
       edit->setText(text);
     else if (auto* memo = qobject_cast<QPlainTextEdit*>(control))
       memo->setPlainText(text);
+    // A rich edit takes plain text, or formatted text written as HTML.
+    else if (auto* rich = qobject_cast<QTextEdit*>(control))
+      rich->setText(text);
     else if (auto* combo = qobject_cast<QComboBox*>(control))
       combo->setCurrentIndex(text.toInt());
     else

@@ -16,4 +16,7 @@ class TPFeatureForm : public TFeatureForm {
   void CancelForm() override;
 
   QWidget* PanelAdvanced = nullptr;
+
+ private:
+  bool FCancelling = false;
 };

@@ -12,8 +12,10 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTextDocument>
 #include <QVBoxLayout>
+#include <cmath>
 #include <filesystem>
 #include <limits>
 
@@ -23,12 +25,16 @@
 #include "features/FormStateStreamUnit.h"
 #include "features/PModelFeatureUnit.h"
 #include "features/qt/FeatureWindowsQt.h"
+#include "features/qt/voBaseFeatureFormUnit.h"
+#include "foundation/language/voMultiLanguageSupportUnit.h"
+#include "foundation/settings/GlobalPropertyUnit.h"
 #include "inspection/ibWordComponentA.h"
 #include "inspection/qeRichTextRTF.h"
 #include "inspection/qt/RichTextDocumentUnit.h"
 #include "inspection/qt/qeReportComponentA.h"
 #include "inspection/qt/qeReportTextFormUnit.h"
 #include "model/core/ibObjectTransform.h"
+#include "model/files/EnhancedMetafileWriter.h"
 #include "platform/Exceptions.h"
 #include "platform/MessageSink.h"
 #include "platform/Picture.h"
@@ -48,17 +54,17 @@ struct TAddKind {
   const char* Upper;
   int Kind;
 };
-constexpr TAddKind kAddKinds[] = {{"SCREEN CAPTURE (3D)", rk3DCapture},
-                                  {"SCREEN CAPTURE (2D)", rk2DCapture},
-                                  {"TEXT", rkText},
-                                  {"DIFFERENCE MAP", rkDifference}};
+constexpr TAddKind kReportAddKinds[] = {{"SCREEN CAPTURE (3D)", rk3DCapture},
+                                        {"SCREEN CAPTURE (2D)", rk2DCapture},
+                                        {"TEXT", rkText},
+                                        {"DIFFERENCE MAP", rkDifference}};
 
 // Clears a flag when the scope ends, also by an exception.
-struct TFlagGuard {
-  explicit TFlagGuard(bool& flag) : Flag(flag) { Flag = true; }
-  ~TFlagGuard() { Flag = false; }
-  TFlagGuard(const TFlagGuard&) = delete;
-  TFlagGuard& operator=(const TFlagGuard&) = delete;
+struct TReportAnimationFlagGuard {
+  explicit TReportAnimationFlagGuard(bool& flag) : Flag(flag) { Flag = true; }
+  ~TReportAnimationFlagGuard() { Flag = false; }
+  TReportAnimationFlagGuard(const TReportAnimationFlagGuard&) = delete;
+  TReportAnimationFlagGuard& operator=(const TReportAnimationFlagGuard&) = delete;
   bool& Flag;
 };
 
@@ -115,11 +121,15 @@ TPGenerateReportFeatureForm::TPGenerateReportFeatureForm(TComponent* owner, TCom
   addRow->addWidget(BtnAddReportItem);
   layout->addLayout(addRow);
 
-  ListBoxReportItems = new QListWidget(PanelSettings);
+  FListSlot = new QWidget(PanelSettings);
+  auto* slot = new QVBoxLayout(FListSlot);
+  slot->setContentsMargins(0, 0, 0, 0);
+  ListBoxReportItems = new QListWidget(FListSlot);
   ListBoxReportItems->setObjectName(QStringLiteral("ListBoxReportItems"));
   ListBoxReportItems->setSelectionMode(QAbstractItemView::SingleSelection);
   ListBoxReportItems->installEventFilter(this);
-  layout->addWidget(ListBoxReportItems, 1);
+  slot->addWidget(ListBoxReportItems);
+  layout->addWidget(FListSlot, 1);
 
   auto* listButtons = new QHBoxLayout();
   BtnClear = NewButton(PanelSettings, "BtnClear", "C&lear", nullptr);
@@ -164,17 +174,18 @@ TPGenerateReportFeatureForm::TPGenerateReportFeatureForm(TComponent* owner, TCom
   }
   layout->addWidget(GroupText);
 
-  TvoGroup* preview = NewGroup(PanelSettings, "GroupPreview", "Preview", nullptr);
+  GroupPreview = NewGroup(PanelSettings, "GroupPreview", "Preview", nullptr);
   {
-    auto* rows = new QVBoxLayout(preview);
-    Image1 = new QLabel(preview);
+    auto* rows = new QVBoxLayout(GroupPreview);
+    Image1 = new QLabel(GroupPreview);
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setFixedSize(191, 111);
     rows->addWidget(Image1);
   }
-  layout->addWidget(preview);
+  layout->addWidget(GroupPreview);
   BtnPreviewReport = NewButton(PanelSettings, "BtnPreviewReport", "Preview", nullptr);
   layout->addWidget(BtnPreviewReport);
+  BuildCompactPanel();
 
   // The component over the list, the view and the tree.
   TqeReportComponentA& r = *qeReportComponentA1;
@@ -211,9 +222,17 @@ TPGenerateReportFeatureForm::TPGenerateReportFeatureForm(TComponent* owner, TCom
       ShowMessageWide(e.what());
     }
   };
+  r.ScreenCapture2DCallback = [this](TEnhancedMetafile& metafile, TReportItemPointer* item) {
+    return item != nullptr && item->Kind == rk2DCapture && Capture2D(metafile);
+  };
   r.ConvertWideStringsToRichEditCallback = [](std::unique_ptr<TRichText>& edit, const std::vector<std::string>& lines) {
     edit = std::make_unique<TRichText>(TReportTextForm::MakeTitledRichEdit(lines));
   };
+
+  FPopupMenu.Add("PopupMenuMR_Add3DScreenShot", "Add 3D screen shot",
+                 [this](TObject*) { PopupMenuMR_Add3DScreenShotClick(); });
+  FPopupMenu.Add("PopupMenuMR_Add2DScreenShot", "Add 2D screen shot",
+                 [this](TObject*) { PopupMenuMR_Add2DScreenShotClick(); });
 
   connect(BtnAddReportItem, &QPushButton::clicked, this, [this] { BtnAddReportItemClick(); });
   connect(ComboBoxReportItemType, &QComboBox::currentIndexChanged, this, [this] { ComboBoxReportItemTypeChange(); });
@@ -239,12 +258,13 @@ TPGenerateReportFeatureForm::~TPGenerateReportFeatureForm() {
   qeReportComponentA1->ItemsListBox = nullptr;
 }
 
-void TPGenerateReportFeatureForm::showEvent(QShowEvent* event) {
-  TPFeatureForm::showEvent(event);
-  FormShow();
-}
-
 void TPGenerateReportFeatureForm::FormShow() {
+  // The theme goes on before the base part's first placement ends the
+  // first show.
+  if (FirstShow() && GlobalMordanaProperty().Edition == kReportQualityAssuranceEdition && FAssemblyForm)
+    FAssemblyForm->ApplyTheme(AsObject());
+  TPFeatureForm::FormShow();
+  ArrangeForEdition();
   auto* document = dynamic_cast<TAssyForm*>(GetAssemblyForm());
   qeReportComponentA1->OpenGLwindow = document != nullptr ? document->GetView() : nullptr;
   UpdateButtons();
@@ -282,6 +302,11 @@ void TPGenerateReportFeatureForm::UpdateButtons() {
   BtnDelete->setEnabled(item != nullptr);
   BtnApplyChangesToReportItem->setEnabled(item != nullptr);
   BtnEditText->setEnabled(item != nullptr && item->Kind == rkText);
+  btnSorvikSkinStdCompareDelete->setEnabled(BtnDelete->isEnabled());
+  btnSorvikSkinStdCompareClear->setEnabled(BtnClear->isEnabled());
+  btnSorvikSkinStdCompareEdit->setEnabled(BtnEditText->isEnabled());
+  const QSignalBlocker quiet(chboxSorvikSkinSkip);
+  chboxSorvikSkinSkip->setChecked(chboxSkip->isChecked());
 }
 
 void TPGenerateReportFeatureForm::ShowGroupOfKind(int Kind) {
@@ -293,7 +318,7 @@ void TPGenerateReportFeatureForm::ShowGroupOfKind(int Kind) {
 void TPGenerateReportFeatureForm::ComboBoxReportItemTypeChange() {
   const std::string upper = ComboBoxReportItemType->currentText().toUpper().toStdString();
   int kind = 0;
-  for (const TAddKind& k : kAddKinds)
+  for (const TAddKind& k : kReportAddKinds)
     if (upper == k.Upper) kind = k.Kind;
   ShowGroupOfKind(kind);
 }
@@ -315,7 +340,7 @@ void TPGenerateReportFeatureForm::AddCapture(bool ThreeD, bool Display) {
 void TPGenerateReportFeatureForm::BtnAddReportItemClick() {
   const std::string upper = ComboBoxReportItemType->currentText().toUpper().toStdString();
   int kind = 0;
-  for (const TAddKind& k : kAddKinds)
+  for (const TAddKind& k : kReportAddKinds)
     if (upper == k.Upper) kind = k.Kind;
   if (kind == 0) return;
   ShowGroupOfKind(kind);
@@ -499,6 +524,11 @@ void TPGenerateReportFeatureForm::WriteReport(bool Close) {
   r.GetView(camera, transform);
   r.TemplateWordFilename = EditTemplateDocumentPath->text().toStdString();
   r.OutputWordFilename = EditOutputDocumentPath->text().toStdString();
+  // The program's store, asked afresh: it may come and go with the window.
+  r.MultiLanguageSupportComponent = GlobalLanguageSupport();
+  r.ProgressGauge = FAssemblyForm != nullptr ? FAssemblyForm->GetGauge() : nullptr;
+  r.ProgressStart = GetProgressMin();
+  r.ProgressEnd = GetProgressMax();
   bool written = true;
   if (!r.OutputWordFilename.empty())
     written = r.GenerateReport(true, Close);
@@ -577,7 +607,7 @@ void TPGenerateReportFeatureForm::ApplyTreeState(const TTreeState& State) {
   if (document == nullptr) return;
   // Views jump instead of animating while the states go in; the flag is
   // cleared however this ends.
-  const TFlagGuard guard(TwyOpenGLWindowComponentA::SkipAnimations);
+  const TReportAnimationFlagGuard guard(TwyOpenGLWindowComponentA::SkipAnimations);
   TFeatureTree& tree = document->FeatureTree;
   for (int32_t i = 0; i < tree.Count(); ++i) {
     TFeatureTreeItem* item = tree.GetItem(i);
@@ -597,6 +627,37 @@ void TPGenerateReportFeatureForm::ApplyTreeState(const TTreeState& State) {
       break;
     }
   }
+}
+
+int32_t TPGenerateReportFeatureForm::MetafileExtent(int32_t SizeMM, int32_t Resolution) {
+  return static_cast<int32_t>(
+      std::nearbyint(static_cast<float>(static_cast<double>(SizeMM) / Resolution * 100.0) * 10.0f));
+}
+
+bool TPGenerateReportFeatureForm::Capture2D(TEnhancedMetafile& Metafile) {
+  // The extents come from the reference device the program's metafiles are
+  // made for; the struct keeps them in that device's pixels.
+  using W = TEnhancedMetafileWriter;
+  const int32_t width = MetafileExtent(W::kHorzSize, W::kHorzRes), height = MetafileExtent(W::kVertSize, W::kVertRes);
+  Metafile.Width = static_cast<int32_t>(std::nearbyint(width / 100.0 * W::kHorzRes / W::kHorzSize));
+  Metafile.Height = static_cast<int32_t>(std::nearbyint(height / 100.0 * W::kVertRes / W::kVertSize));
+  auto* document = dynamic_cast<TAssyForm*>(GetAssemblyForm());
+  if (document == nullptr) return false;
+  for (TFeatureTreeItem* item = document->FeatureTree.GetFirst(); item != nullptr; item = item->GetNext()) {
+    auto* form = dynamic_cast<TvoBaseFeatureForm*>(item->GetData());
+    if (form == nullptr) continue;
+    const TFeatureTreeItem* parent = item->GetParent();
+    if (parent != nullptr && !parent->GetExpanded()) continue;
+    TMetafile* picture = &Metafile;
+    if (form->Draw2D(picture)) return true;
+  }
+  return false;
+}
+
+void TPGenerateReportFeatureForm::RegisterLanguageKeys(const std::string& filter) {
+  TPFeatureForm::RegisterLanguageKeys(filter);
+  if (TvoMultiLanguageSupport* store = GlobalLanguageSupport())
+    qeReportComponentA1->RegisterLanguageKeys(*store, filter);
 }
 
 void RegisterGenerateReportForm() {

@@ -18,7 +18,9 @@ class QLineEdit;
 class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
+class QToolButton;
 class TCamera;
+struct TEnhancedMetafile;
 class TFeatureFormState;
 class TObjectTransform;
 class TPBSpinEdit;
@@ -40,7 +42,7 @@ class TPGenerateReportFeatureForm : public TPFeatureForm {
   void Rebuild() override {}
 
   // Handlers the workflows and the controls call.
-  void FormShow();
+  void FormShow() override;
   void BtnAddReportItemClick();
   void PopupMenuMR_Add3DScreenShotClick();
   void PopupMenuMR_Add2DScreenShotClick();
@@ -59,6 +61,11 @@ class TPGenerateReportFeatureForm : public TPFeatureForm {
   void BtnOKClick();
   void BtnCancelClick();
   void BtnPreviewReportClick();
+  // Copies the compact panel's Skip to the page's.
+  void chboxSorvikSkinSkipClick();
+  // The compact panel in the QA and compare editions, the tabbed pages in
+  // the others.
+  void ArrangeForEdition();
   void UpdateButtons();
   // With previews off, puts back the tree and view of the form's showing.
   void RestoreShowState();
@@ -67,9 +74,23 @@ class TPGenerateReportFeatureForm : public TPFeatureForm {
   void CaptureTreeState(TTreeState& State);
   void ApplyTreeState(const TTreeState& State);
 
+  // The first top-level feature form, or one under an expanded parent, in
+  // tree order that draws its 2-D view into Metafile; false when none does.
+  bool Capture2D(TEnhancedMetafile& Metafile);
+  // A metafile's extent in hundredths of a millimetre from its device's
+  // size in millimetres and pixels.
+  static int32_t MetafileExtent(int32_t SizeMM, int32_t Resolution);
+  // The form's keys, then the report component's with the program's store.
+  void RegisterLanguageKeys(const std::string& filter) override;
+
   TqeReportComponentA& Report() const { return *qeReportComponentA1; }
   // A fresh display state of the class that features of Kind keep.
   static std::unique_ptr<TFeatureFormState> NewFormState(int32_t Kind);
+
+  // The editions that show the compact panel.
+  static constexpr uint8_t kReportQualityAssuranceEdition = 6;
+  static constexpr uint8_t kReportLastCompareEdition = 12;
+  static constexpr uint8_t kReportCompareWithStandardEdition = 21;
 
   bool ReportUpToDate = false;
   std::unique_ptr<TTreeState> ShowTreeState;
@@ -101,12 +122,28 @@ class TPGenerateReportFeatureForm : public TPFeatureForm {
   QPlainTextEdit* MemoDisplayText = nullptr;
   QPushButton* BtnPreviewReport = nullptr;
   QLabel* Image1 = nullptr;
+  TvoGroup* GroupPreview = nullptr;
+
+  // The compact panel; the item list and the preview move onto it.
+  QWidget* PanelSorvikSkinStdCompare = nullptr;
+  QPushButton* btnSorvikSkinStdComparePreview = nullptr;
+  TvoGroup* GroupSorvikSkinStdCompareContents = nullptr;
+  QToolButton* btnUp = nullptr;
+  QToolButton* btnDown = nullptr;
+  QListWidget* ListBoxSorvikSkinStdCompare = nullptr;
+  QPushButton* btnSorvikSkinStdCompareClear = nullptr;
+  QPushButton* btnSorvikSkinStdCompareDelete = nullptr;
+  QPushButton* btnSorvikSkinStdCompareEdit = nullptr;
+  TvoGroup* GroupSorvikSkinStdComparePreview = nullptr;
+  QCheckBox* chboxSorvikSkinSkip = nullptr;
 
  protected:
-  void showEvent(QShowEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // Holds the item list on the settings page.
+  QWidget* FListSlot = nullptr;
+  void BuildCompactPanel();
   void AddCapture(bool ThreeD, bool Display);
   void ShowGroupOfKind(int Kind);
   void ShowPreview(TReportItemPointer* Item);

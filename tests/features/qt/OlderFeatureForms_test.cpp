@@ -149,6 +149,41 @@ TEST_F(OlderForms, TheFormsAreFeaturesWithTheCommonFrame) {
   EXPECT_EQ(reduce->ClassType()->FindPropertyIgnoreCase("ShowGauge")->Name, "ShowGauge");
 }
 
+// A part form whose Cancel handler does its own work around the base
+// cancel, bound to the button as the presentation forms bind theirs.
+class TOwnCancelPartForm : public TPFeatureForm {
+ public:
+  explicit TOwnCancelPartForm(TAssyForm* document) : TPFeatureForm(document) {
+    connect(BtnCancel, &QPushButton::clicked, this, [this] { BtnCancelClick(); });
+  }
+  void BtnCancelClick() {
+    ++Runs;
+    if (Runs > 20) return;  // what would otherwise recurse without end
+    CancelForm();
+    ++Restores;
+  }
+  int Runs = 0;
+  int Restores = 0;
+};
+
+TEST_F(OlderForms, CancelOfAPartFormWithItsOwnHandlerRunsItOnce) {
+  TOwnCancelPartForm part(&doc);
+  part.show();
+  part.CancelForm();
+  EXPECT_EQ(part.Runs, 1);
+  EXPECT_EQ(part.Restores, 1);
+  EXPECT_FALSE(part.isVisible());
+  // Pressed by hand, and again by the handler's own call afterwards.
+  part.show();
+  part.BtnCancel->click();
+  EXPECT_EQ(part.Runs, 2);
+  EXPECT_FALSE(part.isVisible());
+  part.show();
+  part.BtnCancelClick();
+  EXPECT_EQ(part.Runs, 4) << "the direct call, then the button's handler once";
+  EXPECT_FALSE(part.isVisible());
+}
+
 TEST_F(OlderForms, MenuRebuildOnlyWhenNeededAndAnOpenFormRebuildsTheNodeBelow) {
   TFeatureMenuItem* rebuild = reduce->GetPopupMenu().Find("PopupMenuMR_Rebuild");
   ASSERT_NE(rebuild, nullptr);

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/persistence/ZipComponent.h"
+#include "inspection/gl/ReportDocumentPictures.h"
 #include "inspection/qt/qeReportComponentA.h"
 #include "model/core/ibObjectTransform.h"
 #include "model/core/kuSysCoreUnit.h"
@@ -38,27 +38,6 @@ void Box(TSysModel& box) {
     box.AddFacet(v[q[0]], v[q[1]], v[q[2]]);
     box.AddFacet(v[q[0]], v[q[2]], v[q[3]]);
   }
-}
-
-// The document's pictures in the order of their parts.
-std::vector<TPicture> Pictures(const std::string& docx) {
-  std::vector<TPicture> out;
-  TZipReader zip(docx);
-  for (int32_t i = 0; i < zip.Count(); ++i) {
-    const std::string name = zip.Entries()[static_cast<size_t>(i)].FileName;
-    if (!name.starts_with("word/media/")) continue;
-    std::vector<uint8_t> bytes;
-    zip.Read(i, "", [&](const uint8_t* d, size_t n) { bytes.insert(bytes.end(), d, d + n); });
-    out.push_back(TPicture::LoadFromMemory(bytes, name));
-  }
-  return out;
-}
-
-bool SamePixels(const TPicture& a, const TPicture& b) {
-  if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
-  for (int32_t y = 0; y < a.Height(); ++y)
-    if (!std::equal(a.ScanLine(y), a.ScanLine(y) + a.RowBytes(), b.ScanLine(y))) return false;
-  return true;
 }
 
 TEST(ReportCapture, TheWrittenCaptureIsTheRenderAtTheCapturedView) {
@@ -105,13 +84,13 @@ TEST(ReportCapture, TheWrittenCaptureIsTheRenderAtTheCapturedView) {
   EXPECT_EQ(view.Camera->Eye.X, turned->Eye.X);
   EXPECT_EQ(view.ObjectTransform->Rotation.X, -0.5f);
 
-  const std::vector<TPicture> pictures = Pictures(report.OutputWordFilename);
+  const std::vector<TPicture> pictures = reportpictures::Pictures(report.OutputWordFilename);
   ASSERT_EQ(pictures.size(), 1u);
   report.SetView(*captured, *placed, /*Animate=*/false, /*Repaint=*/false);
   TPicture back(kReportCaptureSize, kReportCaptureSize, 24);
   render(back);
-  EXPECT_TRUE(SamePixels(pictures[0], back));
-  EXPECT_FALSE(SamePixels(pictures[0], away)) << "the turn shows in the picture";
+  EXPECT_TRUE(reportpictures::SamePixels(pictures[0], back));
+  EXPECT_FALSE(reportpictures::SamePixels(pictures[0], away)) << "the turn shows in the picture";
   // Not a blank picture.
   int dark = 0;
   for (int32_t y = 0; y < back.Height(); ++y)

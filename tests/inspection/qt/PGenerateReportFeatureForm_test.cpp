@@ -13,6 +13,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
@@ -26,15 +27,21 @@
 #include <vector>
 
 #include "features/AssyFormUnit.h"
+#include "features/FeatureMenu.h"
 #include "features/FeatureTree.h"
 #include "features/FormStateStreamUnit.h"
+#include "features/qt/PFeatureFormUnit.h"
 #include "features/wySaveqvmFileUnit.h"
+#include "foundation/language/qt/voMultiLanguageSupportQt.h"
+#include "foundation/language/voMultiLanguageSupportUnit.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "inspection/qeRichTextRTF.h"
 #include "inspection/qt/PGenerateReportFeatureFormUnit.h"
 #include "inspection/qt/qeReportComponentA.h"
 #include "inspection/qt/qeReportTextFormUnit.h"
 #include "model/core/ibObjectTransform.h"
+#include "model/files/EnhancedMetafileWriter.h"
+#include "platform/Gauge.h"
 #include "platform/MessageSink.h"
 #include "platform/ShellOpen.h"
 #include "platform/Streams.h"
@@ -412,6 +419,143 @@ TEST_F(GenerateReportForm, ApplyingATreeStateJumpsTheViewAndClearsTheFlagAfter) 
   TTreeState state;
   form->ApplyTreeState(state);
   EXPECT_FALSE(TwyOpenGLWindowComponentA::SkipAnimations);
+}
+
+// A form with a 2-D view of its own: it marks the metafile it is given.
+class TReportDrawing2DForm : public TPFeatureForm {
+ public:
+  TReportDrawing2DForm(TAssyForm* document, bool draws, int32_t mark)
+      : TPFeatureForm(document), Draws(draws), Mark(mark) {}
+  bool Draw2D(TMetafile*& picture) override {
+    ++Asked;
+    if (!Draws) return false;
+    picture->Width = Mark;
+    picture->Bytes = {static_cast<uint8_t>(Mark)};
+    return true;
+  }
+  bool Draws;
+  int32_t Mark;
+  int Asked = 0;
+};
+
+TEST_F(GenerateReportForm, The2DCaptureIsTheFirstShownFormThatDraws) {
+  TFeatureTree& tree = doc->FeatureTree;
+  TFeatureTreeItem* silent = tree.Add(nullptr, "silent");
+  TFeatureTreeItem* folder = tree.Add(nullptr, "folder");
+  TFeatureTreeItem* inner = tree.Add(folder, "inner");
+  TFeatureTreeItem* outer = tree.Add(nullptr, "outer");
+  std::vector<std::unique_ptr<TReportDrawing2DForm>> forms;
+  const auto place = [&](TFeatureTreeItem* item, bool draws, int32_t mark) {
+    forms.push_back(std::make_unique<TReportDrawing2DForm>(doc.get(), draws, mark));
+    item->SetData(forms.back().get());
+    return forms.back().get();
+  };
+  TReportDrawing2DForm* first = place(silent, false, 0);
+  place(inner, true, 7);
+  place(outer, true, 9);
+
+  TReportItemPointer* item = form->Report().Add2DCaptureItem();
+  TEnhancedMetafile metafile;
+  folder->SetExpanded(false);
+  ASSERT_TRUE(form->Report().ScreenCapture2DCallback(metafile, item));
+  EXPECT_EQ(metafile.Width, 9) << "a form under a folded parent is passed over";
+  EXPECT_EQ(first->Asked, 1);
+  folder->SetExpanded(true);
+  ASSERT_TRUE(form->Report().ScreenCapture2DCallback(metafile, item));
+  EXPECT_EQ(metafile.Width, 7);
+  EXPECT_EQ(forms[2]->Asked, 1) << "the walk ends at the first that draws";
+  // Only 2-D captures are drawn; none that draws gives none.
+  EXPECT_FALSE(form->Report().ScreenCapture2DCallback(metafile, form->Report().Add3DCaptureItem()));
+  forms[1]->Draws = forms[2]->Draws = false;
+  EXPECT_FALSE(form->Report().ScreenCapture2DCallback(metafile, item));
+  // 10 pixels of the 400 mm by 1600 pixel reference device.
+  EXPECT_EQ(TPGenerateReportFeatureForm::MetafileExtent(400, 1600), 250);
+  EXPECT_EQ(metafile.Width, 10);
+  for (TFeatureTreeItem* i : {silent, inner, outer}) i->SetData(nullptr);
+}
+
+TEST_F(GenerateReportForm, PopupEntriesAddCapturesAndWritingMovesTheGaugeInTheFormsRange) {
+  TFeatureMenu& menu = form->GetPopupMenu();
+  ASSERT_NE(menu.Find("PopupMenuMR_Add3DScreenShot"), nullptr);
+  ASSERT_NE(menu.Find("PopupMenuMR_Add2DScreenShot"), nullptr);
+  EXPECT_EQ(menu.Find("PopupMenuMR_Add3DScreenShot")->Caption, "Add 3D screen shot");
+  EXPECT_EQ(menu.Find("PopupMenuMR_Add2DScreenShot")->Caption, "Add 2D screen shot");
+  form->PBSpinEditScaleScreenCapture2D->SetValue(30);
+  menu.Find("PopupMenuMR_Add2DScreenShot")->Click();
+  menu.Find("PopupMenuMR_Add3DScreenShot")->Click();
+  EXPECT_EQ(Kinds(), (std::vector<int>{rk2DCapture, rk3DCapture}));
+  EXPECT_EQ(form->Report().GetItem(0)->Scale, 30);
+
+  std::vector<int32_t> positions;
+  TGauge* gauge = doc->GetGauge();
+  doc->SetGaugeChanged([&] { positions.push_back(gauge->GetProgress()); });
+  form->SetProgressMin(20);
+  form->SetProgressMax(60);
+  form->EditOutputDocumentPath->setText(QString::fromStdString(dir.File("gauge.docx")));
+  form->BtnOKClick();
+  doc->SetGaugeChanged(nullptr);
+  ASSERT_FALSE(positions.empty());
+  EXPECT_EQ(*std::min_element(positions.begin(), positions.end()), 20);
+  EXPECT_EQ(positions.back(), 60);
+}
+
+TEST_F(GenerateReportForm, LanguageKeysHoldTheComponentsTexts) {
+  TvoMultiLanguageSupport* store = GlobalLanguageSupport();
+  std::unique_ptr<TvoMultiLanguageSupport> own;
+  if (store == nullptr) {
+    own = std::make_unique<TvoMultiLanguageSupport>();
+    store = own.get();
+  }
+  form->RegisterLanguageKeys("");
+  EXPECT_NE(store->FindKey("Mordana_qeReportComp_Difference info"), nullptr);
+}
+
+TEST_F(GenerateReportForm, TheQAAndCompareEditionsShowTheCompactPanel) {
+  const uint8_t saved = GlobalMordanaProperty().Edition;
+  Add("Text");
+  form->ListBoxReportItems->setCurrentRow(0);
+  for (uint8_t edition : {6, 12, 21, 0}) {
+    GlobalMordanaProperty().Edition = edition;
+    form->FormShow();
+    const bool compact = edition != 0;
+    EXPECT_EQ(form->PanelSorvikSkinStdCompare->isVisibleTo(form), compact) << int(edition);
+    EXPECT_EQ(form->PanelSorvikSkinStdCompare->isAncestorOf(form->ListBoxReportItems), compact) << int(edition);
+    EXPECT_EQ(form->PanelSorvikSkinStdCompare->isAncestorOf(form->Image1), compact) << int(edition);
+    if (!compact) continue;
+    EXPECT_FALSE(form->ListBoxSorvikSkinStdCompare->isVisibleTo(form));
+    EXPECT_EQ(form->size(), form->PanelSorvikSkinStdCompare->size());
+  }
+  EXPECT_TRUE(form->TC1->isAncestorOf(form->ListBoxReportItems)) << "back on the settings page";
+
+  // The panel's buttons follow the page's and press the same handlers.
+  GlobalMordanaProperty().Edition = 6;
+  form->FormShow();
+  form->UpdateButtons();
+  EXPECT_TRUE(form->btnSorvikSkinStdCompareEdit->isEnabled());
+  EXPECT_TRUE(form->btnSorvikSkinStdCompareDelete->isEnabled());
+  EXPECT_EQ(HelpKeyword(form->btnSorvikSkinStdCompareEdit), "!Brenmark_PGenerateReport_Edit");
+  EXPECT_EQ(HelpKeyword(form->chboxSorvikSkinSkip), "!Brenmark_PGenerateReport_Skip");
+  EXPECT_EQ(HelpKeyword(form->btnSorvikSkinStdComparePreview), "!Brenmark_PGenerateReport_ReportPreview");
+  form->chboxSorvikSkinSkip->click();
+  EXPECT_TRUE(form->chboxSkip->isChecked());
+  form->chboxSkip->setChecked(false);
+  EXPECT_FALSE(form->chboxSorvikSkinSkip->isChecked());
+  Add("Difference map");
+  form->ListBoxReportItems->setCurrentRow(1);
+  form->btnUp->click();
+  EXPECT_EQ(Kinds(), (std::vector<int>{rkDifference, rkText}));
+  form->btnSorvikSkinStdCompareClear->click();
+  EXPECT_EQ(form->Report().GetCount(), 0);
+  EXPECT_FALSE(form->btnSorvikSkinStdCompareDelete->isEnabled());
+
+  Add("Text");
+  Add("Screen capture (3D)");
+  form->show();
+  QApplication::processEvents();
+  const QImage shot = form->grab().toImage();
+  if (const char* keep = std::getenv("REPORT_COMPACT_SHOT")) shot.save(QString::fromLatin1(keep));
+  form->hide();
+  GlobalMordanaProperty().Edition = saved;
 }
 
 TEST_F(GenerateReportForm, Screenshot) {
