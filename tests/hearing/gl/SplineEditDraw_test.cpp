@@ -20,6 +20,7 @@
 #include "features/AssyFormUnit.h"
 #include "features/gl/DrawingView.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
+#include "hearing/features/FeatureFixtures.h"
 #include "hearing/features/OSplineEditFeatureUnit.h"
 #include "hearing/features/qt/OSplineEditFeatureBaseFormUnit.h"
 #include "model/core/kuSysCoreUnit.h"
@@ -35,21 +36,6 @@ namespace {
 constexpr int kViewSize = 320;
 // System colour value: red.
 constexpr TColor kCurveColour = 0x0000FF;
-
-void MakeFinePlate(TSysModel& m, float half, int cells) {
-  std::vector<TSysVertex*> v;
-  const float step = 2 * half / static_cast<float>(cells);
-  for (int j = 0; j <= cells; ++j)
-    for (int i = 0; i <= cells; ++i)
-      v.push_back(m.AddVertex({-half + static_cast<float>(i) * step, -half + static_cast<float>(j) * step, 0}));
-  const auto at = [&](int i, int j) { return v[static_cast<size_t>(j * (cells + 1) + i)]; };
-  for (int j = 0; j < cells; ++j)
-    for (int i = 0; i < cells; ++i) {
-      m.AddFacet(at(i, j), at(i + 1, j), at(i + 1, j + 1));
-      m.AddFacet(at(i, j), at(i + 1, j + 1), at(i, j + 1));
-    }
-  m.RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/true);
-}
 
 // The view pixel (Y down) of a model point.
 void PixelOfPoint(TwyOpenGLWindowComponentA& view, const TVector3f& p, int& x, int& y) {
@@ -86,7 +72,8 @@ TEST(SplineEditDraw, EnteredCurveClosesAndAGrabbedPointKeepsItsOffset) {
     view.ObjectTransform->Scale = {8, 8, 8};
 
     TSysModel input, output;
-    MakeFinePlate(input, 16, 32);
+    featurefix::MakeGridPlate(input, 16, 32);
+    input.RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/true);
     TOSplineEditFeature feature(doc.get());
     feature.SetInputModel(&input);
     feature.SetOutputModel(&output);

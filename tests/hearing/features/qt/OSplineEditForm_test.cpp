@@ -20,6 +20,7 @@
 #include "features/AssyFormUnit.h"
 #include "features/FeatureEditor.h"
 #include "features/FeatureUIService.h"
+#include "hearing/features/FeatureFixtures.h"
 #include "hearing/features/OSplineEditFeatureUnit.h"
 #include "hearing/features/qt/OSplineEditFeatureBaseFormUnit.h"
 #include "model/core/kuSysCoreUnit.h"
@@ -30,21 +31,6 @@
 #include "view/qt/ValueEdits.h"
 
 namespace {
-
-// A plate of Cells x Cells squares over [-Half, Half]^2 in z = 0, facing +z.
-void MakeGridPlate(TSysModel& m, float half, int cells) {
-  std::vector<TSysVertex*> v;
-  const float step = 2 * half / static_cast<float>(cells);
-  for (int j = 0; j <= cells; ++j)
-    for (int i = 0; i <= cells; ++i)
-      v.push_back(m.AddVertex({-half + static_cast<float>(i) * step, -half + static_cast<float>(j) * step, 0}));
-  const auto at = [&](int i, int j) { return v[static_cast<size_t>(j * (cells + 1) + i)]; };
-  for (int j = 0; j < cells; ++j)
-    for (int i = 0; i < cells; ++i) {
-      m.AddFacet(at(i, j), at(i + 1, j), at(i + 1, j + 1));
-      m.AddFacet(at(i, j), at(i + 1, j + 1), at(i, j + 1));
-    }
-}
 
 // Clear of the plate's grid points, so that the cut crosses facets.
 std::vector<TVector3f> RingPoints(int count, float radius) {
@@ -91,7 +77,7 @@ void ExpectSameCurves(const std::vector<TCurveShape>& a, const std::vector<TCurv
 class SplineEditForm : public ::testing::Test {
  protected:
   void SetUp() override {
-    MakeGridPlate(input, 10, 20);
+    featurefix::MakeGridPlate(input, 10, 20);
     feature.SetInputModel(&input);
     feature.SetOutputModel(&output);
     form.SetFeature(&feature);
