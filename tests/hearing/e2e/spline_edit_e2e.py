@@ -5,8 +5,9 @@ test runs under.
 
 A sphere is opened and "Spline Edit" picked from the Insert menu; Add starts
 a curve, four real clicks on the sphere enter its points and a click on the
-first point closes it; one point is dragged with the left button held. The
-window and the form are pictured, OK accepts and the tree is saved. A second
+first point closes it; one point is dragged with the left button held, and
+a right click on another offers "Remove" alone. The window and the form are
+pictured, OK accepts and the tree is saved. A second
 start opens the tree, opens the feature's editor and rebuilds it: the curve
 comes back closed, with the same control points.
 
@@ -32,6 +33,7 @@ RADIUS = 20.0
 CENTRE, HALF = 10.0, 5.0
 DRAGGED = 1
 DRAG_PIXELS = (24, 18)
+MENU_POINT = 2
 
 
 def on_sphere(x, y):
@@ -70,6 +72,8 @@ def run(program, work):
     # points, the closing click and the drag.
     for k in range(len(SPOTS) + 2):
         commands += ["wait-file " + f("step%d" % k), "wait 300", "view-rect " + f("done%d" % k)]
+    # A right click on a point in front of the sphere offers "Remove" alone.
+    commands += ["watch-popup " + f("popup.txt"), "view-rect " + f("menu-ready.txt"), "wait-file " + f("popup.txt")]
     commands += ["wait 500", "output-splines " + f("before.txt"), "save-window-png " + f("spline-edit-window.png"),
                  "save-form-png " + f("spline-edit-form.png"), "control-state " + f("rows.txt") + " TntListBox1",
                  "ok", "tree-text " + f("tree.txt"), "save-tree " + f("tree.qvm")]
@@ -103,7 +107,13 @@ def run(program, work):
             time.sleep(0.1)
         xdotool("mouseup", "1")
         time.sleep(0.3)
-        return done(len(SPOTS) + 1)
+        if not done(len(SPOTS) + 1) or not wait_for(f("menu-ready.txt"), process):
+            return False
+        x, y = spots[MENU_POINT]
+        xdotool("mousemove", str(x), str(y))
+        time.sleep(0.3)
+        xdotool("click", "3")
+        return wait_for(f("popup.txt"), process)
 
     start("first", commands, drive)
     shots = ["spline-edit-window.png", "spline-edit-form.png"]
@@ -126,6 +136,8 @@ def run(program, work):
             check(off < 0.6, "point %d lies where it was clicked (%.2f off)" % (k, off))
         check(abs(math.dist(p, (0, 0, 0)) - RADIUS) < 0.2, "point %d lies on the sphere" % k)
     check(" 4  Unknown1" in open(f("rows.txt")).read().splitlines(), "the list shows the curve's row")
+    items = open(f("popup.txt")).read().splitlines() if os.path.exists(f("popup.txt")) else []
+    check(items == ["Add\t0", "Remove\t1"], "the right click on a point enables Remove alone (%s)" % items)
     # The curve's tube in its green and its control points' balls in blue.
     check(count_near(f("spline-edit-window.png"), (0, 128, 0), 60) > 200, "the curve is drawn")
     check(count_near(f("spline-edit-window.png"), (0, 0, 255), 60) > 100, "its control points are drawn")
