@@ -189,6 +189,9 @@ TOSplineEditFeatureBaseForm::TOSplineEditFeatureBaseForm(TComponent* owner, QWid
   connect(TntListBox1, &QListWidget::itemSelectionChanged, this, [this] {
     if (!FLoadingSettings) TntListBox1MouseDown();
   });
+  // A press on the row already chosen changes no selection and still ends
+  // the entering of a curve.
+  connect(TntListBox1, &QListWidget::itemPressed, this, [this] { TntListBox1MouseDown(); });
   TntListBox1->installEventFilter(new TSplineEditListKeys(this, [this](int32_t key) { TntListBox1KeyDown(key); }));
   connect(TntButtonAdd, &QPushButton::clicked, this, [this] { TntButtonAddClick(); });
   connect(TntButtonDelete, &QPushButton::clicked, this, [this] { TntButtonDeleteClick(); });
@@ -323,6 +326,12 @@ void TOSplineEditFeatureBaseForm::FormShow() {
   if (!CurrentSpline()) FCurrent = 0;
   GetSettingsFromFeature();
   Redraw();
+}
+
+void TOSplineEditFeatureBaseForm::FormHide() {
+  // A cut still previewed when the editor goes is not left in the output.
+  TntButtonPreviewCutMouseUp();
+  TOFeatureBaseForm::FormHide();
 }
 
 void TOSplineEditFeatureBaseForm::BtnApplyClick() {

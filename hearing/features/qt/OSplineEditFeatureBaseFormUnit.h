@@ -89,6 +89,7 @@ class TOSplineEditFeatureBaseForm : public TOFeatureBaseForm {
 
  protected:
   void FormShow() override;
+  void FormHide() override;
   TOSplineEditFeature* Feature() const;
   TSysModel* Output() const;
 

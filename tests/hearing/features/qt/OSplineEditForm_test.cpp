@@ -242,6 +242,10 @@ TEST_F(SplineEditForm, HeldPreviewCutShowsTheCutAndReleasingPutsTheOutputBack) {
   // A release without a press does nothing.
   form.TntButtonPreviewCutMouseUp();
   EXPECT_EQ(FacetCorners(output).size(), facets.size());
+  // Nor is a cut left previewed when the editor hides.
+  form.TntButtonPreviewCutMouseDown();
+  form.Hide();
+  EXPECT_EQ(FacetCorners(output).size(), facets.size());
 }
 
 TEST_F(SplineEditForm, CancelPutsBackTheCurvesOfTheShowAndKeepsThoseAcceptedBefore) {
