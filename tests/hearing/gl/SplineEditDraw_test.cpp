@@ -1,8 +1,10 @@
-// The spline edit editor in a document with an off-screen view looking down
-// -Z on a plate: four clicks enter a curve and a click on its first point
-// closes it; a point grabbed off its centre keeps that grab offset (through
-// the view's window coordinates) while it is dragged; the curve is drawn
-// where its points are, and the form is pictured.
+// The spline edit editor and its curve handler in a document with an
+// off-screen view looking down -Z on a plate and on a sphere: four clicks
+// enter a curve and a click on its first point closes it; a point grabbed
+// off its centre keeps that grab offset (through the view's window
+// coordinates) while it is dragged; the curve is drawn where its points are,
+// and the form is pictured; the right-click menu offers what lies in front
+// of the surface.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "features/AssyFormUnit.h"
@@ -22,7 +25,9 @@
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "hearing/features/FeatureFixtures.h"
 #include "hearing/features/OSplineEditFeatureUnit.h"
+#include "hearing/features/puSplineEditComponentA.h"
 #include "hearing/features/qt/OSplineEditFeatureBaseFormUnit.h"
+#include "model/core/MeshFixtures.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSplines.h"
 #include "support/TempDir.h"
@@ -45,6 +50,20 @@ void PixelOfPoint(TwyOpenGLWindowComponentA& view, const TVector3f& p, int& x, i
   y = kViewSize - static_cast<int>(std::lround(w.Y));
 }
 
+// A document of the program's own kind whose view is the off-screen one,
+// looking down -Z.
+struct TRealViewDocument {
+  explicit TRealViewDocument(TOffscreenGLView& off) : Doc(std::make_unique<TAssyForm>()) {
+    Doc->InitFeatureTree();
+    setenv("WB_PROGRAM_DIR", ProgramDir.Path().c_str(), 1);
+    Doc->SetView(&off.View());
+    unsetenv("WB_PROGRAM_DIR");
+    drawfix::LookDownZ(off.View());
+  }
+  TTempDir ProgramDir;
+  std::unique_ptr<TAssyForm> Doc;
+};
+
 bool IsRed(const QColor& c) { return c.red() > 150 && c.green() < 90 && c.blue() < 90; }
 
 }  // namespace
@@ -60,15 +79,9 @@ TEST(SplineEditDraw, EnteredCurveClosesAndAGrabbedPointKeepsItsOffset) {
   auto off = std::make_unique<TOffscreenGLView>(kViewSize, kViewSize);
   PinGLDriverModules();
   {
-    // A document of the program's own kind, its view the off-screen one.
-    TTempDir programDir;
-    auto doc = std::make_unique<TAssyForm>();
-    doc->InitFeatureTree();
-    setenv("WB_PROGRAM_DIR", programDir.Path().c_str(), 1);
-    doc->SetView(&off->View());
-    unsetenv("WB_PROGRAM_DIR");
+    TRealViewDocument real(*off);
+    std::unique_ptr<TAssyForm>& doc = real.Doc;
     TwyOpenGLWindowComponentA& view = off->View();
-    drawfix::LookDownZ(view);
     view.ObjectTransform->Scale = {8, 8, 8};
 
     TSysModel input, output;
@@ -153,6 +166,66 @@ TEST(SplineEditDraw, EnteredCurveClosesAndAGrabbedPointKeepsItsOffset) {
     EXPECT_EQ(scope.Sink.Count(), 0u) << scope.Sink.LastText();
     form.BtnOK->click();
     ASSERT_EQ(output.Splines->SplineCount, 1) << "OK keeps the curve";
+  }
+  off.reset();
+}
+
+// The right-click menu through the document's own view rays over a sphere
+// of radius 10: a point on the near side offers Remove alone, the curve
+// between points Add alone, and a point on the far side, behind the
+// surface, nothing.
+TEST(SplineEditDraw, RightClickOverASphereOffersWhatIsInFront) {
+  drawfix::TFormTestScope scope;
+  QtTestApp();
+  auto off = std::make_unique<TOffscreenGLView>(kViewSize, kViewSize);
+  PinGLDriverModules();
+  {
+    TRealViewDocument real(*off);
+    TwyOpenGLWindowComponentA& view = off->View();
+    view.ObjectTransform->Scale = {4, 4, 4};
+    TSysModel sphere;
+    meshfix::MakeSphere(sphere, 4);
+    for (TSysVertex* v : sphere.Vertices) v->SetPosition(VectorScale3f(v->Position(), 10));
+    sphere.RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/true);
+    const auto onSphere = [](float x, float y, float side) {
+      return TVector3f{x, y, side * std::sqrt(100 - x * x - y * y)};
+    };
+    TSysSplineList splines;
+    const auto add = [&](const std::vector<TVector3f>& points) {
+      auto* s = new TSysSpline();
+      for (const TVector3f& p : points) s->AddPoint(p);
+      s->PointSize = 0.5f;
+      s->SetRadius(0.3f);
+      s->PointsVisible = true;
+      s->UpdateLength(&sphere);
+      splines.Add(s);
+      return s;
+    };
+    const TSysSpline* near = add({onSphere(-4, 0, 1), onSphere(0, 0, 1), onSphere(4, 0, 1)});
+    add({onSphere(-4, 5, -1), onSphere(4, 5, -1)});
+    TpuSplineEditComponentA editor;
+    editor.SplineList = &splines;
+    editor.Model = &sphere;
+    editor.AssemblyForm = real.Doc.get();
+    struct TCase {
+      std::string Name;
+      TVector3f At;
+      bool Add;
+      bool Remove;
+    };
+    const std::vector<TCase> cases = {
+        {"a point in front of the surface", near->FirstPoint->Next->Position(), false, true},
+        {"the curve between points", onSphere(2, 0, 1), true, false},
+        {"a point behind the surface", onSphere(-4, 5, -1), false, false},
+    };
+    for (const TCase& c : cases) {
+      SCOPED_TRACE(c.Name);
+      int x, y;
+      PixelOfPoint(view, c.At, x, y);
+      editor.MouseDown(mbRight, TShiftState{ssRight}, x, y);
+      EXPECT_EQ(editor.Menu.Items[TpuSplineEditComponentA::kAddItem].Enabled, c.Add);
+      EXPECT_EQ(editor.Menu.Items[TpuSplineEditComponentA::kRemoveItem].Enabled, c.Remove);
+    }
   }
   off.reset();
 }
