@@ -42,14 +42,6 @@ constexpr int kViewSize = 320;
 // System colour value: red.
 constexpr TColor kCurveColour = 0x0000FF;
 
-// The view pixel (Y down) of a model point.
-void PixelOfPoint(TwyOpenGLWindowComponentA& view, const TVector3f& p, int& x, int& y) {
-  TVector3f w;
-  view.ConvertPoint(0, p, w);
-  x = static_cast<int>(std::lround(w.X));
-  y = kViewSize - static_cast<int>(std::lround(w.Y));
-}
-
 // A document of the program's own kind whose view is the off-screen one,
 // looking down -Z.
 struct TRealViewDocument {
@@ -108,13 +100,13 @@ TEST(SplineEditDraw, EnteredCurveClosesAndAGrabbedPointKeepsItsOffset) {
     };
     for (const TVector3f& p : corners) {
       int x, y;
-      PixelOfPoint(view, p, x, y);
+      drawfix::ModelPointPixel(view, p, x, y);
       click(x, y);
     }
     ASSERT_EQ(curve.PointCount, 4);
     EXPECT_FALSE(curve.AllSet);
     int x0, y0;
-    PixelOfPoint(view, curve.FirstPoint->Position(), x0, y0);
+    drawfix::ModelPointPixel(view, curve.FirstPoint->Position(), x0, y0);
     click(x0 + 1, y0);
     EXPECT_TRUE(curve.GetClosed()) << "a click on the first point closes the curve";
     EXPECT_TRUE(curve.AllSet);
@@ -129,7 +121,7 @@ TEST(SplineEditDraw, EnteredCurveClosesAndAGrabbedPointKeepsItsOffset) {
     TVector3f before{};
     view.ConvertPoint(0, third->Position(), before);
     int x, y;
-    PixelOfPoint(view, third->Position(), x, y);
+    drawfix::ModelPointPixel(view, third->Position(), x, y);
     form.UserMouseDown(mbLeft, TShiftState{ssLeft}, x + 5, y - 3);
     ASSERT_EQ(curve.SelectedPoint, third);
     form.UserMouseMove(TShiftState{ssLeft}, x + 5 + 16, y - 3 + 8);
@@ -158,8 +150,8 @@ TEST(SplineEditDraw, EnteredCurveClosesAndAGrabbedPointKeepsItsOffset) {
       for (int i = 0; i < picture.width(); ++i) red += IsRed(picture.pixelColor(i, j)) ? 1 : 0;
     EXPECT_GT(red, 1000) << "the curve's tube";
     int px, py, cx, cy;
-    PixelOfPoint(view, curve.FirstPoint->Position(), px, py);
-    PixelOfPoint(view, {0, 0, 0}, cx, cy);
+    drawfix::ModelPointPixel(view, curve.FirstPoint->Position(), px, py);
+    drawfix::ModelPointPixel(view, {0, 0, 0}, cx, cy);
     const QColor ball = picture.pixelColor(px, py);
     EXPECT_TRUE(ball.blue() > 150 && ball.red() < 90) << "the first point's ball at " << px << " " << py;
     EXPECT_FALSE(IsRed(picture.pixelColor(cx, cy)));
@@ -221,7 +213,7 @@ TEST(SplineEditDraw, RightClickOverASphereOffersWhatIsInFront) {
     for (const TCase& c : cases) {
       SCOPED_TRACE(c.Name);
       int x, y;
-      PixelOfPoint(view, c.At, x, y);
+      drawfix::ModelPointPixel(view, c.At, x, y);
       editor.MouseDown(mbRight, TShiftState{ssRight}, x, y);
       EXPECT_EQ(editor.Menu.Items[TpuSplineEditComponentA::kAddItem].Enabled, c.Add);
       EXPECT_EQ(editor.Menu.Items[TpuSplineEditComponentA::kRemoveItem].Enabled, c.Remove);
