@@ -46,7 +46,7 @@ struct TSplineEditLoadingGuard {
   bool Saved;
 };
 
-TSysSpline* SplineAt(TSysSplineList* list, int32_t index) {
+TSysSpline* SplineEditSplineAt(TSysSplineList* list, int32_t index) {
   if (!list || index < 0) return nullptr;
   int32_t i = 0;
   for (TSysSpline* s : *list)
@@ -54,7 +54,7 @@ TSysSpline* SplineAt(TSysSplineList* list, int32_t index) {
   return nullptr;
 }
 
-int32_t IndexOf(TSysSplineList* list, const TSysSpline* spline) {
+int32_t SplineEditIndexOf(TSysSplineList* list, const TSysSpline* spline) {
   int32_t i = 0;
   for (TSysSpline* s : *list) {
     if (s == spline) return i;
@@ -73,13 +73,13 @@ bool UnknownNumber(const std::string& name, int64_t& number) {
   return error == std::errc() && end == last && number >= 0;
 }
 
-QString ListRow(const TSysSpline& s) {
+QString SplineEditListRow(const TSysSpline& s) {
   char count[16];
   std::snprintf(count, sizeof count, "%2d", s.PointCount);
   return QString::fromLatin1(count) + QStringLiteral("  ") + QString::fromStdString(s.Name);
 }
 
-void ShowSwatch(QPushButton* button, TColor color) {
+void ShowSplineEditSwatch(QPushButton* button, TColor color) {
   QPixmap swatch(14, 14);
   swatch.fill(QColor(ColorRed(color), ColorGreen(color), ColorBlue(color)));
   button->setIcon(QIcon(swatch));
@@ -228,16 +228,16 @@ TSysSplineList* TOSplineEditFeatureBaseForm::Splines() const {
   return output ? output->Splines.get() : nullptr;
 }
 
-TSysSpline* TOSplineEditFeatureBaseForm::CurrentSpline() const { return SplineAt(Splines(), FCurrent); }
+TSysSpline* TOSplineEditFeatureBaseForm::CurrentSpline() const { return SplineEditSplineAt(Splines(), FCurrent); }
 
 void TOSplineEditFeatureBaseForm::Redraw() {
   if (FAssemblyForm) FAssemblyForm->InvalidateView();
 }
 
 void TOSplineEditFeatureBaseForm::ShowColors(const TSysSpline* spline) {
-  ShowSwatch(TntBitBtn1, spline ? spline->Color : 0);
-  ShowSwatch(TntBitBtn2, spline ? spline->PointColor : 0);
-  ShowSwatch(TntBitBtn3, spline ? spline->PointColorHigh : 0);
+  ShowSplineEditSwatch(TntBitBtn1, spline ? spline->Color : 0);
+  ShowSplineEditSwatch(TntBitBtn2, spline ? spline->PointColor : 0);
+  ShowSplineEditSwatch(TntBitBtn3, spline ? spline->PointColorHigh : 0);
 }
 
 // ---- Controls and the current curve
@@ -248,7 +248,7 @@ void TOSplineEditFeatureBaseForm::GetSettingsFromFeature() {
   TntListBox1->clear();
   TSysSplineList* list = Splines();
   if (!list) return;
-  for (TSysSpline* s : *list) TntListBox1->addItem(ListRow(*s));
+  for (TSysSpline* s : *list) TntListBox1->addItem(SplineEditListRow(*s));
   TSysSpline* s = CurrentSpline();
   ShowColors(s);
   if (!s) return;
@@ -301,7 +301,7 @@ void TOSplineEditFeatureBaseForm::ControlChanged() {
   // The row shows the new name.
   if (TSysSpline* s = CurrentSpline(); s && FCurrent < TntListBox1->count()) {
     TSplineEditLoadingGuard loading(FLoadingSettings);
-    TntListBox1->item(FCurrent)->setText(ListRow(*s));
+    TntListBox1->item(FCurrent)->setText(SplineEditListRow(*s));
   }
   Redraw();
 }
@@ -361,7 +361,7 @@ void TOSplineEditFeatureBaseForm::UserMouseDown(TMouseButton button, TShiftState
   TSysSplineList* list = Splines();
   if (!f || !list) return;
   f->MouseDown(button, shift, x, y);
-  if (TSysSpline* selected = list->GetSelectedSpline()) FCurrent = IndexOf(list, selected);
+  if (TSysSpline* selected = list->GetSelectedSpline()) FCurrent = SplineEditIndexOf(list, selected);
   GetSettingsFromFeature();
 }
 
@@ -427,7 +427,7 @@ void TOSplineEditFeatureBaseForm::TntButtonDeleteClick() {
   TSysSplineList* list = Splines();
   const QList<QListWidgetItem*> selected = TntListBox1->selectedItems();
   if (!list || selected.isEmpty()) return;
-  TSysSpline* s = SplineAt(list, TntListBox1->row(selected.first()));
+  TSysSpline* s = SplineEditSplineAt(list, TntListBox1->row(selected.first()));
   if (!s) return;
   list->Remove(s);
   delete s;

@@ -33,7 +33,7 @@
 namespace {
 
 // Clear of the plate's grid points, so that the cut crosses facets.
-std::vector<TVector3f> RingPoints(int count, float radius) {
+std::vector<TVector3f> SplineEditRing(int count, float radius) {
   std::vector<TVector3f> p;
   for (int i = 0; i < count; ++i) {
     const float a = 2 * std::numbers::pi_v<float> * (static_cast<float>(i) + 0.3f) / static_cast<float>(count);
@@ -43,7 +43,7 @@ std::vector<TVector3f> RingPoints(int count, float radius) {
 }
 
 // Every facet's corners in order.
-std::vector<TVector3f> FacetCorners(const TSysModel& m) {
+std::vector<TVector3f> OutputFacetCorners(const TSysModel& m) {
   std::vector<TVector3f> c;
   for (const TSysFacet* f : m.Facets)
     for (const TSysVertex* v : f->Vertex) c.push_back(v->Position());
@@ -55,7 +55,7 @@ struct TCurveShape {
   std::string Name;
   std::vector<TVector3f> Points;
 };
-std::vector<TCurveShape> Curves(const TSysModel& m) {
+std::vector<TCurveShape> OutputCurves(const TSysModel& m) {
   std::vector<TCurveShape> c;
   for (const TSysSpline* s : *m.Splines) {
     c.push_back({s->Name, {}});
@@ -112,7 +112,7 @@ TEST_F(SplineEditForm, ShowsTheCurvesAndCopiesTheCurrentOnesSettingsBack) {
   TSysSpline& a = Draw("Rim", {{0, 0, 0}, {2, 0, 0}, {2, 2, 0}});
   a.SetRadius(0.25f);
   a.SplineTag = 7;
-  Draw("Unknown2", RingPoints(12, 3), true);
+  Draw("Unknown2", SplineEditRing(12, 3), true);
   form.Show();
   EXPECT_EQ(form.windowTitle().toStdString(), "Spline Edit");
   EXPECT_EQ(Rows(), (std::vector<std::string>{" 3  Rim", "12  Unknown2"}));
@@ -226,37 +226,37 @@ TEST_F(SplineEditForm, ColourButtonsSetTheCurrentCurvesColours) {
 
 TEST_F(SplineEditForm, HeldPreviewCutShowsTheCutAndReleasingPutsTheOutputBack) {
   feature.Rebuild();
-  Draw("Ring", RingPoints(8, 4.3f), true);
+  Draw("Ring", SplineEditRing(8, 4.3f), true);
   Draw("Line", {{-6, -6, 0}, {-5, -6, 0}});
   form.Show();
-  const std::vector<TVector3f> facets = FacetCorners(output);
-  const std::vector<TCurveShape> curves = Curves(output);
+  const std::vector<TVector3f> facets = OutputFacetCorners(output);
+  const std::vector<TCurveShape> curves = OutputCurves(output);
   form.TntButtonPreviewCutMouseDown();
   EXPECT_NE(output.Facets.Count, static_cast<int32_t>(facets.size() / 3)) << "the held button shows the cut";
   form.TntButtonPreviewCutMouseUp();
-  const std::vector<TVector3f> after = FacetCorners(output);
+  const std::vector<TVector3f> after = OutputFacetCorners(output);
   ASSERT_EQ(after.size(), facets.size());
   for (size_t i = 0; i < after.size(); ++i) ASSERT_EQ(VectorDistance3f(after[i], facets[i]), 0.0f) << "corner " << i;
-  ExpectSameCurves(Curves(output), curves);
+  ExpectSameCurves(OutputCurves(output), curves);
   EXPECT_EQ(feature.GetComponent().SplineList, output.Splines.get());
   // A release without a press does nothing.
   form.TntButtonPreviewCutMouseUp();
-  EXPECT_EQ(FacetCorners(output).size(), facets.size());
+  EXPECT_EQ(OutputFacetCorners(output).size(), facets.size());
   // Nor is a cut left previewed when the editor hides.
   form.TntButtonPreviewCutMouseDown();
   form.Hide();
-  EXPECT_EQ(FacetCorners(output).size(), facets.size());
+  EXPECT_EQ(OutputFacetCorners(output).size(), facets.size());
 }
 
 TEST_F(SplineEditForm, CancelPutsBackTheCurvesOfTheShowAndKeepsThoseAcceptedBefore) {
   form.Show();
   EXPECT_EQ(output.Facets.Count, input.Facets.Count) << "showing rebuilt the feature";
   form.TntButtonAddClick();
-  for (const TVector3f& p : RingPoints(4, 3)) output.Splines->LastSpline->AddPoint(p);
+  for (const TVector3f& p : SplineEditRing(4, 3)) output.Splines->LastSpline->AddPoint(p);
   form.BtnOK->click();
   EXPECT_FALSE(form.GetVisible());
   ASSERT_EQ(output.Splines->SplineCount, 1);
-  const std::vector<TCurveShape> accepted = Curves(output);
+  const std::vector<TCurveShape> accepted = OutputCurves(output);
 
   form.Show();
   form.TntButtonAddClick();
@@ -264,7 +264,7 @@ TEST_F(SplineEditForm, CancelPutsBackTheCurvesOfTheShowAndKeepsThoseAcceptedBefo
   output.Splines->FirstSpline->FirstPoint->SetPosition({9, 9, 0});
   form.BtnCancel->click();
   EXPECT_FALSE(form.GetVisible());
-  ExpectSameCurves(Curves(output), accepted);
+  ExpectSameCurves(OutputCurves(output), accepted);
   EXPECT_EQ(output.Facets.Count, input.Facets.Count);
 }
 
