@@ -466,8 +466,7 @@ void TAssyForm::EditItem(TFeatureTreeItem* item) {
   FActiveFeatureFormType = KindOf(item);
   if (auto* operation = dynamic_cast<TOFeature*>(data); operation && operation->GetInputModel()) {
     // The editor starts from the input, so its preview is not applied twice.
-    if (auto* output = dynamic_cast<TSysModel*>(operation->GetOutputModel()))
-      output->Assign(*operation->GetInputModel());
+    operation->ResetOutputForEditor();
     ShowOutputOf(item);
   }
   if (auto* object = dynamic_cast<TFeature*>(data))

@@ -18,6 +18,10 @@ class TOFeature : public TFeature {
   virtual void SetOutputModel(TSysModelAbstract* model) { FOutputModel = model; }
   TSysModel* GetInputModel() const { return FInputModel; }
   TSysModelAbstract* GetOutputModel() const { return FOutputModel; }
+  // Before its editor shows, the document sets the output back to a copy of
+  // the input, so that the editor's preview is not applied twice. A feature
+  // whose output holds data of its own keeps it here.
+  virtual void ResetOutputForEditor();
 
  protected:
   TSysModel* FInputModel = nullptr;

@@ -21,6 +21,7 @@
 #include "features/FeatureEditor.h"
 #include "features/FeatureInterfaceUnit.h"
 #include "features/FeatureTree.h"
+#include "features/OFeatureUnit.h"
 #include "features/qt/AssyFormWindowQt.h"
 #include "features/qt/FormControlsQt.h"
 #include "features/qt/ModelFilesDialogQt.h"
@@ -29,6 +30,7 @@
 #include "hearing/placement/OBoolShapesFeatureUnit.h"
 #include "inspection/qt/ColorMapFormUnit.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "model/core/kuSysCoreUnitSplines.h"
 #include "platform/Exceptions.h"
 #include "view/qt/voGroupControlUnit.h"
 
@@ -250,6 +252,29 @@ void WriteOutputMarks(TMordanaMainForm& mainForm, const std::string& file) {
   WriteCommandScriptFile(file, text);
 }
 
+// The curves of the open editor's output: per curve a line "NAME<TAB>
+// closed<TAB>count", then its control points "x y z", one a line.
+void WriteOutputSplines(TMordanaMainForm& mainForm, const std::string& file) {
+  QWidget& open = OpenForm(mainForm);
+  TSysModel* output = nullptr;
+  if (auto* form = dynamic_cast<TOFeatureForm*>(&open)) output = form->GetOutputModel();
+  if (auto* editor = dynamic_cast<IFeatureEditor*>(&open); editor && !output)
+    if (auto* feature = dynamic_cast<TOFeature*>(editor->GetFeature()))
+      output = dynamic_cast<TSysModel*>(feature->GetOutputModel());
+  if (output == nullptr) throw Exception("The open form is no operation with an output");
+  std::string text;
+  char line[96];
+  for (const TSysSpline* s : *output->Splines) {
+    text += s->Name + "\t" + (s->GetClosed() ? "1" : "0") + "\t" + std::to_string(s->PointCount) + "\n";
+    for (const TSysVertex* v : s->Points()) {
+      std::snprintf(line, sizeof line, "%.9g %.9g %.9g\n", static_cast<double>(v->X), static_cast<double>(v->Y),
+                    static_cast<double>(v->Z));
+      text += line;
+    }
+  }
+  WriteCommandScriptFile(file, text);
+}
+
 }  // namespace
 
 int32_t TScriptAnswerSink::Show(const TMessageRequest& request) {
@@ -394,6 +419,8 @@ bool RunFormCommand(TMordanaMainForm& mainForm, const std::string& command, cons
         docked = true;
       }
     if (!docked) throw Exception("No colour-scale window is shown");
+  } else if (command == "output-splines") {
+    WriteOutputSplines(mainForm, argument);
   } else if (command == "save-form-png") {
     if (!OpenForm(mainForm).grab().save(QString::fromStdString(argument), "PNG"))
       throw Exception("Cannot save the open form to " + argument);

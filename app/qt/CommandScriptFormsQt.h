@@ -41,6 +41,9 @@
 //                        custom shapes the open custom-shapes editor offers
 //   output-marks FILE    the open operation's output: its facet count, then
 //                        the numbers of its marked facets, one a line
+//   output-splines FILE  the open operation's output curves: per curve
+//                        "NAME<TAB>closed<TAB>count", then its control
+//                        points "x y z", one a line
 
 #include <string>
 #include <vector>

@@ -30,8 +30,10 @@ void TOSplineEditFeature::Rebuild() {
     if (!BeginRebuild(3)) return;
     TSysModel* output = OutputMesh();
     if (FInputModel && output) {
-      // Curves drawn on an existing output survive later rebuilds.
-      if (output->Facets.Count == 0 && FInputModel != output) output->Assign(*FInputModel);
+      // Curves drawn on an existing output survive later rebuilds. Curves on
+      // an output without a mesh stay too: a tree file's curves reach the
+      // output at a rebuild that may come before the input is loaded.
+      if (output->Facets.Count == 0) CopyInputKeepingCurves();
       if (FPending) {
         output->Splines->Clear();
         output->Splines->AddList(*FPending);
@@ -49,6 +51,23 @@ void TOSplineEditFeature::Rebuild() {
   } catch (const std::exception& e) {
     throw Exception(std::string("SplineEdit error:") + e.what());
   }
+}
+
+void TOSplineEditFeature::CopyInputKeepingCurves() {
+  TSysModel* output = OutputMesh();
+  if (!FInputModel || !output || FInputModel == output) return;
+  TSysSplineList kept;
+  kept.AddList(*output->Splines);
+  output->Assign(*FInputModel);
+  if (kept.SplineCount == 0) return;
+  output->Splines->Clear();
+  output->Splines->AddList(kept);
+}
+
+void TOSplineEditFeature::ResetOutputForEditor() {
+  // The curves are this feature's data: the editor edits them, and a reset
+  // from the input would drop every curve drawn on earlier visits.
+  CopyInputKeepingCurves();
 }
 
 bool TOSplineEditFeature::MouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {

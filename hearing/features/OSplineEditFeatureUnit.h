@@ -34,6 +34,8 @@ class TOSplineEditFeature : public TOFeature {
   bool QueryFlag() override { return true; }
   void SaveToStream(TStream& stream) override;
   void LoadFromStream(TStream& stream) override;
+  // The mesh goes back to the input's; the curves stay.
+  void ResetOutputForEditor() override;
 
   virtual bool MouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y);
   virtual bool MouseMove(TShiftState Shift, int32_t X, int32_t Y);
@@ -49,6 +51,10 @@ class TOSplineEditFeature : public TOFeature {
   bool PointMoved = false;
 
  private:
+  // The input's copy in the output, the output's curves (when it has any)
+  // in place of the input's.
+  void CopyInputKeepingCurves();
+
   std::unique_ptr<TpuSplineEditComponentA> Component;
   std::unique_ptr<TSysSplineList> FPending;
 };

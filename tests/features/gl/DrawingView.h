@@ -4,6 +4,7 @@
 // setting goes back, and the document goes before the view, however the
 // test ends.
 
+#include <cmath>
 #include <memory>
 
 #include "features/gl/DrawingDocument.h"
@@ -63,6 +64,14 @@ class TFormTestScope {
  private:
   TScopedMessageSink scoped_{Sink};
 };
+
+// The view pixel (X right, Y down) of a model point.
+inline void ModelPointPixel(TwyOpenGLWindowComponentA& view, const TVector3f& p, int& x, int& y) {
+  TVector3f w;
+  view.ConvertPoint(0, p, w);
+  x = static_cast<int>(std::lround(w.X));
+  y = view.GetViewHeight() - static_cast<int>(std::lround(w.Y));
+}
 
 // An orthographic camera 250 units up the Z axis looking at the origin with
 // Y up, so that a model point's pixel follows from the object transform.

@@ -20,6 +20,22 @@ inline void MakePlate(TSysModel& m, float half) {
   m.AddFacet(a, c, d);
 }
 
+// A plate of Cells x Cells squares over [-Half, Half]^2 in z = 0, facing +z,
+// fine enough for curves to be traced and cut across it.
+inline void MakeGridPlate(TSysModel& m, float half, int cells) {
+  std::vector<TSysVertex*> v;
+  const float step = 2 * half / static_cast<float>(cells);
+  for (int j = 0; j <= cells; ++j)
+    for (int i = 0; i <= cells; ++i)
+      v.push_back(m.AddVertex({-half + static_cast<float>(i) * step, -half + static_cast<float>(j) * step, 0}));
+  const auto at = [&](int i, int j) { return v[static_cast<size_t>(j * (cells + 1) + i)]; };
+  for (int j = 0; j < cells; ++j)
+    for (int i = 0; i < cells; ++i) {
+      m.AddFacet(at(i, j), at(i + 1, j), at(i + 1, j + 1));
+      m.AddFacet(at(i, j), at(i + 1, j + 1), at(i, j + 1));
+    }
+}
+
 // The volume the facets enclose, computed by numpy (absolute: either
 // winding).
 inline double NumpyVolume(TSysModel& m) {

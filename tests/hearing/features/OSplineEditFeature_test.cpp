@@ -115,6 +115,41 @@ TEST(SplineEditFeature, CurvesComeBackOnTheFirstRebuildAfterLoading) {
   for (size_t i = 0; i < a.size(); ++i) EXPECT_NEAR(VectorDistance3f(a[i], c[i]), 0, 1e-5);
 }
 
+TEST(SplineEditFeature, CurvesLoadedBeforeTheInputStayWhenTheInputArrives) {
+  TFeatureScene scene;
+  scene.Feature.Rebuild();
+  scene.Draw("Rim", {{0, 0, 0}, {3, 0, 0}, {3, 3, 0}});
+  const std::vector<uint8_t> b = Saved(scene.Feature);
+
+  // Reopened, the feature is rebuilt once before its input is loaded and
+  // once after.
+  TSysModel input, output;
+  input.Splines->Add(new TSysSpline());
+  TOSplineEditFeature reopened;
+  reopened.SetInputModel(&input);
+  reopened.SetOutputModel(&output);
+  Load(reopened, b);
+  reopened.Rebuild();
+  ASSERT_EQ(output.Splines->SplineCount, 1);
+  featurefix::MakePlate(input, 10);
+  reopened.Rebuild();
+  EXPECT_EQ(output.Facets.Count, input.Facets.Count);
+  ASSERT_EQ(output.Splines->SplineCount, 1);
+  EXPECT_EQ(output.Splines->FirstSpline->Name, "Rim");
+  EXPECT_EQ(output.Splines->FirstSpline->PointCount, 3);
+}
+
+TEST(SplineEditFeature, OpeningTheEditorResetsTheMeshAndKeepsTheCurves) {
+  TFeatureScene scene;
+  scene.Feature.Rebuild();
+  scene.Draw("Rim", {{0, 0, 0}, {3, 0, 0}, {3, 3, 0}});
+  scene.Output.Facets.First->Vertex[0]->Z = 5;  // what a preview left
+  scene.Feature.ResetOutputForEditor();
+  EXPECT_EQ(scene.Output.Facets.First->Vertex[0]->Z, 0);
+  ASSERT_EQ(scene.Output.Splines->SplineCount, 1);
+  EXPECT_EQ(scene.Output.Splines->FirstSpline->Name, "Rim");
+}
+
 TEST(SplineEditFeature, OlderAndDamagedRecords) {
   {
     SCOPED_TRACE("version 1: six bytes, the copied input's curves stay");

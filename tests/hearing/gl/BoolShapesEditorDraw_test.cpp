@@ -38,13 +38,6 @@ using namespace boolshapes_test;
 
 constexpr int kSize = 320;
 
-void PixelOf(TwyOpenGLWindowComponentA& view, const TVector3f& p, int& x, int& y) {
-  TVector3f w;
-  view.ConvertPoint(0, p, w);
-  x = static_cast<int>(std::lround(w.X));
-  y = kSize - static_cast<int>(std::lround(w.Y));
-}
-
 // The drawing document with the pick rays of its off-screen view.
 class TPickDocument : public TDrawingDocument {
  public:
@@ -124,7 +117,7 @@ TEST(BoolShapesEditorDraw, StepsThroughASequenceWithAPickAndTypedText) {
 
     // The click on the top of the shell.
     int x, y;
-    PixelOf(view, {0, 0, 10}, x, y);
+    drawfix::ModelPointPixel(view, {0, 0, 10}, x, y);
     form.UserMouseUp(mbLeft, TShiftState{}, x, y);
     const TBoolShapeSelection& pick = feature.GetComponent().Selections[0];
     ASSERT_TRUE(pick.IsSet());

@@ -1,5 +1,7 @@
 # The custom-shapes feature in the real program (tests/hearing/e2e): a text
-# embossed on a ball through its editor, with a real click and typed text.
+# embossed on a ball through its editor, with a real click and typed text;
+# and the spline edit feature: a curve entered and dragged with real clicks,
+# saved with the tree and back after reopening it.
 # Registered once the whole project has been read, since the program is made
 # after the tests.
 function(_wb_add_hearing_end_to_end_tests)
@@ -7,6 +9,7 @@ function(_wb_add_hearing_end_to_end_tests)
     return()
   endif()
   wb_add_end_to_end_test(BoolShapesEndToEnd tests/hearing/e2e/bool_shapes_e2e.py 600)
+  wb_add_end_to_end_test(SplineEditEndToEnd tests/hearing/e2e/spline_edit_e2e.py 600)
 endfunction()
 cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL _wb_add_hearing_end_to_end_tests)
 # The vent solids' volumes beside the meshops tests' CGAL corefinement.
