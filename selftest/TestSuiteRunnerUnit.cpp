@@ -72,6 +72,7 @@ void TTestSuiteRunner::LoadPrefs(const std::string& fileName) {
 }
 
 void TTestSuiteRunner::SavePrefs(const std::string& fileName) const {
+  MakeUnitTestFileFolder(fileName);
   TMatrix m(kUnitTestPrefCount, 1);
   for (int32_t i = 0; i < kUnitTestPrefCount; ++i) m.SetValue(i, 0, FPrefs[static_cast<size_t>(i)]);
   m.SaveToFile(fileName, true);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 #include <exception>
+#include <filesystem>
 
 #include "foundation/math/lyMatrixUnit.h"
 #include "platform/Exceptions.h"
@@ -15,6 +16,12 @@
 // one that moves.
 extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
+
+void MakeUnitTestFileFolder(const std::string& fileName) {
+  std::error_code ignored;
+  const std::filesystem::path folder = std::filesystem::path(fileName).parent_path();
+  if (!folder.empty()) std::filesystem::create_directories(folder, ignored);
+}
 
 uint64_t AllocatedHeapBytes() {
 #if defined(__SANITIZE_ADDRESS__)
@@ -182,6 +189,7 @@ bool TUnitTest::LoadOptions(const std::string& fileName) {
 }
 
 bool TUnitTest::SaveOptions(const std::string& fileName) const {
+  MakeUnitTestFileFolder(fileName);
   TMatrix m(kOptionRows, 1);
   for (int32_t row = 0; row < kFlagCount; ++row) m.SetValue(row, 0, this->*kUnitTestFlagRows[row] ? 1.0 : 0.0);
   return m.SaveToFile(fileName, true);

@@ -21,6 +21,10 @@ class IUnitTestOutput {
   virtual void SetProgress(int32_t position) = 0;
 };
 
+// Makes the folder of FileName when it is missing (the user's settings
+// folder on a first run); a failure shows when the file is written.
+void MakeUnitTestFileFolder(const std::string& fileName);
+
 // Bytes the program has allocated on the heap now (the sanitizer's count in
 // sanitized builds, whose allocator the C library's statistics do not see).
 uint64_t AllocatedHeapBytes();
