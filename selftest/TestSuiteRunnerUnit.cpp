@@ -107,8 +107,16 @@ void TTestSuiteRunner::RunActiveUnits(TUnitTest& collector, const std::function<
     for (int32_t slot = 0; slot < UnitCount(); ++slot)
       if (IsActive(slot)) total += FEntries[static_cast<size_t>(slot)].CasesFunc(collector.VerboseTest);
     collector.TotalCases = total;
+    bool first = true;
     for (int32_t slot = 0; slot < UnitCount(); ++slot) {
-      if (IsActive(slot)) FEntries[static_cast<size_t>(slot)].RunProc(collector);
+      if (IsActive(slot)) {
+        // The memory check at the first unit's start is the units' own:
+        // what the run allocated before (the options, the selection, the
+        // window's painting) is not theirs.
+        if (first) collector.HeapBaseline = static_cast<uint32_t>(AllocatedHeapBytes());
+        first = false;
+        FEntries[static_cast<size_t>(slot)].RunProc(collector);
+      }
       if (repaint) repaint();
     }
   } catch (...) {
