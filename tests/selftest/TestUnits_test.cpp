@@ -21,6 +21,9 @@
 
 namespace {
 
+using ::testing::Each;
+using ::testing::Eq;
+
 class SelfTestUnits : public ::testing::Test {
  protected:
   void SetUp() override { WriteTestSuiteData(env_.dir.File("data")); }
@@ -57,6 +60,19 @@ TEST_F(SelfTestUnits, UtilityAndPlyUnitsPassTheirNineteenResults) {
   EXPECT_EQ(machine.ReadString("val"), "43");
   TRegistry user(TRegistryRoot::rrCurrentUser);
   EXPECT_FALSE(user.KeyExists("SOFTWARE\\Test"));
+}
+
+TEST_F(SelfTestUnits, RegistryChecksFailWithoutAWritableStore) {
+  // A file where the store's folder should be: nothing can be written.
+  std::ofstream(env_.dir.File("blocked")) << "x";
+  SetMachineRegistryFolder(env_.dir.File("blocked") + "/machine");
+  TRecordingUnitTestOutput out;
+  TUnitTest t(&out);
+  t.ShowFiles = false;
+  RunTestUtil(t);
+  EXPECT_EQ(t.CaseCount, 13);
+  EXPECT_EQ(t.FailCount, 6);
+  EXPECT_THAT(out.Lines, Each(Eq("FAILED: lyUtilUnit [Registry]")));
 }
 
 TEST_F(SelfTestUnits, SavedPlyIsReadByOpen3DAndMeshlab) {
