@@ -32,19 +32,19 @@ using ::testing::Each;
 using ::testing::ElementsAre;
 using ::testing::StartsWith;
 
-std::vector<std::string> ListLines(const QListWidget* list) {
+std::vector<std::string> TestSuiteFormLines(const QListWidget* list) {
   std::vector<std::string> lines;
   for (int i = 0; i < list->count(); ++i) lines.push_back(list->item(i)->text().toStdString());
   return lines;
 }
 
-void SaveFormPicture(QWidget& form, const std::string& name) {
+void SaveTestSuiteFormPicture(QWidget& form, const std::string& name) {
   std::filesystem::create_directories(testsupport::TestOutputDir());
   form.grab().save(QString::fromStdString(std::string(testsupport::TestOutputDir()) + "/" + name));
 }
 
 // The status bar's colour beside its text.
-QRgb StatusColour(QStatusBar* bar) {
+QRgb TestSuiteStatusColour(QStatusBar* bar) {
   const QImage picture = bar->grab().toImage();
   return picture.pixel(picture.width() - 3, picture.height() / 2) & 0xFFFFFF;
 }
@@ -104,7 +104,7 @@ TEST_F(TestSuiteForms, SelectionThenRunShowsTheStatusLine) {
 
   // Before the first run the table is empty.
   auto before = std::make_unique<TActiveTestUnits>(testsuite);
-  EXPECT_THAT(ListLines(before->activeTestUnits), ElementsAre("Run all tests"));
+  EXPECT_THAT(TestSuiteFormLines(before->activeTestUnits), ElementsAre("Run all tests"));
   before.reset();
 
   env_.messages.Clear();
@@ -112,20 +112,20 @@ TEST_F(TestSuiteForms, SelectionThenRunShowsTheStatusLine) {
   testsuite->RunUnitTest->click();
   EXPECT_EQ(env_.messages.LastText(), "Could not load testsuite preference file <" + UnitTestPrefsFileName() + ">");
   EXPECT_EQ(StatusText(), "Unittest status: OK       All:0   OK:0   Failed:0");
-  EXPECT_EQ(StatusColour(testsuite->StatusBar), 0x808080u);
+  EXPECT_EQ(TestSuiteStatusColour(testsuite->StatusBar), 0x808080u);
   EXPECT_FALSE(testsuite->VerboseTest->isChecked());
   EXPECT_FALSE(testsuite->CreateRef->isChecked());
   EXPECT_TRUE(testsuite->ShowCases->isChecked());
   // Nothing ran: at most the heap's growth around the run is reported.
-  EXPECT_THAT(ListLines(testsuite->OutputBox), Each(StartsWith("    Warning: memleak of ")));
+  EXPECT_THAT(TestSuiteFormLines(testsuite->OutputBox), Each(StartsWith("    Warning: memleak of ")));
 
   auto* selection = new TActiveTestUnits(testsuite);
   selection->show();
-  EXPECT_THAT(ListLines(selection->activeTestUnits), ElementsAre("Run all tests", "lyUtilUnit", "FileFormat"));
+  EXPECT_THAT(TestSuiteFormLines(selection->activeTestUnits), ElementsAre("Run all tests", "lyUtilUnit", "FileFormat"));
   selection->activeTestUnits->item(1)->setCheckState(Qt::Checked);
   selection->activeTestUnits->item(2)->setCheckState(Qt::Checked);
   selection->AnswerYesAll->setChecked(true);
-  SaveFormPicture(*selection, "selftest_active_test_units.png");
+  SaveTestSuiteFormPicture(*selection, "selftest_active_test_units.png");
   selection->StoreSelection();
   {
     TTestSuiteRunner stored;
@@ -144,21 +144,21 @@ TEST_F(TestSuiteForms, SelectionThenRunShowsTheStatusLine) {
   testsuite->ShowFailedOnly->setChecked(false);
   testsuite->RunUnitTest->click();
   EXPECT_EQ(StatusText(), "Unittest status: OK       All:19   OK:19   Failed:0");
-  EXPECT_EQ(StatusColour(testsuite->StatusBar), 0x808080u);
+  EXPECT_EQ(TestSuiteStatusColour(testsuite->StatusBar), 0x808080u);
   EXPECT_EQ(testsuite->ProgressBar->value(), 100);
-  const std::vector<std::string> lines = ListLines(testsuite->OutputBox);
+  const std::vector<std::string> lines = TestSuiteFormLines(testsuite->OutputBox);
   ASSERT_GE(lines.size(), 20u);
   EXPECT_EQ(lines[0], "File: <lyTestUtilUnit>");
   EXPECT_EQ(lines[1], "    OK    : lyUtilUnit [Faculty]");
-  SaveFormPicture(*testsuite, "selftest_testsuite.png");
+  SaveTestSuiteFormPicture(*testsuite, "selftest_testsuite.png");
 
   // Without the PLY files the run fails and says so in red.
   std::filesystem::remove_all(env_.dir.File("data/UnitTest/TestData/ply"));
   testsuite->ShowFailedOnly->setChecked(true);
   testsuite->RunUnitTest->click();
   EXPECT_EQ(StatusText(), "Unittest status: FAILED       All:17   OK:13   Failed:4");
-  EXPECT_EQ(StatusColour(testsuite->StatusBar), 0xFF0000u);
-  SaveFormPicture(*testsuite, "selftest_testsuite_failed.png");
+  EXPECT_EQ(TestSuiteStatusColour(testsuite->StatusBar), 0xFF0000u);
+  SaveTestSuiteFormPicture(*testsuite, "selftest_testsuite_failed.png");
 }
 
 TEST_F(TestSuiteForms, DoubleClickDumpsTheLines) {
