@@ -2,7 +2,8 @@
 // The built-in test suite run from the command line:
 //   workbench --test-suite [--verbose] [--units LIST] [--expected-failures FILE]
 // runs the chosen units (all that this build has when LIST is not given;
-// LIST holds display names or slot numbers, comma-separated) with the result
+// LIST holds display names or slot numbers, comma-separated; --verbose runs
+// their long parts as the runner window's "Verbose test" does) with the result
 // lines on standard output, answers every question of the suite with the
 // most cautious button, and prints the status line and "N passed, N
 // failed". The option and selection files of the runner window are neither

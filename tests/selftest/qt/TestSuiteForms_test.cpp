@@ -28,6 +28,7 @@
 
 namespace {
 
+using ::testing::Contains;
 using ::testing::Each;
 using ::testing::ElementsAre;
 using ::testing::StartsWith;
@@ -121,6 +122,9 @@ TEST_F(TestSuiteForms, SelectionThenRunShowsTheStatusLine) {
 
   auto* selection = new TActiveTestUnits(testsuite);
   selection->show();
+  // Its collector works on the runner's list: the list is emptied, and with
+  // cases shown the freed collector reports its count against no total.
+  EXPECT_THAT(TestSuiteFormLines(testsuite->OutputBox), Contains("    Warning: Total cases 0<>-1"));
   EXPECT_THAT(TestSuiteFormLines(selection->activeTestUnits), ElementsAre("Run all tests", "lyUtilUnit", "FileFormat"));
   selection->activeTestUnits->item(1)->setCheckState(Qt::Checked);
   selection->activeTestUnits->item(2)->setCheckState(Qt::Checked);
