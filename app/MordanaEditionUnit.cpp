@@ -148,6 +148,11 @@ std::string ProgramUsageText(const std::string& programName) {
          "  -f FILE              scanning edition: the XML job file of the scan\n"
          "  -o FILE              scanning edition: the agent's input file\n"
          "  --command-script FILE  run the test commands of FILE against the main window\n"
+         "  --test-suite [--verbose] [--units LIST] [--expected-failures FILE]\n"
+         "                       run the built-in test suite's units (LIST: names or slot\n"
+         "                       numbers, comma-separated) with the results on standard\n"
+         "                       output; exit 0 only when the failed results are those\n"
+         "                       that FILE lists\n"
          "  -h, --help           print this text and exit\n";
 }
 

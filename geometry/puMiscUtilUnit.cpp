@@ -280,10 +280,12 @@ bool NumberMatchingVertices(TSysModel& A, TSysModel& B) {
 
 bool WriteMachineRegistryFloat(const std::string& KeyPath, const std::string& Name, float Value) {
   TRegistry reg(TRegistryRoot::rrLocalMachine);
-  if (!reg.OpenKey(KeyPath, /*canCreate=*/true)) return false;
   char text[32];
   const auto end = std::to_chars(text, text + sizeof text, Value).ptr;
+  // Creating the key writes the store as well: a store that cannot be
+  // written is a false answer there too, not an error.
   try {
+    if (!reg.OpenKey(KeyPath, /*canCreate=*/true)) return false;
     reg.WriteString(Name, std::string(text, end));
   } catch (const ERegistryException&) {
     return false;

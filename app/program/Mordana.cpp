@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -35,6 +36,7 @@
 #include "platform/qt/TimerQt.h"
 #include "scanner/qt/SScanFeatureFormUnit.h"
 #include "scanproc/qt/RegistrationProgressForm.h"
+#include "selftest/TestSuiteCommandLine.h"
 #include "view/ExpressionEval.h"
 #include "view/qt/voMessageFormWide.h"
 
@@ -44,6 +46,10 @@ int main(int argc, char** argv) {
     std::fputs(ProgramUsageText(std::filesystem::path(argv[0]).filename().string()).c_str(), stdout);
     return 0;
   }
+  // The test suite's command-line run needs no window and leaves the
+  // user's settings alone.
+  if (AsksForTestSuite(std::vector<std::string>(argv + 1, argv + argc)))
+    return RunTestSuiteCommand(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr);
   // Installed first, so that every error from here on reaches the log.
   TejExceptionHandler handler;
   std::error_code ignored;

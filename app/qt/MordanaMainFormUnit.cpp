@@ -47,6 +47,7 @@
 #include "platform/Reflection.h"
 #include "platform/Registry.h"
 #include "scanner/qt/PSkinScanPrefFeatureFormUnit.h"
+#include "selftest/qt/TestSuiteFormUnit.h"
 #include "skins/EKSkinScanningUnit.h"
 #include "skins/RindelScanInfoUnit.h"
 #include "skins/ScanOrderCommandsUnit.h"
@@ -176,6 +177,8 @@ TMordanaMainForm::TMordanaMainForm(std::vector<std::string> arguments, QWidget* 
 
 TMordanaMainForm::~TMordanaMainForm() {
   FClosing = true;
+  // The runner lives as long as the program, which ends with this window.
+  delete testsuite;
   disconnect(MdiArea, nullptr, this, nullptr);
   if (QWidget* editor = EditorWindow(ActiveDocument())) editor->hide();
   ActiveIndex = -1;
@@ -252,6 +255,12 @@ void TMordanaMainForm::CreateMenus() {
   Profiler1 = Help1->addAction(tr("Profiler"));
   Profiler1->setObjectName(QStringLiteral("Profiler1"));
   Profiler1->setVisible(false);
+  TestSuite1 = Help1->addAction(tr("Test suite..."), this, Command([this] { ToolbarButtonTestSuiteClick(); }));
+  TestSuite1->setObjectName(QStringLiteral("TestSuite1"));
+  // The user level may change while the program runs.
+  auto showForLevel = [this] { TestSuite1->setVisible(GlobalMordanaProperty().UserLevel == 1); };
+  showForLevel();
+  connect(Help1, &QMenu::aboutToShow, this, showForLevel);
 }
 
 void TMordanaMainForm::CreateToolbars() {
@@ -1511,6 +1520,13 @@ void TMordanaMainForm::PerspectiveBtnClick() {
     view->AnimatePerspective(PerspectiveBtn->isChecked(), ViewAnimationSeconds());
     doc.Redraw();
   }
+}
+
+void TMordanaMainForm::ToolbarButtonTestSuiteClick() {
+  if (testsuite == nullptr) testsuite = new Ttestsuite();
+  testsuite->show();
+  testsuite->raise();
+  testsuite->activateWindow();
 }
 
 void TMordanaMainForm::About1Click() {

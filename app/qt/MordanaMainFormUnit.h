@@ -200,6 +200,10 @@ class TMordanaMainForm : public TvoSelectionHandlerForm, public IDocumentShell {
   void BtnOSelectionToolbarClick(TvoToolbarButton97* button);
   // Help > Help on this item.
   void Helponthisitem1Click();
+  // Help > Test suite... (Administrator level): the developer test suite's
+  // runner window, made on the first request and kept until the program
+  // ends.
+  void ToolbarButtonTestSuiteClick();
   // The memory panel's Update: the heap status lines.
   void MemoryUpdateClick();
   // The ten heap status lines from the C library's allocator.
@@ -329,6 +333,8 @@ class TMordanaMainForm : public TvoSelectionHandlerForm, public IDocumentShell {
   QAction* About1 = nullptr;
   QAction* Helponthisitem1 = nullptr;
   QAction* Profiler1 = nullptr;
+  // Shown while the user level is Administrator.
+  QAction* TestSuite1 = nullptr;
   QMenu* Insert1 = nullptr;
   QMenu* Primitive1 = nullptr;
   QMenu* Source1 = nullptr;
