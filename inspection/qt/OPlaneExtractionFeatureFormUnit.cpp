@@ -39,7 +39,7 @@ constexpr TColor kDarkGreen = RGBColor(0, 128, 0) | kOpaque;
 constexpr TColor kBlue = RGBColor(0, 0, 255) | kOpaque;
 // The planes lie on the surfaces they were fitted to: they are drawn a
 // little in front of them, or the depth test hides them there.
-constexpr double kPlaneDepthFar = 0.9999;
+constexpr double kOPlaneExtractionFeatureFormPlaneDepthFar = 0.9999;
 
 void SetSelectedFacetCorners(TSysModel* m) {
   if (!m) return;
@@ -331,7 +331,7 @@ void TOPlaneExtractionFeatureForm::DrawPlanes() {
   }
   glDisable(GL_CULL_FACE);
   glDisable(GL_LIGHTING);
-  glDepthRange(0, kPlaneDepthFar);
+  glDepthRange(0, kOPlaneExtractionFeatureFormPlaneDepthFar);
   const int item = ComboBoxExtractionMethod->currentIndex();
   if (item == kSelectedOnly || item == kExpand) {
     glColor4f(1, 0, 0, 0.5f);

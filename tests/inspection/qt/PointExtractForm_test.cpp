@@ -25,7 +25,7 @@
 namespace {
 
 TVector3f Down() { return {0, 0, -1}; }
-TVector3f Above(float x, float y) { return {x, y, 10}; }
+TVector3f PointExtractFormAbove(float x, float y) { return {x, y, 10}; }
 
 class PointExtractForm : public ::testing::Test {
  protected:
@@ -56,7 +56,7 @@ TEST_F(PointExtractForm, APressNearAPointDragsItElsewhereAddsOneAndBesideTheMode
   EXPECT_EQ(form->LabelPoint->text().toStdString(), "-");
   EXPECT_EQ(form->LabelSurfaceNormal->text().toStdString(), "-");
 
-  form->PressWithRay(Above(1.2f, 2.3f), Down());
+  form->PressWithRay(PointExtractFormAbove(1.2f, 2.3f), Down());
   form->ReleasePress();
   ASSERT_EQ(form->ExtractedPoints.size(), 1u);
   EXPECT_FLOAT_EQ(form->ExtractedPoints[0].X, 1.2f);
@@ -66,40 +66,40 @@ TEST_F(PointExtractForm, APressNearAPointDragsItElsewhereAddsOneAndBesideTheMode
   form->grab().save(QString(testsupport::TestOutputDir()) + "/inspection-point-extraction-form.png");
 
   // 0.45 beside the point: squared 0.2025, below 0.25, so it is grabbed.
-  form->PressWithRay(Above(1.2f + 0.45f, 2.3f), Down());
+  form->PressWithRay(PointExtractFormAbove(1.2f + 0.45f, 2.3f), Down());
   EXPECT_EQ(form->ActiveOperation(), 0);
   EXPECT_EQ(form->ExtractedPoints.size(), 1u);
-  form->DragWithRay(Above(-3, -1), Down());
+  form->DragWithRay(PointExtractFormAbove(-3, -1), Down());
   form->ReleasePress();
   ASSERT_EQ(form->ExtractedPoints.size(), 1u);
   EXPECT_FLOAT_EQ(form->ExtractedPoints[0].X, -3);
   EXPECT_FLOAT_EQ(form->ExtractedPoints[0].Y, -1);
 
   // 0.55 beside it (squared 0.3025): a second point.
-  form->PressWithRay(Above(-3 + 0.55f, -1), Down());
+  form->PressWithRay(PointExtractFormAbove(-3 + 0.55f, -1), Down());
   form->ReleasePress();
   ASSERT_EQ(form->ExtractedPoints.size(), 2u);
   EXPECT_FLOAT_EQ(form->ExtractedPoints[1].X, -2.45f);
 
   // Beside the grid: nothing added, the others stay.
   TvoSelectionComponentA& sel = form->voSelectionHandlerComponentA1->SelectionComponent();
-  form->PressWithRay(Above(20, 20), Down());
+  form->PressWithRay(PointExtractFormAbove(20, 20), Down());
   form->ReleasePress();
   EXPECT_EQ(sel.Count, 2);
   ASSERT_EQ(form->ExtractedPoints.size(), 2u);
   EXPECT_FLOAT_EQ(form->ExtractedPoints[0].X, -3);
 
   // A drag onto nothing leaves the point where it was.
-  form->PressWithRay(Above(-3, -1), Down());
-  form->DragWithRay(Above(30, 0), Down());
+  form->PressWithRay(PointExtractFormAbove(-3, -1), Down());
+  form->DragWithRay(PointExtractFormAbove(30, 0), Down());
   EXPECT_FLOAT_EQ(form->ExtractedPoints[0].X, -3);
 }
 
 TEST_F(PointExtractForm, RebuildTakesThePointsAndARebuildWaitingForItsInputKeepsThem) {
   doc->EditItem(form->GetTreeItem());
-  form->PressWithRay(Above(2, 2), Down());
+  form->PressWithRay(PointExtractFormAbove(2, 2), Down());
   form->ReleasePress();
-  form->PressWithRay(Above(-1, 3), Down());
+  form->PressWithRay(PointExtractFormAbove(-1, 3), Down());
   form->ReleasePress();
   form->Rebuild();
   EXPECT_TRUE(form->GetRebuildSucceeded()) << LastMessage();
@@ -109,7 +109,7 @@ TEST_F(PointExtractForm, RebuildTakesThePointsAndARebuildWaitingForItsInputKeeps
   ASSERT_EQ(form->ExtractedWorldBoundaryNormals.size(), 2u);
 
   // The node waits for its rebuild: the form leaves its points alone.
-  form->voSelectionHandlerComponentA1->SelectionComponent().StoreClosest(Above(4, 4), Down());
+  form->voSelectionHandlerComponentA1->SelectionComponent().StoreClosest(PointExtractFormAbove(4, 4), Down());
   GetItemFeatureInterface(node)->SetState(rsNeedsRebuild);
   ASSERT_TRUE(form->AnInputNeedsRebuild());
   form->Rebuild();
@@ -118,7 +118,7 @@ TEST_F(PointExtractForm, RebuildTakesThePointsAndARebuildWaitingForItsInputKeeps
 
 TEST_F(PointExtractForm, RebuildFailuresAreShownAndTheFormStaysAsItWas) {
   doc->EditItem(form->GetTreeItem());
-  form->PressWithRay(Above(2, 2), Down());
+  form->PressWithRay(PointExtractFormAbove(2, 2), Down());
   form->ReleasePress();
   form->Rebuild();
   ASSERT_TRUE(form->GetRebuildSucceeded());
@@ -138,8 +138,8 @@ TEST_F(PointExtractForm, RebuildFailuresAreShownAndTheFormStaysAsItWas) {
 
 TEST_F(PointExtractForm, ClosestSurfaceMatchProjectsTheReferencesPointsAndOneReferenceUntilClear) {
   doc->EditItem(form->GetTreeItem());
-  form->PressWithRay(Above(2, 2), Down());
-  form->PressWithRay(Above(-2, 1), Down());
+  form->PressWithRay(PointExtractFormAbove(2, 2), Down());
+  form->PressWithRay(PointExtractFormAbove(-2, 1), Down());
   form->ReleasePress();
   form->Rebuild();
   ASSERT_TRUE(form->GetRebuildSucceeded());
@@ -178,8 +178,8 @@ TEST_F(PointExtractForm, ClosestSurfaceMatchProjectsTheReferencesPointsAndOneRef
 TEST_F(PointExtractForm, BestBoundaryMatchTakesTheReferencesWorldPointsAndBoundaryNormals) {
   // Points picked next to the grid's rim (x = 5 and y = -5).
   doc->EditItem(form->GetTreeItem());
-  form->PressWithRay(Above(4.8f, 1.1f), Down());
-  form->PressWithRay(Above(-2.1f, -4.8f), Down());
+  form->PressWithRay(PointExtractFormAbove(4.8f, 1.1f), Down());
+  form->PressWithRay(PointExtractFormAbove(-2.1f, -4.8f), Down());
   form->ReleasePress();
   form->Rebuild();
   ASSERT_TRUE(form->GetRebuildSucceeded()) << LastMessage();
