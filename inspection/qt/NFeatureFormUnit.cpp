@@ -13,10 +13,13 @@
 #include "features/qt/TreeFileFixedRecordUnit.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "inspection/qt/I2DSliceExtractFeatureFormUnit.h"
+#include "inspection/qt/I3PointsAlignFeatureFormUnit.h"
 #include "inspection/qt/ICylinderExtractFeatureFormUnit.h"
 #include "inspection/qt/IFlatnessMeasureFeatureFormUnit.h"
+#include "inspection/qt/IFreeAlignFeatureFormUnit.h"
 #include "inspection/qt/IHoleExtractFeatureFormUnit.h"
 #include "inspection/qt/ILineExtractFeatureFormUnit.h"
+#include "inspection/qt/INPointsAlignFeatureFormUnit.h"
 #include "inspection/qt/IPlaneExtractFeatureFormUnit.h"
 #include "inspection/qt/IPointExtractFeatureFormUnit.h"
 #include "inspection/qt/ISplineExtractFeatureFormUnit.h"
@@ -200,6 +203,9 @@ void RegisterInspectionFolderForms() {
   RegisterPlaneExtractionOperationForm();
   RegisterSplineMeasureForm();
   RegisterFlatnessMeasureForm();
+  RegisterFreeAlignForm();
+  Register3PointsAlignForm();
+  RegisterNPointsAlignForm();
 }
 
 namespace {
