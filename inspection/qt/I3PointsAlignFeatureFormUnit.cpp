@@ -2,7 +2,6 @@
 
 #include "features/AssyFormUnit.h"
 
-
 WB_REGISTER_CLASS(TI3PointsAlignFeatureForm);
 
 TI3PointsAlignFeatureForm::TI3PointsAlignFeatureForm(TComponent* owner, TComponent* creator, QWidget* window)

@@ -131,8 +131,7 @@ void TINPointsAlignFeatureForm::Toggle(std::vector<TObject*>& list, TFeatureTree
 void TINPointsAlignFeatureForm::UpdateCounts() {
   m_nInputPoints_SAVE = static_cast<int32_t>(FInputPoints.size());
   m_nReferencePoints_SAVE = static_cast<int32_t>(FReferencePoints.size());
-  LabelInputPoints->setText(
-      QString::fromStdString(Format("Number of input points:      %d", {m_nInputPoints_SAVE})));
+  LabelInputPoints->setText(QString::fromStdString(Format("Number of input points:      %d", {m_nInputPoints_SAVE})));
   LabelRefPoints->setText(QString::fromStdString(Format("Number of reference points: %d", {m_nReferencePoints_SAVE})));
 }
 

@@ -125,8 +125,7 @@ class AlignmentForms : public ::testing::Test {
   void TearDown() override { doc.reset(); }
 
   TFeatureTreeItem* Folder(TAssyFeature kind) {
-    return GetFeatureInterface(doc->AddFeature(kind, doc->FeatureTree.GetLast(), "NONE", false, false))
-        ->GetTreeItem();
+    return GetFeatureInterface(doc->AddFeature(kind, doc->FeatureTree.GetLast(), "NONE", false, false))->GetTreeItem();
   }
   // A point extraction on Node whose first point is P, built; the last
   // child of the geometric features folder.
@@ -183,8 +182,8 @@ TEST_F(AlignmentForms, AFreeAlignmentStartsWhereThePreviousSiblingAlignmentEnded
 
   // After an item of another kind the base is the identity; a form
   // without a previous sibling keeps its base.
-  auto* point = extfix::AddInspection<TIPointExtractFeatureForm>(*doc, afIPointExtract, "Point",
-                                                                second->GetTreeItem(), false);
+  auto* point =
+      extfix::AddInspection<TIPointExtractFeatureForm>(*doc, afIPointExtract, "Point", second->GetTreeItem(), false);
   ASSERT_NE(point, nullptr);
   auto* third = Align<TIFreeAlignFeatureForm>(afIFreeAlign);
   ASSERT_EQ(third->GetTreeItem()->GetPrevSibling(), point->GetTreeItem());
@@ -333,8 +332,7 @@ TEST_F(AlignmentForms, ATwentyFirstPointOfAListIsRefused) {
   auto* form = Align<TINPointsAlignFeatureForm>(afINPointsAlign);
   Point(reference, {0, 0, 0});
   for (int i = 1; i <= 21; ++i) Point(reference, {float(i), 0, 0});
-  for (TFeatureTreeItem* it = geometric->GetFirstChild(); it; it = it->GetNextSibling())
-    form->AddFeatureLink(it);
+  for (TFeatureTreeItem* it = geometric->GetFirstChild(); it; it = it->GetNextSibling()) form->AddFeatureLink(it);
   EXPECT_EQ(form->m_nReferencePoints_SAVE, 20);
   EXPECT_EQ(form->ReferencePointForms().size(), 20u);
   EXPECT_EQ(doc->Messages.LastText(), "At most 20 reference points can be used.");

@@ -70,8 +70,8 @@ TEST(NPointsAlignmentFit, FourPointPairsGiveTheInverseOfTheKnownMotion) {
   const TMatrix4x4f rest = MatrixMultiply4x4f(result, motion);
   // From sine and cosine: the arc cosine alone is too coarse near zero.
   const double cosine = (double(rest[0].X) + rest[1].Y + rest[2].Z - 1) / 2;
-  const double sine = std::hypot(double(rest[2].Y) - rest[1].Z, double(rest[0].Z) - rest[2].X,
-                                 double(rest[1].X) - rest[0].Y) / 2;
+  const double sine =
+      std::hypot(double(rest[2].Y) - rest[1].Z, double(rest[0].Z) - rest[2].X, double(rest[1].X) - rest[0].Y) / 2;
   const double restAngle = std::atan2(sine, cosine) * 180.0 / std::numbers::pi;
   EXPECT_LT(restAngle, 0.01);
 }
