@@ -15,6 +15,7 @@
 #include "inspection/qt/I2DSliceExtractFeatureFormUnit.h"
 #include "inspection/qt/I3PointsAlignFeatureFormUnit.h"
 #include "inspection/qt/ICylinderExtractFeatureFormUnit.h"
+#include "inspection/qt/IFeatureAlignFeatureFormUnit.h"
 #include "inspection/qt/IFlatnessMeasureFeatureFormUnit.h"
 #include "inspection/qt/IFreeAlignFeatureFormUnit.h"
 #include "inspection/qt/IHoleExtractFeatureFormUnit.h"
@@ -206,6 +207,7 @@ void RegisterInspectionFolderForms() {
   RegisterFreeAlignForm();
   Register3PointsAlignForm();
   RegisterNPointsAlignForm();
+  RegisterFeatureAlignForm();
 }
 
 namespace {

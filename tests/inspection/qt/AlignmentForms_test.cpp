@@ -1,13 +1,17 @@
-// The free, 3-point and N-points alignment forms offscreen: chaining from
-// the previous sibling, the device steering and its pause, the two point
-// lists with their labels, the hide-points rule, the limit of 20 points,
-// and their tree-file records (byte layout, round trip, the restored lists
-// and hand increment).
+// The alignment forms offscreen: chaining from the previous sibling, the
+// device steering and its pause, the N-points lists with their labels, the
+// hide-points rule and the limit of 20 points, the feature alignment's
+// slots and methods, and their tree-file records (byte layout, round trip,
+// the restored lists, slots and hand increment).
 
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -19,10 +23,14 @@
 #include "features/wySaveqvmFileUnit.h"
 #include "foundation/math/ibQuaternion.h"
 #include "inspection/AlignmentFitUnit.h"
+#include "inspection/FeatureAlignUnit.h"
 #include "inspection/qt/ExtractionFormFixtures.h"
 #include "inspection/qt/I3PointsAlignFeatureFormUnit.h"
+#include "inspection/qt/IFeatureAlignFeatureFormUnit.h"
 #include "inspection/qt/IFreeAlignFeatureFormUnit.h"
+#include "inspection/qt/ILineExtractFeatureFormUnit.h"
 #include "inspection/qt/INPointsAlignFeatureFormUnit.h"
+#include "inspection/qt/IPlaneExtractFeatureFormUnit.h"
 #include "inspection/qt/IPointExtractFeatureFormUnit.h"
 #include "model/core/ibObjectTransform.h"
 #include "model/core/kuSysCoreUnit.h"
@@ -130,14 +138,26 @@ class AlignmentForms : public ::testing::Test {
   // A point extraction on Node whose first point is P, built; the last
   // child of the geometric features folder.
   TIPointExtractFeatureForm* Point(TFeatureTreeItem* node, const TVector3f& p) {
-    TFeatureTreeItem* last = geometric->GetLastChild();
-    auto* form = last ? extfix::AddInspection<TIPointExtractFeatureForm>(*doc, afIPointExtract, "Point", last, false)
-                      : extfix::AddInspection<TIPointExtractFeatureForm>(*doc, afIPointExtract, "Point", geometric,
-                                                                         /*asChild=*/true);
-    form->LinkModelNode(node);
+    auto* form = Extraction<TIPointExtractFeatureForm>(afIPointExtract, node);
     form->ExtractedPoints = {p};
     form->ExtractedNormals = {{0, 0, 1}};
+    return form;
+  }
+  // A built extraction of class F and kind on Node, the last child of the
+  // geometric features folder.
+  template <class F>
+  F* Extraction(TAssyFeature kind, TFeatureTreeItem* node) {
+    TFeatureTreeItem* last = geometric->GetLastChild();
+    auto* form = last ? extfix::AddInspection<F>(*doc, kind, "NONE", last, false)
+                      : extfix::AddInspection<F>(*doc, kind, "NONE", geometric, /*asChild=*/true);
+    form->LinkModelNode(node);
     form->SetState(rsBuilt);
+    return form;
+  }
+  TIPlaneExtractFeatureForm* Plane(TFeatureTreeItem* node, const TVector3f& p, const TVector3f& n) {
+    auto* form = Extraction<TIPlaneExtractFeatureForm>(afIPlaneExtract, node);
+    form->PlanePoint = p;
+    form->PlaneNormal = n;
     return form;
   }
   template <class F>
@@ -432,6 +452,131 @@ TEST_F(AlignmentForms, AShortAlignmentBlockIsAReadProblemNotACrash) {
   extfix::TExtractionDocument copy;
   const TTreeFileReadResult result = ReadTreeFileBytes(copy, file, GlobalMordanaProperty(), "test");
   EXPECT_FALSE(result.Complete);
+}
+
+// ---- Feature alignment
+
+// A corner of three perpendicular planes at C, moved by M.
+void AlignCornerPlanes(const TVector3f& c, const TMatrix4x4f& m, TAlignFeature (&planes)[3]) {
+  const TVector3f normals[3] = {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}};
+  for (int k = 0; k < 3; ++k) planes[k] = {PointTransform4x4f(c, m), VectorRotate4x4f(normals[k], m)};
+}
+
+TEST_F(AlignmentForms, AFeatureAlignmentOfThreePlanePairsPutsTheOwnCornerOnTheTargetCorner) {
+  auto* form = Align<TIFeatureAlignFeatureForm>(afIFeatureAlign);
+  ASSERT_NE(form, nullptr);
+  const TMatrix4x4f motion = MatrixMultiply4x4f(
+      TranslationMatrix4x4f(4, -1, 2), Matrix4x4dTo4x4f(AxisAngleMatrix4x4d(VectorNormalize3d({2, 1, -1}), 0.4)));
+  TAlignFeature own[3], target[3];
+  AlignCornerPlanes({1, 2, 3}, motion, own);
+  AlignCornerPlanes({1, 2, 3}, IdentityMatrix4x4f, target);
+  // Pairs offered one after the other, own then target.
+  for (int k = 0; k < 3; ++k) {
+    form->AddFeatureLink(Plane(moved, own[k].Point, own[k].Direction)->GetTreeItem());
+    // The target normals reversed: directions are made to agree.
+    form->AddFeatureLink(
+        Plane(reference, target[k].Point, VectorScale3f(target[k].Direction, k == 1 ? -1.0f : 1.0f))->GetTreeItem());
+  }
+  for (int i = 0; i < 6; ++i) ASSERT_NE(form->Slot(i), nullptr) << i;
+  EXPECT_EQ(form->Slot(0)->IFacetModelFeatureForm_SAVELINK, moved->GetData());
+  EXPECT_EQ(form->Slot(3)->IFacetModelFeatureForm_SAVELINK, reference->GetData());
+  EXPECT_EQ(form->ListBoxFeatureAlignmentRefForm->count(), 6);
+
+  form->Rebuild();
+  ASSERT_TRUE(form->GetRebuildSucceeded()) << doc->Messages.LastText();
+  TMatrix4x4f result{};
+  form->ResultTransform->GetMatrix(/*GLOrder=*/false, /*InvertRotation=*/true, result);
+  const TVector3f corner = PointTransform4x4f(PointTransform4x4f({1, 2, 3}, motion), result);
+  EXPECT_NEAR(corner.X, 1, 1e-4);
+  EXPECT_NEAR(corner.Y, 2, 1e-4);
+  EXPECT_NEAR(corner.Z, 3, 1e-4);
+  EXPECT_TRUE(form->LinkedModel()->Transform->Equals(*form->ResultTransform));
+}
+
+TEST_F(AlignmentForms, AFourthOwnFeatureIsIgnoredAndASetOneOfferedAgainIsRemoved) {
+  auto* form = Align<TIFeatureAlignFeatureForm>(afIFeatureAlign);
+  std::vector<TIPlaneExtractFeatureForm*> planes;
+  for (int k = 0; k < 4; ++k) planes.push_back(Plane(moved, {0, 0, float(k)}, {0, 0, 1}));
+  for (auto* p : planes) form->AddFeatureLink(p->GetTreeItem());
+  EXPECT_EQ(form->Slot(2), planes[2]);
+  EXPECT_EQ(form->Slot(3), nullptr);
+  EXPECT_EQ(form->ListBoxFeatureAlignmentRefForm->count(), 3);
+  EXPECT_LT(planes[3]->GetDependants()->IndexOf(form->GetTreeItem()), 0);
+  // A point extraction counts as a feature; other kinds do not.
+  form->AddFeatureLink(planes[1]->GetTreeItem());
+  EXPECT_EQ(form->Slot(1), nullptr);
+  EXPECT_EQ(planes[1]->HighLight_SAVE, hlt_none);
+  form->AddFeatureLink(moved);
+  EXPECT_EQ(form->Slot(1), nullptr);
+  form->AddFeatureLink(planes[3]->GetTreeItem());
+  EXPECT_EQ(form->Slot(1), planes[3]);
+  form->BtnClearFeatureAlignmentRef->click();
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(form->Slot(i), nullptr);
+  EXPECT_EQ(form->ListBoxFeatureAlignmentRefForm->count(), 0);
+  EXPECT_LT(planes[0]->GetDependants()->IndexOf(form->GetTreeItem()), 0);
+  // The plane-plane box shows for its method only.
+  form->ComboBoxFeatureAlignmentMethod->setCurrentIndex(1);
+  EXPECT_TRUE(form->GroupBoxPlanePlane->isHidden());
+}
+
+TEST_F(AlignmentForms, TheAxisMethodWithContoursThatAreNoSplinesSaysSoAndKeepsM0) {
+  auto* free = Align<TIFreeAlignFeatureForm>(afIFreeAlign);
+  free->OwnTransform->Translation = {0, 5, 0};
+  free->Rebuild();
+  auto* form = Align<TIFeatureAlignFeatureForm>(afIFeatureAlign);
+  form->ComboBoxFeatureAlignmentMethod->setCurrentIndex(1);
+  auto* ownLine = Extraction<TILineExtractFeatureForm>(afILineExtract, moved);
+  ownLine->LineStart = {1, 0, 0};
+  ownLine->LineVector = {0, 0, 1};
+  auto* targetLine = Extraction<TILineExtractFeatureForm>(afILineExtract, reference);
+  targetLine->LineStart = {0, 0, 0};
+  targetLine->LineVector = {0, 0, 1};
+  form->AddFeatureLink(ownLine->GetTreeItem());
+  form->AddFeatureLink(targetLine->GetTreeItem());
+  // Planes where the contours belong.
+  form->AddFeatureLink(Plane(reference, {0, 0, 0}, {0, 0, 1})->GetTreeItem());
+  form->AddFeatureLink(Plane(reference, {0, 0, 0}, {1, 0, 0})->GetTreeItem());
+  form->Rebuild();
+  EXPECT_EQ(doc->Messages.LastText(), "Features not chosen correctly.");
+  EXPECT_TRUE(form->ResultTransform->Equals(*free->ResultTransform));
+
+  // With one target line only the line goes onto the line.
+  form->BtnClearFeatureAlignmentRef->click();
+  form->AddFeatureLink(ownLine->GetTreeItem());
+  form->AddFeatureLink(targetLine->GetTreeItem());
+  form->Rebuild();
+  EXPECT_NEAR(form->ResultTransform->Translation.X, -1, 1e-6);
+  EXPECT_NEAR(form->ResultTransform->Translation.Y, 0, 1e-6);
+}
+
+TEST_F(AlignmentForms, AFeatureAlignmentRecordKeepsItsSixSlotsAndReadsThemBackPairByPair) {
+  auto* form = Align<TIFeatureAlignFeatureForm>(afIFeatureAlign);
+  auto* own = Plane(moved, {0, 0, 1}, {0, 0, 1});
+  auto* target = Plane(reference, {0, 0, 2}, {0, 0, 1});
+  form->AddFeatureLink(target->GetTreeItem());
+  form->AddFeatureLink(own->GetTreeItem());
+  form->ComboBoxFeatureAlignmentMethod->setCurrentIndex(1);
+
+  const std::vector<uint8_t> file = BuildTreeFile(*doc, GlobalMordanaProperty());
+  const std::vector<TAlignRecordAt> records = AlignRecordsOf(file);
+  const TAlignRecordAt* record = AlignRecordOfKind(records, 6);
+  ASSERT_NE(record, nullptr);
+  const size_t block = record->Start + record->Length - 224;
+  EXPECT_EQ(I32At(file, block), own->GetTreeItem()->AbsoluteIndex());
+  EXPECT_EQ(I32At(file, block + 12), target->GetTreeItem()->AbsoluteIndex());
+  for (size_t at : {4u, 8u, 16u, 20u}) EXPECT_EQ(I32At(file, block + at), 0) << at;
+  for (size_t at = block + 24; at < record->Start + record->Length; ++at) EXPECT_EQ(file[at], 0);
+
+  extfix::TExtractionDocument copy;
+  auto* read = AlignReadBack<TIFeatureAlignFeatureForm>(file, copy);
+  ASSERT_NE(read, nullptr);
+  ASSERT_NE(read->Slot(0), nullptr);
+  ASSERT_NE(read->Slot(3), nullptr);
+  EXPECT_EQ(read->Slot(0)->GetTreeItem()->AbsoluteIndex(), own->GetTreeItem()->AbsoluteIndex());
+  EXPECT_EQ(read->Slot(3)->GetTreeItem()->AbsoluteIndex(), target->GetTreeItem()->AbsoluteIndex());
+  EXPECT_EQ(read->ListBoxFeatureAlignmentRefForm->count(), 2);
+  EXPECT_EQ(read->ComboBoxFeatureAlignmentMethod->currentIndex(), 1);
+  EXPECT_NE(read->LinkedModelItem(), nullptr);
 }
 
 }  // namespace
