@@ -1,5 +1,6 @@
 #include "inspection/qt/IFreeAlignFeatureFormUnit.h"
 
+#include <QTabWidget>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@ WB_REGISTER_CLASS(TIFreeAlignFeatureForm);
 TIFreeAlignFeatureForm::TIFreeAlignFeatureForm(TComponent* owner, TComponent* creator, QWidget* window)
     : TIAlignFeatureForm(owner, creator, window) {
   setWindowTitle(QStringLiteral("Free alignment"));
+  PageControl1->setCurrentWidget(TabSheetSettings);
   KeyNewControls("IFreeAlignFeatureForm");
 }
 

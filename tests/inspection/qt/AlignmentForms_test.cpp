@@ -8,6 +8,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
@@ -34,6 +35,7 @@
 #include "inspection/qt/IPointExtractFeatureFormUnit.h"
 #include "model/core/ibObjectTransform.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "support/TestPaths.h"
 
 namespace {
 
@@ -577,6 +579,27 @@ TEST_F(AlignmentForms, AFeatureAlignmentRecordKeepsItsSixSlotsAndReadsThemBackPa
   EXPECT_EQ(read->ListBoxFeatureAlignmentRefForm->count(), 2);
   EXPECT_EQ(read->ComboBoxFeatureAlignmentMethod->currentIndex(), 1);
   EXPECT_NE(read->LinkedModelItem(), nullptr);
+}
+
+TEST_F(AlignmentForms, TheFormsShowTheirSettingsTab) {
+  QDir().mkpath(testsupport::TestOutputDir());
+  auto* free = Align<TIFreeAlignFeatureForm>(afIFreeAlign);
+  auto* points = Align<TINPointsAlignFeatureForm>(afINPointsAlign);
+  auto* features = Align<TIFeatureAlignFeatureForm>(afIFeatureAlign);
+  points->AddFeatureLink(Point(moved, {1, 2, 3})->GetTreeItem());
+  features->AddFeatureLink(Plane(moved, {0, 0, 1}, {0, 0, 1})->GetTreeItem());
+  features->AddFeatureLink(Plane(reference, {0, 0, 2}, {0, 0, 1})->GetTreeItem());
+  const std::pair<TIAlignFeatureForm*, const char*> shots[] = {
+      {free, "free"}, {points, "n-points"}, {features, "feature"}};
+  for (const auto& [form, name] : shots) {
+    form->show();
+    const QImage shot = form->grab().toImage();
+    form->hide();
+    EXPECT_GT(shot.width(), 100) << name;
+    shot.save(QString(testsupport::TestOutputDir()) + "/inspection-" + name + "-alignment-form.png");
+  }
+  EXPECT_FALSE(points->LabelInputPoints->isHidden());
+  EXPECT_EQ(features->ListBoxFeatureAlignmentRefForm->count(), 2);
 }
 
 }  // namespace
