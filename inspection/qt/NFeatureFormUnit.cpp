@@ -14,6 +14,7 @@
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "inspection/qt/I2DSliceExtractFeatureFormUnit.h"
 #include "inspection/qt/I3PointsAlignFeatureFormUnit.h"
+#include "inspection/qt/IBestFitAlignFeatureFormUnit.h"
 #include "inspection/qt/ICylinderExtractFeatureFormUnit.h"
 #include "inspection/qt/IFeatureAlignFeatureFormUnit.h"
 #include "inspection/qt/IFlatnessMeasureFeatureFormUnit.h"
@@ -208,6 +209,7 @@ void RegisterInspectionFolderForms() {
   Register3PointsAlignForm();
   RegisterNPointsAlignForm();
   RegisterFeatureAlignForm();
+  RegisterBestFitAlignForm();
 }
 
 namespace {

@@ -27,6 +27,7 @@
 #include "inspection/FeatureAlignUnit.h"
 #include "inspection/qt/ExtractionFormFixtures.h"
 #include "inspection/qt/I3PointsAlignFeatureFormUnit.h"
+#include "inspection/qt/IBestFitAlignFeatureFormUnit.h"
 #include "inspection/qt/IFeatureAlignFeatureFormUnit.h"
 #include "inspection/qt/IFreeAlignFeatureFormUnit.h"
 #include "inspection/qt/ILineExtractFeatureFormUnit.h"
@@ -586,11 +587,12 @@ TEST_F(AlignmentForms, TheFormsShowTheirSettingsTab) {
   auto* free = Align<TIFreeAlignFeatureForm>(afIFreeAlign);
   auto* points = Align<TINPointsAlignFeatureForm>(afINPointsAlign);
   auto* features = Align<TIFeatureAlignFeatureForm>(afIFeatureAlign);
+  auto* best = Align<TIBestFitAlignFeatureForm>(afIBestFitAlign);
   points->AddFeatureLink(Point(moved, {1, 2, 3})->GetTreeItem());
   features->AddFeatureLink(Plane(moved, {0, 0, 1}, {0, 0, 1})->GetTreeItem());
   features->AddFeatureLink(Plane(reference, {0, 0, 2}, {0, 0, 1})->GetTreeItem());
   const std::pair<TIAlignFeatureForm*, const char*> shots[] = {
-      {free, "free"}, {points, "n-points"}, {features, "feature"}};
+      {free, "free"}, {points, "n-points"}, {features, "feature"}, {best, "best-fit"}};
   for (const auto& [form, name] : shots) {
     form->show();
     const QImage shot = form->grab().toImage();
@@ -600,6 +602,34 @@ TEST_F(AlignmentForms, TheFormsShowTheirSettingsTab) {
   }
   EXPECT_FALSE(points->LabelInputPoints->isHidden());
   EXPECT_EQ(features->ListBoxFeatureAlignmentRefForm->count(), 2);
+}
+
+TEST_F(AlignmentForms, ABestFitShowsItsWorkingCopyInPlaceOfTheNodeAndKeepsItsReference) {
+  auto* form = Align<TIBestFitAlignFeatureForm>(afIBestFitAlign);
+  ASSERT_NE(form, nullptr);
+  EXPECT_GE(form->PageControl1->indexOf(form->TabSheetGeneral), 0);
+  EXPECT_FALSE(form->CheckBoxRemoveSelection->isChecked());
+  form->AddFeatureLink(reference);
+  EXPECT_EQ(form->ReferenceItem(), reference);
+  EXPECT_GE(GetItemFeatureInterface(reference)->GetDependants()->IndexOf(form->GetTreeItem()), 0);
+  IFeatureInterface* node = GetItemFeatureInterface(moved);
+  node->SetVisible(true);
+  form->show();
+  EXPECT_FALSE(node->GetVisible());
+  EXPECT_NE(form->GetSelectionModel(), nullptr);
+  form->hide();
+  EXPECT_TRUE(node->GetVisible());
+
+  const std::vector<uint8_t> file = BuildTreeFile(*doc, GlobalMordanaProperty());
+  const std::vector<TAlignRecordAt> records = AlignRecordsOf(file);
+  const TAlignRecordAt* record = AlignRecordOfKind(records, 5);
+  ASSERT_NE(record, nullptr);
+  extfix::TExtractionDocument copy;
+  auto* read = AlignReadBack<TIBestFitAlignFeatureForm>(file, copy);
+  ASSERT_NE(read, nullptr);
+  ASSERT_NE(read->ReferenceItem(), nullptr);
+  EXPECT_EQ(read->ReferenceItem()->AbsoluteIndex(), reference->AbsoluteIndex());
+  EXPECT_NE(read->LinkedModelItem(), nullptr);
 }
 
 }  // namespace
