@@ -14,7 +14,7 @@ namespace {
 
 constexpr double kFeatureAlignTiny = 1e-6;
 
-TVector3d UnitOf(const TVector3f& v) { return VectorNormalize3d(Vector3fTo3d(v)); }
+TVector3d AlignUnitOf(const TVector3f& v) { return VectorNormalize3d(Vector3fTo3d(v)); }
 
 // The usual right-handed turn of column vectors by Angle (radians) about
 // the unit Axis.
@@ -43,14 +43,14 @@ TMatrix4x4d TurnOntoD(const TVector3d& u, const TVector3d& v) {
   return TurnAbout(VectorScale3d(cross, 1 / lc), std::acos(cosine));
 }
 
-TMatrix4x4d Shift(const TVector3d& t) { return TranslationMatrix4x4d(t.X, t.Y, t.Z); }
+TMatrix4x4d AlignShift(const TVector3d& t) { return TranslationMatrix4x4d(t.X, t.Y, t.Z); }
 
-TVector3d Apply(const TMatrix4x4d& m, const TVector3d& p) { return PointTransform4x4d(p, m); }
+TVector3d AlignApply(const TMatrix4x4d& m, const TVector3d& p) { return PointTransform4x4d(p, m); }
 
-TVector3d Turn(const TMatrix4x4d& m, const TVector3d& v) { return VectorRotate4x4d(v, m); }
+TVector3d AlignTurn(const TMatrix4x4d& m, const TVector3d& v) { return VectorRotate4x4d(v, m); }
 
 // Moves the model's vertices (and its normals) by M.
-void MoveModel(TSysModel& model, const TMatrix4x4f& m) { model.TransformBy(m, /*TransformCornerNormals=*/true); }
+void MoveAlignModel(TSysModel& model, const TMatrix4x4f& m) { model.TransformBy(m, /*TransformCornerNormals=*/true); }
 
 // The best of the trials of two passes, each pass centred on the best of
 // the one before; Score answers false when the trial scored nothing.
@@ -86,67 +86,69 @@ TMatrix4x4f TurnOnto(const TVector3f& u, const TVector3f& v) {
 }
 
 TMatrix4x4f AlignOnePlane(const TAlignFeature& target, const TAlignFeature& own) {
-  const TVector3d q = Vector3fTo3d(target.Point), n = UnitOf(target.Direction);
-  const TMatrix4x4d r = TurnOntoD(UnitOf(own.Direction), n);
-  const TVector3d p = Apply(r, Vector3fTo3d(own.Point));
+  const TVector3d q = Vector3fTo3d(target.Point), n = AlignUnitOf(target.Direction);
+  const TMatrix4x4d r = TurnOntoD(AlignUnitOf(own.Direction), n);
+  const TVector3d p = AlignApply(r, Vector3fTo3d(own.Point));
   const TVector3d f = VectorSub3d(p, VectorScale3d(n, VectorDot3d(VectorSub3d(p, q), n)));
-  return Matrix4x4dTo4x4f(MatrixMultiply4x4d(Shift(VectorSub3d(f, p)), r));
+  return Matrix4x4dTo4x4f(MatrixMultiply4x4d(AlignShift(VectorSub3d(f, p)), r));
 }
 
 TMatrix4x4f AlignTwoPlanes(const TAlignFeature& target1, const TAlignFeature& target2, const TAlignFeature& own1,
                            const TAlignFeature& own2) {
-  const TVector3d n1 = UnitOf(target1.Direction), n2 = UnitOf(target2.Direction);
-  const TMatrix4x4d r1 = TurnOntoD(UnitOf(own1.Direction), n1);
-  const TVector3d d2 = Turn(r1, UnitOf(own2.Direction));
+  const TVector3d n1 = AlignUnitOf(target1.Direction), n2 = AlignUnitOf(target2.Direction);
+  const TMatrix4x4d r1 = TurnOntoD(AlignUnitOf(own1.Direction), n1);
+  const TVector3d d2 = AlignTurn(r1, AlignUnitOf(own2.Direction));
   // Both second normals in the plane across N1.
   const TVector3d u = VectorNormalize3d(VectorSub3d(n2, VectorScale3d(n1, VectorDot3d(n2, n1))));
   const TVector3d w = VectorNormalize3d(VectorSub3d(d2, VectorScale3d(n1, VectorDot3d(d2, n1))));
   const double angle = std::atan2(VectorDot3d(VectorCross3d(w, u), n1), VectorDot3d(w, u));
   const TMatrix4x4d r = MatrixMultiply4x4d(TurnAbout(n1, angle), r1);
   auto turned = [&r](const TAlignFeature& f) {
-    return std::pair{Vector3dTo3f(Apply(r, Vector3fTo3d(f.Point))), Vector3dTo3f(Turn(r, UnitOf(f.Direction)))};
+    return std::pair{Vector3dTo3f(AlignApply(r, Vector3fTo3d(f.Point))),
+                     Vector3dTo3f(AlignTurn(r, AlignUnitOf(f.Direction)))};
   };
   const auto [p1, d1] = turned(own1);
   const auto [p2, e2] = turned(own2);
   TVector3f ownPoint{}, ownDirection{}, targetPoint{}, targetDirection{};
   PlanePlaneIntersect3f(p1, d1, p2, e2, ownPoint, ownDirection);
   PlanePlaneIntersect3f(target1.Point, Vector3dTo3f(n1), target2.Point, Vector3dTo3f(n2), targetPoint, targetDirection);
-  return Matrix4x4dTo4x4f(MatrixMultiply4x4d(Shift(VectorSub3d(Vector3fTo3d(targetPoint), Vector3fTo3d(ownPoint))), r));
+  return Matrix4x4dTo4x4f(
+      MatrixMultiply4x4d(AlignShift(VectorSub3d(Vector3fTo3d(targetPoint), Vector3fTo3d(ownPoint))), r));
 }
 
 TMatrix4x4f AlignThreePlanes(const TAlignFeature (&target)[3], const TAlignFeature (&own)[3]) {
-  const TVector3d n1 = UnitOf(target[0].Direction), n2 = UnitOf(target[1].Direction);
-  const TMatrix4x4d r1 = TurnOntoD(UnitOf(own[0].Direction), n1);
-  const TVector3d d2 = Turn(r1, UnitOf(own[1].Direction));
+  const TVector3d n1 = AlignUnitOf(target[0].Direction), n2 = AlignUnitOf(target[1].Direction);
+  const TMatrix4x4d r1 = TurnOntoD(AlignUnitOf(own[0].Direction), n1);
+  const TVector3d d2 = AlignTurn(r1, AlignUnitOf(own[1].Direction));
   // The second normals are not laid across N1 first.
   const double angle =
       std::acos(std::clamp(VectorDot3d(n2, d2), -1.0, 1.0)) * (VectorDot3d(VectorCross3d(d2, n2), n1) < 0 ? -1 : 1);
   const TMatrix4x4d r = MatrixMultiply4x4d(TurnAbout(n1, angle), r1);
   TVector3f p[3], d[3], q[3], n[3];
   for (int k = 0; k < 3; ++k) {
-    p[k] = Vector3dTo3f(Apply(r, Vector3fTo3d(own[k].Point)));
-    d[k] = Vector3dTo3f(Turn(r, UnitOf(own[k].Direction)));
+    p[k] = Vector3dTo3f(AlignApply(r, Vector3fTo3d(own[k].Point)));
+    d[k] = Vector3dTo3f(AlignTurn(r, AlignUnitOf(own[k].Direction)));
     q[k] = target[k].Point;
-    n[k] = Vector3dTo3f(UnitOf(target[k].Direction));
+    n[k] = Vector3dTo3f(AlignUnitOf(target[k].Direction));
   }
   TVector3f ownCorner{}, targetCorner{};
   ThreePlanesIntersect3f(p[0], d[0], p[1], d[1], p[2], d[2], ownCorner);
   ThreePlanesIntersect3f(q[0], n[0], q[1], n[1], q[2], n[2], targetCorner);
   return Matrix4x4dTo4x4f(
-      MatrixMultiply4x4d(Shift(VectorSub3d(Vector3fTo3d(targetCorner), Vector3fTo3d(ownCorner))), r));
+      MatrixMultiply4x4d(AlignShift(VectorSub3d(Vector3fTo3d(targetCorner), Vector3fTo3d(ownCorner))), r));
 }
 
 TMatrix4x4f AlignLineToLine(const TAlignFeature& target, const TAlignFeature& own) {
-  const TMatrix4x4d r = TurnOntoD(UnitOf(own.Direction), UnitOf(target.Direction));
-  const TVector3d moved = Apply(r, Vector3fTo3d(own.Point));
-  return Matrix4x4dTo4x4f(MatrixMultiply4x4d(Shift(VectorSub3d(Vector3fTo3d(target.Point), moved)), r));
+  const TMatrix4x4d r = TurnOntoD(AlignUnitOf(own.Direction), AlignUnitOf(target.Direction));
+  const TVector3d moved = AlignApply(r, Vector3fTo3d(own.Point));
+  return Matrix4x4dTo4x4f(MatrixMultiply4x4d(AlignShift(VectorSub3d(Vector3fTo3d(target.Point), moved)), r));
 }
 
 TMatrix4x4f SearchAxialOffset(TSysModel& model, const TVector3f& axis, std::span<const TContourPoint> contour) {
   if (contour.empty()) return IdentityMatrix4x4f;
   TSearch3D search;
   PrepareContourSearch(model, search);
-  const TVector3d n = UnitOf(axis);
+  const TVector3d n = AlignUnitOf(axis);
   const double best = BestTrial(featurealign::kOffsetTrials, featurealign::kOffsetWidths, [&](double d, double& mean) {
     double score = 0;
     bool found = false;
@@ -161,7 +163,7 @@ TMatrix4x4f SearchAxialOffset(TSysModel& model, const TVector3f& axis, std::span
     mean = score / static_cast<double>(contour.size());
     return found;
   });
-  return Matrix4x4dTo4x4f(Shift(VectorScale3d(n, -best)));
+  return Matrix4x4dTo4x4f(AlignShift(VectorScale3d(n, -best)));
 }
 
 TMatrix4x4f SearchAxialRotation(TSysModel& model, const TVector3f& axisPoint, const TVector3f& axis,
@@ -169,10 +171,10 @@ TMatrix4x4f SearchAxialRotation(TSysModel& model, const TVector3f& axisPoint, co
   if (contour.empty()) return IdentityMatrix4x4f;
   TSearch3D search;
   PrepareContourSearch(model, search);
-  const TVector3d q = Vector3fTo3d(axisPoint), n = UnitOf(axis);
+  const TVector3d q = Vector3fTo3d(axisPoint), n = AlignUnitOf(axis);
   auto about = [&](double degrees) {
-    return MatrixMultiply4x4d(
-        Shift(q), MatrixMultiply4x4d(TurnAbout(n, degrees * std::numbers::pi / 180.0), Shift(VectorScale3d(q, -1))));
+    return MatrixMultiply4x4d(AlignShift(q), MatrixMultiply4x4d(TurnAbout(n, degrees * std::numbers::pi / 180.0),
+                                                                AlignShift(VectorScale3d(q, -1))));
   };
   const double best = BestTrial(featurealign::kAngleTrials, featurealign::kAngleWidths, [&](double a, double& mean) {
     const TMatrix4x4d turn = about(a);
@@ -180,7 +182,7 @@ TMatrix4x4f SearchAxialRotation(TSysModel& model, const TVector3f& axisPoint, co
     bool found = false;
     for (const TContourPoint& c : contour) {
       TSysFacet* facet = nullptr;
-      const float s = search.FindClosestFacet(Vector3dTo3f(Apply(turn, Vector3fTo3d(c.Position))),
+      const float s = search.FindClosestFacet(Vector3dTo3f(AlignApply(turn, Vector3fTo3d(c.Position))),
                                               featurealign::kContourReach, facet);
       if (!facet) continue;
       found = true;
@@ -199,11 +201,11 @@ TMatrix4x4f AlignAxisAndContours(const TAlignFeature& targetLine, const TAlignFe
   {
     TSysModel copy;
     copy.Assign(model);
-    MoveModel(copy, MatrixMultiply4x4f(a, start));
+    MoveAlignModel(copy, MatrixMultiply4x4f(a, start));
     a = MatrixMultiply4x4f(SearchAxialOffset(copy, targetLine.Direction, contour2), a);
   }
   TSysModel copy;
   copy.Assign(model);
-  MoveModel(copy, MatrixMultiply4x4f(a, start));
+  MoveAlignModel(copy, MatrixMultiply4x4f(a, start));
   return MatrixMultiply4x4f(SearchAxialRotation(copy, targetLine.Point, targetLine.Direction, contour3), a);
 }

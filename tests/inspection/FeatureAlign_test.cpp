@@ -17,9 +17,9 @@ namespace {
 
 constexpr double kAlignDeg = std::numbers::pi / 180.0;
 
-TVector3f Along(const TMatrix4x4f& m, const TVector3f& v) { return VectorRotate4x4f(v, m); }
+TVector3f AlignAlong(const TMatrix4x4f& m, const TVector3f& v) { return VectorRotate4x4f(v, m); }
 
-void ExpectNear(const TVector3f& a, const TVector3f& b, double tolerance) {
+void ExpectAlignNear(const TVector3f& a, const TVector3f& b, double tolerance) {
   EXPECT_NEAR(a.X, b.X, tolerance);
   EXPECT_NEAR(a.Y, b.Y, tolerance);
   EXPECT_NEAR(a.Z, b.Z, tolerance);
@@ -32,8 +32,8 @@ TMatrix4x4f AlignTestMotion() {
 }
 
 // Feature F moved by M.
-TAlignFeature Moved(const TAlignFeature& f, const TMatrix4x4f& m) {
-  return {PointTransform4x4f(f.Point, m), Along(m, f.Direction)};
+TAlignFeature AlignMoved(const TAlignFeature& f, const TMatrix4x4f& m) {
+  return {PointTransform4x4f(f.Point, m), AlignAlong(m, f.Direction)};
 }
 
 // A plane's point Q lies on the target plane (P, N).
@@ -46,9 +46,9 @@ TEST(FeatureAlign, TurnOntoTurnsEachWayAndNeverMirrors) {
       {{1, 0, 0}, {0, 1, 0}}, {{1, 2, 3}, {-3, 1, 0.5f}}, {{0, 0, 2}, {0, 0, -5}}, {{1, 1, 0}, {2, 2, 0}}};
   for (const auto& [u, v] : cases) {
     const TMatrix4x4f r = TurnOnto(u, v);
-    ExpectNear(Along(r, VectorNormalize3f(u)), VectorNormalize3f(v), 1e-6);
+    ExpectAlignNear(AlignAlong(r, VectorNormalize3f(u)), VectorNormalize3f(v), 1e-6);
     // A proper rotation: the determinant of the turn is +1.
-    const TVector3f x = Along(r, {1, 0, 0}), y = Along(r, {0, 1, 0}), z = Along(r, {0, 0, 1});
+    const TVector3f x = AlignAlong(r, {1, 0, 0}), y = AlignAlong(r, {0, 1, 0}), z = AlignAlong(r, {0, 0, 1});
     EXPECT_NEAR(VectorDot3f(VectorCross3f(x, y), z), 1.0, 1e-6);
   }
 }
@@ -57,11 +57,11 @@ TEST(FeatureAlign, OnePlanePairMakesThePlanesCoplanarMovingOnlyAcross) {
   const TAlignFeature target{{0, 0, 5}, {0, 0, 1}};
   const TAlignFeature own{{1, 2, 3}, {1, 1, 0.2f}};
   const TMatrix4x4f a = AlignOnePlane(target, own);
-  ExpectNear(Along(a, VectorNormalize3f(own.Direction)), target.Direction, 1e-6);
+  ExpectAlignNear(AlignAlong(a, VectorNormalize3f(own.Direction)), target.Direction, 1e-6);
   const TVector3f placed = PointTransform4x4f(own.Point, a);
   EXPECT_NEAR(OffPlane(placed, target), 0, 1e-5);
   // Apart from the turn the point moved only along the target normal.
-  const TVector3f turned = Along(a, own.Point);
+  const TVector3f turned = AlignAlong(a, own.Point);
   EXPECT_NEAR(placed.X, turned.X, 1e-5);
   EXPECT_NEAR(placed.Y, turned.Y, 1e-5);
 }
@@ -69,10 +69,10 @@ TEST(FeatureAlign, OnePlanePairMakesThePlanesCoplanarMovingOnlyAcross) {
 TEST(FeatureAlign, TwoPerpendicularPairsBothCoincide) {
   const TAlignFeature targets[2] = {{{0, 0, 5}, {0, 0, 1}}, {{2, 0, 0}, {1, 0, 0}}};
   const TMatrix4x4f motion = AlignTestMotion();
-  const TAlignFeature owns[2] = {Moved(targets[0], motion), Moved(targets[1], motion)};
+  const TAlignFeature owns[2] = {AlignMoved(targets[0], motion), AlignMoved(targets[1], motion)};
   const TMatrix4x4f a = AlignTwoPlanes(targets[0], targets[1], owns[0], owns[1]);
   for (int k = 0; k < 2; ++k) {
-    ExpectNear(Along(a, owns[k].Direction), targets[k].Direction, 1e-5);
+    ExpectAlignNear(AlignAlong(a, owns[k].Direction), targets[k].Direction, 1e-5);
     EXPECT_NEAR(OffPlane(PointTransform4x4f(owns[k].Point, a), targets[k]), 0, 1e-4);
   }
 }
@@ -80,20 +80,21 @@ TEST(FeatureAlign, TwoPerpendicularPairsBothCoincide) {
 TEST(FeatureAlign, ThreePerpendicularPairsPutTheOwnCornerOnTheTargetCorner) {
   const TAlignFeature targets[3] = {{{0, 0, 5}, {0, 0, 1}}, {{2, 7, 0}, {1, 0, 0}}, {{4, -3, 1}, {0, 1, 0}}};
   const TMatrix4x4f motion = AlignTestMotion();
-  const TAlignFeature owns[3] = {Moved(targets[0], motion), Moved(targets[1], motion), Moved(targets[2], motion)};
+  const TAlignFeature owns[3] = {AlignMoved(targets[0], motion), AlignMoved(targets[1], motion),
+                                 AlignMoved(targets[2], motion)};
   const TMatrix4x4f a = AlignThreePlanes(targets, owns);
   // The target corner is (2, -3, 5); the own corner is its moved image.
   const TVector3f ownCorner = PointTransform4x4f({2, -3, 5}, motion);
-  ExpectNear(PointTransform4x4f(ownCorner, a), {2, -3, 5}, 1e-4);
-  for (int k = 0; k < 3; ++k) ExpectNear(Along(a, owns[k].Direction), targets[k].Direction, 1e-5);
+  ExpectAlignNear(PointTransform4x4f(ownCorner, a), {2, -3, 5}, 1e-4);
+  for (int k = 0; k < 3; ++k) ExpectAlignNear(AlignAlong(a, owns[k].Direction), targets[k].Direction, 1e-5);
 }
 
 TEST(FeatureAlign, ALineGoesOntoTheLinePointOntoPoint) {
   const TAlignFeature target{{1, 1, 1}, {0, 1, 0}};
   const TAlignFeature own{{5, -2, 3}, {1, 0, 1}};
   const TMatrix4x4f a = AlignLineToLine(target, own);
-  ExpectNear(PointTransform4x4f(own.Point, a), target.Point, 1e-5);
-  ExpectNear(Along(a, VectorNormalize3f(own.Direction)), target.Direction, 1e-6);
+  ExpectAlignNear(PointTransform4x4f(own.Point, a), target.Point, 1e-5);
+  ExpectAlignNear(AlignAlong(a, VectorNormalize3f(own.Direction)), target.Direction, 1e-6);
 }
 
 // ---- The axis-and-contour method on a grooved cylinder

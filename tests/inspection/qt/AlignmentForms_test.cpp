@@ -112,7 +112,7 @@ F* AlignReadBack(const std::vector<uint8_t>& file, TAssyForm& copy) {
   return read;
 }
 
-int32_t I32At(const std::vector<uint8_t>& file, size_t at) {
+int32_t AlignI32At(const std::vector<uint8_t>& file, size_t at) {
   int32_t v = 0;
   std::memcpy(&v, file.data() + at, 4);
   return v;
@@ -381,7 +381,7 @@ TEST_F(AlignmentForms, AnNPointsRecordKeepsItsLinksInTwentySlotsEachAndReadsBack
   for (int list = 0; list < 2; ++list) {
     const int used = list == 0 ? 3 : 5;
     for (int i = 0; i < 20; ++i) {
-      const int32_t link = I32At(file, block + 4 + 80 * list + 4 * i);
+      const int32_t link = AlignI32At(file, block + 4 + 80 * list + 4 * i);
       if (i < used)
         EXPECT_NE(link, 0) << list << " " << i;
       else
@@ -565,9 +565,9 @@ TEST_F(AlignmentForms, AFeatureAlignmentRecordKeepsItsSixSlotsAndReadsThemBackPa
   const TAlignRecordAt* record = AlignRecordOfKind(records, 6);
   ASSERT_NE(record, nullptr);
   const size_t block = record->Start + record->Length - 224;
-  EXPECT_EQ(I32At(file, block), own->GetTreeItem()->AbsoluteIndex());
-  EXPECT_EQ(I32At(file, block + 12), target->GetTreeItem()->AbsoluteIndex());
-  for (size_t at : {4u, 8u, 16u, 20u}) EXPECT_EQ(I32At(file, block + at), 0) << at;
+  EXPECT_EQ(AlignI32At(file, block), own->GetTreeItem()->AbsoluteIndex());
+  EXPECT_EQ(AlignI32At(file, block + 12), target->GetTreeItem()->AbsoluteIndex());
+  for (size_t at : {4u, 8u, 16u, 20u}) EXPECT_EQ(AlignI32At(file, block + at), 0) << at;
   for (size_t at = block + 24; at < record->Start + record->Length; ++at) EXPECT_EQ(file[at], 0);
 
   extfix::TExtractionDocument copy;
