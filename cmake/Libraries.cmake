@@ -158,6 +158,7 @@ set(WB_REGISTRARS_hearing HearingInstrumentComponentsUnit OBoolShapesFeatureUnit
 set(WB_REGISTRARS_tools voFilletComponentA puFilletComponentA qeCreateLoftComponentB puCollisionDetectionComponentA
     qeTTFontUnit)
 set(WB_REGISTRARS_scanner kuCalibrationComponentA)
+set(WB_REGISTRARS_scanproc AlignmentFitsUnit)
 # The window side of the 3-D view: Qt's OpenGL widget and the 3-D mouse.
 set(WB_QT_EXTRA_view Qt6::OpenGL Qt6::OpenGLWidgets spnav)
 set(WB_QT_COMPONENTS_view OpenGL OpenGLWidgets)

@@ -35,6 +35,8 @@ class TFeatureMenuItem : public TObject {
   std::string PictureFile;
   // A disabled item is shown greyed and cannot be chosen.
   bool Enabled = true;
+  // A hidden item is left out of the shown menu.
+  bool Visible = true;
   // The entries of the item's sub-menu; none for a plain item.
   std::shared_ptr<TFeatureMenu> SubMenu;
   TNotifyEvent OnClick;

@@ -720,3 +720,14 @@ void TwyOpenGLWindowComponentA::DrawCrossHair(int32_t X, int32_t Y) {
   }
   SetupViewMatrices();
 }
+
+TMatrix3x3f TwyOpenGLWindowComponentA::EyeToModelRotation() const {
+  TMatrix3x3f objectRotation{};
+  ObjectTransform->GetRotationMatrix(/*Invert=*/true, objectRotation);
+  TMatrix4x4f camera{};
+  Camera->GetModelViewMatrix(camera);
+  TMatrix3x3f lookAt{};
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) lookAt[i][j] = camera[i][j];
+  return MatrixMultiply3x3f(objectRotation, lookAt);
+}

@@ -183,6 +183,9 @@ class TwyOpenGLWindowComponentA : public TvoInfoCustomControl {
   void SpaceBallMotion(float TX, float TY, float TZ, float RX, float RY, float RZ, float Period);
   void SpaceBallMoveObject(float TX, float TY, float TZ, float RX, float RY, float RZ, float Period);
   void SpaceBallMoveCamera(float TX, float TY, float TZ, float RX, float RY, float RZ, float Period);
+  // Eye directions into model directions, for editors that steer a model
+  // with the 3-D mouse: the view's own rotation and the camera's undone.
+  TMatrix3x3f EyeToModelRotation() const;
 
   // Animations --------------------------------------------------------------
   // While set, every view in the program jumps to the end of an animation

@@ -71,16 +71,7 @@ bool TOTransformFeatureForm::SpaceBallMotion(float tx, float ty, float tz, float
   // View directions into model directions: the view's rotation and the
   // camera's, both undone.
   TMatrix3x3f eyeToModel{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
-  if (current) {
-    TMatrix3x3f objectRotation{};
-    view->ObjectTransform->GetRotationMatrix(/*Invert=*/true, objectRotation);
-    TMatrix4x4f camera{};
-    view->Camera->GetModelViewMatrix(camera);
-    TMatrix3x3f lookAt{};
-    for (int i = 0; i < 3; ++i)
-      for (int j = 0; j < 3; ++j) lookAt[i][j] = camera[i][j];
-    eyeToModel = MatrixMultiply3x3f(objectRotation, lookAt);
-  }
+  if (current) eyeToModel = view->EyeToModelRotation();
   FOperation.CurrentMatrix = SpaceMouseStep(FOperation.CurrentMatrix, eyeToModel, tx, ty, tz, rx, ry, rz,
                                             ChBoxEnableZMotion->isChecked(), ChBoxZMotionDamped->isChecked());
   if (current) view->ReleaseCurrent();

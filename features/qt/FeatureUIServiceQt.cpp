@@ -89,6 +89,7 @@ void AddMenuEntries(QMenu& popup, TFeatureMenu& menu, std::vector<std::pair<QAct
     if (!item->Hint.empty()) action->setToolTip(QString::fromStdString(item->Hint));
     action->setObjectName(QString::fromStdString(item->Name));
     action->setEnabled(item->Enabled);
+    action->setVisible(item->Visible);
     if (item->Checked) {
       action->setCheckable(true);
       action->setChecked(true);

@@ -50,19 +50,6 @@ void TIFeatureExtractionFeatureForm::ShowLinkedModelNode(bool shown) {
   if (IFeatureInterface* f = node ? GetItemFeatureInterface(node) : nullptr) f->SetVisible(shown);
 }
 
-void TIFeatureExtractionFeatureForm::DrawSelectionModel(TSysModel* model) {
-  TSysModel* drawn = model ? model : SelectionModel.get();
-  if (!drawn) return;
-  GLdouble m[16];
-  glGetDoublev(GL_MODELVIEW_MATRIX, m);
-  // The eye looks along -z of the eye space: that axis in model coordinates.
-  const TVector3f view =
-      VectorNormalize3f(MakeVector3f(-static_cast<float>(m[2]), -static_cast<float>(m[6]), -static_cast<float>(m[10])));
-  auto* document = dynamic_cast<TAssyForm*>(FAssemblyForm);
-  const bool wireframe = document && document->Shell && !document->Shell->ShadedDown();
-  DrawSysModel(drawn, view, 0, wireframe, 1, nullptr, /*Lighting=*/true, 1.0f);
-}
-
 void TIFeatureExtractionFeatureForm::DrawInLinkedModelFrame(const std::function<void()>& draw) {
   glMatrixMode(GL_MODELVIEW);
   glPushMatrix();

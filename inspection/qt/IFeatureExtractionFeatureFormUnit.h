@@ -51,9 +51,6 @@ class TIFeatureExtractionFeatureForm : public TIFeatureForm {
   // The model node's own drawing on or off while the form draws the
   // working copy.
   void ShowLinkedModelNode(bool shown);
-  // The working copy of the linked model (or Model) in the opaque pass,
-  // with the document's shading, under the matrices the caller set up.
-  void DrawSelectionModel(TSysModel* model = nullptr);
   // Runs Draw with the model-view matrix under the linked model's
   // transform: results are kept in the linked model's own coordinates.
   void DrawInLinkedModelFrame(const std::function<void()>& draw);

@@ -154,6 +154,9 @@ class TIFeatureForm : public TExtFeatureForm, public IPickGeometry, public IInsp
   // A fresh copy of the linked model; null without one.
   std::unique_ptr<TSysModel> CopyOfLinkedModel() const;
   void Redraw();
+  // The working copy of the linked model (or Model) in the opaque pass,
+  // with the document's shading, under the matrices the caller set up.
+  void DrawSelectionModel(TSysModel* model = nullptr);
 
   // The view's cached-rendering setting while the box is bound.
   bool SavedCachedRendering = false;

@@ -8,7 +8,9 @@
 // property is emptied before its item is offered, since offering an item
 // the form already links removes the link.
 
+#include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -33,3 +35,22 @@ TInspectionRecordLink InspectionRecordLink(const char* name, TObject* F::*field)
 }
 
 TTreeFileKindHandler InspectionFormRecord(TAssyFeature kind, std::vector<TInspectionRecordLink> ownLinks = {});
+
+// The fixed block three alignment kinds keep right behind the stream; the
+// record has room for kAlignmentBlockRoom bytes there (record length H +
+// stream + room), the room the block does not use written as zeros.
+constexpr int32_t kAlignmentBlockRoom = 224;
+struct TInspectionRecordBlock {
+  // The block's bytes (at most the room).
+  std::function<std::vector<uint8_t>(TIFeatureForm& form, const TTreeFileWriteContext& context)> Write;
+  // Given the bytes from where the stream ended to the record's end, after
+  // the stream set the form's properties; raises EReadError when they are
+  // too few.
+  std::function<void(TIFeatureForm& form, std::span<const uint8_t> bytes)> Read;
+  // After the model node is linked.
+  std::function<void(TIFeatureForm& form, const TTreeFileReadContext& context)> Resolve;
+  // Whether the linked model node takes the form as its dependant.
+  bool ModelNodeDependant = true;
+};
+
+TTreeFileKindHandler InspectionAlignmentRecord(TAssyFeature kind, TInspectionRecordBlock block);

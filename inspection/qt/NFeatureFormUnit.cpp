@@ -17,9 +17,14 @@
 #include "inspection/qt/ICylinderExtractFeatureFormUnit.h"
 #include "inspection/qt/IDistMeasureFeatureFormUnit.h"
 #include "inspection/qt/IDifferenceMapFeatureFormUnit.h"
+#include "inspection/qt/I3PointsAlignFeatureFormUnit.h"
+#include "inspection/qt/IBestFitAlignFeatureFormUnit.h"
+#include "inspection/qt/IFeatureAlignFeatureFormUnit.h"
 #include "inspection/qt/IFlatnessMeasureFeatureFormUnit.h"
+#include "inspection/qt/IFreeAlignFeatureFormUnit.h"
 #include "inspection/qt/IHoleExtractFeatureFormUnit.h"
 #include "inspection/qt/ILineExtractFeatureFormUnit.h"
+#include "inspection/qt/INPointsAlignFeatureFormUnit.h"
 #include "inspection/qt/IPlaneExtractFeatureFormUnit.h"
 #include "inspection/qt/IPointExtractFeatureFormUnit.h"
 #include "inspection/qt/ISplineExtractFeatureFormUnit.h"
@@ -206,6 +211,11 @@ void RegisterInspectionFolderForms() {
   RegisterDistMeasureForm();
   RegisterAngleMeasureForm();
   RegisterDifferenceMapForm();
+  RegisterFreeAlignForm();
+  Register3PointsAlignForm();
+  RegisterNPointsAlignForm();
+  RegisterFeatureAlignForm();
+  RegisterBestFitAlignForm();
 }
 
 namespace {

@@ -1,5 +1,5 @@
-# The inspection folders, a plane extraction and the plane operation in the
-# real program (tests/inspection/e2e).
+# The inspection folders, a plane extraction, the plane operation and the
+# feature alignment in the real program (tests/inspection/e2e).
 # Registered once the whole project has been read, since the program is made
 # after the tests.
 function(_wb_add_inspection_end_to_end_tests)
@@ -14,5 +14,6 @@ function(_wb_add_inspection_end_to_end_tests)
   wb_add_end_to_end_test(AngleMeasureEndToEnd tests/inspection/e2e/angle_measure_e2e.py 600)
   wb_add_end_to_end_test(DifferenceMapEndToEnd tests/inspection/e2e/difference_map_e2e.py 600)
   wb_add_end_to_end_test(GenerateReportEndToEnd tests/inspection/e2e/generate_report_e2e.py 600)
+  wb_add_end_to_end_test(FeatureAlignmentEndToEnd tests/inspection/e2e/feature_alignment_e2e.py 600)
 endfunction()
 cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL _wb_add_inspection_end_to_end_tests)
