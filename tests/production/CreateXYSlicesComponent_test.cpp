@@ -23,8 +23,8 @@ struct TLayerStats {
 
 std::vector<TLayerStats> NumpyLayerStats(const TvoSliceLayerList& layers) {
   TTempDir dir;
-  const std::vector<double> n = testsupport::RunPythonNumbers(
-      dir, std::string(testsupport::kPythonNumberReader) + millfix::kLayerStatsScript, millfix::LayerNumbers(layers));
+  const std::vector<double> n = testsupport::RunPythonNumbers(dir, millfix::LayerScript(millfix::kLayerStatsScript),
+                                                              millfix::LayerNumbers(layers));
   std::vector<TLayerStats> out;
   for (size_t i = 0; i + 5 < n.size(); i += 6) out.push_back({n[i], n[i + 1], n[i + 2], n[i + 3], n[i + 4], n[i + 5]});
   EXPECT_EQ(out.size(), size_t(layers.Count()));

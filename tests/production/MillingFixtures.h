@@ -10,6 +10,7 @@
 #include "geometry/voSliceUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "production/voCreateXYSlicesComponentA.h"
+#include "support/PythonCheck.h"
 
 namespace millfix {
 
@@ -107,19 +108,33 @@ inline std::vector<double> LayerNumbers(const TvoSliceLayerList& layers) {
   return out;
 }
 
+// The python side of LayerNumbers (after testsupport::kPythonNumberReader):
+// read_layers() answers the first slice of every layer as an n x 3 array.
+constexpr const char* kPythonLayerReader = R"(
+def read_layers():
+    layers = []
+    for _ in range(int(num())):
+        slices = int(num())
+        first = None
+        for s in range(slices):
+            n = int(num())
+            p = np.array([[num(), num(), num()] for _ in range(n)])
+            if first is None:
+                first = p
+        layers.append(first)
+    return layers
+)";
+
+// A script reading the numbers of LayerNumbers, Body following.
+inline std::string LayerScript(const char* body) {
+  return std::string(testsupport::kPythonNumberReader) + kPythonLayerReader + body;
+}
+
 // numpy's reading of LayerNumbers: per layer of its first slice the height,
 // the smallest and the largest distance from the axis, the signed area in
 // xy, the angle of the first vertex in degrees and the vertex count.
-// (after testsupport::kPythonNumberReader)
 constexpr const char* kLayerStatsScript = R"(
-for _ in range(int(num())):
-    slices = int(num())
-    first = None
-    for s in range(slices):
-        n = int(num())
-        p = np.array([[num(), num(), num()] for _ in range(n)])
-        if first is None:
-            first = p
+for first in read_layers():
     r = np.hypot(first[:, 0], first[:, 1])
     x, y = first[:, 0], first[:, 1]
     area = 0.5 * np.sum(x * np.roll(y, -1) - np.roll(x, -1) * y)
