@@ -55,6 +55,10 @@ TEST(CreateXYSlicesComponentTest, CylinderLayersAroundTheOffset) {
   slices.ProgressGauge = &gauge;
   ASSERT_EQ(slices.Execute(), 0) << slices.MessageText;
   EXPECT_EQ(gauge.GetProgress(), 0);
+  // Attack 0 and no cap: no cut above, the offset keeps its top.
+  float highest = -1e9f;
+  for (const TSysVertex* v : slices.GetOffsetModel()->Vertices) highest = std::max(highest, v->Z);
+  EXPECT_EQ(gauge.GetMaxValue(), int32_t(std::ceil(2 * highest / 0.5f)));
   EXPECT_EQ(out.Facets.Count, cylinder.Facets.Count);
   EXPECT_FALSE(slices.GetObjectCorrected());
   EXPECT_EQ(slices.GetLargestCorrection(), 0);
