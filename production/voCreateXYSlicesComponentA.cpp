@@ -166,7 +166,7 @@ void TvoCreateXYSlicesComponentA::Run() {
   if (angle >= 90 && capped && top + r < HighestZ_) CutOffsetByPlane(model, {0, 0, top + r}, {0, 0, 1});
 
   if (SliceDistance_ > 1e-4f && ProgressGauge)
-    ProgressGauge->SetMaxValue(static_cast<int32_t>(std::ceil(2 * top / SliceDistance_)));
+    ProgressGauge->SetMaxValue(static_cast<int32_t>(std::clamp(std::ceil(2.0 * top / SliceDistance_), -2.0e9, 2.0e9)));
 
   for (float z = 0; z <= top;) {
     if (z > LowestZ_) {
