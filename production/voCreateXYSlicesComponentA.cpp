@@ -152,8 +152,8 @@ void TvoCreateXYSlicesComponentA::Run() {
   // A ray that starts on the surface is cast again from just outside it.
   // The offset chain's facets face outward, so after the flip their
   // normals point into the solid, and stepping along them would start the
-  // second ray inside (every point on an upward-facing wall was then
-  // "corrected"); the side is taken from the orientation instead.
+  // second ray inside, so that points the tool reaches were "corrected";
+  // the outside is taken from the offset's orientation instead.
   OutsideSign_ = SignedVolume6(model) < 0 ? -1.0f : 1.0f;
 
   const float r = std::max(ArmRadius_, std::max(ProbeRadius_, HeadRadius_));
