@@ -9,6 +9,7 @@
 // from Last back to First. Slices own their vertices, layers their slices.
 
 #include <cstdint>
+#include <vector>
 
 #include "foundation/math/wyMath3DUnit.h"
 #include "model/core/SysLinkedList.h"
@@ -156,3 +157,12 @@ void AddAxisCrossings(TvoSliceLayer& Layer);
 // slice's segments in xy, in segment order, as a new list of TvoSingleClass
 // that the caller frees with its items.
 TList* RayCrossingsOfSlice(const TVector3f& RayPoint, const TVector3f& RayDirection, const TvoSlice& Slice);
+// The parameters t of every sign at which the whole line P + t Dir crosses
+// the slice's segments in xy (the closing segment of a closed slice too),
+// each crossing within its segment's ends [0, 1], in segment order; segments
+// parallel to the line (|determinant| <= 1e-6) give none. A new list of
+// TvoSingleClass that the caller frees with its items.
+TList* IntersectLineWithSlice2D(const TVector3f& P, const TVector3f& Dir, const TvoSlice& Slice);
+// The same parameters appended to Parameters, for loops that cast many lines.
+void LineCrossingsOfSlice2D(const TVector3f& P, const TVector3f& Dir, const TvoSlice& Slice,
+                            std::vector<float>& Parameters);

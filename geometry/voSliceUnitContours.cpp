@@ -249,8 +249,14 @@ void AddAxisCrossings(TvoSliceLayer& Layer) {
   }
 }
 
-TList* RayCrossingsOfSlice(const TVector3f& RayPoint, const TVector3f& RayDirection, const TvoSlice& Slice) {
-  auto result = std::make_unique<TList>();
+namespace {
+
+// Calls Crossing(m) for every segment of the slice (the closing one of a
+// closed slice too) that the line RayPoint + m RayDirection crosses in xy
+// within the segment's ends, in segment order.
+template <class Visit>
+void VisitLineCrossings2D(const TVector3f& RayPoint, const TVector3f& RayDirection, const TvoSlice& Slice,
+                          Visit&& Crossing) {
   auto segment = [&](const TVector3f& p, const TVector3f& q) {
     const double ex = double(q.X) - p.X, ey = double(q.Y) - p.Y;
     const double den = double(RayDirection.X) * ey - double(RayDirection.Y) * ex;
@@ -258,12 +264,32 @@ TList* RayCrossingsOfSlice(const TVector3f& RayPoint, const TVector3f& RayDirect
     const double wx = double(p.X) - RayPoint.X, wy = double(p.Y) - RayPoint.Y;
     const double m = (wx * ey - wy * ex) / den;
     const double f = (wx * RayDirection.Y - wy * RayDirection.X) / den;
-    if (f < 0 || f > 1 || m < 0) return;
-    result->Add(new TvoSingleClass(static_cast<float>(m)));
+    if (f < 0 || f > 1) return;
+    Crossing(static_cast<float>(m));
   };
   for (const TvoSliceVertex* v = Slice.First; v && v->Next; v = v->Next) segment(v->Position, v->Next->Position);
   if (Slice.Closed && Slice.First && Slice.First != Slice.Last) segment(Slice.Last->Position, Slice.First->Position);
+}
+
+}  // namespace
+
+TList* RayCrossingsOfSlice(const TVector3f& RayPoint, const TVector3f& RayDirection, const TvoSlice& Slice) {
+  auto result = std::make_unique<TList>();
+  VisitLineCrossings2D(RayPoint, RayDirection, Slice, [&](float m) {
+    if (m >= 0) result->Add(new TvoSingleClass(m));
+  });
   return result.release();
+}
+
+TList* IntersectLineWithSlice2D(const TVector3f& P, const TVector3f& Dir, const TvoSlice& Slice) {
+  auto result = std::make_unique<TList>();
+  VisitLineCrossings2D(P, Dir, Slice, [&](float t) { result->Add(new TvoSingleClass(t)); });
+  return result.release();
+}
+
+void LineCrossingsOfSlice2D(const TVector3f& P, const TVector3f& Dir, const TvoSlice& Slice,
+                            std::vector<float>& Parameters) {
+  VisitLineCrossings2D(P, Dir, Slice, [&](float t) { Parameters.push_back(t); });
 }
 
 void TvoSlice::OffsetInPlane(const TVector3f& PlanePoint, const TVector3f& PlaneNormal, float Distance, bool Untangle) {

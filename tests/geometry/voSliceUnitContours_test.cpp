@@ -85,6 +85,38 @@ TEST(UntangleSlice, BowTieBecomesAQuadrilateral) {
   EXPECT_EQ(RayCount({3, 1.5f, 0}, *square), 0u);
 }
 
+// The whole line's crossings keep their sign and their segment order; the
+// closing segment counts only on a closed slice, and a segment along the
+// line gives nothing.
+TEST(IntersectLineWithSlice2D, BothSidesInSegmentOrder) {
+  auto params = [](const TVector3f& p, const TVector3f& d, const TvoSlice& s) {
+    TList* list = IntersectLineWithSlice2D(p, d, s);
+    std::vector<float> out;
+    for (void* item : *list) {
+      out.push_back(static_cast<TvoSingleClass*>(item)->Value);
+      delete static_cast<TvoSingleClass*>(item);
+    }
+    delete list;
+    std::vector<float> viaVector;
+    LineCrossingsOfSlice2D(p, d, s, viaVector);
+    EXPECT_EQ(out, viaVector);
+    return out;
+  };
+  const std::unique_ptr<TvoSlice> square = NewSlice({{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}});
+  EXPECT_EQ(params({1, 1.5f, 7}, {1, 0, 0}, *square), (std::vector<float>{1, -1}));
+  // Twice as long a direction halves the parameters.
+  EXPECT_EQ(params({1, 1.5f, 0}, {2, 0, 0}, *square), (std::vector<float>{0.5f, -0.5f}));
+  EXPECT_EQ(params({5, 1, 0}, {-1, 0, 0}, *square), (std::vector<float>{3, 5}));
+  EXPECT_TRUE(params({3, 1, 0}, {0, 1, 0}, *square).empty());
+  // Along the bottom edge: the edge itself is parallel; the line passes the
+  // two corners, each the end of one crossing segment.
+  EXPECT_EQ(params({-1, 0, 0}, {1, 0, 0}, *square), (std::vector<float>{3, 1}));
+  const std::unique_ptr<TvoSlice> open = NewSlice({{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}}, /*closed=*/false);
+  EXPECT_EQ(params({1, 1.5f, 0}, {1, 0, 0}, *open), (std::vector<float>{1}));
+  const std::unique_ptr<TvoSlice> empty = NewSlice({});
+  EXPECT_TRUE(params({0, 0, 0}, {1, 0, 0}, *empty).empty());
+}
+
 // Random point sets as contours: after untangling shapely finds them simple,
 // and the ray crossings' parity agrees with its containment test.
 TEST(UntangleSlice, RandomContoursComeOutSimple) {
