@@ -168,6 +168,17 @@ void RotationMatrixXYZ(TMatrix& M, double AngleX, double AngleY, double AngleZ) 
   M.CopyFrom(x);
 }
 
+TMatrix Rot3D(TSysModel* Model, double AngleX, double AngleY, double AngleZ) {
+  TMatrix m;
+  RotationMatrixXYZ(m, AngleX, AngleY, AngleZ);
+  if (Model != nullptr) {
+    TMatrix4x4f m4;
+    m.ToMatrix4x4f(m4);
+    Model->TransformBy(m4, /*TransformCornerNormals=*/true);
+  }
+  return m;
+}
+
 void RandomTransform(const TpuBoundBox3f& Box, TMatrix& T, TMatrix& R) {
   T.SetSize(4, 4);
   T.SetIdentity();

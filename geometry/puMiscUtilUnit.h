@@ -56,6 +56,9 @@ void MatrixColumnToVector(int32_t Col, const TMatrix& M, TVector3d& V);
 // M (4 x 4) := X Y Z with the system-wide sign convention for the three
 // axis rotations (radians).
 void RotationMatrixXYZ(TMatrix& M, double AngleX, double AngleY, double AngleZ);
+// The same 4 x 4 rotation, applied to Model's vertices and facet normals
+// when a model is given, and returned.
+TMatrix Rot3D(TSysModel* Model, double AngleX, double AngleY, double AngleZ);
 // T: a random translation within the box's extent per axis; R: a random
 // rotation with each angle in (-pi/2, pi/2).
 void RandomTransform(const TpuBoundBox3f& Box, TMatrix& T, TMatrix& R);

@@ -14,6 +14,7 @@
 #include "platform/ByteIO.h"
 #include "platform/Exceptions.h"
 #include "platform/Streams.h"
+#include "selftest/TestSuiteNumericData.h"
 
 namespace {
 
@@ -155,4 +156,5 @@ void WriteTestSuiteData(const std::string& dataRoot) {
   SaveSuiteMeshPly((ply / "skin0.ply").string(), SuiteSphere(16, 24, 12.5f, 0.08f));
   WriteSuiteFile((ply / "bun_zipper_res3.ply").string(), SuiteBigEndianPly(SuiteSphere(24, 40, 0.08f, 0.15f)));
   WriteSuiteFile((models / "test_fig00.stl").string(), SuiteTestFig00Stl());
+  WriteNumericTestSuiteData((root / "TestData").string() + "/", models.string() + "/");
 }

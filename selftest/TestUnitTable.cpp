@@ -4,14 +4,18 @@
 
 #include "selftest/TestSuiteRunnerUnit.h"
 #include "selftest/lyTestFileFormatUnit.h"
+#include "selftest/lyTestICPUnit.h"
+#include "selftest/lyTestLaPackUnit.h"
+#include "selftest/lyTestMatrixUnit.h"
+#include "selftest/lyTestPCAUnit.h"
 #include "selftest/lyTestUtilUnit.h"
 
 void RegisterBuiltInUnitTests(TTestSuiteRunner& runner) {
-  runner.RegisterEmptySlot();  // 0: "lyTestMatrixUnit", TMatrix
-  runner.RegisterEmptySlot();  // 1: "lyTestLaPackUnit", LaPack
+  runner.RegisterUnitTest(RunTestMatrix, TestMatrixCases, TestMatrixName);
+  runner.RegisterUnitTest(RunTestLaPack, TestLaPackCases, TestLaPackName);
   runner.RegisterUnitTest(RunTestUtil, TestUtilCases, TestUtilName);
-  runner.RegisterEmptySlot();  // 3: "lyTestPCAUnit", lyPCAUnit
-  runner.RegisterEmptySlot();  // 4: "lyICPUnit", lyICPUnit
+  runner.RegisterUnitTest(RunTestPCA, TestPCACases, TestPCAName);
+  runner.RegisterUnitTest(RunTestICP, TestICPCases, TestICPName);
   runner.RegisterEmptySlot();  // 5: "puCollisionDetectionComponentA", puCollision
   runner.RegisterUnitTest(RunTestFileFormat, TestFileFormatCases, TestFileFormatName);
   runner.RegisterEmptySlot();  // 7: "lyCavityTrees", CavityTrees

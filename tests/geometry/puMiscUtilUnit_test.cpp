@@ -114,6 +114,34 @@ TEST(MiscUtil, MatrixComparisonsAndRotations) {
   }
 }
 
+TEST(MiscUtil, Rot3DTurnsTheModelByTheMatrixItReturns) {
+  TMatrix expected;
+  RotationMatrixXYZ(expected, 0.2, 0.1, -0.15);
+  EXPECT_TRUE(Rot3D(nullptr, 0.2, 0.1, -0.15).Equals(expected));
+
+  TSysModel model;
+  TSysVertex* a = model.AddVertex({1, 0, 0});
+  TSysVertex* b = model.AddVertex({0, 2, 0});
+  TSysVertex* c = model.AddVertex({0, 0, 3});
+  TSysFacet* f = model.AddFacet(a, b, c);
+  f->Normal = {0, 0, 1};
+  const TMatrix r = Rot3D(&model, 0.2, 0.1, -0.15);
+  EXPECT_TRUE(r.Equals(expected));
+  // Each vertex moves to R p, and the facet normal turns with it.
+  const TVector3f before[3] = {{1, 0, 0}, {0, 2, 0}, {0, 0, 3}};
+  const TSysVertex* after[3] = {a, b, c};
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    const double p[3] = {before[i].X, before[i].Y, before[i].Z};
+    const float got[3] = {after[i]->X, after[i]->Y, after[i]->Z};
+    for (int row = 0; row < 3; ++row)
+      EXPECT_NEAR(got[row], r.GetValue(row, 0) * p[0] + r.GetValue(row, 1) * p[1] + r.GetValue(row, 2) * p[2], 1e-6);
+  }
+  EXPECT_NEAR(f->Normal.X, r.GetValue(0, 2), 1e-6);
+  EXPECT_NEAR(f->Normal.Y, r.GetValue(1, 2), 1e-6);
+  EXPECT_NEAR(f->Normal.Z, r.GetValue(2, 2), 1e-6);
+}
+
 TEST(MiscUtil, PackingVerticesAndFacets) {
   TSysModel model;
   for (int i = 0; i < 10; ++i) model.AddVertex({float(i), float(2 * i), float(-i)});

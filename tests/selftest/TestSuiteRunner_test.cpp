@@ -52,18 +52,19 @@ TEST(TestSuiteRunner, BuiltInSlotsHoldTheUtilityAndPlyUnits) {
   ASSERT_EQ(runner.UnitCount(), 9);
   std::vector<std::string> names;
   for (int32_t slot = 0; slot < runner.UnitCount(); ++slot) names.push_back(runner.UnitDisplayName(slot, false));
-  EXPECT_THAT(names, ElementsAre("", "", "lyUtilUnit", "", "", "", "FileFormat", "", ""));
+  EXPECT_THAT(names,
+              ElementsAre("TMatrix", "LaPack", "lyUtilUnit", "lyPCAUnit", "lyICPUnit", "", "FileFormat", "", ""));
   TUnitTestEntry entry;
   ASSERT_TRUE(runner.GetUnitEntry(2, entry));
   EXPECT_EQ(entry.CasesFunc(false), 13);
   ASSERT_TRUE(runner.GetUnitEntry(6, entry));
   EXPECT_EQ(entry.CasesFunc(true), 6);
-  ASSERT_TRUE(runner.GetUnitEntry(0, entry));
+  ASSERT_TRUE(runner.GetUnitEntry(7, entry));
   EXPECT_TRUE(entry.Empty());
   EXPECT_FALSE(runner.GetUnitEntry(9, entry));
   // An empty slot never runs, whatever the selection says.
   runner.SetPref(0, 1);
-  EXPECT_FALSE(runner.IsActive(0));
+  EXPECT_FALSE(runner.IsActive(7));
   EXPECT_TRUE(runner.IsActive(2));
 }
 
@@ -174,7 +175,7 @@ struct TCommandCase {
 
 TEST(TestSuiteCommand, PassesOnlyWhenTheFailuresAreTheListedOnes) {
   const TCommandCase cases[] = {
-      {"all units pass", {}, nullptr, false, 0, "19 passed, 0 failed"},
+      {"all units pass", {}, nullptr, false, 0, "858 passed, 0 failed"},
       {"one unit by name", {"--units", "fileformat"}, nullptr, false, 0, "6 passed, 0 failed"},
       {"one unit by slot", {"--units", "2"}, "# none\n", false, 0, "13 passed, 0 failed"},
       {"a listed line passes",
@@ -220,7 +221,7 @@ TEST(TestSuiteCommand, PassesOnlyWhenTheFailuresAreTheListedOnes) {
 TEST(TestSuiteCommand, BadOptionsAndUnknownUnitsAreRefused) {
   TSelfTestEnvironment env;
   for (const std::vector<std::string>& args : {std::vector<std::string>{"--test-suite", "--units"},
-                                               {"--test-suite", "--units", "TMatrix"},
+                                               {"--test-suite", "--units", "CavityTrees"},
                                                {"--test-suite", "--units", "99"},
                                                {"--test-suite", "--frobnicate"},
                                                {"--test-suite", "--expected-failures", env.dir.File("missing.txt")}}) {

@@ -86,14 +86,15 @@ TEST_F(MordanaTestSuiteMenu, HelpItemOpensTheOneRunnerForAdministrators) {
   QCoreApplication::processEvents();
 
   runner->RunUnitTest->click();
-  EXPECT_EQ(runner->StatusBar->currentMessage().toStdString(), "Unittest status: OK       All:19   OK:19   Failed:0");
+  EXPECT_EQ(runner->StatusBar->currentMessage().toStdString(), "Unittest status: OK       All:858   OK:858   Failed:0");
   SaveTestSuiteMenuPicture(*runner, "selftest_menu_testsuite.png");
 
   runner->ActiveTestUnits->click();
   selection = runner->findChild<TActiveTestUnits*>();
   ASSERT_NE(selection, nullptr);
   WaitUntil([&] { return selection->windowHandle() && selection->windowHandle()->isExposed(); });
-  EXPECT_THAT(TestSuiteMenuLines(selection->activeTestUnits), ElementsAre("Run all tests", "lyUtilUnit", "FileFormat"));
+  EXPECT_THAT(TestSuiteMenuLines(selection->activeTestUnits),
+              ElementsAre("Run all tests", "TMatrix", "LaPack", "lyUtilUnit", "lyPCAUnit", "lyICPUnit", "FileFormat"));
   SaveTestSuiteMenuPicture(*selection, "selftest_menu_active_test_units.png");
 
   // The runner goes with the program's main window.

@@ -125,9 +125,10 @@ TEST_F(TestSuiteForms, SelectionThenRunShowsTheStatusLine) {
   // Its collector works on the runner's list: the list is emptied, and with
   // cases shown the freed collector reports its count against no total.
   EXPECT_THAT(TestSuiteFormLines(testsuite->OutputBox), Contains("    Warning: Total cases 0<>-1"));
-  EXPECT_THAT(TestSuiteFormLines(selection->activeTestUnits), ElementsAre("Run all tests", "lyUtilUnit", "FileFormat"));
-  selection->activeTestUnits->item(1)->setCheckState(Qt::Checked);
-  selection->activeTestUnits->item(2)->setCheckState(Qt::Checked);
+  EXPECT_THAT(TestSuiteFormLines(selection->activeTestUnits),
+              ElementsAre("Run all tests", "TMatrix", "LaPack", "lyUtilUnit", "lyPCAUnit", "lyICPUnit", "FileFormat"));
+  selection->activeTestUnits->item(3)->setCheckState(Qt::Checked);
+  selection->activeTestUnits->item(6)->setCheckState(Qt::Checked);
   selection->AnswerYesAll->setChecked(true);
   SaveTestSuiteFormPicture(*selection, "selftest_active_test_units.png");
   selection->StoreSelection();

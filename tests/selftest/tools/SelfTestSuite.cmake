@@ -16,7 +16,7 @@ function(_wb_add_selftest_suite_tests)
   # run must name them (its exit status is the unit tests' to check).
   add_test(NAME SelfTestSuiteNewFailure COMMAND $<TARGET_FILE:workbench> --test-suite --expected-failures ${_expected})
   set_tests_properties(SelfTestSuiteNewFailure PROPERTIES TIMEOUT 600
-    PASS_REGULAR_EXPRESSION "Unexpected failure: FAILED: lyFileFormatUnit Ply files \\[Load\\]" ENVIRONMENT
+    PASS_REGULAR_EXPRESSION "Unexpected failure: FAILED: TMatrix test Etc \\[TMatrix test covar 6\\]" ENVIRONMENT
     "WB_DATA_ROOT=${_out}/no-data;WB_MACHINE_CONFIG_DIR=${_out}/machine-2;XDG_CONFIG_HOME=${_out}/config-2")
 endfunction()
 cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL _wb_add_selftest_suite_tests)
