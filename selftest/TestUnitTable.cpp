@@ -3,8 +3,10 @@
 // not in this build keeps its slot empty.
 
 #include "selftest/TestSuiteRunnerUnit.h"
+#include "selftest/lyTestCppLibUnit.h"
 #include "selftest/lyTestFileFormatUnit.h"
 #include "selftest/lyTestUtilUnit.h"
+#include "selftest/puCollisionTestUnit.h"
 
 void RegisterBuiltInUnitTests(TTestSuiteRunner& runner) {
   runner.RegisterEmptySlot();  // 0: "lyTestMatrixUnit", TMatrix
@@ -12,8 +14,8 @@ void RegisterBuiltInUnitTests(TTestSuiteRunner& runner) {
   runner.RegisterUnitTest(RunTestUtil, TestUtilCases, TestUtilName);
   runner.RegisterEmptySlot();  // 3: "lyTestPCAUnit", lyPCAUnit
   runner.RegisterEmptySlot();  // 4: "lyICPUnit", lyICPUnit
-  runner.RegisterEmptySlot();  // 5: "puCollisionDetectionComponentA", puCollision
+  runner.RegisterUnitTest(RunTestCollision, TestCollisionCases, TestCollisionName);
   runner.RegisterUnitTest(RunTestFileFormat, TestFileFormatCases, TestFileFormatName);
   runner.RegisterEmptySlot();  // 7: "lyCavityTrees", CavityTrees
-  runner.RegisterEmptySlot();  // 8: "lyTestCppLibUnit", zeVarOdiUnit
+  runner.RegisterUnitTest(RunTestCppLib, TestCppLibCases, TestCppLibName);
 }

@@ -34,7 +34,9 @@ class SelfTestUnits : public ::testing::Test {
 TEST_F(SelfTestUnits, UtilityAndPlyUnitsPassTheirNineteenResults) {
   TTestSuiteRunner runner;
   runner.RegisterAllUnitTests();
-  runner.SetPref(0, 1);
+  // The utility and PLY units' slots.
+  runner.SetPref(3, 1);
+  runner.SetPref(7, 1);
   TRecordingUnitTestOutput out;
   {
     TUnitTest t(&out);
