@@ -86,14 +86,17 @@ TEST_F(MordanaTestSuiteMenu, HelpItemOpensTheOneRunnerForAdministrators) {
   QCoreApplication::processEvents();
 
   runner->RunUnitTest->click();
-  EXPECT_EQ(runner->StatusBar->currentMessage().toStdString(), "Unittest status: OK       All:19   OK:19   Failed:0");
+  // Every unit: the collision unit's known failures among them.
+  EXPECT_EQ(runner->StatusBar->currentMessage().toStdString(),
+            "Unittest status: FAILED       All:695   OK:674   Failed:21");
   SaveTestSuiteMenuPicture(*runner, "selftest_menu_testsuite.png");
 
   runner->ActiveTestUnits->click();
   selection = runner->findChild<TActiveTestUnits*>();
   ASSERT_NE(selection, nullptr);
   WaitUntil([&] { return selection->windowHandle() && selection->windowHandle()->isExposed(); });
-  EXPECT_THAT(TestSuiteMenuLines(selection->activeTestUnits), ElementsAre("Run all tests", "lyUtilUnit", "FileFormat"));
+  EXPECT_THAT(TestSuiteMenuLines(selection->activeTestUnits),
+              ElementsAre("Run all tests", "lyUtilUnit", "puCollision", "FileFormat", "zeVarOdiUnit"));
   SaveTestSuiteMenuPicture(*selection, "selftest_menu_active_test_units.png");
 
   // The runner goes with the program's main window.
