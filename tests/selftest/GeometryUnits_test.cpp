@@ -189,6 +189,24 @@ TEST(StressLoopTransform, RestoringTheCopyKeepsDriftSmall) {
   EXPECT_TRUE(ModelsEqual(live, *still.Copy, nullptr, 0));
 }
 
+TEST(StressLoopTransform, RandomPosesAreRigidAndUndoneBeforeTheNext) {
+  TSysModel live;
+  StressLoopBox(live);
+  lyTStressLoopTransform loop(1, live);
+  TMatrix4x4f pose;
+  for (int32_t n = 0; n < 20; ++n) {
+    ASSERT_TRUE(loop.Next(live, pose));
+    EXPECT_LT(StressLoopDrift(loop, live), 1e-5);
+    // Rows of the rotation part of unit length and at right angles.
+    for (int32_t r = 0; r < 3; ++r)
+      for (int32_t q = 0; q < 3; ++q) {
+        double dot = 0;
+        for (int32_t c = 0; c < 3; ++c) dot += double(pose[r][c]) * pose[q][c];
+        EXPECT_NEAR(dot, r == q ? 1 : 0, 1e-6);
+      }
+  }
+}
+
 class GeometryUnits : public ::testing::Test {
  protected:
   void SetUp() override { WriteTestSuiteData(env_.dir.File("data")); }
@@ -258,6 +276,27 @@ TEST_F(GeometryUnits, CollisionUnitFailsOnlyWhereItsExpectationsCannotHold) {
   for (const std::string& line : failed)
     EXPECT_TRUE(line.find("HZ 2") != std::string::npos || line.find("2 points moved little") != std::string::npos)
         << line;
+}
+
+TEST_F(GeometryUnits, IntersectionChainFailsOnASegmentLongerThanMaxLen) {
+  TpuFacetIntersectList list;
+  const TVector3d ends[][2] = {{{0, 0, 0}, {1, 0, 0}}, {{5, 0, 0}, {6, 0, 0}}, {{1, 0, 0}, {1, 9, 0}}};
+  for (const auto& e : ends) {
+    auto* r = new TpuFacetIntersect();
+    r->StartPoint = e[0];
+    r->EndPoint = e[1];
+    list.Add(r);
+  }
+  EXPECT_TRUE(VerifyIntersectionChain(list, 10));
+  EXPECT_EQ(env_.messages.Count(), 0u);
+  // The walk reaches the long segment (the nearest start to (1, 0, 0)) and
+  // says so once.
+  EXPECT_FALSE(VerifyIntersectionChain(list, 5));
+  ASSERT_EQ(env_.messages.Count(), 1u);
+  EXPECT_EQ(env_.messages.Requests()[0].Text, "Aahhhh");
+  EXPECT_EQ(env_.messages.Requests()[0].Caption, "");
+  TpuFacetIntersectList empty;
+  EXPECT_TRUE(VerifyIntersectionChain(empty, 0));
 }
 
 TEST_F(GeometryUnits, FacetPairsAgreeWithCgalsExactTest) {
