@@ -38,14 +38,20 @@ void zeVarOdi_Syscore_GetFacet_(int32_t Index, int32_t* I1, int32_t* I2, int32_t
 int32_t zeVarOdi_Syscore_Save_();
 int32_t zeVarOdi_Syscore_Load_();
 bool zeVarOdi_isReleaseMode_();
-// Value := Count + the X of the library model's first vertex (Count alone
-// for an empty model); True when the model has a vertex.
+// The test suite's transform check. With Value 1 the library model moves
+// Count times by (1, 2, 3); with Value -1 it is moved Count times by the 4 x
+// 4 matrix with rows (1, 0, 0, -1), (0, cos 0.1, -sin 0.1, -2), (0, sin 0.1,
+// cos 0.1, -3), (0, 0, 0, 1); either way Value becomes the new X of the first
+// vertex. With any other Value nothing moves and Value := Count + the X of
+// the first vertex (Count alone for an empty model). True when the model
+// has a vertex.
 bool zeVarOdi_Test_(int32_t* Count, float* Value);
 
 void zeVarOdi_SearchCube_Clear_();
 // The cube over the list's vertices (with flag bit 0 only when
-// SelectedOnly), or over its facets (selected only when SelectedOnly). The
-// records must stay alive and unchanged while the cube is used.
+// SelectedOnly), or over its facets (selected only when SelectedOnly); each
+// replaces the cube of its own kind and keeps the other. The records must
+// stay alive and unchanged while the cube is used.
 void zeVarOdi_SearchCube_Create_VertexCube_(TSysVertex* First, float CellSize, bool SelectedOnly);
 void zeVarOdi_SearchCube_Create_FacetCube_(TSysFacet* First, float CellSize, bool SelectedOnly);
 int32_t zeVarOdi_SearchCube_Create_();

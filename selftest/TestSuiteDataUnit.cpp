@@ -139,6 +139,64 @@ std::string SuiteTestFig00Stl() {
   return bytes;
 }
 
+// A closed box from Lo to Hi, each face a grid of N x N squares split into
+// two triangles, wound outwards.
+TSuiteMesh SuiteBox(const std::array<float, 3>& lo, const std::array<float, 3>& hi, int32_t n) {
+  TSuiteMesh m;
+  // Face: fixed axis, its side (0 low, 1 high), and the two axes that span it.
+  const int32_t faces[6][4] = {{0, 0, 2, 1}, {0, 1, 1, 2}, {1, 0, 0, 2}, {1, 1, 2, 0}, {2, 0, 1, 0}, {2, 1, 0, 1}};
+  for (const auto& f : faces) {
+    const int32_t base = static_cast<int32_t>(m.Points.size());
+    for (int32_t j = 0; j <= n; ++j)
+      for (int32_t i = 0; i <= n; ++i) {
+        std::array<float, 3> p{};
+        p[f[0]] = f[1] ? hi[f[0]] : lo[f[0]];
+        p[f[2]] = lo[f[2]] + (hi[f[2]] - lo[f[2]]) * static_cast<float>(i) / static_cast<float>(n);
+        p[f[3]] = lo[f[3]] + (hi[f[3]] - lo[f[3]]) * static_cast<float>(j) / static_cast<float>(n);
+        m.Points.push_back(p);
+      }
+    auto at = [base, n](int32_t i, int32_t j) { return base + j * (n + 1) + i; };
+    for (int32_t j = 0; j < n; ++j)
+      for (int32_t i = 0; i < n; ++i) {
+        m.Facets.push_back({at(i, j), at(i + 1, j), at(i + 1, j + 1)});
+        m.Facets.push_back({at(i, j), at(i + 1, j + 1), at(i, j + 1)});
+      }
+  }
+  return m;
+}
+
+// The corners of a mesh are welded by the STL reader, so a box written
+// face by face comes back closed. Offset moves the mesh off the origin, so
+// that no two vertices lie equally far from the points the units query.
+void SaveSuiteMeshStl(const std::string& fileName, const TSuiteMesh& m, const std::array<float, 3>& offset) {
+  TSysModel model;
+  std::vector<TSysVertex*> v;
+  for (const auto& p : m.Points)
+    v.push_back(model.AddVertex(TVector3f{p[0] + offset[0], p[1] + offset[1], p[2] + offset[2]}));
+  for (const auto& f : m.Facets) model.AddFacet(v[f[0]], v[f[1]], v[f[2]]);
+  model.RecalcNormals(nullptr, true, false);
+  model.SaveToSTLFile(fileName, nullptr);
+}
+
+// A scan of the top of the square plate: points on a jittered grid with
+// noise along the normal, from a fixed seed so that every build writes the
+// same file.
+void SaveSuiteSquareScan(const std::string& fileName) {
+  TSysVertexList points;
+  uint32_t state = 12345u;
+  auto noise = [&state] {
+    state = state * 1664525u + 1013904223u;
+    return static_cast<double>(state >> 8) / 16777216.0 - 0.5;
+  };
+  for (int32_t j = 0; j < 36; ++j)
+    for (int32_t i = 0; i < 36; ++i) {
+      const double x = -20.0 + (i + 0.5 + 0.3 * noise()) * 40.0 / 36.0;
+      const double z = -20.0 + (j + 0.5 + 0.3 * noise()) * 40.0 / 36.0;
+      points.AddXYZ(0, static_cast<float>(x), static_cast<float>(4.0 + 0.05 * noise()), static_cast<float>(z));
+    }
+  points.SaveToPTA(fileName, nullptr, 0, 100);
+}
+
 }  // namespace
 
 void WriteTestSuiteData(const std::string& dataRoot) {
@@ -157,4 +215,18 @@ void WriteTestSuiteData(const std::string& dataRoot) {
   WriteSuiteFile((ply / "bun_zipper_res3.ply").string(), SuiteBigEndianPly(SuiteSphere(24, 40, 0.08f, 0.15f)));
   WriteSuiteFile((models / "test_fig00.stl").string(), SuiteTestFig00Stl());
   WriteNumericTestSuiteData((root / "TestData").string() + "/", models.string() + "/");
+  // The models of the collision and native-library units: closed, of
+  // different sizes and facet counts.
+  SaveSuiteMeshStl((models / "test_fig01.stl").string(), SuiteSphere(9, 12, 5.0f, 0.1f), {0.37f, 0.23f, 0.11f});
+  SaveSuiteMeshStl((models / "test_fig05.stl").string(), SuiteSphere(12, 18, 4.0f, 0.2f), {1.25f, -0.5f, 0.75f});
+  SaveSuiteMeshStl((models / "test_fig06.stl").string(), SuiteSphere(24, 36, 12.0f, 0.1f), {0.31f, 0.17f, -0.29f});
+  SaveSuiteMeshStl((models / "test_fig07.stl").string(), SuiteBox({-3, -2, -1}, {3, 2, 1}, 4), {0.5f, 0.25f, 0.125f});
+  SaveSuiteMeshStl((models / "efter.stl").string(), SuiteSphere(32, 48, 15.0f, 0.12f), {-0.43f, 0.29f, 0.37f});
+  // The known-problem pair: a square plate and a noisy scan of its top.
+  const fs::path problems = models / "KnownProblems";
+  std::error_code ec;
+  fs::create_directories(problems, ec);
+  if (ec) throw EFCreateError("Cannot create the folder " + problems.string() + ": " + ec.message());
+  SaveSuiteMeshStl((problems / "cadsquarereg.stl").string(), SuiteBox({-20, 0, -20}, {20, 4, 20}, 8), {0, 0, 0});
+  SaveSuiteSquareScan((problems / "scannedsquare.pta").string());
 }

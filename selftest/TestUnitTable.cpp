@@ -3,12 +3,14 @@
 // not in this build keeps its slot empty.
 
 #include "selftest/TestSuiteRunnerUnit.h"
+#include "selftest/lyTestCppLibUnit.h"
 #include "selftest/lyTestFileFormatUnit.h"
 #include "selftest/lyTestICPUnit.h"
 #include "selftest/lyTestLaPackUnit.h"
 #include "selftest/lyTestMatrixUnit.h"
 #include "selftest/lyTestPCAUnit.h"
 #include "selftest/lyTestUtilUnit.h"
+#include "selftest/puCollisionTestUnit.h"
 
 void RegisterBuiltInUnitTests(TTestSuiteRunner& runner) {
   runner.RegisterUnitTest(RunTestMatrix, TestMatrixCases, TestMatrixName);
@@ -16,8 +18,8 @@ void RegisterBuiltInUnitTests(TTestSuiteRunner& runner) {
   runner.RegisterUnitTest(RunTestUtil, TestUtilCases, TestUtilName);
   runner.RegisterUnitTest(RunTestPCA, TestPCACases, TestPCAName);
   runner.RegisterUnitTest(RunTestICP, TestICPCases, TestICPName);
-  runner.RegisterEmptySlot();  // 5: "puCollisionDetectionComponentA", puCollision
+  runner.RegisterUnitTest(RunTestCollision, TestCollisionCases, TestCollisionName);
   runner.RegisterUnitTest(RunTestFileFormat, TestFileFormatCases, TestFileFormatName);
   runner.RegisterEmptySlot();  // 7: "lyCavityTrees", CavityTrees
-  runner.RegisterEmptySlot();  // 8: "lyTestCppLibUnit", zeVarOdiUnit
+  runner.RegisterUnitTest(RunTestCppLib, TestCppLibCases, TestCppLibName);
 }

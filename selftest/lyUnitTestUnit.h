@@ -19,6 +19,9 @@ class IUnitTestOutput {
   // Makes the lines added so far visible while the run holds the thread.
   virtual void RepaintLines() = 0;
   virtual void SetProgress(int32_t position) = 0;
+  // Asked between the steps of a long part of a unit (the verbose stress
+  // poses): true ends that part early.
+  virtual bool StopRequested() { return false; }
 };
 
 // Makes the folder of FileName when it is missing (the user's settings

@@ -70,7 +70,9 @@ void LoadNativeMeshLibrary() {
   b.Close();
   const std::string path = NativeMeshLibraryPath();
   b.Handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!b.Handle) ReportLoadFailure("Error: " + path + " could not be loaded");
+  // The message is the one users and the test suite know, whatever the
+  // module's file is called here.
+  if (!b.Handle) ReportLoadFailure("Error: lyCppUnit.DLL could not be loaded");
   TzeVarOdiLibrary lib;
   const char* missing = nullptr;
 #define ZEVARODI_BIND(Name)                                                    \

@@ -1,6 +1,7 @@
 #include "selftest/qt/TestSuiteFormUnit.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QGridLayout>
 #include <QLabel>
@@ -11,6 +12,7 @@
 #include <QVBoxLayout>
 #include <fstream>
 
+#include "geometry/puMiscUtilUnit.h"
 #include "platform/Exceptions.h"
 #include "platform/MessageSink.h"
 #include "selftest/qt/TestSuiteOptionsFormUnit.h"
@@ -30,6 +32,17 @@ void TListUnitTestOutput::RepaintLines() {
 void TListUnitTestOutput::SetProgress(int32_t position) {
   FBar->setValue(std::clamp(position, FBar->minimum(), FBar->maximum()));
   FBar->repaint();
+}
+
+bool TListUnitTestOutput::StopRequested() {
+  if (FStop == nullptr) return false;
+  // A tenth of a second between two looks keeps the steps of the long
+  // parts fast.
+  if (FLastEvents == 0 || HighResElapsed(FLastEvents) > 0.1) {
+    QCoreApplication::processEvents();
+    FLastEvents = HighResElapsed(0);
+  }
+  return *FStop;
 }
 
 namespace {
@@ -77,6 +90,8 @@ Ttestsuite::Ttestsuite(QWidget* parent) : QWidget(parent, Qt::Window) {
   CreateRef =
       TestSuiteCheckBox(this, "CreateRef", "Create references", "Creat new references for the test suite - DANGEROUS!");
   ActiveTestUnits = TestSuiteButton(this, "ActiveTestUnits", "ActiveTestUnits", "");
+  StopUnitTest = TestSuiteButton(this, "StopUnitTest", "Stop", "End the long parts of the running test");
+  StopUnitTest->setEnabled(false);
 
   auto* controls = new QVBoxLayout;
   controls->addWidget(RunUnitTest);
@@ -84,6 +99,7 @@ Ttestsuite::Ttestsuite(QWidget* parent) : QWidget(parent, Qt::Window) {
     controls->addWidget(box);
   controls->addStretch(1);
   controls->addWidget(ActiveTestUnits);
+  controls->addWidget(StopUnitTest);
   auto* grid = new QGridLayout(this);
   grid->addWidget(OutputBox, 0, 0);
   grid->addLayout(controls, 0, 1);
@@ -98,6 +114,7 @@ Ttestsuite::Ttestsuite(QWidget* parent) : QWidget(parent, Qt::Window) {
 
   connect(RunUnitTest, &QPushButton::clicked, this, [this] { RunSafely(&Ttestsuite::RunUnitTestClick); });
   connect(ActiveTestUnits, &QPushButton::clicked, this, [this] { RunSafely(&Ttestsuite::ActiveTestUnitsClick); });
+  connect(StopUnitTest, &QPushButton::clicked, this, [this] { FStopRequested = true; });
 }
 
 Ttestsuite::~Ttestsuite() {
@@ -146,14 +163,23 @@ void Ttestsuite::RunActiveUnits(TUnitTest& collector) {
 void Ttestsuite::RunUnitTestClick() {
   if (FRunning) return;
   FRunning = true;
+  // While the run lets events through, only Stop acts: a new selection
+  // would change the table under the run.
+  FStopRequested = false;
+  StopUnitTest->setEnabled(true);
+  ActiveTestUnits->setEnabled(false);
   struct TRunningGuard {
-    bool& Flag;
-    ~TRunningGuard() { Flag = false; }
-  } guard{FRunning};
+    Ttestsuite& Form;
+    ~TRunningGuard() {
+      Form.FRunning = false;
+      Form.StopUnitTest->setEnabled(false);
+      Form.ActiveTestUnits->setEnabled(true);
+    }
+  } guard{*this};
 
   SetStatus(QStringLiteral("Runnig..."), "#ffff00");
   OutputBox->clear();
-  std::unique_ptr<IUnitTestOutput> output = MakeOutput();
+  auto output = std::make_unique<TListUnitTestOutput>(OutputBox, ProgressBar, &FStopRequested);
   auto collector = std::make_unique<TUnitTest>(output.get());
   collector->LoadOptions(UnitTestOptionsFileName());
   LoadPrefs();

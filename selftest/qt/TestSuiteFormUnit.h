@@ -19,18 +19,24 @@ class QPushButton;
 class QStatusBar;
 
 // The collector's lines in a list and its progress in a bar, painted at once
-// while the run holds the thread.
+// while the run holds the thread. With a stop flag, the long parts of a run
+// that ask for it let the window's events through now and then, so that a
+// click can set the flag.
 class TListUnitTestOutput : public IUnitTestOutput {
  public:
-  TListUnitTestOutput(QListWidget* list, QProgressBar* bar) : FList(list), FBar(bar) {}
+  TListUnitTestOutput(QListWidget* list, QProgressBar* bar, const bool* stop = nullptr)
+      : FList(list), FBar(bar), FStop(stop) {}
   void Clear() override;
   void AddLine(const std::string& line) override;
   void RepaintLines() override;
   void SetProgress(int32_t position) override;
+  bool StopRequested() override;
 
  private:
   QListWidget* FList;
   QProgressBar* FBar;
+  const bool* FStop;
+  double FLastEvents = 0;
 };
 
 class Ttestsuite : public QWidget {
@@ -73,6 +79,9 @@ class Ttestsuite : public QWidget {
   QCheckBox* VerboseTest = nullptr;
   QCheckBox* CreateRef = nullptr;
   QPushButton* ActiveTestUnits = nullptr;
+  // Enabled while a run goes on: ends its long parts (the verbose stress
+  // passes) at their next step.
+  QPushButton* StopUnitTest = nullptr;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -83,6 +92,7 @@ class Ttestsuite : public QWidget {
 
   TTestSuiteRunner FRunner;
   bool FRunning = false;
+  bool FStopRequested = false;
 };
 
 // The program's one runner window; null until the first request.

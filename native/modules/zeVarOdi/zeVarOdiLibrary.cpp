@@ -311,8 +311,29 @@ int32_t zeVarOdi_Syscore_Load_() { return 0; }
 bool zeVarOdi_isReleaseMode_() { return true; }
 
 bool zeVarOdi_Test_(int32_t* Count, float* Value) {
-  const TModel& m = Model();
-  *Value = static_cast<float>(*Count) + (m.Vertices.empty() ? 0.0f : m.Vertices.front().X);
+  TModel& m = Model();
+  const int32_t count = *Count;
+  if (*Value == 1.0f) {
+    // Count moves by (1, 2, 3), one single-precision addition each, as the
+    // program moves a vertex list.
+    for (int32_t n = 0; n < count; ++n)
+      for (TVector3f& v : m.Vertices) v = {v.X + 1.0f, v.Y + 2.0f, v.Z + 3.0f};
+  } else if (*Value == -1.0f) {
+    // Count turns by 0.1 about x with the move (-1, -2, -3), in doubles
+    // rounded once a step.
+    const double c = std::cos(0.1), s = std::sin(0.1);
+    for (int32_t n = 0; n < count; ++n)
+      for (TVector3f& v : m.Vertices) {
+        const double x = v.X, y = v.Y, z = v.Z;
+        v = {static_cast<float>(x - 1.0), static_cast<float>(c * y - s * z - 2.0),
+             static_cast<float>(s * y + c * z - 3.0)};
+      }
+  }
+  if (*Value == 1.0f || *Value == -1.0f) {
+    if (!m.Vertices.empty()) *Value = m.Vertices.front().X;
+  } else {
+    *Value = static_cast<float>(count) + (m.Vertices.empty() ? 0.0f : m.Vertices.front().X);
+  }
   return !m.Vertices.empty();
 }
 
@@ -323,7 +344,8 @@ void zeVarOdi_SearchCube_Clear_() { Cubes().Clear(); }
 
 void zeVarOdi_SearchCube_Create_VertexCube_(TSysVertex* First, float CellSize, bool SelectedOnly) {
   TCubes& cubes = Cubes();
-  cubes.Clear();
+  // The facet cube stays: a caller compares both kinds over one model.
+  cubes.Vertices = TVertexCube();
   TVertexCube& cube = cubes.Vertices;
   cube.Built = true;
   std::vector<TSysVertex*> records;
@@ -357,7 +379,7 @@ void zeVarOdi_SearchCube_Create_VertexCube_(TSysVertex* First, float CellSize, b
 
 void zeVarOdi_SearchCube_Create_FacetCube_(TSysFacet* First, float CellSize, bool SelectedOnly) {
   TCubes& cubes = Cubes();
-  cubes.Clear();
+  cubes.Facets = TFacetCube();
   TFacetCube& cube = cubes.Facets;
   cube.Built = true;
   double lo[3] = {1e300, 1e300, 1e300}, hi[3] = {-1e300, -1e300, -1e300};

@@ -73,7 +73,7 @@ TEST_F(NativeMeshLibrary, MissingModuleIsReportedAndRetried) {
   EXPECT_THROW(LoadNativeMeshLibrary(), EAbort);
   ASSERT_EQ(sink.Count(), 1u);
   const TMessageRequest r = sink.Requests()[0];
-  EXPECT_EQ(r.Text, "Error: " + empty.Path().string() + "/zeVarOdi.so could not be loaded");
+  EXPECT_EQ(r.Text, "Error: lyCppUnit.DLL could not be loaded");
   EXPECT_EQ(r.Caption, "Error loading DLL");
   EXPECT_EQ(r.Buttons, TMsgDlgButtons(mbOK | mbCancel));
   EXPECT_FALSE(NativeMeshLibraryLoaded());

@@ -11,6 +11,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTimer>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -80,6 +81,7 @@ TEST_F(TestSuiteForms, RunnerControlsHaveTheirCaptionsAndHints) {
       {"VerboseTest", "Verbose test", "Run a DEEP, SLOWer test"},
       {"CreateRef", "Create references", "Creat new references for the test suite - DANGEROUS!"},
       {"ActiveTestUnits", "ActiveTestUnits", ""},
+      {"StopUnitTest", "Stop", "End the long parts of the running test"},
   };
   for (const auto& c : controls) {
     SCOPED_TRACE(c.Name);
@@ -126,9 +128,10 @@ TEST_F(TestSuiteForms, SelectionThenRunShowsTheStatusLine) {
   // cases shown the freed collector reports its count against no total.
   EXPECT_THAT(TestSuiteFormLines(testsuite->OutputBox), Contains("    Warning: Total cases 0<>-1"));
   EXPECT_THAT(TestSuiteFormLines(selection->activeTestUnits),
-              ElementsAre("Run all tests", "TMatrix", "LaPack", "lyUtilUnit", "lyPCAUnit", "lyICPUnit", "FileFormat"));
+              ElementsAre("Run all tests", "TMatrix", "LaPack", "lyUtilUnit", "lyPCAUnit", "lyICPUnit", "puCollision",
+                          "FileFormat", "zeVarOdiUnit"));
   selection->activeTestUnits->item(3)->setCheckState(Qt::Checked);
-  selection->activeTestUnits->item(6)->setCheckState(Qt::Checked);
+  selection->activeTestUnits->item(7)->setCheckState(Qt::Checked);
   selection->AnswerYesAll->setChecked(true);
   SaveTestSuiteFormPicture(*selection, "selftest_active_test_units.png");
   selection->StoreSelection();
@@ -164,6 +167,31 @@ TEST_F(TestSuiteForms, SelectionThenRunShowsTheStatusLine) {
   EXPECT_EQ(StatusText(), "Unittest status: FAILED       All:17   OK:13   Failed:4");
   EXPECT_EQ(TestSuiteStatusColour(testsuite->StatusBar), 0xFF0000u);
   SaveTestSuiteFormPicture(*testsuite, "selftest_testsuite_failed.png");
+}
+
+TEST_F(TestSuiteForms, StopEndsTheVerboseStressPart) {
+  WriteTestSuiteData(env_.dir.File("data"));
+  testsuite->show();
+  TestSuiteFirstRun = false;
+  testsuite->RegisterAllUnitTests();
+  testsuite->SetPref(6, 1);  // the collision unit's slot
+  testsuite->SavePrefs();
+  testsuite->VerboseTest->setChecked(true);
+  testsuite->ShowFailedOnly->setChecked(true);
+  EXPECT_FALSE(testsuite->StopUnitTest->isEnabled());
+  bool enabledDuringRun = false;
+  // The click comes through the events the stress part lets through.
+  QTimer::singleShot(0, testsuite, [&] {
+    enabledDuringRun = testsuite->StopUnitTest->isEnabled() && !testsuite->ActiveTestUnits->isEnabled();
+    testsuite->StopUnitTest->click();
+  });
+  testsuite->RunUnitTest->click();
+  EXPECT_TRUE(enabledDuringRun);
+  EXPECT_THAT(TestSuiteFormLines(testsuite->OutputBox),
+              Contains("            Stress test stopped on request, 0 of 1 passes done"));
+  EXPECT_FALSE(testsuite->StopUnitTest->isEnabled());
+  EXPECT_TRUE(testsuite->ActiveTestUnits->isEnabled());
+  SaveTestSuiteFormPicture(*testsuite, "selftest_testsuite_stopped.png");
 }
 
 TEST_F(TestSuiteForms, DoubleClickDumpsTheLines) {
