@@ -13,10 +13,14 @@
 
 namespace {
 
-class ColorMapInView : public ::testing::Test {
+// The application comes first: the form is a widget.
+struct TColorMapInViewApp {
+  TColorMapInViewApp() { QtTestApp(); }
+};
+
+class ColorMapInView : public ::testing::Test, private TColorMapInViewApp {
  protected:
   void SetUp() override {
-    QtTestApp();
     view.FixedViewWidth = 1000;
     view.FixedViewHeight = 800;
     doc.SetView(&view);
