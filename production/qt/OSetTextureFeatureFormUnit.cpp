@@ -2,6 +2,7 @@
 
 #include <GL/gl.h>
 
+#include <QBoxLayout>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -125,7 +126,10 @@ TOSetTextureFeatureForm::TOSetTextureFeatureForm(TComponent* owner, TComponent* 
   scale->addWidget(TrackBarTextureScale);
   scale->addWidget(NewLabel(GroupBoxGeneral, "LabelTextureScaleMax", "1.0"));
   general->addLayout(scale, 3, 1, 1, 3);
-  if (QLayout* layout = PanelGeneral->layout()) layout->addWidget(GroupBoxGeneral);
+  if (auto* layout = qobject_cast<QBoxLayout*>(PanelGeneral->layout()))
+    layout->insertWidget(0, GroupBoxGeneral);
+  else if (PanelGeneral->layout())
+    PanelGeneral->layout()->addWidget(GroupBoxGeneral);
 
   FPictures =
       new TRegisteredPictureList(TRegisteredPictureListStyle{}, voTextureProjectionComponentA1->GetList(), this);
