@@ -29,6 +29,7 @@
 #include "hearing/placement/OBoolShapesFeatureUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "platform/Exceptions.h"
+#include "production/qt/RegisteredPictureListQt.h"
 #include "view/qt/voGroupControlUnit.h"
 
 namespace {
@@ -361,6 +362,12 @@ bool RunFormCommand(TMordanaMainForm& mainForm, const std::string& command, cons
     SetModelFilesDialog([files](std::vector<std::string>& chosen) {
       chosen = files;
       SetModelFilesDialog(nullptr);
+      return !chosen.empty();
+    });
+    // The picture lists' dialog likewise.
+    SetPictureOpenDialog([files](bool, std::vector<std::string>& chosen) {
+      chosen = files;
+      SetPictureOpenDialog(nullptr);
       return !chosen.empty();
     });
   } else if (command == "answer") {

@@ -83,8 +83,9 @@ bool TRegisteredPictureList::eventFilter(QObject* watched, QEvent* event) {
 void TRegisteredPictureList::BtnAddClick() {
   std::vector<std::string> files;
   bool chosen = false;
-  if (PictureOpenDialog()) {
-    chosen = PictureOpenDialog()(style_.MultipleFiles, files);
+  // A copy runs: the installed dialog may replace itself while it runs.
+  if (const TPictureOpenDialog dialog = PictureOpenDialog()) {
+    chosen = dialog(style_.MultipleFiles, files);
   } else if (style_.MultipleFiles) {
     for (const QString& f : QFileDialog::getOpenFileNames(nullptr)) files.push_back(f.toStdString());
     chosen = !files.empty();

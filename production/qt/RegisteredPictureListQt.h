@@ -24,7 +24,7 @@ class TvoRegistratedTextureList;
 // Asks for picture files (several when Multiple); false when cancelled.
 using TPictureOpenDialog = std::function<bool(bool multiple, std::vector<std::string>& files)>;
 // Installs the dialog Add asks (empty: a Qt file dialog whose files must
-// exist); answers the previous one.
+// exist); answers the previous one. It may replace itself while it runs.
 TPictureOpenDialog SetPictureOpenDialog(TPictureOpenDialog dialog);
 
 struct TRegisteredPictureListStyle {
