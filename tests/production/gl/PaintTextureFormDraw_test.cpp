@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QImage>
+#include <QProcess>
 #include <cmath>
 #include <string>
 
@@ -62,7 +64,7 @@ TEST(PaintTextureFormDraw, PaintBlendsIntoTexelsShowsOnMouseUpAndLastsWhileTheIn
   RegisterPaintTextureForm();
   TTempDir dir;
   {
-    drawfix::TEditorDrawView view(200, 4.0f);
+    drawfix::TEditorDrawView view(200, 12.0f);
     drawfix::LookDownZ(view.View().View());
     TDrawingDocument& doc = view.Document();
     doc.InitFeatureTree();
@@ -124,10 +126,45 @@ TEST(PaintTextureFormDraw, PaintBlendsIntoTexelsShowsOnMouseUpAndLastsWhileTheIn
     }
     EXPECT_FALSE(form->PaintAtRay({50, 50, 10}, {0, 0, -1})) << "a miss paints nothing";
 
-    // The card keeps the old texture until the button is released.
+    // The same read by numpy from the image's bytes: a 16 x 8 window whose
+    // corner is one texel left of and above the centre hit.
+    {
+      QFile window(QString::fromStdString(dir.File("window.rgba")));
+      ASSERT_TRUE(window.open(QIODevice::WriteOnly));
+      for (int y = ay - 1; y < ay + 7; ++y)
+        window.write(reinterpret_cast<const char*>(PaintFormTexel(*out, ax - 1, y)), 16 * 4);
+      window.close();
+      const char* check =
+          "import sys, numpy as np\n"
+          "w = np.fromfile(sys.argv[1], dtype=np.uint8).reshape(8, 16, 4).astype(int)\n"
+          "assert (w[1, 1] == [0x20, 0x40, 0x80, 255]).all(), w[1, 1]\n"
+          "rest = np.ones((8, 16), bool); rest[1, 1] = False; rest[1:3, 5:7] = False\n"
+          "assert (w[rest] == 255).all(), 'the neighbours keep white'\n"
+          "q = np.rint(0.75 * 255 + 0.25 * np.array([0x20, 0x40, 0x80]))\n"
+          "assert (w[1:3, 5:7, :3] == q).all() and (w[1:3, 5:7, 3] == 255).all(), w[1:3, 5:7]\n";
+      QProcess python;
+      python.start(QStringLiteral("/usr/bin/python3"),
+                   {QStringLiteral("-c"), QString::fromLatin1(check), QString::fromStdString(dir.File("window.rgba"))});
+      ASSERT_TRUE(python.waitForFinished(60000));
+      EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    }
+
+    // A blue block painted inside the first facet: the screen shows it
+    // only once the button is released.
+    form->PanelColor->SetColor(0xFF0000);
+    for (int dy = 2; dy <= 14; ++dy)
+      for (int dx = 20; dx <= 45; ++dx) {
+        const TVector3f p = PaintHitFor(*out, *f, 25, ax - 8 + dx, ay - 4 + dy);
+        ASSERT_TRUE(form->PaintAtRay(VectorAdd3f(p, {0, 0, 10}), {0, 0, -1}));
+      }
+    ASSERT_GT(uploaded, 0) << "the first draw uploaded the texture";
+    const QImage held = RenderOffscreen(view.View(), drawModel, "paint-texture-held");
     EXPECT_EQ(PaintFormNames(*out->TextureHandler, out->Textures[0]), uploaded);
+    EXPECT_EQ(drawfix::Dominant(held, 2), 0) << "nothing shows while the button is held";
     form->MouseUp(mbLeft, TShiftState(), 100, 100);
     EXPECT_EQ(PaintFormNames(*out->TextureHandler, out->Textures[0]), 0) << "uploaded again at the next draw";
+    const QImage released = RenderOffscreen(view.View(), drawModel, "paint-texture-released");
+    EXPECT_GT(drawfix::Dominant(released, 2), 50) << "the block shows after the release";
 
     // An unchanged input keeps the paint.
     form->Rebuild();
