@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "editing/gl/EditorDrawFixtures.h"
 #include "features/FeatureInterfaceUnit.h"
@@ -108,7 +109,19 @@ TEST(PaintTextureFormDraw, PaintBlendsIntoTexelsShowsOnMouseUpAndLastsWhileTheIn
     // On a texel centre: that texel takes the colour, its neighbours stay.
     const TVector2f uv = f->GetTexCoords()->UV[0];
     const int ax = static_cast<int>(std::ceil(2048.0 * uv.X)) + 8, ay = static_cast<int>(std::ceil(2048.0 * uv.Y)) + 4;
-    form->PanelColor->SetColor(kPaintFormColour);
+    // The colour comes from the dialog the panel opens; a cancel keeps it.
+    EXPECT_EQ(form->PanelColor->GetColor(), 0) << "black at first";
+    TColor answer = kPaintFormColour;
+    const TColorDialogRunner previousDialog = SetColorDialogRunner([&answer](TColor& color, std::vector<TColor>&) {
+      if (answer < 0) return false;
+      color = answer;
+      return true;
+    });
+    form->PanelColorClick();
+    answer = -1;
+    form->PanelColorClick();
+    SetColorDialogRunner(previousDialog);
+    EXPECT_EQ(form->PanelColor->GetColor(), kPaintFormColour);
     const TVector3f hit = PaintHitFor(*out, *f, 25, ax, ay);
     ASSERT_TRUE(form->PaintAtRay(VectorAdd3f(hit, {0, 0, 10}), {0, 0, -1}));
     EXPECT_EQ(PaintFormTexel(*out, ax, ay)[0], 0x20);

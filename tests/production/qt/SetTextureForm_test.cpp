@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "features/qt/SFileFeatureBaseFormUnit.h"
 #include "meshops/voTextureProjectionComponentA.h"
 #include "model/core/ibSysTexture.h"
 #include "model/core/kuSysCoreUnit.h"
@@ -139,6 +140,22 @@ TEST_F(SetTextureFormTest, PicturesAreAddedRegisteredShownEditedAndDeleted) {
   picked.clear();
   form->BtnAdd->click();
   EXPECT_EQ(list.GetCount(), 2);
+}
+
+TEST_F(SetTextureFormTest, BrowseTakesTheChosenCalibrationFileAndCancelKeepsTheOld) {
+  EXPECT_EQ(form->EditCalibrationFile->text().toStdString(), "EditCalibrationFile");
+  std::string answer = dir.File("calibration.xml");
+  const TModelOpenDialog previous =
+      SetModelOpenDialog([&answer](const std::string&, const std::string&, const std::string&, std::string& file) {
+        file = answer;
+        return !answer.empty();
+      });
+  form->BtnCalibrationBrowse->click();
+  EXPECT_EQ(form->EditCalibrationFile->text().toStdString(), dir.File("calibration.xml"));
+  answer.clear();
+  form->BtnCalibrationBrowse->click();
+  SetModelOpenDialog(previous);
+  EXPECT_EQ(form->EditCalibrationFile->text().toStdString(), dir.File("calibration.xml"));
 }
 
 TEST_F(SetTextureFormTest, RebuildProjectsThePicturesIntoOneTexture) {
