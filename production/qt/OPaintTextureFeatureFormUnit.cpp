@@ -24,11 +24,6 @@ namespace {
 constexpr TTextKey kPaintTextureUnable{"Mordana_OPaintTexture_UnableToPaintTexture", "Unable to paint texture (%s)"};
 constexpr TTextKey kPaintTextureModelIsNil{"Mordana_Common_ModelIsNil", "model is nil"};
 
-TwyOpenGLWindowComponentA* PaintTextureView(TAssemblyForm* document) {
-  auto* assy = dynamic_cast<TAssyForm*>(document);
-  return assy ? assy->GetView() : nullptr;
-}
-
 }  // namespace
 
 TOPaintTextureFeatureForm::TOPaintTextureFeatureForm(TComponent* owner, TComponent* creator, QWidget* window)
@@ -87,7 +82,7 @@ bool TOPaintTextureFeatureForm::FreeMouseMove(TShiftState shift, int32_t x, int3
 
 void TOPaintTextureFeatureForm::MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_t y) {
   TOFeatureForm::MouseUp(button, shift, x, y);
-  if (TwyOpenGLWindowComponentA* view = PaintTextureView(FAssemblyForm)) view->MakeCurrent();
+  if (auto* assy = dynamic_cast<TAssyForm*>(FAssemblyForm); assy && assy->GetView()) assy->GetView()->MakeCurrent();
   // The painted texels reach the graphics card only now.
   if (FOutputModel && FOutputModel->TextureHandler && !FOutputModel->Textures.empty() && FOutputModel->Textures[0])
     FOutputModel->TextureHandler->ReplaceImage(FOutputModel->Textures[0]);
@@ -95,7 +90,7 @@ void TOPaintTextureFeatureForm::MouseUp(TMouseButton button, TShiftState shift, 
 }
 
 void TOPaintTextureFeatureForm::Rebuild() {
-  if (TwyOpenGLWindowComponentA* view = PaintTextureView(FAssemblyForm)) view->MakeCurrent();
+  if (auto* assy = dynamic_cast<TAssyForm*>(FAssemblyForm); assy && assy->GetView()) assy->GetView()->MakeCurrent();
   TRebuildCycle cycle;
   cycle.Report = {TRebuildReportStyle::rsPlain, kPaintTextureUnable.Text, kPaintTextureUnable.Text};
   if (FAssemblyForm) cycle.Report.Text = FAssemblyForm->Text(kPaintTextureUnable.Key, kPaintTextureUnable.Text);

@@ -52,11 +52,6 @@ QComboBox* NewTextureSizeList(QWidget* parent, const char* name) {
   return list;
 }
 
-TwyOpenGLWindowComponentA* SetTextureView(TAssemblyForm* document) {
-  auto* assy = dynamic_cast<TAssyForm*>(document);
-  return assy ? assy->GetView() : nullptr;
-}
-
 }  // namespace
 
 TOSetTextureFeatureForm::TOSetTextureFeatureForm(TComponent* owner, TComponent* creator, QWidget* window)
@@ -180,7 +175,7 @@ void TOSetTextureFeatureForm::FormShow() {
 }
 
 void TOSetTextureFeatureForm::Rebuild() {
-  if (TwyOpenGLWindowComponentA* view = SetTextureView(FAssemblyForm)) view->MakeCurrent();
+  if (auto* assy = dynamic_cast<TAssyForm*>(FAssemblyForm); assy && assy->GetView()) assy->GetView()->MakeCurrent();
   TRebuildCycle cycle;
   cycle.Report = {TRebuildReportStyle::rsPlain, kSetTextureUnable.Text, kSetTextureUnable.Text};
   if (FAssemblyForm) cycle.Report.Text = FAssemblyForm->Text(kSetTextureUnable.Key, kSetTextureUnable.Text);
