@@ -32,6 +32,7 @@
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSplines.h"
 #include "platform/Exceptions.h"
+#include "production/qt/RegisteredPictureListQt.h"
 #include "view/qt/voGroupControlUnit.h"
 
 namespace {
@@ -387,6 +388,12 @@ bool RunFormCommand(TMordanaMainForm& mainForm, const std::string& command, cons
     SetModelFilesDialog([files](std::vector<std::string>& chosen) {
       chosen = files;
       SetModelFilesDialog(nullptr);
+      return !chosen.empty();
+    });
+    // The picture lists' dialog likewise.
+    SetPictureOpenDialog([files](bool, std::vector<std::string>& chosen) {
+      chosen = files;
+      SetPictureOpenDialog(nullptr);
       return !chosen.empty();
     });
   } else if (command == "answer") {

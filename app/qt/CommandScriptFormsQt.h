@@ -23,7 +23,8 @@
 //                        form (a reference the form takes as an input)
 //   answer yes|no        the answer to the next question (also to the
 //                        save question of "quit", which is otherwise No)
-//   open-files A|B|...   the answer of the next multi-file open dialog
+//   open-files A|B|...   the answer of the next multi-file open dialog (of
+//                        model files or of pictures)
 //   view-click X Y BUTTON [MODIFIERS]  a click (left, right or middle) at X Y
 //                        of the active view, with shift, ctrl and alt joined
 //                        by "+"; "double" makes it a double click

@@ -1,0 +1,10 @@
+# The Set Texture form in the real program (tests/production/e2e), with the
+# calibration of our scan-server simulator. Registered once the whole
+# project has been read, since the program is made after the tests.
+function(_wb_add_production_end_to_end_tests)
+  if(NOT TARGET workbench OR NOT TARGET scanserver-sim)
+    return()
+  endif()
+  wb_add_end_to_end_test(SetTextureEndToEnd tests/production/e2e/set_texture_e2e.py 600 $<TARGET_FILE:scanserver-sim>)
+endfunction()
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL _wb_add_production_end_to_end_tests)
