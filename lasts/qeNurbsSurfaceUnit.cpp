@@ -156,8 +156,8 @@ TSysObjectBSplineSurfaceFit* TqeNurbsSurface::FitSurface(const TSysSplineList& S
   return surface.release();
 }
 
-void TqeNurbsSurface::BuildTrimCurves(TSysObject* Surface, int32_t MaxIterations, float MaxDistance,
-                                      float ToleranceA, float ToleranceB) {
+void TqeNurbsSurface::BuildTrimCurves(TSysObject* Surface, int32_t MaxIterations, float MaxDistance, float ToleranceA,
+                                      float ToleranceB) {
   auto* trimmed = dynamic_cast<TSysObjectTrimmedSurface*>(Surface);
   if (!trimmed || TrimCurves->SplineCount == 0) return;
   const auto* base = dynamic_cast<const TSysObjectBSplineSurface*>(trimmed->BaseSurface.get());
@@ -199,7 +199,7 @@ void TqeNurbsSurface::BuildTrimCurves(TSysObject* Surface, int32_t MaxIterations
 }
 
 TSysObjectTrimmedSurface* TqeNurbsSurface::CreateTrimmedSurface(const TSysSplineList& Sections, bool Flip,
-                                                               int32_t ProgressEnd) {
+                                                                int32_t ProgressEnd) {
   std::unique_ptr<TSysObjectBSplineSurfaceFit> surface(FitSurface(Sections, false, ProgressEnd));
   if (!surface) return nullptr;
   if (Flip) surface->FlipNormals();

@@ -11,12 +11,12 @@
 
 #include "formats/niSysObjectMiscUnit.h"
 #include "formats/qeSysObjectUnitSurfaceFit.h"
+#include "lasts/LastFixtures.h"
 #include "lasts/qeNurbsSurfaceUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSplines.h"
 #include "support/PythonCheck.h"
 #include "support/TempDir.h"
-#include "lasts/LastFixtures.h"
 
 namespace {
 
