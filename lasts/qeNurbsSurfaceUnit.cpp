@@ -43,7 +43,10 @@ TSysObjectBSplineCurveFit* NurbsTrimCurveFit(const std::vector<TVector3f>& Point
   fit->DataPoints = Points;
   fit->DataCount = int32_t(Points.size());
   try {
-    fit->Fit(fit->DataCount - 1, /*AverageKnots=*/false);
+    // Half as many control points as points: the projected parameters carry
+    // the noise of the section curves, which a curve through every one of
+    // them turns into wiggles that cross the loop's other pieces.
+    fit->Fit(std::max(kDegree, (fit->DataCount - 1) / 2), /*AverageKnots=*/false);
   } catch (const EBSplineError&) {
     return nullptr;
   }
@@ -166,11 +169,13 @@ void TqeNurbsSurface::BuildTrimCurves(TSysObject* Surface, int32_t MaxIterations
   auto modelComposite = std::make_unique<TSysObjectCompositeCurve>();
   const bool closed = TrimCurves->SplineCount == 1;
   constexpr float kSamePoint = 0.0001f;
+  std::vector<std::vector<TVector3f>> parameterPieces, modelPieces;
   for (const TSysSpline* curve : *TrimCurves) {
     if (!curve->FirstPoint) continue;
     const TVector3f first = curve->FirstPoint->Position();
-    std::vector<TVector3f> parameterPoints, modelPoints;
-    parameterPoints.reserve(curve->PointCount);
+    std::vector<TVector3f>& parameterPoints = parameterPieces.emplace_back();
+    std::vector<TVector3f>& modelPoints = modelPieces.emplace_back();
+    parameterPoints.reserve(curve->PointCount + 2);
     modelPoints.reserve(curve->PointCount);
     TVector3f lastKept{0, 0, 0};
     bool anyKept = false;
@@ -190,8 +195,29 @@ void TqeNurbsSurface::BuildTrimCurves(TSysObject* Surface, int32_t MaxIterations
           VectorDistance3f(q, p) < MaxDistance)
         parameterPoints.push_back({u, w, 0.0f});
     }
-    if (TSysObjectBSplineCurveFit* f = NurbsTrimCurveFit(parameterPoints, closed)) parameterComposite->Curves->Add(f);
-    if (TSysObjectBSplineCurveFit* f = NurbsTrimCurveFit(modelPoints, closed)) modelComposite->Curves->Add(f);
+  }
+  // Points left out at a curve's ends would leave gaps in the loop, which
+  // then bounds no region: every piece starts where the one before ended,
+  // and the last ends where the first began.
+  const std::vector<TVector3f>* before = nullptr;
+  for (std::vector<TVector3f>& piece : parameterPieces) {
+    if (piece.empty()) continue;
+    if (before && VectorDistance3f(before->back(), piece.front()) > 1e-6f) piece.insert(piece.begin(), before->back());
+    before = &piece;
+  }
+  std::vector<TVector3f>* firstPiece = nullptr;
+  std::vector<TVector3f>* lastPiece = nullptr;
+  for (std::vector<TVector3f>& piece : parameterPieces)
+    if (!piece.empty()) {
+      if (!firstPiece) firstPiece = &piece;
+      lastPiece = &piece;
+    }
+  if (firstPiece && VectorDistance3f(lastPiece->back(), firstPiece->front()) > 1e-6f)
+    lastPiece->push_back(firstPiece->front());
+  for (size_t i = 0; i < parameterPieces.size(); ++i) {
+    if (TSysObjectBSplineCurveFit* f = NurbsTrimCurveFit(parameterPieces[i], closed))
+      parameterComposite->Curves->Add(f);
+    if (TSysObjectBSplineCurveFit* f = NurbsTrimCurveFit(modelPieces[i], closed)) modelComposite->Curves->Add(f);
   }
   onSurface->ParameterCurve = std::move(parameterComposite);
   onSurface->ModelCurve = std::move(modelComposite);

@@ -5,16 +5,25 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <vector>
 
+#include "formats/niFileFormatunit.h"
 #include "formats/niSysObjectMiscUnit.h"
+#include "geometry/niUtilUnit.h"
 #include "lasts/LastFixtures.h"
 #include "lasts/qeSysObjectLastItemUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSplines.h"
 #include "model/core/niSysObjectUnit.h"
 #include "platform/Gauge.h"
+#include "platform/StringList.h"
+#include "support/RunCommand.h"
+#include "support/TempDir.h"
+#include "support/TestPaths.h"
 
 namespace {
 
@@ -22,6 +31,84 @@ int32_t LastItemTestSurfaces(const TSysModel& M) {
   int32_t n = 0;
   for (TSysObject* o : *M.SysObjects) n += dynamic_cast<TSysObjectTrimmedSurface*>(o) ? 1 : 0;
   return n;
+}
+
+// The fixture last cut flat at the top, its curves ending where a prepared
+// last's do: the centre line at the top rim (the fixture's runs on over the
+// top) and the heel line at the feather (the fixture's runs on under the
+// heel).
+void LastItemTestPreparedLast(TSysModel& M) {
+  lastfix::TLastOptions options;
+  options.FlatTop = true;
+  lastfix::MakeLast(M, options);
+  auto replace = [&M](const char* Name, const std::vector<TVector3f>& P) {
+    TSysSpline* s = M.Splines->FindByName(Name);
+    while (s->FirstPoint) s->DeleteVertex(s->FirstPoint);
+    for (const TVector3f& p : P) s->AddPoint(p);
+  };
+  const float rim = lastfix::kLastTopRimHeight - 0.01f;
+  std::vector<TVector3f> centre;
+  for (const TSysVertex* v : M.Splines->FindByName("centreCrv")->Points()) {
+    const TVector3f p = v->Position();
+    if (!centre.empty() && p.Y >= rim) {
+      const TVector3f a = centre.back();
+      const float t = (rim - a.Y) / (p.Y - a.Y);
+      centre.push_back({a.X + (p.X - a.X) * t, rim, a.Z + (p.Z - a.Z) * t});
+      break;
+    }
+    centre.push_back(p);
+  }
+  replace("centreCrv", centre);
+  const TVector3f heel = M.Splines->FindByName("inFeathCrv")->FirstPoint->Position();
+  std::vector<TVector3f> up;
+  for (const TSysVertex* v : M.Splines->FindByName("heelCrv")->Points())
+    if (!up.empty() || VectorDistance3f(v->Position(), heel) < 1e-5f) up.push_back(v->Position());
+  replace("heelCrv", up);
+}
+
+// The entity types of a file we wrote, counted from its directory section.
+std::map<int, int> LastItemTestTypes(const std::string& File) {
+  TStringList lines;
+  lines.LoadFromFile(File);
+  std::map<int, int> types;
+  bool odd = true;
+  for (const auto& [l, unused] : lines) {
+    if (l.size() < 73 || l[72] != 'D') continue;
+    if (odd) ++types[std::stoi(l.substr(0, 8))];
+    odd = !odd;
+  }
+  return types;
+}
+
+struct TLastItemOcctCheck {
+  int Faces = 0;
+  std::vector<int> Valid;
+  std::vector<double> Areas;
+  std::vector<TVector3f> Points;
+  std::vector<int> PointFaces;
+};
+
+TLastItemOcctCheck LastItemOcctCheck(const std::string& File, int Points) {
+  std::istringstream out(testsupport::RunCommand(std::string(testsupport::ToolPath("occt_iges")) + " check '" + File +
+                                                 "' " + std::to_string(Points)));
+  TLastItemOcctCheck r;
+  for (std::string line; std::getline(out, line);) {
+    std::istringstream in(line);
+    std::string key;
+    in >> key;
+    std::vector<double> v;
+    for (double x; in >> x;) v.push_back(x);
+    if (key == "faces" && v.size() == 1) r.Faces = int(v[0]);
+    if (key == "check" && v.size() == 3) {
+      r.Valid.push_back(int(v[1]));
+      r.Areas.push_back(v[2]);
+    }
+    if (key == "P" && v.size() == 4) {
+      r.Points.push_back({float(v[1]), float(v[2]), float(v[3])});
+      r.PointFaces.push_back(int(v[0]));
+    }
+  }
+  return r;
 }
 
 }  // namespace
@@ -60,7 +147,7 @@ TEST(LastItem, FailsWithTheFirstMissingPieceBeforeBuildingAnything) {
 
 TEST(LastItem, FourPatchesLeaveOnlyTheTrimmedSurfaces) {
   TSysModel input, work;
-  lastfix::MakeLast(input);
+  LastItemTestPreparedLast(input);
   TGauge gauge;
   TqeSysObjectLastItem item;
   item.Gauge = &gauge;
@@ -68,14 +155,70 @@ TEST(LastItem, FourPatchesLeaveOnlyTheTrimmedSurfaces) {
   item.WorkModel = &work;
   item.ExtractionMethod = 4;
   item.DataPointsU = 30;
-  item.DataPointsV = 40;
-  item.PatchesU = 12;
-  item.PatchesV = 12;
+  item.DataPointsV = 60;
+  item.PatchesU = 20;
+  item.PatchesV = 30;
   ASSERT_EQ(item.Execute(), 0) << item.ErrorText;
   EXPECT_EQ(LastItemTestSurfaces(work), 4);
   EXPECT_EQ(work.Facets.Count, 0);
   EXPECT_EQ(work.Vertices.Count, 0);
   EXPECT_EQ(work.Splines->SplineCount, 0);
   EXPECT_EQ(gauge.GetProgress(), 100);
-  EXPECT_GT(input.Facets.Count, 0);
+  ASSERT_GT(input.Facets.Count, 0);
+
+  // OCCT reads the file: a valid face per patch, on the last's mesh, and
+  // together about as large as it.
+  TTempDir dir;
+  const std::string file = (dir.Path() / "last.igs").string();
+  SaveModelToIGES(file, &work);
+  const std::map<int, int> types = LastItemTestTypes(file);
+  EXPECT_EQ(types.count(144) ? types.at(144) : 0, 4);
+  EXPECT_EQ(types.count(142) ? types.at(142) : 0, 4);
+  EXPECT_EQ(types.count(128) ? types.at(128) : 0, 4);
+  const TLastItemOcctCheck check = LastItemOcctCheck(file, 60);
+  EXPECT_EQ(check.Faces, 4);
+  double area = 0;
+  for (size_t k = 0; k < check.Valid.size(); ++k) {
+    EXPECT_EQ(check.Valid[k], 1) << k;
+    area += check.Areas[k];
+  }
+  EXPECT_GE(check.Points.size(), 4u * 30u);
+  for (size_t i = 0; i < check.Points.size(); ++i) {
+    TVector3f q{};
+    ClosestPointOnModel(check.Points[i], input, q);
+    EXPECT_LT(VectorDistance3f(check.Points[i], q), 0.2f)
+        << "face " << check.PointFaces[i] << " at " << check.Points[i].X << " " << check.Points[i].Y << " "
+        << check.Points[i].Z;
+  }
+  EXPECT_NEAR(area / input.Facets.GetArea(), 1.0, 0.1);
+}
+
+TEST(LastItem, SideRowsOfFortyDataPointsComeFromTenFanEightMiddleAndTwentyToePlanes) {
+  TSysModel input, work;
+  LastItemTestPreparedLast(input);
+  work.Assign(input);
+  TqeSysObjectLastItem item;
+  item.WorkModel = &work;
+  item.DataPointsV = 40;
+  item.CentreTop10 = {9, 17.5f, 0};
+  item.CentreTop90 = {17, 17.5f, 0};
+  TSysSpline* top = work.Splines->FindByName("topCrv");
+  TSysSpline* centre = work.Splines->FindByName("centreCrv");
+  TSysSpline* inFeath = work.Splines->FindByName("inFeathCrv");
+  TSysSpline* outFeath = work.Splines->FindByName("outFeathCrv");
+  std::unique_ptr<TSysSpline> feather(TSysSpline::CreateCopy(*inFeath, false));
+  std::vector<TVector3f> back;
+  for (const TSysVertex* v : outFeath->Points()) back.insert(back.begin(), v->Position());
+  for (const TVector3f& p : back) feather->AddPoint(p);
+  feather->SetClosed(true);
+  for (int32_t side = 0; side < 2; ++side) {
+    SCOPED_TRACE(side);
+    item.Rows->Clear();
+    item.SideRows(side, *top, *centre, *feather);
+    EXPECT_EQ(item.SideFanPlanes, 10);
+    EXPECT_EQ(item.SideMiddlePlanes, 8);
+    EXPECT_EQ(item.SideToePlanes, 20);
+    EXPECT_LE(item.Rows->SplineCount, 38);
+    EXPECT_GT(item.Rows->SplineCount, 30);
+  }
 }
