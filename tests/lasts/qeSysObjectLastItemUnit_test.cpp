@@ -15,6 +15,7 @@
 #include "formats/niSysObjectMiscUnit.h"
 #include "geometry/niUtilUnit.h"
 #include "lasts/LastFixtures.h"
+#include "lasts/LastNurbsFixture.h"
 #include "lasts/qeSysObjectLastItemUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSplines.h"
@@ -31,39 +32,6 @@ int32_t LastItemTestSurfaces(const TSysModel& M) {
   int32_t n = 0;
   for (TSysObject* o : *M.SysObjects) n += dynamic_cast<TSysObjectTrimmedSurface*>(o) ? 1 : 0;
   return n;
-}
-
-// The fixture last cut flat at the top, its curves ending where a prepared
-// last's do: the centre line at the top rim (the fixture's runs on over the
-// top) and the heel line at the feather (the fixture's runs on under the
-// heel).
-void LastItemTestPreparedLast(TSysModel& M) {
-  lastfix::TLastOptions options;
-  options.FlatTop = true;
-  lastfix::MakeLast(M, options);
-  auto replace = [&M](const char* Name, const std::vector<TVector3f>& P) {
-    TSysSpline* s = M.Splines->FindByName(Name);
-    while (s->FirstPoint) s->DeleteVertex(s->FirstPoint);
-    for (const TVector3f& p : P) s->AddPoint(p);
-  };
-  const float rim = lastfix::kLastTopRimHeight - 0.01f;
-  std::vector<TVector3f> centre;
-  for (const TSysVertex* v : M.Splines->FindByName("centreCrv")->Points()) {
-    const TVector3f p = v->Position();
-    if (!centre.empty() && p.Y >= rim) {
-      const TVector3f a = centre.back();
-      const float t = (rim - a.Y) / (p.Y - a.Y);
-      centre.push_back({a.X + (p.X - a.X) * t, rim, a.Z + (p.Z - a.Z) * t});
-      break;
-    }
-    centre.push_back(p);
-  }
-  replace("centreCrv", centre);
-  const TVector3f heel = M.Splines->FindByName("inFeathCrv")->FirstPoint->Position();
-  std::vector<TVector3f> up;
-  for (const TSysVertex* v : M.Splines->FindByName("heelCrv")->Points())
-    if (!up.empty() || VectorDistance3f(v->Position(), heel) < 1e-5f) up.push_back(v->Position());
-  replace("heelCrv", up);
 }
 
 // The entity types of a file we wrote, counted from its directory section.
@@ -147,7 +115,7 @@ TEST(LastItem, FailsWithTheFirstMissingPieceBeforeBuildingAnything) {
 
 TEST(LastItem, FourPatchesLeaveOnlyTheTrimmedSurfaces) {
   TSysModel input, work;
-  LastItemTestPreparedLast(input);
+  lastfix::MakePreparedLast(input);
   TGauge gauge;
   TqeSysObjectLastItem item;
   item.Gauge = &gauge;
@@ -195,7 +163,7 @@ TEST(LastItem, FourPatchesLeaveOnlyTheTrimmedSurfaces) {
 
 TEST(LastItem, SideRowsOfFortyDataPointsComeFromTenFanEightMiddleAndTwentyToePlanes) {
   TSysModel input, work;
-  LastItemTestPreparedLast(input);
+  lastfix::MakePreparedLast(input);
   work.Assign(input);
   TqeSysObjectLastItem item;
   item.WorkModel = &work;
