@@ -64,7 +64,8 @@ class TqeSysObjectLastItem : public TqeSysObjectBaseItem {
 
   // The whole extraction: the work model (a copy of the input model when
   // both are given) ends holding only the trimmed surfaces. Surfaces added
-  // before a failure stay.
+  // before a failure stay. Method 5 (nine patches) is not built yet and
+  // fails with "the nine-patch extraction is not available in this build".
   int32_t Execute() override;
   // Raises "extraction method not defined" unless the method is 4 or 5.
   void GetRequiredSplineNames(TStringList& List) override;
