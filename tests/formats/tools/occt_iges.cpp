@@ -17,16 +17,29 @@
 //       trimmed <bsurface fields> LOOPS then per loop N and N (u, v) corners
 //                                              (the first loop is the outer one)
 //     Curves and points go in as geometry, surfaces as faces.
+//   occt_iges check FILE N           reads FILE and prints, per transferred
+//     face, whether BRepCheck_Analyzer finds it valid, its area (BRepGProp)
+//     and up to N surface points inside its trimmed region (BRepClass_
+//     FaceClassifier over a grid of its parameter bounds):
+//       faces N / check K VALID AREA / P K X Y Z
+//     (with OCCT_CHECK_DEBUG set, also the checker's statuses of the
+//     face, its wires and its edges)
 
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakeVertex.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
+#include <BRepCheck_Analyzer.hxx>
+#include <BRepCheck_Result.hxx>
+#include <BRepClass_FaceClassifier.hxx>
+#include <BRepGProp.hxx>
 #include <BRepLib.hxx>
+#include <BRepTools.hxx>
 #include <BRep_Tool.hxx>
 #include <GCE2d_MakeSegment.hxx>
 #include <GC_MakeArcOfCircle.hxx>
 #include <GC_MakeSegment.hxx>
+#include <GProp_GProps.hxx>
 #include <Geom_BSplineCurve.hxx>
 #include <Geom_BSplineSurface.hxx>
 #include <Geom_CartesianPoint.hxx>
@@ -49,10 +62,12 @@
 #include <TopoDS_Face.hxx>
 #include <TopoDS_Vertex.hxx>
 #include <TopoDS_Wire.hxx>
+#include <cstdlib>
 #include <gp_Ax2.hxx>
 #include <gp_Circ.hxx>
 #include <gp_Pnt2d.hxx>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -235,6 +250,63 @@ int Read(const char* File, const std::vector<double>& UV) {
   return 0;
 }
 
+int Check(const char* File, int Points) {
+  IGESControl_Reader reader;
+  if (reader.ReadFile(File) != IFSelect_RetDone) {
+    std::printf("failed\n");
+    return 1;
+  }
+  reader.SetReadVisible(Standard_True);
+  reader.TransferRoots();
+  const TopoDS_Shape shape = reader.OneShape();
+  int faces = 0;
+  for (TopExp_Explorer e(shape, TopAbs_FACE); e.More(); e.Next()) ++faces;
+  std::printf("faces %d\n", faces);
+  int k = 0;
+  for (TopExp_Explorer e(shape, TopAbs_FACE); e.More(); e.Next(), ++k) {
+    const TopoDS_Face face = TopoDS::Face(e.Current());
+    BRepCheck_Analyzer analyzer(face);
+    GProp_GProps props;
+    BRepGProp::SurfaceProperties(face, props);
+    std::printf("check %d %d %.17g\n", k, analyzer.IsValid() ? 1 : 0, props.Mass());
+    if (std::getenv("OCCT_CHECK_DEBUG")) {
+      for (TopExp_Explorer x(face, TopAbs_EDGE); x.More(); x.Next()) {
+        Handle(BRepCheck_Result) r = analyzer.Result(x.Current());
+        if (r.IsNull()) continue;
+        for (r->InitContextIterator(); r->MoreShapeInContext(); r->NextShapeInContext())
+          for (auto st : r->StatusOnShape()) std::printf("edge status %d\n", int(st));
+      }
+      for (TopExp_Explorer x(face, TopAbs_WIRE); x.More(); x.Next()) {
+        Handle(BRepCheck_Result) r = analyzer.Result(x.Current());
+        if (r.IsNull()) continue;
+        for (r->InitContextIterator(); r->MoreShapeInContext(); r->NextShapeInContext())
+          for (auto st : r->StatusOnShape()) std::printf("wire status %d\n", int(st));
+      }
+      Handle(BRepCheck_Result) r = analyzer.Result(face);
+      if (!r.IsNull())
+        for (auto st : r->Status()) std::printf("face status %d\n", int(st));
+    }
+    double u0, u1, v0, v1;
+    BRepTools::UVBounds(face, u0, u1, v0, v1);
+    Handle(Geom_Surface) s = BRep_Tool::Surface(face);
+    std::vector<gp_Pnt2d> inside;
+    const int grid = 150;
+    for (int i = 0; i <= grid; ++i)
+      for (int j = 0; j <= grid; ++j) {
+        const gp_Pnt2d uv(u0 + (u1 - u0) * i / grid, v0 + (v1 - v0) * j / grid);
+        BRepClass_FaceClassifier classifier(face, uv, 1e-7);
+        if (classifier.State() == TopAbs_IN) inside.push_back(uv);
+      }
+    const size_t take = std::min<size_t>(inside.size(), size_t(std::max(Points, 0)));
+    for (size_t i = 0; i < take; ++i) {
+      const gp_Pnt2d& uv = inside[i * inside.size() / take];
+      const gp_Pnt p = s->Value(uv.X(), uv.Y());
+      std::printf("P %d %.17g %.17g %.17g\n", k, p.X(), p.Y(), p.Z());
+    }
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -245,11 +317,12 @@ int main(int argc, char** argv) {
       return Read(argv[2], uv);
     }
     if (argc == 4 && std::string(argv[1]) == "write") return Write(argv[2], argv[3]);
+    if (argc == 4 && std::string(argv[1]) == "check") return Check(argv[2], std::atoi(argv[3]));
   } catch (...) {
     // OCCT's failures derive from no standard exception.
     std::fprintf(stderr, "occt_iges: the reference library raised an exception\n");
     return 3;
   }
-  std::fprintf(stderr, "usage: occt_iges read FILE [U V]... | occt_iges write FILE SHAPES\n");
+  std::fprintf(stderr, "usage: occt_iges read FILE [U V]... | occt_iges write FILE SHAPES | occt_iges check FILE N\n");
   return 2;
 }
