@@ -154,7 +154,8 @@ set(WB_OPENMP_SOURCES_editing OTransformOperationUnit.cpp)
 # program that links the folder's library is made to link them.
 set(WB_REGISTRARS_meshops HoleCloseWrapperUnit wyPlaneCutComponentA MeshopsServices)
 set(WB_REGISTRARS_formats ModelFileFormats)
-set(WB_REGISTRARS_hearing HearingInstrumentComponentsUnit OBoolShapesFeatureUnit OSplineEditFeatureUnit)
+set(WB_REGISTRARS_hearing HearingInstrumentComponentsUnit OBoolShapesFeatureUnit OSplineEditFeatureUnit
+    OSplineCutAndExtrudeToPlaneFeatureUnit)
 set(WB_REGISTRARS_tools voFilletComponentA puFilletComponentA qeCreateLoftComponentB puCollisionDetectionComponentA
     qeTTFontUnit)
 set(WB_REGISTRARS_scanner kuCalibrationComponentA)

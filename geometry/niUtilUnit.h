@@ -415,6 +415,15 @@ float MinSplineDistance(const TSysSpline* S1, const TSysSpline* S2, TSysVertex*&
 // boundary loops answers false.
 bool CutModelAlongSpline(const TSysSpline* Spline, bool Reverse, TCutMethod CutMethod, TSysModel* Model, float Jitter,
                          bool CheckBoundaries, bool UpdateLength);
+// Moves every control point that has a closest facet to that closest point
+// plus a vector with components Random() x 2 - 1 (Random answering values in
+// [0, 1), so the components lie in [-1, 1)) times Amount, then projects the
+// points onto the model again. The caller owns the generator, so that runs
+// that seed it alike repeat.
+void JitterSplineOnModel(TSysSpline& Spline, TSysModel& Model, const std::function<float()>& Random, float Amount);
+// The spline's point size (a hundredth of the model's largest extent), tube
+// radius, sampling step and precision sized to the model.
+void SetSplineSizesFromModel(TSysSpline& Spline, const TSysModel& Model);
 // Moves every control point off the mesh edges it may lie on (by Amount
 // along its facet, or randomly), then projects the points again; always
 // false.

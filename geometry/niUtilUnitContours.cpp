@@ -277,6 +277,22 @@ bool JitterSplineOntoSurface(TSysSpline& Spline, TSysModel& Model, bool Random, 
   return false;
 }
 
+void JitterSplineOnModel(TSysSpline& Spline, TSysModel& Model, const std::function<float()>& Random, float Amount) {
+  for (TSysVertex* v : Points(Spline)) {
+    TVector3f q;
+    if (!ClosestFacet(Model, v->Position(), q)) continue;
+    // Drawn one after the other, so that a seeded generator repeats.
+    const float x = Random() * 2.0f - 1.0f;
+    const float y = Random() * 2.0f - 1.0f;
+    const float z = Random() * 2.0f - 1.0f;
+    v->SetPosition(VectorAdd3f(q, VectorScale3f({x, y, z}, Amount)));
+  }
+  Spline.Invalidate();
+  Spline.ProjectPoints(&Model, /*UseRays=*/false, /*StoreFacets=*/false);
+}
+
+void SetSplineSizesFromModel(TSysSpline& Spline, const TSysModel& Model) { FitSplineDisplayToModel(Spline, Model); }
+
 void SectionSplineNearPoint(TSysModel* Model, const TVector3f& PlanePoint, const TVector3f& PlaneNormal,
                             TSysSpline*& Spline) {
   Spline = nullptr;

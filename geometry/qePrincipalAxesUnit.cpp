@@ -210,3 +210,9 @@ void SplineListPlaneNormal(TSysSplineList* Splines, TVector3f& Centre, TVector3f
   TVector3f a1{}, a2{};
   CalcPCAOfPointsDouble(points, Centre, e1, e2, e3, a1, a2, Normal);
 }
+
+void FitPlaneToVertices(const TList& List, TVector3f& Centre, TVector3f& Normal) {
+  float l1 = 0, l2 = 0, l3 = 0;
+  TVector3f a1, a2;
+  CalcPCAOfPointList(List, Centre, l1, l2, l3, a1, a2, Normal);
+}

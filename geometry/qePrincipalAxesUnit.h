@@ -36,6 +36,10 @@ void CalcPCAOfPointList(const TList& List, TVector3f& Centre, float& L1, float& 
 // The normal of the best-fit plane (the eigenvector of least spread, the
 // first column on a tie) through at least two vertices; sums in double.
 void PlaneNormalOfVertices(const TSysVertexCoreList& List, TVector3f& Centre, TVector3f& Normal);
+// The least-squares plane through the vertices (TSysVertex) of List: the
+// mean and the principal axis of least spread. The origin and +z for an
+// empty list.
+void FitPlaneToVertices(const TList& List, TVector3f& Centre, TVector3f& Normal);
 // The unit axis of largest spread, turned towards the first vertex; both
 // outputs are zero for fewer than two vertices.
 void PrincipalAxisOfVertices(const TSysVertexCoreList& List, TVector3f& Centre, TVector3f& Axis);

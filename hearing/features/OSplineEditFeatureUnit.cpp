@@ -95,9 +95,7 @@ void TOSplineEditFeature::SaveToStream(TStream& stream) {
     w.Flush();
   }
   WritePublishedProperties(stream);
-  TSysModel* output = OutputMesh();
-  // Curves still waiting for a rebuild are the feature's curves.
-  const TSysSplineList* curves = FPending ? FPending.get() : output ? output->Splines.get() : nullptr;
+  const TSysSplineList* curves = CurvesToSave();
   const int32_t count = curves ? curves->SplineCount : 0;
   if (count > 0xFFFF) throw EWriteError("The spline edit feature has too many curves to be saved");
   {
@@ -115,6 +113,15 @@ void TOSplineEditFeature::SaveToStream(TStream& stream) {
   w.Flush();
   stream.SetPosition(end);
 }
+
+const TSysSplineList* TOSplineEditFeature::CurvesToSave() const {
+  // Curves still waiting for a rebuild are the feature's curves.
+  if (FPending) return FPending.get();
+  TSysModel* output = OutputMesh();
+  return output ? output->Splines.get() : nullptr;
+}
+
+void TOSplineEditFeature::CurvesLoaded(std::unique_ptr<TSysSplineList> Curves) { FPending = std::move(Curves); }
 
 void TOSplineEditFeature::LoadFromStream(TStream& stream) {
   TOFeature::LoadFromStream(stream);
@@ -151,7 +158,7 @@ void TOSplineEditFeature::LoadFromStream(TStream& stream) {
         if (stream.GetPosition() > end) throw EReadError("The spline edit feature's curves pass the end of its record");
         read->Add(spline.release());
       }
-      FPending = std::move(read);
+      CurvesLoaded(std::move(read));
     }
   }
   stream.SetPosition(end);

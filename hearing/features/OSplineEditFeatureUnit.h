@@ -50,6 +50,12 @@ class TOSplineEditFeature : public TOFeature {
   // The result of the last MouseUp: a point was dragged.
   bool PointMoved = false;
 
+ protected:
+  // The curves the tree record keeps, and where a record's curves go once
+  // read whole: the output's curves here; a derived feature keeps its own.
+  virtual const TSysSplineList* CurvesToSave() const;
+  virtual void CurvesLoaded(std::unique_ptr<TSysSplineList> Curves);
+
  private:
   // The input's copy in the output, the output's curves (when it has any)
   // in place of the input's.

@@ -36,20 +36,29 @@ inline void MakeGridPlate(TSysModel& m, float half, int cells) {
     }
 }
 
-// The volume the facets enclose, computed by numpy (absolute: either
-// winding).
-inline double NumpyVolume(TSysModel& m) {
+// One figure numpy computes over the facets, as t (facets x corners x
+// coordinates); Expression prints it.
+inline double NumpyFacetFigure(TSysModel& m, const std::string& expression) {
   std::vector<double> input;
   for (TSysFacet* f : m.Facets)
     for (TSysVertex* v : f->Vertex) input.insert(input.end(), {v->X, v->Y, v->Z});
   TTempDir dir;
   const std::vector<double> out = testsupport::RunPythonNumbers(
-      dir,
-      std::string(testsupport::kPythonNumberReader) +
-          "t = np.array(data).reshape(-1, 3, 3)\n"
-          "print(abs(np.einsum('ij,ij->i', t[:, 0], np.cross(t[:, 1], t[:, 2])).sum()) / 6)\n",
+      dir, std::string(testsupport::kPythonNumberReader) + "t = np.array(data).reshape(-1, 3, 3)\n" + expression,
       input);
   return out.empty() ? 0 : out[0];
+}
+
+// The volume the facets enclose, computed by numpy (absolute: either
+// winding).
+inline double NumpyVolume(TSysModel& m) {
+  return NumpyFacetFigure(m, "print(abs(np.einsum('ij,ij->i', t[:, 0], np.cross(t[:, 1], t[:, 2])).sum()) / 6)\n");
+}
+
+// The facets' summed area, by numpy.
+inline double NumpyArea(TSysModel& m) {
+  return NumpyFacetFigure(m,
+                          "print(np.linalg.norm(np.cross(t[:, 1] - t[:, 0], t[:, 2] - t[:, 0]), axis=1).sum() / 2)\n");
 }
 
 }  // namespace featurefix
