@@ -15,11 +15,8 @@
 #include "inspection/qt/I2DSliceExtractFeatureFormUnit.h"
 #include "inspection/qt/IAngleMeasureFeatureFormUnit.h"
 #include "inspection/qt/ICylinderExtractFeatureFormUnit.h"
-<<<<<<< HEAD
-#include "inspection/qt/IDistMeasureFeatureFormUnit.h"
-=======
 #include "inspection/qt/IDifferenceMapFeatureFormUnit.h"
->>>>>>> wt/h187
+#include "inspection/qt/IDistMeasureFeatureFormUnit.h"
 #include "inspection/qt/IFlatnessMeasureFeatureFormUnit.h"
 #include "inspection/qt/IHoleExtractFeatureFormUnit.h"
 #include "inspection/qt/ILineExtractFeatureFormUnit.h"
@@ -206,12 +203,9 @@ void RegisterInspectionFolderForms() {
   RegisterPlaneExtractionOperationForm();
   RegisterSplineMeasureForm();
   RegisterFlatnessMeasureForm();
-<<<<<<< HEAD
   RegisterDistMeasureForm();
   RegisterAngleMeasureForm();
-=======
   RegisterDifferenceMapForm();
->>>>>>> wt/h187
 }
 
 namespace {
