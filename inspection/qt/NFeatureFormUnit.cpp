@@ -18,6 +18,7 @@
 #include "inspection/qt/IDifferenceMapFeatureFormUnit.h"
 #include "inspection/qt/IDistMeasureFeatureFormUnit.h"
 #include "inspection/qt/IFlatnessMeasureFeatureFormUnit.h"
+#include "inspection/qt/IGenerateReportFeatureFormUnit.h"
 #include "inspection/qt/IHoleExtractFeatureFormUnit.h"
 #include "inspection/qt/ILineExtractFeatureFormUnit.h"
 #include "inspection/qt/IPlaneExtractFeatureFormUnit.h"
@@ -206,6 +207,7 @@ void RegisterInspectionFolderForms() {
   RegisterDistMeasureForm();
   RegisterAngleMeasureForm();
   RegisterDifferenceMapForm();
+  RegisterGenerateReportInspectionForm();
 }
 
 namespace {
