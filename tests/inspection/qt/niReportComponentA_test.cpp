@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QDialog>
 #include <QListWidget>
+#include <QTimer>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -214,6 +217,28 @@ TEST(QuickReport, PictureFileKeepsItsAspectAndDifferenceLines) {
   std::filesystem::create_directories(testsupport::TestOutputDir());
   EXPECT_EQ(testsupport::NumberAfter(RunCommand("pdfinfo " + pdf), "Pages:"), 2);
   RunCommand("pdftoppm -png -r 50 " + pdf + " " + testsupport::TestOutputDir() + "/quick-report");
+}
+
+TEST(QuickReport, ThePreviewShowsThePagesAndGivesTheViewBack) {
+  TQuickReportFixture f;
+  f.report.AddTextItem("Previewed", 14);
+  f.report.AddImageCaptureItem();
+  f.view.Camera->Eye.X = 5;
+  std::filesystem::create_directories(testsupport::TestOutputDir());
+  bool shown = false;
+  QTimer::singleShot(300, [&shown] {
+    QWidget* dialog = QApplication::activeModalWidget();
+    if (dialog == nullptr || dialog->objectName() != "QuickReportPreview") return;
+    shown = true;
+    dialog->resize(700, 800);
+    QApplication::processEvents();
+    dialog->grab().save(QString(testsupport::TestOutputDir()) + "/quick-report-preview.png");
+    static_cast<QDialog*>(dialog)->reject();
+  });
+  f.report.PreviewReport(100, "Preview");
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(f.view.Camera->Eye.X, 5);
+  EXPECT_TRUE(f.report.Report().ChainedBands().empty());
 }
 
 TEST(QuickReport, ItemListLinesDeleteAndGetItem) {
