@@ -215,6 +215,37 @@ TEST(InspectionReport, TheRecordsLayoutsGoBackByteForByte) {
   EXPECT_EQ(read->Report().GetItem(0)->Kind, niText);
 }
 
+TEST(InspectionReport, VersionOneHasTheShortBlockAndItsItemsFromThe768thByte) {
+  TIReportFixture f;
+  f.report->AddFeatureLink(f.map->GetTreeItem());
+  f.report->ChBoxEnableDiffMap->setChecked(true);
+  f.report->Report().AddTextItem("Old", 11);
+  f.report->Report().AddImageItem("p.png");
+  const std::vector<uint8_t> file = f.File();
+  const size_t start = IReportRecordStart(file);
+  const std::vector<uint8_t> record = f.Record(file);
+  // The same frame and block, the measurement-file fields gone, the items
+  // moved up to the 768th byte.
+  std::vector<uint8_t> old(record.begin(), record.begin() + kTreeFileDataOffset + 276);
+  old.resize(768, 0);
+  old.insert(old.end(), record.begin() + 1280, record.end());
+  const int32_t length = static_cast<int32_t>(old.size());
+  std::memcpy(old.data() + 2, &length, 4);
+  old[10] = 1;
+  std::vector<uint8_t> v1(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(start));
+  v1.insert(v1.end(), old.begin(), old.end());
+  v1.insert(v1.end(), file.begin() + static_cast<std::ptrdiff_t>(start + record.size()), file.end());
+  extfix::TExtractionDocument copy;
+  TIGenerateReportFeatureForm* read = f.ReadBack(copy, v1);
+  ASSERT_NE(read, nullptr);
+  ASSERT_EQ(read->Report().GetCount(), 2);
+  EXPECT_EQ(read->Report().GetItem(0)->Text, "Old");
+  EXPECT_EQ(read->Report().GetItem(0)->Value, 11);
+  EXPECT_EQ(read->Report().GetItem(1)->Text, "p.png");
+  EXPECT_TRUE(read->ChBoxEnableDiffMap->isChecked());
+  EXPECT_NE(read->LinkedDiffMap(), nullptr);
+}
+
 TEST(InspectionReport, AnItemBelowItsHeadEndsTheReadWithAMessage) {
   TIReportFixture f;
   f.report->Report().AddPageBreakItem();

@@ -37,29 +37,29 @@ double QuickReportPointsX(double px) { return 10.0 / 25.4 * 72.0 + px * 0.75; }
 // Below the title band of 40 pixels.
 double QuickReportPointsY(double px) { return 10.0 / 25.4 * 72.0 + (40.0 + px) * 0.75; }
 
-struct TBox {
+struct TQuickReportBox {
   double X0, Y0, X1, Y1;
 };
 
 // The pictures' boxes of one page, in points from the top left.
-std::vector<TBox> ImageBoxes(const std::string& pdf, int page) {
+std::vector<TQuickReportBox> QuickReportImageBoxes(const std::string& pdf, int page) {
   const std::string out = RunCommand("/usr/bin/python3 -c \"import fitz,sys\nd=fitz.open(sys.argv[1])\nfor i in d[" +
                                      std::to_string(page) + "].get_image_info():\n  print(*i['bbox'])\" " + pdf);
-  std::vector<TBox> boxes;
+  std::vector<TQuickReportBox> boxes;
   std::istringstream in(out);
-  for (TBox b{}; in >> b.X0 >> b.Y0 >> b.X1 >> b.Y1;) boxes.push_back(b);
+  for (TQuickReportBox b{}; in >> b.X0 >> b.Y0 >> b.X1 >> b.Y1;) boxes.push_back(b);
   return boxes;
 }
 
-struct TWord {
+struct TQuickReportWord {
   std::string Text;
-  TBox Box;
+  TQuickReportBox Box;
 };
 
 // Every word of the document with its box, from pdftotext's bounding boxes.
-std::vector<TWord> Words(const std::string& pdf) {
+std::vector<TQuickReportWord> QuickReportWords(const std::string& pdf) {
   const std::string html = RunCommand("pdftotext -bbox " + pdf + " -");
-  std::vector<TWord> words;
+  std::vector<TQuickReportWord> words;
   for (size_t at = html.find("<word "); at != std::string::npos; at = html.find("<word ", at + 1)) {
     const auto attr = [&](const char* name) {
       const size_t p = html.find(std::string(name) + "=\"", at) + std::string(name).size() + 2;
@@ -104,7 +104,7 @@ struct TQuickReportFixture {
   std::vector<float> renderedAt;
 };
 
-bool Near(double a, double b, double tolerance = 0.6) { return std::fabs(a - b) <= tolerance; }
+bool QuickReportNear(double a, double b, double tolerance = 0.6) { return std::fabs(a - b) <= tolerance; }
 
 TEST(QuickReport, TwoCapturesShareABandWhenNarrowAndTakeOneEachWhenWide) {
   TQuickReportFixture f;
@@ -116,14 +116,14 @@ TEST(QuickReport, TwoCapturesShareABandWhenNarrowAndTakeOneEachWhenWide) {
 
   // H = 100: each 160 wide, side by side at 10 and 330.
   std::string pdf = f.Pdf(100);
-  std::vector<TBox> boxes = ImageBoxes(pdf, 0);
+  std::vector<TQuickReportBox> boxes = QuickReportImageBoxes(pdf, 0);
   ASSERT_EQ(boxes.size(), 2u);
   const double xs[] = {10, 330};
   for (int i = 0; i < 2; ++i) {
-    EXPECT_TRUE(Near(boxes[i].X0, QuickReportPointsX(xs[i]))) << boxes[i].X0;
-    EXPECT_TRUE(Near(boxes[i].X1 - boxes[i].X0, 160 * 0.75)) << boxes[i].X1;
-    EXPECT_TRUE(Near(boxes[i].Y0, QuickReportPointsY(0))) << boxes[i].Y0;
-    EXPECT_TRUE(Near(boxes[i].Y1 - boxes[i].Y0, 100 * 0.75)) << boxes[i].Y1;
+    EXPECT_TRUE(QuickReportNear(boxes[i].X0, QuickReportPointsX(xs[i]))) << boxes[i].X0;
+    EXPECT_TRUE(QuickReportNear(boxes[i].X1 - boxes[i].X0, 160 * 0.75)) << boxes[i].X1;
+    EXPECT_TRUE(QuickReportNear(boxes[i].Y0, QuickReportPointsY(0))) << boxes[i].Y0;
+    EXPECT_TRUE(QuickReportNear(boxes[i].Y1 - boxes[i].Y0, 100 * 0.75)) << boxes[i].Y1;
   }
   // Each rendered at its own view; the view given back afterwards.
   EXPECT_EQ(f.renderedAt, (std::vector<float>{3, 7}));
@@ -132,12 +132,12 @@ TEST(QuickReport, TwoCapturesShareABandWhenNarrowAndTakeOneEachWhenWide) {
 
   // H = 200: 320 wide, one band of 215 each.
   pdf = f.Pdf(200);
-  boxes = ImageBoxes(pdf, 0);
+  boxes = QuickReportImageBoxes(pdf, 0);
   ASSERT_EQ(boxes.size(), 2u);
   for (int i = 0; i < 2; ++i) {
-    EXPECT_TRUE(Near(boxes[i].X0, QuickReportPointsX(10))) << boxes[i].X0;
-    EXPECT_TRUE(Near(boxes[i].X1 - boxes[i].X0, 320 * 0.75));
-    EXPECT_TRUE(Near(boxes[i].Y0, QuickReportPointsY(i * 215.0))) << boxes[i].Y0;
+    EXPECT_TRUE(QuickReportNear(boxes[i].X0, QuickReportPointsX(10))) << boxes[i].X0;
+    EXPECT_TRUE(QuickReportNear(boxes[i].X1 - boxes[i].X0, 320 * 0.75));
+    EXPECT_TRUE(QuickReportNear(boxes[i].Y0, QuickReportPointsY(i * 215.0))) << boxes[i].Y0;
   }
 }
 
@@ -160,20 +160,20 @@ TEST(QuickReport, PageBreakTitleTextsAndAMissingPicture) {
   f.report.AddTextItem("After", 10);
   pdf = f.Pdf(100);
   EXPECT_EQ(sink.LastText(), "Unable to open image: File not found");
-  EXPECT_TRUE(ImageBoxes(pdf, 0).empty());
-  const std::vector<TWord> words = Words(pdf);
+  EXPECT_TRUE(QuickReportImageBoxes(pdf, 0).empty());
+  const std::vector<TQuickReportWord> words = QuickReportWords(pdf);
   ASSERT_EQ(words.size(), 4u);
   EXPECT_EQ(words[0].Text, "Quality");
   EXPECT_EQ(words[1].Text, "report");
-  EXPECT_TRUE(Near((words[0].Box.X0 + words[1].Box.X1) / 2, 595.28 / 2, 2)) << words[0].Box.X0;
+  EXPECT_TRUE(QuickReportNear((words[0].Box.X0 + words[1].Box.X1) / 2, 595.28 / 2, 2)) << words[0].Box.X0;
   EXPECT_EQ(words[2].Text, "Hello");
-  EXPECT_TRUE(Near(words[2].Box.X0, QuickReportPointsX(10), 1.5)) << words[2].Box.X0;
-  EXPECT_TRUE(Near(words[2].Box.Y0, QuickReportPointsY(0), 2)) << words[2].Box.Y0;
+  EXPECT_TRUE(QuickReportNear(words[2].Box.X0, QuickReportPointsX(10), 1.5)) << words[2].Box.X0;
+  EXPECT_TRUE(QuickReportNear(words[2].Box.Y0, QuickReportPointsY(0), 2)) << words[2].Box.Y0;
   // The second text below the first band of round(1.5 x 12) + 15 = 33.
   EXPECT_EQ(words[3].Text, "After");
-  EXPECT_TRUE(Near(words[3].Box.Y0, QuickReportPointsY(33), 2)) << words[3].Box.Y0;
+  EXPECT_TRUE(QuickReportNear(words[3].Box.Y0, QuickReportPointsY(33), 2)) << words[3].Box.Y0;
   // 12 points tall, give or take the font's ascent and descent.
-  EXPECT_TRUE(Near(words[2].Box.Y1 - words[2].Box.Y0, 12 * 1.16, 2.5)) << words[2].Box.Y1;
+  EXPECT_TRUE(QuickReportNear(words[2].Box.Y1 - words[2].Box.Y0, 12 * 1.16, 2.5)) << words[2].Box.Y1;
 }
 
 TEST(QuickReport, PictureFileKeepsItsAspectAndDifferenceLines) {
@@ -195,9 +195,9 @@ TEST(QuickReport, PictureFileKeepsItsAspectAndDifferenceLines) {
   f.report.IncludeSelectedInfo = true;
   f.report.AddDifferenceItem(10);
   std::string pdf = f.Pdf(100);
-  std::vector<TBox> boxes = ImageBoxes(pdf, 0);
+  std::vector<TQuickReportBox> boxes = QuickReportImageBoxes(pdf, 0);
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_TRUE(Near(boxes[0].X1 - boxes[0].X0, 300 * 0.75));
+  EXPECT_TRUE(QuickReportNear(boxes[0].X1 - boxes[0].X0, 300 * 0.75));
   std::string text = RunCommand("pdftotext -layout " + pdf + " -");
   EXPECT_NE(text.find("Max distance: 1.500 Mean distance: -0.250 Absolute mean distance: 0.750"), std::string::npos)
       << text;
