@@ -170,6 +170,9 @@ set_property(SOURCE ${CMAKE_SOURCE_DIR}/view/qt/SpaceMouse.cpp PROPERTY SKIP_UNI
 # The registration progress window's line chart.
 set(WB_QT_EXTRA_scanproc Qt6::Charts)
 set(WB_QT_COMPONENTS_scanproc Charts)
+# The quick report's printing, PDF output and print preview.
+set(WB_QT_EXTRA_inspection Qt6::PrintSupport)
+set(WB_QT_COMPONENTS_inspection PrintSupport)
 set(WB_GL_TEST_LIBS_features view_qt)
 set(WB_GL_TEST_LIBS_editing view_qt)
 

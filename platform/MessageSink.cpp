@@ -79,6 +79,10 @@ int32_t MessageBoxWide(const std::string& text, const std::string& caption, TMsg
   return GetMessageSink().Show(TMessageRequest{type, text, buttons, 0, caption});
 }
 
+int32_t MessageDlgAtWide(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons, int32_t x, int32_t y) {
+  return GetMessageSink().Show(TMessageRequest{type, text, buttons, 0, {}, x, y});
+}
+
 void ShowMessageWide(const std::string& text) { MessageDlgWide(text, TMsgDlgType::mtCustom, mbOK); }
 void ShowWarning(const std::string& text) { MessageDlgWide(text, TMsgDlgType::mtWarning, mbOK); }
 void ShowError(const std::string& text) { MessageDlgWide(text, TMsgDlgType::mtError, mbOK); }

@@ -50,6 +50,9 @@ struct TMessageRequest {
   int32_t HelpContext = 0;
   // The window caption; empty for the program's title.
   std::string Caption;
+  // The dialog's left edge and top on the screen; -1 centres it.
+  int32_t X = -1;
+  int32_t Y = -1;
 };
 
 class IMessageSink {
@@ -108,6 +111,8 @@ class TScopedMessageSink {
 int32_t MessageDlgWide(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons, int32_t helpContext = 0);
 // A message box with its own caption; answers the button pressed.
 int32_t MessageBoxWide(const std::string& text, const std::string& caption, TMsgDlgType type, TMsgDlgButtons buttons);
+// A modal message with its left edge at X and its top at Y (-1 centres).
+int32_t MessageDlgAtWide(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons, int32_t x, int32_t y);
 // A message with an OK button alone.
 void ShowMessageWide(const std::string& text);
 // Shorthands.

@@ -22,6 +22,7 @@
 #include "inspection/qt/IFeatureAlignFeatureFormUnit.h"
 #include "inspection/qt/IFlatnessMeasureFeatureFormUnit.h"
 #include "inspection/qt/IFreeAlignFeatureFormUnit.h"
+#include "inspection/qt/IGenerateReportFeatureFormUnit.h"
 #include "inspection/qt/IHoleExtractFeatureFormUnit.h"
 #include "inspection/qt/ILineExtractFeatureFormUnit.h"
 #include "inspection/qt/INPointsAlignFeatureFormUnit.h"
@@ -216,6 +217,7 @@ void RegisterInspectionFolderForms() {
   RegisterNPointsAlignForm();
   RegisterFeatureAlignForm();
   RegisterBestFitAlignForm();
+  RegisterGenerateReportInspectionForm();
 }
 
 namespace {

@@ -349,6 +349,8 @@ int32_t TvoMessageDialogSink::Show(const TMessageRequest& request) {
     std::unique_ptr<TvoMessageFormWide> form = CreateMessageDialogWide(request.Text, request.Type, request.Buttons);
     form->HelpContext = request.HelpContext;
     if (!request.Caption.empty()) form->setWindowTitle(Wide(request.Caption));
+    if (request.X >= 0 || request.Y >= 0)
+      form->move(request.X >= 0 ? request.X : form->x(), request.Y >= 0 ? request.Y : form->y());
     return static_cast<int32_t>(form->exec());
   };
   QCoreApplication* app = QCoreApplication::instance();
