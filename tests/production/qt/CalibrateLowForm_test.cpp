@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <cmath>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "editing/qt/OTransformFeatureFormUnit.h"
+#include "features/PModelFeatureUnit.h"
 #include "foundation/math/wyMath3DUnit.h"
 #include "platform/Exceptions.h"
 #include "platform/Streams.h"
@@ -128,6 +130,24 @@ TEST_F(CalibrateLowFormTest, ARecordFileLoadsAndAShortOneIsRefused) {
     EXPECT_NE(std::string(e.what()).find("216"), std::string::npos) << e.what();
   }
   EXPECT_EQ(std::memcmp(form->P.data(), before.data(), sizeof before), 0) << "P unchanged";
+}
+
+TEST_F(CalibrateLowFormTest, TheSaveButtonShowsTheFileAndWritesAtOnce) {
+  const std::string chosen = dir.File("button.cmf");
+  std::string askedFilter;
+  const TModelSaveDialog saved =
+      SetModelSaveDialog([&](const std::string&, const std::string&, const std::string& filter, std::string& name) {
+        askedFilter = filter;
+        name = chosen;
+        return true;
+      });
+  form->Button_SaveCADFile->click();
+  SetModelSaveDialog(saved);
+  EXPECT_EQ(askedFilter, "Calibration model file (*.cmf)|*.cmf|All files (*.*)|*.*");
+  EXPECT_EQ(form->Edit_OutputCADFile->text().toStdString(), chosen);
+  ASSERT_TRUE(std::filesystem::exists(chosen));
+  const std::vector<uint8_t> bytes = ReadWholeFile(chosen);
+  EXPECT_EQ(bytes, EncodeCalibrateLowRecord(NominalCalibrateLowPoints())) << "the nominal markers before any rebuild";
 }
 
 TEST_F(CalibrateLowFormTest, RecordKeepsBothLinksAndTheFileName) {
