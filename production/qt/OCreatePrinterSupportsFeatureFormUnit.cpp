@@ -47,8 +47,8 @@ struct TPrinterSupportsSetting {
   const char* Help;
 };
 
-constexpr auto kDeg = TPrinterSupportsUnit::Degrees;
-constexpr auto kMm = TPrinterSupportsUnit::Millimetres;
+constexpr auto kPrinterSupportsDeg = TPrinterSupportsUnit::Degrees;
+constexpr auto kPrinterSupportsMm = TPrinterSupportsUnit::Millimetres;
 
 TPrinterSupportsSetting SupportsSpin(int32_t page, const char* name, const char* label,
                                      TPBSuperSpin* TPrinterSupportsForm::*spin, TPrinterSupportsUnit unit, double value,
@@ -59,24 +59,25 @@ TPrinterSupportsSetting SupportsSpin(int32_t page, const char* name, const char*
 TPrinterSupportsSetting SupportsBox(int32_t page, const char* name, const char* label,
                                     QCheckBox* TPrinterSupportsForm::*box, bool checked,
                                     void (TPrinterSupports::*set)(bool), const char* help) {
-  return {page, name, label, nullptr, kMm, 0, 0, 0, nullptr, box, checked, set, help};
+  return {page, name, label, nullptr, kPrinterSupportsMm, 0, 0, 0, nullptr, box, checked, set, help};
 }
 
 const std::vector<TPrinterSupportsSetting>& PrinterSupportsSettings() {
   using F = TPrinterSupportsForm;
   using C = TPrinterSupports;
   static const std::vector<TPrinterSupportsSetting> table = {
-      SupportsSpin(F::pgGeneral, "EditSupportAngle", "Support angle:", &F::EditSupportAngle, kDeg, 55, 0, 90,
-                   &C::SetSupportAngle, "The steepness angle where the supporters are no longer needed."),
+      SupportsSpin(F::pgGeneral, "EditSupportAngle", "Support angle:", &F::EditSupportAngle, kPrinterSupportsDeg, 55, 0,
+                   90, &C::SetSupportAngle, "The steepness angle where the supporters are no longer needed."),
       SupportsBox(F::pgGeneral, "ChBoxSupportInside", "Support inside:", &F::ChBoxSupportInside, false,
                   &C::SetSupportInside, "If checked the inside of the object is supported."),
-      SupportsSpin(F::pgGeneral, "EditVerticalPlacement", "Vertical placement:", &F::EditVerticalPlacement, kMm, 8, 8,
-                   100, nullptr, "The vertical placement of the object."),
-      SupportsSpin(F::pgGeneral, "EditFragileAngle", "Fragile angle:", &F::EditFragileAngle, kDeg, 20, 0, 90,
-                   &C::SetFragileAngle,
+      SupportsSpin(F::pgGeneral, "EditVerticalPlacement", "Vertical placement:", &F::EditVerticalPlacement,
+                   kPrinterSupportsMm, 8, 8, 100, nullptr, "The vertical placement of the object."),
+      SupportsSpin(F::pgGeneral, "EditFragileAngle", "Fragile angle:", &F::EditFragileAngle, kPrinterSupportsDeg, 20, 0,
+                   90, &C::SetFragileAngle,
                    "The angle between two facets that indicates fragile vertices on\n their common edge."),
-      SupportsSpin(F::pgGeneral, "EditMinObjectSpacing", "Miminum object spacing:", &F::EditMinObjectSpacing, kMm, 0.6,
-                   0, 100, &C::SetMinObjectSpacing, "Minimum distance between strands/projections and the object.."),
+      SupportsSpin(F::pgGeneral, "EditMinObjectSpacing", "Miminum object spacing:", &F::EditMinObjectSpacing,
+                   kPrinterSupportsMm, 0.6, 0, 100, &C::SetMinObjectSpacing,
+                   "Minimum distance between strands/projections and the object.."),
       SupportsBox(F::pgGeneral, "ChBoxSplitLongEdges", "Split long edges:", &F::ChBoxSplitLongEdges, true,
                   &C::SetSplitLongEdges, "If checked long edges are split to ensure an equal distribution of strands."),
       SupportsBox(F::pgLowestPoints, "ChBoxDiscardLowestPoints", "Discard lowest points:", &F::ChBoxDiscardLowestPoints,
@@ -84,55 +85,59 @@ const std::vector<TPrinterSupportsSetting>& PrinterSupportsSettings() {
                   "If checked strands for lowest points are discarded if they do not meet\nall the requirements."),
       SupportsBox(F::pgLowestPoints, "ChBoxReducedLowestPointCheck",
                   "Reduces rules for lowest points:", &F::ChBoxReducedLowestPointCheck, true, nullptr, ""),
-      SupportsSpin(F::pgStrands, "EditStrandThickness", "Strand thickness:", &F::EditStrandThickness, kMm, 0.2, 0, 100,
-                   &C::SetStrandThickness, "The thickness of the strands."),
-      SupportsSpin(F::pgStrands, "EditMinStrandSpacing", "Minimum strand distance:", &F::EditMinStrandSpacing, kMm, 0.6,
-                   0, 100, &C::SetMinStrandSpacing, "The minimum distance between strands."),
-      SupportsSpin(F::pgStrands, "EditStrandSpacing", "Strand spacing:", &F::EditStrandSpacing, kMm, 2.0, 0, 100,
-                   &C::SetStrandSpacing, "The optimal distance between strands along segment borders."),
-      SupportsSpin(F::pgStrands, "EditAreaStrandSpacing", "Area strand spacing:", &F::EditAreaStrandSpacing, kMm, 2.5,
-                   0, 100, &C::SetAreaStrandSpacing,
+      SupportsSpin(F::pgStrands, "EditStrandThickness", "Strand thickness:", &F::EditStrandThickness,
+                   kPrinterSupportsMm, 0.2, 0, 100, &C::SetStrandThickness, "The thickness of the strands."),
+      SupportsSpin(F::pgStrands, "EditMinStrandSpacing", "Minimum strand distance:", &F::EditMinStrandSpacing,
+                   kPrinterSupportsMm, 0.6, 0, 100, &C::SetMinStrandSpacing, "The minimum distance between strands."),
+      SupportsSpin(F::pgStrands, "EditStrandSpacing", "Strand spacing:", &F::EditStrandSpacing, kPrinterSupportsMm, 2.0,
+                   0, 100, &C::SetStrandSpacing, "The optimal distance between strands along segment borders."),
+      SupportsSpin(F::pgStrands, "EditAreaStrandSpacing", "Area strand spacing:", &F::EditAreaStrandSpacing,
+                   kPrinterSupportsMm, 2.5, 0, 100, &C::SetAreaStrandSpacing,
                    "The optimal distance between strands inside an area that needs supports."),
       SupportsSpin(F::pgStrands, "EditMaxStrandBottomAngle",
-                   "Maximum strand bottom angle:", &F::EditMaxStrandBottomAngle, kDeg, 75, 0, 90,
+                   "Maximum strand bottom angle:", &F::EditMaxStrandBottomAngle, kPrinterSupportsDeg, 75, 0, 90,
                    &C::SetMaxStrandBottomAngle, "The maximum steepness angle for strand bottom placement."),
-      SupportsSpin(F::pgStrands, "EditLocalAreaDistance", "Local area distance:", &F::EditLocalAreaDistance, kMm, 2.0,
-                   0, 100, &C::SetLocalAreaDistance,
+      SupportsSpin(F::pgStrands, "EditLocalAreaDistance", "Local area distance:", &F::EditLocalAreaDistance,
+                   kPrinterSupportsMm, 2.0, 0, 100, &C::SetLocalAreaDistance,
                    "Vertical distance form contact point(s) until the minimum distance\nbetween the strand and the "
                    "object must be satisfied."),
       SupportsBox(F::pgStrands, "ChBoxAllowBorderStrands", "Allow border strands:", &F::ChBoxAllowBorderStrands, false,
                   &C::SetAllowBorderStrands,
                   "If checked, strands are allowed on the boundary between inside and\noutside of the object."),
-      SupportsSpin(F::pgInterface, "EditInterfaceHeight", "Interface height:", &F::EditInterfaceHeight, kMm, 0.8, 0,
-                   100, &C::SetInterfaceHeight, "The height of the interface."),
+      SupportsSpin(F::pgInterface, "EditInterfaceHeight", "Interface height:", &F::EditInterfaceHeight,
+                   kPrinterSupportsMm, 0.8, 0, 100, &C::SetInterfaceHeight, "The height of the interface."),
       SupportsSpin(F::pgInterface, "EditTopInterfaceIntersection",
-                   "Top interface intersection:", &F::EditTopInterfaceIntersection, kMm, 0, -100, 100,
+                   "Top interface intersection:", &F::EditTopInterfaceIntersection, kPrinterSupportsMm, 0, -100, 100,
                    &C::SetTopInterfaceIntersection, "The amount of intersection at the top interface."),
       SupportsSpin(F::pgInterface, "EditBottomInterfaceIntersection",
-                   "Bottom interface intersection:", &F::EditBottomInterfaceIntersection, kMm, 0, -100, 100,
-                   &C::SetBottomInterfaceIntersection, "The amount of intersection at the bottom interface."),
-      SupportsSpin(F::pgInterface, "EditTopInterfaceIntersectionExtra", "Top extra interface intersection:",
-                   &F::EditTopInterfaceIntersectionExtra, kMm, -0.05, -100, 100, &C::SetTopIntersectionExtra,
+                   "Bottom interface intersection:", &F::EditBottomInterfaceIntersection, kPrinterSupportsMm, 0, -100,
+                   100, &C::SetBottomInterfaceIntersection, "The amount of intersection at the bottom interface."),
+      SupportsSpin(F::pgInterface, "EditTopInterfaceIntersectionExtra",
+                   "Top extra interface intersection:", &F::EditTopInterfaceIntersectionExtra, kPrinterSupportsMm,
+                   -0.05, -100, 100, &C::SetTopIntersectionExtra,
                    "The maximum amount of extra intersection at the top interface\nfor supporters for steep surfaces."),
-      SupportsSpin(F::pgInterface, "EditBottomInterfaceIntersectionExtra", "Bottom extra interface intersection:",
-                   &F::EditBottomInterfaceIntersectionExtra, kMm, -0.05, -100, 100, &C::SetBottomIntersectionExtra,
+      SupportsSpin(F::pgInterface, "EditBottomInterfaceIntersectionExtra",
+                   "Bottom extra interface intersection:", &F::EditBottomInterfaceIntersectionExtra, kPrinterSupportsMm,
+                   -0.05, -100, 100, &C::SetBottomIntersectionExtra,
                    "The maximum amount of extra intersection at the buttom interface\nfor supporters standing on steep "
                    "surfaces."),
-      SupportsSpin(F::pgInterface, "EditLowestPointsIntersection", "Top interface intersection for lowest points:",
-                   &F::EditLowestPointsIntersection, kMm, 0.05, -100, 100, &C::SetLowestPointsIntersection,
+      SupportsSpin(F::pgInterface, "EditLowestPointsIntersection",
+                   "Top interface intersection for lowest points:", &F::EditLowestPointsIntersection,
+                   kPrinterSupportsMm, 0.05, -100, 100, &C::SetLowestPointsIntersection,
                    "The amount of intersection at the top interface for lowest points."),
       SupportsSpin(F::pgProjections, "EditProjectionThickness", "Projection thickness:", &F::EditProjectionThickness,
-                   kMm, 0.1, 0, 100, &C::SetProjectionThickness, "The thickness of the projections."),
+                   kPrinterSupportsMm, 0.1, 0, 100, &C::SetProjectionThickness, "The thickness of the projections."),
       SupportsSpin(F::pgProjections, "EditProjectionLayerHeight",
-                   "Projection layer height:", &F::EditProjectionLayerHeight, kMm, 3.5, 0, 100,
+                   "Projection layer height:", &F::EditProjectionLayerHeight, kPrinterSupportsMm, 3.5, 0, 100,
                    &C::SetProjectionLayerHeight, "The height of a projection layer."),
       SupportsSpin(F::pgProjections, "EditProjectionLayerDistance",
-                   "Projection layer distance:", &F::EditProjectionLayerDistance, kMm, 1.5, 0, 100,
+                   "Projection layer distance:", &F::EditProjectionLayerDistance, kPrinterSupportsMm, 1.5, 0, 100,
                    &C::SetProjectionLayerDistance, "The distance between two projection layers."),
       SupportsSpin(F::pgProjections, "EditProjectionSteepness", "Projection steepness:", &F::EditProjectionSteepness,
-                   kDeg, 45, 0, 90, &C::SetProjectionSteepness, "The minimum projection steepness allowed."),
-      SupportsSpin(F::pgFoundation, "EditFoundationHeight", "Foundation height:", &F::EditFoundationHeight, kMm, 1.5, 0,
-                   100, &C::SetFoundationHeight, "The height of the foundation."),
+                   kPrinterSupportsDeg, 45, 0, 90, &C::SetProjectionSteepness,
+                   "The minimum projection steepness allowed."),
+      SupportsSpin(F::pgFoundation, "EditFoundationHeight", "Foundation height:", &F::EditFoundationHeight,
+                   kPrinterSupportsMm, 1.5, 0, 100, &C::SetFoundationHeight, "The height of the foundation."),
       SupportsBox(F::pgFoundation, "ChBoxMergeFoundation", "Merge foundation:", &F::ChBoxMergeFoundation, true,
                   &C::SetMergeFoundationParts,
                   "If checked the foundation segments are connected to one large foundation."),
@@ -179,7 +184,7 @@ TOCreatePrinterSupportsFeatureForm::TOCreatePrinterSupportsFeatureForm(TComponen
     QWidget* control = nullptr;
     QLabel* unit = nullptr;
     if (s.Spin) {
-      const bool angle = s.Unit == kDeg;
+      const bool angle = s.Unit == kPrinterSupportsDeg;
       auto* spin = NewRangeEdit<TPBSuperSpin>(page, s.Name, s.Min, s.Max, s.Default, angle ? 0 : 2, angle ? 1 : 0.01);
       this->*s.Spin = spin;
       control = spin;
