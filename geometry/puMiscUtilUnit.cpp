@@ -10,6 +10,7 @@
 #include <numbers>
 #include <random>
 #include <thread>
+#include <unordered_set>
 #include <vector>
 
 #include "geometry/kuUtilUnit.h"
@@ -285,6 +286,27 @@ bool NumberMatchingVertices(TSysModel& A, TSysModel& B) {
     }
     if (!twin) return false;
     twin->Tag = w->Tag = counter++;
+  }
+  return true;
+}
+
+bool ModelsMatchUnordered(TSysModel& A, const TSysModel& B) {
+  const std::unique_ptr<TpuSearchCube3D> cube = BuildModelSearchCube(A, /*Facets=*/false, 1);
+  std::unordered_set<const TSysVertex*> matched;
+  TList candidates;
+  for (const TSysVertex* w : B.Vertices) {
+    candidates.Clear();
+    cube->CollectInRadius(w->Position(), candidates, 1);
+    const TSysVertex* twin = nullptr;
+    for (void* item : candidates) {
+      const TSysVertex* p = static_cast<const TSysVertex*>(item);
+      if (!matched.count(p) && VectorSqrDistance3f(p->Position(), w->Position()) == 0) {
+        twin = p;
+        break;
+      }
+    }
+    if (!twin) return false;
+    matched.insert(twin);
   }
   return true;
 }

@@ -76,6 +76,10 @@ bool ModelsEqual(const TSysModel& A, const TSysModel& B, TGauge* Gauge, float To
 // exactly the same position the same tag (each vertex of A once); false when
 // a vertex of B has no twin. A's other tags end as 0.
 bool NumberMatchingVertices(TSysModel& A, TSysModel& B);
+// Whether every vertex of B finds its own vertex of A at exactly the same
+// position, in any order; A's tags and B's are left alone. Counts and facets
+// are not looked at.
+bool ModelsMatchUnordered(TSysModel& A, const TSysModel& B);
 // A grid over the model's vertex box with its facets (building the links)
 // or its vertices entered.
 std::unique_ptr<TpuSearchCube3D> BuildModelSearchCube(TSysModel& Model, bool Facets, float CellSize);

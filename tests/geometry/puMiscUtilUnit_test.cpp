@@ -233,6 +233,18 @@ TEST(MiscUtil, NumberingAndComparingModels) {
   shuffled.AddVertex({0.5f, 0, 1e-4f});
   EXPECT_FALSE(NumberMatchingVertices(cloud, shuffled));
 
+  // The unordered match leaves the tags alone; each vertex of A serves once.
+  for (TSysVertex* v : cloud.Vertices) v->Tag = 7;
+  TSysModel reordered, doubled;
+  for (int i : {3, 1, 0, 2}) reordered.AddVertex(pts[i]);
+  EXPECT_TRUE(ModelsMatchUnordered(cloud, reordered));
+  EXPECT_EQ(cloud.Vertices.First->Tag, 7);
+  EXPECT_FALSE(ModelsMatchUnordered(cloud, shuffled)) << "a vertex 1e-4 off its twin";
+  for (int i : {0, 0}) doubled.AddVertex(pts[i]);
+  EXPECT_FALSE(ModelsMatchUnordered(cloud, doubled)) << "two vertices of B on one of A";
+  reordered.Vertices.Delete(reordered.Vertices.First);
+  EXPECT_TRUE(ModelsMatchUnordered(cloud, reordered)) << "counts are not looked at";
+
   const auto facets = BuildModelSearchCube(a, /*Facets=*/true, 1);
   TList found;
   EXPECT_TRUE(facets->CollectInRadius({1.5f, 1.5f, 0}, found, 0.5f));
