@@ -16,6 +16,7 @@
 #include "platform/ClassIdentity.h"
 
 #include "foundation/math/wyMath3DTypes.h"
+#include "model/core/kuSysCoreUnit.h"
 
 class TSysFacet;
 class TvoSlice;

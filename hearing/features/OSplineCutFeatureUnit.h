@@ -11,8 +11,8 @@
 #include <memory>
 
 #include "hearing/features/OSplineEditFeatureUnit.h"
+#include "model/core/kuSysCoreUnit.h"
 
-class TSysModel;
 class TSysSpline;
 class TSysSplineList;
 
