@@ -1,6 +1,7 @@
 #include "editing/OTransformOperationUnit.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -287,6 +288,26 @@ void TOTransformOperation::ComputeTypeMatrix(TSysModel& output, TSysModel* input
     case ttRegistrationPenalized:
     case ttewRegistration:
       if (input) Register(output, *input, in.Registration);
+      break;
+    case ttLastAlignment:
+      CurrentMatrix = LastAlignmentMatrix(input ? *input : output, in.AlignmentPicks, LastAlignment);
+      break;
+    case ttLandmarkCorrelation:
+      // Until all six landmarks are marked the model stays where it is.
+      if (in.AlignmentPicks.size() >= 6) {
+        std::array<TVector3f, 6> landmarks{};
+        std::copy_n(in.AlignmentPicks.begin(), 6, landmarks.begin());
+        if (ILastSystemServices* services = LastSystemServices()) services->RecordLandmarks(in.ParentText, landmarks);
+        CurrentMatrix = LandmarkFrameMatrix(landmarks);
+      }
+      break;
+    case ttDimensionsLastAlignment:
+      CurrentMatrix = IdentityMatrix4x4f;
+      CurrentMatrix = DimensionsLastAlignmentMatrix(input ? *input : output);
+      break;
+    case ttAutomaticLastAlignment:
+      if (ILastSystemServices* services = LastSystemServices())
+        CurrentMatrix = services->AutomaticLastAlignment(output, LastAlignment.ShoeSize);
       break;
     default:
       // Fixed and Free keep their matrix; the alignment types of later

@@ -13,6 +13,9 @@
 #include <functional>
 #include <string>
 
+#include <vector>
+
+#include "editing/OTransformLastAlignmentUnit.h"
 #include "foundation/math/wyMath3DTypes.h"
 #include "tools/lyPCAComponentA.h"
 
@@ -93,6 +96,11 @@ struct TTransformRebuildInput {
   TVector3f Point1{}, Point2{};
   // Type 0 takes its matrix from the edits, unless an undo step set it.
   bool TakeEdits = true;
+  // Types 8 and 9: the hit points of the alignment selection in picking
+  // order (toe and heel; the six landmarks), refreshed on the input.
+  std::vector<TVector3f> AlignmentPicks;
+  // Type 9: the text of the parent model node, for the landmark record.
+  std::string ParentText;
   bool Visible = false;
   TGauge* Gauge = nullptr;
   TTransformRegistration Registration;
@@ -148,6 +156,9 @@ class TOTransformOperation {
   TVector3f LockNormal{0, 1, 0};
   TlyPCAComponentA PCA;
   TTransformRegistrationResult RegistrationResult;
+  // Types 8 and 12: shoe size, springs, heel turn and what the last system
+  // found last time.
+  TLastAlignmentState LastAlignment;
 
  private:
   // The registration types: CurrentMatrix from registering Input onto the
