@@ -9,6 +9,7 @@
 #include "model/core/ijUtilUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSplines.h"
+#include "model/selection/voSelectionComponentA.h"
 #include "platform/Exceptions.h"
 
 namespace {
@@ -85,6 +86,22 @@ int NearestPointToRay(const std::vector<TVector3f>& points, const TVector3f& ray
     }
   }
   return best;
+}
+
+std::vector<TVector3f> RefreshAlignmentPicks(TvoSelectionComponentA& selection, TSysModel& model) {
+  selection.IModel = nullptr;
+  selection.OModel = &model;
+  selection.Execute();
+  std::vector<TVector3f> picks;
+  for (int32_t i = selection.Count - 1; i >= 0; --i) {
+    const TssaSelectionPtr* op = selection.GetSelection(i);
+    const auto* closest = op ? op->DataAs<TssaClosestSelection>() : nullptr;
+    if (closest && !closest->Found) selection.Delete(i);
+  }
+  for (int32_t i = 0; i < selection.Count; ++i)
+    if (const auto* closest = selection.GetSelection(i)->DataAs<TssaClosestSelection>())
+      picks.push_back(closest->HitPoint);
+  return picks;
 }
 
 TMatrix4x4f LastAlignmentMatrix(TSysModel& input, const std::vector<TVector3f>& picks, TLastAlignmentState& state) {

@@ -14,6 +14,7 @@
 #include "foundation/math/wyMath3DTypes.h"
 
 class TSysModel;
+class TvoSelectionComponentA;
 
 // What the last alignment hands the last system. Lengths are model units.
 struct TLastAlignmentRequest {
@@ -94,6 +95,11 @@ bool HitsHeelHandle(const THeelFrame& frame, const TVector3f& rayOrigin, const T
 // Of Points, the index of the one nearest to the ray within squared
 // distance 0.25 (the first of equals); -1 when none.
 int NearestPointToRay(const std::vector<TVector3f>& points, const TVector3f& rayOrigin, const TVector3f& rayDirection);
+
+// The alignment selection replayed on Model (in place): operations whose
+// ray missed are deleted, the hit points of the Closest ones answered in
+// picking order.
+std::vector<TVector3f> RefreshAlignmentPicks(TvoSelectionComponentA& selection, TSysModel& model);
 
 // Type 8: with exactly two picks (toe, heel) the last system's alignment,
 // the state's toe spring and angle updated from its answer; otherwise, or

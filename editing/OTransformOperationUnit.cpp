@@ -209,7 +209,8 @@ TTransformEdits EditsOfMatrix(const TMatrix4x4f& m) {
   return edits;
 }
 
-TOTransformOperation::TOTransformOperation() : CurrentMatrix(IdentityMatrix4x4f), PreviousMatrix(IdentityMatrix4x4f) {}
+TOTransformOperation::TOTransformOperation()
+    : CurrentMatrix(IdentityMatrix4x4f), PreviousMatrix(IdentityMatrix4x4f), AlignFrame(IdentityMatrix4x4f) {}
 
 void TOTransformOperation::MatrixFromEdits(const TTransformEdits& edits) {
   if (TypeIndex == ttFree || TypeIndex == ttLastAlignment) return;
@@ -289,18 +290,29 @@ void TOTransformOperation::ComputeTypeMatrix(TSysModel& output, TSysModel* input
     case ttewRegistration:
       if (input) Register(output, *input, in.Registration);
       break;
-    case ttLastAlignment:
-      CurrentMatrix = LastAlignmentMatrix(input ? *input : output, in.AlignmentPicks, LastAlignment);
+    case ttLastAlignment: {
+      const std::vector<TVector3f> picks =
+          in.AlignmentSelection ? RefreshAlignmentPicks(*in.AlignmentSelection, output) : in.AlignmentPicks;
+      CurrentMatrix = LastAlignmentMatrix(input ? *input : output, picks, LastAlignment);
+      AlignFrame = CurrentMatrix;
+      AlignPoints.clear();
+      for (const TVector3f& p : picks) AlignPoints.push_back(PointTransform4x4f(p, AlignFrame));
+      if (AlignPoints.size() == 2)
+        HeelFrame = ComputeHeelFrame(AlignPoints[0], AlignPoints[1], LastAlignment.ShoeSize, LastAlignment.HeelAngle);
       break;
-    case ttLandmarkCorrelation:
+    }
+    case ttLandmarkCorrelation: {
+      const std::vector<TVector3f> picks =
+          in.AlignmentSelection ? RefreshAlignmentPicks(*in.AlignmentSelection, output) : in.AlignmentPicks;
       // Until all six landmarks are marked the model stays where it is.
-      if (in.AlignmentPicks.size() >= 6) {
+      if (picks.size() >= 6) {
         std::array<TVector3f, 6> landmarks{};
-        std::copy_n(in.AlignmentPicks.begin(), 6, landmarks.begin());
+        std::copy_n(picks.begin(), 6, landmarks.begin());
         if (ILastSystemServices* services = LastSystemServices()) services->RecordLandmarks(in.ParentText, landmarks);
         CurrentMatrix = LandmarkFrameMatrix(landmarks);
       }
       break;
+    }
     case ttDimensionsLastAlignment:
       CurrentMatrix = IdentityMatrix4x4f;
       CurrentMatrix = DimensionsLastAlignmentMatrix(input ? *input : output);

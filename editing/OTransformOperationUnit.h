@@ -22,6 +22,7 @@
 class IFeatureMatrix;
 class TGauge;
 class TSysModel;
+class TvoSelectionComponentA;
 
 // The items of the type combo, by index (stored in the tree file).
 enum TTransformType : uint8_t {
@@ -99,6 +100,8 @@ struct TTransformRebuildInput {
   // Types 8 and 9: the hit points of the alignment selection in picking
   // order (toe and heel; the six landmarks), refreshed on the input.
   std::vector<TVector3f> AlignmentPicks;
+  // When set, the picks come from replaying it on the output copy.
+  TvoSelectionComponentA* AlignmentSelection = nullptr;
   // Type 9: the text of the parent model node, for the landmark record.
   std::string ParentText;
   bool Visible = false;
@@ -159,6 +162,11 @@ class TOTransformOperation {
   // Types 8 and 12: shoe size, springs, heel turn and what the last system
   // found last time.
   TLastAlignmentState LastAlignment;
+  // Type 8's last rebuild: its matrix, the picks where they lie on the
+  // output, and the heel frame of the two (valid with two points).
+  TMatrix4x4f AlignFrame{};
+  std::vector<TVector3f> AlignPoints;
+  THeelFrame HeelFrame;
 
  private:
   // The registration types: CurrentMatrix from registering Input onto the

@@ -15,6 +15,7 @@
 #include "foundation/math/wyMath3DUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSplines.h"
+#include "model/selection/voSelectionComponentA.h"
 #include "platform/Exceptions.h"
 #include "support/PythonCheck.h"
 #include "support/TempDir.h"
@@ -272,4 +273,31 @@ TEST(TransformLastAlignment, HeelTurnIsHalfTheMouseAngleAndPicksNeedToBeNear) {
   EXPECT_EQ(NearestPointToRay(points, {10, 0.6f, 20}, {0, 0, -1}), -1) << "0.6 from both points";
   EXPECT_EQ(NearestPointToRay(points, {10, 0.4f, 20}, {0, 0, -1}), 0);
   EXPECT_EQ(NearestPointToRay(points, {-10.3f, 0, 20}, {0, 0, -1}), 1);
+}
+
+TEST(TransformLastAlignment, PicksReplayOnTheInputMissesAreDroppedAndThePointsFollowTheFrame) {
+  TSysModel input, output;
+  MakeLastAlignmentBody(input);
+  TRecordingLastSystem lastSystem;
+  const TLastSystemScope scope(&lastSystem);
+  TvoSelectionComponentA selection;
+  // Toe and heel from above onto the box's top (z = 4); the middle ray
+  // passes beside the box.
+  selection.StoreClosest({4, 1, 20}, {0, 0, -1});
+  selection.StoreClosest({40, 1, 20}, {0, 0, -1});
+  selection.StoreClosest({-3, 2, 20}, {0, 0, -1});
+  TOTransformOperation op;
+  op.TypeIndex = ttLastAlignment;
+  TTransformRebuildInput in;
+  in.Visible = true;
+  in.AlignmentSelection = &selection;
+  op.Run(output, &input, in);
+  EXPECT_EQ(selection.Count, 2) << "the miss is deleted";
+  ASSERT_EQ(lastSystem.Requests.size(), 1u);
+  EXPECT_NEAR(VectorDistance3f(lastSystem.Requests[0].Toe, {4, 1, 4}), 0, 1e-4f);
+  EXPECT_NEAR(VectorDistance3f(lastSystem.Requests[0].Heel, {-3, 2, 4}), 0, 1e-4f);
+  ASSERT_EQ(op.AlignPoints.size(), 2u);
+  EXPECT_NEAR(VectorDistance3f(op.AlignPoints[1], {-2, 4, 7}), 0, 1e-4f) << "moved by the frame";
+  EXPECT_NEAR(VectorDistance3f(op.HeelFrame.K, ComputeHeelFrame(op.AlignPoints[0], op.AlignPoints[1], 38, 0).K), 0,
+              1e-5f);
 }
