@@ -111,6 +111,12 @@ void TOTransformFeatureForm::MouseDown(TMouseButton button, TShiftState shift, i
     return;
   }
   if (button == mbLeft && FArmedPick != 0 && shift.Contains(ssLeft)) PickPointToPoint(x, y);
+  if (button == mbLeft && FArmedPick == 0 && FOutputModel)
+    if (auto* document = dynamic_cast<TAssyForm*>(FAssemblyForm)) {
+      TVector3f origin{}, direction{};
+      document->GetMouseRayInModel(x, y, FOutputModel, origin, direction);
+      AlignmentPick(origin, direction);
+    }
 }
 
 void TOTransformFeatureForm::MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_t y) {

@@ -159,6 +159,21 @@ class TOTransformFeatureForm : public TOFeatureForm, public IFeatureMatrix, publ
   void UnlinkReferences();
   TvoSelectionComponentA& AlignmentSelection() { return *FAlignmentSelection; }
 
+  // ---- Last alignment and landmarks
+  // The settings panel's values into the operation's last state.
+  void TakeLastAlignmentState();
+  const TLastAlignmentState& LastAlignmentState() const { return FOperation.LastAlignment; }
+  // Type 8's aligned points (where the picks lie on the output).
+  const std::vector<TVector3f>& AlignPoints() const { return FOperation.AlignPoints; }
+  // A left click of types 8 and 9 along the ray (world coordinates): a new
+  // toe or heel point, or the next landmark. True when it took the click.
+  bool AlignmentPick(const TVector3f& origin, const TVector3f& direction);
+  void UpdateLandmarkPrompt();
+  void chboxToeSpringUnknownClick();
+  // OK in the last editions with fewer than two points: the warning's text,
+  // empty when there is none.
+  std::string MissingLastPointsText() const;
+
   // The tree file's stored references, parked until the whole tree is read.
   struct TParkedReferences {
     int32_t Template = 0, PlaneCut = 0, RegisterModel = 0, Simplified = 0;
@@ -403,6 +418,9 @@ class TOTransformFeatureForm : public TOFeatureForm, public IFeatureMatrix, publ
   bool FTypedPose = false;
   bool FRightMouseBtnDown = false;
   int32_t FArmedPick = 0;
+  // Set while the form writes the found toe spring into its edit.
+  bool FShowingToeSpring = false;
+  void ConnectLastAlignmentControls();
   TLink FTemplateTransform;
   TLink FRegisterModel;
   TLink FPlaneCutFeature;

@@ -1,0 +1,98 @@
+// The transform form's last-alignment and landmark types: the settings
+// panel's values, picking the toe and heel points and the six landmarks,
+// and the check on OK in the last editions.
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <algorithm>
+
+#include "editing/qt/OTransformFeatureFormUnit.h"
+#include "features/AssyFormUnit.h"
+#include "features/FeatureTree.h"
+#include "foundation/math/wyMath3DUnit.h"
+#include "foundation/settings/GlobalPropertyUnit.h"
+#include "model/selection/voSelectionComponentA.h"
+#include "view/qt/ValueEdits.h"
+
+namespace {
+
+// The prompt by the number of landmarks stored so far.
+constexpr const char* kOTransformLandmarkPrompts[6] = {
+    "Mark point at bubble!",      "Mark point at opposite side of bubble",
+    "Mark point at tragus!",      "Mark point left of tragus",
+    "Mark point right of tragus", "Mark point at antitragus"};
+
+constexpr int32_t kOTransformLastScanEdition = 7;
+constexpr int32_t kOTransformLastModellingEdition = 8;
+
+}  // namespace
+
+void TOTransformFeatureForm::ConnectLastAlignmentControls() {
+  for (TPBNumEdit* edit : {EditShoeSize, EditHeelHeight, EditToeHeight})
+    edit->OnChangeValue = [this](TObject*) {
+      if (!FShowingToeSpring) FOperation.LastAlignment.RecomputeToe = true;
+    };
+  connect(chboxToeSpringUnknown, &QCheckBox::clicked, this, [this] { chboxToeSpringUnknownClick(); });
+}
+
+void TOTransformFeatureForm::TakeLastAlignmentState() {
+  TLastAlignmentState& s = FOperation.LastAlignment;
+  s.ShoeSize = static_cast<float>(EditShoeSize->GetValue());
+  s.HeelSpringMM = static_cast<float>(EditHeelHeight->GetValue());
+  s.ToeSpringMM = static_cast<float>(EditToeHeight->GetValue());
+  s.ToeSpringUnknown = chboxToeSpringUnknown->isChecked();
+  s.HeelAngle = HeelAngle;
+}
+
+void TOTransformFeatureForm::chboxToeSpringUnknownClick() {
+  EditToeHeight->setEnabled(!chboxToeSpringUnknown->isChecked());
+  FOperation.LastAlignment.RecomputeToe = true;
+  Rebuild();
+  if (FAssemblyForm) FAssemblyForm->Redraw();
+}
+
+void TOTransformFeatureForm::UpdateLandmarkPrompt() {
+  const int32_t stored = std::clamp(FAlignmentSelection->Count, 0, 5);
+  LabelCorrelationInfo->setText(QString::fromUtf8(kOTransformLandmarkPrompts[stored]));
+}
+
+bool TOTransformFeatureForm::AlignmentPick(const TVector3f& origin, const TVector3f& direction) {
+  const uint8_t type = FOperation.TypeIndex;
+  if (type != ttLastAlignment && type != ttLandmarkCorrelation) return false;
+  // The picks are replayed on the input, before the form moves it: the ray
+  // goes back into the input's frame.
+  TMatrix4x4f back = FOperation.CurrentMatrix;
+  if (!MatrixInvert4x4f(back)) back = IdentityMatrix4x4f;
+  const TVector3f o = PointTransform4x4f(origin, back);
+  const TVector3f d = VectorNormalize3f(VectorSub3f(PointTransform4x4f(VectorAdd3f(origin, direction), back), o));
+  if (type == ttLastAlignment) {
+    if (FAlignmentSelection->Count >= 2) return false;
+    FAlignmentSelection->StoreClosest(o, d);
+    // The rebuild replays the picks; one that missed the last is gone again.
+    const int32_t before = FAlignmentSelection->Count;
+    if (before == 2) {
+      HeelAngle = 0;
+      FOperation.LastAlignment.LastAngle = kLastAngleUnset;
+      FOperation.LastAlignment.RecomputeToe = true;
+    }
+    Rebuild();
+  } else {
+    if (FAlignmentSelection->Count > 5) return false;
+    FAlignmentSelection->StoreClosest(o, d);
+    Rebuild();
+    UpdateLandmarkPrompt();
+  }
+  FAlignmentSelection->RefreshListBox();
+  if (FAssemblyForm) FAssemblyForm->Redraw();
+  return true;
+}
+
+std::string TOTransformFeatureForm::MissingLastPointsText() const {
+  const int32_t edition = GlobalMordanaProperty().Edition;
+  if (edition != kOTransformLastScanEdition && edition != kOTransformLastModellingEdition) return {};
+  if (FOperation.TypeIndex != ttLastAlignment) return {};
+  if (FAlignmentSelection->Count == 0) return "Please place toe and heel points";
+  if (FAlignmentSelection->Count == 1) return "Please place heel point";
+  return {};
+}
