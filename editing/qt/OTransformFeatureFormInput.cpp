@@ -31,6 +31,12 @@ bool TOTransformFeatureForm::FreeMouseMove(TShiftState shift, int32_t x, int32_t
         if (FAssemblyForm) FAssemblyForm->Redraw();
         return true;
       }
+  if (FAlignmentDrag != 0 && FOutputModel)
+    if (auto* document = dynamic_cast<TAssyForm*>(FAssemblyForm)) {
+      TVector3f origin{}, direction{};
+      document->GetMouseRayInModel(x, y, FOutputModel, origin, direction);
+      return AlignmentMouseMove(origin, direction);
+    }
   if (ComboBoxType->currentIndex() != ttFree || !HasMotionModifier(shift)) return false;
   TwyOpenGLWindowComponentA* view = ViewOf(FAssemblyForm);
   const bool current = view && view->MakeCurrent();
@@ -115,7 +121,7 @@ void TOTransformFeatureForm::MouseDown(TMouseButton button, TShiftState shift, i
     if (auto* document = dynamic_cast<TAssyForm*>(FAssemblyForm)) {
       TVector3f origin{}, direction{};
       document->GetMouseRayInModel(x, y, FOutputModel, origin, direction);
-      AlignmentPick(origin, direction);
+      AlignmentMouseDown(origin, direction);
     }
 }
 
@@ -128,6 +134,7 @@ void TOTransformFeatureForm::MouseUp(TMouseButton button, TShiftState shift, int
   }
   // A release anywhere ends a drag begun in a section view.
   if (button == mbLeft) Form2DMouseUpFront(button, shift, x, y);
+  if (button == mbLeft) AlignmentMouseUp();
 }
 
 void TOTransformFeatureForm::SetRightMouseBtnDown(bool value) {

@@ -12,6 +12,7 @@
 #include "features/FeatureTree.h"
 #include "foundation/math/wyMath3DUnit.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
+#include "geometry/niUtilUnit.h"
 #include "model/selection/voSelectionComponentA.h"
 #include "view/qt/ValueEdits.h"
 
@@ -84,6 +85,77 @@ bool TOTransformFeatureForm::AlignmentPick(const TVector3f& origin, const TVecto
     UpdateLandmarkPrompt();
   }
   FAlignmentSelection->RefreshListBox();
+  if (FAssemblyForm) FAssemblyForm->Redraw();
+  return true;
+}
+
+bool TOTransformFeatureForm::AlignmentMouseDown(const TVector3f& origin, const TVector3f& direction) {
+  if (FOperation.TypeIndex != ttLastAlignment || FAlignmentSelection->Count < 2 || FOperation.AlignPoints.size() != 2)
+    return AlignmentPick(origin, direction);
+  const TVector3f d = VectorNormalize3f(direction);
+  const int index = NearestPointToRay(FOperation.AlignPoints, origin, d);
+  TVector3f spot{};
+  if (index >= 0) {
+    // Kept as the point's offset from the ray, so that the point does not
+    // jump to the cursor when the drag starts.
+    const TVector3f p = FOperation.AlignPoints[size_t(index)];
+    const TVector3f onRay = VectorAdd3f(origin, VectorScale3f(d, VectorDot3f(VectorSub3f(p, origin), d)));
+    FPickOffset = VectorSub3f(p, onRay);
+    FDragIndex = index;
+    FAlignmentDrag = 1;
+  } else if (HitsHeelHandle(FOperation.HeelFrame, origin, d, spot)) {
+    FPickOffset = VectorSub3f(FOperation.HeelFrame.G, spot);
+    FTurnStartAngle = HeelAngle;
+    FAlignmentDrag = 2;
+  } else {
+    return false;
+  }
+  if (FAssemblyForm) FAssemblyForm->Redraw();
+  return true;
+}
+
+bool TOTransformFeatureForm::AlignmentMouseMove(const TVector3f& origin, const TVector3f& direction) {
+  if (FAlignmentDrag == 0) return false;
+  const TVector3f d = VectorNormalize3f(direction);
+  const TVector3f shifted = VectorAdd3f(origin, FPickOffset);
+  if (FAlignmentDrag == 2) {
+    float angle = HeelAngle;
+    if (HeelTurnAngle(FOperation.HeelFrame, shifted, d, FTurnStartAngle, angle)) {
+      HeelAngle = angle;
+      Rebuild();
+    }
+  } else if (TssaSelectionPtr* op = FAlignmentSelection->GetSelection(FDragIndex); op && FInputModel) {
+    // The pick's ray in the input's frame, where the picks are replayed. A
+    // ray off the last leaves the point where it was, rather than losing
+    // it on the next replay.
+    auto* closest = op->DataAs<TssaClosestSelection>();
+    TMatrix4x4f back = FOperation.AlignFrame;
+    if (!MatrixInvert4x4f(back)) back = IdentityMatrix4x4f;
+    const TVector3f p = PointTransform4x4f(shifted, back);
+    const TVector3f dir = VectorNormalize3f(VectorSub3f(PointTransform4x4f(VectorAdd3f(shifted, d), back), p));
+    TVector3f hit{};
+    if (closest && IntersectRayWithModel(*FInputModel, p, dir, hit)) {
+      closest->Point = p;
+      closest->Direction = dir;
+      closest->HitPoint = hit;
+      FOperation.AlignPoints[size_t(FDragIndex)] = PointTransform4x4f(hit, FOperation.AlignFrame);
+      FOperation.HeelFrame = ComputeHeelFrame(FOperation.AlignPoints[0], FOperation.AlignPoints[1],
+                                              FOperation.LastAlignment.ShoeSize, HeelAngle);
+    }
+  }
+  if (FAssemblyForm) FAssemblyForm->Redraw();
+  return true;
+}
+
+bool TOTransformFeatureForm::AlignmentMouseUp() {
+  if (FAlignmentDrag == 0) return false;
+  // A moved point or a turned heel asks for the toe spring again; a moved
+  // point also for the angle.
+  if (FAlignmentDrag == 1) FOperation.LastAlignment.LastAngle = kLastAngleUnset;
+  FOperation.LastAlignment.RecomputeToe = true;
+  FAlignmentDrag = 0;
+  FDragIndex = -1;
+  Rebuild();
   if (FAssemblyForm) FAssemblyForm->Redraw();
   return true;
 }

@@ -165,9 +165,19 @@ class TOTransformFeatureForm : public TOFeatureForm, public IFeatureMatrix, publ
   const TLastAlignmentState& LastAlignmentState() const { return FOperation.LastAlignment; }
   // Type 8's aligned points (where the picks lie on the output).
   const std::vector<TVector3f>& AlignPoints() const { return FOperation.AlignPoints; }
+  int32_t DraggedAlignPoint() const { return FAlignmentDrag == 1 ? FDragIndex : -1; }
   // A left click of types 8 and 9 along the ray (world coordinates): a new
   // toe or heel point, or the next landmark. True when it took the click.
   bool AlignmentPick(const TVector3f& origin, const TVector3f& direction);
+  // The left button in the 3-D view for type 8 (rays in the output's
+  // frame): with fewer than two points a new pick; with two, a drag of the
+  // point near the ray (squared distance below 0.25) or a turn of the heel
+  // handle. True when the form took the press, the move or the release.
+  bool AlignmentMouseDown(const TVector3f& origin, const TVector3f& direction);
+  bool AlignmentMouseMove(const TVector3f& origin, const TVector3f& direction);
+  bool AlignmentMouseUp();
+  const THeelFrame& HeelFrame() const { return FOperation.HeelFrame; }
+  bool TurningHeel() const { return FAlignmentDrag == 2; }
   void UpdateLandmarkPrompt();
   void chboxToeSpringUnknownClick();
   // OK in the last editions with fewer than two points: the warning's text,
@@ -420,6 +430,11 @@ class TOTransformFeatureForm : public TOFeatureForm, public IFeatureMatrix, publ
   int32_t FArmedPick = 0;
   // Set while the form writes the found toe spring into its edit.
   bool FShowingToeSpring = false;
+  // 0 none, 1 a point (FDragIndex), 2 the heel handle.
+  int32_t FAlignmentDrag = 0;
+  int32_t FDragIndex = -1;
+  TVector3f FPickOffset{};
+  float FTurnStartAngle = 0;
   void ConnectLastAlignmentControls();
   TLink FTemplateTransform;
   TLink FRegisterModel;

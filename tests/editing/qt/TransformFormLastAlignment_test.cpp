@@ -179,3 +179,43 @@ TEST_F(TransformFormLastAlignment, TheLastTypeTakesTheSettingsAndOkWarnsOfMissin
   form->BtnOK->click();
   EXPECT_EQ(messages.Count(), 0u) << messages.LastText();
 }
+
+TEST_F(TransformFormLastAlignment, TheHeelHandleTurnsByHalfTheMouseAngleAndFarPicksStartNothing) {
+  TFormLastSystem lastSystem;
+  RegisterLastSystemServices(&lastSystem);
+  form->SelectTransformType(ttLastAlignment);
+  PickTowardsCentre(*form, {1, 0, 0.1f});
+  PickTowardsCentre(*form, {-1, 0, 0.1f});
+  ASSERT_EQ(form->AlignPoints().size(), 2u);
+  const TVector3f toe = form->AlignPoints()[0];
+  // 0.6 beside the toe point, along the view's z.
+  EXPECT_FALSE(form->AlignmentMouseDown(VectorAdd3f(toe, {0, 0.6f, 30}), {0, 0, -1}));
+  EXPECT_FALSE(form->AlignmentMouseUp());
+
+  const THeelFrame frame = form->HeelFrame();
+  ASSERT_TRUE(form->AlignmentMouseDown(VectorAdd3f(frame.G, VectorScale3f(frame.A, 30)), VectorScale3f(frame.A, -1)));
+  EXPECT_TRUE(form->TurningHeel());
+  const float mouse = 0.8f;
+  const THeelFrame turned = ComputeHeelFrame(form->AlignPoints()[0], form->AlignPoints()[1], 38, mouse);
+  const size_t before = lastSystem.Requests.size();
+  ASSERT_TRUE(form->AlignmentMouseMove(VectorAdd3f(turned.G, VectorScale3f(frame.A, 30)), VectorScale3f(frame.A, -1)));
+  EXPECT_NEAR(form->HeelAngle, mouse / 2, 1e-4f) << "half the mouse's turn";
+  ASSERT_GT(lastSystem.Requests.size(), before);
+  EXPECT_NEAR(lastSystem.Requests.back().HeelAngle, mouse / 2, 1e-4f) << "the turn rebuilds";
+  EXPECT_TRUE(form->AlignmentMouseUp());
+  EXPECT_FALSE(form->TurningHeel());
+
+  // A point dragged along: its pick follows the ray and the angle is found
+  // again after the release.
+  ASSERT_TRUE(form->AlignmentMouseDown(VectorAdd3f(toe, {0, 0.2f, 30}), {0, 0, -1}));
+  EXPECT_EQ(form->DraggedAlignPoint(), 0);
+  // Off the ball the point stays; back on it, it follows the ray.
+  ASSERT_TRUE(form->AlignmentMouseMove({40, 40, 30}, {0, 0, -1}));
+  EXPECT_EQ(VectorDistance3f(form->AlignPoints()[0], toe), 0);
+  ASSERT_TRUE(form->AlignmentMouseMove(VectorAdd3f(toe, {-1, 1.2f, 30}), {0, 0, -1}));
+  EXPECT_GT(form->AlignPoints()[0].Y, toe.Y + 0.5f);
+  ASSERT_TRUE(form->AlignmentMouseUp());
+  EXPECT_EQ(form->AlignmentSelection().Count, 2);
+  EXPECT_EQ(lastSystem.Requests.back().Angle, kLastAngleUnset);
+  EXPECT_GT(lastSystem.Requests.back().Toe.Y, toe.Y + 0.5f) << "the toe moved with the ray";
+}
