@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,12 @@ struct TFormLastSystem final : ILastSystemServices {
   bool DefaultAlignmentPoints(TSysModel&, TLastDefaultPoints&) override { return false; }
   void RecordLandmarks(const std::string&, const std::array<TVector3f, 6>&) override {}
 };
+
+// Where a run keeps the form's pictures for a look, when asked to.
+void TransformFormLastAlignmentSnapshot(QWidget& form, const char* name) {
+  if (const char* dir = std::getenv("WB_SCREENSHOT_DIR"))
+    form.grab().save(QString::fromStdString(std::string(dir) + "/" + name));
+}
 
 // A ray from far outside the ball towards its centre through direction D.
 void PickTowardsCentre(TOTransformFeatureForm& form, const TVector3f& d) {
@@ -106,6 +113,9 @@ TEST_F(TransformFormLastAlignment, SixPickedLandmarksPutTheTragusAtTheOriginInNu
     EXPECT_EQ(form->LabelCorrelationInfo->text().toStdString(), prompts[i]);
   }
   EXPECT_EQ(VectorDistance3f(form->GetOutputModel()->Vertices.First->Position(), first), 0) << "five move nothing";
+  doc.EditItem(form->GetTreeItem());
+  EXPECT_TRUE(form->PanelLandmarkCorrelation->isVisibleTo(form));
+  TransformFormLastAlignmentSnapshot(*form, "transform-landmarks.png");
   // A ray beside the ball adds nothing.
   form->AlignmentPick({40, 40, 40}, {0, 0, -1});
   EXPECT_EQ(form->AlignmentSelection().Count, 5);
@@ -168,6 +178,8 @@ TEST_F(TransformFormLastAlignment, TheLastTypeTakesTheSettingsAndOkWarnsOfMissin
   ASSERT_EQ(form->AlignPoints().size(), 2u);
   EXPECT_NEAR(form->AlignPoints()[1].Z, lastSystem.Requests[0].Heel.Z + 5, 1e-4f) << "moved by the frame";
   EXPECT_FALSE(form->AlignmentPick({0, 0, 40}, {0, 0, -1})) << "two points take no third";
+  EXPECT_TRUE(form->PanelSettingsAlignment->isVisibleTo(form));
+  TransformFormLastAlignmentSnapshot(*form, "transform-last-settings.png");
 
   form->Rebuild();
   EXPECT_FLOAT_EQ(lastSystem.Requests.back().ToeSpring, 3.2f) << "kept until the next change";
