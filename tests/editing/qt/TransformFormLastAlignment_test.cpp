@@ -17,10 +17,12 @@
 
 #include "editing/OTransformLastAlignmentUnit.h"
 #include "editing/OperationFixtures.h"
+#include "editing/qt/EditingFormFixtures.h"
 #include "editing/qt/OTransformFeatureFormUnit.h"
 #include "features/AssyFormUnit.h"
 #include "features/FeatureTree.h"
 #include "features/qt/PartSourceRecordsUnit.h"
+#include "features/wySaveqvmFileUnit.h"
 #include "foundation/math/wyMath3DUnit.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "model/core/kuSysCoreUnit.h"
@@ -230,4 +232,31 @@ TEST_F(TransformFormLastAlignment, TheHeelHandleTurnsByHalfTheMouseAngleAndFarPi
   EXPECT_EQ(form->AlignmentSelection().Count, 2);
   EXPECT_EQ(lastSystem.Requests.back().Angle, kLastAngleUnset);
   EXPECT_GT(lastSystem.Requests.back().Toe.Y, toe.Y + 0.5f) << "the toe moved with the ray";
+}
+
+TEST_F(TransformFormLastAlignment, TheTreeFileKeepsBothPicksAndTheRebuildGivesTheSameFile) {
+  TFormLastSystem lastSystem;
+  RegisterLastSystemServices(&lastSystem);
+  form->SelectTransformType(ttLastAlignment);
+  PickTowardsCentre(*form, {1, 0, 0.1f});
+  PickTowardsCentre(*form, {-1, 0, 0.1f});
+  const std::vector<TVector3f> picks = Hits();
+  const std::vector<uint8_t> file = BuildTreeFile(doc, GlobalMordanaProperty());
+  EXPECT_EQ(messages.Count(), 0u) << messages.LastText();
+
+  TAssyForm back;
+  back.InitFeatureTree();
+  ASSERT_TRUE(ReadTreeFileBytes(back, file, GlobalMordanaProperty(), "test").Complete);
+  auto* f = editfix::FirstFormOf<TOTransformFeatureForm>(back);
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->GetTypeIndex(), ttLastAlignment);
+  ASSERT_EQ(f->AlignmentSelection().Count, 2);
+  f->SetIgnoreRebuildState(true);
+  f->Rebuild();
+  ASSERT_EQ(f->AlignPoints().size(), 2u);
+  for (size_t i = 0; i < 2; ++i)
+    EXPECT_NEAR(VectorDistance3f(f->AlignPoints()[i], PointTransform4x4f(picks[i], TranslationMatrix4x4f(0, 0, 5))), 0,
+                1e-5f)
+        << "pick " << i << " found again";
+  EXPECT_EQ(BuildTreeFile(back, GlobalMordanaProperty()), file);
 }
