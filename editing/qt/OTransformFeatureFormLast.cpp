@@ -2,10 +2,13 @@
 // panel's values, picking the toe and heel points and the six landmarks,
 // and the check on OK in the last editions.
 
+#include <GL/gl.h>
+
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
 #include <algorithm>
+#include <cstdio>
 
 #include "editing/qt/OTransformFeatureFormUnit.h"
 #include "features/AssyFormUnit.h"
@@ -15,6 +18,8 @@
 #include "geometry/niUtilUnit.h"
 #include "model/selection/voSelectionComponentA.h"
 #include "view/qt/ValueEdits.h"
+#include "view/voOpenGLUtilUnit.h"
+#include "view/wyOpenGLWindowComponentA.h"
 
 namespace {
 
@@ -26,6 +31,20 @@ constexpr const char* kOTransformLandmarkPrompts[6] = {
 
 constexpr int32_t kOTransformLastScanEdition = 7;
 constexpr int32_t kOTransformLastModellingEdition = 8;
+
+constexpr TColor kLastAlignmentPointColour = 0xFF0000;
+constexpr TColor kLastAlignmentSelectedColour = 0x00FFFF;
+constexpr TColor kLastAlignmentHandleColour = 0x008000;
+constexpr TColor kLastAlignmentArrowColour = 0x808080;
+constexpr TColor kLastAlignmentFloorColour = static_cast<TColor>(0x80808020u);
+constexpr TColor kLastAlignmentDiscColour = static_cast<TColor>(0x60606018u);
+constexpr float kLastAlignmentBoxHalfX = 25, kLastAlignmentBoxHalfZ = 25;
+
+std::string LastAlignmentMillimetres(float mm) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f mm", mm);
+  return text;
+}
 
 }  // namespace
 
@@ -167,4 +186,52 @@ std::string TOTransformFeatureForm::MissingLastPointsText() const {
   if (FAlignmentSelection->Count == 0) return "Please place toe and heel points";
   if (FAlignmentSelection->Count == 1) return "Please place heel point";
   return {};
+}
+
+void TOTransformFeatureForm::DrawLastAlignment(int32_t mode) {
+  const uint8_t type = FOperation.TypeIndex;
+  if (type == ttLandmarkCorrelation) {
+    if (mode != 0) return;
+    for (int32_t i = 0; i < FAlignmentSelection->Count; ++i)
+      if (const auto* c = FAlignmentSelection->GetSelection(i)->DataAs<TssaClosestSelection>(); c && c->Found)
+        DrawSphere3D(PointTransform4x4f(c->HitPoint, FOperation.CurrentMatrix), kLastAlignmentPointColour, 10, 0.5f);
+    return;
+  }
+  if (type != ttLastAlignment) return;
+  const std::vector<TVector3f>& points = FOperation.AlignPoints;
+  const float halfX = kLastAlignmentBoxHalfX, halfZ = kLastAlignmentBoxHalfZ;
+  if (mode != 0) {
+    // The floor the last stands on and the disc round the origin.
+    DrawParallelogram3D({-halfX, 0, 0}, {halfX, 0, 0}, {-halfX, halfZ, 0}, kLastAlignmentFloorColour);
+    DrawDisc3D({0, 0, 0}, {0, 1, 0}, kLastAlignmentDiscColour, halfX);
+    return;
+  }
+  for (size_t i = 0; i < points.size(); ++i)
+    DrawSphere3D(
+        points[i],
+        int32_t(i) == FDragIndex && FAlignmentDrag == 1 ? kLastAlignmentSelectedColour : kLastAlignmentPointColour, 20,
+        0.5f);
+  if (points.size() != 2) return;
+  const THeelFrame& f = FOperation.HeelFrame;
+  DrawSphere3D(f.G, FAlignmentDrag == 2 ? kLastAlignmentSelectedColour : kLastAlignmentHandleColour, 20, 0.5f);
+  const TVector3f along = VectorNormalize3f(VectorCross3f(VectorSub3f(f.G, points[1]), f.A));
+  for (const float side : {1.0f, -1.0f}) {
+    const TVector3f u = VectorScale3f(along, side);
+    DrawArrow3D(VectorAdd3f(f.G, u), VectorAdd3f(f.G, VectorScale3f(u, 4)), kLastAlignmentArrowColour,
+                kLastAlignmentArrowColour, 45, 1, 0.3f);
+  }
+  DrawLine3D({-halfX, 0, 0}, {halfX, 0, 0}, 0, 3);
+  TwyOpenGLWindowComponentA* view = nullptr;
+  if (auto* document = dynamic_cast<TAssyForm*>(FAssemblyForm)) view = document->GetView();
+  for (const TVector3f& p : points) {
+    const TVector3f floor{p.X, 0, p.Z};
+    if (view) DrawDimension3D(*view, p, floor, LastAlignmentMillimetres(p.Y * 5), 30, 0.3f, 0.02f, 50, 0);
+    DrawLine3D(floor, {p.X, 0, 0}, 0, 2);
+  }
+  const float shoeSize = FOperation.LastAlignment.ShoeSize;
+  const float radius = (shoeSize - 2) / 5;
+  DrawCircle3D(points[1], f.B, 0, radius, 1, 32);
+  if (view)
+    DrawDimension3D(*view, points[1], VectorAdd3f(points[1], VectorScale3f(f.A, radius)),
+                    LastAlignmentMillimetres(shoeSize - 2), 30, 0.3f, 0.02f, 50, 0);
 }

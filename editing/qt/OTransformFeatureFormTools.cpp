@@ -504,6 +504,7 @@ void TOTransformFeatureForm::OpenGLDraw(int32_t mode) {
         special->TransparencyLevel = saved;
       }
   }
+  DrawLastAlignment(mode);
   if (ChBox2DViewsEnabled->isChecked())
     for (auto& w : F2DWindows)
       if (w->Visible && w->View) w->Draw(transparent);

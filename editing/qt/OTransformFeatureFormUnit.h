@@ -436,6 +436,8 @@ class TOTransformFeatureForm : public TOFeatureForm, public IFeatureMatrix, publ
   TVector3f FPickOffset{};
   float FTurnStartAngle = 0;
   void ConnectLastAlignmentControls();
+  // Types 8 and 9: the points, the heel handle, the dimensions, the floor.
+  void DrawLastAlignment(int32_t mode);
   TLink FTemplateTransform;
   TLink FRegisterModel;
   TLink FPlaneCutFeature;
