@@ -88,6 +88,22 @@ int NearestPointToRay(const std::vector<TVector3f>& points, const TVector3f& ray
   return best;
 }
 
+void DefaultAlignmentProbes(const TLastDefaultPoints& p, float shoeSize, bool heelBack, TLastProbe& toe,
+                            TLastProbe& heel) {
+  const auto probe = [](const TVector3f& at, const TVector3f& d) {
+    return TLastProbe{VectorSub3f(at, VectorScale3f(d, 1000)), d};
+  };
+  toe = probe(p.F1, VectorNormalize3f(VectorSub3f(p.T2, p.F1)));
+  if (heelBack) {
+    heel = probe(p.F2, VectorNormalize3f(VectorSub3f(p.T1, p.F2)));
+    return;
+  }
+  const TVector3f e = VectorNormalize3f(VectorSub3f(p.F1, p.F2));
+  const TVector3f side = VectorCross3f(VectorSub3f(p.F1, p.F2), VectorSub3f(p.T1, p.F2));
+  const TVector3f d = VectorNormalize3f(VectorCross3f(side, e));
+  heel = probe(VectorAdd3f(p.F2, VectorScale3f(e, (shoeSize - 2) / 5)), d);
+}
+
 std::vector<TVector3f> RefreshAlignmentPicks(TvoSelectionComponentA& selection, TSysModel& model) {
   selection.IModel = nullptr;
   selection.OModel = &model;

@@ -96,6 +96,16 @@ bool HitsHeelHandle(const THeelFrame& frame, const TVector3f& rayOrigin, const T
 // distance 0.25 (the first of equals); -1 when none.
 int NearestPointToRay(const std::vector<TVector3f>& points, const TVector3f& rayOrigin, const TVector3f& rayDirection);
 
+// The probe rays ("Default") of the toe and the heel from the last's four
+// reference points: each a point 1000 back along its unit direction. The
+// heel at the back of the heel, or at the heel ball (shoe size - 2) / 5
+// along the feather curve from F2.
+struct TLastProbe {
+  TVector3f Point{}, Direction{};
+};
+void DefaultAlignmentProbes(const TLastDefaultPoints& points, float shoeSize, bool heelBack, TLastProbe& toe,
+                            TLastProbe& heel);
+
 // The alignment selection replayed on Model (in place): operations whose
 // ray missed are deleted, the hit points of the Closest ones answered in
 // picking order.

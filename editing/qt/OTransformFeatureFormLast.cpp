@@ -54,6 +54,7 @@ void TOTransformFeatureForm::ConnectLastAlignmentControls() {
       if (!FShowingToeSpring) FOperation.LastAlignment.RecomputeToe = true;
     };
   connect(chboxToeSpringUnknown, &QCheckBox::clicked, this, [this] { chboxToeSpringUnknownClick(); });
+  connect(btnLastAlignmentDefault, &QPushButton::clicked, this, [this] { btnLastAlignmentDefaultClick(); });
 }
 
 void TOTransformFeatureForm::TakeLastAlignmentState() {
@@ -69,6 +70,24 @@ void TOTransformFeatureForm::chboxToeSpringUnknownClick() {
   EditToeHeight->setEnabled(!chboxToeSpringUnknown->isChecked());
   FOperation.LastAlignment.RecomputeToe = true;
   Rebuild();
+  if (FAssemblyForm) FAssemblyForm->Redraw();
+}
+
+void TOTransformFeatureForm::btnLastAlignmentDefaultClick() {
+  FAlignmentSelection->ClearSelections();
+  ILastSystemServices* services = LastSystemServices();
+  TLastDefaultPoints reference;
+  if (services && FInputModel && services->DefaultAlignmentPoints(*FInputModel, reference)) {
+    TLastProbe toe, heel;
+    DefaultAlignmentProbes(reference, static_cast<float>(EditShoeSize->GetValue()), DefaultHeelPoint == 1, toe, heel);
+    FAlignmentSelection->StoreClosest(toe.Point, toe.Direction);
+    FAlignmentSelection->StoreClosest(heel.Point, heel.Direction);
+    HeelAngle = 0;
+    FOperation.LastAlignment.LastAngle = kLastAngleUnset;
+    FOperation.LastAlignment.RecomputeToe = true;
+  }
+  Rebuild();
+  FAlignmentSelection->RefreshListBox();
   if (FAssemblyForm) FAssemblyForm->Redraw();
 }
 

@@ -180,6 +180,10 @@ class TOTransformFeatureForm : public TOFeatureForm, public IFeatureMatrix, publ
   bool TurningHeel() const { return FAlignmentDrag == 2; }
   void UpdateLandmarkPrompt();
   void chboxToeSpringUnknownClick();
+  // "Default": the toe and heel points from the last's reference points.
+  void btnLastAlignmentDefaultClick();
+  // 0 "Heel ball", 1 "Heel back".
+  int32_t DefaultHeelPoint = 0;
   // OK in the last editions with fewer than two points: the warning's text,
   // empty when there is none.
   std::string MissingLastPointsText() const;

@@ -43,8 +43,14 @@ struct TFormLastSystem final : ILastSystemServices {
     return {TranslationMatrix4x4f(0, 0, 5), r.ToeSpring < 0 ? 3.2f : r.ToeSpring, 0.1f};
   }
   TMatrix4x4f AutomaticLastAlignment(TSysModel&, float) override { return IdentityMatrix4x4f; }
-  bool DefaultAlignmentPoints(TSysModel&, TLastDefaultPoints&) override { return false; }
+  bool DefaultAlignmentPoints(TSysModel&, TLastDefaultPoints& p) override {
+    if (!HasDefaults) return false;
+    p = Defaults;
+    return true;
+  }
   void RecordLandmarks(const std::string&, const std::array<TVector3f, 6>&) override {}
+  bool HasDefaults = false;
+  TLastDefaultPoints Defaults;
 };
 
 // Where a run keeps the form's pictures for a look, when asked to.
@@ -259,4 +265,35 @@ TEST_F(TransformFormLastAlignment, TheTreeFileKeepsBothPicksAndTheRebuildGivesTh
                 1e-5f)
         << "pick " << i << " found again";
   EXPECT_EQ(BuildTreeFile(back, GlobalMordanaProperty()), file);
+}
+
+TEST_F(TransformFormLastAlignment, DefaultProbesTheBallFromTheReferencePoints) {
+  TFormLastSystem lastSystem;
+  RegisterLastSystemServices(&lastSystem);
+  form->SelectTransformType(ttLastAlignment);
+  PickTowardsCentre(*form, {0, 1, 0});
+  // No reference points: the points are gone and nothing more happens.
+  form->btnLastAlignmentDefault->click();
+  EXPECT_EQ(form->AlignmentSelection().Count, 0);
+
+  // F1, F2 at the toe and heel ends, T1, T2 above the middle: the toe ray
+  // runs from beyond F1 towards T2 and meets the ball first on its +x side.
+  lastSystem.HasDefaults = true;
+  lastSystem.Defaults = {{9, 0, 0}, {-9, 0, 0}, {-2, 8, 0}, {2, 8, 0}};
+  for (const int32_t heelPoint : {1, 0}) {
+    form->DefaultHeelPoint = heelPoint;
+    form->btnLastAlignmentDefault->click();
+    ASSERT_EQ(form->AlignmentSelection().Count, 2) << heelPoint;
+    const std::vector<TVector3f> hits = Hits();
+    EXPECT_GT(hits[0].X, 5) << "the toe";
+    if (heelPoint == 1) {
+      EXPECT_LT(hits[1].X, -5) << "heel back: from beyond F2 towards T1";
+    } else {
+      // Heel ball: (38 - 2) / 5 from F2 along the feather line, probed from
+      // the bottom (against the side normal turned about that line).
+      EXPECT_NEAR(hits[1].X, -9 + 36.0f / 5, 0.5f);
+      EXPECT_LT(hits[1].Y, -9);
+    }
+  }
+  EXPECT_EQ(lastSystem.Requests.back().Angle, kLastAngleUnset);
 }
