@@ -4,7 +4,11 @@
 
 #include <GL/gl.h>
 
+#include <QBoxLayout>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <algorithm>
@@ -13,6 +17,7 @@
 #include "editing/qt/OTransformFeatureFormUnit.h"
 #include "features/AssyFormUnit.h"
 #include "features/FeatureTree.h"
+#include "features/qt/OperationFormControlsUnit.h"
 #include "foundation/math/wyMath3DUnit.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "geometry/niUtilUnit.h"
@@ -48,6 +53,92 @@ std::string LastAlignmentMillimetres(float mm) {
 
 }  // namespace
 
+void TOTransformFeatureForm::BuildLastPanel() {
+  PanelLast = new QWidget(this);
+  PanelLast->setObjectName(QStringLiteral("PanelLast"));
+  PanelLast->hide();
+  auto* rows = new QVBoxLayout(PanelLast);
+  auto* group = new QGroupBox(QStringLiteral("Last alignment"), PanelLast);
+  group->setObjectName(QStringLiteral("GroupLastAlignment"));
+  auto* grid = new QGridLayout(group);
+  const auto row = [grid, group](const char* caption, QWidget* edit, const char* unit) {
+    const int r = grid->rowCount();
+    grid->addWidget(new QLabel(QString::fromLatin1(caption), group), r, 0);
+    grid->addWidget(edit, r, 1);
+    if (unit) grid->addWidget(new QLabel(QString::fromLatin1(unit), group), r, 2);
+  };
+  PBNumEdit1 = NewRangeEdit<TPBNumEdit>(group, "PBNumEdit1", 0, 1000, 38, 1);
+  row("Shoe size", PBNumEdit1, nullptr);
+  PBNumEdit2 = NewRangeEdit<TPBNumEdit>(group, "PBNumEdit2", -1000, 1000, 35, 1);
+  row("Heel spring", PBNumEdit2, "mm");
+  PBNumEdit3 = NewRangeEdit<TPBNumEdit>(group, "PBNumEdit3", -1000, 1000, 15, 1);
+  row("Toe spring", PBNumEdit3, "mm");
+  CheckBox2 = new QCheckBox(QStringLiteral("Toe spring unknown"), group);
+  CheckBox2->setObjectName(QStringLiteral("CheckBox2"));
+  grid->addWidget(CheckBox2, grid->rowCount(), 1);
+  ComboBoxDefaultHeelPoint = new QComboBox(group);
+  ComboBoxDefaultHeelPoint->setObjectName(QStringLiteral("ComboBoxDefaultHeelPoint"));
+  ComboBoxDefaultHeelPoint->addItems({QStringLiteral("Heel ball"), QStringLiteral("Heel back")});
+  row("Default heel point", ComboBoxDefaultHeelPoint, nullptr);
+  rows->addWidget(group);
+  PanelLastAlignment1 = new QLabel(PanelLast);
+  PanelLastAlignment1->setObjectName(QStringLiteral("PanelLastAlignment1"));
+  PanelLastAlignment1->setFrameShape(QFrame::Panel);
+  rows->addWidget(PanelLastAlignment1);
+  auto* buttons = new QHBoxLayout();
+  ButtonLastApply = new QPushButton(QStringLiteral("Apply"), PanelLast);
+  ButtonLastApply->setObjectName(QStringLiteral("ButtonLastApply"));
+  ButtonLastReset = new QPushButton(QStringLiteral("Reset"), PanelLast);
+  ButtonLastReset->setObjectName(QStringLiteral("ButtonLastReset"));
+  btnLastAlignmentDefault2 = new QPushButton(QStringLiteral("Default"), PanelLast);
+  btnLastAlignmentDefault2->setObjectName(QStringLiteral("btnLastAlignmentDefault2"));
+  for (QPushButton* b : {ButtonLastApply, ButtonLastReset, btnLastAlignmentDefault2}) buttons->addWidget(b);
+  rows->addLayout(buttons);
+  if (auto* frame = qobject_cast<QBoxLayout*>(layout())) frame->addWidget(PanelLast);
+
+  // The panel's twins copy into the settings the rebuild reads.
+  const auto twin = [this](TPBNumEdit* from, TPBNumEdit* to) {
+    from->OnChangeValue = [this, from, to](TObject*) {
+      to->SetValue(from->GetValue());
+      FOperation.LastAlignment.RecomputeToe = true;
+    };
+  };
+  twin(PBNumEdit1, EditShoeSize);
+  twin(PBNumEdit2, EditHeelHeight);
+  twin(PBNumEdit3, EditToeHeight);
+  connect(CheckBox2, &QCheckBox::clicked, this, [this] {
+    chboxToeSpringUnknown->setChecked(CheckBox2->isChecked());
+    chboxToeSpringUnknownClick();
+  });
+  connect(ComboBoxDefaultHeelPoint, &QComboBox::currentIndexChanged, this,
+          [this](int index) { DefaultHeelPoint = index; });
+  connect(ButtonLastApply, &QPushButton::clicked, this, [this] { ButtonLastApplyClick(); });
+  connect(ButtonLastReset, &QPushButton::clicked, this, [this] { ButtonLastResetClick(); });
+  connect(btnLastAlignmentDefault2, &QPushButton::clicked, this, [this] {
+    btnLastAlignmentDefaultClick();
+    UpdateAlignmentPrompt();
+  });
+  UpdateAlignmentPrompt();
+}
+
+void TOTransformFeatureForm::UpdateAlignmentPrompt() {
+  static const char* const prompts[3] = {"Select toe point", "Select heel point", "Adjust toe/heel points"};
+  PanelLastAlignment1->setText(QString::fromLatin1(prompts[std::clamp(FAlignmentSelection->Count, 0, 2)]));
+}
+
+void TOTransformFeatureForm::ButtonLastApplyClick() {
+  Rebuild();
+  if (FAssemblyForm) FAssemblyForm->Redraw();
+}
+
+void TOTransformFeatureForm::ButtonLastResetClick() {
+  FAlignmentSelection->ClearSelections();
+  FAlignmentSelection->RefreshListBox();
+  UpdateAlignmentPrompt();
+  Rebuild();
+  if (FAssemblyForm) FAssemblyForm->Redraw();
+}
+
 void TOTransformFeatureForm::ConnectLastAlignmentControls() {
   for (TPBNumEdit* edit : {EditShoeSize, EditHeelHeight, EditToeHeight})
     edit->OnChangeValue = [this](TObject*) {
@@ -68,6 +159,7 @@ void TOTransformFeatureForm::TakeLastAlignmentState() {
 
 void TOTransformFeatureForm::chboxToeSpringUnknownClick() {
   EditToeHeight->setEnabled(!chboxToeSpringUnknown->isChecked());
+  if (PBNumEdit3) PBNumEdit3->setEnabled(EditToeHeight->isEnabled());
   FOperation.LastAlignment.RecomputeToe = true;
   Rebuild();
   if (FAssemblyForm) FAssemblyForm->Redraw();
@@ -108,6 +200,7 @@ bool TOTransformFeatureForm::AlignmentPick(const TVector3f& origin, const TVecto
   if (type == ttLastAlignment) {
     if (FAlignmentSelection->Count >= 2) return false;
     FAlignmentSelection->StoreClosest(o, d);
+    UpdateAlignmentPrompt();
     // The rebuild replays the picks; one that missed the last is gone again.
     const int32_t before = FAlignmentSelection->Count;
     if (before == 2) {
@@ -116,6 +209,7 @@ bool TOTransformFeatureForm::AlignmentPick(const TVector3f& origin, const TVecto
       FOperation.LastAlignment.RecomputeToe = true;
     }
     Rebuild();
+    UpdateAlignmentPrompt();
   } else {
     if (FAlignmentSelection->Count > 5) return false;
     FAlignmentSelection->StoreClosest(o, d);

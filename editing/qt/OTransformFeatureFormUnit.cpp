@@ -138,6 +138,7 @@ TOTransformFeatureForm::TOTransformFeatureForm(TComponent* owner, TComponent* cr
   BuildTransformTab();
   BuildOtherTabs();
   BuildAlignmentPanels();
+  BuildLastPanel();
   Build2DViews();
   // All six tabs show side by side.
   TC1->setMinimumWidth(TC1->tabBar()->sizeHint().width() + 16);
@@ -728,6 +729,7 @@ void TOTransformFeatureForm::Rebuild() {
     // The toe spring the last system found (or kept) shows in its edit.
     const TFlagGuard showing(FShowingToeSpring);
     EditToeHeight->SetValue(FOperation.LastAlignment.ToeSpringMM);
+    PBNumEdit3->SetValue(FOperation.LastAlignment.ToeSpringMM);
   }
   if (FOperation.TypeIndex == ttCenterOfMass) {
     const bool wasEnabled = BtnApply->isEnabled();

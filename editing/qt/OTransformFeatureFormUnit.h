@@ -54,6 +54,8 @@ struct TTransformAlignmentForms {
   const IFeatureEditor* QAAutomatic = nullptr;
   const IFeatureEditor* CompareManual = nullptr;
   const IFeatureEditor* CompareAutomatic = nullptr;
+  // The last skins' alignment form (editions 7 and 8).
+  const IFeatureEditor* LastAlignment = nullptr;
   std::function<void()> QAFastAlign;
   std::function<void()> QAResetPreAlignment;
 };
@@ -184,6 +186,20 @@ class TOTransformFeatureForm : public TOFeatureForm, public IFeatureMatrix, publ
   void btnLastAlignmentDefaultClick();
   // 0 "Heel ball", 1 "Heel back".
   int32_t DefaultHeelPoint = 0;
+  // The last editions' panel: its prompt by the number of points.
+  void UpdateAlignmentPrompt();
+  void ButtonLastApplyClick();
+  void ButtonLastResetClick();
+  QWidget* PanelLast = nullptr;
+  TPBNumEdit* PBNumEdit1 = nullptr;
+  TPBNumEdit* PBNumEdit2 = nullptr;
+  TPBNumEdit* PBNumEdit3 = nullptr;
+  QCheckBox* CheckBox2 = nullptr;
+  QComboBox* ComboBoxDefaultHeelPoint = nullptr;
+  QLabel* PanelLastAlignment1 = nullptr;
+  QPushButton* ButtonLastApply = nullptr;
+  QPushButton* ButtonLastReset = nullptr;
+  QPushButton* btnLastAlignmentDefault2 = nullptr;
   // OK in the last editions with fewer than two points: the warning's text,
   // empty when there is none.
   std::string MissingLastPointsText() const;
@@ -440,6 +456,7 @@ class TOTransformFeatureForm : public TOFeatureForm, public IFeatureMatrix, publ
   TVector3f FPickOffset{};
   float FTurnStartAngle = 0;
   void ConnectLastAlignmentControls();
+  void BuildLastPanel();
   // Types 8 and 9: the points, the heel handle, the dimensions, the floor.
   void DrawLastAlignment(int32_t mode);
   TLink FTemplateTransform;

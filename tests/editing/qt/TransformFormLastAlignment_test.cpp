@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QTabWidget>
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -296,4 +297,40 @@ TEST_F(TransformFormLastAlignment, DefaultProbesTheBallFromTheReferencePoints) {
     }
   }
   EXPECT_EQ(lastSystem.Requests.back().Angle, kLastAngleUnset);
+}
+
+// The last skins bind their alignment form; a stand-in binding here.
+TEST_F(TransformFormLastAlignment, TheLastEditionsShowTheirPanelWithItsTwinsAndPrompt) {
+  TFormLastSystem lastSystem;
+  RegisterLastSystemServices(&lastSystem);
+  GlobalMordanaProperty().Edition = 8;
+  form->SelectTransformType(ttLastAlignment);
+  doc.EditItem(form->GetTreeItem());
+  struct TBindLastForm {
+    explicit TBindLastForm(const IFeatureEditor* f) { TransformAlignmentForms().LastAlignment = f; }
+    ~TBindLastForm() { TransformAlignmentForms().LastAlignment = nullptr; }
+  } bind(doc.GetActiveFeatureForm());
+  ASSERT_NE(doc.GetActiveFeatureForm(), nullptr);
+  form->SetupForEdition();
+  EXPECT_TRUE(form->PanelLast->isVisibleTo(form));
+  EXPECT_FALSE(form->TC1->isVisibleTo(form));
+  EXPECT_EQ(form->PanelLastAlignment1->text().toStdString(), "Select toe point");
+  form->PBNumEdit2->SetValue(30);
+  form->PBNumEdit2->ChangeValue();
+  EXPECT_NEAR(form->EditHeelHeight->GetValue(), 30, 1e-9) << "the twin copies";
+  PickTowardsCentre(*form, {1, 0, 0.1f});
+  EXPECT_EQ(form->PanelLastAlignment1->text().toStdString(), "Select heel point");
+  PickTowardsCentre(*form, {-1, 0, 0.1f});
+  EXPECT_EQ(form->PanelLastAlignment1->text().toStdString(), "Adjust toe/heel points");
+  EXPECT_FLOAT_EQ(lastSystem.Requests.back().HeelSpring, 30.0f / 5);
+  TransformFormLastAlignmentSnapshot(*form, "transform-last-panel.png");
+  form->ButtonLastReset->click();
+  EXPECT_EQ(form->AlignmentSelection().Count, 0);
+  EXPECT_EQ(form->PanelLastAlignment1->text().toStdString(), "Select toe point");
+
+  // Another active form: the panel goes.
+  TransformAlignmentForms().LastAlignment = nullptr;
+  form->SetupForEdition();
+  EXPECT_FALSE(form->PanelLast->isVisibleTo(form));
+  EXPECT_TRUE(form->TC1->isVisibleTo(form));
 }
