@@ -1,6 +1,7 @@
 #include "editing/OTransformOperationUnit.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -208,7 +209,8 @@ TTransformEdits EditsOfMatrix(const TMatrix4x4f& m) {
   return edits;
 }
 
-TOTransformOperation::TOTransformOperation() : CurrentMatrix(IdentityMatrix4x4f), PreviousMatrix(IdentityMatrix4x4f) {}
+TOTransformOperation::TOTransformOperation()
+    : CurrentMatrix(IdentityMatrix4x4f), PreviousMatrix(IdentityMatrix4x4f), AlignFrame(IdentityMatrix4x4f) {}
 
 void TOTransformOperation::MatrixFromEdits(const TTransformEdits& edits) {
   if (TypeIndex == ttFree || TypeIndex == ttLastAlignment) return;
@@ -287,6 +289,37 @@ void TOTransformOperation::ComputeTypeMatrix(TSysModel& output, TSysModel* input
     case ttRegistrationPenalized:
     case ttewRegistration:
       if (input) Register(output, *input, in.Registration);
+      break;
+    case ttLastAlignment: {
+      const std::vector<TVector3f> picks =
+          in.AlignmentSelection ? RefreshAlignmentPicks(*in.AlignmentSelection, output) : in.AlignmentPicks;
+      CurrentMatrix = LastAlignmentMatrix(input ? *input : output, picks, LastAlignment);
+      AlignFrame = CurrentMatrix;
+      AlignPoints.clear();
+      for (const TVector3f& p : picks) AlignPoints.push_back(PointTransform4x4f(p, AlignFrame));
+      if (AlignPoints.size() == 2)
+        HeelFrame = ComputeHeelFrame(AlignPoints[0], AlignPoints[1], LastAlignment.ShoeSize, LastAlignment.HeelAngle);
+      break;
+    }
+    case ttLandmarkCorrelation: {
+      const std::vector<TVector3f> picks =
+          in.AlignmentSelection ? RefreshAlignmentPicks(*in.AlignmentSelection, output) : in.AlignmentPicks;
+      // Until all six landmarks are marked the model stays where it is.
+      if (picks.size() >= 6) {
+        std::array<TVector3f, 6> landmarks{};
+        std::copy_n(picks.begin(), 6, landmarks.begin());
+        if (ILastSystemServices* services = LastSystemServices()) services->RecordLandmarks(in.ParentText, landmarks);
+        CurrentMatrix = LandmarkFrameMatrix(landmarks);
+      }
+      break;
+    }
+    case ttDimensionsLastAlignment:
+      CurrentMatrix = IdentityMatrix4x4f;
+      CurrentMatrix = DimensionsLastAlignmentMatrix(input ? *input : output);
+      break;
+    case ttAutomaticLastAlignment:
+      if (ILastSystemServices* services = LastSystemServices())
+        CurrentMatrix = services->AutomaticLastAlignment(output, LastAlignment.ShoeSize);
       break;
     default:
       // Fixed and Free keep their matrix; the alignment types of later

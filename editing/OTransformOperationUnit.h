@@ -13,12 +13,16 @@
 #include <functional>
 #include <string>
 
+#include <vector>
+
+#include "editing/OTransformLastAlignmentUnit.h"
 #include "foundation/math/wyMath3DTypes.h"
 #include "tools/lyPCAComponentA.h"
 
 class IFeatureMatrix;
 class TGauge;
 class TSysModel;
+class TvoSelectionComponentA;
 
 // The items of the type combo, by index (stored in the tree file).
 enum TTransformType : uint8_t {
@@ -93,6 +97,13 @@ struct TTransformRebuildInput {
   TVector3f Point1{}, Point2{};
   // Type 0 takes its matrix from the edits, unless an undo step set it.
   bool TakeEdits = true;
+  // Types 8 and 9: the hit points of the alignment selection in picking
+  // order (toe and heel; the six landmarks), refreshed on the input.
+  std::vector<TVector3f> AlignmentPicks;
+  // When set, the picks come from replaying it on the output copy.
+  TvoSelectionComponentA* AlignmentSelection = nullptr;
+  // Type 9: the text of the parent model node, for the landmark record.
+  std::string ParentText;
   bool Visible = false;
   TGauge* Gauge = nullptr;
   TTransformRegistration Registration;
@@ -148,6 +159,14 @@ class TOTransformOperation {
   TVector3f LockNormal{0, 1, 0};
   TlyPCAComponentA PCA;
   TTransformRegistrationResult RegistrationResult;
+  // Types 8 and 12: shoe size, springs, heel turn and what the last system
+  // found last time.
+  TLastAlignmentState LastAlignment;
+  // Type 8's last rebuild: its matrix, the picks where they lie on the
+  // output, and the heel frame of the two (valid with two points).
+  TMatrix4x4f AlignFrame{};
+  std::vector<TVector3f> AlignPoints;
+  THeelFrame HeelFrame;
 
  private:
   // The registration types: CurrentMatrix from registering Input onto the

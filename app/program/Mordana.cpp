@@ -29,6 +29,7 @@
 #include "features/qt/ejStayOnTopForm.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "hearing/placement/qt/dovComponentThumbnailQt.h"
+#include "lasts/LastAlignmentServicesUnit.h"
 #include "platform/MessageSink.h"
 #include "platform/Registry.h"
 #include "platform/qt/BackgroundWorkQt.h"
@@ -70,6 +71,7 @@ int main(int argc, char** argv) {
   RegisterDocumentFeatureClasses();
   RegisterFeatureEditorForms();
   RegisterScanForms();
+  RegisterLastAlignmentServices();
   InstallComponentThumbnailRenderer();
   // The numeric fields of every form evaluate against it.
   InitGlobalSymbolTable();

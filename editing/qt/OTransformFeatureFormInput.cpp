@@ -31,6 +31,12 @@ bool TOTransformFeatureForm::FreeMouseMove(TShiftState shift, int32_t x, int32_t
         if (FAssemblyForm) FAssemblyForm->Redraw();
         return true;
       }
+  if (FAlignmentDrag != 0 && FOutputModel)
+    if (auto* document = dynamic_cast<TAssyForm*>(FAssemblyForm)) {
+      TVector3f origin{}, direction{};
+      document->GetMouseRayInModel(x, y, FOutputModel, origin, direction);
+      return AlignmentMouseMove(origin, direction);
+    }
   if (ComboBoxType->currentIndex() != ttFree || !HasMotionModifier(shift)) return false;
   TwyOpenGLWindowComponentA* view = ViewOf(FAssemblyForm);
   const bool current = view && view->MakeCurrent();
@@ -102,6 +108,12 @@ void TOTransformFeatureForm::MouseDown(TMouseButton button, TShiftState shift, i
     return;
   }
   if (button == mbLeft && FArmedPick != 0 && shift.Contains(ssLeft)) PickPointToPoint(x, y);
+  if (button == mbLeft && FArmedPick == 0 && FOutputModel)
+    if (auto* document = dynamic_cast<TAssyForm*>(FAssemblyForm)) {
+      TVector3f origin{}, direction{};
+      document->GetMouseRayInModel(x, y, FOutputModel, origin, direction);
+      AlignmentMouseDown(origin, direction);
+    }
 }
 
 void TOTransformFeatureForm::MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_t y) {
@@ -113,6 +125,7 @@ void TOTransformFeatureForm::MouseUp(TMouseButton button, TShiftState shift, int
   }
   // A release anywhere ends a drag begun in a section view.
   if (button == mbLeft) Form2DMouseUpFront(button, shift, x, y);
+  if (button == mbLeft) AlignmentMouseUp();
 }
 
 void TOTransformFeatureForm::SetRightMouseBtnDown(bool value) {

@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "editing/qt/OTransformFeatureFormUnit.h"
 #include "editing/qt/OperationFormRecordsUnit.h"
@@ -12,6 +13,7 @@
 #include "features/qt/TreeFileFixedRecordUnit.h"
 #include "features/wySaveqvmFileUnit.h"
 #include "model/selection/voSelectionComponentA.h"
+#include "platform/MessageSink.h"
 #include "platform/Streams.h"
 
 namespace {
@@ -259,6 +261,17 @@ void RegisterTransformRecord() {
         ReadPicks(*form, record, version, context.DataOffset());
       record.SetPosition(end);
     });
+  };
+  // The record has room for six landmarks; the form may hold more. Those
+  // are said to be left out rather than dropped in silence.
+  handler.Write = [write = handler.Write](TStream& stream, TFeatureTreeItem& item,
+                                          const TTreeFileWriteContext& context) {
+    write(stream, item, context);
+    TOTransformFeatureForm* form = OTransformFeatureFormRecordFormOf(item);
+    if (form && form->GetTypeIndex() == ttLandmarkCorrelation && form->AlignmentSelection().Count > kMaxPicks)
+      ShowWarning("Only the first " + std::to_string(kMaxPicks) + " landmarks of \"" + item.GetText() +
+                  "\" are stored in the tree file (left out: " +
+                  std::to_string(form->AlignmentSelection().Count - kMaxPicks) + ")");
   };
   RegisterTreeFileKind(afOTransform, handler);
 }

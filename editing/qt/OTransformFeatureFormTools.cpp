@@ -52,6 +52,8 @@ namespace {
 constexpr int32_t kHearingShellEdition = 1;
 constexpr int32_t kQAEdition = 6;
 constexpr int32_t kCompareEdition = 12;
+constexpr int32_t kLastScanEdition = 7;
+constexpr int32_t kLastModellingEdition = 8;
 constexpr TColor kSegmentColour = 0x00FFFF;
 constexpr float kSegmentRadius = 0.1f;
 constexpr float kSegmentLineWidth = 4.5f;
@@ -504,6 +506,7 @@ void TOTransformFeatureForm::OpenGLDraw(int32_t mode) {
         special->TransparencyLevel = saved;
       }
   }
+  DrawLastAlignment(mode);
   if (ChBox2DViewsEnabled->isChecked())
     for (auto& w : F2DWindows)
       if (w->Visible && w->View) w->Draw(transparent);
@@ -621,7 +624,7 @@ QWidget* TOTransformFeatureForm::ShownAlignmentPanel() const { return FAlignment
 
 void TOTransformFeatureForm::ShowAlignmentPanel(QWidget* panel) {
   for (QWidget* p : {PanelEKSkinVerifyMRegister, PanelEKSkinVerifyARegister, panelSorvikSkinCompareMRegister,
-                     PanelSorvikSkinCompareARegister})
+                     PanelSorvikSkinCompareARegister, PanelLast})
     p->setVisible(p == panel);
   FAlignmentPanel = panel;
   // A panel is the whole client: the tabs and the buttons give way to it.
@@ -642,6 +645,8 @@ void TOTransformFeatureForm::SetupForEdition() {
     if (edition == kCompareEdition && active == forms.CompareManual) panel = panelSorvikSkinCompareMRegister;
     if (edition == kCompareEdition && active == forms.CompareAutomatic) panel = PanelSorvikSkinCompareARegister;
   }
+  if (active && active == forms.LastAlignment && (edition == kLastScanEdition || edition == kLastModellingEdition))
+    panel = PanelLast;
   ShowAlignmentPanel(panel);
   const uint8_t type = FOperation.TypeIndex;
   if (panel == PanelEKSkinVerifyARegister) {
@@ -666,7 +671,12 @@ void TOTransformFeatureForm::SetupForEdition() {
     if (type == ttRegister) CheckBoxSorvikSkinCompareICP->setChecked(false);
     BtnSorvikSkinCompareApply->setEnabled(true);
   }
-  if (edition == kCompareEdition && panel) {
+  if (panel == PanelLast) {
+    EditHeelHeight->SetValue(PBNumEdit2->GetValue());
+    EditToeHeight->SetValue(PBNumEdit3->GetValue());
+    UpdateAlignmentPrompt();
+  }
+  if ((edition == kCompareEdition || panel == PanelLast) && panel) {
     // Low in the document, just right of its feature tree.
     if (auto* document = dynamic_cast<TAssyForm*>(FAssemblyForm)) {
       const TPoint origin = document->ClientToScreen({0, 0});

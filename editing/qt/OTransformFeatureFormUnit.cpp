@@ -22,6 +22,7 @@
 
 #include "editing/qt/OPlaneCutFeatureFormUnit.h"
 #include "features/AssyFormUnit.h"
+#include "features/FeatureTree.h"
 #include "features/qt/FeatureWindowsQt.h"
 #include "features/qt/OperationFormControlsUnit.h"
 #include "features/qt/SFileFeatureBaseFormUnit.h"
@@ -30,6 +31,7 @@
 #include "model/core/kuSysCoreUnitSketches.h"
 #include "model/selection/voSelectionComponentA.h"
 #include "platform/Gauge.h"
+#include "platform/MessageSink.h"
 #include "view/ni2DWindowUnit.h"
 #include "view/qt/ValueEdits.h"
 #include "view/qt/voSelectionListBoxQt.h"
@@ -136,6 +138,7 @@ TOTransformFeatureForm::TOTransformFeatureForm(TComponent* owner, TComponent* cr
   BuildTransformTab();
   BuildOtherTabs();
   BuildAlignmentPanels();
+  BuildLastPanel();
   Build2DViews();
   // All six tabs show side by side.
   TC1->setMinimumWidth(TC1->tabBar()->sizeHint().width() + 16);
@@ -146,6 +149,7 @@ TOTransformFeatureForm::TOTransformFeatureForm(TComponent* owner, TComponent* cr
   }
   FAlignmentList = std::make_unique<TSelectionListBoxQt>(ListBoxAlignmentSelections);
   FAlignmentSelection->ListBox = FAlignmentList.get();
+  ConnectLastAlignmentControls();
   TimerEndTransform = NewTimer(this, "TimerEndTransform", 50, [this] { TimerEndTransformTimer(); });
 
   // The form starts with "Free" and the identity.
@@ -698,6 +702,9 @@ void TOTransformFeatureForm::Rebuild() {
     in.Gauge = gauge;
     in.TakeEdits = !FApplyingUndo;
     in.Registration = RegistrationInput();
+    TakeLastAlignmentState();
+    in.AlignmentSelection = FAlignmentSelection.get();
+    if (TFeatureTreeItem* item = GetTreeItem(); item && item->GetParent()) in.ParentText = item->GetParent()->GetText();
     // The compare panel's "ICP" changes the combo alone: the run follows
     // the combo while the form's type stays.
     const uint8_t type = FOperation.TypeIndex;
@@ -718,6 +725,12 @@ void TOTransformFeatureForm::Rebuild() {
   };
   RunRebuildCycle(cycle);
   ShowRegistrationResult();
+  if (FOperation.TypeIndex == ttLastAlignment) {
+    // The toe spring the last system found (or kept) shows in its edit.
+    const TFlagGuard showing(FShowingToeSpring);
+    EditToeHeight->SetValue(FOperation.LastAlignment.ToeSpringMM);
+    PBNumEdit3->SetValue(FOperation.LastAlignment.ToeSpringMM);
+  }
   if (FOperation.TypeIndex == ttCenterOfMass) {
     const bool wasEnabled = BtnApply->isEnabled();
     const TFlagGuard showing(FShowingPose);
@@ -744,6 +757,11 @@ void TOTransformFeatureForm::BtnOKClick() {
   if (BtnApply->isEnabled()) TakeEdits();
   TOFeatureForm::BtnOKClick();
   SetState(rsBuilt);
+  // The last editions need both points before the alignment counts.
+  if (const std::string missing = MissingLastPointsText(); !missing.empty() && GetRebuildSucceeded()) {
+    ShowMessageWide(missing);
+    SetRebuildSucceeded(false);
+  }
 }
 
 void TOTransformFeatureForm::FormShow() {

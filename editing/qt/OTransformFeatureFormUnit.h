@@ -54,6 +54,8 @@ struct TTransformAlignmentForms {
   const IFeatureEditor* QAAutomatic = nullptr;
   const IFeatureEditor* CompareManual = nullptr;
   const IFeatureEditor* CompareAutomatic = nullptr;
+  // The last skins' alignment form (editions 7 and 8).
+  const IFeatureEditor* LastAlignment = nullptr;
   std::function<void()> QAFastAlign;
   std::function<void()> QAResetPreAlignment;
 };
@@ -158,6 +160,49 @@ class TOTransformFeatureForm : public TOFeatureForm, public IFeatureMatrix, publ
   // dependant.
   void UnlinkReferences();
   TvoSelectionComponentA& AlignmentSelection() { return *FAlignmentSelection; }
+
+  // ---- Last alignment and landmarks
+  // The settings panel's values into the operation's last state.
+  void TakeLastAlignmentState();
+  const TLastAlignmentState& LastAlignmentState() const { return FOperation.LastAlignment; }
+  // Type 8's aligned points (where the picks lie on the output).
+  const std::vector<TVector3f>& AlignPoints() const { return FOperation.AlignPoints; }
+  int32_t DraggedAlignPoint() const { return FAlignmentDrag == 1 ? FDragIndex : -1; }
+  // A left click of types 8 and 9 along the ray (world coordinates): a new
+  // toe or heel point, or the next landmark. True when it took the click.
+  bool AlignmentPick(const TVector3f& origin, const TVector3f& direction);
+  // The left button in the 3-D view for type 8 (rays in the output's
+  // frame): with fewer than two points a new pick; with two, a drag of the
+  // point near the ray (squared distance below 0.25) or a turn of the heel
+  // handle. True when the form took the press, the move or the release.
+  bool AlignmentMouseDown(const TVector3f& origin, const TVector3f& direction);
+  bool AlignmentMouseMove(const TVector3f& origin, const TVector3f& direction);
+  bool AlignmentMouseUp();
+  const THeelFrame& HeelFrame() const { return FOperation.HeelFrame; }
+  bool TurningHeel() const { return FAlignmentDrag == 2; }
+  void UpdateLandmarkPrompt();
+  void chboxToeSpringUnknownClick();
+  // "Default": the toe and heel points from the last's reference points.
+  void btnLastAlignmentDefaultClick();
+  // 0 "Heel ball", 1 "Heel back".
+  int32_t DefaultHeelPoint = 0;
+  // The last editions' panel: its prompt by the number of points.
+  void UpdateAlignmentPrompt();
+  void ButtonLastApplyClick();
+  void ButtonLastResetClick();
+  QWidget* PanelLast = nullptr;
+  TPBNumEdit* PBNumEdit1 = nullptr;
+  TPBNumEdit* PBNumEdit2 = nullptr;
+  TPBNumEdit* PBNumEdit3 = nullptr;
+  QCheckBox* CheckBox2 = nullptr;
+  QComboBox* ComboBoxDefaultHeelPoint = nullptr;
+  QLabel* PanelLastAlignment1 = nullptr;
+  QPushButton* ButtonLastApply = nullptr;
+  QPushButton* ButtonLastReset = nullptr;
+  QPushButton* btnLastAlignmentDefault2 = nullptr;
+  // OK in the last editions with fewer than two points: the warning's text,
+  // empty when there is none.
+  std::string MissingLastPointsText() const;
 
   // The tree file's stored references, parked until the whole tree is read.
   struct TParkedReferences {
@@ -403,6 +448,17 @@ class TOTransformFeatureForm : public TOFeatureForm, public IFeatureMatrix, publ
   bool FTypedPose = false;
   bool FRightMouseBtnDown = false;
   int32_t FArmedPick = 0;
+  // Set while the form writes the found toe spring into its edit.
+  bool FShowingToeSpring = false;
+  // 0 none, 1 a point (FDragIndex), 2 the heel handle.
+  int32_t FAlignmentDrag = 0;
+  int32_t FDragIndex = -1;
+  TVector3f FPickOffset{};
+  float FTurnStartAngle = 0;
+  void ConnectLastAlignmentControls();
+  void BuildLastPanel();
+  // Types 8 and 9: the points, the heel handle, the dimensions, the floor.
+  void DrawLastAlignment(int32_t mode);
   TLink FTemplateTransform;
   TLink FRegisterModel;
   TLink FPlaneCutFeature;

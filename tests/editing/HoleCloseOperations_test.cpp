@@ -371,9 +371,9 @@ TEST(CloseHoles, AngleModeCountsAndClosesEveryHole) {
 // what to try, never the name of a class.
 TEST(CloseHoles, HolesLeftOpenSayWhatToTry) {
   TSysModel input, output;
-  holefix::MakeRoundSphere(input, 4, kRadius);
+  holefix::MakeRoundSphere(input, 4, kHoleCloseOperationsRadius);
   input.BuildVertexFacetLinks(/*UsePool=*/true);
-  holefix::CutHole(input, {0, 0, kRadius}, 0.4f * kRadius);
+  holefix::CutHole(input, {0, 0, kHoleCloseOperationsRadius}, 0.4f * kHoleCloseOperationsRadius);
   TOCloseHolesOperation op;
   op.Settings.LinkToOthers = false;
   op.Settings.MaxBoundarySize = 1000;

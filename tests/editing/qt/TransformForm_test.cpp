@@ -497,8 +497,11 @@ TEST_F(TransformForm, TheTreeRecordKeepsTheFormAndItsReferences) {
   form->TC1->setCurrentIndex(TOTransformFeatureForm::tabTransform);
 
   const std::vector<uint8_t> file = BuildTreeFile(doc, GlobalMordanaProperty());
-  EXPECT_EQ(messages.Count(), 0u) << messages.LastText();
-  // The record: 911 bytes, six of the seven picks at 767 + 24 i.
+  // The record: 911 bytes, six of the seven picks at 767 + 24 i; the
+  // seventh is said to be left out.
+  ASSERT_EQ(messages.Count(), 1u) << messages.LastText();
+  EXPECT_NE(messages.LastText().find("are stored in the tree file (left out: 1)"), std::string::npos)
+      << messages.LastText();
   const size_t record = TransformRecordAt(file);
   ASSERT_NE(record, 0u) << "no transform record";
   uint32_t length = 0;
