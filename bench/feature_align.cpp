@@ -109,7 +109,7 @@ double Open3dBestTrial(const TFeatureAlignScene& mesh, const std::vector<TContou
   std::vector<float> queries(size_t(trials) * n * 3);
   for (double width : widths) {
     const double middle = best;
-    std::vector<double> trial(size_t(trials));
+    std::vector<double> trial(static_cast<size_t>(trials));
     for (int k = 0; k < trials; ++k) {
       trial[size_t(k)] = width / (trials - 1) * k - width / 2 + middle;
       for (size_t i = 0; i < n; ++i) {
@@ -215,10 +215,9 @@ int main(int argc, char** argv) {
   const double ourD = -double(ourSlide[2].W);
   const double ourA =
       -std::atan2(double(ourTurn[1].X) - ourTurn[0].Y, double(ourTurn[0].X) + ourTurn[1].Y) / kFeatureAlignDeg;
-  // The model was slid by +slide and turned by -turn: the contours lie on
-  // it moved by the same.
   std::printf(
-      "  best slide: ours %.4f, Open3D %.4f (true %.4f); best turn: ours %.4f, Open3D %.4f degrees (true %.4f)\n", ourD,
-      theirSlide, slide, ourA, theirTurn, -turn);
+      "  best slide: ours %.4f, Open3D %.4f; best turn: ours %.4f, Open3D %.4f degrees (the own model was slid by "
+      "%.4f and turned by %.4f degrees)\n",
+      ourD, theirSlide, ourA, theirTurn, slide, turn);
   return 0;
 }
