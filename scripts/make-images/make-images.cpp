@@ -1109,6 +1109,39 @@ static void kindIcons(const std::string& dir) {
          p.drawPolygon(plane);
          iconArrow(p, QPointF(11, 15), QPointF(11, 6), kIconInk, 1.3);
        }},
+      {"afOSplineMeasure",
+       [](QPainter& p) {
+         iconPen(p, C_OP, 3);
+         p.setBrush(Qt::NoBrush);
+         QPainterPath curve;
+         curve.moveTo(3, 16);
+         curve.cubicTo(7, 4, 14, 20, 19, 6);
+         p.drawPath(curve);
+         iconPen(p, kIconInk, 1);
+         p.drawLine(QPointF(3, 20), QPointF(19, 20));
+         p.drawLine(QPointF(3, 18), QPointF(3, 22));
+         p.drawLine(QPointF(19, 18), QPointF(19, 22));
+       }},
+      {"afOCompare",
+       [](QPainter& p) {
+         p.setBrush(C_LIGHT);
+         iconPen(p, C_OP.darker(140), 1);
+         p.drawRect(QRectF(2, 6, 8, 12));
+         p.setBrush(C_OP);
+         p.drawRect(QRectF(12, 6, 8, 12));
+         iconPen(p, kIconInk, 2);
+         p.drawLine(QPointF(8, 3), QPointF(14, 3));
+         p.drawLine(QPointF(8, 21), QPointF(14, 21));
+       }},
+      {"afOCalibrateLow",
+       [](QPainter& p) {
+         iconPen(p, C_OP.darker(140), 1);
+         p.setBrush(C_LIGHT);
+         p.drawRect(QRectF(2, 14, 18, 6));
+         p.setBrush(C_OP);
+         for (int i = 0; i < 3; ++i) p.drawEllipse(QRectF(3 + 6 * i, 8, 4, 4));
+         iconArrow(p, QPointF(11, 2), QPointF(11, 13), kIconInk, 1.3);
+       }},
       {"afOExtrudeSketch",
        [](QPainter& p) {
          p.setBrush(C_LIGHT);
