@@ -215,11 +215,10 @@ void WriteTestSuiteData(const std::string& dataRoot) {
   WriteSuiteFile((ply / "bun_zipper_res3.ply").string(), SuiteBigEndianPly(SuiteSphere(24, 40, 0.08f, 0.15f)));
   WriteSuiteFile((models / "test_fig00.stl").string(), SuiteTestFig00Stl());
   WriteNumericTestSuiteData((root / "TestData").string() + "/", models.string() + "/");
-  // The models of the collision and native-library units: closed, of
-  // different sizes and facet counts.
-  SaveSuiteMeshStl((models / "test_fig01.stl").string(), SuiteSphere(9, 12, 5.0f, 0.1f), {0.37f, 0.23f, 0.11f});
+  // The further models of the collision and native-library units: closed,
+  // of different sizes and facet counts (test_fig01 and test_fig06 are the
+  // numeric units' models above, whose stored references belong to them).
   SaveSuiteMeshStl((models / "test_fig05.stl").string(), SuiteSphere(12, 18, 4.0f, 0.2f), {1.25f, -0.5f, 0.75f});
-  SaveSuiteMeshStl((models / "test_fig06.stl").string(), SuiteSphere(24, 36, 12.0f, 0.1f), {0.31f, 0.17f, -0.29f});
   SaveSuiteMeshStl((models / "test_fig07.stl").string(), SuiteBox({-3, -2, -1}, {3, 2, 1}, 4), {0.5f, 0.25f, 0.125f});
   SaveSuiteMeshStl((models / "efter.stl").string(), SuiteSphere(32, 48, 15.0f, 0.12f), {-0.43f, 0.29f, 0.37f});
   // The known-problem pair: a square plate and a noisy scan of its top.

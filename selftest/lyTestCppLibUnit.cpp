@@ -18,8 +18,8 @@ namespace {
 
 // The grids the program's search makes of the generated models.
 constexpr int32_t kCppLibFig00Grid[3] = {14, 27, 4};
-constexpr int32_t kCppLibFig01Grid[3] = {18, 18, 20};
-constexpr int32_t kCppLibFig06Grid[3] = {34, 34, 38};
+constexpr int32_t kCppLibFig01Grid[3] = {14, 17, 38};
+constexpr int32_t kCppLibFig06Grid[3] = {28, 27, 27};
 
 std::string CppLibNumber(double x) {
   char buffer[32];
