@@ -106,8 +106,7 @@ TTreeFileKindHandler InspectionAlignmentRecord(TAssyFeature kind, TInspectionRec
     const int64_t at = record.GetPosition();
     // More than the block's room behind the stream is a damaged size that
     // took in the records behind this one.
-    if (record.GetSize() - at > kAlignmentBlockRoom)
-      throw EReadError("The alignment record is longer than its block");
+    if (record.GetSize() - at > kAlignmentBlockRoom) throw EReadError("The alignment record is longer than its block");
     std::vector<uint8_t> rest(static_cast<size_t>(std::max<int64_t>(record.GetSize() - at, 0)));
     if (!rest.empty()) record.ReadBuffer(rest.data(), static_cast<int64_t>(rest.size()));
     if (shared->Read) shared->Read(*form, rest);
