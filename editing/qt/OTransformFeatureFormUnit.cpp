@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 #include "editing/qt/OPlaneCutFeatureFormUnit.h"
@@ -147,8 +148,7 @@ TOTransformFeatureForm::TOTransformFeatureForm(TComponent* owner, TComponent* cr
     selection->GridSize = 0.25f;
     selection->SelectBothVerticesAndFacets = false;
   }
-  FAlignmentList = std::make_unique<TSelectionListBoxQt>(ListBoxAlignmentSelections);
-  FAlignmentSelection->ListBox = FAlignmentList.get();
+  AttachAlignmentLists();
   ConnectLastAlignmentControls();
   TimerEndTransform = NewTimer(this, "TimerEndTransform", 50, [this] { TimerEndTransformTimer(); });
 
@@ -715,6 +715,14 @@ void TOTransformFeatureForm::Rebuild() {
       ~TKeepType() { Op.TypeIndex = Type; }
     } keep{FOperation, type};
     fast = FOperation.Run(output, FInputModel, in);
+    if (FOperation.TypeIndex == ttLastAlignment && output.Vertices.Count > 0) {
+      // The floor drawn under the aligned last reaches 2 past its sides
+      // and its back.
+      float minX = 0, maxX = 0, minY = 0, maxY = 0, minZ = 0, maxZ = 0;
+      output.Vertices.GetBounds(minX, maxX, minY, maxY, minZ, maxZ);
+      FLastBoxHalfX = std::max(std::abs(minX), std::abs(maxX)) + 2;
+      FLastBoxHalfZ = std::abs(minZ) + 2;
+    }
     if (fast) UndoSnapshot();
     output.Facets.FreeSearchCube();
     output.Vertices.FreeSearchCube();

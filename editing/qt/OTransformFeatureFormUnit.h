@@ -37,7 +37,7 @@ class TFeatureTreeItem;
 class TTreeFileReadContext;
 class TPBNumEdit;
 class TPBSpinEdit;
-class TSelectionListBoxQt;
+class ISelectionListBox;
 class TvoSelectionComponentA;
 class Tni2DWindow;
 class TSysSketch;
@@ -200,6 +200,15 @@ class TOTransformFeatureForm : public TOFeatureForm, public IFeatureMatrix, publ
   QPushButton* ButtonLastApply = nullptr;
   QPushButton* ButtonLastReset = nullptr;
   QPushButton* btnLastAlignmentDefault2 = nullptr;
+  // The panel's own list of the points and its picture.
+  QListWidget* ListBoxLastPoints = nullptr;
+  QLabel* ImageLastAlignment = nullptr;
+  // Half the floor's width (x) and depth (z) under the aligned last, from
+  // the output of the last type-8 rebuild.
+  float LastBoxHalfX() const { return FLastBoxHalfX; }
+  float LastBoxHalfZ() const { return FLastBoxHalfZ; }
+  // Type 9 with six landmarks: the landmark being dragged, -1 when none.
+  int32_t DraggedLandmark() const { return FAlignmentDrag == 3 ? FDragIndex : -1; }
   // OK in the last editions with fewer than two points: the warning's text,
   // empty when there is none.
   std::string MissingLastPointsText() const;
@@ -450,8 +459,17 @@ class TOTransformFeatureForm : public TOFeatureForm, public IFeatureMatrix, publ
   int32_t FArmedPick = 0;
   // Set while the form writes the found toe spring into its edit.
   bool FShowingToeSpring = false;
-  // 0 none, 1 a point (FDragIndex), 2 the heel handle.
+  // 0 none, 1 a point (FDragIndex), 2 the heel handle, 3 a landmark
+  // (FDragIndex).
   int32_t FAlignmentDrag = 0;
+  float FLastBoxHalfX = 25, FLastBoxHalfZ = 25;
+  // Whether line I of either point list is selected.
+  bool AlignmentLineSelected(int32_t i) const;
+  // Selects line I alone in both point lists (-1: none).
+  void SelectAlignmentLine(int32_t i);
+  void AttachAlignmentLists();
+  void LandmarkMouseUp();
+  bool LandmarkMouseDown(const TVector3f& origin, const TVector3f& direction);
   int32_t FDragIndex = -1;
   TVector3f FPickOffset{};
   float FTurnStartAngle = 0;
@@ -487,7 +505,7 @@ class TOTransformFeatureForm : public TOFeatureForm, public IFeatureMatrix, publ
   QWidget* FAlignmentPanel = nullptr;
   std::unique_ptr<TvoSelectionComponentA> FPlaceByPlaneSelection;
   std::unique_ptr<TvoSelectionComponentA> FAlignmentSelection;
-  std::unique_ptr<TSelectionListBoxQt> FAlignmentList;
+  std::unique_ptr<ISelectionListBox> FAlignmentList;
 };
 
 // Makes the form known to the document's factory and its record (kind

@@ -6,10 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -152,6 +156,21 @@ print(*np.hstack([r, -(r @ p[2])[:, None]]).reshape(-1))
     for (int c = 0; c < 4; ++c) EXPECT_NEAR(m[r][c], numpy[size_t(r * 4 + c)], 1e-4) << r << "," << c;
   EXPECT_NEAR(VectorLength3f(PointTransform4x4f(hits[2], m)), 0, 1e-4f) << "the tragus at the origin";
   EXPECT_FALSE(form->AlignmentPick({0, 0, 40}, {0, 0, -1})) << "a seventh landmark is no new pick";
+
+  // With six, a click near a landmark where it shows drags it; the release
+  // finds the frame again.
+  const TVector3f tragus = PointTransform4x4f(hits[2], m);
+  EXPECT_FALSE(form->AlignmentMouseDown(VectorAdd3f(tragus, {0.6f, 0, 30}), {0, 0, -1})) << "0.6 away";
+  ASSERT_TRUE(form->AlignmentMouseDown(VectorAdd3f(tragus, {0.2f, 0, 30}), {0, 0, -1}));
+  EXPECT_EQ(form->DraggedLandmark(), 2);
+  ASSERT_TRUE(form->AlignmentMouseMove(VectorAdd3f(tragus, {1.2f, 0.5f, 30}), {0, 0, -1}));
+  EXPECT_GT(VectorDistance3f(Hits()[2], hits[2]), 0.5f) << "the tragus follows the ray";
+  ASSERT_TRUE(form->AlignmentMouseUp());
+  EXPECT_EQ(form->DraggedLandmark(), -1);
+  EXPECT_EQ(form->AlignmentSelection().Count, 6);
+  EXPECT_NEAR(VectorLength3f(PointTransform4x4f(Hits()[2], form->CurrentMatrix())), 0, 1e-4f)
+      << "the moved tragus at the origin";
+  EXPECT_GT(VectorDistance3f(PointTransform4x4f(hits[2], form->CurrentMatrix()), {0, 0, 0}), 0.5f);
 }
 
 TEST_F(TransformFormLastAlignment, TheLastTypeTakesTheSettingsAndOkWarnsOfMissingPoints) {
@@ -230,6 +249,11 @@ TEST_F(TransformFormLastAlignment, TheHeelHandleTurnsByHalfTheMouseAngleAndFarPi
   // again after the release.
   ASSERT_TRUE(form->AlignmentMouseDown(VectorAdd3f(toe, {0, 0.2f, 30}), {0, 0, -1}));
   EXPECT_EQ(form->DraggedAlignPoint(), 0);
+  for (QListWidget* list : {form->ListBoxAlignmentSelections, form->ListBoxLastPoints}) {
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_TRUE(list->item(0)->isSelected()) << "the dragged point's line alone";
+    EXPECT_FALSE(list->item(1)->isSelected());
+  }
   // Off the ball the point stays; back on it, it follows the ray.
   ASSERT_TRUE(form->AlignmentMouseMove({40, 40, 30}, {0, 0, -1}));
   EXPECT_EQ(VectorDistance3f(form->AlignPoints()[0], toe), 0);
@@ -237,6 +261,7 @@ TEST_F(TransformFormLastAlignment, TheHeelHandleTurnsByHalfTheMouseAngleAndFarPi
   EXPECT_GT(form->AlignPoints()[0].Y, toe.Y + 0.5f);
   ASSERT_TRUE(form->AlignmentMouseUp());
   EXPECT_EQ(form->AlignmentSelection().Count, 2);
+  EXPECT_TRUE(form->ListBoxLastPoints->selectedItems().isEmpty()) << "released: no line picked";
   EXPECT_EQ(lastSystem.Requests.back().Angle, kLastAngleUnset);
   EXPECT_GT(lastSystem.Requests.back().Toe.Y, toe.Y + 0.5f) << "the toe moved with the ray";
 }
@@ -323,6 +348,23 @@ TEST_F(TransformFormLastAlignment, TheLastEditionsShowTheirPanelWithItsTwinsAndP
   PickTowardsCentre(*form, {-1, 0, 0.1f});
   EXPECT_EQ(form->PanelLastAlignment1->text().toStdString(), "Adjust toe/heel points");
   EXPECT_FLOAT_EQ(lastSystem.Requests.back().HeelSpring, 30.0f / 5);
+  EXPECT_EQ(form->ListBoxLastPoints->count(), 2) << "the panel lists the points";
+  // The floor under the moved ball: 2 beyond its widest x and its lowest z
+  // (the ball went up by 5).
+  float minX, maxX, minY, maxY, minZ, maxZ;
+  form->GetOutputModel()->Vertices.GetBounds(minX, maxX, minY, maxY, minZ, maxZ);
+  EXPECT_GT(minZ, -6);
+  EXPECT_FLOAT_EQ(form->LastBoxHalfX(), std::max(std::abs(minX), std::abs(maxX)) + 2);
+  EXPECT_FLOAT_EQ(form->LastBoxHalfZ(), std::abs(minZ) + 2);
+  // Enter in a value edit applies: the last system is asked again, with the
+  // shoe size typed.
+  const size_t asked = lastSystem.Requests.size();
+  form->PBNumEdit1->SetValue(41);
+  form->PBNumEdit1->ChangeValue();
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QApplication::sendEvent(form->PBNumEdit1, &enter);
+  ASSERT_GT(lastSystem.Requests.size(), asked);
+  EXPECT_EQ(lastSystem.Requests.back().ShoeSize, 41);
   TransformFormLastAlignmentSnapshot(*form, "transform-last-panel.png");
   form->ButtonLastReset->click();
   EXPECT_EQ(form->AlignmentSelection().Count, 0);
