@@ -11,7 +11,8 @@ add_dependencies(editing_tests cgal_clip cgal_boolean cgal_surface_check)
 # its points), the feature objects with the plane cut's balls
 # placed by real X input, the small, analysis and texture feature objects,
 # the morph, warp, average and teeth features linked and picked by real X
-# input, the transform form turned by a real Ctrl drag, the plane-cut
+# input, the transform form turned by a real Ctrl drag and aligned from
+# landmarks and from toe and heel points clicked by real X input, the plane-cut
 # operation form with its balls clicked and dragged, the spline-cut form
 # with its balls clicked and closed, the sketch and small
 # operation forms, the hole forms given their holes by real clicks, and the
@@ -44,6 +45,7 @@ function(_wb_add_editing_end_to_end_tests)
                         ${_offset_test}
                         "EditingFeaturesEndToEnd editing_features_e2e.py 900" "CloseModelEndToEnd close_model_e2e.py 900"
                         "SmallFeaturesEndToEnd small_features_e2e.py 900" "TransformEndToEnd transform_e2e.py 600"
+                        "TransformLastEndToEnd transform_last_e2e.py 600"
                         "TransformRegistrationEndToEnd transform_registration_e2e.py 600"
                         "PlaneCutFormEndToEnd planecut_form_e2e.py 600" "ShapeFitFeaturesEndToEnd shape_fit_features_e2e.py 600"
                         "SplineCutFormEndToEnd spline_cut_form_e2e.py 600"
