@@ -241,8 +241,8 @@ void TOAddRemoveMaterialFeature::CloseStroke() {
 }
 
 void TOAddRemoveMaterialFeature::MoveLastSample(TvoSelectionComponentA& from,
-                                                TObjectListOf<TAddMaterialPars>& fromParams,
-                                                TvoSelectionComponentA& to, TObjectListOf<TAddMaterialPars>& toParams) {
+                                                TObjectListOf<TAddMaterialPars>& fromParams, TvoSelectionComponentA& to,
+                                                TObjectListOf<TAddMaterialPars>& toParams) {
   std::unique_ptr<TssaSelectionPtr> op = from.ExtractLast();
   to.AddCopyOf(op.release(), /*Copy=*/false);
   if (fromParams.Count() > 0) toParams.Add(static_cast<TAddMaterialPars*>(fromParams.Extract(fromParams.Last())));
