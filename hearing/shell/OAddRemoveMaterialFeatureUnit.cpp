@@ -33,7 +33,7 @@ constexpr const char* kAddRemoveMaterialErrorKey = "OAddRemoveMaterialFeature_st
 constexpr const char* kAddRemoveMaterialErrorText = "Unable to add/remove material";
 constexpr const char* kAddRemoveMaterialScaleText = "Color Scale";
 
-std::unique_ptr<TvoSelectionComponentA> NewSampleSelection() {
+std::unique_ptr<TvoSelectionComponentA> AddRemoveMaterialNewSelection() {
   auto s = std::make_unique<TvoSelectionComponentA>();
   s->Selection = false;
   return s;
@@ -63,8 +63,8 @@ TOAddRemoveMaterialFeature::TOAddRemoveMaterialFeature(TAssemblyForm* document)
     : TOFeature(document),
       FColorMap(std::make_unique<TniColorMap>()),
       FComponent(std::make_unique<TivAddRemoveMaterialComponentA>()),
-      FSelection(NewSampleSelection()),
-      FRedoSelection(NewSampleSelection()) {
+      FSelection(AddRemoveMaterialNewSelection()),
+      FRedoSelection(AddRemoveMaterialNewSelection()) {
   TniColorMap& c = *FColorMap;
   c.ToleranceColor = kAddRemoveMaterialInTolerance;
   c.OnColorScaleChange = [this] { ColorMapChanged(); };
@@ -420,7 +420,7 @@ void TOAddRemoveMaterialFeature::LoadFromStream(TStream& stream) {
   LoadPropertyBlock(stream, [this](uint16_t /*version*/, TStream& data) {
     // Read whole before anything changes, so that a damaged block leaves
     // the feature as it was.
-    std::unique_ptr<TvoSelectionComponentA> read = NewSampleSelection();
+    std::unique_ptr<TvoSelectionComponentA> read = AddRemoveMaterialNewSelection();
     read->LoadFromStream(data);
     TByteReader r(data);
     r.RequireItems(static_cast<uint64_t>(read->Count), kAddRemoveMaterialSampleSize);

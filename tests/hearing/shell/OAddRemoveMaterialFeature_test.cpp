@@ -19,6 +19,7 @@
 #include "model/selection/voSelectionComponentA.h"
 #include "platform/Exceptions.h"
 #include "platform/Streams.h"
+#include "support/PythonCheck.h"
 #include "support/RunCommand.h"
 #include "support/TempDir.h"
 
@@ -114,13 +115,30 @@ TEST(AddRemoveMaterialFeature, OneSampleRaisesOrLowersTheBellAroundTheHit) {
     std::vector<TVector3f> once = AddRemoveMaterialPositions(s.Output);
     const TVector3f centre{2.05f, 2.03f, 0};
     ASSERT_EQ(once.size(), before.size());
+    // The bell by numpy: Amplitude x exp(-d^2 / (2 Radius^2 / 9)) inside
+    // the radius, nothing outside, along the facets' normal +z.
+    std::vector<double> input = {centre.X, centre.Y, 1.0, amplitude};
+    for (const TVector3f& p : before) input.insert(input.end(), {p.X, p.Y, p.Z});
+    TTempDir dir;
+    const std::vector<double> expected =
+        testsupport::RunPythonNumbers(dir, std::string(testsupport::kPythonNumberReader) + R"(
+a = np.array(data)
+cx, cy, r, amp = a[:4]
+p = a[4:].reshape(-1, 3)
+d = np.hypot(p[:, 0] - cx, p[:, 1] - cy)
+w = np.where(d < r, amp * np.exp(-d * d / (2 * r * r / 9)), 0.0)
+print(" ".join("%.9f" % v for v in w))
+)",
+                                      input);
+    ASSERT_EQ(expected.size(), before.size());
     int moved = 0;
     for (size_t i = 0; i < before.size(); ++i) {
       const double d = VectorDistance3f(before[i], centre);
       const double w = d < 1.0 ? AddRemoveMaterialBell(amplitude, 1.0, d) : 0;
       EXPECT_NEAR(once[i].X, before[i].X, 1e-6);
       EXPECT_NEAR(once[i].Y, before[i].Y, 1e-6);
-      EXPECT_NEAR(once[i].Z - before[i].Z, w, 1e-5) << "vertex " << i;
+      EXPECT_NEAR(once[i].Z - before[i].Z, expected[i], 1e-5) << "vertex " << i;
+      EXPECT_NEAR(expected[i], w, 1e-6);
       moved += w != 0;
     }
     EXPECT_GT(moved, 250);

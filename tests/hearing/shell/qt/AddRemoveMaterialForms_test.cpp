@@ -7,6 +7,7 @@
 #include <stdlib.h>
 
 #include <QCheckBox>
+#include <QDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -29,6 +30,7 @@
 #include "model/selection/voSelectionComponentA.h"
 #include "platform/Registry.h"
 #include "support/QtTestApp.h"
+#include "support/TestPaths.h"
 #include "support/TempDir.h"
 #include "view/niColorMapUnit.h"
 
@@ -59,6 +61,11 @@ class AddRemoveMaterialForms : public ::testing::Test {
   TSysModel input, output;
   TOAddRemoveMaterialFeature feature{&document};
 };
+
+void AddRemoveMaterialFormShot(QWidget& form, const std::string& name) {
+  QDir().mkpath(testsupport::TestOutputDir());
+  form.grab().save(QString::fromStdString(std::string(testsupport::TestOutputDir()) + "/" + name));
+}
 
 TEST_F(AddRemoveMaterialForms, TheEditorsAreFoundByClassName) {
   for (const char* name :
@@ -190,6 +197,7 @@ TEST_F(AddRemoveMaterialForms, TheSimpleEditorsDisplaySwitches) {
 
   form.TransparencyTrackBar->setValue(4);
   EXPECT_EQ(output.TransparencyLevel, 60);
+  AddRemoveMaterialFormShot(form, "add-remove-material-simple-form.png");
   form.hide();
   EXPECT_FALSE(feature.ShowColorMap);
   EXPECT_FALSE(feature.GetColorMap()->Visible);
@@ -270,6 +278,7 @@ TEST_F(AddRemoveMaterialForms, TheHearingShellVariantKeepsItsStepsSwitches) {
     form.show();
     EXPECT_TRUE(form.ChBoxShowLegend->isChecked()) << "the second step's value is not the first's";
     form.ChBoxShowTargetArea->click();
+    AddRemoveMaterialFormShot(form, "add-remove-material-ostrava-form.png");
     form.hide();
   }
   TRegistry again;
