@@ -30,8 +30,8 @@
 #include "model/selection/voSelectionComponentA.h"
 #include "platform/Registry.h"
 #include "support/QtTestApp.h"
-#include "support/TestPaths.h"
 #include "support/TempDir.h"
+#include "support/TestPaths.h"
 #include "view/niColorMapUnit.h"
 
 namespace {
