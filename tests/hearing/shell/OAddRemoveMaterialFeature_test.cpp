@@ -85,6 +85,8 @@ TEST(AddRemoveMaterialFeature, KindNameDefaultsAndRegistration) {
   EXPECT_FALSE(f.GetSelectedFacetsOnly());
   f.SetAboveMaxColor(0x123456);
   EXPECT_EQ(f.GetAboveMaxColor(), 0x123456);
+  TAssyForm document;
+  EXPECT_NE(dynamic_cast<TOAddRemoveMaterialFeature*>(document.CreateFeature(afOAddRemoveMaterial).get()), nullptr);
   TAddMaterialPars p;
   EXPECT_TRUE(p.RelativeMove);
   EXPECT_TRUE(p.Smooth);
@@ -318,6 +320,52 @@ TEST(AddRemoveMaterialFeature, TheXMLFormRoundTrips) {
   EXPECT_FLOAT_EQ(back.GetStrokeParameters(1)->Radius, 1.2f);
   ASSERT_EQ(back.GetSelection()->Count, 2);
   EXPECT_FLOAT_EQ(back.GetSelection()->GetSelection(1)->DataAs<TssaClosestSelection>()->Point.X, 2.0f);
+}
+
+TEST(AddRemoveMaterialFeature, SamplesWithoutParametersAreEvaluatedButNotApplied) {
+  // As an upgraded older tree hands them over: the rays first, the
+  // parameters one by one.
+  TAddRemoveMaterialScene s;
+  TOAddRemoveMaterialFeature& f = s.Feature;
+  f.GetSelection()->StoreClosest({2.05f, 2.03f, 10}, {0, 0, -1});
+  f.GetSelection()->StoreClosest({1.05f, 1.03f, 10}, {0, 0, -1});
+  f.Rebuild();
+  ASSERT_TRUE(f.GetRebuildSucceeded());
+  for (TSysVertex* v : s.Output.Vertices) EXPECT_EQ(v->Z, 0.0f);
+  EXPECT_TRUE(f.GetSelection()->GetSelection(0)->DataAs<TssaClosestSelection>()->Found) << "the pick still runs";
+  TMemoryStream empty;
+  f.SaveToStream(empty);
+  TAddMaterialPars p;
+  p.Radius = 0.5f;
+  p.Amplitude = 0.1f;
+  p.Smooth = false;
+  p.RelativeMove = false;
+  f.AddStrokeParameters(p);
+  f.Rebuild();
+  float highest = 0;
+  for (TSysVertex* v : s.Output.Vertices) highest = std::max(highest, v->Z);
+  EXPECT_NEAR(highest, 0.1f, 0.02f) << "the first sample only";
+  // The block keeps one record per operation, empty ones for those without
+  // parameters.
+  TMemoryStream saved;
+  f.SaveToStream(saved);
+  EXPECT_EQ(saved.GetSize(), empty.GetSize());
+  saved.SetPosition(0);
+  TOAddRemoveMaterialFeature back;
+  back.LoadFromStream(saved);
+  ASSERT_EQ(back.StrokeParameterCount(), 2);
+  EXPECT_FLOAT_EQ(back.GetStrokeParameters(0)->Radius, 0.5f);
+  EXPECT_FLOAT_EQ(back.GetStrokeParameters(1)->Radius, 0.0f);
+}
+
+TEST(AddRemoveMaterialFeature, AFailedRebuildIsReported) {
+  TAddRemoveMaterialScene s;
+  // The difference map refuses a limit that is no number.
+  s.Feature.LimitDistance = std::nanf("");
+  s.Feature.Rebuild();
+  EXPECT_FALSE(s.Feature.GetRebuildSucceeded());
+  ASSERT_EQ(s.Errors.size(), 1u);
+  EXPECT_EQ(s.Errors[0].rfind("Unable to add/remove material: ", 0), 0u) << s.Errors[0];
 }
 
 TEST(AddRemoveMaterialFeature, AssignCopiesSettingsAndSamplesNotTheRedoSide) {
