@@ -297,6 +297,38 @@ TEST(AddRemoveMaterialFeature, TheTreeFileBlock) {
   EXPECT_EQ(back.GetSelection()->Count, 3);
 }
 
+TEST(AddRemoveMaterialFeature, ACutOrDamagedBlockNeverLeavesSamplesWithoutRecords) {
+  TAddRemoveMaterialScene s;
+  for (int k = 0; k < 3; ++k) s.Feature.AddStrokeSample(100 + 50 * k, 150);
+  s.Feature.CloseStroke();
+  TMemoryStream stream;
+  s.Feature.SaveToStream(stream);
+  const std::vector<uint8_t> block = AddRemoveMaterialStreamBytes(stream);
+  // Every cut, the length field telling the truth about it, and every byte
+  // of the whole block flipped in turn: an error or a feature whose samples
+  // all have records.
+  for (size_t cut = 0; cut <= block.size(); ++cut) {
+    for (int flip = -1; flip < (cut == block.size() ? static_cast<int>(cut) : 0); ++flip) {
+      std::vector<uint8_t> bytes(block.begin(), block.begin() + static_cast<std::ptrdiff_t>(cut));
+      if (cut >= 2) {
+        bytes[0] = static_cast<uint8_t>(cut & 0xFF);
+        bytes[1] = static_cast<uint8_t>(cut >> 8);
+      }
+      if (flip >= 0) bytes[static_cast<size_t>(flip)] ^= 0xFF;
+      TMemoryStream in;
+      if (!bytes.empty()) in.WriteBuffer(bytes.data(), bytes.size());
+      in.SetPosition(0);
+      TOAddRemoveMaterialFeature back;
+      try {
+        back.LoadFromStream(in);
+      } catch (const EReadError&) {
+      } catch (const Exception&) {
+      }
+      ASSERT_EQ(back.GetSelection()->Count, back.StrokeParameterCount()) << "cut " << cut << " flip " << flip;
+    }
+  }
+}
+
 TEST(AddRemoveMaterialFeature, TheXMLFormRoundTrips) {
   TAddRemoveMaterialScene s;
   TOAddRemoveMaterialFeature& f = s.Feature;
