@@ -21,14 +21,14 @@
 
 namespace {
 
-constexpr uint8_t kSimpleFormPlainColours = 1;
-constexpr uint8_t kSimpleFormVertexColours = 4;
-constexpr int32_t kSimpleFormBands = 5;
+constexpr uint8_t kAddRemoveSimplePlainColours = 1;
+constexpr uint8_t kAddRemoveSimpleVertexColours = 4;
+constexpr int32_t kAddRemoveSimpleBands = 5;
 // The removing range starts where the adding one does: slider position p
 // takes 0.08 - p / 100 away.
-constexpr float kSimpleFormAmplitudeBase = 0.08f;
+constexpr float kAddRemoveSimpleAmplitudeBase = 0.08f;
 
-int32_t SimpleFormHundredths(float amplitude) {
+int32_t AddRemoveSimpleHundredths(float amplitude) {
   return static_cast<int32_t>(std::nearbyint(static_cast<double>(amplitude) * 100.0));
 }
 
@@ -149,19 +149,19 @@ void TOAddRemoveMaterialFeatureSimpleForm::GetSettingsFromFeature() {
   FBrushRadius = static_cast<float>(std::nearbyint(std::clamp(f->Radius, 0.5f, 5.5f) * 2.0) * 0.5);
   TrackBarRadius->setValue(static_cast<int32_t>(std::nearbyint(FBrushRadius * 2.0)) - 1);
   TrackBarAmplitude->setRange(8, 20);
-  if (SimpleFormHundredths(f->Amplitude) > 0) {
+  if (AddRemoveSimpleHundredths(f->Amplitude) > 0) {
     f->AmplitudeMin = 0.08f;
     f->AmplitudeMax = 0.2f;
-    if (SimpleFormHundredths(f->Amplitude) < 8) f->Amplitude = 0.08f;
-    if (SimpleFormHundredths(f->Amplitude) > 20) f->Amplitude = 0.2f;
-    TrackBarAmplitude->setValue(SimpleFormHundredths(f->Amplitude));
+    if (AddRemoveSimpleHundredths(f->Amplitude) < 8) f->Amplitude = 0.08f;
+    if (AddRemoveSimpleHundredths(f->Amplitude) > 20) f->Amplitude = 0.2f;
+    TrackBarAmplitude->setValue(AddRemoveSimpleHundredths(f->Amplitude));
   } else {
     f->AmplitudeMin = -0.12f;
     f->AmplitudeMax = 0;
     f->Amplitude = std::max(-0.12f, f->Amplitude);
-    TrackBarAmplitude->setValue(8 - SimpleFormHundredths(f->Amplitude));
+    TrackBarAmplitude->setValue(8 - AddRemoveSimpleHundredths(f->Amplitude));
   }
-  const bool removing = SimpleFormHundredths(f->Amplitude) < 0;
+  const bool removing = AddRemoveSimpleHundredths(f->Amplitude) < 0;
   RadioBtnRemove->setChecked(removing);
   RadioBtnAdd->setChecked(!removing);
   TSysModel* output = f->OutputMesh();
@@ -187,24 +187,24 @@ void TOAddRemoveMaterialFeatureSimpleForm::TrackBarAmplitudeChange() {
   TOAddRemoveMaterialFeature* f = Feature();
   if (!f || FLoadingSettings) return;
   const float hundredths = static_cast<float>(TrackBarAmplitude->value()) / 100.0f;
-  f->Amplitude = RadioBtnAdd->isChecked() ? hundredths : kSimpleFormAmplitudeBase - hundredths;
+  f->Amplitude = RadioBtnAdd->isChecked() ? hundredths : kAddRemoveSimpleAmplitudeBase - hundredths;
 }
 
 void TOAddRemoveMaterialFeatureSimpleForm::RadioBtnAddRemoveClick() {
   TOAddRemoveMaterialFeature* f = Feature();
   if (!f) return;
   TAddRemoveMaterialLoadingGuard loading(FLoadingSettings);
-  const int32_t h = SimpleFormHundredths(f->Amplitude);
+  const int32_t h = AddRemoveSimpleHundredths(f->Amplitude);
   if (RadioBtnAdd->isChecked() && h <= 0) {
-    f->Amplitude = kSimpleFormAmplitudeBase - f->Amplitude;
+    f->Amplitude = kAddRemoveSimpleAmplitudeBase - f->Amplitude;
     f->AmplitudeMin = 0.08f;
     f->AmplitudeMax = 0.2f;
-    TrackBarAmplitude->setValue(SimpleFormHundredths(f->Amplitude));
+    TrackBarAmplitude->setValue(AddRemoveSimpleHundredths(f->Amplitude));
   } else if (RadioBtnRemove->isChecked() && h >= 8) {
-    f->Amplitude = kSimpleFormAmplitudeBase - f->Amplitude;
+    f->Amplitude = kAddRemoveSimpleAmplitudeBase - f->Amplitude;
     f->AmplitudeMin = -0.12f;
     f->AmplitudeMax = 0;
-    TrackBarAmplitude->setValue(8 - SimpleFormHundredths(f->Amplitude));
+    TrackBarAmplitude->setValue(8 - AddRemoveSimpleHundredths(f->Amplitude));
   }
 }
 
@@ -216,11 +216,11 @@ void TOAddRemoveMaterialFeatureSimpleForm::ChBoxShowColorMapClick() {
   TSysModel* output = f->OutputMesh();
   TniColorMap& c = *f->GetColorMap();
   if (ChBoxShowColorMap->isChecked()) {
-    if (output) output->ColorFlags = kSimpleFormVertexColours;
+    if (output) output->ColorFlags = kAddRemoveSimpleVertexColours;
     f->UpdateDifferenceColours();
     ChBoxUseBands->setEnabled(true);
   } else {
-    if (output) output->ColorFlags = kSimpleFormPlainColours;
+    if (output) output->ColorFlags = kAddRemoveSimplePlainColours;
     f->UseTexture = false;
     f->NumberOfBands = 0;
     c.UseTexture = false;
@@ -241,7 +241,7 @@ void TOAddRemoveMaterialFeatureSimpleForm::ChBoxUseBandsClick() {
   if (!f) return;
   const bool bands = ChBoxUseBands->isChecked();
   f->UseTexture = bands;
-  f->NumberOfBands = bands ? kSimpleFormBands : 0;
+  f->NumberOfBands = bands ? kAddRemoveSimpleBands : 0;
   f->GetColorMap()->UseTexture = f->UseTexture;
   f->GetColorMap()->ColorScale_Bands = f->NumberOfBands;
   f->GetColorMap()->UpdateColors();
