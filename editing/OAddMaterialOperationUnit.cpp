@@ -12,6 +12,7 @@
 #include "platform/Exceptions.h"
 #include "platform/Streams.h"
 
+WB_REGISTER_CLASS(TAddMaterialPars);
 WB_REGISTER_CLASS(TSelectionAddRemoveData);
 
 namespace {
@@ -41,7 +42,7 @@ void WriteValue(TStream& stream, T value) {
 // The last stroke of a group carries a marker with its flag set.
 bool ClosesGroup(const TssaSelectionPtr* stroke) {
   const auto* marker = stroke ? dynamic_cast<const TSelectionAddRemoveData*>(stroke->Data.get()) : nullptr;
-  return marker && marker->Flag;
+  return marker && marker->StrokeEnd;
 }
 
 }  // namespace
@@ -54,10 +55,42 @@ std::unique_ptr<TssaSelectionGenericData> TSelectionAddRemoveData::Clone() const
 
 void TSelectionAddRemoveData::Assign(const TPersistent& Source) {
   if (const auto* other = dynamic_cast<const TSelectionAddRemoveData*>(&Source)) {
-    Flag = other->Flag;
+    StrokeEnd = other->StrokeEnd;
     return;
   }
   TssaSelectionGenericData::Assign(Source);
+}
+
+void TAddMaterialPars::Assign(const TPersistent& Source) {
+  const auto* other = dynamic_cast<const TAddMaterialPars*>(&Source);
+  if (!other || other == this) return;
+  Radius = other->Radius;
+  Amplitude = other->Amplitude;
+  SplitLargeTriangles = other->SplitLargeTriangles;
+  RemoveSlicers = other->RemoveSlicers;
+  RelativeMove = other->RelativeMove;
+  Smooth = other->Smooth;
+  DestinationOffset = other->DestinationOffset;
+}
+
+void SetUpAddMaterialSample(TivAddRemoveMaterialComponentA& sculpt, const TAddMaterialPars& params,
+                            const TssaClosestSelection& hit, float maxEdgeLength, bool fictiveOffset) {
+  TivAddRemoveMaterialComponentA& s = sculpt;
+  s.Radius = params.Radius;
+  s.SplitTriangles = params.SplitLargeTriangles;
+  s.RemoveSlivers = params.RemoveSlicers;
+  s.MoveRelative = params.RelativeMove;
+  s.Smooth = params.Smooth;
+  s.Amplitude = params.Amplitude;
+  s.DestinationOffset = params.DestinationOffset;
+  s.CosMaxAngle = -1.0f;
+  s.Center = hit.HitPoint;
+  s.Point = hit.HitPoint;
+  s.Direction = hit.HitFacet->Normal;
+  s.Normal = hit.HitFacet->Normal;
+  s.StartFacet = hit.HitFacet;
+  s.MaxEdgeLength = maxEdgeLength;
+  s.FictiveOffset = fictiveOffset;
 }
 
 float RadiusOfTrackPosition(int32_t position) { return position <= 0 ? 2.0f : position == 1 ? 4.0f : 6.0f; }
@@ -174,22 +207,7 @@ void TOAddMaterialOperation::ApplyStroke(TssaSelectionPtr& stroke, const TAddMat
   TivAddRemoveMaterialComponentA& s = *FSculpt;
   s.IModel = nullptr;
   s.OModel = FOutput;
-  s.Radius = params.Radius;
-  s.SplitTriangles = params.SplitLargeTriangles;
-  s.RemoveSlivers = params.RemoveSlicers;
-  s.MoveRelative = params.RelativeMove;
-  s.Smooth = params.Smooth;
-  s.Amplitude = params.Amplitude;
-  s.DestinationOffset = params.DestinationOffset;
-  // Every facet of the patch counts, whatever its direction.
-  s.CosMaxAngle = -1.0f;
-  s.Center = data->HitPoint;
-  s.Point = data->HitPoint;
-  s.Direction = data->HitFacet->Normal;
-  s.Normal = data->HitFacet->Normal;
-  s.StartFacet = data->HitFacet;
-  s.MaxEdgeLength = SplitLength;
-  s.FictiveOffset = Controls.FictiveOffset;
+  SetUpAddMaterialSample(s, params, *data, SplitLength, Controls.FictiveOffset);
   s.Execute();
   s.StartFacet = nullptr;
   ApplyDisplayMode();

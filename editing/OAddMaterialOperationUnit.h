@@ -21,7 +21,15 @@ class TSysModel;
 class TwyDifferenceMapComponentA;
 
 // One stroke's parameters; Amplitude is negative for a removing stroke.
-struct TAddMaterialPars {
+// Persistent, so that features keep a list of them in their XML form; the
+// older form's tree-file record stays its own 16-byte layout.
+class TAddMaterialPars : public TVirtualPersistent {
+  WB_CLASS(TAddMaterialPars, TVirtualPersistent)
+ public:
+  // Copies all seven from another TAddMaterialPars; other sources are
+  // ignored.
+  void Assign(const TPersistent& Source) override;
+
   float Radius = 0;
   float Amplitude = 0;
   bool SplitLargeTriangles = false;
@@ -29,15 +37,32 @@ struct TAddMaterialPars {
   bool RelativeMove = true;
   bool Smooth = true;
   float DestinationOffset = 0;
+
+  static void DeclareProperties(TPropertyTable<TAddMaterialPars>& p) {
+    WB_FIELD(Radius);
+    WB_FIELD(Amplitude);
+    WB_FIELD(SplitLargeTriangles);
+    WB_FIELD(RemoveSlicers);
+    WB_FIELD(RelativeMove);
+    WB_FIELD(Smooth);
+    WB_FIELD(DestinationOffset);
+  }
 };
 
-// Hung on the last stroke of a drag: it closes the group one undo removes.
+// Hung on the last operation of a stroke: it closes the group one undo
+// removes.
 class TSelectionAddRemoveData : public TssaSelectionGenericData {
   WB_CLASS(TSelectionAddRemoveData, TssaSelectionGenericData)
   std::unique_ptr<TssaSelectionGenericData> Clone() const override;
   void Assign(const TPersistent& Source) override;
-  bool Flag = true;
+  bool StrokeEnd = true;
 };
+
+// Sets Sculpt up for one sample with Params around Hit's point, pushing
+// along its facet's normal, every facet of the patch counting whatever its
+// direction. Hit must have found a facet.
+void SetUpAddMaterialSample(TivAddRemoveMaterialComponentA& sculpt, const TAddMaterialPars& params,
+                            const TssaClosestSelection& hit, float maxEdgeLength, bool fictiveOffset);
 
 // The form's controls the editor reads.
 struct TAddMaterialControls {
