@@ -2,6 +2,7 @@
 
 #include "lasts/LastCurveCombineUnit.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -251,7 +252,7 @@ void CombineLastCurves(TSysModel& Body, TSysModel& Toe, const TLastBlendArea& Ar
       for (int j = 1; j < 4; ++j)
         if (d[j] < d[k]) k = j;
       std::vector<TVector3f> pts = CurvePoints(*o);
-      if (k == 1 || k == 3) pts.assign(pts.rbegin(), pts.rend());
+      if (k == 1 || k == 3) std::reverse(pts.begin(), pts.end());
       ExtendCurvePiece(*h, pts, /*AtEnd=*/k < 2);
       h->Invalidate();
       FreeCurvePiece(same, o);
