@@ -17,6 +17,8 @@
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSplines.h"
 #include "model/core/vo2DPrimitiveUnit.h"
+#include "model/curves/VeDataPermUnit.h"
+#include "platform/MessageSink.h"
 #include "support/PythonCheck.h"
 #include "support/RecordingGauge.h"
 #include "support/TempDir.h"
@@ -176,6 +178,56 @@ TEST(LastCombineBlend, MatchingPointTexCoordIsInverseDistanceMean) {
   FindMatchingPoint({0.5f, 0.3f, 0.1f}, {0, 0, 1}, p, uv, m);
   EXPECT_NEAR(uv.X, 0.3f, 1e-5);
   EXPECT_NEAR(uv.Y, 0.2f, 1e-5);
+}
+
+TEST(LastCombineBlend, BandExtractionAndSelection) {
+  // Boundaries at x = 2 and x = 4 over the grid: the band is x = 2 (on the
+  // first boundary's chord, so not kept) and x = 3.
+  const auto first = BlendLine({{2, -10}, {2, 10}});
+  const auto second = BlendLine({{4, -10}, {4, 10}});
+  const TLastBlendArea area = GetBlendFrame(*first, *second);
+  TSysModel grid, cloud;
+  MakeBlendGrid(grid, 6);
+  grid.BuildVertexFacetLinks(true);
+  ExtractBandVertices(grid, cloud, area);
+  EXPECT_EQ(cloud.Vertices.Count, 14);
+  for (const TSysVertex* c : cloud.Vertices) {
+    EXPECT_TRUE(c->X == 2 || c->X == 3) << c->X;
+    const auto* source = static_cast<const TSysVertex*>(c->LinkTarget);
+    ASSERT_NE(source, nullptr);
+    EXPECT_EQ(source->Position().X, c->X);
+    EXPECT_EQ(source->Position().Y, c->Y);
+    const auto* scan = dynamic_cast<const TScanData*>(c->Data.Get());
+    ASSERT_NE(scan, nullptr);
+    EXPECT_FLOAT_EQ(scan->ScanDirection.Z, 1);
+    EXPECT_FLOAT_EQ(scan->ScanQuality, 1);
+  }
+  // The copy keeps the facets touching the band: the cells from x = 1 to 4.
+  EXPECT_EQ(grid.Facets.Count, 36);
+  for (const TSysFacet* f : grid.Facets) EXPECT_EQ(f->Flags & 1u, 0u);
+
+  TSysModel whole;
+  MakeBlendGrid(whole, 6);
+  SelectBandFacets(whole, area);
+  int selected = 0;
+  for (const TSysFacet* f : whole.Facets) selected += (f->Flags & 1u) != 0;
+  EXPECT_EQ(selected, 36);
+}
+
+TEST(LastCombineBlend, GapTriangulationThatCannotStart) {
+  // A lone point: the triangulation reports that it cannot start, the
+  // model stays as it is and the progress reaches the end.
+  TRecordingMessageSink messages;
+  TScopedMessageSink scope(messages);
+  TSysModel m;
+  m.AddVertex({1, 2, 3});
+  TRecordingGauge gauge;
+  TriangulateBlendGap(m, &gauge, 1, 60, 40);
+  EXPECT_EQ(messages.LastText(), "Not enough staring vertices");
+  EXPECT_EQ(m.Facets.Count, 0);
+  EXPECT_EQ(m.Vertices.Count, 1);
+  ASSERT_FALSE(gauge.positions.empty());
+  EXPECT_EQ(gauge.positions.back(), 60);
 }
 
 // Distances of points to two meshes by Open3D: per point its distance to A,
@@ -342,6 +394,18 @@ TEST_P(LastCombineBlendRun, ClosedAndOnBothLasts) {
   }
   EXPECT_GT(bandCorners, 0);
   for (const TSysVertex* v : body.Vertices) EXPECT_EQ(v->Data.Get(), nullptr);
+
+  // The named curves of both, joined by name: the feather curves again run
+  // from the heel to the toe.
+  for (const char* name : {"inFeathCrv", "outFeathCrv", "opticalCentreCrv", "centreCrv", "heelCrv", "topCrv"}) {
+    int count = 0;
+    for (const TSysSpline* s : *body.Splines) count += s->Name == name;
+    EXPECT_EQ(count, 1) << name;
+  }
+  const TSysSpline* feather = body.Splines->FindByName("inFeathCrv");
+  ASSERT_NE(feather, nullptr);
+  EXPECT_NEAR(std::min(feather->FirstPoint->X, feather->LastPoint->X), 0, 1e-3);
+  EXPECT_NEAR(std::max(feather->FirstPoint->X, feather->LastPoint->X), 54, 1e-3);
 }
 
 INSTANTIATE_TEST_SUITE_P(Lasts, LastCombineBlendRun,
