@@ -373,8 +373,10 @@ void ApplyBlendTexCoords(TSysModel& Model) {
   }
 }
 
-void CombineLasts(TSysModel& Body, TSysModel& Toe, const T2DPrimitivePolyLine& First,
+void CombineLasts(TSysModel& Body, TSysModel* ToeLast, const T2DPrimitivePolyLine& First,
                   const T2DPrimitivePolyLine& Second, TGauge* Gauge, int32_t ProgressStart, int32_t ProgressEnd) {
+  if (ToeLast == nullptr) return;
+  TSysModel& Toe = *ToeLast;
   const int32_t step = (ProgressEnd - ProgressStart) / 10;
   const bool textured =
       Body.Facets.First && Body.Facets.First->GetTexCoords() && Toe.Facets.First && Toe.Facets.First->GetTexCoords();

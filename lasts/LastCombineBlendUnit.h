@@ -83,9 +83,9 @@ void TriangulateBlendGap(TSysModel& Model, TGauge* Gauge, int32_t PointCount, in
 // data; other vertices spread their first non-zero corner coordinate.
 void ApplyBlendTexCoords(TSysModel& Model);
 
-// Combines Body (changed in place) with Toe (read only; its facet search
-// cube may be built) across the band of the two boundaries, curves
-// included. Vertex and facet flag bits 0, 6 and 7 of Body are clear on every
+// Combines Body (changed in place) with Toe (read only; its links and
+// facet search cube may be built) across the band of the two boundaries,
+// curves included; nothing without a toe last. Vertex and facet flag bits 0, 6 and 7 of Body are clear on every
 // exit. Exceptions of the components pass to the caller.
-void CombineLasts(TSysModel& Body, TSysModel& Toe, const T2DPrimitivePolyLine& First,
+void CombineLasts(TSysModel& Body, TSysModel* Toe, const T2DPrimitivePolyLine& First,
                   const T2DPrimitivePolyLine& Second, TGauge* Gauge, int32_t ProgressStart, int32_t ProgressEnd);

@@ -336,10 +336,14 @@ TEST_P(LastCombineBlendRun, ClosedAndOnBothLasts) {
   const auto first = BlendLine({{31, -10}, {31, 30}});
   const auto second = BlendLine({{36, -10}, {38, 30}});
   TRecordingGauge gauge;
-  CombineLasts(body, toe, *first, *second, &gauge, 0, 100);
+  CombineLasts(body, &toe, *first, *second, &gauge, 0, 100);
 
   ASSERT_FALSE(gauge.positions.empty());
   EXPECT_EQ(gauge.positions.back(), 100);
+  // Without a toe last nothing happens.
+  const int32_t facets = body.Facets.Count;
+  CombineLasts(body, nullptr, *first, *second, &gauge, 0, 100);
+  EXPECT_EQ(body.Facets.Count, facets);
   EXPECT_TRUE(std::is_sorted(gauge.positions.begin(), gauge.positions.end()));
   EXPECT_EQ(toe.Facets.Count, toeFacets) << "the toe last is read only";
   for (const TSysVertex* v : body.Vertices) EXPECT_EQ(v->Flags & 0xC1u, 0u);
