@@ -311,7 +311,16 @@ struct TBlendCase {
   const char* Name;
   bool TexturedBody, TexturedToe;
   float Inflate;
+  // The boundaries' X at the bottom (y = -10) and the top (y = 30).
+  float First0 = 31, First1 = 31, Second0 = 36, Second1 = 38;
+  // A bend at y = 8 when not 0.
+  float FirstBend = 0, SecondBend = 0;
 };
+
+std::unique_ptr<T2DPrimitivePolyLine> BlendBoundary(float X0, float Bend, float X1) {
+  if (Bend == 0) return BlendLine({{X0, -10}, {X1, 30}});
+  return BlendLine({{X0, -10}, {Bend, 8}, {X1, 30}});
+}
 
 class LastCombineBlendRun : public ::testing::TestWithParam<TBlendCase> {};
 
@@ -333,8 +342,8 @@ TEST_P(LastCombineBlendRun, ClosedAndOnBothLasts) {
   RefineLastMesh(bodyBefore, nullptr, 1.0f, 100, 0);
   RefineLastMesh(toeRefined, nullptr, 1.0f, 100, 0);
   const int32_t toeFacets = toe.Facets.Count;
-  const auto first = BlendLine({{31, -10}, {31, 30}});
-  const auto second = BlendLine({{36, -10}, {38, 30}});
+  const auto first = BlendBoundary(c.First0, c.FirstBend, c.First1);
+  const auto second = BlendBoundary(c.Second0, c.SecondBend, c.Second1);
   TRecordingGauge gauge;
   CombineLasts(body, &toe, *first, *second, &gauge, 0, 100);
 
@@ -415,7 +424,9 @@ TEST_P(LastCombineBlendRun, ClosedAndOnBothLasts) {
 INSTANTIATE_TEST_SUITE_P(Lasts, LastCombineBlendRun,
                          ::testing::Values(TBlendCase{"plain", false, false, 0}, TBlendCase{"textured", true, true, 0},
                                            TBlendCase{"untextured body", false, true, 0},
-                                           TBlendCase{"apart", false, false, 1.5f}),
+                                           TBlendCase{"apart", false, false, 1.5f},
+                                           TBlendCase{"slanted shank", false, false, 0, 16, 22, 26, 24},
+                                           TBlendCase{"bent", true, true, 0, 30, 29, 37, 39, 33, 36}),
                          [](const auto& Info) {
                            std::string n = Info.param.Name;
                            std::replace(n.begin(), n.end(), ' ', '_');
