@@ -25,6 +25,7 @@
 #include "model/search/SysSearchCubes.h"
 #include "model/search/puFacetSearchCubeUnit.h"
 #include "model/search/puUtilUnit.h"
+#include "platform/Exceptions.h"
 #include "platform/Gauge.h"
 #include "platform/PointerList.h"
 #include "scanproc/wyTriangulateComponentB.h"
@@ -376,6 +377,10 @@ void ApplyBlendTexCoords(TSysModel& Model) {
 void CombineLasts(TSysModel& Body, TSysModel* ToeLast, const T2DPrimitivePolyLine& First,
                   const T2DPrimitivePolyLine& Second, TGauge* Gauge, int32_t ProgressStart, int32_t ProgressEnd) {
   if (ToeLast == nullptr) return;
+  // A boundary without a segment has no side: every vertex would count as
+  // beyond it and the whole body last would go.
+  if (First.PointCount() < 2 || Second.PointCount() < 2)
+    throw Exception("Each boundary of the blend area needs at least two points");
   TSysModel& Toe = *ToeLast;
   const int32_t step = (ProgressEnd - ProgressStart) / 10;
   const bool textured =

@@ -85,7 +85,8 @@ void ApplyBlendTexCoords(TSysModel& Model);
 
 // Combines Body (changed in place) with Toe (read only; its links and
 // facet search cube may be built) across the band of the two boundaries,
-// curves included; nothing without a toe last. Vertex and facet flag bits 0, 6 and 7 of Body are clear on every
-// exit. Exceptions of the components pass to the caller.
+// curves included; nothing without a toe last. Raises Exception, with
+// nothing changed, when a boundary has fewer than two points. Vertex and facet flag bits 0, 6 and 7 of Body are clear
+// on every exit. Exceptions of the components pass to the caller.
 void CombineLasts(TSysModel& Body, TSysModel* Toe, const T2DPrimitivePolyLine& First,
                   const T2DPrimitivePolyLine& Second, TGauge* Gauge, int32_t ProgressStart, int32_t ProgressEnd);

@@ -18,6 +18,7 @@
 #include "model/core/kuSysCoreUnitSplines.h"
 #include "model/core/vo2DPrimitiveUnit.h"
 #include "model/curves/VeDataPermUnit.h"
+#include "platform/Exceptions.h"
 #include "platform/MessageSink.h"
 #include "support/PythonCheck.h"
 #include "support/RecordingGauge.h"
@@ -212,6 +213,23 @@ TEST(LastCombineBlend, BandExtractionAndSelection) {
   int selected = 0;
   for (const TSysFacet* f : whole.Facets) selected += (f->Flags & 1u) != 0;
   EXPECT_EQ(selected, 36);
+}
+
+TEST(LastCombineBlend, BoundaryWithoutSegmentIsRefused) {
+  TSysModel body, toe;
+  MakeBlendGrid(body, 3);
+  MakeBlendGrid(toe, 3);
+  const auto line = BlendLine({{1, -10}, {1, 10}});
+  const auto dot = BlendLine({{2, 0}});
+  for (int k = 0; k < 2; ++k) {
+    try {
+      CombineLasts(body, &toe, k ? *line : *dot, k ? *dot : *line, nullptr, 0, 100);
+      ADD_FAILURE() << "a boundary of one point was taken";
+    } catch (const Exception& e) {
+      EXPECT_STREQ(e.what(), "Each boundary of the blend area needs at least two points");
+    }
+    EXPECT_EQ(body.Facets.Count, 18);
+  }
 }
 
 TEST(LastCombineBlend, GapTriangulationThatCannotStart) {
