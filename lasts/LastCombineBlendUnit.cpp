@@ -330,6 +330,10 @@ void TriangulateBlendGap(TSysModel& Model, TGauge* Gauge, int32_t PointCount, in
   {
     auto tri = std::make_unique<TwyTriangulateComponentB>();
     tri->MaxVertexDist = 3;
+    // The blended points carry their texture coordinates in the scan
+    // direction; taken as normals, those of unit length refused good
+    // triangles and left holes.
+    tri->UseScanNormals = false;
     const int32_t b = (ProgressEnd - ProgressStart) / 10;
     tri->Prepare(Model, Gauge, ProgressStart, ProgressStart + 8 * b);
     if (tri->Start(Model)) {

@@ -302,11 +302,14 @@ for i in range(k):
   return r;
 }
 
-// Texture coordinates (x / 54, y / 20) at every corner.
-void TextureBlendLast(TSysModel& m) {
+// Texture coordinates (x / 54, y / 20) at every corner; on the unit circle
+// (cos x / 54, sin x / 54) with Round.
+void TextureBlendLast(TSysModel& m, bool Round = false) {
   for (TSysFacet* f : m.Facets) {
     TVector2f uv[3];
-    for (int k = 0; k < 3; ++k) uv[k] = {f->Vertex[k]->X / 54, f->Vertex[k]->Y / 20};
+    for (int k = 0; k < 3; ++k)
+      uv[k] = Round ? TVector2f{std::cos(f->Vertex[k]->X / 54), std::sin(f->Vertex[k]->X / 54)}
+                    : TVector2f{f->Vertex[k]->X / 54, f->Vertex[k]->Y / 20};
     f->SetTexCoords(new TSysTexture(0, uv[0], uv[1], uv[2]));
   }
 }
@@ -333,6 +336,9 @@ struct TBlendCase {
   float First0 = 31, First1 = 31, Second0 = 36, Second1 = 38;
   // A bend at y = 8 when not 0.
   float FirstBend = 0, SecondBend = 0;
+  // Texture coordinates of unit length, which the band's points carry
+  // through the triangulation like scan directions.
+  bool RoundTexture = false;
 };
 
 std::unique_ptr<T2DPrimitivePolyLine> BlendBoundary(float X0, float Bend, float X1) {
@@ -350,8 +356,8 @@ TEST_P(LastCombineBlendRun, ClosedAndOnBothLasts) {
   o.ToeShape = 1;
   lastfix::MakeLast(toe, o);
   if (c.Inflate > 0) InflateBlendLast(toe, c.Inflate);
-  if (c.TexturedBody) TextureBlendLast(body);
-  if (c.TexturedToe) TextureBlendLast(toe);
+  if (c.TexturedBody) TextureBlendLast(body, c.RoundTexture);
+  if (c.TexturedToe) TextureBlendLast(toe, c.RoundTexture);
   // The combine refines both lasts first (as RefineLastMesh does here); the
   // kept parts lie on the refined lasts, which lie close to the given ones.
   TSysModel toeRefined;
@@ -419,6 +425,7 @@ TEST_P(LastCombineBlendRun, ClosedAndOnBothLasts) {
         continue;
       }
       ASSERT_NE(tex, nullptr);
+      if (c.RoundTexture) continue;
       EXPECT_NEAR(tex->UV[k].X, v->X / 54, 0.03);
       EXPECT_NEAR(tex->UV[k].Y, v->Y / 20, 0.05);
     }
@@ -444,7 +451,8 @@ INSTANTIATE_TEST_SUITE_P(Lasts, LastCombineBlendRun,
                                            TBlendCase{"untextured body", false, true, 0},
                                            TBlendCase{"apart", false, false, 1.5f},
                                            TBlendCase{"slanted shank", false, false, 0, 16, 22, 26, 24},
-                                           TBlendCase{"bent", true, true, 0, 30, 29, 37, 39, 33, 36}),
+                                           TBlendCase{"bent", true, true, 0, 30, 29, 37, 39, 33, 36},
+                                           TBlendCase{"unit texture", true, true, 0, 31, 31, 36, 38, 0, 0, true}),
                          [](const auto& Info) {
                            std::string n = Info.param.Name;
                            std::replace(n.begin(), n.end(), ' ', '_');
