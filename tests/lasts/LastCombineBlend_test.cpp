@@ -447,10 +447,11 @@ TEST_P(LastCombineBlendRun, ClosedAndOnBothLasts) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Lasts, LastCombineBlendRun,
-                         ::testing::Values(TBlendCase{"plain", false, false, 0}, TBlendCase{"textured", true, true, 0},
+                         ::testing::Values(TBlendCase{"plain", false, false, 0},
                                            TBlendCase{"untextured body", false, true, 0},
                                            TBlendCase{"apart", false, false, 1.5f},
                                            TBlendCase{"slanted shank", false, false, 0, 16, 22, 26, 24},
+                                           // Textured, with interpolated coordinates in the band.
                                            TBlendCase{"bent", true, true, 0, 30, 29, 37, 39, 33, 36},
                                            TBlendCase{"unit texture", true, true, 0, 31, 31, 36, 38, 0, 0, true}),
                          [](const auto& Info) {
