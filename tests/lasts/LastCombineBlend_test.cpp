@@ -358,8 +358,9 @@ TEST_P(LastCombineBlendRun, ClosedAndOnBothLasts) {
   if (c.Inflate > 0) InflateBlendLast(toe, c.Inflate);
   if (c.TexturedBody) TextureBlendLast(body, c.RoundTexture);
   if (c.TexturedToe) TextureBlendLast(toe, c.RoundTexture);
-  // The combine refines both lasts first (as RefineLastMesh does here); the
-  // kept parts lie on the refined lasts, which lie close to the given ones.
+  // The combine refines both lasts first (as RefineLastMesh does here), and
+  // its sliver repair and clean-up may move a vertex a little off the given
+  // surface: the kept parts are measured against the refined lasts.
   TSysModel toeRefined;
   bodyBefore.Assign(body);
   toeRefined.Assign(toe);
