@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -340,6 +341,10 @@ struct TBlendCase {
   // through the triangulation like scan directions.
   bool RoundTexture = false;
 };
+
+// The case by its name, so that the discovered test names stay the same
+// from build to build.
+void PrintTo(const TBlendCase& c, std::ostream* os) { *os << c.Name; }
 
 std::unique_ptr<T2DPrimitivePolyLine> BlendBoundary(float X0, float Bend, float X1) {
   if (Bend == 0) return BlendLine({{X0, -10}, {X1, 30}});
