@@ -1,3 +1,5 @@
+# The motion-planning form plans on a prescan of our scan server.
+add_dependencies(production_gl_tests scanserver-sim)
 # The Set Texture form in the real program (tests/production/e2e), with the
 # calibration of our scan-server simulator. Registered once the whole
 # project has been read, since the program is made after the tests.
