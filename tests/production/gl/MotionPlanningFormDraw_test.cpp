@@ -16,11 +16,13 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <numbers>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -70,6 +72,10 @@ class MotionPlanningFormTest : public ::testing::Test {
  protected:
   void SetUp() override {
     QtTestApp();
+    // The diagnostic log goes below the data root: a folder of the test's.
+    const char* root = std::getenv("WB_DATA_ROOT");
+    savedRoot = root ? std::optional<std::string>(root) : std::nullopt;
+    ::setenv("WB_DATA_ROOT", dir.File("data").c_str(), 1);
     RegisterPartAndSourceForms();
     RegisterMotionPlanningForm();
     InitGlobalSymbolTable();
@@ -86,6 +92,10 @@ class MotionPlanningFormTest : public ::testing::Test {
     off.reset();
     GlobalMordanaProperty() = saved;
     FreeGlobalSymbolTable();
+    if (savedRoot)
+      ::setenv("WB_DATA_ROOT", savedRoot->c_str(), 1);
+    else
+      ::unsetenv("WB_DATA_ROOT");
   }
 
   // The simulator's eight-view prescan of the cup, meshed by the planner's
@@ -118,6 +128,7 @@ class MotionPlanningFormTest : public ::testing::Test {
   }
 
   TGlobalMordanaProperty saved;
+  std::optional<std::string> savedRoot;
   TRecordingMessageSink messages;
   TScopedMessageSink scoped{messages};
   TTempDir dir;
@@ -317,6 +328,35 @@ TEST_F(MotionPlanningFormTest, CameraViewsPixelCountsAndTheOverlay) {
     form->grab().save(QString(testsupport::TestOutputDir()) + "/motion-planning-form-" + QString::number(tab) + ".png");
   }
   form->BtnCancelClick();
+}
+
+TEST_F(MotionPlanningFormTest, WithoutHolesTheHoleNumberStaysAndMovingItRebuilds) {
+  TSysModel box;
+  // Clear of the turntable's column, closed.
+  plantest::AddBox(box, {5, 2, -5}, {15, 12, 5}, 2);
+  box.SaveToSTLFile(dir.File("box.stl"), nullptr);
+  auto* file = doc->AddFileFeatureForm(dir.File("box.stl"));
+  calibrationFile = plantest::SharedSimulatorCalibrationFile();
+  auto* form = Insert(GetFeatureInterface(file)->GetTreeItem()->GetFirstChild());
+  ASSERT_NE(form, nullptr);
+  form->ChBoxShowGauge->setChecked(false);
+  form->Rebuild();
+  ASSERT_TRUE(form->GetRebuildSucceeded()) << messages.LastText();
+  EXPECT_TRUE(form->Planner().Motions.empty());
+  EXPECT_EQ(MotionPlanningLabel(form->Label4), "Visibility: ") << "the labels keep their texts";
+  EXPECT_EQ(MotionPlanningLabel(form->LabelLength), "");
+  // Moving the hole number without holes puts it back to 0 and rebuilds.
+  std::remove(TOMotionPlanningFeatureForm::DiagnosticLogFile().c_str());
+  form->EditPlaneNumber->SetValue(2);
+  form->EditPlaneNumberChange();
+  EXPECT_EQ(form->EditPlaneNumber->GetValue(), 0);
+  EXPECT_TRUE(std::ifstream(TOMotionPlanningFeatureForm::DiagnosticLogFile()).good()) << "a rebuild ran";
+  EXPECT_EQ(form->GetState(), rsBuilt);
+  // The scanner-type combo hands the planner the path-planning combo's choice.
+  form->ComboBoxPathPanning->setCurrentIndex(2);
+  form->Planner().PathPlanning = 0;
+  form->ComboBoxScannerType->setCurrentIndex(0);
+  EXPECT_EQ(form->Planner().PathPlanning, 2);
 }
 
 TEST_F(MotionPlanningFormTest, RecordKeepsItsSixteenByteBlockByteForByte) {
