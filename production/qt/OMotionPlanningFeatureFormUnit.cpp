@@ -364,9 +364,9 @@ void TOMotionPlanningFeatureForm::FillResultLabels() {
   LabelStartLinear->setText(OMotionPlanningText("Linear motion: [%f ; %f]", {c->BestLinearStart, c->BestLinearEnd}));
   LabelProjArea->setText(OMotionPlanningText("Image proj. area: %f (%f)", {c->BestCameraArea, c->BestMeanArea}));
   LabelLaserProjArea->setText(OMotionPlanningText("Laser proj. area: %f", {c->BestLaserArea}));
-  // The planner keeps no largest angle per hole: the limit it planned with.
-  LabelMaxAngle->setText(
-      OMotionPlanningText("Max angle: %f", {FPlanner->BottomHoleMaxAngle * kOMotionPlanningDegrees}));
+  // The planner keeps no largest angle per hole: the label shows its
+  // caption alone.
+  LabelMaxAngle->setText(QStringLiteral("Max angle: "));
   LabelInitRank->setText(OMotionPlanningText("Init. rank: %d", {c->Rank}));
   const double seconds = c->StopWatch ? c->StopWatch->TotalSeconds() : 0.0;
   LabelCompTime->setText(OMotionPlanningText("Comp. time: %f (%d)", {seconds, c->EvaluationCount}));
