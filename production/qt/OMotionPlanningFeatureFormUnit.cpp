@@ -402,7 +402,9 @@ void TOMotionPlanningFeatureForm::EditPlaneNumberChange() {
 
 void TOMotionPlanningFeatureForm::BtnApplyClick() {
   TOFeatureForm::BtnApplyClick();
-  EditPlaneNumberChange();
+  // Without a plan the handler would only rebuild once more (and show a
+  // failure a second time).
+  if (GetRebuildSucceeded() && !FPlanner->Motions.empty()) EditPlaneNumberChange();
 }
 
 void TOMotionPlanningFeatureForm::RadioButtonCamViewClick() { SetViewForCandidate(); }
