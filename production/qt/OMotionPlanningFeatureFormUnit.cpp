@@ -297,10 +297,9 @@ void TOMotionPlanningFeatureForm::Rebuild() {
     planner.CheckVisibilityForRotationCentre = CheckBoxCheckVisibilityForRotCentre->isChecked();
     struct TPlannerModelsGuard {
       TkuMotionPlanningComponentA& planner;
-      ~TPlannerModelsGuard() { planner.IModel = nullptr; }
+      ~TPlannerModelsGuard() { planner.IModel = planner.OModel = nullptr; }
     } models{planner};
     if (planner.Execute() < 0) throw Exception(planner.MessageText);
-    planner.OModel = nullptr;
     // A diagnostic copy of the plan; a folder that cannot be written does
     // not fail the planning.
     {
