@@ -1,5 +1,6 @@
 #include "hearing/features/qeSplineCutAndExtrudeToPlaneComponentA.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "meshops/kuClosePlanarHoleComponentA.h"
 #include "meshops/puCavityComponentB.h"
 #include "meshops/wyPlaneCutComponentA.h"
+#include "model/core/SysMeshWalk.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSplines.h"
 #include "model/curves/qeSplineUtilUnit.h"
@@ -42,6 +44,40 @@ void PrismCapPoints(const TVector3f& A, const TVector3f& Q, const TVector3f& R, 
     const auto s = static_cast<float>(std::sin(beta));
     Out.push_back(VectorAdd3f(m, VectorScale3f(VectorAdd3f(VectorScale3f(u, c), VectorScale3f(w, s)), radius)));
   }
+}
+
+// The vertices of a boundary loop in the order its facets run along it:
+// each step v[k] -> v[k + 1] is the own edge of a facet. Links built.
+std::vector<TSysVertex*> PrismCutLoopInFacetOrder(const TSysEdgeVertexPtrList& Loop) {
+  std::vector<TSysVertex*> v;
+  for (TSysVertex* p : Loop) v.push_back(p);
+  if (v.size() < 3) return v;
+  for (TSysFacet* f : FacetsOf(v[0]))
+    for (int k = 0; k < 3; ++k) {
+      if (f->Vertex[k] != v[0]) continue;
+      if (f->Vertex[(k + 2) % 3] == v[1]) std::reverse(v.begin(), v.end());
+      if (f->Vertex[(k + 1) % 3] == v[1] || f->Vertex[(k + 2) % 3] == v[1]) return v;
+    }
+  return v;
+}
+
+// The turn of a closed polygon about Normal: positive when it runs
+// anticlockwise seen from the normal's tip.
+double PrismCutLoopTurn(const std::vector<TVector3f>& P, const TVector3f& Normal) {
+  TVector3d c{0, 0, 0};
+  for (const TVector3f& p : P) c = VectorAdd3d(c, Vector3fTo3d(p));
+  c = VectorScale3d(c, 1.0 / static_cast<double>(std::max<size_t>(1, P.size())));
+  double turn = 0;
+  for (size_t k = 0; k < P.size(); ++k) {
+    const TVector3d a = VectorSub3d(Vector3fTo3d(P[k]), c);
+    const TVector3d b = VectorSub3d(Vector3fTo3d(P[(k + 1) % P.size()]), c);
+    turn += VectorDot3d3f(VectorCross3d(a, b), Normal);
+  }
+  return turn;
+}
+
+float PrismCutDistance(const TSysVertex* A, const TSysVertex* B) {
+  return VectorLength3f(VectorSub3f(A->Position(), B->Position()));
 }
 
 }  // namespace
@@ -202,6 +238,69 @@ void TqeSplineCutAndExtrudeToPlaneComponentA::Cut() {
   if (VectorDot3d3f(sum, PlaneNormal) < 0) PlaneNormal = VectorNegate3f(PlaneNormal);
 }
 
+bool TqeSplineCutAndExtrudeToPlaneComponentA::StitchToRim(TSysModel& Piece, const std::vector<TVector3f>& Rim,
+                                                          float Reach) {
+  if (Rim.size() < 3) return false;
+  Piece.BuildVertexFacetLinks(true);
+  Piece.FindBoundaries();
+  // The top edge: the open loop highest along the normal (the floor's, when
+  // its closing failed, lies below).
+  const TSysEdgeVertexPtrList* top = nullptr;
+  double highest = -1e300;
+  for (const TSysEdgeVertexPtrList* loop : Piece.Boundaries) {
+    double height = 0;
+    int32_t n = 0;
+    for (const TSysVertex* v : *loop) height += VectorDot3d3f(Vector3fTo3d(v->Position()), PlaneNormal), ++n;
+    if (n > 2 && height / n > highest) highest = height / n, top = loop;
+  }
+  if (!top) return false;
+  std::vector<TSysVertex*> t = PrismCutLoopInFacetOrder(*top);
+  std::vector<TVector3f> tp;
+  for (const TSysVertex* v : t) tp.push_back(v->Position());
+  // A top edge that does not run along the rim (the rim cut kept another
+  // part of the prism) is left as it is.
+  for (const TVector3f& p : tp) {
+    float nearest = 1e30f;
+    for (const TVector3f& q : Rim) nearest = std::min(nearest, VectorLength3f(VectorSub3f(p, q)));
+    if (nearest > Reach) return false;
+  }
+  // The rim against the cap's own direction, which a piece wound like the
+  // cap runs along its top edge in the same sense; a piece wound the other
+  // way is turned.
+  std::vector<TVector3f> r(Rim.rbegin(), Rim.rend());
+  if ((PrismCutLoopTurn(tp, PlaneNormal) < 0) != (PrismCutLoopTurn(r, PlaneNormal) < 0)) {
+    Piece.Facets.FlipFacets();
+    std::reverse(t.begin(), t.end());
+  }
+  Piece.Boundaries.Clear();
+  std::vector<TSysVertex*> rv;
+  for (const TVector3f& p : r) rv.push_back(Piece.AddVertex(p));
+  // A band from the top edge up to the rim, zipped along both by the
+  // shorter diagonal; the top edge's steps run backwards in it, the rim's
+  // forwards, as the piece and the cap need them.
+  const size_t n = t.size(), m = rv.size();
+  size_t j = 0;
+  for (size_t k = 1; k < m; ++k)
+    if (PrismCutDistance(rv[k], t[0]) < PrismCutDistance(rv[j], t[0])) j = k;
+  size_t i = 0, doneT = 0, doneR = 0;
+  while (doneT < n || doneR < m) {
+    TSysVertex* ti = t[i % n];
+    TSysVertex* ti1 = t[(i + 1) % n];
+    TSysVertex* rj = rv[j % m];
+    TSysVertex* rj1 = rv[(j + 1) % m];
+    const bool alongTop = doneR == m || (doneT < n && PrismCutDistance(ti1, rj) <= PrismCutDistance(ti, rj1));
+    if (alongTop) {
+      Piece.AddFacet(ti1, ti, rj);
+      ++i, ++doneT;
+    } else {
+      Piece.AddFacet(rj, rj1, ti);
+      ++j, ++doneR;
+    }
+  }
+  Piece.BuildVertexFacetLinks(true);
+  return true;
+}
+
 void TqeSplineCutAndExtrudeToPlaneComponentA::Extrude() {
   if (PrismModel->Facets.Count == 0 || ExtrudeSize <= 0 || !CutSpline) return;
   try {
@@ -211,13 +310,23 @@ void TqeSplineCutAndExtrudeToPlaneComponentA::Extrude() {
     float distance = 0;
     const TSysEdgeVertexPtrList* loop = NearestBoundaryToSpline(OModel->Boundaries, *CutSpline, distance);
     if (!loop) return;
+    // The cap's rim as its facets run along it: the piece's top edge is
+    // made of these very points, so that the two weld.
+    std::vector<TVector3f> capRim;
+    for (const TSysVertex* v : PrismCutLoopInFacetOrder(*loop)) capRim.push_back(v->Position());
+    // The prism is cut a little below the rim, towards the floor along its
+    // upright walls, so that the cut (simplified and jittered, within half
+    // a mean edge length) never crosses the rim; the band up to the rim
+    // closes the gap.
+    const float below = std::min(MeanEdgeLength, ExtrudeSize / 2);
+    const TVector3f down = VectorScale3f(PlaneNormal, -below);
     TSysSpline rim;
     rim.SetClosed(true);
     rim.SetSplineParameter(MeanEdgeLength / 4);
     for (TSysVertex* v : *loop) {
       TVector3f q;
       ClosestPointOnModel(v->Position(), *PrismModel, q);
-      if (VectorLength3f(VectorSub3f(q, v->Position())) <= kRimOnPrism) rim.AddPoint(q);
+      if (VectorLength3f(VectorSub3f(q, v->Position())) <= kRimOnPrism) rim.AddPoint(VectorAdd3f(q, down));
     }
     if (rim.PointCount > 2) rim.SimplifyTolerance(MeanEdgeLength / 2);
     ExtrudeModel->Assign(*PrismModel);
@@ -248,11 +357,16 @@ void TqeSplineCutAndExtrudeToPlaneComponentA::Extrude() {
     beforeClosing.Assign(*ExtrudeModel);
     ExtrudeModel->BuildVertexFacetLinks(true);
     if (!ClosePlanarHole(*ExtrudeModel, floorPoint, VectorNegate3f(PlaneNormal))) ExtrudeModel->Assign(beforeClosing);
+    const bool stitched = StitchToRim(*ExtrudeModel, capRim, below + 2 * MeanEdgeLength);
     if (ExtraOutput) {
       ExtraOutput->ClearMesh();
       ExtraOutput->AppendModel(*ExtrudeModel, false);
       ExtraOutput->BuildVertexFacetLinks(true);
       ExtraOutput->RecalcNormals(nullptr, true, true);
+    } else if (stitched) {
+      // The cap, the wall and the floor become one closed body.
+      WeldBoundaryVertices(OModel, ExtrudeModel.get());
+      OModel->RecalcNormals(nullptr, true, true);
     } else {
       OModel->AppendModel(*ExtrudeModel, false);
       OModel->BuildVertexFacetLinks(true);

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <random>
+#include <vector>
 
 #include "foundation/math/wyMath3DUnit.h"
 #include "model/operations/OperationComponentUnit.h"
@@ -77,6 +78,11 @@ class TqeSplineCutAndExtrudeToPlaneComponentA : public TOperationComponent {
   void BuildPrism();
   void Cut();
   void Extrude();
+  // Zips the piece's top edge to Rim (the cap's rim in the order the cap's
+  // facets run along it) with a band of facets, turning the piece first
+  // when it is wound against the cap; false, the piece unchanged, when it
+  // has no top edge or one that strays farther than Reach from the rim.
+  bool StitchToRim(TSysModel& Piece, const std::vector<TVector3f>& Rim, float Reach);
 
   std::unique_ptr<TSysModel> PrismModel;
   std::unique_ptr<TSysModel> ExtrudeModel;

@@ -1142,6 +1142,31 @@ static void kindIcons(const std::string& dir) {
          for (int i = 0; i < 3; ++i) p.drawEllipse(QRectF(3 + 6 * i, 8, 4, 4));
          iconArrow(p, QPointF(11, 2), QPointF(11, 13), kIconInk, 1.3);
        }},
+      {"afOMotionPlanning",
+       [](QPainter& p) {
+         // A turntable with the scanner's path over it.
+         iconPen(p, C_OP.darker(140), 1);
+         p.setBrush(C_LIGHT);
+         p.drawEllipse(QRectF(2, 15, 18, 6));
+         p.setBrush(C_OP);
+         p.drawRect(QRectF(8, 10, 6, 7));
+         iconPen(p, kIconInk, 1.3);
+         p.setBrush(Qt::NoBrush);
+         p.drawArc(QRectF(2, 2, 18, 14), 20 * 16, 140 * 16);
+         iconArrow(p, QPointF(4, 6), QPointF(3, 10), kIconInk, 1.3);
+       }},
+      {"afOPrinterSupports",
+       [](QPainter& p) {
+         // A part on strands above the platform.
+         iconPen(p, C_OP.darker(140), 1);
+         p.setBrush(C_OP);
+         p.drawRect(QRectF(3, 3, 16, 6));
+         iconPen(p, kIconInk, 1.2);
+         for (int i = 0; i < 4; ++i) p.drawLine(QPointF(5 + 4 * i, 9), QPointF(5 + 4 * i, 18));
+         iconPen(p, C_OP.darker(140), 1);
+         p.setBrush(C_LIGHT);
+         p.drawRect(QRectF(2, 18, 18, 3));
+       }},
       {"afOExtrudeSketch",
        [](QPainter& p) {
          p.setBrush(C_LIGHT);

@@ -1,7 +1,8 @@
 // The prism cut and extrude-to-plane component: the capped plane outline of
 // a drawn curve, the prism standing on it (closed, by admesh), the part of a
 // sphere inside it (its area beside the spherical cap's, by numpy), the wall
-// down to the floor plane, and the runs that must leave the cut alone.
+// down to the floor plane welded to the cap's rim (one closed body, by
+// admesh), and the runs that must leave the cut alone.
 
 #include <gtest/gtest.h>
 
@@ -166,7 +167,7 @@ TEST(SplineCutAndExtrudeToPlane, KeepsTheSphericalCapInsideTheCurve) {
   EXPECT_EQ(run.Output.Boundaries.Count, 0);
 }
 
-TEST(SplineCutAndExtrudeToPlane, WallReachesTheFloorAndMeetsTheCapsRim) {
+TEST(SplineCutAndExtrudeToPlane, WallReachesTheFloorAndIsWeldedToTheCapsRim) {
   TPrismCutRun run(3);
   TSysModel piece;
   run.Component.ExtraOutput = &piece;
@@ -175,8 +176,8 @@ TEST(SplineCutAndExtrudeToPlane, WallReachesTheFloorAndMeetsTheCapsRim) {
   int onFloor = 0;
   for (TSysVertex* v : piece.Vertices) onFloor += std::abs(v->Z - kPrismCutFloorZ) < 1e-3;
   EXPECT_GT(onFloor, 20);
-  // Wall and floor are one piece, wound alike, open only at the top, where
-  // it meets the cap's rim within the rim's simplification.
+  // Wall and floor are one piece, wound alike, open only at the top, whose
+  // edge is the cap's rim point for point.
   const std::string r = meshopsfix::AdmeshReport(piece);
   if (r.empty()) GTEST_SKIP() << "admesh is missing";
   EXPECT_EQ(testsupport::AdmeshFigure(r, "Number of parts", false), 1) << r;
@@ -187,21 +188,39 @@ TEST(SplineCutAndExtrudeToPlane, WallReachesTheFloorAndMeetsTheCapsRim) {
   run.Output.FindBoundaries();
   ASSERT_EQ(piece.Boundaries.Count, 1);
   ASSERT_EQ(run.Output.Boundaries.Count, 1);
-  const float tolerance = run.Component.MeanEdgeLength;
+  EXPECT_EQ(piece.Boundaries.First->Count, run.Output.Boundaries.First->Count);
   for (TSysVertex* v : *piece.Boundaries.First) {
     float best = 1e9f;
     for (TSysVertex* w : *run.Output.Boundaries.First)
       best = std::min(best, VectorLength3f(VectorSub3f(v->Position(), w->Position())));
-    EXPECT_LT(best, tolerance);
+    EXPECT_EQ(best, 0.0f);
   }
-  // The body the cap, the wall and the floor enclose once the seam is
-  // closed: the cap's segment above the floor's disc of radius 4 and more.
-  TSysModel whole;
-  whole.AppendModel(run.Output, false);
-  whole.AppendModel(piece, false);
-  const std::string w = meshopsfix::AdmeshReport(whole);
-  EXPECT_EQ(testsupport::AdmeshFigure(w, "Backwards edges", true), 0) << w;
-  EXPECT_GT(testsupport::AdmeshNumber(w, "Volume"), 0.95 * kPrismCutPi * 16 * 3) << w;
+
+  // Appended to the output, cap, wall and floor are one closed body, wound
+  // alike: the cap's segment above the floor's disc of radius 4 and more.
+  for (const bool reversed : {false, true}) {
+    SCOPED_TRACE(reversed ? "reversed curve" : "curve as drawn");
+    TPrismCutRun whole(3);
+    if (reversed) whole.Spline->Reverse();
+    ASSERT_EQ(whole.Run(), 0) << whole.Component.MessageText;
+    whole.Output.BuildVertexFacetLinks(true);
+    whole.Output.FindBoundaries();
+    EXPECT_EQ(whole.Output.Boundaries.Count, 0);
+    const std::string w = meshopsfix::AdmeshReport(whole.Output);
+    EXPECT_EQ(testsupport::AdmeshFigure(w, "Number of parts", false), 1) << w;
+    EXPECT_EQ(testsupport::AdmeshFigure(w, "Facets with 1 disconnected edge", false), 0) << w;
+    EXPECT_EQ(testsupport::AdmeshFigure(w, "Facets with 2 disconnected edges", false), 0) << w;
+    EXPECT_EQ(testsupport::AdmeshFigure(w, "Facets with 3 disconnected edges", false), 0) << w;
+    EXPECT_EQ(testsupport::AdmeshFigure(w, "Backwards edges", true), 0) << w;
+    EXPECT_EQ(testsupport::AdmeshFigure(w, "Facets added", true), 0) << w;
+    EXPECT_EQ(testsupport::AdmeshFigure(w, "Facets reversed", true), 0) << w;
+    EXPECT_EQ(testsupport::AdmeshFigure(w, "Degenerate facets", true), 0) << w;
+    const double volume = testsupport::AdmeshNumber(w, "Volume");
+    const double h = 10 - std::sqrt(84.0);
+    // Cylinder of radius 4 and height 3 below the rim, the cap's segment above.
+    const double expected = kPrismCutPi * 16 * 3 + kPrismCutPi * h * h * (3 * 10 - h) / 3;
+    EXPECT_NEAR(volume, expected, 0.04 * expected) << w;
+  }
 }
 
 TEST(SplineCutAndExtrudeToPlane, ReversedCurveGivesTheSameFloorSide) {

@@ -1,7 +1,12 @@
-# The Set Texture form in the real program (tests/production/e2e), with the
+# The motion-planning form plans on a prescan of our scan server.
+add_dependencies(production_gl_tests scanserver-sim)
+# Printer supports and the Set Texture form in the real program (tests/production/e2e), with the
 # calibration of our scan-server simulator. Registered once the whole
 # project has been read, since the program is made after the tests.
 function(_wb_add_production_end_to_end_tests)
+  if(TARGET workbench)
+    wb_add_end_to_end_test(PrinterSupportsEndToEnd tests/production/e2e/printer_supports_e2e.py 900)
+  endif()
   if(NOT TARGET workbench OR NOT TARGET scanserver-sim)
     return()
   endif()
