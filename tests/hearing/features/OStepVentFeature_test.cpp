@@ -266,10 +266,8 @@ TEST(StepVentFeature, OfferedListHonoursActivityAndRestrictions) {
     std::vector<std::string> Expected;
   };
   const std::vector<TOfferCase> cases = {
-      {nullptr, "", "", false, {"A"}},
-      {&ear, "M2", "", false, {"A"}},
-      {&ear, "M1", "", false, {"A", "C"}},
-      {&ear, "M1", "B", false, {"A", "C"}},
+      {nullptr, "", "", false, {"A"}},          {&ear, "M2", "", false, {"A"}},
+      {&ear, "M1", "", false, {"A", "C"}},      {&ear, "M1", "B", false, {"A", "C"}},
       {&ear, "M1", "B", true, {"A", "B", "C"}},
   };
   for (const TOfferCase& c : cases) {
