@@ -59,6 +59,8 @@ class TOStepVentFeature : public TOFeature, public IXMLPropertyHooks {
   void SaveToStream(TStream& stream) override;
   void LoadFromStream(TStream& stream) override;
   void ResolveReferences() override;
+  // A fillet feature dropped on the feature becomes its fillet link.
+  void LinkFeature(TFeature* feature) override { SetFilletLink(feature); }
   void UnlinkFeature(TFeature* feature) override;
   // "Position", "Direction", "ptStepVentSel", "vnStepVentSel"; a missing
   // element leaves its vector unchanged.

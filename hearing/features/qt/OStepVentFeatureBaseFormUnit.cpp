@@ -200,7 +200,10 @@ void TOStepVentFeatureBaseForm::FormShow() {
   ComboBoxStepVentTypeChange();
   if (!f->IsPlaced()) {
     BtnOstravaStepVentDefine->setChecked(true);
-  } else {
+  } else if (ComboBoxStepVentType->currentIndex() >= 0 && f->GetPlacedModel()) {
+    // Only handles just placed from the chosen step vent give the surface
+    // point: without one (no materials file yet) they are stale, and the
+    // placement stays as stored.
     FHandles.Reseat(*f, FDisplayModel.get());
   }
   FHandles.ActiveHandle = 0;

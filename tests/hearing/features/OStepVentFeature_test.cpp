@@ -306,3 +306,21 @@ TEST(StepVentFeature, ChangingTheIdDropsTheModels) {
   EXPECT_FALSE(scene.Feature.IsPlaced());
   EXPECT_EQ(scene.Feature.GetStepVent(), nullptr);
 }
+
+// The same placement cuts the same shell at every rebuild.
+TEST(StepVentFeature, RebuildsAgainAlike) {
+  stepventfix::TStepVentScene scene;
+  scene.Feature.SetStepVentID("SV-CYL");
+  for (const float turn : {0.0f, 0.7f, 1.9f, 2.6f}) {
+    SCOPED_TRACE(turn);
+    scene.PlaceAt({0.6f, stepventfix::kCanalLength, -0.4f});
+    scene.Feature.Direction = {std::cos(turn), 0, std::sin(turn)};
+    int32_t first = -1;
+    for (int run = 0; run < 3; ++run) {
+      scene.Feature.Rebuild();
+      ASSERT_TRUE(scene.Feature.GetRebuildSucceeded()) << (scene.Errors.empty() ? "" : scene.Errors.back());
+      if (first < 0) first = scene.Output.Facets.Count;
+      EXPECT_EQ(scene.Output.Facets.Count, first);
+    }
+  }
+}

@@ -239,6 +239,29 @@ TEST(StepVentEditor, DefineHandlesApplyAndTheRegistryValue) {
     EXPECT_FALSE(form.ChBoxShowStepModel->isChecked());
     EXPECT_TRUE(f.IsPlaced());
     EXPECT_FALSE(form.BtnOstravaStepVentDefine->isChecked()) << "placed: Define stays up";
+    // Opened without a materials file (as a reopened tree is before the
+    // skin hands it over), the placement stays as stored.
+    form.hide();
+    const TVector3f kept = f.Position;
+    f.MaterialsFile = nullptr;
+    f.SetStepVentID("");
+    f.SetStepVentID("SV-CYL");
+    f.vnStepVentSel = {0, -1, 0};
+    f.ForgetOfferedStepVents();
+    {
+      // A new editor, whose handles were never placed.
+      TOStepVentFeatureBaseForm fresh(real.Doc.get());
+      fresh.SetFeature(&f);
+      fresh.Show();
+      EXPECT_EQ(fresh.ComboBoxStepVentType->count(), 0);
+      EXPECT_EQ(f.Position.X, kept.X);
+      EXPECT_EQ(f.Position.Y, kept.Y);
+      EXPECT_EQ(f.Position.Z, kept.Z);
+      fresh.hide();
+    }
+    f.MaterialsFile = &scene.Materials;
+    f.ForgetOfferedStepVents();
+    form.Show();
     form.BtnOstravaStepVentClearClick();
     EXPECT_FALSE(f.IsPlaced());
     EXPECT_EQ(scene.Output.Facets.Count, scene.Input.Facets.Count);
