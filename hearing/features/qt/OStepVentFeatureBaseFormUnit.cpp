@@ -17,6 +17,7 @@
 #include "features/AssemblyFormUnit.h"
 #include "features/LinkCandidate.h"
 #include "features/qt/FeatureWindowsQt.h"
+#include "foundation/language/qt/voMultiLanguageSupportQt.h"
 #include "hearing/data/HearingInstrumentMaterialsFileUnit.h"
 #include "hearing/features/OStepVentFeatureUnit.h"
 #include "model/core/kuSysCoreUnit.h"
@@ -70,7 +71,7 @@ std::string StepVentRegistryKey(const std::string& editionKey) { return "SOFTWAR
 TOStepVentFeatureBaseForm::TOStepVentFeatureBaseForm(TComponent* owner, QWidget* window)
     : TOFeatureBaseForm(owner, window) {
   setWindowTitle(QStringLiteral("Step vent"));
-  setProperty("helpKeyword", QStringLiteral("!OStepVentFeature_FormCaption"));
+  SetHelpKeyword(this, QStringLiteral("!OStepVentFeature_FormCaption"));
   auto* client = new QVBoxLayout(ClientPanel);
   client->setContentsMargins(0, 0, 0, 0);
 
@@ -79,10 +80,10 @@ TOStepVentFeatureBaseForm::TOStepVentFeatureBaseForm(TComponent* owner, QWidget*
   Label10 = NewLabel(GroupStepVent, "Label10", "Type:", "!Ostrava_SplineCut_LabelStepVentType");
   grid->addWidget(Label10, 0, 0);
   BtnOstravaStepVentDefine = StepVentToolButton(GroupStepVent, "BtnOstravaStepVentDefine", "Define", true);
-  BtnOstravaStepVentDefine->setProperty("helpKeyword", QStringLiteral("!Ostrava_SplineCut_BtnDefine"));
+  SetHelpKeyword(BtnOstravaStepVentDefine, QStringLiteral("!Ostrava_SplineCut_BtnDefine"));
   grid->addWidget(BtnOstravaStepVentDefine, 0, 1);
   BtnOstravaStepVentClear = StepVentToolButton(GroupStepVent, "BtnOstravaStepVentClear", "Clear", false);
-  BtnOstravaStepVentClear->setProperty("helpKeyword", QStringLiteral("!Ostrava_SplineCut_BtnClearStepVent"));
+  SetHelpKeyword(BtnOstravaStepVentClear, QStringLiteral("!Ostrava_SplineCut_BtnClearStepVent"));
   grid->addWidget(BtnOstravaStepVentClear, 0, 2);
   ComboBoxStepVentType = new TStepVentTypeCombo(GroupStepVent, *this);
   ComboBoxStepVentType->setObjectName(QStringLiteral("ComboBoxStepVentType"));
