@@ -22,7 +22,7 @@ struct THandlesScene : stepventfix::TStepVentScene {
   bool DefineFromAbove(float x, float z) { return Handles.Define(Feature, &Input, {x, 30, z}, {0, -1, 0}); }
 };
 
-void ExpectNear3(const TVector3f& a, const TVector3f& b, float tolerance) {
+void StepVentExpectNear(const TVector3f& a, const TVector3f& b, float tolerance) {
   EXPECT_NEAR(a.X, b.X, tolerance);
   EXPECT_NEAR(a.Y, b.Y, tolerance);
   EXPECT_NEAR(a.Z, b.Z, tolerance);
@@ -50,19 +50,20 @@ TEST(StepVentHandles, DefineMissesChangeNothingAndAHitPlacesTheStepVent) {
   EXPECT_TRUE(s.Feature.IsPlaced());
   EXPECT_EQ(s.Feature.YScale, 1.0f);
   EXPECT_EQ(s.Feature.Tilt, 0.0f);
-  ExpectNear3(s.Feature.Position, {1.5f, 10.5f, 0.5f}, 1e-4f);
-  ExpectNear3(s.Feature.ptStepVentSel, {1.5f, 20.5f, 0.5f}, 1e-4f);
-  ExpectNear3(s.Feature.vnStepVentSel, {0, -1, 0}, 0);
+  StepVentExpectNear(s.Feature.Position, {1.5f, 10.5f, 0.5f}, 1e-4f);
+  StepVentExpectNear(s.Feature.ptStepVentSel, {1.5f, 20.5f, 0.5f}, 1e-4f);
+  StepVentExpectNear(s.Feature.vnStepVentSel, {0, -1, 0}, 0);
   const float r = std::sqrt(1.5f * 1.5f + 0.5f * 0.5f);
-  ExpectNear3(s.Feature.Direction, {1.5f / r, 0, 0.5f / r}, 1e-5f);
+  StepVentExpectNear(s.Feature.Direction, {1.5f / r, 0, 0.5f / r}, 1e-5f);
   // S on the tip below Position; tilt handle 4.1 above it; the scale handle
   // for YScale 1 with limits 0.5 .. 2; the turn handle an arm along
   // Direction from it.
-  ExpectNear3(s.Handles.SurfacePoint(), {1.5f, 10, 0.5f}, 1e-4f);
-  ExpectNear3(s.Handles.Handle(3), {1.5f, 14.1f, 0.5f}, 1e-4f);
+  StepVentExpectNear(s.Handles.SurfacePoint(), {1.5f, 10, 0.5f}, 1e-4f);
+  StepVentExpectNear(s.Handles.Handle(3), {1.5f, 14.1f, 0.5f}, 1e-4f);
   const float h4 = 10 + 3.1f - 2 * (1 - 0.5f) / 1.5f;
-  ExpectNear3(s.Handles.Handle(4), {1.5f, h4, 0.5f}, 1e-4f);
-  ExpectNear3(s.Handles.Handle(1), VectorAdd3f(s.Handles.Handle(4), VectorScale3f(s.Feature.Direction, 2)), 1e-4f);
+  StepVentExpectNear(s.Handles.Handle(4), {1.5f, h4, 0.5f}, 1e-4f);
+  StepVentExpectNear(s.Handles.Handle(1), VectorAdd3f(s.Handles.Handle(4), VectorScale3f(s.Feature.Direction, 2)),
+                     1e-4f);
   ASSERT_NE(s.Feature.GetPlacedModel(), nullptr);
   // The step vent crosses the tip: the collision test found the crossing.
   EXPECT_GT(s.Handles.CollisionCount(), 0);
@@ -106,7 +107,7 @@ TEST(StepVentHandles, TiltDragStaysWithinItsLimits) {
     EXPECT_NEAR(s.Feature.Tilt, expected, 0.05f);
     // The tilt handle sits on the new axis.
     const TVector3f t = s.Feature.AxisT();
-    ExpectNear3(s.Handles.Handle(3), VectorAdd3f(s.Handles.SurfacePoint(), VectorScale3f(t, 4.1f)), 1e-3f);
+    StepVentExpectNear(s.Handles.Handle(3), VectorAdd3f(s.Handles.SurfacePoint(), VectorScale3f(t, 4.1f)), 1e-3f);
   }
 }
 
@@ -135,18 +136,18 @@ TEST(StepVentHandles, TurnAndMoveDrags) {
   s.Handles.ActiveHandle = 1;
   const TVector3f h4 = s.Handles.Handle(4);
   ASSERT_TRUE(s.Handles.Drag(s.Feature, &s.Input, VectorAdd3f(h4, {0, 10, 3}), {0, -1, 0}));
-  ExpectNear3(s.Feature.Direction, {0, 0, 1}, 1e-5f);
-  ExpectNear3(s.Handles.Handle(1), VectorAdd3f(s.Handles.Handle(4), {0, 0, 2}), 1e-4f);
+  StepVentExpectNear(s.Feature.Direction, {0, 0, 1}, 1e-5f);
+  StepVentExpectNear(s.Handles.Handle(1), VectorAdd3f(s.Handles.Handle(4), {0, 0, 2}), 1e-4f);
 
   s.Handles.ActiveHandle = 2;
   ASSERT_TRUE(s.Handles.Drag(s.Feature, &s.Input, {-1, 30, 1}, {0, -1, 0}));
-  ExpectNear3(s.Feature.Position, {-1, 10.5f, 1}, 1e-4f);
-  ExpectNear3(s.Feature.ptStepVentSel, {-1, 20.5f, 1}, 1e-4f);
+  StepVentExpectNear(s.Feature.Position, {-1, 10.5f, 1}, 1e-4f);
+  StepVentExpectNear(s.Feature.ptStepVentSel, {-1, 20.5f, 1}, 1e-4f);
   EXPECT_FALSE(s.Handles.Drag(s.Feature, &s.Input, {9, 30, 9}, {0, -1, 0}));
-  ExpectNear3(s.Feature.Position, {-1, 10.5f, 1}, 1e-4f);
+  StepVentExpectNear(s.Feature.Position, {-1, 10.5f, 1}, 1e-4f);
 
   // Reseating finds the shell again under a Position that drifted.
   s.Feature.Position = {-1, 11.5f, 1};
   s.Handles.Reseat(s.Feature, &s.Input);
-  ExpectNear3(s.Feature.Position, {-1, 10.5f, 1}, 1e-3f);
+  StepVentExpectNear(s.Feature.Position, {-1, 10.5f, 1}, 1e-3f);
 }
