@@ -3,12 +3,11 @@
 test-only command script and by real X input (xdotool) on the X server this
 test runs under.
 
-A canal (a tube of radius 3 along -y whose tip is a half-sphere with its
-pole at y = 3) is opened and a fillet feature inserted and accepted; "Step
+A canal (a tube of radius 3 along -y, its flat tip at y = 0) is opened and a fillet feature inserted and accepted; "Step
 Vent" is inserted behind it, the fillet linked and the script hands the
 editor a materials file with one cylinder step vent, which the type list
 chooses. From the top view a real click with Define down places the step
-vent near the pole, and a real drag turns the turn handle by 60 degrees
+vent near the tip's centre, and a real drag turns the turn handle by 60 degrees
 about the fillet normal. Apply cuts it (window, form and view pictured), OK
 accepts, and a Save Model step writes out.stl: admesh finds it closed, and
 the step vent's floor lies inside the canal. A second start opens the saved
@@ -31,17 +30,38 @@ sys.path.insert(0, os.path.join(HERE, "..", "..", "editing", "e2e"))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tools", "e2e"))
 from workbench_e2e import binary_stl, check, keep_shots, program_copy, run_in_work, wait_for, xdotool  # noqa: E402
 from editing_features_e2e import admesh, start, stl_points  # noqa: E402
-from fillet_e2e import drag, read_point, tube_facets  # noqa: E402
+from fillet_e2e import drag, read_point  # noqa: E402
 
 MATERIALS = os.path.join(HERE, "step_vent_materials.xml")
-# Where the click lands, seen from the top: near the pole of the tip.
+RADIUS, LENGTH = 3.0, 20.0
+# Where the click lands, seen from the top: near the centre of the tip.
 CLICK_X, CLICK_Z = 0.5, 0.3
+
+
+def canal_facets(around=48, spacing=0.5):
+    """A tube along -y from y = 0 to -LENGTH, closed by flat fans, wound
+    outwards."""
+    rings = int(math.ceil(LENGTH / spacing))
+
+    def point(ring, j):
+        a = 2 * math.pi * j / around
+        return (RADIUS * math.cos(a), -LENGTH * ring / rings, RADIUS * math.sin(a))
+    facets = []
+    top, bottom = (0.0, 0.0, 0.0), (0.0, -LENGTH, 0.0)
+    for j in range(around):
+        facets.append((top, point(0, j + 1), point(0, j)))
+        for ring in range(rings):
+            a, b = point(ring, j), point(ring, j + 1)
+            c, d = point(ring + 1, j + 1), point(ring + 1, j)
+            facets += [(a, b, c), (a, c, d)]
+        facets.append((bottom, point(rings, j), point(rings, j + 1)))
+    return facets
 
 
 def body(work):
     program = os.path.abspath(sys.argv[1])
     executable, environment, f = program_copy(program, work)
-    canal = tube_facets()
+    canal = canal_facets()
     open(f("canal.stl"), "wb").write(binary_stl(canal))
     commands = ["open " + f("canal.stl"), "wait-view", "zoom-all", "wait 300",
                 "insert OFilletFeature", "wait-splash", "wait 500", "ok", "wait 300",
@@ -50,7 +70,7 @@ def body(work):
                 "step-vent-materials " + MATERIALS, "wait 300",
                 "control-state " + f("type.txt") + " ComboBoxStepVentType",
                 "toolbar-click btnTopView", "wait 1500",
-                "view-point %s %g 3 %g" % (f("click.txt"), CLICK_X, CLICK_Z),
+                "view-point %s %g 0 %g" % (f("click.txt"), CLICK_X, CLICK_Z),
                 "wait-file " + f("clicked"), "wait 500",
                 "step-vent-handle %s 1 60" % f("turn.txt"),
                 "wait-file " + f("turned"), "wait 500",
@@ -92,9 +112,10 @@ def body(work):
     check(len(points) > 3 * len(canal), "the cut adds facets (%d, the canal %d)" % (len(points) // 3, len(canal)))
     # The canal's own points below the tip lie on its wall (radius 3); the
     # step vent's floor and wall lie inside.
-    inside = [p for p in points if p[1] < 1.0 and math.hypot(p[0], p[2]) < 2.5]
+    inside = [p for p in points if -19.0 < p[1] < -1.0 and math.hypot(p[0], p[2]) < 2.5]
     check(len(inside) > 10, "the step vent reaches into the canal (%d points inside)" % len(inside))
-    check(max(p[1] for p in points) < 2.99, "the pole is cut away (highest y %.3f)" % max(p[1] for p in points))
+    centre = [p for p in points if p[1] > -0.01 and math.hypot(p[0], p[2]) < 0.05]
+    check(not centre, "the tip's centre is cut away")
     if shutil.which("admesh"):
         _, figure = admesh(f("out.stl"))
         for label in ("Edges fixed", "Facets added", "Backwards edges", "Degenerate facets"):
