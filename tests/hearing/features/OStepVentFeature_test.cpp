@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -323,4 +324,45 @@ TEST(StepVentFeature, RebuildsAgainAlike) {
       EXPECT_EQ(scene.Output.Facets.Count, first);
     }
   }
+}
+
+namespace {
+
+// A document whose tree is a table of index to feature.
+class TStepVentDocument : public TAssyForm {
+ public:
+  std::map<int32_t, TObject*> Items;
+  TObject* GetFeatureByIndex(int32_t index) override {
+    auto it = Items.find(index);
+    return it == Items.end() ? nullptr : it->second;
+  }
+  int32_t GetFeatureIndex(TObject* feature) override {
+    for (const auto& [index, item] : Items)
+      if (item == feature) return index;
+    return -1;
+  }
+};
+
+}  // namespace
+
+// The stored tree index becomes the link once the tree is read, only to a
+// fillet feature; the property gives the index back.
+TEST(StepVentFeature, FilletLinkByTreeIndex) {
+  TStepVentDocument document;
+  TOFilletFeature fillet(&document);
+  TOStepVentFeature other(&document);
+  TOStepVentFeature f(&document);
+  document.Items = {{4, &fillet}, {6, &other}};
+  f.SetFeatureLinkFillet(4);
+  EXPECT_EQ(f.GetFilletLink(), nullptr);
+  f.ResolveReferences();
+  EXPECT_EQ(f.GetFilletLink(), &fillet);
+  EXPECT_EQ(f.GetFeatureLinkFillet(), 4);
+  f.SetFeatureLinkFillet(6);
+  f.ResolveReferences();
+  EXPECT_EQ(f.GetFilletLink(), nullptr);
+  EXPECT_EQ(f.GetFeatureLinkFillet(), 0);
+  // Dropped on the feature, the fillet links too.
+  f.LinkFeature(&fillet);
+  EXPECT_EQ(f.GetFilletLink(), &fillet);
 }
