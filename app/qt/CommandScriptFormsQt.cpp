@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTabWidget>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -26,7 +27,10 @@
 #include "features/qt/FormControlsQt.h"
 #include "features/qt/ModelFilesDialogQt.h"
 #include "features/qt/OFeatureFormUnit.h"
+#include "foundation/math/wyMath3DUnit.h"
 #include "hearing/data/HearingInstrumentMaterialsFileUnit.h"
+#include "hearing/features/OStepVentFeatureUnit.h"
+#include "hearing/features/qt/OStepVentFeatureBaseFormUnit.h"
 #include "hearing/placement/OBoolShapesFeatureUnit.h"
 #include "inspection/qt/ColorMapFormUnit.h"
 #include "model/core/kuSysCoreUnit.h"
@@ -34,6 +38,7 @@
 #include "platform/Exceptions.h"
 #include "production/qt/RegisteredPictureListQt.h"
 #include "view/qt/voGroupControlUnit.h"
+#include "view/wyOpenGLWindowComponentA.h"
 
 namespace {
 
@@ -357,6 +362,52 @@ bool RunFormCommand(TMordanaMainForm& mainForm, const std::string& command, cons
     // Opened again, the editor lists the file's sequences.
     editor->Hide();
     document.EditItem(feature->GetTreeItem());
+  } else if (command == "step-vent-materials") {
+    // As for the custom shapes: the skin would hand the file over.
+    static std::vector<std::unique_ptr<THearingInstrumentMaterialsFile>> stepVentFiles;
+    TAssyForm& document = ActiveWindow(mainForm).Document();
+    IFeatureEditor* editor = document.GetActiveFeatureForm();
+    auto* feature = editor ? dynamic_cast<TOStepVentFeature*>(editor->GetFeature()) : nullptr;
+    if (feature == nullptr) throw Exception("No step-vent editor is open");
+    auto file = std::make_unique<THearingInstrumentMaterialsFile>();
+    file->LoadFromFile(argument);
+    feature->MaterialsFile = file.get();
+    feature->ForgetOfferedStepVents();
+    stepVentFiles.push_back(std::move(file));
+    editor->Hide();
+    document.EditItem(feature->GetTreeItem());
+  } else if (command == "step-vent-handle") {
+    std::istringstream in(argument);
+    std::string file;
+    int index = 0;
+    if (!(in >> file >> index) || index < 1 || index > 4) throw Exception("step-vent-handle wants a file and 1 .. 4");
+    float angle = 0;
+    const bool turned = static_cast<bool>(in >> angle);
+    TAssyFormWindow& window = ActiveWindow(mainForm);
+    auto* form = dynamic_cast<TOStepVentFeatureBaseForm*>(window.Document().GetActiveFeatureForm());
+    TwyOpenGLWindowComponentA* view = window.Document().GetView();
+    if (form == nullptr || form->Feature() == nullptr || view == nullptr)
+      throw Exception("No step-vent editor is open");
+    const auto screen = [&](const TVector3f& p) {
+      TVector3f w;
+      view->ConvertPoint(0, p, w);
+      const QPoint local(static_cast<int>(std::lround(w.X)),
+                         view->GetViewHeight() - static_cast<int>(std::lround(w.Y)));
+      const QPoint global = window.GLWin->mapToGlobal(local);
+      return std::to_string(global.x()) + " " + std::to_string(global.y());
+    };
+    const TStepVentHandles& handles = form->Handles();
+    std::string text = screen(handles.Handle(index));
+    if (turned) {
+      const TOStepVentFeature& f = *form->Feature();
+      const TVector3f n = f.FrameNormal();
+      const TVector3f side = VectorCross3f(n, f.Direction);
+      const double a = angle * 3.14159265358979323846 / 180;
+      const TVector3f d = VectorAdd3f(VectorScale3f(f.Direction, static_cast<float>(std::cos(a))),
+                                      VectorScale3f(side, static_cast<float>(std::sin(a))));
+      text += " " + screen(VectorAdd3f(handles.Handle(4), VectorScale3f(d, handles.ArmLength)));
+    }
+    WriteCommandScriptFile(file, text + "\n");
   } else if (command == "ok") {
     PressFormButton(mainForm, "BtnOK");
   } else if (command == "apply") {

@@ -40,6 +40,12 @@
 //                        list's lines, one a line)
 //   bool-shapes-materials FILE  the materials file (read from FILE) whose
 //                        custom shapes the open custom-shapes editor offers
+//   step-vent-materials FILE  the materials file (read from FILE) whose
+//                        step vents the open step-vent editor offers
+//   step-vent-handle FILE N [ANGLE]  where handle N of the open step-vent
+//                        editor shows on the screen: "x y"; with ANGLE also
+//                        where the turn handle would be turned by ANGLE
+//                        degrees about the fillet normal
 //   output-marks FILE    the open operation's output: its facet count, then
 //                        the numbers of its marked facets, one a line
 //   output-splines FILE  the open operation's output curves: per curve

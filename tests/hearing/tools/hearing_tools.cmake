@@ -14,6 +14,7 @@ function(_wb_add_hearing_end_to_end_tests)
   # Two strokes dragged over a sphere, one undone, the rest replayed after
   # reopening the tree.
   wb_add_end_to_end_test(AddRemoveMaterialEndToEnd tests/hearing/e2e/add_remove_material_e2e.py 600)
+  wb_add_end_to_end_test(StepVentEndToEnd tests/hearing/e2e/step_vent_e2e.py 600)
 endfunction()
 cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL _wb_add_hearing_end_to_end_tests)
 # The vent solids' volumes beside the meshops tests' CGAL corefinement.
