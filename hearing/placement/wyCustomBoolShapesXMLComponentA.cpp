@@ -32,7 +32,7 @@ WB_REGISTER_CLASS(TwyCustomBoolShapesXMLComponentA);
 namespace {
 
 constexpr const char* kSelectionPrefix = "#SELECTION_";
-constexpr const char* kCavityFailed = "Cavity failed";
+constexpr const char* kCustomBoolShapesXMLComponentACavityFailed = "Cavity failed";
 constexpr float kTextDepth = 5.0f;
 constexpr int32_t kTextLayers = 4;
 // Text is cut this deep into the surface patch of a constant-height shape.
@@ -340,7 +340,7 @@ void TwyCustomBoolShapesXMLComponentA::ApplyShapeToShell(TSysModel& Shape, const
   } else if (Height != 0) {
     MoveModel(Shape, VectorScale3f(N, Height));
     TSysModel result;
-    if (BooleanOnce(shell, Shape, Height < 0 ? cmSUB : cmOR, result) < 0) throw Exception(kCavityFailed);
+    if (BooleanOnce(shell, Shape, Height < 0 ? cmSUB : cmOR, result) < 0) throw Exception(kCustomBoolShapesXMLComponentACavityFailed);
     if (Height < 0) CleanAndLink(result);
     shell.Assign(result);
   }
@@ -408,15 +408,15 @@ void TwyCustomBoolShapesXMLComponentA::ApplyAlongSurface(TSysModel& Shape, const
     return false;
   };
   TSysModel a, e;
-  if (!retried(Shape, patch, cmSUB, a, Shape, 0)) throw Exception(kCavityFailed);
+  if (!retried(Shape, patch, cmSUB, a, Shape, 0)) throw Exception(kCustomBoolShapesXMLComponentACavityFailed);
   MoveModel(a, VectorScale3f(N, adding ? -Height - 0.1f : Height - 0.1f));
   patch.FlipNormals();
-  if (!retried(a, patch, cmSUB, e, a, 0)) throw Exception(kCavityFailed);
+  if (!retried(a, patch, cmSUB, e, a, 0)) throw Exception(kCustomBoolShapesXMLComponentACavityFailed);
   MoveModel(e, VectorScale3f(N, adding ? Height : 0.1f));
   Shape.Assign(e);
   CleanAndLink(Shape);
   // A result smaller than the shell lost part of it.
-  if (!retried(shell, Shape, adding ? cmOR : cmSUB, e, Shape, shell.Facets.Count)) throw Exception(kCavityFailed);
+  if (!retried(shell, Shape, adding ? cmOR : cmSUB, e, Shape, shell.Facets.Count)) throw Exception(kCustomBoolShapesXMLComponentACavityFailed);
   shell.Assign(e);
 }
 
