@@ -526,7 +526,16 @@ void TOLastTopCutFeatureForm::ShowEditionPanel() {
   const int32_t edition = LastFormEdition();
   const bool compact = (edition == kLastScanEdition || edition == kLastModellingEdition) && LastFormNormalUser();
   panelSorvikScanSkin->setVisible(compact);
-  if (!compact) return;
+  if (!compact) {
+    // Back on the settings page after a compact showing.
+    if (chboxSwapCutDirection->parentWidget() != FSettingsRow && FSettingsRow->layout()) {
+      FSettingsRow->layout()->addWidget(chboxSwapCutDirection);
+      FSettingsRow->layout()->addWidget(btnClear);
+      chboxSwapCutDirection->show();
+      btnClear->show();
+    }
+    return;
+  }
   ImageScan->setVisible(edition == kLastScanEdition);
   ImageModelling->setVisible(edition == kLastModellingEdition);
   if (edition == kLastScanEdition)
@@ -536,6 +545,9 @@ void TOLastTopCutFeatureForm::ShowEditionPanel() {
   if (auto* panel = qobject_cast<QVBoxLayout*>(panelSorvikScanSkin->layout())) {
     panel->addWidget(chboxSwapCutDirection);
     panel->addWidget(btnClear);
+    // A widget taken into another parent stays hidden until shown.
+    chboxSwapCutDirection->show();
+    btnClear->show();
   }
   for (QWidget* w : std::initializer_list<QWidget*>{TC1, BtnOK, BtnCancel, BtnApply}) w->hide();
   panelSorvikScanSkin->raise();

@@ -1,8 +1,8 @@
 #pragma once
 // What the tests of the last forms share: a document holding the synthetic
-// last of tests/lasts/LastFixtures.h opened from a file, with its named
-// curves put back on the input once the form under test shows (the file
-// keeps only the mesh), and rays that hit the last from above or below.
+// last of tests/lasts/LastFixtures.h opened from a file, its named curves
+// to put on a form's input (the file keeps only the mesh), rays straight
+// down onto the last, and a record of a tree file by its kind.
 
 #include <gtest/gtest.h>
 

@@ -61,6 +61,7 @@ TEST_F(LastPlaneCutForm, ThreeBallsCutAcrossXAndAFourthAlongTheFeatherCurve) {
     EXPECT_NEAR(form->PlanePoint(i - 1).X, (i == 1 ? 12.0f : i == 2 ? 25.0f : 40.0f), 1e-3f);
   }
   EXPECT_TRUE(Output().Splines->FindByName("planecut1")->GetClosed());
+  editfix::SaveShot(*form, "last-plane-cut-form.png");
 
   form->EditNumberOfPlaneCuts->SetValue(4);
   form->EditNumberOfPlaneCutsChange();

@@ -84,6 +84,7 @@ TEST_F(LastSplineCutForm, ClickingACurveTwiceUnpicksIt) {
   EXPECT_EQ(form->ListBoxSplines->item(0)->text().toStdString(), "ring (48 points - closed)");
   EXPECT_EQ(Output().Splines->FindByName("ring")->Color, 255);
   EXPECT_EQ(Output().Splines->FindByName("arc")->Color, 32768);
+  editfix::SaveShot(*form, "last-spline-cut-form.png");
   PickRing();
   EXPECT_TRUE(form->PickedNames.empty());
   EXPECT_EQ(form->ListBoxSplines->count(), 0);

@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QScrollBar>
+#include <QTabWidget>
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -203,6 +204,27 @@ TEST_F(LastTopCutForm, TheRecordKeepsTheControlsAndTheBalls) {
   TAssyForm broken;
   broken.InitFeatureTree();
   EXPECT_FALSE(ReadTreeFileBytes(broken, cut, GlobalMordanaProperty(), "test").Complete);
+}
+
+TEST_F(LastTopCutForm, ANormalUserOfTheLastEditionsGetsTheCompactPanel) {
+  form->BtnCancelClick();
+  GlobalMordanaProperty().UserLevel = 0;
+  GlobalMordanaProperty().Edition = 7;
+  form->editPlaneOffset->SetValue(2.5);
+  doc.EditItem(form->GetTreeItem());
+  EXPECT_TRUE(form->panelSorvikScanSkin->isVisible());
+  EXPECT_FALSE(form->TC1->isVisible());
+  EXPECT_EQ(form->ScrollBarLastOffset->value(), 75);
+  EXPECT_EQ(form->Label3->text().toStdString(), "Plane offset: 12.5 mm");
+  EXPECT_TRUE(form->chboxSwapCutDirection->isVisible()) << "Swap and Clear on the panel";
+  EXPECT_TRUE(form->ImageScan->isVisibleTo(form));
+  EXPECT_FALSE(form->ImageModelling->isVisibleTo(form));
+  editfix::SaveShot(*form, "last-top-cut-panel.png");
+  form->BtnCancelClick();
+  form->chboxSkip->setChecked(true);
+  doc.EditItem(form->GetTreeItem());
+  EXPECT_EQ(form->x(), -10000) << "Skip: moved off the screen";
+  form->BtnCancelClick();
 }
 
 }  // namespace

@@ -135,6 +135,7 @@ TEST_F(SplineExtractionForm, TheExtractorTakesTheFormsSettingsAndTheLinkedCutsPl
   EXPECT_TRUE(x.RestrictToHalfSpace);
   EXPECT_LT(VectorLength3f(VectorSub3f(x.RestrictPoint, top->PlaneCentre())), 1e-6f);
   EXPECT_LT(VectorLength3f(VectorSub3f(x.RestrictDirection, top->PlaneNormal())), 1e-6f);
+  editfix::SaveShot(*form, "spline-extraction-form-bottom.png");
 
   // While the form shows another type, a dropped item is ignored.
   form->AddFeatureLink(plane->GetTreeItem());
