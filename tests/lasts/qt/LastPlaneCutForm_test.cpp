@@ -20,10 +20,6 @@
 
 namespace {
 
-using lastformfix::Above;
-using lastformfix::CurvesNamed;
-using lastformfix::Down;
-
 class LastPlaneCutForm : public lastformfix::TLastDocumentTest {
  protected:
   void RegisterForms() override { RegisterLastPlaneCutForm(); }
@@ -52,11 +48,11 @@ float PlaneDeviation(const TSysModel& m, const std::string& name, const TVector3
 
 TEST_F(LastPlaneCutForm, ThreeBallsCutAcrossXAndAFourthAlongTheFeatherCurve) {
   EXPECT_EQ(form->NumberOfPlanes(), 3);
-  for (float x : {12.0f, 25.0f, 40.0f}) form->RayDown(Above(x, 0.2f), Down());
+  for (float x : {12.0f, 25.0f, 40.0f}) form->RayDown(lastformfix::Above(x, 0.2f), lastformfix::Down());
   ASSERT_EQ(form->Balls().Count, 3);
   for (int i = 1; i <= 3; ++i) {
     const std::string name = "planecut" + std::to_string(i);
-    ASSERT_EQ(CurvesNamed(Output(), name), 1) << name;
+    ASSERT_EQ(lastformfix::CurvesNamed(Output(), name), 1) << name;
     EXPECT_LT(PlaneDeviation(Output(), name, form->PlanePoint(i - 1), {1, 0, 0}), 1e-3f) << name;
     EXPECT_NEAR(form->PlanePoint(i - 1).X, (i == 1 ? 12.0f : i == 2 ? 25.0f : 40.0f), 1e-3f);
   }
@@ -66,8 +62,8 @@ TEST_F(LastPlaneCutForm, ThreeBallsCutAcrossXAndAFourthAlongTheFeatherCurve) {
   form->EditNumberOfPlaneCuts->SetValue(4);
   form->EditNumberOfPlaneCutsChange();
   EXPECT_EQ(form->Balls().Count, 0) << "a new count deletes the balls";
-  for (float x : {12.0f, 25.0f, 40.0f, 30.0f}) form->RayDown(Above(x, 0.2f), Down());
-  ASSERT_EQ(CurvesNamed(Output(), "planecut4"), 1);
+  for (float x : {12.0f, 25.0f, 40.0f, 30.0f}) form->RayDown(lastformfix::Above(x, 0.2f), lastformfix::Down());
+  ASSERT_EQ(lastformfix::CurvesNamed(Output(), "planecut4"), 1);
   TVector3f toe{}, heel{};
   ASSERT_TRUE(GetInnerFeatherEnds(&Output(), toe, heel));
   const TVector3f n = VectorNormalize3f(VectorSub3f(toe, heel));
@@ -76,9 +72,9 @@ TEST_F(LastPlaneCutForm, ThreeBallsCutAcrossXAndAFourthAlongTheFeatherCurve) {
   EXPECT_LT(PlaneDeviation(Output(), "planecut4", form->PlanePoint(3), n), 1e-3f);
 
   // A drag moves the ball over the surface and its section with it.
-  form->RayDown(Above(30, 0.2f), Down());
+  form->RayDown(lastformfix::Above(30, 0.2f), lastformfix::Down());
   ASSERT_EQ(form->DraggedBall(), 3);
-  form->RayMove(Above(33, 0.2f), Down());
+  form->RayMove(lastformfix::Above(33, 0.2f), lastformfix::Down());
   form->RayUp();
   EXPECT_EQ(form->DraggedBall(), -1);
   EXPECT_NEAR(form->PlanePoint(3).X, 33.0f, 1e-3f);
@@ -116,10 +112,10 @@ TEST_F(LastPlaneCutForm, AutoPlaceShootsFourBallsAtTheShoeSizePositions) {
     EXPECT_NEAR(p.Z, zs[i], 1e-4f) << i;
     EXPECT_LT(p.Y, 4.0f) << "hit from below, on the sole";
   }
-  for (int i = 1; i <= 4; ++i) EXPECT_GE(CurvesNamed(Output(), "planecut" + std::to_string(i)), 1) << i;
+  for (int i = 1; i <= 4; ++i) EXPECT_GE(lastformfix::CurvesNamed(Output(), "planecut" + std::to_string(i)), 1) << i;
   form->btnClearClick();
   EXPECT_EQ(form->Balls().Count, 0);
-  EXPECT_EQ(CurvesNamed(Output(), "planecut1"), 0);
+  EXPECT_EQ(lastformfix::CurvesNamed(Output(), "planecut1"), 0);
 }
 
 TEST_F(LastPlaneCutForm, TheModellingEditionChecksBallsAndCurvesAtOK) {
@@ -141,7 +137,7 @@ TEST_F(LastPlaneCutForm, TheModellingEditionChecksBallsAndCurvesAtOK) {
 }
 
 TEST_F(LastPlaneCutForm, TheRecordKeepsTheCountAndTheBallsAndReadsTheFirstVersion) {
-  for (float x : {12.0f, 25.0f, 40.0f}) form->RayDown(Above(x, 0.2f), Down());
+  for (float x : {12.0f, 25.0f, 40.0f}) form->RayDown(lastformfix::Above(x, 0.2f), lastformfix::Down());
   form->EditNumberOfPlaneCuts->SetValue(3.4);  // written rounded: 3
   const std::vector<uint8_t> file = BuildTreeFile(doc, GlobalMordanaProperty());
   const size_t at = editfix::RecordAt(file, 3, 42);
@@ -186,6 +182,38 @@ TEST_F(LastPlaneCutForm, TheRecordKeepsTheCountAndTheBallsAndReadsTheFirstVersio
   TAssyForm broken;
   broken.InitFeatureTree();
   EXPECT_FALSE(ReadTreeFileBytes(broken, cut, GlobalMordanaProperty(), "test").Complete);
+}
+
+// Two balls side by side: a plane across both gives two loops, both
+// "planecut1".
+class LastPlaneCutTwoBodies : public editfix::TDocumentFormTest {
+ protected:
+  void SetUp() override {
+    RegisterLastPlaneCutForm();
+    TDocumentFormTest::SetUp();
+    TSysModel both, second;
+    meshfix::MakeSphere(both, 3);
+    meshfix::MakeSphere(second, 3);
+    for (TSysVertex* v : both.Vertices) v->SetPosition({v->X * 10, v->Y * 10, v->Z * 10 - 15});
+    for (TSysVertex* v : second.Vertices) v->SetPosition({v->X * 10, v->Y * 10, v->Z * 10 + 15});
+    both.AppendModel(second, /*SelectedOnly=*/false);
+    both.RecalcNormals(nullptr, true, true);
+    both.SaveToSTLFile(dir.File("two.stl"), nullptr);
+    form = Insert<TOLastPlaneCutFeatureForm>(afOLastPlaneCut, OpenFile(dir.File("two.stl")));
+    ASSERT_NE(form, nullptr);
+    doc.EditItem(form->GetTreeItem());
+  }
+  TOLastPlaneCutFeatureForm* form = nullptr;
+};
+
+TEST_F(LastPlaneCutTwoBodies, ASectionOfTwoLoopsGivesTwoCurvesOfOneName) {
+  form->EditNumberOfPlaneCuts->SetValue(1);
+  form->EditNumberOfPlaneCutsChange();
+  form->RayDown({0.5f, 100, 15}, {0, -1, 0});
+  ASSERT_EQ(form->Balls().Count, 1);
+  ASSERT_TRUE(form->GetRebuildSucceeded()) << messages.LastText();
+  EXPECT_EQ(lastformfix::CurvesNamed(*form->GetOutputModel(), "planecut1"), 2);
+  for (const TSysSpline* s : *form->GetOutputModel()->Splines) EXPECT_TRUE(s->GetClosed());
 }
 
 }  // namespace

@@ -21,7 +21,8 @@
 
 namespace {
 
-TSysSpline* AddCurve(TSysModel& m, const std::string& name, const std::vector<TVector3f>& points, bool closed) {
+TSysSpline* SplineCutTestCurve(TSysModel& m, const std::string& name, const std::vector<TVector3f>& points,
+                               bool closed) {
   auto* s = new TSysSpline;
   s->Name = name;
   for (const TVector3f& p : points) s->AddPoint(p);
@@ -31,7 +32,7 @@ TSysSpline* AddCurve(TSysModel& m, const std::string& name, const std::vector<TV
 }
 
 // The ring round the ball's equator, a little outside it.
-std::vector<TVector3f> Ring(int n) {
+std::vector<TVector3f> SplineCutTestRing(int n) {
   std::vector<TVector3f> points;
   for (int i = 0; i < n; ++i) {
     const double a = 2 * M_PI * i / n;
@@ -49,8 +50,8 @@ class LastSplineCutForm : public editfix::TBallDocumentTest {
     ASSERT_NE(form, nullptr);
     doc.EditItem(form->GetTreeItem());
     TSysModel& in = *form->GetInputModel();
-    AddCurve(in, "ring", Ring(48), true);
-    AddCurve(in, "arc", {{0, 9, 4.4f}, {0, 9.5f, 3}, {0, 10, 0.2f}}, false);
+    SplineCutTestCurve(in, "ring", SplineCutTestRing(48), true);
+    SplineCutTestCurve(in, "arc", {{0, 9, 4.4f}, {0, 9.5f, 3}, {0, 10, 0.2f}}, false);
     form->Rebuild();
   }
   TSysModel& Output() { return *form->GetOutputModel(); }
@@ -69,7 +70,7 @@ TEST(LastSplineCutNames, UnnamedAndRepeatedCurvesGetNamesOfTheirOwn) {
   };
   for (const auto& c : cases) {
     TSysModel m;
-    for (const std::string& name : c.Before) AddCurve(m, name, {{0, 0, 0}, {1, 0, 0}}, false);
+    for (const std::string& name : c.Before) SplineCutTestCurve(m, name, {{0, 0, 0}, {1, 0, 0}}, false);
     TOLastSplineCutFeatureForm::NameUnnamedCurves(m);
     std::vector<std::string> names;
     for (const TSysSpline* s : *m.Splines) names.push_back(s->Name);

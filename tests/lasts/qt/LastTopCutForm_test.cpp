@@ -26,8 +26,6 @@
 
 namespace {
 
-using lastformfix::CurvesNamed;
-
 class LastTopCutForm : public lastformfix::TLastDocumentTest {
  protected:
   void RegisterForms() override { RegisterLastTopCutForm(); }
@@ -75,7 +73,7 @@ TEST_F(LastTopCutForm, ThreeBallsPlaceTheFourthAndTheCutLeavesOneClosedTopCurve)
 
   form->Rebuild();
   ASSERT_TRUE(form->GetRebuildSucceeded()) << messages.LastText();
-  ASSERT_EQ(CurvesNamed(Output(), "topCrv"), 1);
+  ASSERT_EQ(lastformfix::CurvesNamed(Output(), "topCrv"), 1);
   EXPECT_TRUE(Output().Splines->FindByName("topCrv")->GetClosed());
   EXPECT_EQ(FacetsOnTheCutSide(*form, Output(), 1e-3f), 0);
   EXPECT_LT(Output().Facets.Count, facets);
@@ -116,7 +114,7 @@ TEST_F(LastTopCutForm, AHoleUnderTheCutLineIsClosedFirst) {
   ASSERT_EQ(PunchHoles(*form, 1), 1);
   form->Rebuild();
   ASSERT_TRUE(form->GetRebuildSucceeded()) << messages.LastText();
-  ASSERT_EQ(CurvesNamed(Output(), "topCrv"), 1);
+  ASSERT_EQ(lastformfix::CurvesNamed(Output(), "topCrv"), 1);
   EXPECT_EQ(FacetsOnTheCutSide(*form, Output(), 1e-3f), 0);
   meshopsfix::ExpectAdmeshClosed(Output());
 }
@@ -136,13 +134,13 @@ TEST_F(LastTopCutForm, SplineOnlyKeepsTheMeshAndSkipCopiesTheInput) {
   form->Rebuild();
   ASSERT_TRUE(form->GetRebuildSucceeded()) << messages.LastText();
   EXPECT_EQ(Output().Facets.Count, facets);
-  EXPECT_EQ(CurvesNamed(Output(), "topCrv"), 1);
+  EXPECT_EQ(lastformfix::CurvesNamed(Output(), "topCrv"), 1);
 
   form->chboxSkip->setChecked(true);
   form->Rebuild();
   EXPECT_TRUE(form->GetRebuildSucceeded());
   EXPECT_EQ(Output().Facets.Count, facets);
-  EXPECT_EQ(CurvesNamed(Output(), "topCrv"), 0);
+  EXPECT_EQ(lastformfix::CurvesNamed(Output(), "topCrv"), 0);
 
   form->chboxSkip->setChecked(false);
   form->btnClearClick();

@@ -27,8 +27,6 @@
 
 namespace {
 
-using lastformfix::CurvesNamed;
-
 class SplineExtractionForm : public lastformfix::TLastDocumentTest {
  protected:
   void RegisterForms() override {
@@ -81,8 +79,8 @@ TEST_F(SplineExtractionForm, EachTypePutsItsCurvesOnTheOutput) {
     form->Rebuild();
     ASSERT_TRUE(form->GetRebuildSucceeded()) << messages.LastText();
     if (c.Curve) {
-      EXPECT_EQ(CurvesNamed(Output(), c.Curve), 1);
-      EXPECT_EQ(CurvesNamed(Output(), "ProfileSpline"), 0);
+      EXPECT_EQ(lastformfix::CurvesNamed(Output(), c.Curve), 1);
+      EXPECT_EQ(lastformfix::CurvesNamed(Output(), "ProfileSpline"), 0);
     }
     if (c.Type == 3) {
       ASSERT_GT(Output().Splines->SplineCount, 0);
