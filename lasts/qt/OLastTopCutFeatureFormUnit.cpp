@@ -457,16 +457,13 @@ void TOLastTopCutFeatureForm::OpenGLDraw(int32_t mode) {
   // The two planes at the hinge: 20 along it, 30 deep in the first plane and
   // 10 deep in the second.
   const TVector3f along = VectorScale3f(FD, 10);
-  const TVector3f inSecond = VectorNormalize3f(VectorCross3f(FM, FD));
-  const TVector3f quads[2][2] = {{VectorScale3f(FE, -30), {}}, {VectorScale3f(inSecond, 10), {}}};
-  for (const auto& q : quads) {
-    const TVector3f a = VectorSub3f(FH, along), b = VectorAdd3f(FH, along);
-    const TVector3f c = VectorAdd3f(b, q[0]), d = VectorAdd3f(a, q[0]);
-    DrawLine3D(a, b, kLastTopCutQuadColour, 1);
-    DrawLine3D(b, c, kLastTopCutQuadColour, 1);
-    DrawLine3D(c, d, kLastTopCutQuadColour, 1);
-    DrawLine3D(d, a, kLastTopCutQuadColour, 1);
-  }
+  const double angle = static_cast<double>(editRotAngle->GetValue()) * M_PI / 180.0;
+  const TVector3f second = VectorAdd3f(VectorScale3f(FE, static_cast<float>(std::cos(angle))),
+                                       VectorScale3f(FN, static_cast<float>(std::sin(angle))));
+  const TVector3f depths[2] = {VectorScale3f(FE, -30), VectorScale3f(second, 10)};
+  const TVector3f a = VectorSub3f(FH, along), b = VectorAdd3f(FH, along);
+  // Opposite corners first, then a third one.
+  for (const TVector3f& depth : depths) DrawParallelogram3D(a, VectorAdd3f(b, depth), b, kLastTopCutQuadColour);
 }
 
 // ---- Rebuild and OK
