@@ -29,6 +29,7 @@
 #include "model/core/kuSysCoreUnit.h"
 #include "platform/Exceptions.h"
 #include "platform/Gauge.h"
+#include "platform/MainThreadDispatcher.h"
 #include "platform/MessageSink.h"
 #include "platform/Streams.h"
 #include "view/voOpenGLUtilUnit.h"
@@ -144,6 +145,14 @@ TOLastTopCutFeatureForm::TOLastTopCutFeatureForm(TComponent* owner, TComponent* 
 
 TOLastTopCutFeatureForm::~TOLastTopCutFeatureForm() = default;
 
+void TOLastTopCutFeatureForm::UpdateCutLinesOrReport() {
+  try {
+    UpdateCutLines();
+  } catch (const std::exception&) {
+    HandleCurrentException();
+  }
+}
+
 void TOLastTopCutFeatureForm::Redraw() {
   if (FAssemblyForm) FAssemblyForm->Redraw();
 }
@@ -152,27 +161,27 @@ void TOLastTopCutFeatureForm::Redraw() {
 
 void TOLastTopCutFeatureForm::editPlaneOffsetChange() {
   if (FLoading) return;
-  UpdateCutLines();
+  UpdateCutLinesOrReport();
   Redraw();
 }
 
 void TOLastTopCutFeatureForm::chboxSwapCutDirectionClick() {
   if (FLoading) return;
-  UpdateCutLines();
+  UpdateCutLinesOrReport();
   Redraw();
 }
 
 void TOLastTopCutFeatureForm::btnClearClick() {
   FBalls.ClearSelections();
   FDragged = -1;
-  UpdateCutLines();
+  UpdateCutLinesOrReport();
   Redraw();
 }
 
 void TOLastTopCutFeatureForm::ScrollBarLastOffsetChange() {
   const double offset = ScrollBarLastOffset->value() * 10.0 / 100.0 - 5.0;
   editPlaneOffset->SetValue(offset);
-  if (!FLoading) UpdateCutLines();
+  if (!FLoading) UpdateCutLinesOrReport();
   char number[32];
   std::snprintf(number, sizeof number, "%3.1f ", offset * 5);
   Label3->setText(QString::fromStdString(BrenmarkText(FAssemblyForm, kLastTopCutPlaneOffset) + ": " + number +
@@ -383,10 +392,10 @@ void TOLastTopCutFeatureForm::RayDown(const TVector3f& origin, const TVector3f& 
     if (FInputModel) FBalls.MarkClosest(false, origin, direction, ssaef_Facets);
     RefreshBalls();
     if (FBalls.Count == 3) {
-      UpdateCutLines();
+      UpdateCutLinesOrReport();
       if (VectorDot3f(FN, {0, 1, 0}) < 0) {
         chboxSwapCutDirection->setChecked(!chboxSwapCutDirection->isChecked());
-        UpdateCutLines();
+        UpdateCutLinesOrReport();
       }
       const TVector3f across = VectorCross3f(FN, {0, 0, 1});
       FBalls.OModel = FInputModel;
@@ -394,14 +403,14 @@ void TOLastTopCutFeatureForm::RayDown(const TVector3f& origin, const TVector3f& 
         FBalls.MarkClosest(false, VectorAdd3f(FK, VectorScale3f(across, 100)), VectorScale3f(across, -1), ssaef_Facets);
       RefreshBalls();
     }
-    if (FBalls.Count == 4) UpdateCutLines();
+    if (FBalls.Count == 4) UpdateCutLinesOrReport();
   } else {
     FDragged = NearestLastBall(FBalls, origin, direction, kLastTopCutPickSqr);
     FPickOffset = {};
     TVector3f hit{};
     if (FDragged >= 0 && LastRayHit(FInputModel, origin, direction, hit))
       FPickOffset = VectorSub3f(LastBall(FBalls, FDragged)->HitPoint, hit);
-    UpdateCutLines();
+    UpdateCutLinesOrReport();
   }
   Redraw();
 }
@@ -409,7 +418,7 @@ void TOLastTopCutFeatureForm::RayDown(const TVector3f& origin, const TVector3f& 
 void TOLastTopCutFeatureForm::RayMove(const TVector3f& origin, const TVector3f& direction) {
   if (FDragged < 0 || FBalls.Count != 4) return;
   DragLastBall(FBalls, FDragged, FInputModel, origin, direction, FPickOffset);
-  UpdateCutLines();
+  UpdateCutLinesOrReport();
   Redraw();
 }
 
@@ -560,11 +569,7 @@ void TOLastTopCutFeatureForm::FormShow() {
   TOFeatureForm::FormShow();
   ShowEditionPanel();
   RefreshBalls();
-  try {
-    UpdateCutLines();
-  } catch (const Exception& e) {
-    ShowMessageWide(e.what());
-  }
+  UpdateCutLinesOrReport();
   Redraw();
 }
 

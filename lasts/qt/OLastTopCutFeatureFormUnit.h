@@ -95,6 +95,9 @@ class TOLastTopCutFeatureForm : public TOFeatureForm {
 
  private:
   void ShowEditionPanel();
+  // From the view's and the controls' handlers: a failure goes to the
+  // application's exception handler.
+  void UpdateCutLinesOrReport();
   void RefreshBalls();
   void Redraw();
 
