@@ -107,6 +107,7 @@ TOSplineExtractionFeatureForm::TOSplineExtractionFeatureForm(TComponent* owner, 
   EditTraceRadiusBottom = NewRangeEdit<TPBNumEdit>(PanelBottomSpline, "EditTraceRadiusBottom", 0, 100, 0.8, 2);
   AddRow(bottom, "LabelTraceRadiusBottom", "TraceRadius", EditTraceRadiusBottom);
   auto* method = new QGroupBox(QStringLiteral("Extraction method"), PanelBottomSpline);
+  FMethodGroup = method;
   method->setObjectName(QStringLiteral("GroupBoxExtractionMethod"));
   auto* methods = new QVBoxLayout(method);
   RadioButtonHighQuality = new QRadioButton(QStringLiteral("High quality"), method);
@@ -389,6 +390,15 @@ void TOSplineExtractionFeatureForm::ShowEditionPanels() {
   const bool bottom = compact && type == 1, frontBack = compact && type == 0;
   PanelSplineExtrBot->setVisible(bottom);
   PanelLastFrontBackSpline->setVisible(frontBack);
+  // The method buttons and the front/back box stand on the compact panel
+  // that shows, else on their settings panels.
+  const auto place = [](QWidget* w, QWidget* panel) {
+    if (w->parentWidget() == panel) return;
+    if (auto* grid = qobject_cast<QGridLayout*>(panel->layout())) grid->addWidget(w, grid->rowCount(), 0, 1, 2);
+    w->show();
+  };
+  place(FMethodGroup, bottom ? PanelSplineExtrBot : PanelBottomSpline);
+  place(chBoxFindFrontBack, frontBack ? PanelLastFrontBackSpline : PanelFrontBackSpline);
   if (!bottom && !frontBack) return;
   for (QWidget* w : std::initializer_list<QWidget*>{TC1, BtnOK, BtnCancel, BtnApply}) w->hide();
   if (bottom && !FBottomSliderSet) {

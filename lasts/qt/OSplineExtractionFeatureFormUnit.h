@@ -108,6 +108,8 @@ class TOSplineExtractionFeatureForm : public TOFeatureForm {
   void EnableApplyButtons();
   void ShowEditionPanels();
 
+  // Taken into the compact panels while they show.
+  QWidget* FMethodGroup = nullptr;
   TFormLink FPlaneCut;
   TFormLink FLastTopCut;
   bool FBottomSliderSet = false;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QPushButton>
+#include <QTabWidget>
 #include <cmath>
 #include <vector>
 
@@ -182,6 +183,19 @@ TEST_F(LastPlaneCutForm, TheRecordKeepsTheCountAndTheBallsAndReadsTheFirstVersio
   TAssyForm broken;
   broken.InitFeatureTree();
   EXPECT_FALSE(ReadTreeFileBytes(broken, cut, GlobalMordanaProperty(), "test").Complete);
+}
+
+TEST_F(LastPlaneCutForm, ANormalUserOfTheModellingEditionGetsThePanelWithAutoPlaceAsDefault) {
+  form->BtnCancelClick();
+  GlobalMordanaProperty().UserLevel = 0;
+  GlobalMordanaProperty().Edition = 8;
+  doc.EditItem(form->GetTreeItem());
+  EXPECT_TRUE(form->PanelSorvikModellingSkin->isVisible());
+  EXPECT_FALSE(form->TC1->isVisible());
+  EXPECT_TRUE(form->btnAutoPlace->isDefault());
+  EXPECT_FALSE(form->BtnOK->isDefault());
+  editfix::SaveShot(*form, "last-plane-cut-panel.png");
+  form->BtnCancelClick();
 }
 
 // Two balls side by side: a plane across both gives two loops, both

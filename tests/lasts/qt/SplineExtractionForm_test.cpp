@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "editing/qt/OPlaneCutFeatureFormUnit.h"
+#include "features/qt/OperationFormControlsUnit.h"
 #include "features/wySaveqvmFileUnit.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "lasts/qt/OLastTopCutFeatureFormUnit.h"
@@ -251,6 +252,28 @@ TEST_F(SplineExtractionForm, TheRecordKeepsTheLinkAndReadsTheOlderBlocks) {
   TAssyForm broken;
   broken.InitFeatureTree();
   EXPECT_FALSE(ReadTreeFileBytes(broken, cut, GlobalMordanaProperty(), "test").Complete);
+}
+
+TEST_F(SplineExtractionForm, TheLastScanStepsShowTheirCompactPanelsWithTheSliderSetOnce) {
+  const TLastScanStepQuery saved = LastScanStepQuery();
+  LastScanStepQuery() = [](TAssyFeature kind, const QObject*) { return kind == afOSplineExtract; };
+  GlobalMordanaProperty().UserLevel = 0;
+  GlobalMordanaProperty().Edition = 7;
+  form->ComboBoxSplineType->setCurrentIndex(1);
+  doc.EditItem(form->GetTreeItem());
+  EXPECT_TRUE(form->PanelSplineExtrBot->isVisible());
+  EXPECT_FALSE(form->PanelLastFrontBackSpline->isVisible());
+  EXPECT_FALSE(form->TC1->isVisible());
+  EXPECT_TRUE(form->RadioButtonRobust->isVisible()) << "the method on the panel";
+  EXPECT_EQ(form->ScrollBarLastBottomSplineCurvature->value(), 83) << "(0.3 - 0.05) x 100 / 0.3, rounded";
+  EXPECT_EQ(form->Label7->text().toStdString(), "Minimum Curvature at spline: 1.5 mm");
+  editfix::SaveShot(*form, "spline-extraction-bottom-panel.png");
+  form->BtnCancelClick();
+  form->ScrollBarLastBottomSplineCurvature->setValue(10);
+  doc.EditItem(form->GetTreeItem());
+  EXPECT_EQ(form->ScrollBarLastBottomSplineCurvature->value(), 10) << "set the first time only";
+  form->BtnCancelClick();
+  LastScanStepQuery() = saved;
 }
 
 }  // namespace
