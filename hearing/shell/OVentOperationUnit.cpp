@@ -221,7 +221,9 @@ void TOVentOperation::BuildSplineFromMarkers() {
   spline.SetRadius(0.25f);
   spline.DragStartPointFixed = true;
   spline.DragEndPointFixed = true;
-  if (!ReferenceModel) return;
+  // A reference not built yet (a tree being read) cannot judge the markers:
+  // they stay as they are until it has a surface.
+  if (!ReferenceModel || ReferenceModel->Facets.Count == 0) return;
   FMarkers.IModel = nullptr;
   FMarkers.OModel = ReferenceModel;
   FMarkers.Execute();

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "foundation/math/wyMath3DTypes.h"
+#include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSplines.h"
 #include "model/selection/voSelectionComponentA.h"
 
@@ -148,7 +149,8 @@ class TOVentOperation {
   void SetSplineReady(bool value) { FSplineReady = value; }
 
   // The markers replayed on the reference model, failed hits deleted, and
-  // (two or more) the spline's control points made from the hits.
+  // (two or more) the spline's control points made from the hits. Without
+  // a reference surface (none, or not built yet) the markers stay.
   void BuildSplineFromMarkers();
   // The spline's control points written back as markers, each 1 mm out
   // along its closest facet's normal, pointing against it.
