@@ -180,6 +180,7 @@ void TOVentOperation::ClearMarkers() {
   FVentSpline->Clear();
   FMarkers.ClearSelections();
   FSplineReady = false;
+  FSplineEdited = false;
 }
 
 void TOVentOperation::AddMarker(const TVector3f& point, const TVector3f& direction) {
@@ -203,6 +204,7 @@ bool TOVentOperation::PlaceMarker(const TVector3f& origin, const TVector3f& dire
 
 void TOVentOperation::MarkersFromSpline() {
   if (FVentSpline->PointCount == 0 || !ReferenceModel) return;
+  FSplineEdited = false;
   FMarkers.ClearSelections();
   for (TSysVertex* p : FVentSpline->Points()) {
     TSysFacet* facet = nullptr;
@@ -214,7 +216,10 @@ void TOVentOperation::MarkersFromSpline() {
 }
 
 void TOVentOperation::BuildSplineFromMarkers() {
-  MarkersFromSpline();
+  // Only an edited path goes back into the markers: the round trip of an
+  // unchanged one moves points on a crease between facets by rounding, and
+  // each rebuild would drill a slightly different channel.
+  if (FSplineEdited) MarkersFromSpline();
   TSysSpline& spline = *FVentSpline;
   spline.SetDragParameter(Settings.DragParameter);
   spline.SetSplineParameter(0.25f);
@@ -256,6 +261,7 @@ void TOVentOperation::AddExtraControlPoints() {
     for (TSysVertex* p : samples->Points()) points.push_back(p->Position());
     spline.Clear();
     for (const TVector3f& p : points) spline.AddPoint(p)->VertexColor = kOVentExtraPointColor;
+    FSplineEdited = true;
   }
   spline.UpdateLength(ReferenceModel);
 }

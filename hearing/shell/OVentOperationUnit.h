@@ -148,13 +148,16 @@ class TOVentOperation {
   bool SplineReady() const { return FSplineReady; }
   void SetSplineReady(bool value) { FSplineReady = value; }
 
-  // The markers replayed on the reference model, failed hits deleted, and
-  // (two or more) the spline's control points made from the hits. Without
-  // a reference surface (none, or not built yet) the markers stay.
+  // The markers (first taken from the spline when it was edited since)
+  // replayed on the reference model, failed hits deleted, and (two or more)
+  // the spline's control points made from the hits. Without a reference
+  // surface (none, or not built yet) the markers stay.
   void BuildSplineFromMarkers();
   // The spline's control points written back as markers, each 1 mm out
   // along its closest facet's normal, pointing against it.
   void MarkersFromSpline();
+  // The spline was changed by the user (dragged, points added or removed).
+  void MarkSplineEdited() { FSplineEdited = true; }
   // The control points replaced by the spline's samples on the surface at
   // the settings' spacing (only with AddExtraControlPoints).
   void AddExtraControlPoints();
@@ -202,6 +205,7 @@ class TOVentOperation {
   TvoSelectionComponentA FMarkers;
   std::unique_ptr<TSysSpline> FVentSpline;
   bool FSplineReady = false;
+  bool FSplineEdited = false;
   std::unique_ptr<TSysModel> FOffsetReferenceCache;
   std::unique_ptr<TSysModel> FDebugModel;
   // The spline's samples on the reference surface with their facets.

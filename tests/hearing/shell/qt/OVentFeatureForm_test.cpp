@@ -105,6 +105,11 @@ TEST_F(OVentForm, DrillsTheCupAndReadsBackTheSameMarkersAndOutput) {
   TSysModel* output = form->GetOutputModel();
   EXPECT_EQ(oventfix::EulerCharacteristic(*output), oventfix::EulerCharacteristic(*cup) - 2);
   const int32_t facets = output->Facets.Count, vertices = output->Vertices.Count;
+  // A rebuild of the same path gives the same channel.
+  form->Rebuild();
+  form->Rebuild();
+  EXPECT_EQ(form->GetOutputModel()->Facets.Count, facets);
+  EXPECT_EQ(form->GetOutputModel()->Vertices.Count, vertices);
 
   const std::vector<uint8_t> file = BuildTreeFile(doc, GlobalMordanaProperty());
   const size_t record = editfix::RecordAt(file, 3, 22);
