@@ -478,7 +478,7 @@ void TOVentFeatureForm::Rebuild() {
   cycle.Operate = [this](TSysModel& output, TGauge*) {
     BindOperation();
     TSysModel* input = GetInputModel();
-    if (input && FOperation.ReferenceModel) FOperation.Run(*input, output);
+    if (input) FOperation.Run(*input, output);
     const bool hidden = !isVisible();
     SetApplyButtonsEnabled(hidden);
     if (input) output.Color = input->Color;

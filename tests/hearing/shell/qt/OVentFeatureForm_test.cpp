@@ -18,6 +18,7 @@
 #include "editing/qt/EditingFormFixtures.h"
 #include "features/AssyFormUnit.h"
 #include "features/wySaveqvmFileUnit.h"
+#include "hearing/HearingShellSkinStandIn.h"
 #include "hearing/shell/OVentFixtures.h"
 #include "hearing/shell/qt/OVentFeatureFormUnit.h"
 #include "model/core/kuSysCoreUnit.h"
@@ -294,4 +295,37 @@ TEST_F(OVentForm, EditionMirrorsAndPicture) {
   form->TC1->setCurrentIndex(2);
   editfix::SaveShot(*form, "vent-form-advanced.png");
   form->BtnCancel->click();
+}
+
+// In the hearing-shell edition the channel goes to the skin's "Inner Vent"
+// node, the edition's fillet boxes are cleared (no fillets there), and a
+// rebuild without a vent clears the node again.
+TEST_F(OVentForm, HearingShellEditionHandsTheChannelToTheSkin) {
+  TSysModel small;
+  small.Assign(*reference);
+  small.SaveToSTLFile(dir.File("inner.stl"), nullptr);
+  TFeatureTreeItem* innerVent = OpenFile(dir.File("inner.stl"));
+  auto standIn = std::make_unique<THearingShellSkinStandIn>();
+  standIn->Items["Inner Vent"] = innerVent;
+  doc.SetSkin(std::move(standIn));
+  GlobalMordanaProperty().Edition = 1;
+  GlobalMordanaProperty().UserLevel = 1;
+  CupSettings(*form);
+  form->ChBoxFilletStart->setChecked(true);
+  form->AddFeatureLink(referenceNode);
+  for (float z : {6.0f, 10.0f, 14.0f, 18.0f}) form->AddMarker({20, 0, z}, {-1, 0, 0});
+  form->Rebuild();
+  ASSERT_TRUE(form->GetRebuildSucceeded()) << messages.LastText();
+  TSysModel* tube = doc.GetItemModel(innerVent);
+  ASSERT_NE(tube, nullptr);
+  EXPECT_GT(tube->Facets.Count, 0);
+  EXPECT_NE(tube->Facets.Count, reference->Facets.Count) << "the inner tube, not the file";
+  EXPECT_FALSE(form->ChBoxEKFilletStart->isChecked());
+  EXPECT_FALSE(form->ChBoxFilletStart->isChecked());
+  EXPECT_FALSE(form->ChBoxFilletEnd->isChecked());
+  EXPECT_EQ(oventfix::EulerCharacteristic(*form->GetOutputModel()), oventfix::EulerCharacteristic(*cup) - 2);
+  form->EditVentInnerDiameter->SetValue(0);
+  form->Rebuild();
+  EXPECT_EQ(tube->Facets.Count, 0) << "no vent: the node is cleared";
+  EXPECT_EQ(form->GetOutputModel()->Facets.Count, cup->Facets.Count);
 }
