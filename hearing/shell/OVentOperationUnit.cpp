@@ -11,9 +11,11 @@
 #include "geometry/qe2DPrimitiveUnit.h"
 #include "hearing/features/VentPathPointsUnit.h"
 #include "meshops/ComponentWrapperUnit.h"
+#include "meshops/kuClosePlanarHoleComponentA.h"
 #include "meshops/kuOffsetSurfaceComponentA.h"
 #include "meshops/puCavityComponentB.h"
 #include "meshops/qeCreateSplineCylinderComponentA.h"
+#include "meshops/wyPlaneCutComponentA.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/vo2DPrimitiveUnit.h"
 #include "model/search/SysSearchCubes.h"
@@ -150,6 +152,29 @@ std::string VentContourName(bool inner, const std::string& contourID, const std:
   const std::string prefix = inner ? "Inner " : "Outer ";
   if (!contourID.empty()) return prefix + (rotate ? "rotate " : "") + contourID;
   return prefix + family + (rotate ? " rotate D" : " D") + innerDiameterText;
+}
+
+bool MakeVentTopCutPreview(TSysModel& output, const TMatrix4x4f& matrix, TSysModel& preview) {
+  const TVector3f point = PointTransform4x4f({0, 0, 0}, matrix);
+  const TVector3f normal = VectorSub3f(PointTransform4x4f({0, 1, 0}, matrix), point);
+  if (!(VectorLength3f(normal) > 0) || output.Facets.Count == 0) return false;
+  preview.Clear();
+  TwyPlaneCutComponentA cut;
+  cut.IModel = &output;
+  cut.OModel = &preview;
+  cut.MergeDistance = 0.001f;
+  cut.PlaneCutType = pct_Normal;
+  cut.PlaneNormal = VectorNormalize3f(normal);
+  cut.PlanePoint = point;
+  if (cut.Execute() != 0 || preview.Facets.Count == 0 || preview.Facets.Count == output.Facets.Count) return false;
+  TkuClosePlanarHoleComponentA close;
+  close.OModel = &preview;
+  close.MaxEgdeLength = 1.0f;
+  close.PlaneNormal = cut.PlaneNormal;
+  close.PlanePoint = point;
+  close.Execute();
+  preview.RecalcNormals(nullptr, true, true);
+  return true;
 }
 
 // ---- The operation

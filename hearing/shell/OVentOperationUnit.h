@@ -100,6 +100,11 @@ float TakeHalfVentPoints(const std::vector<TVector3f>& channel, bool extra, floa
 std::string VentContourName(bool inner, const std::string& contourID, const std::string& family, bool rotate,
                             const std::string& innerDiameterText);
 
+// The shell cut at the plane of a top transform's matrix (normal: the
+// matrix applied to (0, 1, 0), point: the matrix applied to the origin)
+// into Preview, its planar hole closed. False when nothing was cut off.
+bool MakeVentTopCutPreview(TSysModel& output, const TMatrix4x4f& matrix, TSysModel& preview);
+
 // What the rebuild told the user, for the form and the tests.
 struct TOVentMessages {
   std::vector<std::string> Warnings;

@@ -18,9 +18,11 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "editing/FeatureMatrixUnit.h"
 #include "editing/qt/OperationFormRecordsUnit.h"
 #include "editing/qt/ivRightClickTSysSplineComponentA.h"
 #include "features/AssyFormUnit.h"
+#include "features/FeatureInterfaceUnit.h"
 #include "features/FeatureTree.h"
 #include "features/qt/FeatureWindowsQt.h"
 #include "features/qt/OperationFormControlsUnit.h"
@@ -34,6 +36,7 @@
 #include "platform/MessageSink.h"
 #include "view/drawing/voSelectionComponentADraw.h"
 #include "view/qt/ValueEdits.h"
+#include "view/voOpenGLUtilUnit.h"
 
 WB_REGISTER_CLASS(TOVentFeatureForm);
 
@@ -475,6 +478,7 @@ void TOVentFeatureForm::Rebuild() {
   cycle.InputCopyWhenHidden = true;
   cycle.Report = {TRebuildReportStyle::rsLevelDependent, kOVentFeatureFormUnableToCreate, "",
                   /*SlotOnlyWhileVisible=*/true};
+  cycle.AfterFinish = [this] { RefreshTopCutPreview(); };
   cycle.Operate = [this](TSysModel& output, TGauge*) {
     BindOperation();
     TSysModel* input = GetInputModel();
@@ -631,11 +635,43 @@ void TOVentFeatureForm::MouseUp(TMouseButton button, TShiftState shift, int32_t 
   RedrawView();
 }
 
+void TOVentFeatureForm::RefreshTopCutPreview() {
+  TFeatureTreeItem* item = TopTransformItem();
+  const auto* placement = item ? dynamic_cast<const IFeatureMatrix*>(item->GetData()) : nullptr;
+  if (!placement || !FOutputModel) {
+    ShowTopCutPreview(false);
+    return;
+  }
+  TMatrix4x4f matrix = IdentityMatrix4x4f;
+  placement->GetMatrix(matrix);
+  if (!FTopCutPreview) FTopCutPreview = std::make_unique<TSysModel>();
+  if (!MakeVentTopCutPreview(*FOutputModel, matrix, *FTopCutPreview)) {
+    ShowTopCutPreview(false);
+    return;
+  }
+  FTopCutPreview->Color = FOutputModel->Color;
+  FTopCutPreview->TransparencyLevel = FOutputModel->TransparencyLevel;
+  ShowTopCutPreview(true);
+}
+
+void TOVentFeatureForm::ShowTopCutPreview(bool show) {
+  if (!show) FTopCutPreview.reset();
+  // The preview stands in for the output, and the model above gives way.
+  if (IFeatureInterface* below = GetItemFeatureInterface(NearestModelNode(FTreeItem, +1)))
+    if (show || FHidOutputForPreview) below->SetVisible(!show);
+  FHidOutputForPreview = show;
+  if (show)
+    if (IFeatureInterface* above = GetItemFeatureInterface(NearestModelNode(FTreeItem, -1))) above->SetVisible(false);
+}
+
 void TOVentFeatureForm::OpenGLDraw(int32_t mode) {
   TOFeatureForm::OpenGLDraw(mode);
-  if (mode != 0 || !FAssemblyForm) return;
+  if (!FAssemblyForm) return;
   TVector3f view{0, 0, -1};
   FAssemblyForm->GetViewDirection(view);
+  if (FTopCutPreview && (FTopCutPreview->GetTransparencyLevel() != 0) == (mode == 1))
+    DrawSysModel(FTopCutPreview.get(), view, static_cast<uint8_t>(mode), false, 1, nullptr, /*Lighting=*/true, 1.0f);
+  if (mode != 0) return;
   TSysSpline& spline = FOperation.VentSpline();
   if (FOperation.SplineReady() && spline.PointCount > 0) {
     spline.Draw(view, 0, false, 1, 0, nullptr);
@@ -684,6 +720,7 @@ void TOVentFeatureForm::FormShow() {
     TBEKSkinTransparency->setValue(TBTransparency->value());
   }
   TBTransparencyChange();
+  RefreshTopCutPreview();
   {
     const QSignalBlocker block(TBEKSkinDragParameter);
     TBEKSkinDragParameter->setValue(
@@ -693,7 +730,7 @@ void TOVentFeatureForm::FormShow() {
 
 void TOVentFeatureForm::FormHide() {
   FOperation.FreeOffsetReferenceCache();
-  FTopCutPreview.reset();
+  ShowTopCutPreview(false);
   SetApplyButtonsEnabled(true);
   TOFeatureForm::FormHide();
 }

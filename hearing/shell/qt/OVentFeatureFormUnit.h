@@ -78,6 +78,8 @@ class TOVentFeatureForm : public TOFeatureForm {
   TFeatureTreeItem* OuterShellItem() const;
   TFeatureTreeItem* TopTransformItem() const;
   bool OverLastMarker() const { return FOverLastMarker; }
+  // Nil without a linked top transform.
+  TSysModel* TopCutPreview() const { return FTopCutPreview.get(); }
 
   // The tree file's stored references, parked until the whole tree is read.
   int32_t ParkedReferences[3] = {0, 0, 0};
@@ -167,8 +169,10 @@ class TOVentFeatureForm : public TOFeatureForm {
   bool MouseRay(int32_t x, int32_t y, TVector3f& origin, TVector3f& direction) const;
   // The operation's models and the skin's hooks for this rebuild.
   void BindOperation();
-  // The preview of the output cut at the top transform's plane.
+  // The preview of the output cut at the top transform's plane, shown in
+  // place of the output while a top transform is linked.
   void RefreshTopCutPreview();
+  void ShowTopCutPreview(bool show);
 
   TOVentOperation FOperation;
   std::unique_ptr<TivRightClickTSysSplineComponentA> FRightClick;
@@ -178,6 +182,7 @@ class TOVentFeatureForm : public TOFeatureForm {
   std::unique_ptr<TSysModel> FTopCutPreview;
   bool FOverLastMarker = false;
   bool FDragging = false;
+  bool FHidOutputForPreview = false;
 };
 
 // Makes the form known to the document's factory and its record (kind

@@ -254,6 +254,27 @@ TEST(OVentOperation, FilletsOnlyForInnerAndContourKinds) {
   }
 }
 
+// The top transform's plane (its y axis turned onto z, at height 12) cuts
+// the cup into a closed preview.
+TEST(OVentOperation, TopCutPreviewIsClosed) {
+  auto cup = oventfix::Cup();
+  TMatrix4x4f m = IdentityMatrix4x4f;
+  m[1] = {0, 0, -1, 0};
+  m[2] = {0, 1, 0, 12};
+  TSysModel preview;
+  ASSERT_TRUE(MakeVentTopCutPreview(*cup, m, preview));
+  EXPECT_LT(preview.Facets.Count, cup->Facets.Count);
+  EXPECT_EQ(oventfix::EulerCharacteristic(preview), 2);
+  meshopsfix::ExpectAdmeshClosed(preview);
+  float lowest = 1e9f, highest = -1e9f;
+  for (TSysVertex* v : preview.Vertices) {
+    lowest = std::min(lowest, v->Z);
+    highest = std::max(highest, v->Z);
+  }
+  EXPECT_NEAR(highest - lowest, 12, 0.01) << "one half of the cup";
+  EXPECT_FALSE(MakeVentTopCutPreview(*cup, TMatrix4x4f{}, preview)) << "no plane";
+}
+
 TEST(OVentOperation, ContourNamesAndLookup) {
   EXPECT_EQ(VentContourName(true, "", "Elliptical", true, "1.6"), "Inner Elliptical rotate D1.6");
   EXPECT_EQ(VentContourName(false, "", "Elliptical", true, "1.6"), "Outer Elliptical rotate D1.6");

@@ -9,6 +9,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "editing/qt/EditingFormFixtures.h"
+#include "editing/qt/OTransformFeatureFormUnit.h"
 #include "features/AssyFormUnit.h"
 #include "features/wySaveqvmFileUnit.h"
 #include "hearing/HearingShellSkinStandIn.h"
@@ -328,4 +330,31 @@ TEST_F(OVentForm, HearingShellEditionHandsTheChannelToTheSkin) {
   form->Rebuild();
   EXPECT_EQ(tube->Facets.Count, 0) << "no vent: the node is cleared";
   EXPECT_EQ(form->GetOutputModel()->Facets.Count, cup->Facets.Count);
+}
+
+// A linked top transform shows the output cut at its plane in place of the
+// output; the preview goes when the form hides.
+TEST_F(OVentForm, TopTransformCutsAPreview) {
+  RegisterTransformForm();
+  auto* transform = Insert<TOTransformFeatureForm>(afOTransform, referenceNode);
+  ASSERT_NE(transform, nullptr);
+  // Built first: the vent waits for the items it links.
+  transform->Rebuild();
+  TMatrix4x4f& m = transform->Operation().CurrentMatrix;
+  m = IdentityMatrix4x4f;
+  // Its y axis along z, at height 12.
+  m[1] = {0, 0, -1, 0};
+  m[2] = {0, 1, 0, 12};
+  CupSettings(*form);
+  form->AddFeatureLink(transform->GetTreeItem());
+  EXPECT_EQ(form->TopTransformItem(), transform->GetTreeItem());
+  EXPECT_EQ(form->ListBoxTopTransform->count(), 1);
+  form->Rebuild();
+  ASSERT_TRUE(form->GetRebuildSucceeded()) << messages.LastText();
+  ASSERT_NE(form->TopCutPreview(), nullptr);
+  EXPECT_LT(form->TopCutPreview()->Facets.Count, form->GetOutputModel()->Facets.Count);
+  EXPECT_EQ(oventfix::EulerCharacteristic(*form->TopCutPreview()), 2) << "closed at the plane";
+  doc.EditItem(form->GetTreeItem());
+  form->BtnCancel->click();
+  EXPECT_EQ(form->TopCutPreview(), nullptr);
 }
