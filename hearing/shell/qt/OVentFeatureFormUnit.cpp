@@ -36,6 +36,7 @@
 #include "platform/MessageSink.h"
 #include "view/drawing/voSelectionComponentADraw.h"
 #include "view/qt/ValueEdits.h"
+#include "view/qt/voGroupControlUnit.h"
 #include "view/voOpenGLUtilUnit.h"
 
 WB_REGISTER_CLASS(TOVentFeatureForm);
@@ -206,8 +207,7 @@ void TOVentFeatureForm::BuildEditionPanels() {
   PanelEKSkin->setObjectName(QStringLiteral("PanelEKSkin"));
   PanelEKSkin->setAutoFillBackground(true);
   auto* skin = new QVBoxLayout(PanelEKSkin);
-  GroupSettings = new QGroupBox(QStringLiteral("Settings"), PanelEKSkin);
-  GroupSettings->setObjectName(QStringLiteral("GroupSettings"));
+  GroupSettings = NewGroup(PanelEKSkin, "GroupSettings", "Settings", nullptr);
   auto* settings = new QVBoxLayout(GroupSettings);
   ChBoxEKFilletStart = NewCheckBox(GroupSettings, "ChBoxEKFilletStart", "Fillet Start", true);
   ChBoxEKFilletEnd = NewCheckBox(GroupSettings, "ChBoxEKFilletEnd", "Fillet End", true);
@@ -217,8 +217,7 @@ void TOVentFeatureForm::BuildEditionPanels() {
   for (QCheckBox* b : {ChBoxEKFilletStart, ChBoxEKFilletEnd, CheckBoxOstravaContourRotate, ChBoxEK3DStart, ChBox3DEnd})
     settings->addWidget(b);
   skin->addWidget(GroupSettings);
-  GroupAdvanced = new QGroupBox(QStringLiteral("Advanced"), PanelEKSkin);
-  GroupAdvanced->setObjectName(QStringLiteral("GroupAdvanced"));
+  GroupAdvanced = NewGroup(PanelEKSkin, "GroupAdvanced", "Advanced", nullptr);
   auto* advanced = new QGridLayout(GroupAdvanced);
   TBEKSkinDragParameter = NewTrackBar(GroupAdvanced, "TBEKSkinDragParameter", 0, kOVentFeatureFormTrackMax, 1, 5);
   AddRow(advanced, "LabelEKSkinDragParameter", "Point Dragging", TBEKSkinDragParameter);
@@ -251,6 +250,7 @@ void TOVentFeatureForm::BuildEditionPanels() {
   buttons->addWidget(ButtonApply);
   skin->addLayout(buttons);
   skin->addStretch(1);
+  FitGroups({GroupSettings, GroupAdvanced}, [this] { GroupSettingsCollapse(); });
   PanelEKSkin->hide();
 
   PanelKestrelSkin = new QWidget(this);
@@ -293,6 +293,7 @@ void TOVentFeatureForm::ConnectHandlers() {
   });
   connect(TBEKSkinDragParameter, &QSlider::valueChanged, this, [this] {
     EditSplineDragParameter->SetValue(double(TBEKSkinDragParameter->value()) / TBEKSkinDragParameter->maximum());
+    EditSplineDragParameter->ChangeValue();
   });
   connect(ChBoxEKFilletStart, &QCheckBox::toggled, this, [this](bool on) { ChBoxFilletStart->setChecked(on); });
   connect(ChBoxEKFilletEnd, &QCheckBox::toggled, this, [this](bool on) { ChBoxFilletEnd->setChecked(on); });
@@ -372,6 +373,16 @@ bool TOVentFeatureForm::MouseRay(int32_t x, int32_t y, TVector3f& origin, TVecto
 void TOVentFeatureForm::TC1Change(int index) {
   PanelAdvanced->setVisible(index == tabAdvanced);
   PanelDebug->setVisible(index == tabDebug);
+}
+
+void TOVentFeatureForm::GroupSettingsCollapse() {
+  // The panel and the form follow the groups' heights.
+  if (QLayout* panel = PanelEKSkin->layout()) panel->activate();
+  if (PanelEKSkin->isVisible()) {
+    PanelEKSkin->adjustSize();
+    resize(width(), PanelEKSkin->sizeHint().height());
+    PanelEKSkin->setGeometry(rect());
+  }
 }
 
 void TOVentFeatureForm::ShowEditionPanel(QWidget* panel) {
@@ -698,6 +709,8 @@ void TOVentFeatureForm::FormShow() {
   if (FOperation.MarkerCount() > 0) BuildSplineFromMarkers();
   const int32_t edition = OVentFeatureFormEdition();
   if (edition == kOVentFeatureFormSkinEdition) {
+    if (!FShownOnce) GroupAdvanced->SetCollapsed(true);
+    FShownOnce = true;
     if (OVentFeatureFormNormalUser()) ShowEditionPanel(PanelEKSkin);
     // The shell shows no channel while the vent is edited.
     BindOperation();
@@ -712,6 +725,7 @@ void TOVentFeatureForm::FormShow() {
     }
     ChBoxEKFilletStart->hide();
     ChBoxEKFilletEnd->hide();
+    GroupSettingsCollapse();
   } else if (edition == kOVentFeatureFormKestrelEdition) {
     if (OVentFeatureFormNormalUser()) ShowEditionPanel(PanelKestrelSkin);
   }

@@ -28,6 +28,7 @@ class TFeatureTreeItem;
 class TPBNumEdit;
 class TTreeFileReadContext;
 class TivRightClickTSysSplineComponentA;
+class TvoGroup;
 
 class TOVentFeatureForm : public TOFeatureForm {
   Q_OBJECT
@@ -71,6 +72,8 @@ class TOVentFeatureForm : public TOFeatureForm {
   void BtnEKSkinAddExtraControlPointsClick();
   void TBTransparencyChange();
   void TC1Change(int index);
+  // Either edition group folded or unfolded.
+  void GroupSettingsCollapse();
 
   TOVentSettings Settings() const;
   TOVentOperation& Operation() { return FOperation; }
@@ -129,13 +132,13 @@ class TOVentFeatureForm : public TOFeatureForm {
   QPushButton* ButtonApply = nullptr;
   QPushButton* Button1 = nullptr;
   QPushButton* BtnEKSkinAddExtraControlPoints = nullptr;
-  QWidget* GroupSettings = nullptr;
+  TvoGroup* GroupSettings = nullptr;
   QCheckBox* ChBoxEKFilletStart = nullptr;
   QCheckBox* ChBoxEKFilletEnd = nullptr;
   QCheckBox* CheckBoxOstravaContourRotate = nullptr;
   QCheckBox* ChBoxEK3DStart = nullptr;
   QCheckBox* ChBox3DEnd = nullptr;
-  QWidget* GroupAdvanced = nullptr;
+  TvoGroup* GroupAdvanced = nullptr;
   QSlider* TBEKSkinDragParameter = nullptr;
   QSlider* TBEKSkinTransparency = nullptr;
   TPBNumEdit* EditVentOuterDiameterAdvanced = nullptr;
@@ -183,6 +186,7 @@ class TOVentFeatureForm : public TOFeatureForm {
   bool FOverLastMarker = false;
   bool FDragging = false;
   bool FHidOutputForPreview = false;
+  bool FShownOnce = false;
 };
 
 // Makes the form known to the document's factory and its record (kind

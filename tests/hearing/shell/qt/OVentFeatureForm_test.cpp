@@ -26,6 +26,7 @@
 #include "model/core/kuSysCoreUnit.h"
 #include "platform/Streams.h"
 #include "view/qt/ValueEdits.h"
+#include "view/qt/voGroupControlUnit.h"
 
 namespace {
 
@@ -357,4 +358,26 @@ TEST_F(OVentForm, TopTransformCutsAPreview) {
   doc.EditItem(form->GetTreeItem());
   form->BtnCancel->click();
   EXPECT_EQ(form->TopCutPreview(), nullptr);
+}
+
+// A normal user of the hearing-shell edition sees the edition's panel in
+// place of the tabs, its advanced group folded on the first show.
+TEST_F(OVentForm, HearingShellEditionPanelForANormalUser) {
+  doc.SetSkin(std::make_unique<THearingShellSkinStandIn>());
+  GlobalMordanaProperty().Edition = 1;
+  GlobalMordanaProperty().UserLevel = 0;
+  form->ChBoxFilletStart->setChecked(true);
+  doc.EditItem(form->GetTreeItem());
+  ASSERT_TRUE(form->isVisible());
+  EXPECT_TRUE(form->PanelEKSkin->isVisible());
+  EXPECT_FALSE(form->TC1->isVisible());
+  EXPECT_TRUE(form->GroupAdvanced->GetCollapsed());
+  EXPECT_FALSE(form->ChBoxEKFilletStart->isVisible()) << "the edition makes no fillets";
+  EXPECT_TRUE(form->ChBoxEKFilletStart->isChecked()) << "taken from the main box";
+  form->GroupAdvanced->SetCollapsed(false);
+  form->EditVentInnerDiameterAdvanced->SetValue(1.2);
+  form->EditVentInnerDiameterAdvanced->ChangeValue();
+  EXPECT_DOUBLE_EQ(form->EditVentInnerDiameter->GetValue(), 1.2) << "mirrored while visible";
+  editfix::SaveShot(*form, "vent-form-hearing-shell.png");
+  form->BtnCancel->click();
 }
