@@ -462,6 +462,7 @@ void TOVentOperation::BuildVentCylinders(TSysModel& input, TSysModel& innerTube,
                           "cannot offset inner spline control points", &ownNormals);
   std::vector<TVector3f> displacement(FInnerLine.size(), TVector3f{0, 0, 0});
   if (FInnerLine.size() > 7 && !outerVent) PushInnerPoints(FInnerLine, ownNormals, displacement);
+  FInnerOffsetLine = FInnerLine;
   FInnerLine = OVentSmoothed(FInnerLine);
   // 5.-7. The inner tube.
   FInnerTubeLine.clear();
@@ -491,6 +492,7 @@ void TOVentOperation::BuildVentCylinders(TSysModel& input, TSysModel& innerTube,
                           "cannot offset outer spline control points", nullptr);
   for (size_t k = 2; k + 3 <= FOuterLine.size() && k < displacement.size(); ++k)
     FOuterLine[k] = VectorAdd3f(FOuterLine[k], displacement[k]);
+  FOuterOffsetLine = FOuterLine;
   FOuterLine = OVentSmoothed(FOuterLine);
   // 9. The gap check.
   {

@@ -182,6 +182,9 @@ class TOVentOperation {
   // before the sweep), for the debug display and the tests.
   const std::vector<TVector3f>& InnerLine() const { return FInnerLine; }
   const std::vector<TVector3f>& OuterLine() const { return FOuterLine; }
+  // The same before smoothing.
+  const std::vector<TVector3f>& InnerOffsetLine() const { return FInnerOffsetLine; }
+  const std::vector<TVector3f>& OuterOffsetLine() const { return FOuterOffsetLine; }
   const std::vector<TVector3f>& InnerTubeLine() const { return FInnerTubeLine; }
   // The inner tube's swept centre line (its samples).
   const std::vector<TVector3f>& InnerTubeSamples() const { return FInnerTubeSamples; }
@@ -217,6 +220,8 @@ class TOVentOperation {
   std::vector<TVector3f> FSurfacePoints;
   std::vector<TSysFacet*> FSurfaceFacets;
   std::vector<TVector3f> FInnerLine;
+  std::vector<TVector3f> FInnerOffsetLine;
+  std::vector<TVector3f> FOuterOffsetLine;
   std::vector<TVector3f> FOuterLine;
   std::vector<TVector3f> FInnerTubeLine;
   std::vector<TVector3f> FInnerTubeSamples;

@@ -286,6 +286,7 @@ void TOVentFeatureForm::ConnectHandlers() {
   for (QPushButton* apply : {ButtonApply, BtnKestrelApply})
     connect(apply, &QPushButton::clicked, this, [this] { BtnApplyClick(); });
   connect(BtnPreview, &QPushButton::clicked, this, [this] { BtnPreviewClick(); });
+  connect(BtnKestrelHelp, &QPushButton::clicked, this, [this] { ShowHelp(AsObject(), 0); });
   connect(TBTransparency, &QSlider::valueChanged, this, [this] { TBTransparencyChange(); });
   connect(TBEKSkinTransparency, &QSlider::valueChanged, this, [this] {
     TBTransparency->setValue(TBEKSkinTransparency->value());
@@ -695,6 +696,22 @@ void TOVentFeatureForm::OpenGLDraw(int32_t mode) {
                      half ? kOVentFeatureFormInnerMarker : kOVentFeatureFormInnerMarker, kOVentFeatureFormHoverMarker,
                      TOVentOperation::kMarkerRadius);
   }
+  if (!ChBoxDEBUG->isChecked()) return;
+  // The offset lines of the last rebuild, before and after smoothing.
+  const std::pair<QCheckBox*, const std::vector<TVector3f>*> lines[] = {
+      {ChBoxDEBUGspline1, &FOperation.OuterOffsetLine()},
+      {ChBoxDEBUGspline2, &FOperation.OuterLine()},
+      {ChBoxDEBUGspline3, &FOperation.InnerOffsetLine()},
+      {ChBoxDEBUGspline4, &FOperation.InnerLine()}};
+  glDisable(GL_LIGHTING);
+  for (const auto& [box, line] : lines) {
+    if (!box->isChecked()) continue;
+    glColor3f(box == ChBoxDEBUGspline1 || box == ChBoxDEBUGspline3 ? 1.0f : 0.0f, 0.5f, 0.0f);
+    glBegin(GL_LINE_STRIP);
+    for (const TVector3f& p : *line) glVertex3f(p.X, p.Y, p.Z);
+    glEnd();
+  }
+  glEnable(GL_LIGHTING);
 }
 
 // ---- Showing
@@ -727,7 +744,11 @@ void TOVentFeatureForm::FormShow() {
     ChBoxEKFilletEnd->hide();
     GroupSettingsCollapse();
   } else if (edition == kOVentFeatureFormKestrelEdition) {
+    // The edition shows input and output together while the vent is edited.
+    for (const int step : {-1, +1})
+      if (IFeatureInterface* node = GetItemFeatureInterface(NearestModelNode(FTreeItem, step))) node->SetVisible(true);
     if (OVentFeatureFormNormalUser()) ShowEditionPanel(PanelKestrelSkin);
+    GiveHelpButtonGlyph(BtnKestrelHelp, GetHelpImageSmall(0));
   }
   {
     const QSignalBlocker block(TBEKSkinTransparency);

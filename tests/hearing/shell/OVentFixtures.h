@@ -4,6 +4,7 @@
 // markers shot at the outer wall from outside; a small contour file with
 // two D shapes.
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <map>

@@ -381,3 +381,23 @@ TEST_F(OVentForm, HearingShellEditionPanelForANormalUser) {
   editfix::SaveShot(*form, "vent-form-hearing-shell.png");
   form->BtnCancel->click();
 }
+
+// The Kestrel edition's panel for a normal user, its Clear emptying the
+// path.
+TEST_F(OVentForm, KestrelPanelClearsThePath) {
+  GlobalMordanaProperty().Edition = 15;
+  GlobalMordanaProperty().UserLevel = 0;
+  CupSettings(*form);
+  form->AddFeatureLink(referenceNode);
+  for (float z : {6.0f, 10.0f, 14.0f}) form->AddMarker({20, 0, z}, {-1, 0, 0});
+  doc.EditItem(form->GetTreeItem());
+  ASSERT_TRUE(form->isVisible());
+  EXPECT_TRUE(form->PanelKestrelSkin->isVisible());
+  EXPECT_FALSE(form->TC1->isVisible());
+  EXPECT_TRUE(form->Operation().SplineReady()) << "the markers' path is shown";
+  form->BtnKestrelClear->click();
+  EXPECT_EQ(form->Operation().MarkerCount(), 0);
+  EXPECT_FALSE(form->Operation().SplineReady());
+  EXPECT_EQ(form->GetOutputModel()->Facets.Count, cup->Facets.Count);
+  form->BtnCancel->click();
+}
