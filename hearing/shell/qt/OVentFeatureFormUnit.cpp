@@ -691,10 +691,11 @@ void TOVentFeatureForm::OpenGLDraw(int32_t mode) {
     glDisable(GL_BLEND);
     glEnable(GL_LIGHTING);
     const bool half = RadioHalfInnerVent->isChecked();
-    DrawStoredPoints(FOperation.Markers(), false, FOverLastMarker, kOVentFeatureFormEndMarker,
-                     half ? kOVentFeatureFormEndMarker : kOVentFeatureFormEndMarker,
-                     half ? kOVentFeatureFormInnerMarker : kOVentFeatureFormInnerMarker, kOVentFeatureFormHoverMarker,
-                     TOVentOperation::kMarkerRadius);
+    // Teal ends, blue inner markers (the half vent's first one too), the
+    // last in silver while the mouse is over it.
+    DrawStoredPoints(FOperation.Markers(), false, FOverLastMarker,
+                     half ? kOVentFeatureFormInnerMarker : kOVentFeatureFormEndMarker, kOVentFeatureFormEndMarker,
+                     kOVentFeatureFormInnerMarker, kOVentFeatureFormHoverMarker, TOVentOperation::kMarkerRadius);
   }
   if (!ChBoxDEBUG->isChecked()) return;
   // The offset lines of the last rebuild, before and after smoothing.

@@ -66,8 +66,6 @@ class TOVentFeatureForm : public TOFeatureForm {
 
   void EditSplineControlPointClearClick();
   void BtnPreviewClick() { Rebuild(); }
-  // The advanced vent dialog comes with its own editor; nothing here opens.
-  void BtnAdvancedClick() {}
   void ChBoxAddExtraControlPointsClick();
   void BtnEKSkinAddExtraControlPointsClick();
   void TBTransparencyChange();

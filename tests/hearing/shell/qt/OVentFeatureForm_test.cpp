@@ -288,6 +288,12 @@ TEST_F(OVentForm, EditionMirrorsAndPicture) {
   doc.EditItem(form->GetTreeItem());
   ASSERT_TRUE(form->isVisible());
   EXPECT_FALSE(form->PanelEKSkin->isVisible());
+  // An open form takes models only on the "Advanced" tab.
+  form->AddFeatureLink(referenceNode);
+  EXPECT_EQ(form->ReferenceModelItem(), nullptr);
+  form->TC1->setCurrentIndex(2);
+  form->AddFeatureLink(referenceNode);
+  EXPECT_EQ(form->ReferenceModelItem(), referenceNode);
   for (int tab : {0, 2, 3}) {
     form->TC1->setCurrentIndex(tab);
     EXPECT_EQ(form->PanelAdvanced->isVisible(), tab == 2);
