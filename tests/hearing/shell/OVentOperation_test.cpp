@@ -275,6 +275,45 @@ TEST(OVentOperation, TopCutPreviewIsClosed) {
   EXPECT_FALSE(MakeVentTopCutPreview(*cup, TMatrix4x4f{}, preview)) << "no plane";
 }
 
+// "Don't build vent" in debug mode: the output is the input with the
+// chosen tubes beside it, nothing drilled.
+TEST(OVentOperation, DebugModeShowsTheTubesInsteadOfDrilling) {
+  TOVentSettings s = OVentCupSettings(TOVentKind::vkInner);
+  s.Debug = s.DontBuildVent = s.DebugInputModel = s.DebugInnerCylinder = true;
+  TOVentCupRun run(s);
+  run.Run();
+  ASSERT_EQ(run.Failure, "");
+  ASSERT_NE(run.Op.DebugModel(), nullptr);
+  EXPECT_GT(run.Op.DebugModel()->Facets.Count, 0);
+  EXPECT_EQ(run.Output.Facets.Count, run.Cup->Facets.Count + run.Op.DebugModel()->Facets.Count);
+}
+
+// Extra control points: the path resampled on the surface at the spacing,
+// from the first marker to the last.
+TEST(OVentOperation, ExtraControlPointsFollowTheSpacing) {
+  TOVentSettings s = OVentCupSettings(TOVentKind::vkInner);
+  s.AddExtraControlPoints = true;
+  s.LengthBetweenControlPoints = 2.0f;
+  TOVentCupRun run(s, {6, 18});
+  run.Op.BuildSplineFromMarkers();
+  ASSERT_EQ(run.Op.VentSpline().PointCount, 2);
+  run.Op.AddExtraControlPoints();
+  TSysSpline& spline = run.Op.VentSpline();
+  EXPECT_GE(spline.PointCount, 6);
+  EXPECT_NEAR(spline.FirstPoint->Z, 6, 0.05);
+  EXPECT_NEAR(spline.LastPoint->Z, 18, 0.05);
+  TSysVertex* previous = nullptr;
+  for (TSysVertex* p : spline.Points()) {
+    if (previous) {
+      EXPECT_LE(VectorDistance3f(previous->Position(), p->Position()), 2.0f + 0.05f);
+    }
+    previous = p;
+  }
+  // The markers follow the edited path before the next replay.
+  run.Op.BuildSplineFromMarkers();
+  EXPECT_EQ(run.Op.MarkerCount(), spline.PointCount);
+}
+
 TEST(OVentOperation, ContourNamesAndLookup) {
   EXPECT_EQ(VentContourName(true, "", "Elliptical", true, "1.6"), "Inner Elliptical rotate D1.6");
   EXPECT_EQ(VentContourName(false, "", "Elliptical", true, "1.6"), "Outer Elliptical rotate D1.6");
