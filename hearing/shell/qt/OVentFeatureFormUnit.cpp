@@ -595,6 +595,7 @@ void TOVentFeatureForm::MouseDown(TMouseButton button, TShiftState shift, int32_
       ClickAt(origin, direction, shift.Contains(ssDouble));
     }
   } else if (FOperation.SplineReady() && FAssemblyForm) {
+    BindOperation();
     const int32_t before = spline.PointCount;
     const TPoint at = FAssemblyForm->ViewToScreen({x + 4, y + 18});
     FRightClick->PopupForSpline(at.X, at.Y, origin, direction, &spline, FOperation.ReferenceModel,
