@@ -1,7 +1,8 @@
 # The custom-shapes feature in the real program (tests/hearing/e2e): a text
 # embossed on a ball through its editor, with a real click and typed text;
 # and the spline edit feature: a curve entered and dragged with real clicks,
-# saved with the tree and back after reopening it.
+# saved with the tree and back after reopening it; and the vent: markers
+# clicked on a cup's wall, the channel drilled, the same after reopening.
 # Registered once the whole project has been read, since the program is made
 # after the tests.
 function(_wb_add_hearing_end_to_end_tests)
@@ -15,6 +16,7 @@ function(_wb_add_hearing_end_to_end_tests)
   # reopening the tree.
   wb_add_end_to_end_test(AddRemoveMaterialEndToEnd tests/hearing/e2e/add_remove_material_e2e.py 600)
   wb_add_end_to_end_test(StepVentEndToEnd tests/hearing/e2e/step_vent_e2e.py 600)
+  wb_add_end_to_end_test(VentEndToEnd tests/hearing/e2e/vent_e2e.py 600)
 endfunction()
 cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL _wb_add_hearing_end_to_end_tests)
 # The vent solids' volumes beside the meshops tests' CGAL corefinement.
