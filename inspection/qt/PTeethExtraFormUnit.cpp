@@ -93,6 +93,7 @@ TPTeethExtraForm::TPTeethExtraForm(QWidget* window)
       voTeethSetupComponentA1(std::make_unique<TvoTeethSetupComponentA>()) {
   setObjectName(QStringLiteral("PTeethExtraForm"));
   setWindowTitle(QStringLiteral("Setup Teeth Options"));
+  setMinimumWidth(300);
   // A dialog frame without the title bar's buttons.
   setWindowFlags((windowFlags() | Qt::CustomizeWindowHint | Qt::WindowStaysOnTopHint) &
                  ~(Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint | Qt::WindowContextHelpButtonHint));

@@ -47,16 +47,19 @@ TPTeethSetupFeatureForm::TPTeethSetupFeatureForm(TComponent* owner, TComponent* 
   auto* group = new QGroupBox(QStringLiteral("Teeth Setup"), PanelSettings);
   group->setObjectName(QStringLiteral("GroupBoxTeethSetup"));
   group->setMinimumSize(270, kTeethSetupFirstTop + 8 * kTeethSetupRowStep + 8);
-  ComboBoxUpperLower = new QComboBox(group);
+  // The jaw choice above the columns, the side captions above their columns.
+  ComboBoxUpperLower = new QComboBox(PanelSettings);
   ComboBoxUpperLower->setObjectName(QStringLiteral("ComboBoxUpperLower"));
   ComboBoxUpperLower->addItems({QStringLiteral("Upper Mouth"), QStringLiteral("Lower Mouth")});
-  ComboBoxUpperLower->setGeometry(10, 4, 120, 24);
+  settings->addWidget(ComboBoxUpperLower);
   LabelSideRight = new QLabel(QStringLiteral("Right"), group);
   LabelSideRight->setObjectName(QStringLiteral("LabelSideRight"));
-  LabelSideRight->setGeometry(140, 8, 50, 20);
+  LabelSideRight->setAlignment(Qt::AlignCenter);
+  LabelSideRight->setGeometry(10, 16, 125, 18);
   LabelSideLeft = new QLabel(QStringLiteral("Left"), group);
   LabelSideLeft->setObjectName(QStringLiteral("LabelSideLeft"));
-  LabelSideLeft->setGeometry(200, 8, 50, 20);
+  LabelSideLeft->setAlignment(Qt::AlignCenter);
+  LabelSideLeft->setGeometry(140, 16, 125, 18);
   for (uint32_t tooth = 1; tooth <= 8; ++tooth) {
     for (uint32_t side = 0; side < 2; ++side) {
       auto* b = new QPushButton(QString::fromStdString(TeethSetupToothKindName(tooth)), group);

@@ -486,3 +486,56 @@ TEST_F(TeethForms, SetupRecordLengthAndRoundTripThroughTheTreeFile) {
 }
 
 }  // namespace
+
+namespace {
+
+int TeethGreenPixels(const QImage& image) {
+  int count = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) {
+      const QColor c = image.pixelColor(x, y);
+      count += c.green() > 140 && c.red() < 40 && c.blue() < 40 ? 1 : 0;
+    }
+  return count;
+}
+
+void TeethPictureOnRequest(QWidget& window, const char* name) {
+  if (const char* dir = std::getenv("WB_SCREENSHOT_DIR"))
+    window.grab().save(QString::fromStdString(std::string(dir) + "/" + name));
+}
+
+// The button of a tooth whose width is set shows the "ok" glyph; pictures
+// of the four windows on request.
+TEST_F(TeethMeasure, ShownWindowsAndTheOkGlyphByPixels) {
+  setup->show();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(TeethGreenPixels(setup->BitBtnR[0]->grab().toImage()), 0);
+  Width(0, 1, -10, 8.5f);
+  setup->ComboBoxUpperLowerChange();
+  QCoreApplication::processEvents();
+  EXPECT_GT(TeethGreenPixels(setup->BitBtnR[0]->grab().toImage()), 100);
+  EXPECT_EQ(TeethGreenPixels(setup->BitBtnL[0]->grab().toImage()), 0);
+  TeethPictureOnRequest(*setup, "teeth-setup.png");
+  setup->ToothButtonClick(0, 1);
+  QCoreApplication::processEvents();
+  TeethPictureOnRequest(*editor, "teeth-editor.png");
+  editor->ButtonOKClick();
+  measure->AddFeatureLink(ItemOf(setup));
+  measure->RBRightPlus[0]->setChecked(true);
+  measure->show();
+  QCoreApplication::processEvents();
+  TeethPictureOnRequest(*measure, "teeth-measure.png");
+  auto* slice = dynamic_cast<TPTeethSliceFeatureForm*>(doc->InsertTeethSliceFeature(doc->FeatureTree.GetLast()));
+  ASSERT_NE(slice, nullptr);
+  slice->show();
+  QCoreApplication::processEvents();
+  const QImage paint = slice->PaintBox->grab().toImage();
+  EXPECT_EQ(paint.pixelColor(100, 100), QColor(Qt::black)) << "the line from (0, 0) to (200, 200)";
+  EXPECT_EQ(paint.pixelColor(150, 20), QColor(Qt::white));
+  TeethPictureOnRequest(*slice, "teeth-slice.png");
+  slice->hide();
+  measure->hide();
+  setup->hide();
+}
+
+}  // namespace
