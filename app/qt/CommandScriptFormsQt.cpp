@@ -7,6 +7,7 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +27,7 @@
 #include "features/qt/FormControlsQt.h"
 #include "features/qt/ModelFilesDialogQt.h"
 #include "features/qt/OFeatureFormUnit.h"
+#include "features/qt/ejStayOnTopForm.h"
 #include "hearing/data/HearingInstrumentMaterialsFileUnit.h"
 #include "hearing/placement/OBoolShapesFeatureUnit.h"
 #include "inspection/qt/ColorMapFormUnit.h"
@@ -65,12 +67,15 @@ TFeatureTreeItem* ItemOfText(TAssyForm& document, const std::string& text) {
 }
 
 // A button of the open operation's form, or else of a shown inspection
-// editor, which stays open beside the operations.
+// editor, which stays open beside the operations, or of another shown tool
+// window of the program (a form's own editor window, such as the tooth
+// editor).
 void PressFormButton(TMordanaMainForm& mainForm, const char* name) {
   auto* open = dynamic_cast<QWidget*>(ActiveWindow(mainForm).Document().GetActiveFeatureForm());
   QAbstractButton* button = open ? open->findChild<QAbstractButton*>(QString::fromLatin1(name)) : nullptr;
   for (QWidget* top : QApplication::topLevelWidgets())
-    if (button == nullptr && top->isVisible() && dynamic_cast<IFeatureEditor*>(top))
+    if (button == nullptr && top->isVisible() &&
+        (dynamic_cast<IFeatureEditor*>(top) || qobject_cast<TStayOnTopForm*>(top)))
       button = top->findChild<QAbstractButton*>(QString::fromLatin1(name));
   if (button == nullptr)
     throw Exception(open ? std::string("The open form has no ") + name : "No feature form is open");
@@ -183,12 +188,14 @@ TControlArguments ControlArguments(const std::string& argument, const char* comm
 }
 
 // The control of the open operation's form, or else of a shown inspection
-// editor, which stays open beside the operations.
+// editor, which stays open beside the operations, or of another shown tool
+// window of the program.
 QWidget& FormControl(TMordanaMainForm& mainForm, const std::string& name) {
   auto* open = dynamic_cast<QWidget*>(ActiveWindow(mainForm).Document().GetActiveFeatureForm());
   QWidget* control = open ? qobject_cast<QWidget*>(FindFormComponent(*open, name)) : nullptr;
   for (QWidget* top : QApplication::topLevelWidgets())
-    if (control == nullptr && top->isVisible() && dynamic_cast<IFeatureEditor*>(top))
+    if (control == nullptr && top->isVisible() &&
+        (dynamic_cast<IFeatureEditor*>(top) || qobject_cast<TStayOnTopForm*>(top)))
       control = qobject_cast<QWidget*>(FindFormComponent(*top, name));
   if (control == nullptr) throw Exception("No open form has a control " + name);
   return *control;
@@ -220,6 +227,8 @@ void WriteControlState(TMordanaMainForm& mainForm, const std::string& argument) 
     for (int i = 0; i < list->count(); ++i) text += list->item(i)->text().toStdString() + "\n";
   } else if (auto* label = qobject_cast<QLabel*>(&control)) {
     text += label->text().toStdString() + "\n";
+  } else if (auto* bar = qobject_cast<QStatusBar*>(&control)) {
+    text += bar->currentMessage().toStdString() + "\n";
   } else {
     switch (ValueKind(&control)) {
       case TValueKind::Float:

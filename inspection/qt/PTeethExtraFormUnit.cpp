@@ -6,6 +6,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
@@ -47,6 +48,14 @@ TssaClosestSelection* TeethExtraOperationPoint(const TvoSelectionComponentA& sel
 }
 
 constexpr int32_t kTeethExtraShiftDelayMs = 500;
+
+// The picture keeps its stored name; the file is found whatever the letter
+// case of its folders.
+void TeethExtraShowPicture(TniImageComponentA* image, const char* storedName) {
+  image->SetFilename(storedName);
+  QPixmap picture;
+  if (picture.load(QString::fromStdString(TeethProgramFile(storedName)))) image->setPixmap(picture);
+}
 
 }  // namespace
 
@@ -110,7 +119,7 @@ TPTeethExtraForm::TPTeethExtraForm(QWidget* window)
   Image1->setObjectName(QStringLiteral("Image1"));
   Image1->setMinimumSize(160, 120);
   Image1->setAlignment(Qt::AlignCenter);
-  Image1->SetFilename(TeethProgramFile("images\\teeth\\TeethExtra.bmp"));
+  TeethExtraShowPicture(Image1, "images\\teeth\\TeethExtra.bmp");
   layout->addWidget(Image1);
   RadioButtonWidth = new QRadioButton(QStringLiteral("Tooth &Width"), this);
   RadioButtonWidth->setObjectName(QStringLiteral("RadioButtonWidth"));
@@ -334,6 +343,8 @@ void TPTeethExtraForm::PickRay(const TVector3f& origin, const TVector3f& directi
   FIndexOf.push_back(index);
   voTeethSetupComponentA1->SetToothPoint(FCurrentSide, FCurrentTooth, index, p->Point, p->Direction, p->HitPoint);
   if (AutoShift && ToothComplete()) {
+    // The status shows the completed tooth until the editor moves on.
+    UpdateToothInfo();
     Redraw();
     Timer->start(kTeethExtraShiftDelayMs);
     Redraw();
@@ -464,7 +475,7 @@ void TPTeethExtraForm::RadioButtonProminentClick() {
     picture = needed == 1 ? "\\Icons\\Teeth\\ToothProm1.bmp"
                           : (needed == 2 ? "\\Icons\\Teeth\\ToothProm2.bmp" : "\\Icons\\Teeth\\ToothProm4.bmp");
   }
-  Image1->SetFilename(TeethProgramFile(picture));
+  TeethExtraShowPicture(Image1, picture);
   LoadToothPoints();
   UpdateToothInfo();
   UpdateClearAllButton();

@@ -41,6 +41,7 @@
 #include "support/PythonCheck.h"
 #include "support/QtTestApp.h"
 #include "support/TempDir.h"
+#include "view/qt/niPictureComponents.h"
 
 namespace {
 
@@ -138,6 +139,7 @@ TEST_F(TeethForms, MolarTourCompletesOnTheFourthPointAndMovesOnHalfASecondLater)
   editor->RadioButtonProminent->setChecked(true);
   editor->RadioButtonProminentClick();
   EXPECT_EQ(Status(), "Set/edit prominent points.");
+  EXPECT_EQ(editor->Image1->GetFilename(), "\\Icons\\Teeth\\ToothProm4.bmp");
   Pick(30, 0);  // beside the arch: nothing
   EXPECT_EQ(editor->GetSelections().Count, 0);
   for (float x : {-10.0f, -9.0f, -8.0f}) Pick(x, 0);
