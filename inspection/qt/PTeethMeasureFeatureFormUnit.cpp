@@ -254,6 +254,8 @@ void TPTeethMeasureFeatureForm::FormShow() {
   TrackBarTransparencyLevelChange();
 }
 
+TPTeethSetupFeatureForm* TPTeethMeasureFeatureForm::LinkedTeethSetup() const { return FLinkedTeethSetup.data(); }
+
 void TPTeethMeasureFeatureForm::AddFeatureLink(TFeatureTreeItem* item) {
   if (!item || TAssyForm::KindOf(item) != afPTeethSetup) return;
   auto* setup = dynamic_cast<TPTeethSetupFeatureForm*>(item->GetData());

@@ -61,7 +61,7 @@ class TPTeethMeasureFeatureForm : public TPFeatureForm {
   void TrackBarTransparencyLevelChange();
   void BtnOKClick();
 
-  TPTeethSetupFeatureForm* LinkedTeethSetup() const { return FLinkedTeethSetup.data(); }
+  TPTeethSetupFeatureForm* LinkedTeethSetup() const;
   TSysModel& GetPickModel() const { return *FPickModel; }
   TSysModel& GetTubeModel() const { return *FTubeModel; }
   float MeasuredSplineLength = 0;

@@ -105,7 +105,10 @@ TPTeethSetupFeatureForm::TPTeethSetupFeatureForm(TComponent* owner, TComponent* 
 }
 
 TPTeethSetupFeatureForm::~TPTeethSetupFeatureForm() {
-  // The editor's operations point into the pick model.
+  // An editor still open closes without calling back into this form; its
+  // operations point into the pick model.
+  FToothEditor->SetHideCallback(nullptr, nullptr);
+  FToothEditor->hide();
   FToothEditor.reset();
   FPickModel.reset();
 }

@@ -49,6 +49,8 @@ TPTeethSliceFeatureForm::TPTeethSliceFeatureForm(TComponent* owner, TComponent* 
   connect(BtnOK, &QPushButton::clicked, this, [this] { BtnOKClick(); });
 }
 
+TPTeethSetupFeatureForm* TPTeethSliceFeatureForm::LinkedTeethSetup() const { return FLinkedTeethSetup.data(); }
+
 void TPTeethSliceFeatureForm::AddFeatureLink(TFeatureTreeItem* item) {
   if (!item || TAssyForm::KindOf(item) != afPTeethSetup) return;
   auto* setup = dynamic_cast<TPTeethSetupFeatureForm*>(item->GetData());

@@ -38,7 +38,7 @@ class TPTeethSliceFeatureForm : public TPFeatureForm {
   void BtnOKClick();
 
   // Guarded: deleting the setup item empties it.
-  TPTeethSetupFeatureForm* LinkedTeethSetup() const { return FLinkedTeethSetup.data(); }
+  TPTeethSetupFeatureForm* LinkedTeethSetup() const;
 
   TTeethSlicePaintBox* PaintBox = nullptr;
   QListWidget* ListBoxOuterTeethSetup = nullptr;

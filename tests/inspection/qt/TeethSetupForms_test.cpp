@@ -407,6 +407,9 @@ TEST_F(TeethMeasure, DeletingTheLinkedSetupLeavesTheMeasureUnlinked) {
   measure->UpdateWidths();
   EXPECT_EQ(Text(measure->LabelLeft[0]), "21");
   EXPECT_EQ(Text(measure->LWidthTotal), "8.50 mm.");
+  // Deleted with its tooth editor open.
+  setup->ToothButtonClick(1, 1);
+  ASSERT_TRUE(editor->isVisible());
   doc->DeleteItem(ItemOf(setup));
   EXPECT_EQ(measure->LinkedTeethSetup(), nullptr);
   measure->UpdateWidths();
