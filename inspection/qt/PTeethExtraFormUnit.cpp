@@ -273,8 +273,8 @@ void TPTeethExtraForm::UpdateClearAllButton() {
 void TPTeethExtraForm::UpdateToothInfo() {
   const bool symbols = voTeethSetupComponentA1->GetNamingSystem() == 0 && TeethSymbolFontInstalled();
   LabelToothName->setFont(symbols ? QFont(QStringLiteral("Den6Font."), 15) : QFont(QStringLiteral("MS Sans Serif"), 8));
-  LabelToothName->setText(
-      QString::fromStdString(TeethDisplayName(*voTeethSetupComponentA1, FCurrentSide, FCurrentTooth, false)));
+  LabelToothName->setText(QString::fromStdString(
+      TeethDisplayName(*voTeethSetupComponentA1, FCurrentSide, FCurrentTooth, /*isShort=*/false)));
   const bool start = voTeethSetupComponentA1->GetToothPoint(FCurrentSide, FCurrentTooth, 0) != nullptr;
   const bool end = voTeethSetupComponentA1->GetToothPoint(FCurrentSide, FCurrentTooth, 1) != nullptr;
   const char* text = "Set the tooth start point closest to the back.";

@@ -165,7 +165,7 @@ TPTeethMeasureFeatureForm::TPTeethMeasureFeatureForm(TComponent* owner, TCompone
   lines->addWidget(NewLabel(options, "LabelTransparency", "Transparency"), 1, 0);
   TrackBarTransparencyLevel = NewTrackBar(options, "TrackBarTransparencyLevel", 0, 100, 10, 50);
   lines->addWidget(TrackBarTransparencyLevel, 1, 1);
-  CheckBoxColouredTeeth = NewCheckBox(options, "CheckBoxColouredTeeth", "Show coloured teeth", true);
+  CheckBoxColouredTeeth = NewCheckBox(options, "CheckBoxColouredTeeth", "Show coloured teeth", /*checked=*/true);
   lines->addWidget(CheckBoxColouredTeeth, 2, 0, 1, 2);
   advanced->addWidget(options);
   advanced->addStretch(1);
@@ -233,7 +233,7 @@ void TPTeethMeasureFeatureForm::RefillPickModel() {
       TFeatureTreeItem* item = document->FeatureTree.GetItem(i);
       IFeatureInterface* f = item ? GetFeatureInterface(item->GetData()) : nullptr;
       if (!f || !f->GetVisible() || TAssyForm::KindOf(item) != afPModel) continue;
-      if (TSysModel* model = document->GetItemModel(item)) FPickModel->AppendModel(*model, false);
+      if (TSysModel* model = document->GetItemModel(item)) FPickModel->AppendModel(*model, /*SelectedOnly=*/false);
     }
   }
   for (TvoSelectionComponentA* c : {voscControlPoints.get(), voscSpline.get()}) {
@@ -292,8 +292,8 @@ void TPTeethMeasureFeatureForm::UpdateWidths() {
       const size_t i = n - 1;
       LabelLeft[i]->setFont(font);
       LabelRight[i]->setFont(font);
-      LabelLeft[i]->setText(QString::fromStdString(TeethDisplayName(setup->Setup(), 1, n, true)));
-      LabelRight[i]->setText(QString::fromStdString(TeethDisplayName(setup->Setup(), 0, n, true)));
+      LabelLeft[i]->setText(QString::fromStdString(TeethDisplayName(setup->Setup(), 1, n, /*isShort=*/true)));
+      LabelRight[i]->setText(QString::fromStdString(TeethDisplayName(setup->Setup(), 0, n, /*isShort=*/true)));
     }
     for (uint32_t side : {1u, 0u})
       for (uint32_t n = 1; n <= 8; ++n) {
@@ -331,8 +331,8 @@ void TPTeethMeasureFeatureForm::UpdateWidths() {
     for (uint32_t n = 1; n <= 8; ++n) {
       LabelLeft[n - 1]->setFont(font);
       LabelRight[n - 1]->setFont(font);
-      LabelLeft[n - 1]->setText(QString::fromStdString(defaults.ToothName(1, n, true)));
-      LabelRight[n - 1]->setText(QString::fromStdString(defaults.ToothName(0, n, true)));
+      LabelLeft[n - 1]->setText(QString::fromStdString(defaults.ToothName(1, n, /*isShort=*/true)));
+      LabelRight[n - 1]->setText(QString::fromStdString(defaults.ToothName(0, n, /*isShort=*/true)));
     }
   }
   const bool spline = voscSpline->Count > 0;

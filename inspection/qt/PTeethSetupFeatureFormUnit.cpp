@@ -85,7 +85,7 @@ TPTeethSetupFeatureForm::TPTeethSetupFeatureForm(TComponent* owner, TComponent* 
                                 QStringLiteral("Numerical notation"), QStringLiteral("Universal numerical notation"),
                                 QStringLiteral("Name notation")});
   optionLines->addWidget(ComboBoxNameSystem);
-  CheckBoxAuto = NewCheckBox(options, "CheckBoxAuto", "Autoshift to next thooth", true);
+  CheckBoxAuto = NewCheckBox(options, "CheckBoxAuto", "Autoshift to next thooth", /*checked=*/true);
   optionLines->addWidget(CheckBoxAuto);
   advanced->addWidget(options);
   advanced->addStretch(1);
@@ -175,7 +175,7 @@ void TPTeethSetupFeatureForm::RefreshPickModel() {
       IFeatureInterface* f = item ? GetFeatureInterface(item->GetData()) : nullptr;
       // Model nodes of the older design only.
       if (!f || !f->GetVisible() || TAssyForm::KindOf(item) != afPModel) continue;
-      if (TSysModel* model = document->GetItemModel(item)) FPickModel->AppendModel(*model, false);
+      if (TSysModel* model = document->GetItemModel(item)) FPickModel->AppendModel(*model, /*SelectedOnly=*/false);
     }
   }
   selections.IModel = nullptr;
@@ -229,7 +229,7 @@ void TPTeethSetupFeatureForm::ComboBoxNameSystemChange() {
     for (uint32_t tooth = 1; tooth <= 8; ++tooth) {
       QPushButton* b = Button(side, tooth);
       b->setFont(font);
-      b->setText(QString::fromStdString(TeethDisplayName(Setup(), side, tooth, true)));
+      b->setText(QString::fromStdString(TeethDisplayName(Setup(), side, tooth, /*isShort=*/true)));
     }
 }
 
