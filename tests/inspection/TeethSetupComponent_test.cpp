@@ -63,20 +63,20 @@ TEST(TeethSetupComponent, NamesOfEverySystemQuadrantAndTooth) {
     }
   }
   // The three examples.
-  setup.SetJaw(true);
+  setup.SetJaw(/*upper=*/true);
   setup.SetNamingSystem(1);
   EXPECT_EQ(setup.ToothName(1, 3, true), "23");
-  setup.SetJaw(false);
+  setup.SetJaw(/*upper=*/false);
   setup.SetNamingSystem(3);
   EXPECT_EQ(setup.ToothName(1, 5, true), "20");
   setup.SetNamingSystem(4);
   EXPECT_EQ(setup.ToothName(0, 8, false), "Lower Right 3th Molar");
   // Out of range: empty; a system of 5 is refused and the label stays.
   std::string name = "keep";
-  setup.GetToothName(2, 1, true, name);
+  setup.GetToothName(2, 1, /*isShort=*/true, name);
   EXPECT_EQ(name, "");
   name = "keep";
-  setup.GetToothName(0, 9, true, name);
+  setup.GetToothName(0, 9, /*isShort=*/true, name);
   EXPECT_EQ(name, "");
   setup.SetNamingSystem(5);
   EXPECT_EQ(setup.GetNamingSystem(), 4u);
@@ -96,15 +96,15 @@ TEST(TeethSetupComponent, JawSwitchExchangesTheSides) {
   TvoTeethSetupComponentA setup;
   FillTeethSetup(setup);
   setup.ClearProminentPoints(1, 4);
-  setup.SetJaw(true);  // the current value: nothing moves
+  setup.SetJaw(/*upper=*/true);  // the current value: nothing moves
   EXPECT_FLOAT_EQ(setup.GetToothPoint(0, 3, 2)->HitPoint.X, 32.0f);
   EXPECT_EQ(setup.GetToothPoint(1, 4, 2), nullptr);
-  setup.SetJaw(false);
+  setup.SetJaw(/*upper=*/false);
   EXPECT_FALSE(setup.GetUpperJaw());
   EXPECT_FLOAT_EQ(setup.GetToothPoint(1, 3, 2)->HitPoint.X, 32.0f);
   EXPECT_FLOAT_EQ(setup.GetToothPoint(0, 3, 2)->HitPoint.X, 132.0f);
   EXPECT_EQ(setup.GetToothPoint(0, 4, 3), nullptr);
-  setup.SetJaw(true);
+  setup.SetJaw(/*upper=*/true);
   for (uint32_t side = 0; side < 2; ++side)
     for (uint32_t tooth = 1; tooth <= 8; ++tooth)
       for (uint32_t index = 0; index < 6; ++index) {
@@ -198,7 +198,7 @@ TEST(TeethSetupBody, LayoutAndRoundTrip) {
 TEST(TeethSetupBody, LowerJawRevisionThreeAndShortRecords) {
   // A revision-3 record of a lower jaw: grid at 64.
   TvoTeethSetupComponentA lower;
-  lower.SetJaw(false);
+  lower.SetJaw(/*upper=*/false);
   lower.SetNamingSystem(0);
   lower.SetToothPoint(0, 1, 0, {1, 2, 3}, {0, 0, -1}, {4, 5, 6});
   lower.SetToothPoint(1, 6, 3, {7, 8, 9}, {0, 0, -1}, {10, 11, 12});

@@ -16,9 +16,9 @@ TEST(TeethSetupNotations, FdiAndUniversalAgreeWithThePonticLibrary) {
     for (uint32_t side = 0; side < 2; ++side)
       for (uint32_t tooth = 1; tooth <= 8; ++tooth) {
         setup.SetNamingSystem(1);
-        const int32_t fdi = std::stoi(setup.ToothName(side, tooth, true));
+        const int32_t fdi = std::stoi(setup.ToothName(side, tooth, /*isShort=*/true));
         setup.SetNamingSystem(3);
-        const int32_t universal = std::stoi(setup.ToothName(side, tooth, true));
+        const int32_t universal = std::stoi(setup.ToothName(side, tooth, /*isShort=*/true));
         EXPECT_EQ(FDIToUniversal(fdi), universal) << "FDI " << fdi;
       }
   }

@@ -124,7 +124,7 @@ class TeethForms : public ::testing::Test {
   }
   std::string Status() const { return editor->StatusBar->currentMessage().toStdString(); }
 
-  TTeethProgramFolder program{true};
+  TTeethProgramFolder program{/*glyphs=*/true};
   TGlobalMordanaProperty savedSettings;
   TTempDir dir;
   std::unique_ptr<TTeethDocument> doc;
@@ -270,7 +270,7 @@ TEST_F(TeethForms, JawSwitchMovesTheRightColumnToTheLeftAndGlyphsShowTheWidths) 
 
 TEST(TeethSetupGlyphs, MissingGlyphsGiveOneMessagePerRefresh) {
   QtTestApp();
-  TTeethProgramFolder empty(false);
+  TTeethProgramFolder empty(/*glyphs=*/false);
   TTeethDocument document;
   auto* form = dynamic_cast<TPTeethSetupFeatureForm*>(document.InsertTeethSetupFeature(document.FeatureTree.GetLast()));
   ASSERT_NE(form, nullptr);
@@ -339,11 +339,11 @@ TEST_F(TeethMeasure, SignedTotalOfWidthsAndCurveInMillimetresAndInches) {
 
   measure->ComboBoxLengthUnit->setCurrentIndex(1);
   std::string text;
-  FormatLength(2, true, text, -3.0f);
+  FormatLength(2, /*inches=*/true, text, -3.0f);
   EXPECT_EQ(Text(measure->LWidthTotal), text);
-  FormatLength(2, true, text, 8.5f);
+  FormatLength(2, /*inches=*/true, text, 8.5f);
   EXPECT_EQ(Text(measure->LWidthLeft[0]), text);
-  FormatLength(2, true, text, measure->MeasuredSplineLength);
+  FormatLength(2, /*inches=*/true, text, measure->MeasuredSplineLength);
   EXPECT_EQ(Text(measure->LWidthSpline), text);
   measure->ComboBoxLengthUnit->setCurrentIndex(0);
 
@@ -367,7 +367,7 @@ TEST_F(TeethMeasure, HoverBuildsTheCurveAndDraggingTheFirstGrabbedPointRebuildsI
   Click(30, 0);  // beside: nothing
   Click(0, 0);
   EXPECT_EQ(measure->ControlPoints().Count, 2);
-  measure->MoveRay(TeethAbove(0.3f, 0), kTeethDown, false);
+  measure->MoveRay(TeethAbove(0.3f, 0), kTeethDown, /*leftHeld=*/false);
   EXPECT_TRUE(measure->HoverLastPoint);
   Click(0.3f, 0);
   EXPECT_EQ(measure->SplineOperations().Count, 1);
@@ -376,7 +376,7 @@ TEST_F(TeethMeasure, HoverBuildsTheCurveAndDraggingTheFirstGrabbedPointRebuildsI
   EXPECT_NEAR(before, 10.0f, 0.01f);
   Click(0.2f, 0);
   EXPECT_TRUE(measure->Grabbed(1));
-  measure->MoveRay(TeethAbove(6, 0), kTeethDown, true);
+  measure->MoveRay(TeethAbove(6, 0), kTeethDown, /*leftHeld=*/true);
   measure->Release();
   EXPECT_FALSE(measure->Grabbed(1));
   EXPECT_EQ(measure->SplineOperations().Count, 1);
