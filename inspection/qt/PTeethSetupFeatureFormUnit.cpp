@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <memory>
@@ -98,8 +99,8 @@ TPTeethSetupFeatureForm::TPTeethSetupFeatureForm(TComponent* owner, TComponent* 
   Setup().OModel = FPickModel.get();
 
   connect(BtnOK, &QPushButton::clicked, this, [this] { BtnOKClick(); });
-  connect(ComboBoxUpperLower, &QComboBox::activated, this, [this] { ComboBoxUpperLowerChange(); });
-  connect(ComboBoxNameSystem, &QComboBox::activated, this, [this] { ComboBoxNameSystemChange(); });
+  connect(ComboBoxUpperLower, &QComboBox::currentIndexChanged, this, [this] { ComboBoxUpperLowerChange(); });
+  connect(ComboBoxNameSystem, &QComboBox::currentIndexChanged, this, [this] { ComboBoxNameSystemChange(); });
   connect(CheckBoxAuto, &QCheckBox::clicked, this, [this] { CheckBoxAutoClick(); });
   ComboBoxUpperLowerChange();
 }
@@ -144,8 +145,13 @@ uint32_t TPTeethSetupFeatureForm::GetNamingSystem() const { return Setup().GetNa
 void TPTeethSetupFeatureForm::FormShow() {
   TPFeatureForm::FormShow();
   FToothEditor->SetDocument(dynamic_cast<TAssyForm*>(GetAssemblyForm()));
-  ComboBoxUpperLower->setCurrentIndex(Setup().GetUpperJaw() ? 0 : 1);
-  ComboBoxNameSystem->setCurrentIndex(static_cast<int>(Setup().GetNamingSystem()));
+  {
+    // The refresh below lays the jaw out once, with the points evaluated.
+    const QSignalBlocker quietJaw(ComboBoxUpperLower);
+    const QSignalBlocker quietNames(ComboBoxNameSystem);
+    ComboBoxUpperLower->setCurrentIndex(Setup().GetUpperJaw() ? 0 : 1);
+    ComboBoxNameSystem->setCurrentIndex(static_cast<int>(Setup().GetNamingSystem()));
+  }
   RefreshPickModel();
   ComboBoxUpperLowerChange();
 }

@@ -245,8 +245,7 @@ TEST_F(TeethForms, JawSwitchMovesTheRightColumnToTheLeftAndGlyphsShowTheWidths) 
   EXPECT_EQ(std::filesystem::path(setup->GlyphFile(1, 1)).filename(), "ul1.bmp");
   EXPECT_EQ(setup->BitBtnR[0]->y(), 36);
   EXPECT_EQ(setup->BitBtnL[7]->y(), 218);
-  setup->ComboBoxUpperLower->setCurrentIndex(1);
-  setup->ComboBoxUpperLowerChange();
+  setup->ComboBoxUpperLower->setCurrentIndex(1);  // its change handler runs
   EXPECT_TRUE(editor->Setup().HasToothWidth(1, 1));
   EXPECT_FALSE(editor->Setup().HasToothWidth(0, 1));
   EXPECT_EQ(std::filesystem::path(setup->GlyphFile(1, 1)).filename(), "ll1ok.bmp");
@@ -279,6 +278,13 @@ TEST(TeethSetupGlyphs, MissingGlyphsGiveOneMessagePerRefresh) {
   ASSERT_EQ(document.Messages.Count(), 1u);
   EXPECT_EQ(document.Messages.LastText().rfind("Missing teeth icons from directory ", 0), 0u);
   EXPECT_NE(document.Messages.LastText().find("/icons/teeth/"), std::string::npos);
+  // Showing a lower jaw's setup lays the jaw out once: one message.
+  form->Setup().SetJaw(/*upper=*/false);
+  document.Messages.Clear();
+  form->show();
+  EXPECT_EQ(form->ComboBoxUpperLower->currentIndex(), 1);
+  EXPECT_EQ(document.Messages.Count(), 1u);
+  form->hide();
 }
 
 // ---- The measure
