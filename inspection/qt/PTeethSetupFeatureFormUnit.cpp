@@ -67,7 +67,9 @@ TPTeethSetupFeatureForm::TPTeethSetupFeatureForm(TComponent* owner, TComponent* 
       b->setObjectName(QStringLiteral("BitBtn%1%2").arg(side == 0 ? 'R' : 'L').arg(tooth));
       b->setAutoDefault(false);
       b->setIconSize(QSize(20, 20));
-      b->setGeometry(side == 0 ? 10 : 140, kTeethSetupFirstTop, 125, 24);
+      // The upper jaw's rows: the centrals at the top.
+      b->setGeometry(side == 0 ? 10 : 140, kTeethSetupFirstTop + static_cast<int>(tooth - 1) * kTeethSetupRowStep, 125,
+                     24);
       (side == 0 ? BitBtnR : BitBtnL)[tooth - 1] = b;
       connect(b, &QPushButton::clicked, this, [this, side, tooth] { ToothButtonClick(side, tooth); });
     }
@@ -102,7 +104,6 @@ TPTeethSetupFeatureForm::TPTeethSetupFeatureForm(TComponent* owner, TComponent* 
   connect(ComboBoxUpperLower, &QComboBox::currentIndexChanged, this, [this] { ComboBoxUpperLowerChange(); });
   connect(ComboBoxNameSystem, &QComboBox::currentIndexChanged, this, [this] { ComboBoxNameSystemChange(); });
   connect(CheckBoxAuto, &QCheckBox::clicked, this, [this] { CheckBoxAutoClick(); });
-  ComboBoxUpperLowerChange();
 }
 
 TPTeethSetupFeatureForm::~TPTeethSetupFeatureForm() {

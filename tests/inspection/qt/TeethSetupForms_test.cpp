@@ -273,7 +273,7 @@ TEST(TeethSetupGlyphs, MissingGlyphsGiveOneMessagePerRefresh) {
   TTeethDocument document;
   auto* form = dynamic_cast<TPTeethSetupFeatureForm*>(document.InsertTeethSetupFeature(document.FeatureTree.GetLast()));
   ASSERT_NE(form, nullptr);
-  document.Messages.Clear();
+  EXPECT_EQ(document.Messages.Count(), 0u) << "the glyphs load on show, not on creation";
   form->ComboBoxUpperLowerChange();
   ASSERT_EQ(document.Messages.Count(), 1u);
   EXPECT_EQ(document.Messages.LastText().rfind("Missing teeth icons from directory ", 0), 0u);
