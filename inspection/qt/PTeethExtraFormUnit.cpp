@@ -27,6 +27,8 @@
 #include "view/qt/niPictureComponents.h"
 #include "view/voOpenGLUtilUnit.h"
 
+WB_REGISTER_CLASS(TPTeethExtraForm);
+
 namespace {
 
 bool TeethExtraSameName(const std::string& a, const std::string& b) {

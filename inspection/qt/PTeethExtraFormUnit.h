@@ -16,6 +16,8 @@
 #include "features/qt/ejStayOnTopForm.h"
 #include "foundation/math/wyMath3DUnit.h"
 #include "platform/MouseInput.h"
+#include "platform/ObjectRoot.h"
+#include "platform/Reflection.h"
 
 class QLabel;
 class QPushButton;
@@ -39,8 +41,9 @@ bool TeethSymbolFontInstalled();
 // quadrant and number in place of the symbol font's character.
 std::string TeethDisplayName(const TvoTeethSetupComponentA& setup, uint32_t side, uint32_t tooth, bool isShort);
 
-class TPTeethExtraForm : public TStayOnTopForm {
+class TPTeethExtraForm : public TStayOnTopForm, public TObject {
   Q_OBJECT
+  WB_CLASS(TPTeethExtraForm, TObject)
 
  public:
   explicit TPTeethExtraForm(QWidget* window = nullptr);

@@ -38,6 +38,7 @@
 #include "model/core/kuSysCoreUnit.h"
 #include "model/selection/voSelectionComponentA.h"
 #include "platform/MessageSink.h"
+#include "platform/Reflection.h"
 #include "support/PythonCheck.h"
 #include "support/QtTestApp.h"
 #include "support/TempDir.h"
@@ -547,6 +548,17 @@ TEST_F(TeethMeasure, ShownWindowsAndTheOkGlyphByPixels) {
   slice->hide();
   measure->hide();
   setup->hide();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TeethFormClasses, TheFourFormsAreKnownByName) {
+  for (const char* name :
+       {"TPTeethSetupFeatureForm", "TPTeethExtraForm", "TPTeethMeasureFeatureForm", "TPTeethSliceFeatureForm"})
+    EXPECT_NE(FindClassInfo(name), nullptr) << name;
+  EXPECT_NE(FindClassInfo("TvoTeethSetupComponentA"), nullptr);
 }
 
 }  // namespace
