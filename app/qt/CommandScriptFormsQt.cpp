@@ -7,6 +7,7 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <cmath>
 #include <cstdio>
@@ -27,6 +28,7 @@
 #include "features/qt/FormControlsQt.h"
 #include "features/qt/ModelFilesDialogQt.h"
 #include "features/qt/OFeatureFormUnit.h"
+#include "features/qt/ejStayOnTopForm.h"
 #include "foundation/math/wyMath3DUnit.h"
 #include "hearing/data/HearingInstrumentMaterialsFileUnit.h"
 #include "hearing/features/OStepVentFeatureUnit.h"
@@ -69,14 +71,24 @@ TFeatureTreeItem* ItemOfText(TAssyForm& document, const std::string& text) {
   throw Exception("No tree item \"" + text + "\"");
 }
 
+// A feature editor (Editors) or another of the program's tool windows.
+bool ScriptToolWindow(QWidget* top, bool editors) {
+  if (dynamic_cast<IFeatureEditor*>(top)) return editors;
+  return !editors && qobject_cast<TStayOnTopForm*>(top) != nullptr;
+}
+
 // A button of the open operation's form, or else of a shown inspection
-// editor, which stays open beside the operations.
+// editor, which stays open beside the operations, or of another shown tool
+// window of the program (a form's own editor window, such as the tooth
+// editor).
 void PressFormButton(TMordanaMainForm& mainForm, const char* name) {
   auto* open = dynamic_cast<QWidget*>(ActiveWindow(mainForm).Document().GetActiveFeatureForm());
   QAbstractButton* button = open ? open->findChild<QAbstractButton*>(QString::fromLatin1(name)) : nullptr;
-  for (QWidget* top : QApplication::topLevelWidgets())
-    if (button == nullptr && top->isVisible() && dynamic_cast<IFeatureEditor*>(top))
-      button = top->findChild<QAbstractButton*>(QString::fromLatin1(name));
+  // The editors first, then the other tool windows.
+  for (bool editors : {true, false})
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (button == nullptr && top->isVisible() && ScriptToolWindow(top, editors))
+        button = top->findChild<QAbstractButton*>(QString::fromLatin1(name));
   if (button == nullptr)
     throw Exception(open ? std::string("The open form has no ") + name : "No feature form is open");
   button->click();
@@ -188,13 +200,15 @@ TControlArguments ControlArguments(const std::string& argument, const char* comm
 }
 
 // The control of the open operation's form, or else of a shown inspection
-// editor, which stays open beside the operations.
+// editor, which stays open beside the operations, or of another shown tool
+// window of the program.
 QWidget& FormControl(TMordanaMainForm& mainForm, const std::string& name) {
   auto* open = dynamic_cast<QWidget*>(ActiveWindow(mainForm).Document().GetActiveFeatureForm());
   QWidget* control = open ? qobject_cast<QWidget*>(FindFormComponent(*open, name)) : nullptr;
-  for (QWidget* top : QApplication::topLevelWidgets())
-    if (control == nullptr && top->isVisible() && dynamic_cast<IFeatureEditor*>(top))
-      control = qobject_cast<QWidget*>(FindFormComponent(*top, name));
+  for (bool editors : {true, false})
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (control == nullptr && top->isVisible() && ScriptToolWindow(top, editors))
+        control = qobject_cast<QWidget*>(FindFormComponent(*top, name));
   if (control == nullptr) throw Exception("No open form has a control " + name);
   return *control;
 }
@@ -225,6 +239,8 @@ void WriteControlState(TMordanaMainForm& mainForm, const std::string& argument) 
     for (int i = 0; i < list->count(); ++i) text += list->item(i)->text().toStdString() + "\n";
   } else if (auto* label = qobject_cast<QLabel*>(&control)) {
     text += label->text().toStdString() + "\n";
+  } else if (auto* bar = qobject_cast<QStatusBar*>(&control)) {
+    text += bar->currentMessage().toStdString() + "\n";
   } else {
     switch (ValueKind(&control)) {
       case TValueKind::Float:

@@ -13,7 +13,7 @@
 //                        control, the page of index VALUE; of a list box,
 //                        the line of index VALUE alone selected
 //   click NAME           presses a button of the open form (or else of a
-//                        shown inspection editor)
+//                        shown inspection editor or other tool window)
 //   fold NAME 1|0        folds (1) or unfolds (0) a collapsible group of the
 //                        open form, as a click on its header does
 //   ok, apply, cancel    the open form's OK, Apply and Cancel
@@ -37,7 +37,7 @@
 //                        row of a list) shows: left top width height on
 //                        the screen
 //   control-state FILE NAME  "visible enabled", then the control's value (a
-//                        list's lines, one a line)
+//                        list's lines, one a line; a status bar's message)
 //   bool-shapes-materials FILE  the materials file (read from FILE) whose
 //                        custom shapes the open custom-shapes editor offers
 //   step-vent-materials FILE  the materials file (read from FILE) whose

@@ -992,7 +992,8 @@ void TPSkinScanPrefFeatureForm::CheckBoxNoPlaneCutClick() {
 
 // ---------------------------------------------------------------------------
 // The feature-tree record: three bytes that hold no setting, written as
-// zeros and read past.
+// zeros and read past, in a block of the record's full 224 bytes (records of
+// the three bytes alone, which earlier builds wrote, read as well).
 
 void RegisterScanSettingsForm() {
   RegisterFeatureClass("TPSkinScanPrefFeatureForm",
@@ -1002,6 +1003,6 @@ void RegisterScanSettingsForm() {
   layout.WriteVersion = 1;
   layout.FirstReadVersion = 1;
   layout.LastReadVersion = 1;
-  layout.BlockSize = 3;
+  layout.BlockSize = 224;
   RegisterTreeFileKind(afPSkinScanPref, FixedRecord(layout));
 }

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "geometry/ImageHelpersUnit.h"
+#include "inspection/qt/CatmullRomLengthScript.h"
 #include "inspection/qt/ExtractionFormFixtures.h"
 #include "inspection/qt/OSplineMeasureFeatureFormUnit.h"
 #include "model/selection/voSelectionComponentA.h"
@@ -59,21 +60,6 @@ TRay RayAt(float degrees, float z) {
   const TVector3f d{-std::cos(a), -std::sin(a), 0};
   return {{-30 * d.X, -30 * d.Y, z}, d};
 }
-
-// The uniform Catmull-Rom curve through the points, each end doubled (as
-// the curve is evaluated for the tube), its length by fine sampling.
-constexpr const char* kCatmullRomLength = R"(
-n = int(num())
-P = np.array([[num(), num(), num()] for _ in range(n)])
-Q = np.vstack([P[:1], P, P[-1:]])
-t = np.linspace(0, 1, 4001)[:, None]
-L = 0.0
-for i in range(1, len(Q) - 2):
-    p0, p1, p2, p3 = Q[i - 1], Q[i], Q[i + 1], Q[i + 2]
-    c = 0.5 * ((2 * p1) + (-p0 + p2) * t + (2 * p0 - 5 * p1 + 4 * p2 - p3) * t ** 2 + (-p0 + 3 * p1 - 3 * p2 + p3) * t ** 3)
-    L += np.linalg.norm(np.diff(c, axis=0), axis=1).sum()
-print(L)
-)";
 
 class SplineMeasureForm : public ::testing::Test {
  protected:
@@ -127,8 +113,8 @@ TEST_F(SplineMeasureForm, AClosedCurveOfEightPointsMeasuresItsLengthOnTheSurface
     const TSysVertex* v = curve->Samples->Get(i);
     numbers.insert(numbers.end(), {v->X, v->Y, v->Z});
   }
-  const std::vector<double> py =
-      testsupport::RunPythonNumbers(dir, std::string(testsupport::kPythonNumberReader) + kCatmullRomLength, numbers);
+  const std::vector<double> py = testsupport::RunPythonNumbers(
+      dir, std::string(testsupport::kPythonNumberReader) + inspection_test::kCatmullRomLengthScript, numbers);
   ASSERT_EQ(py.size(), 1u);
   EXPECT_NEAR(length, py[0], 0.01);
   std::string text;

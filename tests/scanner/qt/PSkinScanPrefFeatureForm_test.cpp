@@ -542,21 +542,34 @@ TEST_F(ScanSettingsForm, MainWindowCaptionNamesTheScanner) {
   QApplication::setApplicationDisplayName(QString());
 }
 
-TEST_F(ScanSettingsForm, TreeFileRecordHoldsThreeBytes) {
+TEST_F(ScanSettingsForm, TreeFileRecordHoldsThreeBytesInABlockOf224) {
   Form* form = AddSettingsForm();
   ASSERT_NE(form, nullptr);
-  const std::vector<uint8_t> file = BuildTreeFile(doc, GlobalMordanaProperty());
+  std::vector<uint8_t> file = BuildTreeFile(doc, GlobalMordanaProperty());
   TAssyForm back;
   back.InitFeatureTree();
   TTreeFileReadResult read = ReadTreeFileBytes(back, file, GlobalMordanaProperty(), "test");
   ASSERT_TRUE(read.Complete) << (read.Problems.empty() ? "" : read.Problems.front());
   ASSERT_NE(back.FindItemOfKind(afPSkinScanPref), nullptr);
   EXPECT_NE(dynamic_cast<Form*>(back.FindItemOfKind(afPSkinScanPref)->GetData()), nullptr);
-  // The record's data block: three zero bytes at its end.
-  ASSERT_GE(file.size(), 3u);
-  EXPECT_EQ(file[file.size() - 1], 0);
-  EXPECT_EQ(file[file.size() - 2], 0);
-  EXPECT_EQ(file[file.size() - 3], 0);
+  // The last record: H + 224 bytes long, all zeros from H on.
+  constexpr size_t kLength = kTreeFileDataOffset + 224;
+  ASSERT_GE(file.size(), kTreeFileRecordsStart + kLength);
+  const size_t at = file.size() - kLength;
+  const uint32_t length = file[at + 2] | (file[at + 3] << 8) | (file[at + 4] << 16) | (uint32_t(file[at + 5]) << 24);
+  EXPECT_EQ(length, kLength);
+  EXPECT_EQ(file[at + 8], 10) << "kind code";
+  for (size_t i = at + kTreeFileDataOffset; i < file.size(); ++i) ASSERT_EQ(file[i], 0) << i - at;
+
+  // A record of the three bytes alone, as earlier builds wrote it.
+  file.resize(at + kTreeFileDataOffset + 3);
+  file[at + 2] = static_cast<uint8_t>(kTreeFileDataOffset + 3);
+  file[at + 3] = static_cast<uint8_t>((kTreeFileDataOffset + 3) >> 8);
+  TAssyForm old;
+  old.InitFeatureTree();
+  read = ReadTreeFileBytes(old, file, GlobalMordanaProperty(), "test");
+  ASSERT_TRUE(read.Complete) << (read.Problems.empty() ? "" : read.Problems.front());
+  EXPECT_NE(old.FindItemOfKind(afPSkinScanPref), nullptr);
 }
 
 // The address reaches the scan form; a change of scanner makes the next
