@@ -15,3 +15,5 @@ endfunction()
 cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL _wb_add_hearing_end_to_end_tests)
 # The vent solids' volumes beside the meshops tests' CGAL corefinement.
 add_dependencies(hearing_tests cgal_boolean)
+# The ID tag solids checked free of self-intersections by CGAL.
+add_dependencies(hearing_tests cgal_surface_check)
