@@ -113,7 +113,7 @@ set(WB_LINKS_skins platform foundation model geometry meshops formats view featu
 # The built-in test suite's units test the computing folders below it.
 set(WB_LINKS_selftest platform native foundation model geometry meshops formats view features tools scanproc)
 # The custom shapes' texts need the glyph mesher that the tools register.
-set(WB_LINKS_hearing platform foundation model geometry meshops view features hearing_data tools)
+set(WB_LINKS_hearing platform foundation model geometry meshops view features hearing_data tools editing)
 set(WB_LINKS_app platform foundation model view features tools inspection scanner scanproc selftest skins hearing)
 # The peers' shared code stands beside the layers and may link any folder.
 set(WB_LINKS_peers foundation model)

@@ -296,6 +296,9 @@ void BuildIDTag(TSysModel& Shell, const TIDTagPlacement& Placement, const TIDTag
   const TIDTagMeasures m = IDTagMeasures(Placement.P1, Placement.P2, S);
   if (!IDTagBuildable(m, S)) return;
   const TIDTagFrame& f = Placement.Frame;
+  // An up direction along the line between the points leaves no frame to
+  // build in (the picks' rays ran along that line).
+  if (TagLength(f.N) < 1e-6 || TagLength(f.Z) < 1e-6) return;
   const TLockingDeviceExtents lock = LockingDeviceExtents(Device);
   TqeCreateGeometricFigureB figure;
   TSysModel carrier;
