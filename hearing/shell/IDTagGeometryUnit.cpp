@@ -71,7 +71,9 @@ void ExtrudeOutline(TqeCreateGeometricFigureB& figure, const V3* points, size_t 
   out.RecalcNormals(nullptr, true, true);
 }
 
-void CombineTagModels(TSysModel& a, TSysModel& b, TCavityMethod method, TSysModel& out) {
+}  // namespace
+
+void CombineShellModels(TSysModel& a, TSysModel& b, TCavityMethod method, TSysModel& out, const char* failure) {
   TpuCavityComponentB cavity;
   cavity.CollisionSpeed = false;
   cavity.ShowSmallCollisions = false;
@@ -88,11 +90,9 @@ void CombineTagModels(TSysModel& a, TSysModel& b, TCavityMethod method, TSysMode
   cavity.IModel = nullptr;
   cavity.ProbeModel = nullptr;
   cavity.OModel = nullptr;
-  if (result == -1) throw EIDTagError(IDTagCavityFailedText);
+  if (result == -1) throw EIDTagError(failure);
   out.RecalcNormals(nullptr, true, true);
 }
-
-}  // namespace
 
 TIDTagMeasures IDTagMeasures(const TVector3d& P1, const TVector3d& P2, const TIDTagSettings& Settings) {
   TIDTagMeasures m;
@@ -320,8 +320,8 @@ void BuildIDTag(TSysModel& Shell, const TIDTagPlacement& Placement, const TIDTag
   const std::array<V3, 7> outline = IDTagStickOutline(Placement.P1, Placement.P2, f, m, S, lock, pc);
   ExtrudeOutline(figure, outline.data(), outline.size(), TagScale(f.N, -1), S.StickHeight, 2, false, stick);
   TSysModel joined, tag;
-  CombineTagModels(Shell, stick, cmOR, joined);
-  CombineTagModels(joined, carrier, cmOR, tag);
+  CombineShellModels(Shell, stick, cmOR, joined, IDTagCavityFailedText);
+  CombineShellModels(joined, carrier, cmOR, tag, IDTagCavityFailedText);
   if (Text == nullptr || Text->Facets.Count == 0) {
     Output.Assign(tag);
     return;
@@ -335,5 +335,5 @@ void BuildIDTag(TSysModel& Shell, const TIDTagPlacement& Placement, const TIDTag
   const double r = lock.Present ? lock.Rise - S.Thickness / 2 - m.J : 0;
   MoveModel(text, TagAdd(pc, TagScale(f.Z, IDTagTextOffset(S, m, r))));
   Output.Clear();
-  CombineTagModels(tag, text, S.Kind == TIDTagTextKind::PositiveStamp ? cmOR : cmSUB, Output);
+  CombineShellModels(tag, text, S.Kind == TIDTagTextKind::PositiveStamp ? cmOR : cmSUB, Output, IDTagCavityFailedText);
 }

@@ -21,6 +21,7 @@
 
 class TStream;
 class TSysModel;
+enum TCavityMethod : uint8_t;
 struct TShellFontFace;
 
 WB_DECLARE_EXCEPTION(EIDTagError, Exception);
@@ -138,6 +139,11 @@ double IDTagTextOffset(const TIDTagSettings& S, const TIDTagMeasures& M, double 
 // meshed.
 bool BuildShellTextModel(TStream& Font, const std::string& Text, double Height, const TIDTagSettings& S,
                          bool BoxCentreOrigin, TSysModel& Model);
+
+// A boolean of two closed meshes by the cavity component as both shell
+// forms set it up (fixed merge distance 0.0001), normals recomputed; a
+// failed run raises EIDTagError with Failure.
+void CombineShellModels(TSysModel& A, TSysModel& B, TCavityMethod Method, TSysModel& Out, const char* Failure);
 
 // The whole tag on Shell (the private input copy) between P1 and P2, into
 // Output. Text is the cached text model in its own frame (built by
