@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "editing/FeatureMatrixUnit.h"
 #include "features/AssyFormUnit.h"
@@ -70,6 +71,46 @@ TssaClosestSelection* OIDTagPick(TvoSelectionComponentA& selection, int32_t inde
 
 }  // namespace
 
+QWidget* NewStampKindGroup(QWidget* parent, const char* name, QRadioButton*& trough, QRadioButton*& positive,
+                           QRadioButton*& negative) {
+  auto* group = new QGroupBox(parent);
+  group->setObjectName(QString::fromLatin1(name));
+  auto* rows = new QVBoxLayout(group);
+  const std::pair<QRadioButton**, const char*> buttons[] = {
+      {&trough, "Trough"}, {&positive, "Positive Stamp"}, {&negative, "Negative Stamp"}};
+  const char* names[] = {"RadioBtnTrough", "RadioBtnPositiveStamp", "RadioBtnNegativeStamp"};
+  for (size_t i = 0; i < 3; ++i) {
+    *buttons[i].first = new QRadioButton(QString::fromLatin1(buttons[i].second), group);
+    (*buttons[i].first)->setObjectName(QString::fromLatin1(names[i]));
+    rows->addWidget(*buttons[i].first);
+  }
+  trough->setChecked(true);
+  return group;
+}
+
+TIDTagTextKind StampKindOf(const QRadioButton* positive, const QRadioButton* negative) {
+  if (positive->isChecked()) return TIDTagTextKind::PositiveStamp;
+  if (negative->isChecked()) return TIDTagTextKind::NegativeStamp;
+  return TIDTagTextKind::Trough;
+}
+
+bool RunShellFontDialog(QWidget* parent, TIDTagFont& font) {
+  QFont start(QString::fromStdString(font.Name), std::max(1, font.Size));
+  start.setBold(font.Bold);
+  start.setItalic(font.Italic);
+  bool ok = false;
+  const QFont chosen = QFontDialog::getFont(&ok, start, parent, QStringLiteral("Font"), QFontDialog::ScalableFonts);
+  if (!ok) return false;
+  font.Name = chosen.family().toStdString();
+  font.Bold = chosen.bold();
+  font.Italic = chosen.italic();
+  font.Underline = chosen.underline();
+  font.StrikeOut = chosen.strikeOut();
+  font.Size = std::max(1, chosen.pointSize());
+  font.Height = -static_cast<int32_t>(std::lround(font.Size * font.PixelsPerInch / 72.0));
+  return true;
+}
+
 TOIDTagFeatureForm::TOIDTagFeatureForm(TComponent* owner, TComponent* creator, QWidget* window)
     : TOFeatureForm(owner, creator, window),
       FSelection(std::make_unique<TvoSelectionComponentA>()),
@@ -88,17 +129,7 @@ TOIDTagFeatureForm::TOIDTagFeatureForm(TComponent* owner, TComponent* creator, Q
   EditText->setObjectName(QStringLiteral("EditText"));
   BtnFont = NewButton(p, "BtnFont", "&Font", nullptr);
   AddRow(settings, "LabelText", "ID", EditText, BtnFont);
-  auto* kind = new QGroupBox(p);
-  kind->setObjectName(QStringLiteral("GroupBoxKind"));
-  auto* kindRows = new QVBoxLayout(kind);
-  RadioBtnTrough = new QRadioButton(QStringLiteral("Trough"), kind);
-  RadioBtnTrough->setObjectName(QStringLiteral("RadioBtnTrough"));
-  RadioBtnTrough->setChecked(true);
-  RadioBtnPositiveStamp = new QRadioButton(QStringLiteral("Positive Stamp"), kind);
-  RadioBtnPositiveStamp->setObjectName(QStringLiteral("RadioBtnPositiveStamp"));
-  RadioBtnNegativeStamp = new QRadioButton(QStringLiteral("Negative Stamp"), kind);
-  RadioBtnNegativeStamp->setObjectName(QStringLiteral("RadioBtnNegativeStamp"));
-  for (QRadioButton* r : {RadioBtnTrough, RadioBtnPositiveStamp, RadioBtnNegativeStamp}) kindRows->addWidget(r);
+  QWidget* kind = NewStampKindGroup(p, "GroupBoxKind", RadioBtnTrough, RadioBtnPositiveStamp, RadioBtnNegativeStamp);
   settings->addWidget(kind, settings->rowCount(), 0, 1, 3);
   ChBoxSurfaceNormal = NewCheckBox(p, "ChBoxSurfaceNormal", "Surface Defined Normal", false);
   settings->addWidget(ChBoxSurfaceNormal, settings->rowCount(), 0, 1, 3);
@@ -208,9 +239,7 @@ TIDTagSettings TOIDTagFeatureForm::Settings() const {
   s.TextSubdivisions = SpinEditSubDivisionText->GetValue();
   s.TextDepth = static_cast<double>(SpinEditTextDepth->GetValue());
   s.TextLayers = SpinEditFontLayers->GetValue();
-  s.Kind = RadioBtnPositiveStamp->isChecked()   ? TIDTagTextKind::PositiveStamp
-           : RadioBtnNegativeStamp->isChecked() ? TIDTagTextKind::NegativeStamp
-                                                : TIDTagTextKind::Trough;
+  s.Kind = StampKindOf(RadioBtnPositiveStamp, RadioBtnNegativeStamp);
   s.SwapDirection = ChBoxSwapDirection->isChecked();
   return s;
 }
@@ -361,20 +390,8 @@ void TOIDTagFeatureForm::SetTagFont(const TIDTagFont& font) {
 }
 
 void TOIDTagFeatureForm::BtnFontClick() {
-  QFont start(QString::fromStdString(FFont.Name), std::max(1, FFont.Size));
-  start.setBold(FFont.Bold);
-  start.setItalic(FFont.Italic);
-  bool ok = false;
-  const QFont chosen = QFontDialog::getFont(&ok, start, this, QStringLiteral("Font"), QFontDialog::ScalableFonts);
-  if (!ok) return;
   TIDTagFont font = FFont;
-  font.Name = chosen.family().toStdString();
-  font.Bold = chosen.bold();
-  font.Italic = chosen.italic();
-  font.Underline = chosen.underline();
-  font.StrikeOut = chosen.strikeOut();
-  font.Size = std::max(1, chosen.pointSize());
-  font.Height = -static_cast<int32_t>(std::lround(font.Size * font.PixelsPerInch / 72.0));
+  if (!RunShellFontDialog(this, font)) return;
   // Only faces with a TrueType file can be meshed.
   std::string file;
   if (!GetFontFilePath(FFontDirectory, FindFontRegistryKey({font.Name, font.Bold, font.Italic}),

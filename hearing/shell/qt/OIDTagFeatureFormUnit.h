@@ -43,6 +43,15 @@ struct TIDTagFont {
   int32_t Size = 8;
 };
 
+// What the ID tag and text/logo forms share: the three stamp-kind radio
+// buttons in a group box ("Trough" checked), the kind they choose, and the
+// font dialog of scalable faces on a font as the records keep it (false
+// when cancelled).
+QWidget* NewStampKindGroup(QWidget* parent, const char* name, QRadioButton*& trough, QRadioButton*& positive,
+                           QRadioButton*& negative);
+TIDTagTextKind StampKindOf(const QRadioButton* positive, const QRadioButton* negative);
+bool RunShellFontDialog(QWidget* parent, TIDTagFont& font);
+
 class TOIDTagFeatureForm : public TOFeatureForm {
   Q_OBJECT
   WB_CLASS(TOIDTagFeatureForm, TOFeatureForm)

@@ -4,7 +4,6 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QFontDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -85,17 +84,7 @@ TOTextLogoFeatureForm::TOTextLogoFeatureForm(TComponent* owner, TComponent* crea
   settings->addWidget(BtnBrowse, 1, 2);
   ChBoxSurfaceNormal = NewCheckBox(p, "ChBoxSurfaceNormal", "Surface Defined Normal", true);
   settings->addWidget(ChBoxSurfaceNormal, 2, 0, 1, 3);
-  auto* kind = new QGroupBox(p);
-  kind->setObjectName(QStringLiteral("GroupBoxStamp"));
-  auto* kindRows = new QVBoxLayout(kind);
-  RadioBtnTrough = new QRadioButton(QStringLiteral("Trough"), kind);
-  RadioBtnTrough->setObjectName(QStringLiteral("RadioBtnTrough"));
-  RadioBtnTrough->setChecked(true);
-  RadioBtnPositiveStamp = new QRadioButton(QStringLiteral("Positive Stamp"), kind);
-  RadioBtnPositiveStamp->setObjectName(QStringLiteral("RadioBtnPositiveStamp"));
-  RadioBtnNegativeStamp = new QRadioButton(QStringLiteral("Negative Stamp"), kind);
-  RadioBtnNegativeStamp->setObjectName(QStringLiteral("RadioBtnNegativeStamp"));
-  for (QRadioButton* r : {RadioBtnTrough, RadioBtnPositiveStamp, RadioBtnNegativeStamp}) kindRows->addWidget(r);
+  QWidget* kind = NewStampKindGroup(p, "GroupBoxStamp", RadioBtnTrough, RadioBtnPositiveStamp, RadioBtnNegativeStamp);
   settings->addWidget(kind, 3, 0, 1, 3);
   settings->setRowStretch(4, 1);
   // The two mode buttons are one group; the stamp kinds another.
@@ -286,18 +275,7 @@ void TOTextLogoFeatureForm::OpenGLDraw(int32_t mode) {
 
 void TOTextLogoFeatureForm::BtnFontClick() {
   RadioBtnText->setChecked(true);
-  QFont start(QString::fromStdString(FFont.Name), std::max(1, FFont.Size));
-  start.setBold(FFont.Bold);
-  start.setItalic(FFont.Italic);
-  bool ok = false;
-  const QFont chosen = QFontDialog::getFont(&ok, start, this, QStringLiteral("Font"), QFontDialog::ScalableFonts);
-  if (!ok) return;
-  FFont.Name = chosen.family().toStdString();
-  FFont.Bold = chosen.bold();
-  FFont.Italic = chosen.italic();
-  FFont.Underline = chosen.underline();
-  FFont.StrikeOut = chosen.strikeOut();
-  FFont.Size = std::max(1, chosen.pointSize());
+  if (!RunShellFontDialog(this, FFont)) return;
   ChangeAndDropCache();
   Rebuild();
 }
@@ -439,9 +417,7 @@ void TOTextLogoFeatureForm::Rebuild() {
     const TVector3d x = surface ? TextLogoD(VectorScale3f(A, -1)) : TextLogoD(VectorScale3f(ViewRight, -1));
     const TVector3d y = surface ? TextLogoD(VectorCross3f(A, B)) : TextLogoD(VectorCross3f(ViewRight, ViewUp));
     const TVector3d z = surface ? TextLogoD(B) : TextLogoD(ViewUp);
-    const TIDTagTextKind kind = RadioBtnPositiveStamp->isChecked()   ? TIDTagTextKind::PositiveStamp
-                                : RadioBtnNegativeStamp->isChecked() ? TIDTagTextKind::NegativeStamp
-                                                                     : TIDTagTextKind::Trough;
+    const TIDTagTextKind kind = StampKindOf(RadioBtnPositiveStamp, RadioBtnNegativeStamp);
     StampTextLogo(shell, *FStamp, TextLogoD(p), x, y, z, kind, static_cast<double>(EditLogoDepth->GetValue()), output);
   };
   RunRebuildCycle(cycle);

@@ -17,9 +17,7 @@
 #include "foundation/math/wyMath3DUnit.h"
 #include "hearing/shell/qt/OIDTagFeatureFormUnit.h"
 #include "model/selection/voSelectionComponentA.h"
-#include "platform/Registry.h"
-#include "tests/editing/qt/EditingFormFixtures.h"
-#include "tests/geometry/GeometryFixtures.h"
+#include "tests/hearing/qt/ShellFormFixtures.h"
 #include "view/qt/ValueEdits.h"
 
 namespace {
@@ -60,27 +58,13 @@ std::vector<uint8_t> IDTagWithRecordData(std::vector<uint8_t> file, size_t recor
   return file;
 }
 
-// A document holding a closed box shell (walls 1 mm thick, the cavity
-// 12 x 6 x 6 about the origin) as an opened file.
-class IDTagFormTest : public editfix::TDocumentFormTest {
+class IDTagFormTest : public shellformfix::TBoxShellDocumentTest {
  protected:
+  void RegisterForms() override { RegisterIDTagForm(); }
   void SetUp() override {
-    SetMachineRegistryFolder(dir.File("machine"));
-    RegisterIDTagForm();
-    TDocumentFormTest::SetUp();
-    geomfix::MakeBox(shell, {-7, -4, -4}, {7, 4, 4});
-    geomfix::MakeBox(shell, {-6, -3, -3}, {6, 3, 3}, /*inward=*/true);
-    shell.RecalcNormals(nullptr, true, true);
-    shell.SaveToSTLFile(dir.File("shell.stl"), nullptr);
-    model = OpenFile(dir.File("shell.stl"));
-    GlobalMordanaProperty().Edition = 0;
-    GlobalMordanaProperty().UserLevel = 1;
+    TBoxShellDocumentTest::SetUp();
     form = Insert<TOIDTagFeatureForm>(afOIDTag, model);
     ASSERT_NE(form, nullptr);
-  }
-  void TearDown() override {
-    TDocumentFormTest::TearDown();
-    SetMachineRegistryFolder("");
   }
   // Two points on the cavity's end walls, 12 mm apart along x, picked from
   // inside with rays tilted down.
@@ -89,8 +73,6 @@ class IDTagFormTest : public editfix::TDocumentFormTest {
     ASSERT_TRUE(form->PickRay({-4, 0, 0}, VectorNormalize3f({-1, 0, -0.5f}), {0, 0, -1}));
     ASSERT_TRUE(form->PickRay({4, 0, 0}, VectorNormalize3f({1, 0, -0.5f}), {0, 0, -1}));
   }
-  TSysModel shell;
-  TFeatureTreeItem* model = nullptr;
   TOIDTagFeatureForm* form = nullptr;
 };
 

@@ -16,28 +16,18 @@
 #include "hearing/shell/IDTagGeometryUnit.h"
 #include "hearing/shell/qt/OTextLogoFeatureFormUnit.h"
 #include "model/selection/voSelectionComponentA.h"
-#include "platform/Registry.h"
 #include "platform/Streams.h"
-#include "tests/editing/qt/EditingFormFixtures.h"
-#include "tests/geometry/GeometryFixtures.h"
+#include "tests/hearing/qt/ShellFormFixtures.h"
 #include "tests/tools/SolidChecks.h"
 #include "view/qt/ValueEdits.h"
 
 namespace {
 
-class TextLogoFormTest : public editfix::TDocumentFormTest {
+class TextLogoFormTest : public shellformfix::TBoxShellDocumentTest {
  protected:
+  void RegisterForms() override { RegisterTextLogoForm(); }
   void SetUp() override {
-    SetMachineRegistryFolder(dir.File("machine"));
-    RegisterTextLogoForm();
-    TDocumentFormTest::SetUp();
-    geomfix::MakeBox(shell, {-7, -4, -4}, {7, 4, 4});
-    geomfix::MakeBox(shell, {-6, -3, -3}, {6, 3, 3}, /*inward=*/true);
-    shell.RecalcNormals(nullptr, true, true);
-    shell.SaveToSTLFile(dir.File("shell.stl"), nullptr);
-    model = OpenFile(dir.File("shell.stl"));
-    GlobalMordanaProperty().Edition = 0;
-    GlobalMordanaProperty().UserLevel = 1;
+    TBoxShellDocumentTest::SetUp();
     form = Insert<TOTextLogoFeatureForm>(afOTextLogo, model);
     ASSERT_NE(form, nullptr);
     form->Rebuild();
@@ -48,13 +38,7 @@ class TextLogoFormTest : public editfix::TDocumentFormTest {
     form->A = {1, 0, 0};
     form->B = {0, 1, 0};
   }
-  void TearDown() override {
-    TDocumentFormTest::TearDown();
-    SetMachineRegistryFolder("");
-  }
   double OutputVolume() { return solidfix::Volume(*form->GetOutputModel()); }
-  TSysModel shell;
-  TFeatureTreeItem* model = nullptr;
   TOTextLogoFeatureForm* form = nullptr;
 };
 
