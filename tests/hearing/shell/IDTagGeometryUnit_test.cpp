@@ -210,3 +210,34 @@ TEST(IDTagGeometry, TagsOnAHollowBoxAreClosed) {
   EXPECT_EQ(none.Facets.Count, shell.Facets.Count);
   EXPECT_DOUBLE_EQ(solidfix::Volume(none), shellVolume);
 }
+
+TEST(IDTagGeometry, LockingDeviceCarrierAndADegenerateFrame) {
+  TSysModel shell;
+  MakeHollowBox(shell);
+  TIDTagPlacement at;
+  at.P1 = {-6, 0, 0};
+  at.P2 = {6, 0, 0};
+  at.Frame = IDTagFrameFromUp(at.P1, at.P2, {0, -1, 0});
+  const TIDTagSettings s;
+  // A device 3 wide (x) and 1 deep (z), its lowest point at y = -0.5.
+  TSysModel device;
+  geomfix::MakeBox(device, {-1.5f, -0.5f, -0.5f}, {1.5f, 0.5f, 0.5f});
+  device.RecalcNormals(nullptr, true, true);
+  const TLockingDeviceExtents lock = LockingDeviceExtents(&device);
+  ASSERT_TRUE(lock.Present);
+  EXPECT_DOUBLE_EQ(lock.LockX, 3);
+  EXPECT_DOUBLE_EQ(lock.LockZ, 1);
+  EXPECT_NEAR(lock.Anchor.Y, -0.3, 1e-6);
+  EXPECT_NEAR(lock.Rise, 0.8, 1e-6);
+  EXPECT_DOUBLE_EQ(IDTagTextHeight(2, 0.5, IDTagMeasures(at.P1, at.P2, s), s, lock), std::min(3 * 0.8 / 2, 0.8 / 0.5));
+  TSysModel out;
+  BuildIDTag(shell, at, s, &device, nullptr, out);
+  solidfix::ExpectClosedSolid(out, 2, "locking device");
+  EXPECT_GT(solidfix::Volume(out), solidfix::Volume(shell) + 2.5);
+  // Picks whose rays ran along the line between them leave no up
+  // direction: nothing is built.
+  at.Frame = IDTagFrameFromUp(at.P1, at.P2, {1, 0, 0});
+  TSysModel none;
+  BuildIDTag(shell, at, s, nullptr, nullptr, none);
+  EXPECT_EQ(none.Facets.Count, shell.Facets.Count);
+}
