@@ -271,6 +271,9 @@ void TOIDTagFeatureForm::TrimPicks() {
 
 bool TOIDTagFeatureForm::PickRay(const TVector3f& origin, const TVector3f& direction, const TVector3f& viewDirection) {
   if (ChBoxTransformation->isChecked()) return false;
+  // Before the first rebuild the pick model is still empty.
+  if (FPickModel->Facets.Count == 0)
+    if (TSysModel* source = GetInputModel() ? GetInputModel() : GetOutputModel()) FPickModel->Assign(*source);
   FDragged.resize(static_cast<size_t>(FSelection->Count), false);
   if (PickPoints().size() < 2) {
     FSelection->IModel = nullptr;

@@ -11,6 +11,7 @@ function(_wb_add_hearing_end_to_end_tests)
   wb_add_end_to_end_test(BoolShapesEndToEnd tests/hearing/e2e/bool_shapes_e2e.py 600)
   wb_add_end_to_end_test(SplineEditEndToEnd tests/hearing/e2e/spline_edit_e2e.py 600)
   wb_add_end_to_end_test(SplineCutEndToEnd tests/hearing/e2e/spline_cut_e2e.py 600)
+  wb_add_end_to_end_test(ShellMarksEndToEnd tests/hearing/e2e/shell_marks_e2e.py 600)
 endfunction()
 cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL _wb_add_hearing_end_to_end_tests)
 # The vent solids' volumes beside the meshops tests' CGAL corefinement.
