@@ -372,12 +372,19 @@ void TOTextLogoFeatureForm::Rebuild() {
   cycle.Report = {TRebuildReportStyle::rsLevelDependent, "Unable to perform text/logo (%s), try to replace objects", "",
                   true};
   cycle.InputCopyWhenHidden = true;
-  cycle.Operate = [this](TSysModel& output, TGauge*) {
+  cycle.Operate = [this, &cycle](TSysModel& output, TGauge*) {
     if (GlobalMordanaProperty().Edition == kOTextLogoShellEdition || !HasPick()) return;
     const QString trimmed = EditText->text().trimmed();
     if (RadioBtnText->isChecked() && !trimmed.isEmpty()) {
       if (FStamp && !FStampIsText) DropCache();
-      if (!FStamp) BuildTextCache(GetStampText());
+      if (!FStamp) try {
+          BuildTextCache(GetStampText());
+        } catch (const EIDTagError& e) {
+          // A missing font is reported without the advice to replace objects.
+          if (std::string(e.what()) == IDTagFontFileNotFoundText)
+            cycle.Report.Text = "Unable to perform text/logo (%s)";
+          throw;
+        }
     } else if (RadioBtnLogo->isChecked()) {
       if (FStamp && FStampIsText) DropCache();
       const std::string logo = EditLogo->text().toStdString();

@@ -71,6 +71,22 @@ TEST_F(TextLogoFormTest, TextStampedAtTheBoundingBoxHeight) {
   EXPECT_TRUE(form->GetRebuildSucceeded());
   EXPECT_EQ(form->GetOutputModel()->Facets.Count, shell.Facets.Count);
 
+  // A font without a file fails with the rebuild's text, and without the
+  // advice to replace objects that other failures carry.
+  TIDTagFont missing = form->GetStampFont();
+  missing.Name = "No Such Font Family";
+  form->SetStampFont(missing);
+  form->EditText->setText(QStringLiteral("ID9"));
+  form->Rebuild();
+  EXPECT_FALSE(form->GetRebuildSucceeded());
+  EXPECT_EQ(messages.LastText(),
+            "Unable to perform text/logo (true type file not found (possibly due to wrong font information in the "
+            "registry))");
+  EXPECT_EQ(form->GetOutputModel()->Facets.Count, shell.Facets.Count);
+  TIDTagFont dejavu = missing;
+  dejavu.Name = "DejaVu Sans";
+  form->SetStampFont(dejavu);
+
   // The shell edition never stamps.
   form->EditText->setText(QStringLiteral("ID7"));
   GlobalMordanaProperty().Edition = 1;
