@@ -149,3 +149,16 @@ std::string NarrowToCodePage(std::string_view text) {
   }
   return out;
 }
+
+std::u32string Utf8ToUtf32(std::string_view text) {
+  const std::u16string units = Utf8ToUtf16(text);
+  std::u32string out;
+  out.reserve(units.size());
+  for (size_t i = 0; i < units.size(); ++i) {
+    char32_t c = units[i];
+    if (c >= 0xD800 && c < 0xDC00 && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] < 0xE000)
+      c = 0x10000 + ((c - 0xD800) << 10) + (units[++i] - 0xDC00);
+    out.push_back(c);
+  }
+  return out;
+}

@@ -26,6 +26,9 @@ bool IsValidUtf8(std::string_view text);
 std::u16string Utf8ToUtf16(std::string_view text);
 // UTF-8 of UTF-16 code units; an unpaired surrogate becomes U+FFFD.
 std::string Utf16ToUtf8(std::u16string_view units);
+// The characters (code points) of a UTF-8 text; a malformed byte becomes
+// U+FFFD.
+std::u32string Utf8ToUtf32(std::string_view text);
 
 // Some files store UTF-8 text with each byte spelled as one Windows-1252
 // character. These turn a text into that spelling and back; a text that is

@@ -17,7 +17,10 @@ function(_wb_add_hearing_end_to_end_tests)
   wb_add_end_to_end_test(AddRemoveMaterialEndToEnd tests/hearing/e2e/add_remove_material_e2e.py 600)
   wb_add_end_to_end_test(StepVentEndToEnd tests/hearing/e2e/step_vent_e2e.py 600)
   wb_add_end_to_end_test(VentEndToEnd tests/hearing/e2e/vent_e2e.py 600)
+  wb_add_end_to_end_test(ShellMarksEndToEnd tests/hearing/e2e/shell_marks_e2e.py 600)
 endfunction()
 cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL _wb_add_hearing_end_to_end_tests)
 # The vent solids' volumes beside the meshops tests' CGAL corefinement.
 add_dependencies(hearing_tests cgal_boolean)
+# The ID tag solids checked free of self-intersections by CGAL.
+add_dependencies(hearing_tests cgal_surface_check)
