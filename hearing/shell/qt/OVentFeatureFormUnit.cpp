@@ -728,6 +728,8 @@ void TOVentFeatureForm::FormShow() {
   if (FOperation.MarkerCount() > 0) BuildSplineFromMarkers();
   const int32_t edition = OVentFeatureFormEdition();
   if (edition == kOVentFeatureFormSkinEdition) {
+    // The theme reaches the edition panel through the form, once.
+    if (!FShownOnce && FAssemblyForm) FAssemblyForm->ApplyTheme(AsObject());
     if (!FShownOnce) GroupAdvanced->SetCollapsed(true);
     FShownOnce = true;
     if (OVentFeatureFormNormalUser()) ShowEditionPanel(PanelEKSkin);
