@@ -94,7 +94,7 @@ void CombineShellModels(TSysModel& a, TSysModel& b, TCavityMethod method, TSysMo
   out.RecalcNormals(nullptr, true, true);
 }
 
-TIDTagMeasures IDTagMeasures(const TVector3d& P1, const TVector3d& P2, const TIDTagSettings& Settings) {
+TIDTagMeasures IDTagMeasures(const TVector3d& P1, const TVector3d& P2, const TIDTagGeometrySettings& Settings) {
   TIDTagMeasures m;
   m.L = TagLength(TagSub(P2, P1));
   const double tl = Settings.TransitionLength;
@@ -104,7 +104,7 @@ TIDTagMeasures IDTagMeasures(const TVector3d& P1, const TVector3d& P2, const TID
   return m;
 }
 
-bool IDTagBuildable(const TIDTagMeasures& Measures, const TIDTagSettings& Settings) {
+bool IDTagBuildable(const TIDTagMeasures& Measures, const TIDTagGeometrySettings& Settings) {
   return Measures.L > 2 * Settings.TransitionLength;
 }
 
@@ -147,7 +147,7 @@ TLockingDeviceExtents LockingDeviceExtents(const TSysModel* Device) {
 }
 
 std::array<TVector3d, 6> IDTagPlateOutline(const TVector3d& P2, const TIDTagFrame& F, const TIDTagMeasures& M,
-                                           const TIDTagSettings& S) {
+                                           const TIDTagGeometrySettings& S) {
   const double tl = S.TransitionLength, half = S.PlateHeight / 2, s = M.S;
   std::array<V3, 6> q;
   q[0] = TagSub(P2, TagScale(F.X, 1.5 * s));
@@ -162,7 +162,7 @@ std::array<TVector3d, 6> IDTagPlateOutline(const TVector3d& P2, const TIDTagFram
 }
 
 std::array<TVector3d, 7> IDTagStickOutline(const TVector3d& P1, const TVector3d& P2, const TIDTagFrame& F,
-                                           const TIDTagMeasures& M, const TIDTagSettings& S,
+                                           const TIDTagMeasures& M, const TIDTagGeometrySettings& S,
                                            const TLockingDeviceExtents& Lock, const TVector3d& Pc) {
   const V3 up = TagScale(F.N, S.StickHeight / 2);
   const double el = S.ExtraLength, th = S.Thickness, s = M.S, tl = S.TransitionLength;
@@ -255,7 +255,7 @@ bool MeasureShellText(TStream& Font, const std::string& Text, double Depth, int3
   return ModelExtentsXY(measure, Width, Height) && measure.Facets.Count > 0 && Width > 0 && Height > 0;
 }
 
-double IDTagTextHeight(double W, double H, const TIDTagMeasures& M, const TIDTagSettings& S,
+double IDTagTextHeight(double W, double H, const TIDTagMeasures& M, const TIDTagGeometrySettings& S,
                        const TLockingDeviceExtents& Lock) {
   if (Lock.Present) return std::min(Lock.LockX * 0.8 / W, Lock.LockZ * 0.8 / H);
   return std::min(7 * M.S / W - 0.2, S.PlateHeight / H - 0.2);
@@ -265,12 +265,12 @@ double TextLogoTextHeight(double W, double H, double MaxWidth, double MaxHeight)
   return std::min(MaxWidth / H, MaxHeight / W);
 }
 
-double IDTagTextOffset(const TIDTagSettings& S, const TIDTagMeasures& M, double R) {
+double IDTagTextOffset(const TIDTagGeometrySettings& S, const TIDTagMeasures& M, double R) {
   if (S.Kind == TIDTagTextKind::PositiveStamp) return -S.Thickness / 2 + 0.02 - S.TextDepth / 2 - M.J - R;
   return S.TextDepth / 2 - S.Thickness / 2 - 0.02 - M.J - R;
 }
 
-bool BuildShellTextModel(TStream& Font, const std::string& Text, double Height, const TIDTagSettings& S,
+bool BuildShellTextModel(TStream& Font, const std::string& Text, double Height, const TIDTagGeometrySettings& S,
                          bool BoxCentreOrigin, TSysModel& Model) {
   Model.Clear();
   MeshShellText(Font, Text, Height, S.TextLayers, S.TextDepth, S.TextSubdivisions, true, Model);
@@ -290,8 +290,8 @@ bool BuildShellTextModel(TStream& Font, const std::string& Text, double Height, 
   return true;
 }
 
-void BuildIDTag(TSysModel& Shell, const TIDTagPlacement& Placement, const TIDTagSettings& S, const TSysModel* Device,
-                const TSysModel* Text, TSysModel& Output) {
+void BuildIDTag(TSysModel& Shell, const TIDTagPlacement& Placement, const TIDTagGeometrySettings& S,
+                const TSysModel* Device, const TSysModel* Text, TSysModel& Output) {
   Output.Assign(Shell);
   const TIDTagMeasures m = IDTagMeasures(Placement.P1, Placement.P2, S);
   if (!IDTagBuildable(m, S)) return;

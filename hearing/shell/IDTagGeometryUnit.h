@@ -34,7 +34,7 @@ extern const char* const IDTagCavityFailedText;
 // How the text meets the tag (or the stamp the model).
 enum class TIDTagTextKind : uint8_t { Trough, PositiveStamp, NegativeStamp };
 
-struct TIDTagSettings {
+struct TIDTagGeometrySettings {
   double ExtraLength = 0.2;
   double Thickness = 0.4;
   double StickHeight = 0.25;
@@ -71,9 +71,9 @@ struct TLockingDeviceExtents {
   double Rise = 0;
 };
 
-TIDTagMeasures IDTagMeasures(const TVector3d& P1, const TVector3d& P2, const TIDTagSettings& Settings);
+TIDTagMeasures IDTagMeasures(const TVector3d& P1, const TVector3d& P2, const TIDTagGeometrySettings& Settings);
 // Whether a tag is built between points this far apart: L > 2 TL.
-bool IDTagBuildable(const TIDTagMeasures& Measures, const TIDTagSettings& Settings);
+bool IDTagBuildable(const TIDTagMeasures& Measures, const TIDTagGeometrySettings& Settings);
 // X from P1 to P2; N := Up x X; Z := X x N (each normalised when longer
 // than 1e-6). Up is the surface normal or the view direction of the picks.
 TIDTagFrame IDTagFrameFromUp(const TVector3d& P1, const TVector3d& P2, const TVector3d& Up);
@@ -85,12 +85,12 @@ TLockingDeviceExtents LockingDeviceExtents(const TSysModel* Device);
 // The plate's closed outline Q1..Q6 in the plane of X and N, shifted by
 // -(Th / 2 + J + 0.01) along Z; extruded along Z by Th.
 std::array<TVector3d, 6> IDTagPlateOutline(const TVector3d& P2, const TIDTagFrame& F, const TIDTagMeasures& M,
-                                           const TIDTagSettings& S);
+                                           const TIDTagGeometrySettings& S);
 // The stick's outline S1..S7 in the plane of X and Z at (SH / 2) N, bent
 // down by J under the plate, or (with a locking device) running to the
 // device's centre Pc; extruded along -N by SH.
 std::array<TVector3d, 7> IDTagStickOutline(const TVector3d& P1, const TVector3d& P2, const TIDTagFrame& F,
-                                           const TIDTagMeasures& M, const TIDTagSettings& S,
+                                           const TIDTagMeasures& M, const TIDTagGeometrySettings& S,
                                            const TLockingDeviceExtents& Lock, const TVector3d& Pc);
 
 // The ID text as it is meshed: every line break (CR LF, or a lone CR or LF)
@@ -122,14 +122,14 @@ bool MeasureShellText(TStream& Font, const std::string& Text, double Depth, int3
 
 // The ID tag's text height from the measuring pass: with a locking device
 // min(lockX 0.8 / w, lockZ 0.8 / h), else min(7 s / w - 0.2, PH / h - 0.2).
-double IDTagTextHeight(double W, double H, const TIDTagMeasures& M, const TIDTagSettings& S,
+double IDTagTextHeight(double W, double H, const TIDTagMeasures& M, const TIDTagGeometrySettings& S,
                        const TLockingDeviceExtents& Lock);
 // The text stamp's height in its bounding box: min(MaxWidth / h,
 // MaxHeight / w).
 double TextLogoTextHeight(double W, double H, double MaxWidth, double MaxHeight);
 // How far the text is moved along Z from the tag's centre: R is 0 without a
 // locking device, else its rise - Th / 2 - J.
-double IDTagTextOffset(const TIDTagSettings& S, const TIDTagMeasures& M, double R);
+double IDTagTextOffset(const TIDTagGeometrySettings& S, const TIDTagMeasures& M, double R);
 
 // The text pass and the text's own frame: built with CloseEnds into Model,
 // normals recomputed, then moved into the frame with axes (-1, 0, 0),
@@ -137,7 +137,7 @@ double IDTagTextOffset(const TIDTagSettings& S, const TIDTagMeasures& M, double 
 // BoxCentreOrigin the origin is the centre of the text's box (the ID tag),
 // otherwise its half extents (the text stamp). False when nothing was
 // meshed.
-bool BuildShellTextModel(TStream& Font, const std::string& Text, double Height, const TIDTagSettings& S,
+bool BuildShellTextModel(TStream& Font, const std::string& Text, double Height, const TIDTagGeometrySettings& S,
                          bool BoxCentreOrigin, TSysModel& Model);
 
 // A boolean of two closed meshes by the cavity component as both shell
@@ -158,5 +158,5 @@ struct TIDTagPlacement {
   TVector3d Pc{0, 0, 0};
   bool DevicePlaced = false;
 };
-void BuildIDTag(TSysModel& Shell, const TIDTagPlacement& Placement, const TIDTagSettings& S, const TSysModel* Device,
-                const TSysModel* Text, TSysModel& Output);
+void BuildIDTag(TSysModel& Shell, const TIDTagPlacement& Placement, const TIDTagGeometrySettings& S,
+                const TSysModel* Device, const TSysModel* Text, TSysModel& Output);

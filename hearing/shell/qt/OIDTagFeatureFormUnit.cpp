@@ -229,8 +229,8 @@ TFeatureTreeItem* TOIDTagFeatureForm::TemplateItem() const { return LiveLinkItem
 
 std::string TOIDTagFeatureForm::GetTagText() const { return IDTagText(EditText->text().toStdString()); }
 
-TIDTagSettings TOIDTagFeatureForm::Settings() const {
-  TIDTagSettings s;
+TIDTagGeometrySettings TOIDTagFeatureForm::Settings() const {
+  TIDTagGeometrySettings s;
   s.ExtraLength = static_cast<double>(PBSSExtraLength->GetValue());
   s.Thickness = static_cast<double>(PBSSThickness->GetValue());
   s.StickHeight = static_cast<double>(PBSSStickHeight->GetValue());
@@ -475,7 +475,7 @@ bool TOIDTagFeatureForm::PlaceTag(TSysModel& shell, const TLockingDeviceExtents&
                                   std::unique_ptr<TSysModel>& device) {
   TFeatureTreeItem* templ = TemplateItem();
   auto* matrixFeature = templ ? dynamic_cast<IFeatureMatrix*>(templ->GetData()) : nullptr;
-  const TIDTagSettings s = Settings();
+  const TIDTagGeometrySettings s = Settings();
   if (ChBoxTransformation->isChecked() && matrixFeature) {
     TMatrix4x4f t{};
     matrixFeature->GetMatrix(t);
@@ -527,7 +527,7 @@ void TOIDTagFeatureForm::BuildTextModel(const TIDTagMeasures& measures, const TL
   if (FFontDirectory.empty()) FFontDirectory = FindFontDirectory(face, /*TrySystemFolder=*/true);
   const std::string file = RequireShellFontFile(FFontDirectory, FFontRegistryKey, face);
   TFileStream font(file, TFileMode::fmOpenRead);
-  const TIDTagSettings s = Settings();
+  const TIDTagGeometrySettings s = Settings();
   double w = 0, h = 0;
   if (!MeasureShellText(font, text, s.TextDepth, s.TextSubdivisions, w, h)) return;
   const double height = IDTagTextHeight(w, h, measures, s, lock);
@@ -562,7 +562,7 @@ void TOIDTagFeatureForm::Rebuild() {
     TIDTagPlacement placement;
     if (!PlaceTag(shell, lock, placement, device)) return;
     if (isVisible()) BtnApply->setEnabled(false);
-    const TIDTagSettings s = Settings();
+    const TIDTagGeometrySettings s = Settings();
     if (!FTextModel) BuildTextModel(IDTagMeasures(placement.P1, placement.P2, s), lock);
     BuildIDTag(shell, placement, s, device.get(), FTextModel.get(), output);
   };

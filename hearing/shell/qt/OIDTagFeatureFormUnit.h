@@ -94,7 +94,7 @@ class TOIDTagFeatureForm : public TOFeatureForm {
   const TIDTagFont& GetTagFont() const { return FFont; }
   // The text as it is meshed: line breaks as single spaces.
   std::string GetTagText() const;
-  TIDTagSettings Settings() const;
+  TIDTagGeometrySettings Settings() const;
   void DropTextCache();
   bool HasCachedText() const { return FTextModel != nullptr; }
 

@@ -348,7 +348,7 @@ void TOTextLogoFeatureForm::BuildTextCache(const std::string& text) {
   if (FFontDirectory.empty()) FFontDirectory = FindFontDirectory(face, /*TrySystemFolder=*/false);
   const std::string file = RequireShellFontFile(FFontDirectory, FFontRegistryKey, face);
   TFileStream font(file, TFileMode::fmOpenRead);
-  TIDTagSettings s;
+  TIDTagGeometrySettings s;
   s.TextDepth = static_cast<double>(SpinEditTextDepth->GetValue());
   s.TextSubdivisions = SpinEditSubDivisionText->GetValue();
   s.TextLayers = SpinEditFontLayers->GetValue();

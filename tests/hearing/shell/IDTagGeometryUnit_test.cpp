@@ -35,7 +35,7 @@ void MakeHollowBox(TSysModel& m) {
 }  // namespace
 
 TEST(IDTagGeometry, MeasuresOfTwoPicksTenMillimetresApart) {
-  const TIDTagSettings s;
+  const TIDTagGeometrySettings s;
   const TIDTagMeasures m = IDTagMeasures({0, 0, 0}, {10, 0, 0}, s);
   EXPECT_NEAR(m.S, 0.9, 1e-12);
   EXPECT_NEAR(m.I, 5.2, 1e-12);
@@ -51,7 +51,7 @@ TEST(IDTagGeometry, MeasuresOfTwoPicksTenMillimetresApart) {
 }
 
 TEST(IDTagGeometry, OutlinesAgreeWithNumpy) {
-  TIDTagSettings s;
+  TIDTagGeometrySettings s;
   s.ExtraLength = 0.3;
   s.TransitionLength = 0.7;
   s.PlateHeight = 2.5;
@@ -145,7 +145,7 @@ TEST(IDTagGeometry, TextPassScalesToTheBoundingBoxHeight) {
   ASSERT_TRUE(MeasureShellText(font, "ID7", 5.0, 2, w, h));
   const double v = TextLogoTextHeight(w, h, 2, 2);
   EXPECT_DOUBLE_EQ(v, std::min(2 / h, 2 / w));
-  TIDTagSettings s;
+  TIDTagGeometrySettings s;
   s.TextDepth = 5.0;
   TSysModel text;
   ASSERT_TRUE(BuildShellTextModel(font, "ID7", v, s, false, text));
@@ -172,7 +172,7 @@ TEST(IDTagGeometry, TagsOnAHollowBoxAreClosed) {
   at.P2 = {6, 0, 0};
   // Up along -y: the tag stands in the x-z plane, its side along -y.
   at.Frame = IDTagFrameFromUp(at.P1, at.P2, {0, -1, 0});
-  TIDTagSettings s;
+  TIDTagGeometrySettings s;
   s.TextSubdivisions = 1;
   const TIDTagMeasures m = IDTagMeasures(at.P1, at.P2, s);
 
@@ -218,7 +218,7 @@ TEST(IDTagGeometry, LockingDeviceCarrierAndADegenerateFrame) {
   at.P1 = {-6, 0, 0};
   at.P2 = {6, 0, 0};
   at.Frame = IDTagFrameFromUp(at.P1, at.P2, {0, -1, 0});
-  const TIDTagSettings s;
+  const TIDTagGeometrySettings s;
   // A device 3 wide (x) and 1 deep (z), its lowest point at y = -0.5.
   TSysModel device;
   geomfix::MakeBox(device, {-1.5f, -0.5f, -0.5f}, {1.5f, 0.5f, 0.5f});

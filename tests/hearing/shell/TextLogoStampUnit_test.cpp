@@ -90,7 +90,7 @@ TEST(TextLogoStamp, TextTroughInTheWall) {
   const std::string font = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
   if (!std::filesystem::exists(font)) GTEST_SKIP() << "fonts-dejavu-core is missing";
   TFileStream file(font, TFileMode::fmOpenRead);
-  TIDTagSettings s;
+  TIDTagGeometrySettings s;
   s.TextDepth = 1.0;
   s.TextSubdivisions = 1;
   double w = 0, h = 0;
