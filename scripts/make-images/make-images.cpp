@@ -1167,6 +1167,59 @@ static void kindIcons(const std::string& dir) {
          p.setBrush(C_LIGHT);
          p.drawRect(QRectF(2, 18, 18, 3));
        }},
+      {"afOSplineExtract",
+       [](QPainter& p) {
+         // A last's side with the curve found along its bottom.
+         p.setBrush(C_LIGHT);
+         iconPen(p, C_OP.darker(140), 1);
+         QPainterPath last;
+         last.moveTo(2, 14);
+         last.cubicTo(4, 5, 12, 6, 20, 11);
+         last.lineTo(20, 15);
+         last.cubicTo(12, 18, 6, 18, 2, 14);
+         p.drawPath(last);
+         iconPen(p, C_OP, 2.4);
+         p.setBrush(Qt::NoBrush);
+         QPainterPath curve;
+         curve.moveTo(3, 15);
+         curve.cubicTo(7, 18, 13, 18, 19, 14);
+         p.drawPath(curve);
+       }},
+      {"afOLastTopCut",
+       [](QPainter& p) {
+         // The leg of the last taken off above two planes meeting at a hinge.
+         p.setBrush(C_LIGHT);
+         iconPen(p, C_OP.darker(140), 1);
+         p.drawRect(QRectF(4, 9, 12, 11));
+         p.setBrush(C_OP);
+         QPolygonF top;
+         top << QPointF(4, 9) << QPointF(4, 2) << QPointF(16, 2) << QPointF(16, 9) << QPointF(10, 6);
+         p.drawPolygon(top);
+         iconPen(p, kIconInk, 1.4);
+         p.drawLine(QPointF(2, 10), QPointF(10, 6));
+         p.drawLine(QPointF(10, 6), QPointF(18, 10));
+       }},
+      {"afOLastPlaneCut",
+       [](QPainter& p) {
+         // Three parallel section planes across a last.
+         p.setBrush(C_LIGHT);
+         iconPen(p, C_OP.darker(140), 1);
+         p.drawEllipse(QRectF(2, 8, 18, 9));
+         iconPen(p, C_OP, 2);
+         for (int i = 0; i < 3; ++i) p.drawLine(QPointF(6 + 5 * i, 4), QPointF(6 + 5 * i, 21));
+       }},
+      {"afOLastSplineCut",
+       [](QPainter& p) {
+         // A closed loop of curves cutting a last in two.
+         p.setBrush(C_LIGHT);
+         iconPen(p, C_OP.darker(140), 1);
+         p.drawRect(QRectF(2, 6, 18, 12));
+         iconPen(p, kIconInk, 1.6);
+         p.setBrush(C_OP);
+         p.drawEllipse(QRectF(7, 4, 8, 16));
+         iconPen(p, C_LIGHT, 1);
+         p.drawLine(QPointF(11, 4), QPointF(11, 20));
+       }},
       {"afOExtrudeSketch",
        [](QPainter& p) {
          p.setBrush(C_LIGHT);
