@@ -340,7 +340,8 @@ void TwyCustomBoolShapesXMLComponentA::ApplyShapeToShell(TSysModel& Shape, const
   } else if (Height != 0) {
     MoveModel(Shape, VectorScale3f(N, Height));
     TSysModel result;
-    if (BooleanOnce(shell, Shape, Height < 0 ? cmSUB : cmOR, result) < 0) throw Exception(kCustomBoolShapesXMLComponentACavityFailed);
+    if (BooleanOnce(shell, Shape, Height < 0 ? cmSUB : cmOR, result) < 0)
+      throw Exception(kCustomBoolShapesXMLComponentACavityFailed);
     if (Height < 0) CleanAndLink(result);
     shell.Assign(result);
   }
@@ -416,7 +417,8 @@ void TwyCustomBoolShapesXMLComponentA::ApplyAlongSurface(TSysModel& Shape, const
   Shape.Assign(e);
   CleanAndLink(Shape);
   // A result smaller than the shell lost part of it.
-  if (!retried(shell, Shape, adding ? cmOR : cmSUB, e, Shape, shell.Facets.Count)) throw Exception(kCustomBoolShapesXMLComponentACavityFailed);
+  if (!retried(shell, Shape, adding ? cmOR : cmSUB, e, Shape, shell.Facets.Count))
+    throw Exception(kCustomBoolShapesXMLComponentACavityFailed);
   shell.Assign(e);
 }
 
