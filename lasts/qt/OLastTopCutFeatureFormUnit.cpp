@@ -8,6 +8,7 @@
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -481,7 +482,11 @@ void TOLastTopCutFeatureForm::Rebuild() {
   TRebuildCycle cycle;
   cycle.Report = {TRebuildReportStyle::rsTranslated, std::string("Brenmark_") + kLastTopCutUnable, kLastTopCutUnable};
   cycle.Operate = [this](TSysModel& output, TGauge* gauge) {
-    if (gauge) gauge->SetProgress(0);
+    if (gauge) {
+      gauge->SetMinValue(0);
+      gauge->SetMaxValue(100);
+      gauge->SetProgress(0);
+    }
     if (chboxSkip->isChecked()) return;
     RefreshBalls();
     if (FBalls.Count < 4) throw Exception(BrenmarkText(FAssemblyForm, kLastTopCutPlace4));
@@ -499,7 +504,14 @@ void TOLastTopCutFeatureForm::Rebuild() {
     TSysSpline* top = TSysSpline::CreateCopy(*FCutLines.FirstSpline, false);
     top->Name = "topCrv";
     output.Splines->Add(top);
-    if (gauge) gauge->SetProgress(100);
+  };
+  // The finished rebuild walks the gauge up in eleven steps of ten, held at
+  // the range's end, so that a watcher sees it fill.
+  cycle.AfterFinish = [this] {
+    if (TGauge* gauge = CycleGauge())
+      for (int step = 0; step < 11; ++step)
+        gauge->SetProgress(std::min(gauge->GetProgress() + 10, gauge->GetMaxValue()));
+    if (!FOutputModel) throw Exception("Output model is NIL");
   };
   RunRebuildCycle(cycle);
 }

@@ -8,6 +8,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -16,6 +17,7 @@
 #include <QSlider>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 #include "editing/FeatureMatrixUnit.h"
@@ -48,6 +50,16 @@ constexpr const char* kOVentFeatureFormNoReference = "You must specify a referen
 constexpr uint8_t kOVentFeatureFormSkinEdition = 1;
 constexpr uint8_t kOVentFeatureFormKestrelEdition = 15;
 constexpr int kOVentFeatureFormTrackMax = 10;
+// The hearing-shell edition's panel: its height as shown, the tops of its
+// buttons there, the room the buttons take below the groups, the gap between
+// the groups and the side margins.
+constexpr int32_t kOVentEKSkinPanelHeight = 184;
+constexpr int32_t kOVentEKSkinExtraPointsTop = 123;
+constexpr int32_t kOVentEKSkinButtonsTop = 151;
+constexpr int32_t kOVentEKSkinButtonHeight = 25;
+constexpr int32_t kOVentEKSkinButtonRoom = 63;
+constexpr int32_t kOVentEKSkinGroupGap = 5;
+constexpr int32_t kOVentEKSkinMargin = 4;
 // Colours as $BBGGRR.
 constexpr TColor kOVentFeatureFormEndMarker = 0x808000;
 constexpr TColor kOVentFeatureFormInnerMarker = 0xFF0000;
@@ -206,17 +218,22 @@ void TOVentFeatureForm::BuildEditionPanels() {
   PanelEKSkin = new QWidget(this);
   PanelEKSkin->setObjectName(QStringLiteral("PanelEKSkin"));
   PanelEKSkin->setAutoFillBackground(true);
-  auto* skin = new QVBoxLayout(PanelEKSkin);
+  // The panel places its controls itself: the groups from the top, the
+  // buttons at fixed heights below them (see PlaceEKSkinPanel).
   GroupSettings = NewGroup(PanelEKSkin, "GroupSettings", "Settings", nullptr);
-  auto* settings = new QVBoxLayout(GroupSettings);
+  auto* settings = new QGridLayout(GroupSettings);
   ChBoxEKFilletStart = NewCheckBox(GroupSettings, "ChBoxEKFilletStart", "Fillet Start", true);
   ChBoxEKFilletEnd = NewCheckBox(GroupSettings, "ChBoxEKFilletEnd", "Fillet End", true);
   CheckBoxOstravaContourRotate = NewCheckBox(GroupSettings, "CheckBoxOstravaContourRotate", "Rotate", false);
   ChBoxEK3DStart = NewCheckBox(GroupSettings, "ChBoxEK3DStart", "3D Start", false);
   ChBox3DEnd = NewCheckBox(GroupSettings, "ChBox3DEnd", "3D End", false);
-  for (QCheckBox* b : {ChBoxEKFilletStart, ChBoxEKFilletEnd, CheckBoxOstravaContourRotate, ChBoxEK3DStart, ChBox3DEnd})
-    settings->addWidget(b);
-  skin->addWidget(GroupSettings);
+  // The fillet boxes on a row of their own, which takes no room while the
+  // edition hides them.
+  settings->addWidget(ChBoxEKFilletStart, 0, 0);
+  settings->addWidget(ChBoxEKFilletEnd, 0, 1);
+  settings->addWidget(CheckBoxOstravaContourRotate, 1, 0);
+  settings->addWidget(ChBoxEK3DStart, 1, 1);
+  settings->addWidget(ChBox3DEnd, 1, 2);
   GroupAdvanced = NewGroup(PanelEKSkin, "GroupAdvanced", "Advanced", nullptr);
   auto* advanced = new QGridLayout(GroupAdvanced);
   TBEKSkinDragParameter = NewTrackBar(GroupAdvanced, "TBEKSkinDragParameter", 0, kOVentFeatureFormTrackMax, 1, 5);
@@ -239,18 +256,12 @@ void TOVentFeatureForm::BuildEditionPanels() {
   BtnPreview = NewButton(GroupAdvanced, "BtnPreview", "Preview", nullptr);
   advanced->addWidget(BtnInitialize, advanced->rowCount(), 0);
   advanced->addWidget(BtnPreview, advanced->rowCount() - 1, 1);
-  skin->addWidget(GroupAdvanced);
   BtnEKSkinAddExtraControlPoints =
       NewButton(PanelEKSkin, "BtnEKSkinAddExtraControlPoints", "Auto Generate Extra Points", nullptr);
-  skin->addWidget(BtnEKSkinAddExtraControlPoints);
-  auto* buttons = new QHBoxLayout;
   Button1 = NewButton(PanelEKSkin, "Button1", "&Clear", nullptr);
   ButtonApply = NewButton(PanelEKSkin, "ButtonApply", "Apply", nullptr);
-  buttons->addWidget(Button1);
-  buttons->addWidget(ButtonApply);
-  skin->addLayout(buttons);
-  skin->addStretch(1);
   FitGroups({GroupSettings, GroupAdvanced}, [this] { GroupSettingsCollapse(); });
+  PlaceEKSkinPanel(kOVentEKSkinPanelHeight);
   PanelEKSkin->hide();
 
   PanelKestrelSkin = new QWidget(this);
@@ -377,13 +388,38 @@ void TOVentFeatureForm::TC1Change(int index) {
 }
 
 void TOVentFeatureForm::GroupSettingsCollapse() {
-  // The panel and the form follow the groups' heights.
-  if (QLayout* panel = PanelEKSkin->layout()) panel->activate();
+  // The advanced group follows the settings group, and the form ends the
+  // buttons' room below it.
+  PlaceEKSkinGroups();
   if (PanelEKSkin->isVisible()) {
-    PanelEKSkin->adjustSize();
-    resize(width(), PanelEKSkin->sizeHint().height());
-    PanelEKSkin->setGeometry(rect());
+    // A Qt widget's height is its client height; the window frame comes on
+    // top of it.
+    resize(width(), GroupAdvanced->geometry().bottom() + 1 + kOVentEKSkinButtonRoom);
+    PlaceEKSkinPanel(height());
   }
+}
+
+void TOVentFeatureForm::PlaceEKSkinGroups() {
+  const int32_t width = std::max(PanelEKSkin->width() - 2 * kOVentEKSkinMargin, 0);
+  GroupSettings->setGeometry(kOVentEKSkinMargin, 0, width, GroupSettings->height());
+  GroupAdvanced->setGeometry(kOVentEKSkinMargin, GroupSettings->geometry().bottom() + 1 + kOVentEKSkinGroupGap, width,
+                             GroupAdvanced->height());
+}
+
+void TOVentFeatureForm::PlaceEKSkinPanel(int32_t panelHeight) {
+  PanelEKSkin->resize(PanelEKSkin->width(), panelHeight);
+  PlaceEKSkinGroups();
+  // The buttons keep their distance from the panel's bottom: at the panel's
+  // own height, "Auto Generate Extra Points" at top 123, "Clear" and
+  // "Apply" side by side at 151.
+  const int32_t width = std::max(PanelEKSkin->width() - 2 * kOVentEKSkinMargin, 0);
+  const int32_t half = (width - kOVentEKSkinMargin) / 2;
+  const int32_t extraTop = panelHeight - (kOVentEKSkinPanelHeight - kOVentEKSkinExtraPointsTop);
+  const int32_t buttonsTop = panelHeight - (kOVentEKSkinPanelHeight - kOVentEKSkinButtonsTop);
+  BtnEKSkinAddExtraControlPoints->setGeometry(kOVentEKSkinMargin, extraTop, width, kOVentEKSkinButtonHeight);
+  Button1->setGeometry(kOVentEKSkinMargin, buttonsTop, half, kOVentEKSkinButtonHeight);
+  ButtonApply->setGeometry(2 * kOVentEKSkinMargin + half, buttonsTop, width - half - kOVentEKSkinMargin,
+                           kOVentEKSkinButtonHeight);
 }
 
 void TOVentFeatureForm::ShowEditionPanel(QWidget* panel) {
@@ -746,7 +782,18 @@ void TOVentFeatureForm::FormShow() {
     }
     ChBoxEKFilletStart->hide();
     ChBoxEKFilletEnd->hide();
-    GroupSettingsCollapse();
+    if (OVentFeatureFormNormalUser()) {
+      // The settings group closes up over its hidden row.
+      // (Folded, the group keeps the height for its unfolding.)
+      GroupSettings->SetHeight(GroupSettings->layout()->totalSizeHint().height());
+      // The frame's layout holds the form at the tabs' size; the panel
+      // sets it instead.
+      if (QLayout* frame = layout()) frame->setSizeConstraint(QLayout::SetNoConstraint);
+      setMinimumSize(0, 0);
+      setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+      resize(width(), kOVentEKSkinPanelHeight);
+      PlaceEKSkinPanel(kOVentEKSkinPanelHeight);
+    }
   } else if (edition == kOVentFeatureFormKestrelEdition) {
     // The edition shows input and output together while the vent is edited.
     for (const int step : {-1, +1})

@@ -163,6 +163,12 @@ class TOVentFeatureForm : public TOFeatureForm {
   void BuildEditionPanels();
   void ConnectHandlers();
   void ShowEditionPanel(QWidget* panel);
+  // The edition panel's groups from its top, the advanced one 5 pixels
+  // below the settings one.
+  void PlaceEKSkinGroups();
+  // The edition panel at that height, its buttons at their distances from
+  // its bottom.
+  void PlaceEKSkinPanel(int32_t panelHeight);
   void SetApplyButtonsEnabled(bool enabled);
   // Apply enabled by a change while the form shows.
   void Changed();

@@ -20,6 +20,7 @@
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "lasts/qt/OLastTopCutFeatureFormUnit.h"
 #include "model/selection/voSelectionComponentA.h"
+#include "platform/Gauge.h"
 #include "tests/lasts/qt/LastFormFixtures.h"
 #include "tests/meshops/MeshopsFixtures.h"
 #include "view/qt/ValueEdits.h"
@@ -147,6 +148,46 @@ TEST_F(LastTopCutForm, SplineOnlyKeepsTheMeshAndSkipCopiesTheInput) {
   form->Rebuild();
   EXPECT_FALSE(form->GetRebuildSucceeded());
   EXPECT_EQ(messages.LastText(), "Unable to cut last top part (Place 4 selection balls defining the cut planes)");
+}
+
+// The document's gauge through a rebuild: range 0..100 from 0, then eleven
+// steps of ten held at 100; a failed rebuild leaves it at its start.
+TEST_F(LastTopCutForm, TheRebuildFillsTheGaugeInStepsOfTen) {
+  // Every new position; the range's changes repaint it too.
+  std::vector<int32_t> positions;
+  TGauge& gauge = *doc.GetGauge();
+  int32_t last = gauge.GetProgress();
+  doc.SetGaugeChanged([&] {
+    if (gauge.GetProgress() != last) positions.push_back(last = gauge.GetProgress());
+  });
+  const std::vector<int32_t> steps{0, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100};
+  PlaceThree();
+  form->chboxCreateSplineOnly->setChecked(true);
+  for (const bool skip : {false, true}) {
+    SCOPED_TRACE(skip ? "Skip" : "spline only");
+    form->chboxSkip->setChecked(skip);
+    gauge.SetMaxValue(500);
+    gauge.SetProgress(333);
+    positions.clear();
+    form->Rebuild();
+    ASSERT_TRUE(form->GetRebuildSucceeded()) << messages.LastText();
+    EXPECT_EQ(gauge.GetMinValue(), 0);
+    EXPECT_EQ(gauge.GetMaxValue(), 100);
+    EXPECT_EQ(positions, steps);
+  }
+  form->chboxSkip->setChecked(false);
+  form->btnClearClick();
+  gauge.SetProgress(333);
+  positions.clear();
+  form->Rebuild();
+  EXPECT_FALSE(form->GetRebuildSucceeded());
+  EXPECT_EQ(positions, std::vector<int32_t>{0});
+  form->chboxSkip->setChecked(true);
+  form->ChBoxShowGauge->setChecked(false);
+  positions.clear();
+  form->Rebuild();
+  EXPECT_TRUE(positions.empty()) << "no gauge with Show Gauge off";
+  doc.SetGaugeChanged(nullptr);
 }
 
 TEST_F(LastTopCutForm, TheScrollBarDrivesTheOffsetAndItsLabel) {

@@ -3,7 +3,8 @@
 // without the cloud, nothing at all with "Find front/back" and "Keep" off),
 // the extractor's settings from the form and from a linked cut (a top cut
 // replacing a plane cut), the sliders and their labels, the last-scan
-// edition's OK checks and the record of all three versions.
+// edition's OK checks, the record of all three versions, and the named
+// curves that the front/back and bottom types find on the fixture last.
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -13,8 +14,10 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTabWidget>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "editing/qt/OPlaneCutFeatureFormUnit.h"
@@ -274,6 +277,82 @@ TEST_F(SplineExtractionForm, TheLastScanStepsShowTheirCompactPanelsWithTheSlider
   EXPECT_EQ(form->ScrollBarLastBottomSplineCurvature->value(), 10) << "set the first time only";
   form->BtnCancelClick();
   LastScanStepQuery() = saved;
+}
+
+}  // namespace
+namespace {
+
+// Distance from P to the polyline of C's points.
+double SplineExtractionDistanceTo(const TVector3f& p, const TSysSpline& c) {
+  std::vector<TVector3f> pts;
+  for (const TSysVertex* v : c.Points()) pts.push_back(v->Position());
+  if (c.GetClosed() && !pts.empty()) pts.push_back(pts.front());
+  double best = 1e9;
+  for (size_t i = 0; i + 1 < pts.size(); ++i) {
+    const TVector3f ab = VectorSub3f(pts[i + 1], pts[i]);
+    const float len2 = VectorDot3f(ab, ab);
+    const float t = len2 > 0 ? std::clamp(VectorDot3f(VectorSub3f(p, pts[i]), ab) / len2, 0.0f, 1.0f) : 0.0f;
+    best = std::min(best, double(VectorLength3f(VectorSub3f(p, VectorAdd3f(pts[i], VectorScale3f(ab, t))))));
+  }
+  return best;
+}
+
+// The X extent of a curve's points.
+std::pair<float, float> SplineExtractionXRange(const TSysSpline& c) {
+  std::pair<float, float> r{1e9f, -1e9f};
+  for (const TSysVertex* v : c.Points()) r = {std::min(r.first, v->X), std::max(r.second, v->X)};
+  return r;
+}
+
+// The extractor run through the form on the fixture last (its mesh, 54
+// long, heel at X 0) with the form's defaults: the front/back type names one
+// centre curve at the toe end and one heel curve on the fixture's heel line;
+// the bottom type finds no feather edge by curvature at the defaults (the
+// last-scan edition then advises the robust method) and a closed one by
+// region growing.
+TEST_F(SplineExtractionForm, TheNamedCurvesComeOutOnTheFixtureLast) {
+  ShowWithType(0);
+  form->Rebuild();
+  ASSERT_TRUE(form->GetRebuildSucceeded()) << messages.LastText();
+  ASSERT_EQ(lastformfix::CurvesNamed(Output(), "centreCrv"), 1);
+  ASSERT_EQ(lastformfix::CurvesNamed(Output(), "heelCrv"), 1);
+  EXPECT_EQ(Output().Facets.Count, form->GetInputModel()->Facets.Count) << "the cloud kept";
+  const TSysSpline& centre = *Output().Splines->FindByName("centreCrv");
+  const TSysSpline& heel = *Output().Splines->FindByName("heelCrv");
+  EXPECT_FALSE(centre.GetClosed());
+  EXPECT_FALSE(heel.GetClosed());
+  EXPECT_GT(SplineExtractionXRange(centre).first, 27.0f) << "the centre curve at the toe half";
+  EXPECT_LT(SplineExtractionXRange(heel).second, 5.0f) << "the heel curve at the heel";
+  const TSysSpline* heelLine = last.Splines->FindByName("heelCrv");
+  ASSERT_NE(heelLine, nullptr);
+  for (const TSysVertex* v : heel.Points()) EXPECT_LT(SplineExtractionDistanceTo(v->Position(), *heelLine), 1.0);
+  form->BtnCancelClick();
+
+  GlobalMordanaProperty().Edition = 7;
+  GlobalMordanaProperty().UserLevel = 1;
+  ShowWithType(1);
+  messages.Clear();
+  form->BtnOKClick();
+  EXPECT_EQ(lastformfix::CurvesNamed(Output(), "feathCrv"), 0);
+  EXPECT_FALSE(form->GetRebuildSucceeded());
+  EXPECT_EQ(messages.LastText(), "Unable to detect bottom spline, choose robust method");
+
+  ShowWithType(1);
+  form->RadioButtonRobust->setChecked(true);
+  messages.Clear();
+  form->BtnOKClick();
+  EXPECT_TRUE(form->GetRebuildSucceeded()) << messages.LastText();
+  ASSERT_EQ(lastformfix::CurvesNamed(Output(), "feathCrv"), 1);
+  const TSysSpline& feather = *Output().Splines->FindByName("feathCrv");
+  EXPECT_TRUE(feather.GetClosed());
+  EXPECT_GE(feather.PointCount, 10);
+  // Its points are points of the last.
+  for (const TSysVertex* v : feather.Points()) {
+    float nearest = 1e9f;
+    for (const TSysVertex* w : last.Vertices)
+      nearest = std::min(nearest, VectorLength3f(VectorSub3f(v->Position(), w->Position())));
+    EXPECT_LT(nearest, 1e-3f);
+  }
 }
 
 }  // namespace

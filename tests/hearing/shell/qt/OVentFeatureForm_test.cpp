@@ -12,6 +12,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRect>
 #include <QSlider>
 #include <cstring>
 #include <vector>
@@ -380,7 +381,39 @@ TEST_F(OVentForm, HearingShellEditionPanelForANormalUser) {
   EXPECT_TRUE(form->GroupAdvanced->GetCollapsed());
   EXPECT_FALSE(form->ChBoxEKFilletStart->isVisible()) << "the edition makes no fillets";
   EXPECT_TRUE(form->ChBoxEKFilletStart->isChecked()) << "taken from the main box";
+  // The panel's placement as shown: the groups from the top, the advanced
+  // one 5 below the settings one, the buttons at 123 and 151 below them.
+  const QRect settings = form->GroupSettings->geometry(), advanced = form->GroupAdvanced->geometry();
+  const QRect extra = form->BtnEKSkinAddExtraControlPoints->geometry(), clear = form->Button1->geometry(),
+              apply = form->ButtonApply->geometry();
+  EXPECT_EQ(form->PanelEKSkin->geometry(), QRect(0, 0, form->width(), 184));
+  EXPECT_EQ(form->height(), 184);
+  EXPECT_EQ(settings.top(), 0);
+  EXPECT_EQ(advanced.top(), settings.bottom() + 1 + 5);
+  EXPECT_EQ(advanced.height(), 32) << "folded to its header";
+  EXPECT_EQ(extra.top(), 123);
+  EXPECT_LT(advanced.bottom(), extra.top()) << "the groups end above the buttons";
+  EXPECT_EQ(clear.top(), 151);
+  EXPECT_EQ(apply.top(), 151);
+  EXPECT_LT(extra.bottom(), clear.top());
+  EXPECT_LT(clear.right(), apply.left()) << "Clear and Apply side by side";
+  EXPECT_LE(apply.right(), form->PanelEKSkin->width());
+  EXPECT_LE(clear.bottom(), 184);
+  EXPECT_TRUE(form->CheckBoxOstravaContourRotate->isVisibleTo(form));
+  EXPECT_LE(form->CheckBoxOstravaContourRotate->mapTo(form->PanelEKSkin, QPoint(0, 0)).y() +
+                form->CheckBoxOstravaContourRotate->height(),
+            settings.bottom() + 1)
+      << "the settings group holds its boxes";
+  editfix::SaveShot(*form, "vent-form-hearing-shell-folded.png");
   form->GroupAdvanced->SetCollapsed(false);
+  // Unfolded, the form grows to the group's bottom and the buttons' room;
+  // the buttons keep their distance from the bottom.
+  const int32_t bottom = form->GroupAdvanced->geometry().bottom() + 1;
+  EXPECT_GT(bottom, 123);
+  EXPECT_EQ(form->height(), bottom + 63);
+  EXPECT_EQ(form->BtnEKSkinAddExtraControlPoints->y(), form->PanelEKSkin->height() - 61);
+  EXPECT_EQ(form->Button1->y(), form->PanelEKSkin->height() - 33);
+  EXPECT_EQ(form->PanelEKSkin->height(), form->height());
   form->EditVentInnerDiameterAdvanced->SetValue(1.2);
   form->EditVentInnerDiameterAdvanced->ChangeValue();
   EXPECT_DOUBLE_EQ(form->EditVentInnerDiameter->GetValue(), 1.2) << "mirrored while visible";
