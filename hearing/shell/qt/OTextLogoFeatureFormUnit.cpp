@@ -114,6 +114,8 @@ TOTextLogoFeatureForm::TOTextLogoFeatureForm(TComponent* owner, TComponent* crea
 
   KestrelSkinPanel = new QGroupBox(QStringLiteral("ID-Tag"), this);
   KestrelSkinPanel->setObjectName(QStringLiteral("KestrelSkinPanel"));
+  // It covers the form's own controls.
+  KestrelSkinPanel->setAutoFillBackground(true);
   auto* kestrel = new QGridLayout(KestrelSkinPanel);
   KestrelEditText = new QLineEdit(KestrelSkinPanel);
   KestrelEditText->setObjectName(QStringLiteral("KestrelEditText"));
@@ -305,7 +307,10 @@ void TOTextLogoFeatureForm::FormShow() {
   const bool normalUser = GlobalMordanaProperty().UserLevel == 0;
   if (kestrel && normalUser) {
     TC1->hide();
-    KestrelSkinPanel->show();
+    // The panel, never laid out while hidden, takes its own size first and
+    // the form then takes the panel's.
+    KestrelSkinPanel->adjustSize();
+    ShowPanel(KestrelSkinPanel);
     BtnKestrelApply->setEnabled(true);
     KestrelSync();
   } else {
