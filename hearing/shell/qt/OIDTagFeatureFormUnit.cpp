@@ -537,7 +537,8 @@ void TOIDTagFeatureForm::BuildTextModel(const TIDTagMeasures& measures, const TL
 
 void TOIDTagFeatureForm::Rebuild() {
   TRebuildCycle cycle;
-  cycle.Report = {TRebuildReportStyle::rsLevelDependent, "Unable to perform ID Tag (%s)", "", true};
+  // A normal user sees the first error slot whether the form shows or not.
+  cycle.Report = {TRebuildReportStyle::rsLevelDependent, "Unable to perform ID Tag (%s)", "", false};
   cycle.InputCopyWhenHidden = true;
   cycle.Operate = [this](TSysModel& output, TGauge*) {
     FLastPlacement.reset();

@@ -1,7 +1,8 @@
 // The ID tag form on a box shell: two picks and the third click that only grabs
 // a point, the tag built between them (nothing in the shell edition), the
 // points placed from a template transformation with rotation and offset
-// (with and without a locking device), the missing-font failure, and its record: 1032 bytes with an empty selection,
+// (with and without a locking device), the missing-font failure and a
+// normal user's error slot, and its record: 1032 bytes with an empty selection,
 // version 3 against a byte image built from the layout's offsets, versions
 // 1 and 2 built by hand, and the picks back after reopening.
 
@@ -219,6 +220,26 @@ TEST_F(IDTagFormTest, AMissingFontFailsWithTheRebuildsText) {
   EXPECT_EQ(messages.LastText(),
             "Unable to perform ID Tag (true type file not found (possibly due to wrong font information in the "
             "registry))");
+  EXPECT_EQ(form->GetOutputModel()->Facets.Count, shell.Facets.Count);
+}
+
+// A normal user gets the form's first error slot in place of the text, the
+// form shown or not.
+TEST_F(IDTagFormTest, ANormalUserSeesTheFirstErrorSlot) {
+  PickTwo();
+  GlobalMordanaProperty().UserLevel = 0;
+  form->SetErrorKey("NoFont", 0);
+  form->SetErrorHeader("The tag cannot be marked", 0);
+  form->SetErrorDescription("Choose another font.", 0);
+  TIDTagFont font = form->GetTagFont();
+  font.Name = "No Such Font Family";
+  form->SetTagFont(font);
+  form->EditText->setText(QStringLiteral("A1"));
+  messages.Clear();
+  form->Rebuild();
+  EXPECT_FALSE(form->GetRebuildSucceeded());
+  ASSERT_EQ(messages.Count(), 1u);
+  EXPECT_EQ(messages.LastText(), "The tag cannot be marked\nChoose another font.");
   EXPECT_EQ(form->GetOutputModel()->Facets.Count, shell.Facets.Count);
 }
 
