@@ -330,11 +330,12 @@ void TOTextLogoFeatureForm::RecomputeFrames(const TSysModel&, const TVector3f& n
   auto* document = dynamic_cast<TAssyForm*>(FAssemblyForm);
   TwyOpenGLWindowComponentA* view = document ? document->GetView() : nullptr;
   if (view) {
-    // Only the directions of the window's axes matter.
+    // Only the directions of the window's axes matter. Window positions
+    // count up the screen, as the GL's do.
     TVector3d o, r, u;
     ScreenToWorld({0, 0, 0}, *view, false, o);
     ScreenToWorld({10, 0, 0}, *view, false, r);
-    ScreenToWorld({0, -10, 0}, *view, false, u);
+    ScreenToWorld({0, 10, 0}, *view, false, u);
     const TVector3d right = VectorNormalize3d(VectorSub3d(r, o)), up = VectorNormalize3d(VectorSub3d(u, o));
     ViewRight = {float(right.X), float(right.Y), float(right.Z)};
     ViewUp = {float(up.X), float(up.Y), float(up.Z)};
