@@ -3,11 +3,15 @@
 // released on the shown form, takes the view's screen right and up from the
 // view's matrices, and the surface frame from them and the top's normal;
 // with the camera turned a quarter about z both turn with it. A rebuild that
-// is not a drag keeps the frames of the last one.
+// is not a drag keeps the frames of the last one; a logo laid by the view
+// rises towards the viewer.
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -25,6 +29,7 @@
 #include "model/selection/voSelectionComponentA.h"
 #include "platform/Registry.h"
 #include "support/TempDir.h"
+#include "tools/SolidChecks.h"
 #include "view/gl/OffscreenRender.h"
 #include "view/wyOpenGLWindowComponentA.h"
 
@@ -123,6 +128,27 @@ TEST(TextLogoViewFrame, ADragOnTheShownFormTakesTheFramesFromTheView) {
     form->Rebuild();
     ExpectTextLogoAxis(form->ViewRight, cases[1].Right, "kept right");
     ExpectTextLogoAxis(form->A, {0, -1, 0}, "kept A");
+
+    // Laid by the view: a logo cube's positive stamp rises towards the
+    // viewer (R x U), by the logo depth.
+    TSysModel cube;
+    geomfix::MakeBox(cube, {-0.8f, -0.8f, -0.8f}, {0.8f, 0.8f, 0.8f});
+    cube.RecalcNormals(nullptr, true, true);
+    cube.SaveToSTLFile(dir.File("logo.stl"), nullptr);
+    form->ChBoxSurfaceNormal->setChecked(false);
+    form->RadioBtnLogo->setChecked(true);
+    form->EditLogo->setText(QString::fromStdString(dir.File("logo.stl")));
+    form->RadioBtnPositiveStamp->setChecked(true);
+    int x = 0, y = 0;
+    drawfix::ModelPointPixel(view, {3, 1, 4}, x, y);
+    form->MouseDown(mbLeft, TShiftState{ssLeft}, x, y);
+    ASSERT_TRUE(form->IsDragging()) << "the point is grabbed";
+    drawfix::ModelPointPixel(view, {2, 1, 4}, x, y);
+    form->FreeMouseMove(TShiftState{ssLeft}, x, y);
+    form->MouseUp(mbLeft, TShiftState{}, x, y);
+    ASSERT_TRUE(form->GetRebuildSucceeded()) << scope.Sink.LastText();
+    ExpectTextLogoAxis(VectorCross3f(form->ViewRight, form->ViewUp), {0, 0, 1}, "R x U");
+    EXPECT_NEAR(solidfix::Volume(*form->GetOutputModel()), solidfix::Volume(shell) + 1.6 * 1.6 * 0.2, 0.01);
     form->BtnCancel->click();
   }
 }
