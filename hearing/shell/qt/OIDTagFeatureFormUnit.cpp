@@ -19,7 +19,6 @@
 #include "editing/FeatureMatrixUnit.h"
 #include "features/AssyFormUnit.h"
 #include "features/FeatureTree.h"
-#include "features/PModelFeatureUnit.h"
 #include "features/qt/OperationFormControlsUnit.h"
 #include "foundation/language/qt/voMultiLanguageSupportQt.h"
 #include "foundation/math/wyMath3DUnit.h"
@@ -538,9 +537,11 @@ void TOIDTagFeatureForm::BuildTextModel(const TIDTagMeasures& measures, const TL
 
 void TOIDTagFeatureForm::Rebuild() {
   TRebuildCycle cycle;
-  cycle.Report = {TRebuildReportStyle::rsLevelDependent, "Unable to perform ID Tag (%s)", "", true};
+  // A normal user sees the first error slot whether the form shows or not.
+  cycle.Report = {TRebuildReportStyle::rsLevelDependent, "Unable to perform ID Tag (%s)", "", false};
   cycle.InputCopyWhenHidden = true;
   cycle.Operate = [this](TSysModel& output, TGauge*) {
+    FLastPlacement.reset();
     if (GlobalMordanaProperty().Edition == kOIDTagShellEdition) return;
     TSysModel shell;
     shell.Assign(output);
@@ -551,16 +552,19 @@ void TOIDTagFeatureForm::Rebuild() {
     FSelection->Execute();
     FDragged.assign(static_cast<size_t>(FSelection->Count), false);
     std::unique_ptr<TSysModel> device;
+    // A model node of the document is a form of its own as often as a
+    // feature object: the document answers for both.
     if (TFeatureTreeItem* locking = LockingItem())
-      if (auto* feature = dynamic_cast<TPModelFeature*>(locking->GetData()); feature && feature->GetModel()) {
+      if (TSysModel* linked = FAssemblyForm->GetItemModel(locking)) {
         device = std::make_unique<TSysModel>();
-        device->Assign(*feature->GetModel());
+        device->Assign(*linked);
       }
     const TLockingDeviceExtents lock = LockingDeviceExtents(device.get());
     if (!lock.Present) device.reset();
     if (!isVisible()) DropTextCache();
     TIDTagPlacement placement;
     if (!PlaceTag(shell, lock, placement, device)) return;
+    FLastPlacement = placement;
     if (isVisible()) BtnApply->setEnabled(false);
     const TIDTagGeometrySettings s = Settings();
     if (!FTextModel) BuildTextModel(IDTagMeasures(placement.P1, placement.P2, s), lock);

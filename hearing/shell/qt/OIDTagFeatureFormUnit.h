@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -97,6 +98,9 @@ class TOIDTagFeatureForm : public TOFeatureForm {
   TIDTagGeometrySettings Settings() const;
   void DropTextCache();
   bool HasCachedText() const { return FTextModel != nullptr; }
+  // Where the last rebuild laid the tag: P1, P2, the frame and, with a
+  // placed locking device, its centre. Empty when it laid none.
+  const std::optional<TIDTagPlacement>& GetLastPlacement() const { return FLastPlacement; }
 
   TFeatureTreeItem* LockingItem() const;
   TFeatureTreeItem* TemplateItem() const;
@@ -158,6 +162,7 @@ class TOIDTagFeatureForm : public TOFeatureForm {
   std::vector<bool> FDragged;
   TFormLink FTemplate;
   TFormLink FLocking;
+  std::optional<TIDTagPlacement> FLastPlacement;
   TIDTagFont FFont;
   std::string FFontDirectory;
   std::string FFontRegistryKey;

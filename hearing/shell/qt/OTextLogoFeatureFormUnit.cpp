@@ -114,6 +114,8 @@ TOTextLogoFeatureForm::TOTextLogoFeatureForm(TComponent* owner, TComponent* crea
 
   KestrelSkinPanel = new QGroupBox(QStringLiteral("ID-Tag"), this);
   KestrelSkinPanel->setObjectName(QStringLiteral("KestrelSkinPanel"));
+  // It covers the form's own controls.
+  KestrelSkinPanel->setAutoFillBackground(true);
   auto* kestrel = new QGridLayout(KestrelSkinPanel);
   KestrelEditText = new QLineEdit(KestrelSkinPanel);
   KestrelEditText->setObjectName(QStringLiteral("KestrelEditText"));
@@ -305,7 +307,10 @@ void TOTextLogoFeatureForm::FormShow() {
   const bool normalUser = GlobalMordanaProperty().UserLevel == 0;
   if (kestrel && normalUser) {
     TC1->hide();
-    KestrelSkinPanel->show();
+    // The panel, never laid out while hidden, takes its own size first and
+    // the form then takes the panel's.
+    KestrelSkinPanel->adjustSize();
+    ShowPanel(KestrelSkinPanel);
     BtnKestrelApply->setEnabled(true);
     KestrelSync();
   } else {
@@ -325,11 +330,12 @@ void TOTextLogoFeatureForm::RecomputeFrames(const TSysModel&, const TVector3f& n
   auto* document = dynamic_cast<TAssyForm*>(FAssemblyForm);
   TwyOpenGLWindowComponentA* view = document ? document->GetView() : nullptr;
   if (view) {
-    // Only the directions of the window's axes matter.
+    // Only the directions of the window's axes matter. Window positions
+    // count up the screen, as the GL's do.
     TVector3d o, r, u;
     ScreenToWorld({0, 0, 0}, *view, false, o);
     ScreenToWorld({10, 0, 0}, *view, false, r);
-    ScreenToWorld({0, -10, 0}, *view, false, u);
+    ScreenToWorld({0, 10, 0}, *view, false, u);
     const TVector3d right = VectorNormalize3d(VectorSub3d(r, o)), up = VectorNormalize3d(VectorSub3d(u, o));
     ViewRight = {float(right.X), float(right.Y), float(right.Z)};
     ViewUp = {float(up.X), float(up.Y), float(up.Z)};

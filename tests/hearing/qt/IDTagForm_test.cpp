@@ -1,6 +1,8 @@
 // The ID tag form on a box shell: two picks and the third click that only grabs
 // a point, the tag built between them (nothing in the shell edition), the
-// missing-font failure, and its record: 1032 bytes with an empty selection,
+// points placed from a template transformation with rotation and offset
+// (with and without a locking device), the missing-font failure and a
+// normal user's error slot, and its record: 1032 bytes with an empty selection,
 // version 3 against a byte image built from the layout's offsets, versions
 // 1 and 2 built by hand, and the picks back after reopening.
 
@@ -10,10 +12,12 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "editing/qt/OTransformFeatureFormUnit.h"
 #include "foundation/math/wyMath3DUnit.h"
 #include "hearing/shell/qt/OIDTagFeatureFormUnit.h"
 #include "model/selection/voSelectionComponentA.h"
@@ -122,6 +126,89 @@ TEST_F(IDTagFormTest, TwoPicksBuildATagAndAThirdClickOnlyGrabs) {
   EXPECT_EQ(form->GetOutputModel()->Facets.Count, shell.Facets.Count);
 }
 
+namespace {
+
+// Where a ray from inside the cavity (12 x 6 x 6 about the origin) meets its
+// walls.
+TVector3d IDTagCavityHit(const TVector3d& a, const TVector3d& d) {
+  const double bound[3] = {6, 3, 3};
+  double t = 1e30;
+  for (int k = 0; k < 3; ++k)
+    if (std::fabs(d[k]) > 1e-12) t = std::min(t, ((d[k] > 0 ? bound[k] : -bound[k]) - a[k]) / d[k]);
+  return {a.X + t * d.X, a.Y + t * d.Y, a.Z + t * d.Z};
+}
+
+void ExpectIDTagNear(const TVector3d& got, const TVector3d& want, double tolerance, const char* what) {
+  for (int k = 0; k < 3; ++k) EXPECT_NEAR(got[k], want[k], tolerance) << what << " " << k;
+}
+
+}  // namespace
+
+// The template turns x into y and moves by (1, 0.5, 0.25): the points lie
+// where the rotated x axis through (0, Offset, 0) of the template meets the
+// walls, worked out by hand for each rotation and offset, and the tag's up
+// is the template's -z turned with it. With a locking device its anchor
+// moves the axis and the device's centre is the template's point one above
+// it.
+TEST_F(IDTagFormTest, TemplateTransformationPlacesThePoints) {
+  RegisterTransformForm();
+  TSysModel other;
+  geomfix::MakeBox(other, {-1, 0, -0.3f}, {1, 0.5f, 0.3f});
+  other.RecalcNormals(nullptr, true, true);
+  other.SaveToSTLFile(dir.File("device.stl"), nullptr);
+  TFeatureTreeItem* device = OpenFile(dir.File("device.stl"));
+  auto* transform = Insert<TOTransformFeatureForm>(afOTransform, device);
+  ASSERT_NE(transform, nullptr);
+  transform->Rebuild();
+  TMatrix4x4f& t = transform->Operation().CurrentMatrix;
+  t = IdentityMatrix4x4f;
+  t[0] = {0, -1, 0, 1};
+  t[1] = {1, 0, 0, 0.5f};
+  t[2] = {0, 0, 1, 0.25f};
+  form->ChBoxTransformation->click();
+  EXPECT_TRUE(form->PBSSRotation->isEnabled());
+  form->AddFeatureLink(transform->GetTreeItem());
+  ASSERT_EQ(form->TemplateItem(), transform->GetTreeItem());
+  EXPECT_EQ(form->ListBoxTransformationReference->count(), 1);
+
+  struct TCase {
+    double Rotation, Offset;
+    bool Device;
+  };
+  for (const TCase c : {TCase{0, 0, false}, TCase{30, 0.5, false}, TCase{-40, -1, false}, TCase{30, 0.5, true}}) {
+    SCOPED_TRACE(testing::Message() << c.Rotation << " " << c.Offset << " " << c.Device);
+    if (c.Device) {
+      form->AddFeatureLink(device);
+      ASSERT_EQ(form->LockingItem(), device);
+    }
+    form->PBSSRotation->SetValue(static_cast<long double>(c.Rotation));
+    form->PBSSOffset->SetValue(static_cast<long double>(c.Offset));
+    form->Rebuild();
+    ASSERT_TRUE(form->GetRebuildSucceeded()) << messages.LastText();
+    ASSERT_TRUE(form->GetLastPlacement().has_value());
+    const TIDTagPlacement& p = *form->GetLastPlacement();
+    // The device's anchor: x midway, 0.2 above its lowest y.
+    const double my = c.Device ? 0.2 : 0;
+    const double r = c.Rotation * 3.14159265358979323846 / 180, cr = std::cos(r), sr = std::sin(r);
+    const TVector3d a{1 - (c.Offset + my), 0.5, 0.25}, d{0, cr, -sr};
+    ExpectIDTagNear(p.P1, IDTagCavityHit(a, d), 2e-4, "P1");
+    ExpectIDTagNear(p.P2, IDTagCavityHit(a, {0, -cr, sr}), 2e-4, "P2");
+    ExpectIDTagNear(p.Frame.X, {0, -cr, sr}, 1e-5, "X");
+    ExpectIDTagNear(p.Frame.N, {0, -sr, -cr}, 1e-5, "N");
+    EXPECT_EQ(p.DevicePlaced, c.Device);
+    if (c.Device) ExpectIDTagNear(p.Pc, {1 - (c.Offset + my + 1), 0.5, 0.25}, 1e-5, "Pc");
+    // The two placing picks are gone again; the tag is there.
+    EXPECT_EQ(form->Selection().Count, 0);
+    EXPECT_GT(form->GetOutputModel()->Facets.Count, shell.Facets.Count);
+  }
+  // Automatic placement off: no picks, no tag.
+  form->ChBoxTransformation->click();
+  form->Rebuild();
+  EXPECT_TRUE(form->GetRebuildSucceeded());
+  EXPECT_FALSE(form->GetLastPlacement().has_value());
+  EXPECT_EQ(form->GetOutputModel()->Facets.Count, shell.Facets.Count);
+}
+
 TEST_F(IDTagFormTest, AMissingFontFailsWithTheRebuildsText) {
   PickTwo();
   TIDTagFont font = form->GetTagFont();
@@ -133,6 +220,26 @@ TEST_F(IDTagFormTest, AMissingFontFailsWithTheRebuildsText) {
   EXPECT_EQ(messages.LastText(),
             "Unable to perform ID Tag (true type file not found (possibly due to wrong font information in the "
             "registry))");
+  EXPECT_EQ(form->GetOutputModel()->Facets.Count, shell.Facets.Count);
+}
+
+// A normal user gets the form's first error slot in place of the text, the
+// form shown or not.
+TEST_F(IDTagFormTest, ANormalUserSeesTheFirstErrorSlot) {
+  PickTwo();
+  GlobalMordanaProperty().UserLevel = 0;
+  form->SetErrorKey("NoFont", 0);
+  form->SetErrorHeader("The tag cannot be marked", 0);
+  form->SetErrorDescription("Choose another font.", 0);
+  TIDTagFont font = form->GetTagFont();
+  font.Name = "No Such Font Family";
+  form->SetTagFont(font);
+  form->EditText->setText(QStringLiteral("A1"));
+  messages.Clear();
+  form->Rebuild();
+  EXPECT_FALSE(form->GetRebuildSucceeded());
+  ASSERT_EQ(messages.Count(), 1u);
+  EXPECT_EQ(messages.LastText(), "The tag cannot be marked\nChoose another font.");
   EXPECT_EQ(form->GetOutputModel()->Facets.Count, shell.Facets.Count);
 }
 

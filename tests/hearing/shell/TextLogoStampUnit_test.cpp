@@ -1,11 +1,13 @@
 // The text/logo stamp: a logo cube's trough and positive stamp on a box
 // shell, against CGAL's corefinement and the slab volume the logo depth
-// gives, each result closed; a text stamped into the wall.
+// gives, its negative stamp on a block, each result closed; a text stamped
+// into the wall.
 
 #include "hearing/shell/TextLogoStampUnit.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -104,4 +106,33 @@ TEST(TextLogoStamp, TextTroughInTheWall) {
   StampTextLogo(shell, text, f.P, f.X, f.Y, f.Z, TIDTagTextKind::Trough, 0.2, out);
   solidfix::ExpectClosedSolid(out, 2, "text");
   EXPECT_LT(solidfix::Volume(out), solidfix::Volume(shell) - 0.01);
+}
+
+// The negative stamp on a solid block: the part of the cube above the top,
+// sunk by the depth and cut away, leaves a trough of that depth. (On the
+// hollow box the first cut keeps the uncrossed inner wall with the part
+// outside, and the sunk wall then lies in the planes of the shell's own.)
+TEST(TextLogoStamp, LogoCubeNegativeStampSinksByTheLogoDepth) {
+  TSysModel block;
+  geomfix::MakeBox(block, {-7, -4, -4}, {7, 4, 4});
+  block.RecalcNormals(nullptr, true, true);
+  TSysModel cube;
+  geomfix::MakeBox(cube, {-0.8f, -0.8f, -0.8f}, {0.8f, 0.8f, 0.8f});
+  cube.RecalcNormals(nullptr, true, true);
+  const TStampFrame f;
+  for (const double depth : {0.2, 0.5}) {
+    TSysModel negative;
+    StampTextLogo(block, cube, f.P, f.X, f.Y, f.Z, TIDTagTextKind::NegativeStamp, depth, negative);
+    solidfix::ExpectClosedSolid(negative, 1, "negative");
+    EXPECT_NEAR(solidfix::Volume(negative), solidfix::Volume(block) - 1.6 * 1.6 * depth, 0.01 * 1.6 * 1.6 * depth)
+        << depth;
+    float top = -1e9f, floor = 1e9f;
+    for (TSysVertex* v : negative.Vertices) {
+      top = std::max(top, v->Position().Z);
+      if (std::fabs(v->Position().X - 2) < 0.81f && std::fabs(v->Position().Y - 1) < 0.81f)
+        floor = std::min(floor, v->Position().Z);
+    }
+    EXPECT_NEAR(top, 4, 1e-5);
+    EXPECT_NEAR(floor, 4 - depth, 1e-4) << depth;
+  }
 }
