@@ -24,7 +24,9 @@
 #include "editing/qt/EditingFormFixtures.h"
 #include "editing/qt/OTransformFeatureFormUnit.h"
 #include "features/AssyFormUnit.h"
+#include "features/FeatureInterfaceUnit.h"
 #include "features/qt/FormComponentStreamUnit.h"
+#include "features/qt/OperationFormControlsUnit.h"
 #include "features/wySaveqvmFileUnit.h"
 #include "foundation/math/wyMath3DUnit.h"
 #include "geometry/SectionFixtures.h"
@@ -334,12 +336,12 @@ TEST_F(HAFittingsForm, RecordVersionsByteForByte) {
   const std::vector<uint8_t> selection = picks.TakeBytes();
   EXPECT_EQ(size_t(HAFormI32At(file, record + 2)), size_t(kTreeFileDataOffset) + stream.size() + 20 + selection.size());
   EXPECT_TRUE(std::equal(stream.begin(), stream.end(), file.begin() + long(h)));
-  // The links: five different items, none empty.
-  std::vector<int32_t> links;
-  for (size_t i = 0; i < 5; ++i) links.push_back(HAFormI32At(file, h + stream.size() + 4 * i));
+  // The links: the five models' tree positions (every item is stored, so
+  // the stored index is the absolute one).
+  const TFeatureTreeItem* linked[] = {none, innerNode, outerNode, newNone, newInner};
   for (size_t i = 0; i < 5; ++i) {
-    EXPECT_GT(links[i], 0) << i;
-    for (size_t j = 0; j < i; ++j) EXPECT_NE(links[i], links[j]);
+    EXPECT_GT(HAFormI32At(file, h + stream.size() + 4 * i), 0) << i;
+    EXPECT_EQ(HAFormI32At(file, h + stream.size() + 4 * i), linked[i]->AbsoluteIndex()) << i;
   }
   EXPECT_TRUE(std::equal(selection.begin(), selection.end(), file.begin() + long(h + stream.size() + 20)));
 
@@ -407,4 +409,52 @@ TEST_F(HAFittingsForm, ReopenedFormRebuildsTheSameSeat) {
   ASSERT_TRUE(again->GetRebuildSucceeded()) << messages.LastText();
   EXPECT_EQ(again->GetOutputModel()->Facets.Count, facets);
   EXPECT_EQ(again->GetOutputModel()->Vertices.Count, vertices);
+}
+
+// The interior method takes the four interior values and rewrites both new
+// models.
+TEST_F(HAFittingsForm, InteriorSeatRewritesBothNewModels) {
+  LinkFive();
+  form->ComboBoxApplication->setCurrentIndex(0);
+  form->PBSuperSpinOuterOffsetInterior->SetValue(1.0);
+  form->PBSuperSpinOuterRadiusInterior->SetValue(0.4);
+  form->PBSuperSpinInnerOffsetInterior->SetValue(0.4);
+  form->PBSuperSpinInnerRadiusInterior->SetValue(0.5);
+  PickThree();
+  form->Rebuild();
+  ASSERT_TRUE(form->GetRebuildSucceeded()) << messages.LastText();
+  EXPECT_EQ(form->Fitting().FittingMethod, 1);
+  EXPECT_FLOAT_EQ(form->Fitting().OuterOffset, 1.0f);
+  EXPECT_FLOAT_EQ(form->Fitting().InnerRadius, 0.5f);
+  EXPECT_EQ(form->Fitting().RefModelOuter, Model(outerNode));
+  EXPECT_GT(std::fabs(ModelVolume(form->GetOutputModel()) - ModelVolume(&shell)), 1);
+  EXPECT_GT(std::fabs(ModelVolume(Model(newInner)) - ModelVolume(Model(innerNode))), 0.1)
+      << "the new inner model rewritten";
+  EXPECT_LT(ModelVolume(Model(newNone)), ModelVolume(Model(none)) - 0.1) << "the new none model rewritten";
+}
+
+// A linked top transform gives a preview of the output cut at its plane
+// and hides the model node after the form; the preview goes at hide.
+TEST_F(HAFittingsForm, TopTransformCutsAPreview) {
+  auto* transform = Insert<TOTransformFeatureForm>(afOTransform, none);
+  ASSERT_NE(transform, nullptr);
+  transform->Rebuild();
+  TMatrix4x4f& m = transform->Operation().CurrentMatrix;
+  m = IdentityMatrix4x4f;
+  // Its y axis along z, at height 12.
+  m[1] = {0, 0, -1, 0};
+  m[2] = {0, 1, 0, 12};
+  form->AddFeatureLink(transform->GetTreeItem());
+  form->Rebuild();
+  ASSERT_TRUE(form->GetRebuildSucceeded());
+  doc.EditItem(form->GetTreeItem());
+  ASSERT_TRUE(form->isVisible());
+  ASSERT_NE(form->TopCutPreview(), nullptr);
+  EXPECT_GT(form->TopCutPreview()->Facets.Count, 0);
+  EXPECT_LT(ModelVolume(form->TopCutPreview()), 0.9 * ModelVolume(form->GetOutputModel()));
+  TFeatureTreeItem* after = NearestModelNode(form->GetTreeItem(), +1);
+  ASSERT_NE(after, nullptr);
+  EXPECT_FALSE(GetItemFeatureInterface(after)->GetVisible());
+  form->BtnCancel->click();
+  EXPECT_EQ(form->TopCutPreview(), nullptr);
 }
