@@ -81,7 +81,11 @@ TTreeFileKindHandler OHAFittingsRecord() {
       // the rebuild.
       selection.IModel = nullptr;
       selection.OModel = nullptr;
-      if (record.GetPosition() < record.GetSize()) selection.LoadFromStream(record);
+      // Every record has the stream (an empty selection is 4 bytes): one
+      // that ends before it was cut.
+      if (record.GetSize() - record.GetPosition() < 4)
+        throw EReadError("The O-ring record of " + item.GetText() + " ends before its picked points");
+      selection.LoadFromStream(record);
       form->SelectionRead();
     });
   };

@@ -380,14 +380,18 @@ TEST_F(HAFittingsForm, RecordVersionsByteForByte) {
   for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(first->ReferenceItem(i)->GetText(), order[i]->GetText()) << i;
   EXPECT_EQ(first->PickCount(), 3) << "the picks follow the three links";
 
-  // A record cut inside its links is reported, not read past its end.
-  std::vector<uint8_t> cut = file;
-  const auto shortLength = static_cast<uint32_t>(kTreeFileDataOffset + stream.size() + 6);
-  std::memcpy(&cut[record + 2], &shortLength, 4);
-  cut.erase(cut.begin() + long(record + shortLength), cut.begin() + long(record + HAFormI32At(file, record + 2)));
-  TAssyForm broken;
-  broken.InitFeatureTree();
-  EXPECT_NO_THROW(ReadTreeFileBytes(broken, cut, GlobalMordanaProperty(), "test"));
+  // A record that ends inside its links, or before its picks, was cut: the
+  // read says so and reads nothing past the record's end.
+  for (const size_t keep : {stream.size() + 6, stream.size() + 20}) {
+    SCOPED_TRACE(keep);
+    std::vector<uint8_t> cut = file;
+    const auto shortLength = static_cast<uint32_t>(kTreeFileDataOffset + keep);
+    std::memcpy(&cut[record + 2], &shortLength, 4);
+    cut.erase(cut.begin() + long(record + shortLength), cut.begin() + long(record + HAFormI32At(file, record + 2)));
+    TAssyForm broken;
+    broken.InitFeatureTree();
+    EXPECT_FALSE(ReadTreeFileBytes(broken, cut, GlobalMordanaProperty(), "test").Complete);
+  }
 }
 
 // Saved and reopened, the form cuts the same seat.
