@@ -146,9 +146,10 @@ TOCalibrateLightFeatureForm::TOCalibrateLightFeatureForm(TComponent* owner, TCom
     connect(TC1, &QTabWidget::currentChanged, this, [this](int index) { PanelImages->setVisible(index == 2); });
   }
 
-  PanelInfo = new QWidget(this, Qt::Tool);
+  // Over the whole form while the fit runs.
+  PanelInfo = new QWidget(this);
   PanelInfo->setObjectName(QStringLiteral("PanelInfo"));
-  PanelInfo->setWindowTitle(QStringLiteral("Calibrate Light"));
+  PanelInfo->setAutoFillBackground(true);
   auto* info = new QGridLayout(PanelInfo);
   LabelSIterations = NewLabel(PanelInfo, "LabelSIterations", "0 iterations.");
   AddRow(info, "LabelSCaption", "Optimizing for Ks and mu:", LabelSIterations);
@@ -171,7 +172,7 @@ TOCalibrateLightFeatureForm::TOCalibrateLightFeatureForm(TComponent* owner, TCom
   Memo = new QPlainTextEdit(PanelInfo);
   Memo->setObjectName(QStringLiteral("Memo"));
   Memo->setReadOnly(true);
-  Memo->setFixedSize(681, 355);
+  Memo->resize(681, 355);
   info->addWidget(Memo, info->rowCount(), 0, 1, 2);
   PanelInfo->hide();
   ImageConfidence = NewCalibrateLightImage(this, "ImageConfidence", 105, 105);
@@ -312,6 +313,7 @@ void TOCalibrateLightFeatureForm::Rebuild() {
     Memo->clear();
     LabelSIterations->setText(QStringLiteral("0 iterations."));
     LabelLIterations->setText(QStringLiteral("0 iterations."));
+    PanelInfo->setGeometry(rect());
     PanelInfo->show();
     PanelInfo->raise();
     FLastRepaint = 0;

@@ -120,14 +120,14 @@ TEST_F(CalibrateLightFormTest, RebuildWritesTheScratchPicturesAndShowsTheFit) {
   std::vector<std::string> iterations;
   auto memo = form->Light().AddMemoLine;
   form->Light().AddMemoLine = [&](const std::string& line) {
-    infoShown = infoShown || form->PanelInfo->isVisible();
+    infoShown = infoShown || !form->PanelInfo->isHidden();
     iterations.push_back(form->LabelSIterations->text().toStdString());
     memo(line);
   };
   form->Rebuild();
   ASSERT_TRUE(form->GetRebuildSucceeded()) << messages.LastText();
   EXPECT_TRUE(infoShown);
-  EXPECT_FALSE(form->PanelInfo->isVisible()) << "the info panel hides at the end";
+  EXPECT_TRUE(form->PanelInfo->isHidden()) << "the info panel hides at the end";
   EXPECT_NE(std::find(iterations.begin(), iterations.end(), "2 iterations."), iterations.end());
   const std::string scratch = dir.File("root") + "/temp/";
   EXPECT_EQ(TOCalibrateLightFeatureForm::ScratchFolder(), scratch);
@@ -141,8 +141,10 @@ TEST_F(CalibrateLightFormTest, RebuildWritesTheScratchPicturesAndShowsTheFit) {
   form->resize(560, 620);
   form->show();
   editfix::SaveShot(*form, "calibrate_light_images.png");
+  form->PanelInfo->setGeometry(form->rect());
   form->PanelInfo->show();
-  editfix::SaveShot(*form->PanelInfo, "calibrate_light_info.png");
+  form->PanelInfo->raise();
+  editfix::SaveShot(*form, "calibrate_light_info.png");
   form->PanelInfo->hide();
   form->TC1->setCurrentIndex(0);
   editfix::SaveShot(*form, "calibrate_light_settings.png");
