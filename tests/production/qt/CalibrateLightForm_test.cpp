@@ -198,4 +198,13 @@ TEST_F(CalibrateLightFormTest, TreeFileWarnsThatTheKindHasNoRecord) {
   EXPECT_NE(messages.LastText().find("earlier versions of this program cannot keep them"), std::string::npos)
       << messages.LastText();
   EXPECT_NE(messages.LastText().find("Calibrate Light"), std::string::npos) << messages.LastText();
+  // This version reads the item back.
+  TAssyForm again;
+  again.InitFeatureTree();
+  const TTreeFileReadResult read = ReadTreeFile(again, dir.File("tree.qvm"));
+  EXPECT_TRUE(read.Complete);
+  bool found = false;
+  for (TFeatureTreeItem* item = again.FeatureTree.GetFirst(); item; item = item->GetNext())
+    found = found || dynamic_cast<TOCalibrateLightFeatureForm*>(item->GetData()) != nullptr;
+  EXPECT_TRUE(found);
 }
