@@ -1,6 +1,6 @@
 # The motion-planning form plans on a prescan of our scan server.
 add_dependencies(production_gl_tests scanserver-sim)
-# Printer supports and the Set Texture form in the real program (tests/production/e2e), with the
+# Printer supports, the Set Texture and the Calibrate Light forms in the real program (tests/production/e2e), with the
 # calibration of our scan-server simulator. Registered once the whole
 # project has been read, since the program is made after the tests.
 function(_wb_add_production_end_to_end_tests)
@@ -11,5 +11,7 @@ function(_wb_add_production_end_to_end_tests)
     return()
   endif()
   wb_add_end_to_end_test(SetTextureEndToEnd tests/production/e2e/set_texture_e2e.py 600 $<TARGET_FILE:scanserver-sim>)
+  wb_add_end_to_end_test(CalibrateLightEndToEnd tests/production/e2e/calibrate_light_e2e.py 600
+                         $<TARGET_FILE:scanserver-sim>)
 endfunction()
 cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL _wb_add_production_end_to_end_tests)
