@@ -260,6 +260,7 @@ void TOMillingPreviewFeatureForm::CopyComponentToControls() {
 }
 
 void TOMillingPreviewFeatureForm::EnableApply(bool enabled) {
+  FApplyEnabled = enabled;
   BtnApply->setEnabled(enabled);
   BtnEKSkinApply->setEnabled(enabled);
   BtnCancel->setEnabled(enabled);
@@ -285,8 +286,7 @@ void TOMillingPreviewFeatureForm::BtnCancelClick() {
   FLoading = true;
   CopyComponentToControls();
   FLoading = false;
-  BtnApply->setEnabled(true);
-  BtnEKSkinApply->setEnabled(true);
+  EnableApply(true);
   BtnCancel->setEnabled(false);
 }
 
@@ -373,7 +373,9 @@ void TOMillingPreviewFeatureForm::Rebuild() {
   TRebuildCycle cycle;
   cycle.Report = {TRebuildReportStyle::rsPlain, kMillPreviewFailed, ""};
   cycle.Operate = [this](TSysModel& output, TGauge* cycleGauge) {
-    if (isVisible() && !BtnApply->isEnabled()) return;
+    // The state of Apply, not the button: the rebuild runs with the form's
+    // controls locked.
+    if (isVisible() && !FApplyEnabled) return;
     std::unique_ptr<TGauge> formGauge = isVisible() ? NewProgressBarGauge(Gauge) : nullptr;
     TGauge* gauge = formGauge ? formGauge.get() : cycleGauge;
     auto m = std::make_unique<TSysModel>();
@@ -451,8 +453,7 @@ void TOMillingPreviewFeatureForm::FormShow() {
   // A run without models empties the layers and the offset model.
   voCreateXYSlicesComponentA1->Execute();
   CopyComponentToControls();
-  BtnApply->setEnabled(true);
-  BtnEKSkinApply->setEnabled(true);
+  EnableApply(true);
   BtnCancel->setEnabled(false);
   EditEKSkinHeadRadius->SetValue(PBSpinEditHeadRadius->GetValue());
   EditEKSkinSliceDistance->SetValue(PBSpinEditSliceDistance->GetValue());

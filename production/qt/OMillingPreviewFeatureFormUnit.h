@@ -130,6 +130,7 @@ class TOMillingPreviewFeatureForm : public TOFeatureForm {
 
   std::unique_ptr<TvoCreateXYSlicesComponentA> voCreateXYSlicesComponentA1;
   bool FLoading = false;
+  bool FApplyEnabled = true;
   std::string FShownSystem;
 };
 

@@ -115,6 +115,18 @@ TEST_F(MillingPreviewFormTest, SliceOffsetLowersTheLayersOnTheModelAndSafetyObje
   const TvoSlice* united = form->Component().GetCorrectedSlices()->Get(0)->First;
   const TvoSlice* alone = direct.GetCorrectedSlices()->Get(0)->First;
   EXPECT_GT(united->First->Position.X, alone->First->Position.X + 1);
+  // Shown, Apply computes the layers once more; without a change the next
+  // rebuild keeps them.
+  form->show();
+  EXPECT_EQ(form->Component().GetCorrectedSlices()->Count(), 0) << "a show empties the layers";
+  form->ChBoxShowGauge->setChecked(true);
+  form->PBSpinEditHeadRadius->SetValue(1.6);
+  form->PBSpinEditChange();
+  form->BtnApplyClick();
+  EXPECT_TRUE(form->GetRebuildSucceeded()) << messages.LastText();
+  EXPECT_GT(form->Component().GetCorrectedSlices()->Count(), 0);
+  EXPECT_FLOAT_EQ(form->Component().GetHeadRadius(), 1.6f);
+  form->hide();
   EXPECT_FALSE(std::filesystem::exists(TRegistry(TRegistryRoot::rrLocalMachine).StoreFileName()))
       << "outside the milling edition nothing goes to the store";
 }
