@@ -2,10 +2,11 @@
 """End to end: the milling preview in the real program, driven by its
 test-only command script.
 
-A closed cylinder (radius 10, height 4) comes in as a model node;
+A closed cylinder (radius 10, height 4, rims rounded) comes in as a model node;
 "Milling Preview" is inserted behind it, Head Radius set to 1.7, Slice
 Offset to 2 and Show Slices checked, and Apply computes the layers without
-a message. The tree is saved: the record's fields from the data offset are those the tree file
+a message; the view then shows the corrected layers' green. The tree is
+saved: the record's fields from the data offset are those the tree file
 format gives, byte for byte. A second start opens the tree again and the
 form shows the same head radius.
 
@@ -22,10 +23,27 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "editing", "e2e"))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "app", "e2e"))
 from editing_e2e import command_starts, main_in_work_folder  # noqa: E402
-from workbench_e2e import binary_stl, check, keep_shots  # noqa: E402
+from workbench_e2e import binary_stl, check, keep_shots, read_png  # noqa: E402
 
-SEGMENTS = 64
-PROFILE = [(0, 0), (10, 0), (10, 4), (0, 4)]
+SEGMENTS = 96
+
+
+def rounded_profile():
+    """Radius 10, height 4, the rims rounded with radius 1, in steps of
+    about 0.25 (the slicing needs a surface fine enough to offset)."""
+    corners = [(0, 0), (9, 0)]
+    corners += [(9 + math.sin(math.radians(a)), 1 - math.cos(math.radians(a))) for a in range(10, 91, 10)]
+    corners += [(10, 3)]
+    corners += [(9 + math.cos(math.radians(a)), 3 + math.sin(math.radians(a))) for a in range(10, 91, 10)]
+    corners += [(0, 4)]
+    fine = [corners[0]]
+    for (r0, z0), (r1, z1) in zip(corners, corners[1:]):
+        n = max(1, int(math.ceil(math.hypot(r1 - r0, z1 - z0) / 0.25)))
+        fine += [(r0 + (r1 - r0) * k / n, z0 + (z1 - z0) * k / n) for k in range(1, n + 1)]
+    return fine
+
+
+PROFILE = rounded_profile()
 
 
 def cylinder_facets():
@@ -63,6 +81,12 @@ def expected_fields():
             bytes([0, 0, 1]) + f(0.1) + bytes([1]) + f(0.05) + bytes([0, 1, 1, 0]))
 
 
+def green_pixels(path):
+    """Pixels of the corrected layers' green ($008000)."""
+    _, _, rows = read_png(path)
+    return sum(1 for row in rows for (r, g, b) in row if 90 < g < 170 and r < 60 and b < 60)
+
+
 def run(program, work):
     f, start = command_starts(program, work, seconds=600)
     open(f("cylinder.stl"), "wb").write(binary_stl(cylinder_facets()))
@@ -75,6 +99,8 @@ def run(program, work):
                              "save-tree " + f("tree.qvm")])
     check("Unable to perform milling preview" not in output, "the rebuild raised no message")
     keep_shots(f, ["milling-preview-form.png", "milling-preview-view.png", "milling-preview-window.png"])
+    green = green_pixels(f("milling-preview-view.png")) if os.path.exists(f("milling-preview-view.png")) else 0
+    check(green > 200, "the view shows the corrected layers (%d green pixels)" % green)
     if not check(os.path.exists(f("tree.qvm")), "the tree was saved"):
         return
     r = record(open(f("tree.qvm"), "rb").read())
