@@ -67,7 +67,8 @@ struct TGtoDMCRun {
   std::vector<std::string> Body;  // the lines after the header
 };
 
-TGtoDMCRun ConvertText(const TTempDir& dir, const std::string& gcode, bool vectorMotion = true, bool relative = false) {
+TGtoDMCRun GtoDMCConvertText(const TTempDir& dir, const std::string& gcode, bool vectorMotion = true,
+                             bool relative = false) {
   TvoGtoDMCComponentA c;
   c.GFileName = dir.File("in.nc");
   c.DMCFileName = dir.File("out.dmc");
@@ -93,7 +94,7 @@ const std::vector<std::string> kGtoDMCKnownLines = {"SP 25000, 25000, 25000", "P
                                                     "SP 25000, 25000, 25000", "PA , , 56325", "BG Z", "AM",
                                                     "SP 25000, 25000, 25000", "PA -1000",     "BG X", "AM"};
 
-std::vector<std::string> KnownThen(std::vector<std::string> tail) {
+std::vector<std::string> GtoDMCKnownThen(std::vector<std::string> tail) {
   std::vector<std::string> all = kGtoDMCKnownLines;
   all.insert(all.end(), tail.begin(), tail.end());
   return all;
@@ -102,7 +103,7 @@ std::vector<std::string> KnownThen(std::vector<std::string> tail) {
 TEST(GtoDMCComponentTest, ExampleFirstMoveThenVectorSegment) {
   TTempDir dir;
   const TGtoDMCRun run =
-      ConvertText(dir, "(Program)\r\nN000001 X 12.00000 Y 90.00000 Z  3.00000\r\nN000002 X 11 Y 100\r\n");
+      GtoDMCConvertText(dir, "(Program)\r\nN000001 X 12.00000 Y 90.00000 Z  3.00000\r\nN000002 X 11 Y 100\r\n");
   EXPECT_EQ(run.Result, 0);
   EXPECT_EQ(run.Message, "");
   // 225300 / 360 x 10 = 6258.33 ticks of turn; the run stays open at the end.
@@ -128,23 +129,24 @@ TEST(GtoDMCComponentTest, CasesOfMovesRunsCommentsAndFailures) {
   const TGtoDMCCase cases[] = {
       {"three vector segments start the run after the third, a height move closes it",
        kGtoDMCKnown + "N4 X11 Y91\r\nN5 X12 Y92\r\nN6 X13 Y93 Z2\r\nN7 Z3\r\n",
-       KnownThen({"LI , -1000, 626", "LI , -1000, 626", "LI -1000, -1000, 626", "BGS", "LE", "AMS", "SP 25000",
-                  "PA -3000", "BG X", "AM"}),
+       GtoDMCKnownThen({"LI , -1000, 626", "LI , -1000, 626", "LI -1000, -1000, 626", "BGS", "LE", "AMS", "SP 25000",
+                        "PA -3000", "BG X", "AM"}),
        0, ""},
       {"a two-segment run gets its BGS when it closes", kGtoDMCKnown + "N4 X11 Y91\r\nN5 X12 Y92\r\nN6 Z2\r\n",
-       KnownThen({"LI , -1000, 626", "LI , -1000, 626", "BGS", "LE", "AMS", "SP 25000", "PA -2000", "BG X", "AM"}), 0,
-       ""},
+       GtoDMCKnownThen(
+           {"LI , -1000, 626", "LI , -1000, 626", "BGS", "LE", "AMS", "SP 25000", "PA -2000", "BG X", "AM"}),
+       0, ""},
       {"a one-segment run too", kGtoDMCKnown + "N4 X11 Y91\r\nN5 Z2\r\n",
-       KnownThen({"LI , -1000, 626", "BGS", "LE", "AMS", "SP 25000", "PA -2000", "BG X", "AM"}), 0, ""},
+       GtoDMCKnownThen({"LI , -1000, 626", "BGS", "LE", "AMS", "SP 25000", "PA -2000", "BG X", "AM"}), 0, ""},
       {"a repeated position writes nothing; speeds follow the longest way, never below MinSpeed",
        kGtoDMCKnown + "N4 X10 Y90 Z1\r\nN5 X10.0001\r\nN6 Z1.5 X11\r\nN7 Y90.1 Z101\r\n",
-       KnownThen({"SP 12500, 25000", "PA -1500, -11000", "BG XY", "AM", "SP 25000, , 100", "PA -101000, , 56388",
-                  "BG XZ", "AM"}),
+       GtoDMCKnownThen({"SP 12500, 25000", "PA -1500, -11000", "BG XY", "AM", "SP 25000, , 100", "PA -101000, , 56388",
+                        "BG XZ", "AM"}),
        0, ""},
       {"incision comments in any case, vector moves resume after its end",
        kGtoDMCKnown + "(incision start)\r\nN4 X11 Y91\r\n(Incision End)\r\nN5 X12 Y92\r\n",
        [&] {
-         std::vector<std::string> b = KnownThen(incision);
+         std::vector<std::string> b = GtoDMCKnownThen(incision);
          for (const char* t : {"SP , 25000, 15646", "PA , -11000, 56951", "BG YZ", "AM", "AMS", "CS", "LM XYZ",
                                "VS 25000", "VA 150000", "VD 150000", "SP  25000, 25000, 25000",
                                "AC  5000, 50000, 50000", "DC  5000, 50000, 50000", "LI , -1000, 626"})
@@ -155,13 +157,13 @@ TEST(GtoDMCComponentTest, CasesOfMovesRunsCommentsAndFailures) {
       {"without vector motion the incision mode stays on",
        kGtoDMCKnown + "(INCISION START)\r\n(INCISION END)\r\nN4 X11 Y91\r\n",
        [&] {
-         std::vector<std::string> b = KnownThen(incision);
+         std::vector<std::string> b = GtoDMCKnownThen(incision);
          for (const char* t : {"SP , 25000, 15646", "PA , -11000, 56951", "BG YZ", "AM"}) b.push_back(t);
          return b;
        }(),
        0, "", false},
       {"a blank after the parenthesis is no incision comment", kGtoDMCKnown + "( INCISION START)\r\nN4 X11 Y91\r\n",
-       KnownThen({"LI , -1000, 626"}), 0, ""},
+       GtoDMCKnownThen({"LI , -1000, 626"}), 0, ""},
       {"relative moves once all three axes moved together",
        "N1 X10 Y90 Z1\r\nN2 Y91\r\nN3 X11 Z2\r\n",
        {"SP 25000, 25000, 25000", "PA -1000, -10000, 56325", "BG XYZ", "AM", "SP 25000, 25000, 25000", "PR , , 626",
@@ -207,7 +209,7 @@ TEST(GtoDMCComponentTest, CasesOfMovesRunsCommentsAndFailures) {
   TTempDir dir;
   for (const TGtoDMCCase& c : cases) {
     SCOPED_TRACE(c.Name);
-    const TGtoDMCRun run = ConvertText(dir, c.GCode, c.VectorMotion, c.Relative);
+    const TGtoDMCRun run = GtoDMCConvertText(dir, c.GCode, c.VectorMotion, c.Relative);
     EXPECT_EQ(run.Body, c.Body);
     EXPECT_EQ(run.Result, c.Result);
     EXPECT_EQ(run.Message, c.Message);
@@ -257,10 +259,10 @@ TEST(GtoDMCComponentTest, GarbageNeverCrashes) {
   TTempDir dir;
   // A 100 kB comment line is skipped; a 100 kB number is no float.
   const std::string longComment = "(" + std::string(100000, 'c') + ")\r\nN1 X1 Y2 Z3\r\n";
-  const TGtoDMCRun comment = ConvertText(dir, longComment);
+  const TGtoDMCRun comment = GtoDMCConvertText(dir, longComment);
   EXPECT_EQ(comment.Result, 0);
   EXPECT_EQ(comment.Body.size(), 4u);
-  const TGtoDMCRun number = ConvertText(dir, "N1 X" + std::string(100000, '7') + "\r\n");
+  const TGtoDMCRun number = GtoDMCConvertText(dir, "N1 X" + std::string(100000, '7') + "\r\n");
   EXPECT_EQ(number.Result, -1);
   EXPECT_EQ(number.Message, "error reading g-code file (line 1): float expected");
   std::mt19937 random(251);
@@ -268,7 +270,7 @@ TEST(GtoDMCComponentTest, GarbageNeverCrashes) {
     std::string noise(1 + random() % 400, '\0');
     for (char& ch : noise) ch = static_cast<char>(random() % 256);
     if (k % 2) noise = "N1 X1 Y2 Z3 " + noise;
-    const TGtoDMCRun run = ConvertText(dir, noise);
+    const TGtoDMCRun run = GtoDMCConvertText(dir, noise);
     EXPECT_TRUE(run.Result == 0 || (run.Result == -1 && run.Message.rfind("error reading g-code file", 0) == 0))
         << run.Result << " " << run.Message;
   }
@@ -312,7 +314,7 @@ TEST(GtoDMCComponentTest, PropertiesAndSetterRules) {
 
 // The radius, angle and height of every motion line of our G-code (words
 // carry over from line to line).
-std::vector<std::array<double, 3>> GCodePositions(const std::string& text) {
+std::vector<std::array<double, 3>> GtoDMCGCodePositions(const std::string& text) {
   std::vector<std::array<double, 3>> out;
   std::array<double, 3> p{0, 0, 0};
   for (const std::string& line : GtoDMCLines(text)) {
@@ -392,7 +394,7 @@ TEST(GtoDMCComponentTest, CylinderProgramReadBackByTwoReaders) {
   // Expected ticks of every G-code position; moves that round to the
   // position before write nothing.
   std::vector<std::array<double, 3>> expected, raw;
-  for (const auto& g : GCodePositions(GtoDMCReadText(gcode.FileName))) {
+  for (const auto& g : GtoDMCGCodePositions(GtoDMCReadText(gcode.FileName))) {
     const std::array<double, 3> t{std::nearbyint(-1000 * g[2]), std::nearbyint(-1000 * g[0]),
                                   std::nearbyint(85750.0 / 360 * g[1])};
     if (expected.empty() || t != expected.back()) expected.push_back(t), raw.push_back(g);
