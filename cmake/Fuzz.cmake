@@ -74,6 +74,7 @@ if(WB_BUILD_TESTS AND WB_CLANGXX AND WB_CLANG)
     wb_fuzz_short_run(FuzzFtpListing.ShortRun fuzz_ftp_listing corpus_ftp_listing 4)
     wb_fuzz_short_run(FuzzDocxTemplate.ShortRun fuzz_docx_template corpus_docx_template 6)
     wb_fuzz_short_run(FuzzRegisteredPictureName.ShortRun fuzz_registered_picture_name corpus_registered_picture_name 4)
+    wb_fuzz_short_run(FuzzGCodeToDMC.ShortRun fuzz_gcode_to_dmc corpus_gcode_to_dmc 4)
     set(_work ${CMAKE_BINARY_DIR}/fuzz/custom_xml_corpus)
     add_test(NAME FuzzCustomXML.ShortRun
              COMMAND sh -c "mkdir -p '${_work}' && exec '${CMAKE_BINARY_DIR}/fuzz/fuzz_custom_xml' -max_total_time=8 -timeout=20 -rss_limit_mb=3072 -print_final_stats=1 '${_work}' '${CMAKE_SOURCE_DIR}/fuzz/corpus_custom_xml'")
