@@ -189,7 +189,7 @@ void TOLastSplineAdjust2FeatureForm::OpenGLDraw(int32_t mode) {
 }
 
 void TOLastSplineAdjust2FeatureForm::ShowEditionPanel() {
-  const bool compact = LastFormEdition() == kLastModellingEdition && LastFormNormalUser() && FAssemblyForm;
+  const bool compact = LastFormEdition() == kLastModellingEdition && FAssemblyForm;
   PanelSorvikModellingSkin->setVisible(compact);
   if (!compact) return;
   ShowPictureFile(ImageSplineAdjust, NativePath(GetApplicationDir() + "images\\BrenmarkModelling\\SplineAdjust2.bmp"));
