@@ -114,7 +114,7 @@ TOLastMeasureFeatureForm::TOLastMeasureFeatureForm(TComponent* owner, TComponent
   auto* settings = new QVBoxLayout(p);
   GroupBox1 = new QGroupBox(QStringLiteral("Measures"), p);
   GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-  GroupBox1->setMinimumWidth(250);
+  GroupBox1->setMinimumWidth(270);
   settings->addWidget(GroupBox1);
   panelExtraInfo = new QWidget(p);
   panelExtraInfo->setObjectName(QStringLiteral("panelExtraInfo"));
@@ -148,18 +148,23 @@ void TOLastMeasureFeatureForm::RebuildRows() {
     if (child->isWidgetType()) delete child;
   FRowLabels.clear();
   FRowChecks.clear();
+  // A small font, so that the captions fit the rows' 140 pixels.
+  QFont small = GroupBox1->font();
+  small.setPixelSize(10);
   int y = 20;
   for (int32_t i = 0; i < FMeasures->Count(); ++i) {
     const TniLastMeasure* m = FMeasures->GetItem(i);
     auto* value = new QLabel(QStringLiteral("-"), GroupBox1);
     value->setObjectName(QStringLiteral("MeasureValue%1").arg(i));
     value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    value->setGeometry(190, y, 50, 17);
+    value->setFont(small);
+    value->setGeometry(190, y, 72, 17);
     value->show();
     auto* check = new QCheckBox(QString::fromStdString(m->Caption), GroupBox1);
     check->setObjectName(QStringLiteral("MeasureCheck%1").arg(i));
     check->setLayoutDirection(Qt::RightToLeft);
     check->setGeometry(8, y, 140, 17);
+    check->setFont(small);
     check->setChecked(true);
     check->show();
     connect(check, &QCheckBox::clicked, this, [this] { chboxClick(); });
@@ -347,8 +352,8 @@ void TOLastMeasureFeatureForm::DrawConstruction(TwyOpenGLWindowComponentA& view)
     GLDrawLine(k, {k.X, 1, k.Z}, kLastMeasureBlack, 1);
     const TVector3f a{k.X, 1, k.Z}, b{h.X, 1, h.Z};
     const float mm = kLastLengthFactor * VectorLength3f(VectorSub3f(a, b));
-    DrawDimension3D(view, a, b, LastMeasureMm(calculations ? "SHOESIZE-2 = %3.1f mm " : "%3.1f mm ", mm), 20, 1, 1, 10,
-                    kLastMeasureBlack);
+    DrawDimension3D(view, a, b, LastMeasureMm(calculations ? "SHOESIZE-2 = %3.1f mm " : "%3.1f mm ", mm), 30, 0.3f,
+                    0.02f, 50, kLastMeasureBlack);
     GLDrawLine(r->EndA, r->EndB, kLastMeasureBlack, 1);
   }
   if (const auto* s = dynamic_cast<const TniLastHeightMeasure*>(FMeasures->FindByKind(kMeasureAnatomyBall, index)))
@@ -371,7 +376,7 @@ void TOLastMeasureFeatureForm::DrawConstruction(TwyOpenGLWindowComponentA& view)
       const std::string text = calculations && definitions
                                    ? definitions->Lookup("SHANKLENGTH") + LastMeasureMm(" = %3.1f mm ", mm)
                                    : LastMeasureMm("%3.1f mm ", mm);
-      DrawDimension3D(view, hDown, jDown, text, 20, 1, 1, 10, kLastMeasureBlack);
+      DrawDimension3D(view, hDown, jDown, text, 30, 0.3f, 0.02f, 50, kLastMeasureBlack);
     }
   }
 }
