@@ -46,6 +46,24 @@ float LastSplineAdjustY(const TVector3f& p) { return p.Y; }
 
 }  // namespace
 
+void SmoothLastCurve(TSysSpline& Spline, float Factor, int Rounds) {
+  std::vector<TSysVertex*> points;
+  for (TSysVertex* v : Spline.Points()) points.push_back(v);
+  const size_t n = points.size();
+  if (n < 3) return;
+  const bool closed = Spline.GetClosed();
+  for (int round = 0; round < Rounds; ++round) {
+    std::vector<TVector3f> was;
+    for (const TSysVertex* v : points) was.push_back(v->Position());
+    for (size_t i = 0; i < n; ++i) {
+      if (!closed && (i == 0 || i + 1 == n)) continue;
+      const TVector3f mid = VectorScale3f(VectorAdd3f(was[(i + n - 1) % n], was[(i + 1) % n]), 0.5f);
+      points[i]->SetPosition(VectorAdd3f(was[i], VectorScale3f(VectorSub3f(mid, was[i]), Factor)));
+    }
+  }
+  Spline.Invalidate();
+}
+
 void RemoveSpikes(TSysSplineList& List, float Threshold) {
   for (TSysSpline* s : List)
     while (s->PointCount >= 3 && LastSplineAdjustRemoveOneSpike(*s, Threshold)) {

@@ -11,6 +11,11 @@ class TSysSpline;
 class TSysSplineList;
 class TSysVertex;
 
+// Rounds times: every inner point (each point of a closed curve) moved
+// Factor of the way to the midpoint of its neighbours, all from the
+// positions of the round before. Nothing below 3 points.
+void SmoothLastCurve(TSysSpline& Spline, float Factor, int Rounds);
+
 // For every curve with at least 3 points: the first inner point (any point
 // of a closed curve) whose unit directions to its two neighbours have a dot
 // product of at least Threshold is deleted and the walk starts again, until

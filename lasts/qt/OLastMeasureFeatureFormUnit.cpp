@@ -45,17 +45,17 @@ const char* const kLastMeasureTexts[] = {"Anatomy heel (R)",        "mm",
 
 // The measure kinds the overlay draws.
 enum : int32_t {
-  kMeasureJointGirth = 1,
-  kMeasureLowerInstep = 2,
-  kMeasureBottomLength = 3,
-  kMeasureEntrance = 4,
-  kMeasureJointVolume = 5,
-  kMeasureBottomWidth = 6,
-  kMeasureBottomShank = 7,
-  kMeasureAnatomyHeel = 8,
-  kMeasureAnatomyBall = 9,
-  kMeasureToeHeight = 10,
-  kMeasureInstepGirth = 11,
+  kLastMeasureKindJointGirth = 1,
+  kLastMeasureKindLowerInstep = 2,
+  kLastMeasureKindBottomLength = 3,
+  kLastMeasureKindEntrance = 4,
+  kLastMeasureKindJointVolume = 5,
+  kLastMeasureKindBottomWidth = 6,
+  kLastMeasureKindBottomShank = 7,
+  kLastMeasureKindAnatomyHeel = 8,
+  kLastMeasureKindAnatomyBall = 9,
+  kLastMeasureKindToeHeight = 10,
+  kLastMeasureKindInstepGirth = 11,
 };
 
 constexpr TColor kLastMeasureBlack = 0;
@@ -290,7 +290,7 @@ void TOLastMeasureFeatureForm::DrawMeasures(TwyOpenGLWindowComponentA& view, boo
     const TniLastMeasure* m = FMeasures->FindByKind(kind, index);
     return Ticked(m) ? m : nullptr;
   };
-  for (const int32_t kind : {kMeasureAnatomyHeel, kMeasureAnatomyBall}) {
+  for (const int32_t kind : {kLastMeasureKindAnatomyHeel, kLastMeasureKindAnatomyBall}) {
     const auto* m = dynamic_cast<const TniLastHeightMeasure*>(ticked(kind));
     if (!m || !(m->Value > 0)) continue;
     GLDrawLine(m->EndA, m->EndB, kLastMeasureBlack, 1);
@@ -303,7 +303,7 @@ void TOLastMeasureFeatureForm::DrawMeasures(TwyOpenGLWindowComponentA& view, boo
     GLDrawLine(m->EndB, b, kLastMeasureBlack, 2);
     DrawLeader(view, VectorScale3f(VectorAdd3f(a, b), 0.5f), *m);
   }
-  if (const auto* m = dynamic_cast<const TniLastHeightMeasure*>(ticked(kMeasureToeHeight)); m && m->Value > 0) {
+  if (const auto* m = dynamic_cast<const TniLastHeightMeasure*>(ticked(kLastMeasureKindToeHeight)); m && m->Value > 0) {
     GLDrawLine(m->EndA, m->EndB, kLastMeasureBlack, 1);
     DrawLeader(view, VectorScale3f(VectorAdd3f(m->EndA, m->EndB), 0.5f), *m);
   }
@@ -311,11 +311,11 @@ void TOLastMeasureFeatureForm::DrawMeasures(TwyOpenGLWindowComponentA& view, boo
     int32_t Kind;
     const char* Curve;
     bool Highest;
-  } girths[] = {{kMeasureJointGirth, "jointgirthCrv", true},
-                {kMeasureJointVolume, "jointvolumeCrv", true},
-                {kMeasureEntrance, "entrancevolumeCrv", true},
-                {kMeasureLowerInstep, "lowerinstepgirthCrv", false},
-                {kMeasureInstepGirth, "instepgirthCrv", false}};
+  } girths[] = {{kLastMeasureKindJointGirth, "jointgirthCrv", true},
+                {kLastMeasureKindJointVolume, "jointvolumeCrv", true},
+                {kLastMeasureKindEntrance, "entrancevolumeCrv", true},
+                {kLastMeasureKindLowerInstep, "lowerinstepgirthCrv", false},
+                {kLastMeasureKindInstepGirth, "instepgirthCrv", false}};
   for (const auto& g : girths) {
     const TniLastMeasure* m = ticked(g.Kind);
     TVector3f p{};
@@ -327,9 +327,9 @@ void TOLastMeasureFeatureForm::DrawMeasures(TwyOpenGLWindowComponentA& view, boo
     int32_t Kind;
     const char* Curve;
     float Fraction;
-  } lengths[] = {{kMeasureBottomLength, "bottomLengthCrv", 0.25f},
-                 {kMeasureBottomShank, "bottomLengthCrv", 0.5f},
-                 {kMeasureBottomWidth, "bottomWidthCrv", 0.5f}};
+  } lengths[] = {{kLastMeasureKindBottomLength, "bottomLengthCrv", 0.25f},
+                 {kLastMeasureKindBottomShank, "bottomLengthCrv", 0.5f},
+                 {kLastMeasureKindBottomWidth, "bottomWidthCrv", 0.5f}};
   for (const auto& l : lengths) {
     const TniLastMeasure* m = ticked(l.Kind);
     TVector3f p{};
@@ -347,7 +347,8 @@ void TOLastMeasureFeatureForm::DrawConstruction(TwyOpenGLWindowComponentA& view)
   GLDrawLine(t, {t.X, 0, t.Z}, kLastMeasureBlack, 1);
   GLDrawLine(t, h, kLastMeasureBlack, 1);
   int32_t index = -1;
-  if (const auto* r = dynamic_cast<const TniLastHeightMeasure*>(FMeasures->FindByKind(kMeasureAnatomyHeel, index))) {
+  if (const auto* r =
+          dynamic_cast<const TniLastHeightMeasure*>(FMeasures->FindByKind(kLastMeasureKindAnatomyHeel, index))) {
     const TVector3f k{r->EndA.X, r->EndA.Y, h.Z};
     GLDrawLine(k, {k.X, 1, k.Z}, kLastMeasureBlack, 1);
     const TVector3f a{k.X, 1, k.Z}, b{h.X, 1, h.Z};
@@ -356,9 +357,11 @@ void TOLastMeasureFeatureForm::DrawConstruction(TwyOpenGLWindowComponentA& view)
                     0.02f, 50, kLastMeasureBlack);
     GLDrawLine(r->EndA, r->EndB, kLastMeasureBlack, 1);
   }
-  if (const auto* s = dynamic_cast<const TniLastHeightMeasure*>(FMeasures->FindByKind(kMeasureAnatomyBall, index)))
+  if (const auto* s =
+          dynamic_cast<const TniLastHeightMeasure*>(FMeasures->FindByKind(kLastMeasureKindAnatomyBall, index)))
     GLDrawLine(s->EndA, s->EndB, kLastMeasureBlack, 1);
-  if (const auto* g = dynamic_cast<const TniLastSectionMeasure*>(FMeasures->FindByKind(kMeasureJointGirth, index))) {
+  if (const auto* g =
+          dynamic_cast<const TniLastSectionMeasure*>(FMeasures->FindByKind(kLastMeasureKindJointGirth, index))) {
     const float offset =
         definitions && definitions->IsPresent("JOINTGIRTH_VERTICAL_OFFSET")
             ? EvaluateExpression(definitions->Lookup("JOINTGIRTH_VERTICAL_OFFSET"), definitions) / kLastLengthFactor

@@ -39,26 +39,6 @@ constexpr float kLastSplineAdjustSpikes = 0.7f;
 const char* const kLastSplineAdjustSix[] = {"inTopCrv", "outTopCrv",  "centreCrv",
                                             "heelCrv",  "inFeathCrv", "outFeathCrv"};
 
-// Every inner point (each point of a closed curve) a part of the way to the
-// midpoint of its neighbours, from the positions of the round before.
-void LastSplineAdjustSmooth(TSysSpline& spline, float factor, int rounds) {
-  std::vector<TSysVertex*> points;
-  for (TSysVertex* v : spline.Points()) points.push_back(v);
-  const size_t n = points.size();
-  if (n < 3) return;
-  const bool closed = spline.GetClosed();
-  for (int round = 0; round < rounds; ++round) {
-    std::vector<TVector3f> was;
-    for (const TSysVertex* v : points) was.push_back(v->Position());
-    for (size_t i = 0; i < n; ++i) {
-      if (!closed && (i == 0 || i + 1 == n)) continue;
-      const TVector3f mid = VectorScale3f(VectorAdd3f(was[(i + n - 1) % n], was[(i + 1) % n]), 0.5f);
-      points[i]->SetPosition(VectorAdd3f(was[i], VectorScale3f(VectorSub3f(mid, was[i]), factor)));
-    }
-  }
-  spline.Invalidate();
-}
-
 void LastSplineAdjustCopy(const TSysSplineList& from, TSysSplineList& to) {
   for (const TSysSpline* s : from) to.Add(TSysSpline::CreateCopy(*s, false));
 }
@@ -208,7 +188,7 @@ void TOLastSplineAdjustFeatureForm::PreProcess(TSysModel& output) {
   }
   if (chboxSmoothSplines->isChecked())
     for (TSysSpline* s : FWorking)
-      if (s->PointCount >= 3) LastSplineAdjustSmooth(*s, 0.05f, 20);
+      if (s->PointCount >= 3) SmoothLastCurve(*s, 0.05f, 20);
   if (chboxConnectOpenEnds->isChecked()) {
     LastSplineAdjustCopy(FExcluded, FWorking);
     LastSplineAdjustConnect(FWorking, output);
