@@ -64,6 +64,7 @@ class LastCentreLineForm : public lastformfix::TLastDocumentTest {
 TEST_F(LastCentreLineForm, ApplyGivesTheCentreCurvesOnlyAndOKTheNamedCurvesAndHalves) {
   form->BtnApplyClick();
   ASSERT_TRUE(form->GetRebuildSucceeded()) << messages.LastText();
+  editfix::SaveShot(*form, "last-centre-line-form.png");
   EXPECT_NE(Out("symmetricCentreCrv"), nullptr);
   EXPECT_NE(Out("machineCentreCrv"), nullptr);
   for (const char* name : {"heelCrv", "centreCrv", "opticalCentreCrv", "inTopCrv", "inFeathCrv"})

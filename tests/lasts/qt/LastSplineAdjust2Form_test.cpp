@@ -61,6 +61,7 @@ TEST_F(LastSplineAdjust2Form, TheCurveIsDrawnByTheFormWhileOpenAndReplacesFeathC
   EXPECT_FLOAT_EQ(edited.PointSize, 0.2f);
   EXPECT_LT(SplineAdjust2Distance(edited.FirstPoint->Position(), input->FirstPoint->Position()), 0.05f);
 
+  editfix::SaveShot(*form, "last-feather-adjust-form.png");
   form->ScrollBarSkinDrag->setValue(40);
   EXPECT_EQ(form->scrollbarDragParameter->value(), 40);
   EXPECT_FLOAT_EQ(edited.GetDragParameter(), 0.4f);

@@ -50,6 +50,7 @@ class LastSplineAdjustForm : public lastformfix::TLastDocumentTest {
 
 TEST_F(LastSplineAdjustForm, TheWorkingCurvesShowWhileOpenAndGetTheSixNamesAtOK) {
   ASSERT_EQ(form->WorkingCurves().SplineCount, 6);
+  editfix::SaveShot(*form, "last-spline-adjust-form.png");
   EXPECT_EQ(Output().Splines->SplineCount, 6);
   form->BtnOKClick();
   ASSERT_TRUE(form->GetRebuildSucceeded()) << messages.LastText();
