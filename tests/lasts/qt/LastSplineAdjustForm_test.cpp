@@ -7,12 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QTabWidget>
 #include <cstring>
 #include <memory>
 #include <vector>
 
 #include "features/wySaveqvmFileUnit.h"
 #include "foundation/math/wyMath3DUnit.h"
+#include "foundation/settings/GlobalPropertyUnit.h"
 #include "geometry/niUtilUnit.h"
 #include "lasts/qt/OLastSplineAdjustFeatureFormUnit.h"
 #include "model/core/kuSysCoreUnit.h"
@@ -37,12 +39,15 @@ class LastSplineAdjustForm : public lastformfix::TLastDocumentTest {
         in.Splines->Remove(s);
         delete s;
       }
-    // The fixture has no cut top part and its curves are joined already.
+    UseFixtureSettings();
+    ASSERT_TRUE(form->GetRebuildSucceeded()) << messages.LastText();
+  }
+  // The fixture has no cut top part and its curves are joined already.
+  void UseFixtureSettings() {
     for (QCheckBox* box : {form->chboxCreateNewLastTopSpline, form->chboxConnectOpenEnds, form->chboxCreateCentreHeel,
                            form->chboxExcludeLastTopSpline, form->chboxSmoothSplines, form->chboxSimplify})
       box->setChecked(false);
     form->btnClearClick();
-    ASSERT_TRUE(form->GetRebuildSucceeded()) << messages.LastText();
   }
   TSysModel& Output() { return *form->GetOutputModel(); }
   TOLastSplineAdjustFeatureForm* form = nullptr;
@@ -56,6 +61,24 @@ TEST_F(LastSplineAdjustForm, TheWorkingCurvesShowWhileOpenAndGetTheSixNamesAtOK)
   ASSERT_TRUE(form->GetRebuildSucceeded()) << messages.LastText();
   for (const char* name : {"inTopCrv", "outTopCrv", "centreCrv", "heelCrv", "inFeathCrv", "outFeathCrv"})
     EXPECT_EQ(lastformfix::CurvesNamed(Output(), name), 1) << name;
+}
+
+TEST_F(LastSplineAdjustForm, TheModellingEditionShowsItsPanelAndChecksTheNamesAtOK) {
+  const TGlobalMordanaProperty saved = GlobalMordanaProperty();
+  GlobalMordanaProperty().Edition = 8;
+  form->hide();
+  doc.EditItem(form->GetTreeItem());
+  EXPECT_TRUE(form->PanelSorvikModellingSkin->isVisibleTo(form));
+  EXPECT_FALSE(form->TC1->isVisibleTo(form));
+  // Curves without the six names, and no naming at OK.
+  int i = 0;
+  for (TSysSpline* c : *form->GetInputModel()->Splines) c->Name = "c" + std::to_string(i++);
+  UseFixtureSettings();
+  form->chboxSetLastSplineNames->setChecked(false);
+  form->BtnOKClick();
+  EXPECT_FALSE(form->GetRebuildSucceeded());
+  EXPECT_EQ(messages.LastText(), "Spline names not correct. Try to replace selection balls");
+  GlobalMordanaProperty() = saved;
 }
 
 TEST_F(LastSplineAdjustForm, ASharedEndPointMovesBothCurvesEndsAndNotIntoTheTopPart) {
