@@ -129,7 +129,10 @@ TEST_F(LastSplineAdjustForm, ASharedEndPointMovesBothCurvesEndsAndNotIntoTheTopP
 
 TEST_F(LastSplineAdjustForm, TheRecordKeepsTheEditedCurves) {
   TSysSpline* first = form->WorkingCurves().FirstSpline;
-  first->FirstPoint->SetPosition({1.25f, 2.5f, 3.75f});
+  // Half way to its neighbour: still on the surface, and no spike.
+  const TVector3f edited =
+      VectorScale3f(VectorAdd3f(first->FirstPoint->Position(), first->FirstPoint->Next->Position()), 0.5f);
+  first->FirstPoint->SetPosition(edited);
   const std::vector<uint8_t> file = BuildTreeFile(doc, GlobalMordanaProperty());
   const std::vector<uint8_t> record = lastformfix::RecordBytes(file, 3, 41);
   ASSERT_GT(record.size(), 576u);
@@ -144,9 +147,19 @@ TEST_F(LastSplineAdjustForm, TheRecordKeepsTheEditedCurves) {
   ASSERT_NE(read, nullptr);
   ASSERT_NE(read->StoredCurves(), nullptr);
   ASSERT_EQ(read->StoredCurves()->SplineCount, 6);
-  EXPECT_LT(
-      VectorLength3f(VectorSub3f(read->StoredCurves()->FirstSpline->FirstPoint->Position(), {1.25f, 2.5f, 3.75f})),
-      1e-6f);
+  EXPECT_LT(VectorLength3f(VectorSub3f(read->StoredCurves()->FirstSpline->FirstPoint->Position(), edited)), 1e-6f);
+
+  // The next rebuild takes the stored curves over instead of the output's.
+  auto stored = std::make_unique<TSysSplineList>();
+  for (const TSysSpline* c : *read->StoredCurves()) stored->Add(TSysSpline::CreateCopy(*c, false));
+  form->SetStoredCurves(std::move(stored));
+  form->Rebuild();
+  ASSERT_TRUE(form->GetRebuildSucceeded()) << messages.LastText();
+  EXPECT_EQ(form->StoredCurves(), nullptr) << "used once";
+  bool kept = false;
+  for (const TSysSpline* c : form->WorkingCurves())
+    kept = kept || VectorLength3f(VectorSub3f(c->FirstPoint->Position(), edited)) < 0.05f;
+  EXPECT_TRUE(kept) << "the edited point, put back on the surface";
 
   // A list cut short is the tree file's read error.
   const size_t at = editfix::RecordAt(file, 3, 41);
