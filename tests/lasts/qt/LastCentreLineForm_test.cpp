@@ -6,6 +6,8 @@
 // a dragged marker survives a rebuild until Default; and the record.
 #include <gtest/gtest.h>
 
+#include <QPushButton>
+#include <QTabWidget>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -13,6 +15,7 @@
 
 #include "features/wySaveqvmFileUnit.h"
 #include "foundation/math/wyMath3DUnit.h"
+#include "foundation/settings/GlobalPropertyUnit.h"
 #include "lasts/LastCurveUnit.h"
 #include "lasts/qt/OLastCentreLineFeatureFormUnit.h"
 #include "model/core/kuSysCoreUnit.h"
@@ -165,6 +168,22 @@ TEST_F(LastCentreLineForm, ADraggedMarkerSurvivesARebuildUntilDefault) {
   EXPECT_LT(VectorLength3f(VectorSub3f(form->Marker(F::mkHeelBottom).Position, form->ComputedPoint(F::mkHeelBottom))),
             1e-6f);
   EXPECT_EQ(form->MarkerLabel(F::mkHeelBottom), "0.0 mm");
+}
+
+TEST_F(LastCentreLineForm, TheModellingEditionShowsItsPanelWithTheDefaultButton) {
+  const TGlobalMordanaProperty saved = GlobalMordanaProperty();
+  GlobalMordanaProperty().Edition = 8;
+  form->hide();
+  doc.EditItem(form->GetTreeItem());
+  EXPECT_TRUE(form->PanelSorvikModellingSkin->isVisibleTo(form));
+  EXPECT_FALSE(form->TC1->isVisibleTo(form));
+  ASSERT_TRUE(form->MarkersPlaced());
+  using F = TOLastCentreLineFeatureForm;
+  form->Marker(F::mkToeBottom).Position = VectorAdd3f(form->ComputedPoint(F::mkToeBottom), {0, 0, 1});
+  EXPECT_EQ(form->MarkerLabel(F::mkToeBottom), "5.0 mm");
+  form->btnSkinDefault->click();
+  EXPECT_EQ(form->MarkerLabel(F::mkToeBottom), "0.0 mm");
+  GlobalMordanaProperty() = saved;
 }
 
 TEST_F(LastCentreLineForm, TheRecordKeepsTheMarkersByteForByte) {
