@@ -21,6 +21,7 @@
 #include "foundation/math/wyMath3DUnit.h"
 #include "geometry/niUtilUnit.h"
 #include "lasts/LastCurveUnit.h"
+#include "lasts/LastSplineAdjustUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSplines.h"
 #include "model/operations/puFacetCutComponentA.h"
@@ -41,28 +42,6 @@ std::vector<TSysSpline*> LastSplineCutPicked(TSysModel& model, const std::vector
   for (TSysSpline* s : *model.Splines)
     if (std::find(names.begin(), names.end(), s->Name) != names.end()) picked.push_back(s);
   return picked;
-}
-
-// Each inner point (every point of a closed curve) a part of the way to the
-// midpoint of its neighbours, from the positions of the round before.
-void LastSplineCutSmooth(TSysSpline& spline, float factor, int rounds) {
-  std::vector<TSysVertex*> points;
-  for (TSysVertex* v : spline.Points()) points.push_back(v);
-  const size_t n = points.size();
-  if (n < 3) return;
-  const bool closed = spline.GetClosed();
-  for (int round = 0; round < rounds; ++round) {
-    std::vector<TVector3f> was;
-    for (const TSysVertex* v : points) was.push_back(v->Position());
-    for (size_t i = 0; i < n; ++i) {
-      if (!closed && (i == 0 || i + 1 == n)) continue;
-      const TVector3f& a = was[(i + n - 1) % n];
-      const TVector3f& b = was[(i + 1) % n];
-      const TVector3f mid = VectorScale3f(VectorAdd3f(a, b), 0.5f);
-      points[i]->SetPosition(VectorAdd3f(was[i], VectorScale3f(VectorSub3f(mid, was[i]), factor)));
-    }
-  }
-  spline.Invalidate();
 }
 
 // The picked curves as one closed polyline; raises when they are not one
@@ -283,7 +262,7 @@ void TOLastSplineCutFeatureForm::Operate(TSysModel& output) {
   if (final && chboxSetSplineParameter->isChecked())
     for (TSysSpline* s : picked()) s->SetSplineParameter(static_cast<float>(editSplineParameter->GetValue()));
   if (final && chboxSmooth->isChecked())
-    for (TSysSpline* s : picked()) LastSplineCutSmooth(*s, static_cast<float>(editSmoothParameter->GetValue()), 20);
+    for (TSysSpline* s : picked()) SmoothLastCurve(*s, static_cast<float>(editSmoothParameter->GetValue()), 20);
   if (chboxSwapSplineDirections->isChecked())
     for (TSysSpline* s : picked()) s->Reverse();
   if (final && chboxSimplify->isChecked())
