@@ -18,6 +18,7 @@
 #include "features/PModelFeatureUnit.h"
 #include "features/SplineRecordUnit.h"
 #include "hearing/data/HearingInstrumentMaterialsFileUnit.h"
+#include "hearing/features/VentFixtures.h"
 #include "hearing/features/qe2DContourUtilUnit.h"
 #include "hearing/features/qeVentComponentB.h"
 #include "model/core/kuSysCoreUnit.h"
@@ -25,6 +26,7 @@
 #include "platform/Exceptions.h"
 #include "platform/Streams.h"
 #include "tools/PlaneControl.h"
+#include "view/niColorMapUnit.h"
 
 namespace {
 
@@ -453,4 +455,84 @@ TEST(VentFeature, XmlCarriesInfoAndPlaneControls) {
   g.ReadFromXML(none);
   EXPECT_EQ(g.GetPlaneControls().Count(), 0);
   EXPECT_EQ(VentScalings(g), (std::vector<float>{1.0f, 0.75f}));
+}
+
+namespace {
+
+// A solid impression with the materials file's standard vent along the
+// five-point spline of the component tests.
+struct TVentFeatureScene {
+  THearingInstrumentMaterialsFile Materials;
+  std::unique_ptr<TSysModel> Input = ventfix::Impression();
+  TSysModel Output;
+  TOVentFeature Feature;
+  std::vector<std::string> Errors;
+
+  explicit TVentFeatureScene(float diameter) {
+    auto vent = std::make_unique<TVent>();
+    vent->ID = "STD";
+    vent->Active = true;
+    auto data = std::make_unique<TStandardVentData>();
+    data->Diameter = diameter;
+    vent->VentData = std::move(data);
+    Materials.GetVents()->Add(std::move(vent));
+    Output.Assign(*Input);
+    Feature.MaterialsFile = &Materials;
+    Feature.SetInputModel(Input.get());
+    Feature.SetOutputModel(&Output);
+    Feature.SetSolidModel(true);
+    Feature.SetSelectedVentID("STD");
+    Feature.FOnError = [this](TObject*, const std::string& text) { Errors.push_back(text); };
+    std::unique_ptr<TSysSpline> path = ventfix::VentSpline(*Input);
+    for (TSysVertex* v : path->Points()) Feature.GetSpline()->AddPoint(v->Position());
+    Feature.GetSpline()->AllSet = true;
+  }
+};
+
+}  // namespace
+
+TEST(VentFeature, RebuildCutsTheVentAndPreviewMeasuresIt) {
+  TVentFeatureScene scene(1.0f);
+  scene.Feature.Rebuild();
+  ASSERT_TRUE(scene.Feature.GetRebuildSucceeded()) << (scene.Errors.empty() ? "" : scene.Errors[0]);
+  EXPECT_TRUE(scene.Errors.empty());
+  EXPECT_EQ(scene.Feature.Vent, scene.Materials.GetVents()->Find("STD"));
+  EXPECT_GT(scene.Output.Facets.Count, scene.Input->Facets.Count);
+  ASSERT_TRUE(scene.Feature.Preview());
+  TSysModel* preview = scene.Feature.GetPreviewModel();
+  ASSERT_NE(preview, nullptr);
+  EXPECT_GT(preview->Facets.Count, 0);
+  scene.Feature.UpdateColorMap();
+  EXPECT_FLOAT_EQ(scene.Feature.GetColorMap().ColorScale_Max, scene.Feature.Vent->DistToSurface);
+  EXPECT_EQ(scene.Feature.GetColorMap().ColorScale_Bands, 20);
+  // A solid vent that does not follow the surface is a straight bore: its
+  // spline keeps its ends only.
+  EXPECT_TRUE(scene.Feature.PlaneControlMode());
+  EXPECT_EQ(scene.Feature.GetSpline()->PointCount, 2);
+  // Down through the middle of the channel: a hit below the surface.
+  const TVector3f a = scene.Feature.GetSpline()->FirstPoint->Position();
+  const TVector3f b = scene.Feature.GetSpline()->LastPoint->Position();
+  const TVector3f mid{(a.X + b.X) / 2, (a.Y + b.Y) / 2, (a.Z + b.Z) / 2};
+  bool hit = false;
+  const float d = scene.Feature.DistanceAtRay({mid.X, mid.Y + 10, mid.Z}, {mid.X, mid.Y - 10, mid.Z}, hit);
+  EXPECT_TRUE(hit);
+  EXPECT_GT(d, 0.0f);
+  EXPECT_LT(d, 3.0f);
+  bool missed = true;
+  scene.Feature.DistanceAtRay({100, 100, 100}, {101, 100, 100}, missed);
+  EXPECT_FALSE(missed);
+}
+
+TEST(VentFeature, FailedRunLeavesTheInputAndReportsTheKind) {
+  for (bool soundBore : {false, true}) {
+    TVentFeatureScene scene(0.0f);
+    scene.Materials.GetVents()->Find("STD")->SoundBore = soundBore;
+    scene.Feature.Rebuild();
+    EXPECT_FALSE(scene.Feature.GetRebuildSucceeded());
+    ASSERT_EQ(scene.Errors.size(), 1u);
+    EXPECT_NE(scene.Errors[0].find(soundBore ? "Unable to create sound bore" : "Unable to create vent"),
+              std::string::npos)
+        << scene.Errors[0];
+    EXPECT_EQ(scene.Output.Facets.Count, scene.Input->Facets.Count);
+  }
 }
