@@ -415,6 +415,9 @@ void TOVentFeature::AddExtraPoints() {
 }
 
 bool TOVentFeature::Preview() {
+  // The editor may have chosen another item or moved the links since the
+  // last rebuild: the preview shows the current choice.
+  SetupComponent(false);
   TqeVentComponentB& c = *FComponent;
   c.StartSplines3D = FStartSplines3D.get();
   c.EndSplines3D = FEndSplines3D.get();
