@@ -10,6 +10,7 @@
 #include <pugixml.hpp>
 
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -535,4 +536,51 @@ TEST(VentFeature, FailedRunLeavesTheInputAndReportsTheKind) {
         << scene.Errors[0];
     EXPECT_EQ(scene.Output.Facets.Count, scene.Input->Facets.Count);
   }
+}
+
+namespace {
+
+// A document whose tree is a table of index to feature.
+class TVentFeatureDocument : public TAssyForm {
+ public:
+  std::map<int32_t, TObject*> Items;
+  TObject* GetFeatureByIndex(int32_t index) override {
+    auto it = Items.find(index);
+    return it == Items.end() ? nullptr : it->second;
+  }
+  int32_t GetFeatureIndex(TObject* feature) override {
+    for (const auto& [index, item] : Items)
+      if (item == feature) return index;
+    return -1;
+  }
+};
+
+}  // namespace
+
+// Links go into the record as tree indices and come back once the tree is
+// read; an index that names no model node is cleared.
+TEST(VentFeature, LinksByTreeIndexThroughTheRecord) {
+  TVentFeatureDocument document;
+  TPModelFeature outer(&document);
+  TPModelFeature inner(&document);
+  TOVentFeature other(&document);
+  TOVentFeature f(&document);
+  document.Items = {{2, &outer}, {5, &inner}, {7, &other}};
+  f.SetLinkOuter(&outer);
+  f.SetLinkVentModelInner(&inner);
+  EXPECT_EQ(f.GetFeatureLinkOuter(), 2);
+  EXPECT_EQ(f.GetFeatureLinkVentModelInner(), 5);
+  const std::vector<uint8_t> bytes = VentFeatureSaved(f);
+  TOVentFeature g(&document);
+  EXPECT_EQ(VentFeatureLoad(g, bytes).Error, "");
+  EXPECT_EQ(g.GetLink(TOVentFeature::vlOuter), nullptr);
+  g.ResolveReferences();
+  EXPECT_EQ(g.GetLink(TOVentFeature::vlOuter), &outer);
+  EXPECT_EQ(g.GetLink(TOVentFeature::vlVentModelInner), &inner);
+  EXPECT_EQ(g.GetLink(TOVentFeature::vlOffsetInner), nullptr);
+  g.SetFeatureLinkOffsetOuter(7);
+  g.ResolveReferences();
+  EXPECT_EQ(g.GetLink(TOVentFeature::vlOffsetOuter), nullptr);
+  EXPECT_EQ(g.GetFeatureLinkOffsetOuter(), 0);
+  EXPECT_EQ(g.GetLink(TOVentFeature::vlOuter), &outer);
 }
