@@ -215,7 +215,8 @@ TOVentFeatureBaseForm::TOVentFeatureBaseForm(TComponent* owner, QWidget* window)
   client->addStretch(1);
   FitGroups({GroupSettings, GroupVisualization, GroupLinks}, [this] { GroupSettingsCollapse(); });
 
-  connect(ComboBoxVentName, QOverload<int>::of(&QComboBox::activated), this,
+  // Every change of the choice but the form's own filling (a script's too).
+  connect(ComboBoxVentName, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
           [this](int) { ComboBoxVentNameChange(true); });
   connect(ChBoxFilletStart, &QCheckBox::clicked, this, [this] { ChBoxFilletStartClick(); });
   connect(ChBoxFilletEnd, &QCheckBox::clicked, this, [this] { ChBoxFilletEndClick(); });
