@@ -390,10 +390,12 @@ void TOVentFeatureBaseForm::ComboBoxVentNameChange(bool byUser) {
   SetApplyEnabled(true);
   if (!f) return;
   const int index = ComboBoxVentName->currentIndex();
-  f->SetSelectedVentID(index > 0 && static_cast<size_t>(index) < FIndexList.size()
-                           ? FIndexList[static_cast<size_t>(index)]
-                           : std::string());
+  // Without a materials file the combo box holds only "[NONE]": the stored
+  // choice stays until a file can name it.
   if (f->MaterialsFile) {
+    f->SetSelectedVentID(index > 0 && static_cast<size_t>(index) < FIndexList.size()
+                             ? FIndexList[static_cast<size_t>(index)]
+                             : std::string());
     const TVentList* list = f->GetVentGUI() ? f->MaterialsFile->GetVents() : f->MaterialsFile->GetSoundBores();
     f->Vent = list ? list->Find(f->GetSelectedVentID()) : nullptr;
   }

@@ -166,3 +166,18 @@ TEST_F(VentForm, ScaleDialogChangesTheFirstSectionAndThePreview) {
   EXPECT_GT(feature.GetPreviewModel()->Facets.Count, 0);
   EXPECT_NE(VentFormVertexSum(*feature.GetPreviewModel()), before) << "the wider first section";
 }
+
+// Shown before the edition hands over the materials file (a tree just read),
+// the editor keeps the stored choice; with the file it shows it.
+TEST_F(VentForm, StoredChoiceSurvivesAShowWithoutMaterials) {
+  feature.MaterialsFile = nullptr;
+  feature.SetSelectedVentID("PLAIN");
+  form.Show();
+  EXPECT_EQ(Items(), (std::vector<std::string>{"[NONE]"}));
+  EXPECT_EQ(feature.GetSelectedVentID(), "PLAIN");
+  form.Hide();
+  feature.MaterialsFile = &materials;
+  form.Show();
+  EXPECT_EQ(form.ComboBoxVentName->currentIndex(), 3);
+  EXPECT_EQ(feature.Vent, materials.GetVents()->Find("PLAIN"));
+}
