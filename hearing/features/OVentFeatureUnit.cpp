@@ -97,7 +97,7 @@ TOVentFeature::TOVentFeature(TAssemblyForm* document)
   FColorMap->AutoRange = false;
   FColorMap->ShowColorScale = true;
   FColorMap->TwoSidedScale = false;
-  FColorMap->Caption = kColorMapCaptionText;
+  FColorMap->SetCaption(kColorMapCaptionText);
   FColorMap->OnColorScaleChange = [this] { UpdateColorMap(); };
   FStartEditor->SplineList = FStartSplines3D.get();
   FEndEditor->SplineList = FEndSplines3D.get();
@@ -559,7 +559,7 @@ void TOVentFeature::SortForView() {
 void TOVentFeature::UpdateLanguage() {
   TOFeature::UpdateLanguage();
   TAssemblyForm* document = GetAssemblyForm();
-  FColorMap->Caption = document ? document->Text(kColorMapCaptionKey, kColorMapCaptionText) : kColorMapCaptionText;
+  FColorMap->SetCaption(document ? document->Text(kColorMapCaptionKey, kColorMapCaptionText) : kColorMapCaptionText);
 }
 
 void TOVentFeature::RegisterLanguageKeys(const std::string& filter) {

@@ -506,6 +506,9 @@ TEST(VentFeature, RebuildCutsTheVentAndPreviewMeasuresIt) {
   scene.Feature.UpdateColorMap();
   EXPECT_FLOAT_EQ(scene.Feature.GetColorMap().ColorScale_Max, scene.Feature.Vent->DistToSurface);
   EXPECT_EQ(scene.Feature.GetColorMap().ColorScale_Bands, 20);
+  EXPECT_EQ(scene.Feature.GetColorMap().GetCaption(), "Dist. to surface");
+  EXPECT_EQ(scene.Feature.GetColorMap().BelowColor, 15780518u);
+  EXPECT_EQ(scene.Feature.GetColorMap().AboveColor, 255u);
   // A solid vent that does not follow the surface is a straight bore: its
   // spline keeps its ends only.
   EXPECT_TRUE(scene.Feature.PlaneControlMode());
