@@ -32,6 +32,7 @@
 #include "foundation/math/wyMath3DUnit.h"
 #include "hearing/data/HearingInstrumentMaterialsFileUnit.h"
 #include "hearing/features/OStepVentFeatureUnit.h"
+#include "hearing/features/OVentFeatureUnit.h"
 #include "hearing/features/qt/OStepVentFeatureBaseFormUnit.h"
 #include "hearing/placement/OBoolShapesFeatureUnit.h"
 #include "inspection/qt/ColorMapFormUnit.h"
@@ -390,6 +391,19 @@ bool RunFormCommand(TMordanaMainForm& mainForm, const std::string& command, cons
     feature->MaterialsFile = file.get();
     feature->ForgetOfferedStepVents();
     stepVentFiles.push_back(std::move(file));
+    editor->Hide();
+    document.EditItem(feature->GetTreeItem());
+  } else if (command == "vent-materials") {
+    // As for the step vents: the skin would hand the file over.
+    static std::vector<std::unique_ptr<THearingInstrumentMaterialsFile>> ventFiles;
+    TAssyForm& document = ActiveWindow(mainForm).Document();
+    IFeatureEditor* editor = document.GetActiveFeatureForm();
+    auto* feature = editor ? dynamic_cast<TOVentFeature*>(editor->GetFeature()) : nullptr;
+    if (feature == nullptr) throw Exception("No vent editor is open");
+    auto file = std::make_unique<THearingInstrumentMaterialsFile>();
+    file->LoadFromFile(argument);
+    feature->MaterialsFile = file.get();
+    ventFiles.push_back(std::move(file));
     editor->Hide();
     document.EditItem(feature->GetTreeItem());
   } else if (command == "step-vent-handle") {

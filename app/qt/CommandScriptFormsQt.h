@@ -42,6 +42,8 @@
 //                        custom shapes the open custom-shapes editor offers
 //   step-vent-materials FILE  the materials file (read from FILE) whose
 //                        step vents the open step-vent editor offers
+//   vent-materials FILE  the materials file (read from FILE) whose vents
+//                        and sound bores the open vent editor offers
 //   step-vent-handle FILE N [ANGLE]  where handle N of the open step-vent
 //                        editor shows on the screen: "x y"; with ANGLE also
 //                        where the turn handle would be turned by ANGLE

@@ -1,0 +1,648 @@
+#include "hearing/features/qt/OVentFeatureBaseFormUnit.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QVBoxLayout>
+#include <cmath>
+#include <cstdio>
+#include <numbers>
+
+#include "features/AssemblyFormUnit.h"
+#include "features/LinkCandidate.h"
+#include "features/PModelFeatureUnit.h"
+#include "features/qt/FeatureWindowsQt.h"
+#include "foundation/language/qt/voMultiLanguageSupportQt.h"
+#include "hearing/data/HearingInstrumentMaterialsFileUnit.h"
+#include "hearing/features/OVentFeatureUnit.h"
+#include "hearing/features/qe2DContourUtilUnit.h"
+#include "hearing/features/qeVentComponentB.h"
+#include "hearing/features/qt/qeVentRotateFormUnit.h"
+#include "hearing/features/qt/qeVentScaleFormUnit.h"
+#include "hearing/orders/HollinItemsUnit.h"
+#include "model/core/kuSysCoreUnit.h"
+#include "model/core/kuSysCoreUnitSplines.h"
+#include "view/qt/voGroupControlUnit.h"
+
+namespace {
+
+constexpr int kVentFormTransparencyStep = 15;
+constexpr int kVentFormDragSteps = 10;
+constexpr uint32_t kVentFormOuterColour = 0x808000;
+constexpr uint8_t kVentFormOuterTransparency = 120;
+
+QSlider* VentFormTrackBar(QWidget* parent, const char* name, int maximum) {
+  auto* s = new QSlider(Qt::Horizontal, parent);
+  s->setObjectName(QString::fromLatin1(name));
+  s->setRange(0, maximum);
+  return s;
+}
+
+QListWidget* VentFormLinkList(QWidget* parent, const char* name) {
+  auto* l = new QListWidget(parent);
+  l->setObjectName(QString::fromLatin1(name));
+  l->setMaximumHeight(24);
+  return l;
+}
+
+}  // namespace
+
+// ---- The vent spline's point editor
+
+TqeSplineEditVentComponentA::TqeSplineEditVentComponentA()
+    : FRotateDialog(std::make_unique<TqeVentRotateForm>()), FScaleDialog(std::make_unique<TqeVentScaleForm>()) {
+  BaseItemCount = Menu.Items.size();
+  ScaleItem = BaseItemCount;
+  RotateItem = BaseItemCount + 1;
+  PreviewItem = BaseItemCount + 2;
+  Menu.Add("Scale", [this] { ScaleClick(); });
+  Menu.Add("Rotate", [this] { RotateClick(); });
+  Menu.Add("Preview", [this] {
+    if (OnChange) OnChange(true);
+  });
+  QObject::connect(FScaleDialog.get(), &QDialog::finished, [this](int) { ScaleDialogClose(); });
+  QObject::connect(FRotateDialog.get(), &QDialog::finished, [this](int) { RotateDialogClose(); });
+  const auto redraw = [this](TqeVentValueForm&) { Redraw(); };
+  FScaleDialog->OnValueChange = redraw;
+  FRotateDialog->OnValueChange = redraw;
+}
+
+TqeSplineEditVentComponentA::~TqeSplineEditVentComponentA() = default;
+
+void TqeSplineEditVentComponentA::RemovePointClick() {
+  TpuSplineEditComponentA::RemovePointClick();
+  FMenuPoint = nullptr;
+  if (OnChange) OnChange(false);
+}
+
+void TqeSplineEditVentComponentA::AddPointClick() {
+  TpuSplineEditComponentA::AddPointClick();
+  if (OnChange) OnChange(false);
+}
+
+void TqeSplineEditVentComponentA::ShowMenu() {
+  TSysSpline* spline = nullptr;
+  FMenuPoint = nullptr;
+  const bool over = PickControlPoint(FMenuPoint, spline);
+  for (size_t i = BaseItemCount; i < Menu.Items.size(); ++i) Menu.Items[i].Enabled = over;
+  if (over && spline) {
+    const bool end = FMenuPoint == spline->FirstPoint || FMenuPoint == spline->LastPoint;
+    if (LinearScaling && !end) Menu.Items[ScaleItem].Enabled = false;
+    Menu.Items[RotateItem].Enabled = RotationAllowed;
+  } else {
+    FMenuPoint = nullptr;
+    Menu.Items[PreviewItem].Enabled = true;
+  }
+  TpuSplineEditComponentA::ShowMenu();
+}
+
+void TqeSplineEditVentComponentA::ScaleClick() {
+  if (!FMenuPoint) return;
+  TqeVentSplineCPInfo& info = AttachVentSplineCPInfo(*FMenuPoint);
+  FScaleDialog->Value = info.Scaling;
+  FScaleDialog->Changed = false;
+  FScaleDialog->show();
+}
+
+void TqeSplineEditVentComponentA::RotateClick() {
+  if (!FMenuPoint) return;
+  TqeVentSplineCPInfo& info = AttachVentSplineCPInfo(*FMenuPoint);
+  FRotateDialog->Value = static_cast<float>(-info.Rotation * 180.0 / std::numbers::pi);
+  FRotateDialog->Changed = false;
+  FRotateDialog->show();
+}
+
+void TqeSplineEditVentComponentA::ScaleDialogClose() {
+  if (!FMenuPoint) return;
+  TqeVentSplineCPInfo& info = AttachVentSplineCPInfo(*FMenuPoint);
+  if (FScaleDialog->Value == info.Scaling) return;
+  info.Scaling = FScaleDialog->Value;
+  if (OnChange) OnChange(true);
+}
+
+void TqeSplineEditVentComponentA::RotateDialogClose() {
+  if (!FMenuPoint || !FRotateDialog->Changed) return;
+  AttachVentSplineCPInfo(*FMenuPoint).Rotation = static_cast<float>(FRotateDialog->Value / -180.0 * std::numbers::pi);
+  if (OnChange) OnChange(true);
+}
+
+// ---- The form
+
+TOVentFeatureBaseForm::TOVentFeatureBaseForm(TComponent* owner, QWidget* window) : TOFeatureBaseForm(owner, window) {
+  setWindowTitle(QStringLiteral("Create vent"));
+  SetHelpKeyword(this, QStringLiteral("!Mordana_OVentFBF_Caption"));
+  auto* client = new QVBoxLayout(ClientPanel);
+  client->setContentsMargins(0, 0, 0, 0);
+
+  GroupSettings = NewGroup(ClientPanel, "GroupSettings", "Settings", "!Mordana_Common_GroupSettings");
+  auto* settings = new QGridLayout(GroupSettings);
+  LabelVentName = NewLabel(GroupSettings, "LabelVentName", "Name", "!Mordana_OVentFBF_VentName");
+  settings->addWidget(LabelVentName, 0, 0);
+  ComboBoxVentName = new QComboBox(GroupSettings);
+  ComboBoxVentName->setObjectName(QStringLiteral("ComboBoxVentName"));
+  ComboBoxVentName->setMinimumWidth(150);
+  settings->addWidget(ComboBoxVentName, 0, 1, 1, 2);
+  ChBoxSolidModel = NewCheckBox(GroupSettings, "ChBoxSolidModel", "Solid", false, "!Mordana_OVentFBF_SolidModel");
+  settings->addWidget(ChBoxSolidModel, 1, 0);
+  ChBoxFilletStart =
+      NewCheckBox(GroupSettings, "ChBoxFilletStart", "Fillet start", false, "!Mordana_OVentFBF_FilletStart");
+  settings->addWidget(ChBoxFilletStart, 1, 1);
+  ChBoxFilletEnd = NewCheckBox(GroupSettings, "ChBoxFilletEnd", "Fillet end", false, "!Mordana_OVentFBF_FilletEnd");
+  settings->addWidget(ChBoxFilletEnd, 1, 2);
+  ChBox3DStart = NewCheckBox(GroupSettings, "ChBox3DStart", "3D start", false, "!Mordana_OVentFBF_3DStart");
+  settings->addWidget(ChBox3DStart, 2, 1);
+  ChBox3DEnd = NewCheckBox(GroupSettings, "ChBox3DEnd", "3D end", false, "!Mordana_OVentFBF_3DEnd");
+  settings->addWidget(ChBox3DEnd, 2, 2);
+  lblDistAtMouse = NewLabel(GroupSettings, "lblDistAtMouse", "Distance at mouse pointer: -",
+                            "!Mordana_IDifferenceMapBFBF_DistAtMousePointer");
+  settings->addWidget(lblDistAtMouse, 3, 0, 1, 3);
+  BtnInitialize = NewButton(GroupSettings, "BtnInitialize", "&Initialize", "!Mordana_OVentFeature_Initialize");
+  BtnInitialize->setToolTip(QStringLiteral("Initialize spline settings"));
+  BtnClear = NewButton(GroupSettings, "BtnClear", "&Clear", "!Mordana_OVentFeature_Clear");
+  BtnClear->setToolTip(QStringLiteral("Clear the spline"));
+  BtnAutoGenerate = NewButton(GroupSettings, "BtnAutoGenerate", "&Extra", "!Mordana_OVentFeature_Auto");
+  BtnAutoGenerate->setToolTip(QStringLiteral("Insert extra points"));
+  BtnPreview = NewButton(GroupSettings, "BtnPreview", "Preview", "!Mordana_Common_&Preview");
+  BtnPreview->setToolTip(QStringLiteral("Preview the vent"));
+  settings->addWidget(BtnInitialize, 4, 0);
+  settings->addWidget(BtnClear, 4, 1);
+  settings->addWidget(BtnAutoGenerate, 4, 2);
+  settings->addWidget(BtnPreview, 5, 0, 1, 3);
+  client->addWidget(GroupSettings);
+
+  GroupVisualization = NewGroup(ClientPanel, "GroupVisualization", "Visualization", "!Mordana_OVentFBF_Visualization");
+  auto* vis = new QGridLayout(GroupVisualization);
+  Label17 = NewLabel(GroupVisualization, "Label17", "Transparency", "!Mordana_OVentFBF_Transparency");
+  TBTransparency = VentFormTrackBar(GroupVisualization, "TBTransparency", 255 / kVentFormTransparencyStep);
+  LabelPointDragging =
+      NewLabel(GroupVisualization, "LabelPointDragging", "Point Dragging", "!Mordana_OVentFBF_PointDragging");
+  TBDragParameter = VentFormTrackBar(GroupVisualization, "TBDragParameter", kVentFormDragSteps);
+  ChBoxAutoPreview =
+      NewCheckBox(GroupVisualization, "ChBoxAutoPreview", "Auto preview", false, "!Mordana_OVentFBF_AutoPreview");
+  vis->addWidget(Label17, 0, 0);
+  vis->addWidget(TBTransparency, 0, 1);
+  vis->addWidget(LabelPointDragging, 1, 0);
+  vis->addWidget(TBDragParameter, 1, 1);
+  vis->addWidget(ChBoxAutoPreview, 2, 0, 1, 2);
+  client->addWidget(GroupVisualization);
+
+  GroupLinks = NewGroup(ClientPanel, "GroupLinks", "Links", "!Mordana_Common_GroupLinks");
+  auto* links = new QGridLayout(GroupLinks);
+  const auto row = [&](int r, QLabel*& label, const char* labelName, const char* caption, QListWidget*& list,
+                       const char* listName, QPushButton*& button, const char* buttonName) {
+    label = NewLabel(GroupLinks, labelName, caption);
+    list = VentFormLinkList(GroupLinks, listName);
+    button = NewButton(GroupLinks, buttonName, "Add", nullptr);
+    links->addWidget(label, r, 0);
+    links->addWidget(list, r, 1);
+    links->addWidget(button, r, 2);
+  };
+  row(0, LabelRefOuter, "LabelRefOuter", "Outer", ListBoxOuter, "ListBoxOuter", BtnAddOuterLink, "BtnAddOuterLink");
+  row(1, LabelRefInnerOffset, "LabelRefInnerOffset", "Offset-inner", ListBoxOffsetInner, "ListBoxOffsetInner",
+      BtnAddOffsetInnerLink, "BtnAddOffsetInnerLink");
+  row(2, LabelRefOuterOffset, "LabelRefOuterOffset", "Offset-outer", ListBoxOffsetOuter, "ListBoxOffsetOuter",
+      BtnAddOffsetOuterLink, "BtnAddOffsetOuterLink");
+  row(3, LabelRefVentModelInner, "LabelRefVentModelInner", "Vent inner", ListBoxVentModelInner, "ListBoxVentModelInner",
+      BtnAddVentModelInnerLink, "BtnAddVentModelInnerLink");
+  BtnClearLinks = NewButton(GroupLinks, "BtnClearLinks", "Clear", nullptr);
+  links->addWidget(BtnClearLinks, 4, 2);
+  client->addWidget(GroupLinks);
+  client->addStretch(1);
+  FitGroups({GroupSettings, GroupVisualization, GroupLinks}, [this] { GroupSettingsCollapse(); });
+
+  // Every change of the choice but the form's own filling (a script's too).
+  connect(ComboBoxVentName, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+          [this](int) { ComboBoxVentNameChange(true); });
+  connect(ChBoxFilletStart, &QCheckBox::clicked, this, [this] { ChBoxFilletStartClick(); });
+  connect(ChBoxFilletEnd, &QCheckBox::clicked, this, [this] { ChBoxFilletEndClick(); });
+  connect(ChBox3DStart, &QCheckBox::clicked, this, [this] { ChBox3DStartClick(); });
+  connect(ChBox3DEnd, &QCheckBox::clicked, this, [this] { ChBox3DStartClick(); });
+  connect(ChBoxSolidModel, &QCheckBox::clicked, this, [this] { EditFieldsChange(); });
+  connect(ChBoxAutoPreview, &QCheckBox::clicked, this, [this] { ChBoxAutoPreviewClick(); });
+  connect(TBTransparency, &QSlider::valueChanged, this, [this] { TBTransparencyChange(); });
+  connect(TBDragParameter, &QSlider::valueChanged, this, [this] { TBDragParameterChange(); });
+  connect(BtnInitialize, &QPushButton::clicked, this, [this] { BtnInitializeClick(true); });
+  connect(BtnClear, &QPushButton::clicked, this, [this] { BtnClearClick(); });
+  connect(BtnAutoGenerate, &QPushButton::clicked, this, [this] { BtnAutoGenerateClick(); });
+  connect(BtnPreview, &QPushButton::clicked, this, [this] { BtnPreviewClick(); });
+  connect(BtnClearLinks, &QPushButton::clicked, this, [this] { BtnClearLinksClick(); });
+  connect(BtnAddOuterLink, &QPushButton::clicked, this, [this] { BtnAddOuterLinkClick(); });
+  connect(BtnAddOffsetInnerLink, &QPushButton::clicked, this, [this] { BtnAddOffsetInnerLinkClick(); });
+  connect(BtnAddOffsetOuterLink, &QPushButton::clicked, this, [this] { BtnAddOffsetOuterLinkClick(); });
+  connect(BtnAddVentModelInnerLink, &QPushButton::clicked, this, [this] { BtnAddVentModelInnerLinkClick(); });
+}
+
+TOVentFeatureBaseForm::~TOVentFeatureBaseForm() = default;
+
+TOVentFeature* TOVentFeatureBaseForm::Feature() const { return dynamic_cast<TOVentFeature*>(GetFeature()); }
+
+void TOVentFeatureBaseForm::Redraw() {
+  if (FAssemblyForm) FAssemblyForm->InvalidateView();
+}
+
+bool TOVentFeatureBaseForm::Offers(const TVent& item) const {
+  TOVentFeature* f = Feature();
+  if (!f) return false;
+  if (!item.Active && item.ID != f->GetSelectedVentID()) return false;
+  if (item.SoundBore != !f->GetVentGUI()) return false;
+  const THearingInstrumentRestriction* r = item.GetRestriction();
+  // Without an order only an unrestricted item can apply.
+  const bool allowed =
+      f->Ear && f->MaterialsFile ? r->IsSatisfied(*f->Ear, *f->MaterialsFile) : r->GetCategory() == hircNone;
+  if (!allowed) return false;
+  return !(f->GetVentGUI() && f->GetSolidModel() && VentKindOf(&item) == TVentKind::Half);
+}
+
+void TOVentFeatureBaseForm::FillCombo() {
+  TOVentFeature* f = Feature();
+  const QSignalBlocker block(ComboBoxVentName);
+  ComboBoxVentName->clear();
+  FIndexList.clear();
+  const std::string none = FAssemblyForm ? FAssemblyForm->Text(kNoneKey, kNoneText) : std::string(kNoneText);
+  ComboBoxVentName->addItem(QString::fromStdString(none));
+  FIndexList.emplace_back();
+  if (f && f->MaterialsFile) {
+    const TVentList* list = f->GetVentGUI() ? f->MaterialsFile->GetVents() : f->MaterialsFile->GetSoundBores();
+    for (int32_t i = 0; list && i < list->Count(); ++i) {
+      const TVent* item = list->Items(i);
+      if (!item || !Offers(*item)) continue;
+      ComboBoxVentName->addItem(QString::fromStdString(item->Name));
+      FIndexList.push_back(item->ID);
+    }
+  }
+  int index = 0;
+  if (f && !f->GetSelectedVentID().empty())
+    for (size_t i = 1; i < FIndexList.size(); ++i)
+      if (FIndexList[i] == f->GetSelectedVentID()) index = static_cast<int>(i);
+  ComboBoxVentName->setCurrentIndex(index);
+}
+
+void TOVentFeatureBaseForm::RefreshFilletBoxes() {
+  TOVentFeature* f = Feature();
+  if (!f) return;
+  const bool was = FUpdating;
+  FUpdating = true;
+  const TVent* v = f->Vent;
+  ChBoxFilletStart->setChecked(f->GetApplyFilletStart() == 0 ||
+                               (f->GetApplyFilletStart() == 2 && v && v->CreateStartFillet));
+  ChBoxFilletEnd->setChecked(f->GetApplyFilletEnd() == 0 || (f->GetApplyFilletEnd() == 2 && v && v->CreateEndFillet));
+  FUpdating = was;
+}
+
+void TOVentFeatureBaseForm::RemakeSplineEditor() {
+  TOVentFeature* f = Feature();
+  if (!f) return;
+  FSplineEditor = std::make_unique<TqeSplineEditVentComponentA>();
+  TqeSplineEditVentComponentA& e = *FSplineEditor;
+  e.SplineList = &f->GetSplineList();
+  TSysModel* outer = f->GetLink(TOVentFeature::vlOuter) ? f->GetLink(TOVentFeature::vlOuter)->GetModel() : nullptr;
+  e.Model = !outer || f->PlaneControlMode() ? f->GetInputModel() : outer;
+  e.AssemblyForm = FAssemblyForm;
+  e.ShowAllPoints();
+  e.SetDragParameter(f->GetPointDrag());
+  e.DragStartPointFixed = true;
+  e.DragEndPointFixed = true;
+  e.HandleAsCyclicSpline = false;
+  e.HandleAsNonCyclicSpline = true;
+  e.OnChange = [this](bool preview) { PreviewChanged(preview); };
+  e.LinearScaling = f->Vent && f->Vent->LinearScaling;
+  e.RotationAllowed = VentKindOf(f->Vent) == TVentKind::Collection;
+}
+
+void TOVentFeatureBaseForm::ShowLinks() {
+  TOVentFeature* f = Feature();
+  if (!f) return;
+  const std::pair<QListWidget*, TOVentFeature::TVentLink> lists[] = {
+      {ListBoxOuter, TOVentFeature::vlOuter},
+      {ListBoxOffsetInner, TOVentFeature::vlOffsetInner},
+      {ListBoxOffsetOuter, TOVentFeature::vlOffsetOuter},
+      {ListBoxVentModelInner, TOVentFeature::vlVentModelInner}};
+  for (const auto& [list, link] : lists) {
+    std::vector<std::string> names;
+    f->LinkNames(link, names);
+    list->clear();
+    for (const std::string& n : names) list->addItem(QString::fromStdString(n));
+  }
+}
+
+void TOVentFeatureBaseForm::FeatureFormShown() {
+  TOFeatureBaseForm::FeatureFormShown();
+  ShowLinks();
+}
+
+void TOVentFeatureBaseForm::FormShow() {
+  FPendingPreview = false;
+  if (CompactLayout && FAssemblyForm) FAssemblyForm->ApplyTheme(AsObject());
+  if (VentPointDragging >= 0) {
+    LabelPointDragging->setVisible(false);
+    TBDragParameter->setVisible(false);
+  }
+  TOVentFeature* f = Feature();
+  if (FAssemblyForm && f) {
+    FeatureFormShown();
+    f->SetPointDrag(VentPointDragging);
+    f->RefreshVent(true);
+    RemakeSplineEditor();
+    if (!f->GetVentGUI())
+      setWindowTitle(QString::fromStdString(
+          FAssemblyForm->Text(TOVentFeature::kSoundBoreCaptionKey, TOVentFeature::kSoundBoreCaptionText)));
+    f->SetTransparencyLevel(f->GetTransparencyLevel());
+  } else if (f && !f->GetVentGUI()) {
+    setWindowTitle(QString::fromLatin1(TOVentFeature::kSoundBoreCaptionText));
+  }
+  if (f && !FSplineEditor) RemakeSplineEditor();
+  FillCombo();
+  if (f) {
+    if (TPModelFeature* outer = f->GetLink(TOVentFeature::vlOuter); outer && outer->GetModel()) {
+      FOuterCopy = std::make_unique<TSysModel>();
+      FOuterCopy->Assign(*outer->GetModel());
+      FOuterCopy->Color = kVentFormOuterColour;
+      FOuterCopy->TransparencyLevel = kVentFormOuterTransparency;
+    }
+    RefreshFilletBoxes();
+    f->SetupComponent(false);
+    f->PlaneControlPolyline();
+    f->GetPlaneControls().SetModel(f->OutputMesh());
+    FUpdating = true;
+    ComboBoxVentNameChange(false);
+    FUpdating = false;
+  }
+  TOFeatureBaseForm::FormShow();
+}
+
+void TOVentFeatureBaseForm::FormHide() {
+  TOFeatureBaseForm::FormHide();
+  if (TOVentFeature* f = Feature(); f && f->OutputMesh()) {
+    f->OutputMesh()->TransparencyLevel = 0;
+    f->OutputMesh()->RenderInvalid = 1;
+  }
+  FOuterCopy.reset();
+  SetApplyEnabled(true);
+}
+
+void TOVentFeatureBaseForm::ComboBoxVentNameChange(bool byUser) {
+  TOVentFeature* f = Feature();
+  SetApplyEnabled(true);
+  if (!f) return;
+  const int index = ComboBoxVentName->currentIndex();
+  // Without a materials file the combo box holds only "[NONE]": the stored
+  // choice stays until a file can name it.
+  if (f->MaterialsFile) {
+    f->SetSelectedVentID(index > 0 && static_cast<size_t>(index) < FIndexList.size()
+                             ? FIndexList[static_cast<size_t>(index)]
+                             : std::string());
+    const TVentList* list = f->GetVentGUI() ? f->MaterialsFile->GetVents() : f->MaterialsFile->GetSoundBores();
+    f->Vent = list ? list->Find(f->GetSelectedVentID()) : nullptr;
+  }
+  if (byUser) {
+    f->SetApplyFilletStart(2);
+    f->SetApplyFilletEnd(2);
+  }
+  RefreshFilletBoxes();
+  BtnInitializeClick(false);
+  RemakeSplineEditor();
+  if (FUpdating) PreviewChanged(true);
+  BtnAutoGenerate->setEnabled(!f->PlaneControlMode());
+}
+
+void TOVentFeatureBaseForm::BtnInitializeClick(bool fromUser) {
+  (void)fromUser;
+  TOVentFeature* f = Feature();
+  FPicked = nullptr;
+  if (!f) return;
+  if (!(FUpdating && f->GetSpline()->AllSet)) {
+    for (TSysVertex* v : f->GetSpline()->Points())
+      if (TqeVentSplineCPInfo* info = VentSplineCPInfoOf(v)) info->Reset();
+    f->GetStartSplines3D()->Clear();
+    f->GetEndSplines3D()->Clear();
+    f->GetPlaneControls().Clear();
+    f->GetInternalSketchPoints()->Clear();
+  }
+  if (!FUpdating) PreviewChanged(false);
+  SetApplyEnabled(true);
+  Redraw();
+}
+
+void TOVentFeatureBaseForm::BtnClearClick() {
+  TOVentFeature* f = Feature();
+  if (!f) return;
+  f->ClearSpline();
+  RemakeSplineEditor();
+  RebuildFeature();
+  Redraw();
+  SetApplyEnabled(true);
+}
+
+void TOVentFeatureBaseForm::BtnClearLinksClick() {
+  if (TOVentFeature* f = Feature()) f->ClearLinks();
+  RemakeSplineEditor();
+  ShowLinks();
+}
+
+void TOVentFeatureBaseForm::BtnAddOuterLinkClick() {
+  if (TOVentFeature* f = Feature()) f->SetLinkOuter(dynamic_cast<TFeature*>(GetFeatureLinkCandidate(FAssemblyForm)));
+  RemakeSplineEditor();
+  ShowLinks();
+}
+
+void TOVentFeatureBaseForm::BtnAddOffsetInnerLinkClick() {
+  if (TOVentFeature* f = Feature())
+    f->SetLinkOffsetInner(dynamic_cast<TFeature*>(GetFeatureLinkCandidate(FAssemblyForm)));
+  RemakeSplineEditor();
+  ShowLinks();
+}
+
+void TOVentFeatureBaseForm::BtnAddOffsetOuterLinkClick() {
+  if (TOVentFeature* f = Feature())
+    f->SetLinkOffsetOuter(dynamic_cast<TFeature*>(GetFeatureLinkCandidate(FAssemblyForm)));
+  RemakeSplineEditor();
+  ShowLinks();
+}
+
+void TOVentFeatureBaseForm::BtnAddVentModelInnerLinkClick() {
+  if (TOVentFeature* f = Feature())
+    f->SetLinkVentModelInner(dynamic_cast<TFeature*>(GetFeatureLinkCandidate(FAssemblyForm)));
+  RemakeSplineEditor();
+  ShowLinks();
+}
+
+void TOVentFeatureBaseForm::BtnAutoGenerateClick() {
+  if (TOVentFeature* f = Feature()) f->AddExtraPoints();
+  SetApplyEnabled(true);
+}
+
+void TOVentFeatureBaseForm::BtnPreviewClick() {
+  if (Feature()) PreviewChanged(true);
+  SetApplyEnabled(true);
+}
+
+void TOVentFeatureBaseForm::GroupSettingsCollapse() {
+  GroupVisualization->move(GroupVisualization->x(), GroupSettings->y() + GroupSettings->height() + 5);
+  GroupLinks->move(GroupLinks->x(), GroupVisualization->y() + GroupVisualization->height() + 5);
+}
+
+void TOVentFeatureBaseForm::ChBoxFilletStartClick() {
+  TOVentFeature* f = Feature();
+  if (!FUpdating && f) f->SetApplyFilletStart(ChBoxFilletStart->isChecked() ? 0 : 1);
+  SetApplyEnabled(true);
+}
+
+void TOVentFeatureBaseForm::ChBoxFilletEndClick() {
+  TOVentFeature* f = Feature();
+  if (!FUpdating && f) f->SetApplyFilletEnd(ChBoxFilletEnd->isChecked() ? 0 : 1);
+  SetApplyEnabled(true);
+}
+
+void TOVentFeatureBaseForm::ChBox3DStartClick() {
+  CopySettingsToFeature();
+  SetApplyEnabled(true);
+  Redraw();
+}
+
+void TOVentFeatureBaseForm::ChBoxAutoPreviewClick() {
+  if (ChBoxAutoPreview->isChecked()) BtnPreviewClick();
+}
+
+void TOVentFeatureBaseForm::TBTransparencyChange() {
+  if (TOVentFeature* f = Feature()) f->SetTransparencyLevel(TBTransparency->value() * kVentFormTransparencyStep);
+}
+
+void TOVentFeatureBaseForm::TBDragParameterChange() {
+  const float value = static_cast<float>(TBDragParameter->value()) / static_cast<float>(TBDragParameter->maximum());
+  if (TOVentFeature* f = Feature()) f->SetPointDrag(value);
+  if (FSplineEditor) FSplineEditor->SetDragParameter(value);
+}
+
+void TOVentFeatureBaseForm::CopySettingsToFeature() {
+  TOFeatureBaseForm::CopySettingsToFeature();
+  TOVentFeature* f = Feature();
+  if (FLoadingSettings || !f) return;
+  f->SetPointDrag(static_cast<float>(TBDragParameter->value()) / static_cast<float>(TBDragParameter->maximum()));
+  f->SetSolidModel(ChBoxSolidModel->isChecked());
+  f->SetApplyStartSplines(ChBox3DStart->isChecked());
+  f->SetApplyEndSplines(ChBox3DEnd->isChecked());
+}
+
+void TOVentFeatureBaseForm::GetSettingsFromFeature() {
+  TOFeatureBaseForm::GetSettingsFromFeature();
+  TOVentFeature* f = Feature();
+  if (!f) return;
+  FLoadingSettings = true;
+  TBDragParameter->setValue(static_cast<int>(std::nearbyint(TBDragParameter->maximum() * f->GetPointDrag())));
+  ChBoxSolidModel->setChecked(f->GetSolidModel());
+  ChBox3DStart->setChecked(f->GetApplyStartSplines());
+  ChBox3DEnd->setChecked(f->GetApplyEndSplines());
+  TBTransparency->setValue(f->GetTransparencyLevel() / kVentFormTransparencyStep);
+  FLoadingSettings = false;
+}
+
+void TOVentFeatureBaseForm::RegisterLanguageKeys(const std::string& filter) {
+  TOFeatureBaseForm::RegisterLanguageKeys(filter);
+  if (FAssemblyForm) FAssemblyForm->RegisterText(kNoneKey, kNoneText, filter);
+}
+
+void TOVentFeatureBaseForm::PreviewChanged(bool Preview) {
+  FPendingPreview = false;
+  FPicked = nullptr;
+  TOVentFeature* f = Feature();
+  if (Preview && f) {
+    f->Preview();
+    f->UpdateColorMap();
+    f->SetTransparencyLevel(f->GetTransparencyLevel());
+  }
+  SetApplyEnabled(true);
+  Redraw();
+}
+
+// ---- Mouse
+
+void TOVentFeatureBaseForm::UserMouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y) {
+  TOFeatureBaseForm::UserMouseDown(button, shift, x, y);
+  TOVentFeature* f = Feature();
+  if (!f || !f->GetInputModel() || ComboBoxVentName->currentIndex() < 1 || !FSplineEditor) return;
+  if (VentPointDragging >= 0) {
+    f->SetPointDrag(VentPointDragging);
+    FSplineEditor->SetDragParameter(VentPointDragging);
+  }
+  TSysSpline& spline = *f->GetSpline();
+  if (shift.Contains(ssDouble)) {
+    if (!spline.AllSet && spline.PointCount > 1) {
+      f->RefreshSplineDisplay(true);
+      if (!spline.SelectedPoint) spline.SetSelectedPoint(spline.LastPoint);
+      SetApplyEnabled(true);
+    } else if (spline.AllSet) {
+      BtnPreviewClick();
+    }
+  } else if (spline.AllSet) {
+    if (FSplineEditor->MouseDown(button, shift, x, y)) {
+      if (TSysVertex* v = spline.SelectedPoint) FLastPosition = v->Position();
+      SetApplyEnabled(true);
+    }
+  } else {
+    FSplineEditor->MouseDown(button, shift, x, y);
+    f->RefreshSplineDisplay(false);
+    if (spline.LastPoint) spline.SetSelectedPoint(spline.LastPoint);
+    SetApplyEnabled(true);
+  }
+  Redraw();
+}
+
+bool TOVentFeatureBaseForm::UserMouseMove(TShiftState shift, int32_t x, int32_t y) {
+  TOVentFeature* f = Feature();
+  if (!f) return TOFeatureBaseForm::UserMouseMove(shift, x, y);
+  if (FAssemblyForm) {
+    TVector3f origin{}, direction{};
+    FAssemblyForm->ModelPointAt(origin, direction, f->GetPreviewModel(), x, y);
+    const TVector3f target{origin.X + 1000 * direction.X, origin.Y + 1000 * direction.Y, origin.Z + 1000 * direction.Z};
+    bool hit = false;
+    const float d = f->DistanceAtRay(origin, target, hit);
+    const std::string key = FAssemblyForm->Text(kDistKey, kDistText);
+    if (hit) {
+      char buffer[32];
+      std::snprintf(buffer, sizeof buffer, " %3.2f ", static_cast<double>(d));
+      lblDistAtMouse->setText(QString::fromStdString(key + buffer + FAssemblyForm->Text(kMmKey, kMmText)));
+    } else {
+      lblDistAtMouse->setText(QString::fromStdString(key + " -"));
+    }
+  }
+  if (!FSplineEditor || !f->GetInputModel() || ComboBoxVentName->currentIndex() < 1) return false;
+  if (shift.Contains(ssLeft) && f->GetSpline()->AllSet && FSplineEditor->MouseMove(shift, x, y)) {
+    SetApplyEnabled(true);
+    Redraw();
+    return true;
+  }
+  return false;
+}
+
+void TOVentFeatureBaseForm::UserMouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_t y) {
+  TOFeatureBaseForm::UserMouseUp(button, shift, x, y);
+  TOVentFeature* f = Feature();
+  if (!f || !FSplineEditor || !f->GetInputModel() || ComboBoxVentName->currentIndex() < 1) return;
+  if (FSplineEditor->MouseUp() && f->GetSpline()->AllSet) {
+    f->RefreshSplineDisplay(true);
+    if (ChBoxAutoPreview->isChecked() || FPendingPreview) PreviewChanged(true);
+  }
+  Redraw();
+}
+
+void TOVentFeatureBaseForm::OpenGLDraw(int32_t mode) {
+  TOFeatureBaseForm::OpenGLDraw(mode);
+  TOVentFeature* f = Feature();
+  if (!f) return;
+  f->DrawPreview(mode);
+}
+
+void RegisterVentEditor() {
+  RegisterFeatureEditorClass("TOVentFeatureBaseForm", [](TAssemblyForm* document) -> std::unique_ptr<IFeatureEditor> {
+    return std::make_unique<TOVentFeatureBaseForm>(document);
+  });
+}
+
+namespace {
+const bool kVentEditorRegistered = (RegisterVentEditor(), true);
+}  // namespace
