@@ -1220,6 +1220,60 @@ static void kindIcons(const std::string& dir) {
          iconPen(p, C_LIGHT, 1);
          p.drawLine(QPointF(11, 4), QPointF(11, 20));
        }},
+      {"afOLastSplineAdjust",
+       [](QPainter& p) {
+         // The curves of a last meeting at shared corner points.
+         iconPen(p, C_OP, 2);
+         p.setBrush(Qt::NoBrush);
+         p.drawLine(QPointF(3, 17), QPointF(11, 5));
+         p.drawLine(QPointF(11, 5), QPointF(19, 17));
+         p.drawLine(QPointF(3, 17), QPointF(19, 17));
+         iconPen(p, kIconInk, 1);
+         p.setBrush(C_LIGHT);
+         for (const QPointF& c : {QPointF(3, 17), QPointF(11, 5), QPointF(19, 17)}) p.drawEllipse(c, 2.5, 2.5);
+       }},
+      {"afOLastSplineAdjust2",
+       [](QPainter& p) {
+         // The feather curve with one control point lifted.
+         iconPen(p, C_OP, 2);
+         p.setBrush(Qt::NoBrush);
+         QPainterPath curve;
+         curve.moveTo(2, 15);
+         curve.cubicTo(6, 15, 8, 6, 11, 6);
+         curve.cubicTo(14, 6, 16, 15, 20, 15);
+         p.drawPath(curve);
+         iconPen(p, kIconInk, 1);
+         p.setBrush(C_LIGHT);
+         p.drawEllipse(QPointF(11, 6), 2.5, 2.5);
+         iconArrow(p, QPointF(11, 21), QPointF(11, 11), kIconInk, 1.2);
+       }},
+      {"afOLastMeasure",
+       [](QPainter& p) {
+         // A girth round the last with its tape's ticks.
+         p.setBrush(C_LIGHT);
+         iconPen(p, C_OP.darker(140), 1);
+         p.drawEllipse(QRectF(2, 7, 18, 10));
+         iconPen(p, C_OP, 2);
+         p.setBrush(Qt::NoBrush);
+         p.drawArc(QRectF(6, 3, 10, 18), 90 * 16, 180 * 16);
+         iconPen(p, kIconInk, 1);
+         for (int i = 0; i < 5; ++i) p.drawLine(QPointF(4 + 3.5 * i, 20), QPointF(4 + 3.5 * i, 22));
+       }},
+      {"afOLastCentreLine",
+       [](QPainter& p) {
+         // A last from above with its centre line dashed along it.
+         p.setBrush(C_LIGHT);
+         iconPen(p, C_OP.darker(140), 1);
+         QPainterPath last;
+         last.moveTo(2, 11);
+         last.cubicTo(2, 4, 18, 3, 20, 10);
+         last.cubicTo(20, 16, 4, 18, 2, 11);
+         p.drawPath(last);
+         QPen dash(kIconInk, 1.4);
+         dash.setDashPattern({2, 1.5});
+         p.setPen(dash);
+         p.drawLine(QPointF(3, 11), QPointF(19, 10));
+       }},
       {"afOExtrudeSketch",
        [](QPainter& p) {
          p.setBrush(C_LIGHT);
