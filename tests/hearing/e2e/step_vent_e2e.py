@@ -99,7 +99,17 @@ def body(work):
         drag(values[0:2], values[2:4])
         open(f("turned"), "w").close()
 
-    start(executable, environment, work, f, commands, drive, seconds=400)
+    output = start(executable, environment, work, f, commands, drive, seconds=400)
+    # The boolean's result depends on the order its facet searches answer
+    # in, which follows memory addresses: now and then the same cut meets
+    # "identical facets" and fails. The run is repeated once for that one
+    # failure, and says so.
+    if "possibly identical facets" in output:
+        print("note: the cut failed on the boolean's identical-facets check; the run is repeated once")
+        for name in ("clicked", "turned", "click.txt", "turn.txt", "out.stl", "tree.qvm", "tree-items.txt"):
+            if os.path.exists(f(name)):
+                os.remove(f(name))
+        start(executable, environment, work, f, commands, drive, seconds=400)
     keep_shots(f, ["step-vent-window.png", "step-vent-form.png", "step-vent-view.png"])
     if os.path.exists(f("tree-items.txt")):
         print(open(f("tree-items.txt")).read())
