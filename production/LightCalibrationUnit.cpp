@@ -430,8 +430,8 @@ double TLightCalibration::SimplexError(double ks, double mu) {
                                  SphericalHarmonicSin(l, m, g.ThetaN, g.PhiN) * FLightCoefficients[lm * 6 + c * 2 + 1]);
         }
         d = std::clamp(d, 0.0, 1.0);
-        const double spec = FSpecularLight.empty() ? 0.0 : std::clamp<double>(FSpecularLight[p][c], 0, 1);
-        const double bpred = std::clamp(FDiffuse[c] * d + FKs * g.F * spec, 0.0, 1.0);
+        const double specular = FSpecularLight.empty() ? 0.0 : std::clamp<double>(FSpecularLight[p][c], 0, 1);
+        const double bpred = std::clamp(FDiffuse[c] * d + FKs * g.F * specular, 0.0, 1.0);
         ImageDiffuse.ScanLine(k)[3 * i + 2 - static_cast<int32_t>(c)] = LightByte(255.0 * d);
         ImageBpredicted.ScanLine(k)[3 * i + 2 - static_cast<int32_t>(c)] = LightByte(255.0 * bpred);
         const double e = FReflectionMap[p][c] - bpred;

@@ -149,8 +149,8 @@ struct TLightFitScene {
                                           SHBandWeight(1) * SphericalHarmonicCos(1, 0, g.ThetaN, g.PhiN) * l10[c],
                                       0.0, 1.0);
           // A saturated disc in the specular map, dark elsewhere.
-          const double spec = r.Z > 0.8 ? 1.0 : 0.0;
-          const double b = std::clamp((1 - kKs) * d + kKs * g.F * spec, 0.0, 1.0);
+          const double specular = r.Z > 0.8 ? 1.0 : 0.0;
+          const double b = std::clamp((1 - kKs) * d + kKs * g.F * specular, 0.0, 1.0);
           lc.ImageLight.ScanLine(k)[3 * i + 2 - c] = static_cast<uint8_t>(std::nearbyint(255 * b));
           lc.FReflectionMap[static_cast<size_t>(i + 32 * k)][static_cast<size_t>(c)] = static_cast<float>(b);
         }

@@ -135,36 +135,37 @@ void TOHAFittingsFeatureForm::BuildSettingsTab() {
   interior->setObjectName(QStringLiteral("GroupBoxInterior"));
   GroupBoxInterior = interior;
   auto* interiorRows = new QVBoxLayout(interior);
-  auto* outerCircle = new QGroupBox(QStringLiteral("Outer circle [mm]"), interior);
-  outerCircle->setObjectName(QStringLiteral("GroupBoxOuterCircle"));
-  auto* outerGrid = new QGridLayout(outerCircle);
-  PBSuperSpinOuterRadiusInterior = OHAFittingsSpin(outerCircle, "PBSuperSpinOuterRadiusInterior", 1.4);
-  AddRow(outerGrid, "LabelOuterRadiusInterior", "Radius", PBSuperSpinOuterRadiusInterior);
-  PBSuperSpinOuterOffsetInterior = OHAFittingsSpin(outerCircle, "PBSuperSpinOuterOffsetInterior", 0.2);
-  AddRow(outerGrid, "LabelOuterOffsetInterior", "Offset", PBSuperSpinOuterOffsetInterior);
-  interiorRows->addWidget(outerCircle);
-  auto* innerCircle = new QGroupBox(QStringLiteral("Inner circle [mm]"), interior);
-  innerCircle->setObjectName(QStringLiteral("GroupBoxInnerCircle"));
-  auto* innerGrid = new QGridLayout(innerCircle);
-  PBSuperSpinInnerRadiusInterior = OHAFittingsSpin(innerCircle, "PBSuperSpinInnerRadiusInterior", 1.0);
-  AddRow(innerGrid, "LabelInnerRadiusInterior", "Radius", PBSuperSpinInnerRadiusInterior);
-  PBSuperSpinInnerOffsetInterior = OHAFittingsSpin(innerCircle, "PBSuperSpinInnerOffsetInterior", 0);
-  AddRow(innerGrid, "LabelInnerOffsetInterior", "Offset", PBSuperSpinInnerOffsetInterior);
-  interiorRows->addWidget(innerCircle);
+  // A circle's group: its radius and its sideways offset.
+  const auto circleGroup = [](QWidget* parent, const char* name, const char* caption, const char* radiusName,
+                              const char* radiusLabel, double radiusValue, const char* offsetName,
+                              const char* offsetLabel, double offsetValue, TPBSuperSpin*& radius,
+                              TPBSuperSpin*& offset) {
+    auto* group = new QGroupBox(QString::fromLatin1(caption), parent);
+    group->setObjectName(QString::fromLatin1(name));
+    auto* grid = new QGridLayout(group);
+    radius = OHAFittingsSpin(group, radiusName, radiusValue);
+    AddRow(grid, radiusLabel, "Radius", radius);
+    offset = OHAFittingsSpin(group, offsetName, offsetValue);
+    AddRow(grid, offsetLabel, "Offset", offset);
+    return group;
+  };
+  interiorRows->addWidget(circleGroup(interior, "GroupBoxOuterCircle", "Outer circle [mm]",
+                                      "PBSuperSpinOuterRadiusInterior", "LabelOuterRadiusInterior", 1.4,
+                                      "PBSuperSpinOuterOffsetInterior", "LabelOuterOffsetInterior", 0.2,
+                                      PBSuperSpinOuterRadiusInterior, PBSuperSpinOuterOffsetInterior));
+  interiorRows->addWidget(circleGroup(interior, "GroupBoxInnerCircle", "Inner circle [mm]",
+                                      "PBSuperSpinInnerRadiusInterior", "LabelInnerRadiusInterior", 1.0,
+                                      "PBSuperSpinInnerOffsetInterior", "LabelInnerOffsetInterior", 0,
+                                      PBSuperSpinInnerRadiusInterior, PBSuperSpinInnerOffsetInterior));
   rows->addWidget(interior);
 
   auto* exterior = new QGroupBox(QStringLiteral("O-ring (exteror)"), PanelSettings);
   exterior->setObjectName(QStringLiteral("GroupBoxExterior"));
   GroupBoxExterior = exterior;
   auto* exteriorRows = new QVBoxLayout(exterior);
-  auto* circle = new QGroupBox(QStringLiteral("Circle [mm]"), exterior);
-  circle->setObjectName(QStringLiteral("GroupBoxCircle"));
-  auto* circleGrid = new QGridLayout(circle);
-  PBSuperSpinRadiusExterior = OHAFittingsSpin(circle, "PBSuperSpinRadiusExterior", 1.4);
-  AddRow(circleGrid, "LabelRadiusExterior", "Radius", PBSuperSpinRadiusExterior);
-  PBSuperSpinOffsetExterior = OHAFittingsSpin(circle, "PBSuperSpinOffsetExterior", 0.2);
-  AddRow(circleGrid, "LabelOffsetExterior", "Offset", PBSuperSpinOffsetExterior);
-  exteriorRows->addWidget(circle);
+  exteriorRows->addWidget(circleGroup(exterior, "GroupBoxCircle", "Circle [mm]", "PBSuperSpinRadiusExterior",
+                                      "LabelRadiusExterior", 1.4, "PBSuperSpinOffsetExterior", "LabelOffsetExterior",
+                                      0.2, PBSuperSpinRadiusExterior, PBSuperSpinOffsetExterior));
   rows->addWidget(exterior);
 
   auto* references = new QGroupBox(QStringLiteral("Reference models (mandatory)"), PanelSettings);
