@@ -545,15 +545,26 @@ void TkuClosePlanarHoleComponentA::Triangulate() {
 
     TVector2f wmin, wmax;
     SearchWindow(wmin, wmax);
-    // Finished vertices are never candidates; the rest in address order.
+    // Finished vertices are never candidates; the rest each once, in the
+    // order the grid gives them. Address order would break ties between
+    // equal scores differently from run to run.
     candidates_.clear();
     vertexGrid_->AnyInRect(wmin, wmax, [&](TSysVertex* v) {
       const TClosePlanarAVeData* w = WorkData(v);
       if (w != nullptr && !w->Done) candidates_.push_back(v);
       return false;
     });
-    std::sort(candidates_.begin(), candidates_.end(), std::less<TSysVertex*>());
-    candidates_.erase(std::unique(candidates_.begin(), candidates_.end()), candidates_.end());
+    candidateOrder_.clear();
+    for (size_t i = 0; i < candidates_.size(); ++i) candidateOrder_.emplace_back(candidates_[i], i);
+    std::sort(candidateOrder_.begin(), candidateOrder_.end());
+    candidateFirst_.assign(candidates_.size(), false);
+    for (size_t i = 0; i < candidateOrder_.size(); ++i)
+      if (i == 0 || candidateOrder_[i].first != candidateOrder_[i - 1].first)
+        candidateFirst_[candidateOrder_[i].second] = true;
+    size_t keptCandidates = 0;
+    for (size_t i = 0; i < candidates_.size(); ++i)
+      if (candidateFirst_[i]) candidates_[keptCandidates++] = candidates_[i];
+    candidates_.resize(keptCandidates);
     TSysVertex* rv = r_->Vertex;
     TSysVertex* sv = r_->Next->Vertex;
     TSysVertex* pv = r_->Prev->Vertex;

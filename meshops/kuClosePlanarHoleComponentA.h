@@ -17,6 +17,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "model/core/kuSysCoreUnit.h"
@@ -157,6 +158,9 @@ class TkuClosePlanarHoleComponentA : public TOperationComponent {
   TVector2f gridMin_{}, gridMax_{};
   std::deque<TClosePlanarEdge> front_;
   std::vector<TSysVertex*> candidates_;
+  // Scratch of the candidates' dedupe: each with its place, and first-met flags.
+  std::vector<std::pair<TSysVertex*, size_t>> candidateOrder_;
+  std::vector<bool> candidateFirst_;
   std::vector<std::unique_ptr<TClosePlanarAVeData>> workData_;
   // The vertices whose LinkTarget holds work data, to be cleared at the end.
   std::vector<TSysVertex*> workVertices_;

@@ -4,7 +4,7 @@
 // entered at a point, along a segment or over a triangle and collected at a
 // point, along a segment, within a circle or within a rectangle. No marks are
 // written into the items: a collection appends every reference it meets and
-// then (unless told otherwise) sorts the list by address and drops repeats.
+// then (unless told otherwise) drops repeats.
 //
 // Cell units are world coordinates times InvCellSize; cell (i, j) is centred
 // on (i, j) and a point lies in the cell of its coordinates rounded halves

@@ -57,11 +57,11 @@ class TpuSearchCube3D : public TObject {
   void* FirstInCell(int32_t IX, int32_t IY, int32_t IZ);
   void* NextInCell();
 
-  // Every item of the cells within Radius, each once, in address order.
+  // Every item of the cells within Radius, each once, in the order met.
   // True when a chosen cell held items.
   bool CollectInRadius(const TVector3f& P, TList& List, float Radius);
   // The items of the cell of P, appended; with Dedupe the whole list is then
-  // sorted by address and cleared of repeats.
+  // cleared of repeats.
   bool CollectPointCell(const TVector3f& P, TList& List, bool Dedupe);
 
   // The linear index of a cell inside the grid (Z outermost, X innermost),

@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <functional>
 #include <limits>
+#include <utility>
+#include <vector>
 
 #include "platform/NumberText.h"
 #include "platform/Rounding.h"
@@ -145,15 +146,38 @@ void RoundVector3i(const TVector3f& v, TVector3i& r) {
 // Lists and strings
 
 void SortUniquePointers(TList& list) {
+  // Each pointer is kept where it was first met. Sorting by address would
+  // make the order (and so every tie broken by it, in cuts and booleans)
+  // depend on where the allocator happened to put the items, which differs
+  // from run to run; the order items are met in follows the cells and the
+  // order they were entered, which the input alone decides.
   void** items = list.List();
   const int32_t count = list.Count();
   if (count < 2) return;
-  std::sort(items, items + count, std::less<void*>());
-  void** end = std::unique(items, items + count);
+  int32_t kept = 0;
+  if (count <= 32) {
+    for (int32_t i = 0; i < count; ++i) {
+      void* p = items[i];
+      bool repeat = false;
+      for (int32_t j = 0; j < kept && !repeat; ++j) repeat = items[j] == p;
+      if (!repeat) items[kept++] = p;
+    }
+  } else {
+    thread_local std::vector<std::pair<void*, int32_t>> order;
+    thread_local std::vector<uint8_t> first;
+    order.resize(size_t(count));
+    for (int32_t i = 0; i < count; ++i) order[size_t(i)] = {items[i], i};
+    std::sort(order.begin(), order.end());
+    first.assign(size_t(count), 0);
+    for (size_t i = 0; i < order.size(); ++i)
+      if (i == 0 || order[i].first != order[i - 1].first) first[size_t(order[i].second)] = 1;
+    for (int32_t i = 0; i < count; ++i)
+      if (first[size_t(i)]) items[kept++] = items[i];
+  }
   // The repeats left at the end are cleared first, so dropping them notifies
   // nothing.
-  std::fill(end, items + count, nullptr);
-  list.SetCount(static_cast<int32_t>(end - items));
+  std::fill(items + kept, items + count, nullptr);
+  list.SetCount(kept);
 }
 
 void NextToken(std::string& s, const std::string& sep, std::string& token) {

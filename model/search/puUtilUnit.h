@@ -187,7 +187,7 @@ void RoundVector3i(const TVector3f& v, TVector3i& r);
 // ---------------------------------------------------------------------------
 // Lists and strings
 
-// Sorts the list by address and drops repeats: each pointer once, ascending.
+// Drops repeats: each pointer once, where first met (never by address).
 void SortUniquePointers(TList& list);
 // Drops leading blanks and control characters from S, then splits it at the
 // first Sep: Token gets the text before it and S the text after it. Without a

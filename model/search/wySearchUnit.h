@@ -97,10 +97,10 @@ class TSearch3D : public TObject {
   float FindClosestVertex(const TVector3f& P, int32_t MaxDist, TSysVertex*& Vertex);
 
   // Clears List and fills it with the items of the cells that the sphere
-  // reaches, each once, in address order. True when a reached cell held any.
+  // reaches, each once, in the order met. True when a reached cell held any.
   bool FindCandidates(const TVector3f& P, TList& List, float Radius);
   // The candidates no farther than Radius (an item at exactly Radius stays),
-  // in address order. Facets have no position: a facet grid lists none.
+  // in the order met. Facets have no position: a facet grid lists none.
   void FindWithinRadius(const TVector3f& P, TList& List, float Radius);
   // The vertices or points within Radius of P, nearest first, without
   // Exclude. With FilterByAngle an entry is dropped when it lies behind a
@@ -159,7 +159,7 @@ class TSearch3D : public TObject {
   // Visit(item, position) for the entries of one cell, in the lists' order.
   template <class Visit>
   void ForEachInCell(const TCellTable* Table, size_t Cell, Visit&& visit);
-  // The vertices or points within Radius of P, each once, in address order.
+  // The vertices or points within Radius of P, each once, in the order met.
   void CollectWithin(const TVector3f& P, TList& List, float Radius);
 
   std::unique_ptr<TCellTable> Table_;

@@ -99,17 +99,7 @@ def body(work):
         drag(values[0:2], values[2:4])
         open(f("turned"), "w").close()
 
-    output = start(executable, environment, work, f, commands, drive, seconds=400)
-    # The boolean's result depends on the order its facet searches answer
-    # in, which follows memory addresses: now and then the same cut meets
-    # "identical facets" and fails. The run is repeated once for that one
-    # failure, and says so.
-    if "possibly identical facets" in output:
-        print("note: the cut failed on the boolean's identical-facets check; the run is repeated once")
-        for name in ("clicked", "turned", "click.txt", "turn.txt", "out.stl", "tree.qvm", "tree-items.txt"):
-            if os.path.exists(f(name)):
-                os.remove(f(name))
-        start(executable, environment, work, f, commands, drive, seconds=400)
+    start(executable, environment, work, f, commands, drive, seconds=400)
     keep_shots(f, ["step-vent-window.png", "step-vent-form.png", "step-vent-view.png"])
     if os.path.exists(f("tree-items.txt")):
         print(open(f("tree-items.txt")).read())
@@ -143,19 +133,7 @@ def body(work):
 
 
 def main():
-    # The cut can differ between runs with the same input (the boolean's
-    # facet searches answer in memory-address order), which breaks either
-    # the cut or the byte-equal rebuild now and then: up to three whole runs,
-    # each one reported.
-    from workbench_e2e import FAILURES
-    result = 1
-    for attempt in range(3):
-        FAILURES.clear()
-        result = run_in_work("wb_step_vent_e2e_", body)
-        if result == 0:
-            break
-        print("note: run %d of the step-vent test failed; the cut is not the same from run to run" % (attempt + 1))
-    return result
+    return run_in_work("wb_step_vent_e2e_", body)
 
 
 if __name__ == "__main__":

@@ -182,14 +182,14 @@ TEST(SearchCube2D, Collections) {
   for (void* p : l) got.insert(cellOf(p));
   EXPECT_TRUE(got.count({2, 0}));
   EXPECT_FALSE(got.count({2, 1}));
-  EXPECT_TRUE(std::is_sorted(l.begin(), l.end(), std::less<void*>()));
+  EXPECT_EQ(got.size(), size_t(l.Count())) << "each item once";
 
   l.SetCount(0);
   EXPECT_FALSE(g.CollectInRect({3, 0}, {1, 0}, l, false));
   EXPECT_TRUE(g.CollectInRect({-1, -1}, {1, 1}, l, false));
   EXPECT_EQ(l.Count(), 9);
-  // Without sorting the cells come columns outermost, each cell's items
-  // newest first; with it each item once in address order.
+  // The cells come columns outermost, each cell's items newest first;
+  // without duplicates each item stays where it was first met.
   TList dup;
   void* neighbour = &items[70];  // the item of cell (-1, -1)
   g.AddToCell(0, 0, neighbour, /*AllowDuplicates=*/false);
@@ -198,8 +198,11 @@ TEST(SearchCube2D, Collections) {
   EXPECT_EQ(cellOf(dup.Get(0)), (std::pair<int32_t, int32_t>{-1, -1}));
   TList sorted;
   g.CollectInRect({-1, -1}, {0, 0}, sorted, /*KeepDuplicates=*/false);
-  EXPECT_EQ(sorted.Count(), 4) << "the neighbour's item once";
-  EXPECT_TRUE(std::is_sorted(sorted.begin(), sorted.end(), std::less<void*>()));
+  ASSERT_EQ(sorted.Count(), 4) << "the neighbour's item once";
+  std::vector<void*> firstMet;
+  for (void* p : dup)
+    if (std::find(firstMet.begin(), firstMet.end(), p) == firstMet.end()) firstMet.push_back(p);
+  EXPECT_EQ(std::vector<void*>(sorted.begin(), sorted.end()), firstMet);
 
   TList at;
   at.Add(&items[84]);  // the item of cell (0, 0)

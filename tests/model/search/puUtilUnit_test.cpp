@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <vector>
 
 #include "foundation/math/VectorExpect.h"
 #include "model/search/puAxisPositionUnit.h"
@@ -213,9 +215,28 @@ TEST(PointerList, SortUniquePointers) {
   for (void* item : {s, p, q, p, s, s}) list.Add(item);
   SortUniquePointers(list);
   ASSERT_EQ(list.Count(), 3);
-  EXPECT_EQ(list.Get(0), p);
-  EXPECT_EQ(list.Get(1), q);
-  EXPECT_EQ(list.Get(2), s);
+  EXPECT_EQ(list.Get(0), s) << "where first met, not by address";
+  EXPECT_EQ(list.Get(1), p);
+  EXPECT_EQ(list.Get(2), q);
+}
+
+// Long lists take another path; both must give the order first met, so that
+// the same items at other addresses come back in the same order.
+TEST(PointerList, SortUniquePointersIgnoresAddresses) {
+  std::vector<int> store(64);
+  for (bool reversed : {false, true}) {
+    auto item = [&](int k) -> void* { return &store[size_t(reversed ? 63 - k : k)]; };
+    for (int n : {5, 31, 40, 64}) {
+      TList list;
+      for (int i = 0; i < 3 * n; ++i) list.Add(item((i * 7) % n));
+      SortUniquePointers(list);
+      ASSERT_EQ(list.Count(), n) << n;
+      std::vector<int> want;
+      for (int i = 0; i < 3 * n && int(want.size()) < n; ++i)
+        if (std::find(want.begin(), want.end(), (i * 7) % n) == want.end()) want.push_back((i * 7) % n);
+      for (int i = 0; i < n; ++i) EXPECT_EQ(list.Get(i), item(want[size_t(i)])) << n << " at " << i;
+    }
+  }
 }
 
 TEST(Strings, NextToken) {

@@ -485,7 +485,7 @@ TEST(Search3D, RadiusQueriesEqualBruteForce) {
         }
       vs.FindWithinRadius(p, list, radius);
       EXPECT_EQ(std::set<const void*>(list.begin(), list.end()), want);
-      EXPECT_TRUE(std::is_sorted(list.begin(), list.end())) << "address order";
+      EXPECT_EQ(want.size(), size_t(list.Count())) << "each once";
       ps.FindWithinRadius(p, list, radius);
       EXPECT_EQ(std::set<const void*>(list.begin(), list.end()), wantItems);
     }
