@@ -214,6 +214,19 @@ void TqeNurbsSurface::BuildTrimCurves(TSysObject* Surface, int32_t MaxIterations
     }
   if (firstPiece && VectorDistance3f(lastPiece->back(), firstPiece->front()) > 1e-6f)
     lastPiece->push_back(firstPiece->front());
+  // An outer boundary runs counter-clockwise in the parameter square, as
+  // readers and the GLU trimming expect; the curves met the other way round
+  // (a patch whose rows run against its loop) are walked backwards.
+  double twiceArea = 0;
+  for (const std::vector<TVector3f>& piece : parameterPieces)
+    for (size_t i = 0; i + 1 < piece.size(); ++i)
+      twiceArea += double(piece[i].X) * piece[i + 1].Y - double(piece[i + 1].X) * piece[i].Y;
+  if (twiceArea < 0) {
+    std::reverse(parameterPieces.begin(), parameterPieces.end());
+    std::reverse(modelPieces.begin(), modelPieces.end());
+    for (std::vector<TVector3f>& piece : parameterPieces) std::reverse(piece.begin(), piece.end());
+    for (std::vector<TVector3f>& piece : modelPieces) std::reverse(piece.begin(), piece.end());
+  }
   for (size_t i = 0; i < parameterPieces.size(); ++i) {
     if (TSysObjectBSplineCurveFit* f = NurbsTrimCurveFit(parameterPieces[i], closed))
       parameterComposite->Curves->Add(f);

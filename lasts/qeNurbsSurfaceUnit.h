@@ -56,7 +56,8 @@ class TqeNurbsSurface : public TObject {
   TSysObjectBSplineSurfaceFit* FitSurface(const TSysSplineList& Sections, bool Flip, int32_t ProgressEnd);
   // Gives a trimmed surface (anything else: nothing happens) a curve on its
   // base surface built from the trim curves: a parameter-space and a
-  // model-space composite, each of one cubic fit per trim curve.
+  // model-space composite, each of one cubic fit per trim curve, the loop
+  // turned to run counter-clockwise in the parameter square.
   void BuildTrimCurves(TSysObject* Surface, int32_t MaxIterations, float MaxDistance, float ToleranceA,
                        float ToleranceB);
   // The trimmed surface of FitSurface (its normals flipped with Flip) and

@@ -64,8 +64,7 @@ class TqeSysObjectLastItem : public TqeSysObjectBaseItem {
 
   // The whole extraction: the work model (a copy of the input model when
   // both are given) ends holding only the trimmed surfaces. Surfaces added
-  // before a failure stay. Method 5 (nine patches) is not built yet and
-  // fails with "the nine-patch extraction is not available in this build".
+  // before a failure stay. Method 4 gives four patches, method 5 nine.
   int32_t Execute() override;
   // Raises "extraction method not defined" unless the method is 4 or 5.
   void GetRequiredSplineNames(TStringList& List) override;
@@ -84,6 +83,12 @@ class TqeSysObjectLastItem : public TqeSysObjectBaseItem {
   void LadderRows(const TSysSpline& A, const TSysSpline& B, const TSysSpline& Mid);
   void AddEndRows(const TSysSpline& Mid, int32_t Count, float Step);
   void ExtendRows(int32_t Count, float Step);
+  // The nine-patch rows (Side as for SideRows).
+  void FeatherBandRows(int32_t Side);
+  void TopBandRows(int32_t Side);
+  void BottomRows();
+  void TopCapRows();
+  void ToeCapRows();
   // The planes SideRows tried in its three stages (fan, middle, toe).
   int32_t SideFanPlanes = 0;
   int32_t SideMiddlePlanes = 0;
@@ -102,6 +107,18 @@ class TqeSysObjectLastItem : public TqeSysObjectBaseItem {
   void CommonStart();
   void PrepareCurves();
   void BuildFourPatches();
+  void PrepareNinePatchCurves();
+  void BuildNinePatches();
+  // A closed offset of the closed curve K by D, inward (in the surface, along
+  // Up x the tangent) or upward, projected and smoothed; added to Curves.
+  void AddOffsetCurve(const TSysSpline& K, float D, bool Upward, const char* Name);
+  // The rows between the crossings of the two guides with the planes of a
+  // fan and a middle run (FeatherBandRows and TopBandRows).
+  void BandRows(int32_t Side, const TSysSpline& GuideA, const TSysSpline& GuideB, const TVector3f& HeelCentre,
+                int32_t HeelPlanes, const TVector3f& MiddleTo, int32_t MiddleQ, const TVector3f& ToeCentre,
+                int32_t ToePlanes);
+  // Rows between the points at equal fractions of two curves.
+  void PairRows(const TSysSpline& First, const TSysSpline& Second);
   // One patch: its trim loop from Curves by name with (UStart, UEnd,
   // VStart, VEnd) each, the first curve turned to start nearer FirstFrom,
   // and the surface through Rows added to the work model.
@@ -109,8 +126,10 @@ class TqeSysObjectLastItem : public TqeSysObjectBaseItem {
     const char* Name;
     float U0, U1, V0, V1;
   };
-  void AddPatch(const TLoopCurve* Loop, int32_t Count, const TVector3f& FirstFrom, const char* Missing,
-                int32_t Patches);
+  void AddPatch(const TLoopCurve* Loop, int32_t Count, const TVector3f* FirstFrom, const char* Missing, int32_t Patches,
+                bool Project = false);
+  // Curves: its curve of that name replaced by (or given) a new one.
+  void SetCurve(const char* Name, TSysSpline* Curve);
   void SetProgress(int32_t Value);
   TSysSpline* NamedCurve(const char* Name) const;
 };

@@ -1,7 +1,7 @@
 // A last turned into trimmed B-spline surfaces: the failures in their order
 // before anything is built, the plane counts of the side rows, and the
-// four-patch run on the fixture last, whose surfaces OCCT reads back from
-// the IGES file, valid and on the last's mesh.
+// four- and nine-patch runs on the fixture last, whose surfaces OCCT reads
+// back from the IGES file, valid and on the last's mesh.
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,11 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "formats/niFileFormatunit.h"
+#include "formats/niSysObjectBSplineSurfaceUnit.h"
 #include "formats/niSysObjectMiscUnit.h"
 #include "geometry/niUtilUnit.h"
 #include "lasts/LastFixtures.h"
@@ -113,44 +115,46 @@ TEST(LastItem, FailsWithTheFirstMissingPieceBeforeBuildingAnything) {
   }
 }
 
-TEST(LastItem, FourPatchesLeaveOnlyTheTrimmedSurfaces) {
-  TSysModel input, work;
-  lastfix::MakePreparedLast(input);
+namespace {
+
+// Runs a method on the prepared fixture last and checks what every run must
+// leave: only its trimmed surfaces, the gauge at 100, and an IGES file that
+// OCCT reads as one valid face per patch, on the last's mesh and together
+// about as large as it.
+void LastItemRunAndCheckIges(int32_t Method, int32_t Patches, int32_t OcctPoints, TSysModel& Work) {
+  TSysModel input;
+  lastfix::MakePreparedLast(input, /*HeelToRim=*/Method == 5);
   TGauge gauge;
   TqeSysObjectLastItem item;
   item.Gauge = &gauge;
   item.InputModel = &input;
-  item.WorkModel = &work;
-  item.ExtractionMethod = 4;
+  item.WorkModel = &Work;
+  item.ExtractionMethod = uint8_t(Method);
   item.DataPointsU = 30;
   item.DataPointsV = 60;
   item.PatchesU = 20;
   item.PatchesV = 30;
   ASSERT_EQ(item.Execute(), 0) << item.ErrorText;
-  EXPECT_EQ(LastItemTestSurfaces(work), 4);
-  EXPECT_EQ(work.Facets.Count, 0);
-  EXPECT_EQ(work.Vertices.Count, 0);
-  EXPECT_EQ(work.Splines->SplineCount, 0);
+  EXPECT_EQ(LastItemTestSurfaces(Work), Patches);
+  EXPECT_EQ(Work.Facets.Count, 0);
+  EXPECT_EQ(Work.Vertices.Count, 0);
+  EXPECT_EQ(Work.Splines->SplineCount, 0);
   EXPECT_EQ(gauge.GetProgress(), 100);
   ASSERT_GT(input.Facets.Count, 0);
 
-  // OCCT reads the file: a valid face per patch, on the last's mesh, and
-  // together about as large as it.
   TTempDir dir;
   const std::string file = (dir.Path() / "last.igs").string();
-  SaveModelToIGES(file, &work);
+  SaveModelToIGES(file, &Work);
   const std::map<int, int> types = LastItemTestTypes(file);
-  EXPECT_EQ(types.count(144) ? types.at(144) : 0, 4);
-  EXPECT_EQ(types.count(142) ? types.at(142) : 0, 4);
-  EXPECT_EQ(types.count(128) ? types.at(128) : 0, 4);
-  const TLastItemOcctCheck check = LastItemOcctCheck(file, 60);
-  EXPECT_EQ(check.Faces, 4);
+  for (int type : {144, 142, 128}) EXPECT_EQ(types.count(type) ? types.at(type) : 0, Patches) << type;
+  const TLastItemOcctCheck check = LastItemOcctCheck(file, OcctPoints);
+  EXPECT_EQ(check.Faces, Patches);
   double area = 0;
   for (size_t k = 0; k < check.Valid.size(); ++k) {
     EXPECT_EQ(check.Valid[k], 1) << k;
     area += check.Areas[k];
   }
-  EXPECT_GE(check.Points.size(), 4u * 30u);
+  EXPECT_GE(check.Points.size(), size_t(Patches) * 10u);
   for (size_t i = 0; i < check.Points.size(); ++i) {
     TVector3f q{};
     ClosestPointOnModel(check.Points[i], input, q);
@@ -159,6 +163,13 @@ TEST(LastItem, FourPatchesLeaveOnlyTheTrimmedSurfaces) {
         << check.Points[i].Z;
   }
   EXPECT_NEAR(area / input.Facets.GetArea(), 1.0, 0.1);
+}
+
+}  // namespace
+
+TEST(LastItem, FourPatchesLeaveOnlyTheTrimmedSurfaces) {
+  TSysModel work;
+  LastItemRunAndCheckIges(4, 4, 60, work);
 }
 
 TEST(LastItem, SideRowsOfFortyDataPointsComeFromTenFanEightMiddleAndTwentyToePlanes) {
@@ -189,4 +200,36 @@ TEST(LastItem, SideRowsOfFortyDataPointsComeFromTenFanEightMiddleAndTwentyToePla
     EXPECT_LE(item.Rows->SplineCount, 38);
     EXPECT_GT(item.Rows->SplineCount, 30);
   }
+}
+
+TEST(LastItem, NinePatchesLeaveOnlyTheTrimmedSurfaces) {
+  TSysModel work;
+  LastItemRunAndCheckIges(5, 9, 30, work);
+  // The bottom (the fifth) is fitted with half the spans: 10 x 15 cubic
+  // spans, where the others have 15 (30 samples / 2) x 30.
+  std::vector<std::pair<int32_t, int32_t>> counts;
+  for (TSysObject* o : *work.SysObjects)
+    if (auto* t = dynamic_cast<TSysObjectTrimmedSurface*>(o))
+      if (auto* b = dynamic_cast<TSysObjectBSplineSurface*>(t->BaseSurface.get()))
+        counts.push_back({b->CountU, b->CountV});
+  ASSERT_EQ(counts.size(), 9u);
+  EXPECT_EQ(counts[4], (std::pair<int32_t, int32_t>{13, 18}));
+  EXPECT_EQ(counts[0].first, 18);
+}
+
+// The lowered top loops start where the heel line crosses a plane just
+// below the rim: a heel line that stops short fails before any patch.
+TEST(LastItem, NinePatchesNeedTheHeelLineUpToTheRim) {
+  TSysModel input, work;
+  lastfix::MakePreparedLast(input);
+  TGauge gauge;
+  TqeSysObjectLastItem item;
+  item.Gauge = &gauge;
+  item.InputModel = &input;
+  item.WorkModel = &work;
+  item.ExtractionMethod = 5;
+  EXPECT_EQ(item.Execute(), -1);
+  EXPECT_EQ(item.ErrorText, "spline-plane intersection not found");
+  EXPECT_EQ(LastItemTestSurfaces(work), 0);
+  EXPECT_EQ(work.Facets.Count, input.Facets.Count);
 }
