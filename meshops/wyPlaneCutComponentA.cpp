@@ -210,9 +210,10 @@ int32_t CutModelByPlane(TSysModel& Model, const TVector3f& PlanePoint, const TVe
   cut.OModel = &Model;
   cut.PlanePoint = PlanePoint;
   cut.PlaneNormal = PlaneNormal;
-  const int32_t result = cut.Execute();
-  MessageText = cut.MessageText;
-  return result;
+  // The sections cut a copy of their own and drop it when the cut fails,
+  // so the whole copy that Execute keeps to go back to would only cost
+  // time (a fifth of each section of a large model).
+  return RunCatching([&] { TWholeCut(Model, cut).Run(); }, MessageText);
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #include "production/voCreateXYSlicesComponentA.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <string>
 
@@ -81,6 +83,17 @@ double SignedVolume6(const TSysModel& Model) {
   return sum;
 }
 
+// A height as a message shows it: up to four decimals, '.' whatever the
+// locale.
+std::string FormatXYSlicesHeight(float Z) {
+  char text[64];
+  const auto end = std::to_chars(text, text + sizeof text, double(Z), std::chars_format::fixed, 4).ptr;
+  std::string out(text, end);
+  while (out.size() > 1 && out.back() == '0') out.pop_back();
+  if (!out.empty() && out.back() == '.') out.pop_back();
+  return out;
+}
+
 }  // namespace
 
 TvoCreateXYSlicesComponentA::TvoCreateXYSlicesComponentA()
@@ -119,6 +132,7 @@ void TvoCreateXYSlicesComponentA::Run() {
   OffsetModel_->Clear();
   if (IModel && OModel) OModel->Assign(*IModel);
   if (!OModel) throw TXYSlicesFailure{"OModel = nil"};
+  const float firstExpected = FirstHeightWithinModel(*OModel);
 
   {
     TwyOffsetComponentA offset;
@@ -187,6 +201,31 @@ void TvoCreateXYSlicesComponentA::Run() {
     CorrectLayer(*layer);
     StepXYSlicesGauge(ProgressGauge);
   }
+  // A broken offset surface (the offset chain can answer with a few stray
+  // facets) gives no layer at all; milling nothing would be reported as
+  // done.
+  if (CorrectedSlices_->Count() == 0 && !std::isnan(firstExpected))
+    throw TXYSlicesFailure{"no milling layer was made, although the model reaches through the height " +
+                           FormatXYSlicesHeight(firstExpected) + " (the offset surface has " +
+                           std::to_string(model.Facets.Count) + " facets)"};
+}
+
+float TvoCreateXYSlicesComponentA::FirstHeightWithinModel(const TSysModel& Model) const {
+  float lowest = std::numeric_limits<float>::infinity(), highest = -lowest;
+  if (Model.Facets.Count > 0)
+    for (const TSysVertex* v : Model.Vertices) {
+      lowest = std::min(lowest, v->Z);
+      highest = std::max(highest, v->Z);
+    }
+  const float limit = MaxHeight >= 0 ? std::min(MaxHeight, highest) : highest;
+  // The heights of the slicing loop, formed the same way.
+  for (float z = 0; z <= limit;) {
+    if (z > lowest && z < highest) return z;
+    const float next = z + SliceDistance_;
+    if (next == z) break;
+    z = next;
+  }
+  return std::numeric_limits<float>::quiet_NaN();
 }
 
 void TvoCreateXYSlicesComponentA::CleanSlice(TvoSlice& Slice) const {

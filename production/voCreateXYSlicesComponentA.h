@@ -46,8 +46,9 @@ class TvoCreateXYSlicesComponentA : public TOperationComponent {
   ~TvoCreateXYSlicesComponentA() override;
 
   // 0, or -1 with MessageText: "OModel = nil", "failed to rebuild offset
-  // surface component", or a correction that found no free position within
-  // the offset's reach. Exceptions of the plane cuts and the slicing pass
+  // surface component", a correction that found no free position within
+  // the offset's reach, or no layer at all from a model that reaches
+  // through a slicing height. Exceptions of the plane cuts and the slicing pass
   // through; the lists are then empty.
   int32_t Execute() override;
   bool CanExecute() const override { return true; }
@@ -126,6 +127,10 @@ class TvoCreateXYSlicesComponentA : public TOperationComponent {
 
  private:
   void Run();
+  // The first height of the slicing sequence (up to the cap) strictly
+  // inside the model's z range; NaN when there is none, or the model has no
+  // facets.
+  float FirstHeightWithinModel(const TSysModel& Model) const;
   void CorrectLayer(TvoSliceLayer& Layer);
   void CleanSlice(TvoSlice& Slice) const;
   TVector3f AttackDirection(const TVector3f& Radial) const;

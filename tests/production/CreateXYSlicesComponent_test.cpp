@@ -300,3 +300,31 @@ TEST(CreateXYSlicesComponentTest, EdgeCases) {
       }
   }
 }
+
+// A model that reaches through the slicing heights never gives a
+// successful run without layers: a sharp-edged cylinder, whose offset the
+// offset chain does not close (it answers with a few stray facets), fails
+// with the reason; should the chain close it one day, the layers are there.
+TEST(CreateXYSlicesComponentTest, NoLayerFromAModelThroughTheHeightsFails) {
+  TSysModel sharpEdged, out;
+  millfix::MakeRevolved(sharpEdged, {{0, 0}, {10, 0}, {10, 4}, {0, 4}}, 64, 4.0f);
+  TGauge gauge;
+  TvoCreateXYSlicesComponentA c;
+  c.ProgressGauge = &gauge;
+  c.IModel = &sharpEdged;
+  c.OModel = &out;
+  const int32_t result = c.Execute();
+  EXPECT_EQ(gauge.GetProgress(), 0);
+  if (result == 0) {
+    EXPECT_GT(c.GetCorrectedSlices()->Count(), 0);
+    return;
+  }
+  EXPECT_EQ(result, -1);
+  EXPECT_EQ(c.MessageText.rfind("no milling layer was made, although the model reaches through the height 0.5 (the "
+                                "offset surface has ",
+                                0),
+            0u)
+      << c.MessageText;
+  EXPECT_EQ(c.GetSlices()->Count(), 0);
+  EXPECT_EQ(c.GetCorrectedSlices()->Count(), 0);
+}
