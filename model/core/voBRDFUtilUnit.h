@@ -46,6 +46,17 @@ class TSysBRDF : public TObject {
   int32_t Kind = 0;
   TVector3f Bitangents[3] = {};
   TVector3f Tangents[3] = {};
+  // What the reflectance forms measure and read per corner 0..2, each
+  // triple blue, green, red; zero when new.
+  TVector3f DiffuseColors[3] = {};
+  TVector3f SpecularColors[3] = {};
+  // Colours that stand for the corners' ones when their flag is set.
+  bool FixedSpecular = false;
+  bool FixedDiffuse = false;
+  TVector3f FixedSpecularColor{};
+  TVector3f FixedDiffuseColor{};
+  TVector3f LightColor{0.8f, 0.8f, 0.8f};
+  TVector3f AmbientColor{0.1f, 0.1f, 0.1f};
 };
 
 class TBRDFDefinition : public TObject {
@@ -68,6 +79,8 @@ class TBRDFDefinition : public TObject {
   std::array<std::array<std::unique_ptr<TObject>, 6>, 2> Lookups;
   bool UseMipmaps = true;
   bool SecondFlag = false;
+  // Which lookups the drawing code expects; 1 when new.
+  uint8_t Kind = 1;
   // Told when the definition goes with its model (closed or cleared); the
   // renderer that changed the view's lighting for it gives the lighting
   // back.
