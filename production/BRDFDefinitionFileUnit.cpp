@@ -85,8 +85,8 @@ std::string BRDFDefinitionText(const TSysModel& Model) {
     const TSysBRDF* m = Model.GetFacetBRDF(f);
     if (!m) m = &defaults;
     for (int k = 0; k < 3; ++k) {
-      AppendBRDFDefinitionTriple(text, m->DiffuseColors[k]);
-      AppendBRDFDefinitionTriple(text, m->SpecularColors[k]);
+      AppendBRDFDefinitionTriple(text, m->CornerVectors1[k]);
+      AppendBRDFDefinitionTriple(text, m->CornerVectors2[k]);
     }
   }
   return text;
@@ -118,7 +118,7 @@ int32_t ReadBRDFDefinitionText(std::string_view Text, TBRDFDefinitionHeader& Hea
       if (!NextBRDFDefinitionLine(Text, at, line)) return lineNumber;
       ++lineNumber;
       if (!m) continue;
-      TVector3f& v = k % 2 == 0 ? m->DiffuseColors[k / 2] : m->SpecularColors[k / 2];
+      TVector3f& v = k % 2 == 0 ? m->CornerVectors1[k / 2] : m->CornerVectors2[k / 2];
       float values[3] = {v.X, v.Y, v.Z};
       // Each word lands as soon as it is read, so an error keeps the words
       // before it on the same line as well.

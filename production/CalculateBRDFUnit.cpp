@@ -16,9 +16,9 @@
 namespace {
 
 // The simplex's view of the calculation: its only field.
-class TSimplexEvalClass : public TSimplexEvaluationClass {
+class TBRDFSimplexEvalClass : public TSimplexEvaluationClass {
  public:
-  explicit TSimplexEvalClass(TBRDFCalculation& form) : Form(form) {}
+  explicit TBRDFSimplexEvalClass(TBRDFCalculation& form) : Form(form) {}
   double Evaluate(const TParameterVector& params) override { return Form.Evaluate(params[0], params[1]); }
   TBRDFCalculation& Form;
 };
@@ -327,7 +327,7 @@ int32_t TBRDFCalculation::RefineVertex(TCalcualteBRDFInfo& Info) {
 
 void TBRDFCalculation::Fit() {
   PrepareSamples();
-  TSimplexEvalClass evaluator(*this);
+  TBRDFSimplexEvalClass evaluator(*this);
   TvoDownhillSimplex simplex(&evaluator, {{1.5, 0.4}, {1.99, 0.01}, {1.01, 0.99}});
   simplex.MaxIterations = 50;
   simplex.Tolerance = 1e-4;
@@ -342,8 +342,8 @@ void TBRDFCalculation::Apply(TSysModel& Model) const {
     for (int k = 0; k < 3; ++k) {
       const TCalcualteBRDFInfo* info = RecordOf(f->Vertex[k]);
       if (!info) continue;
-      brdf->SpecularColors[k] = info->Specular;
-      brdf->DiffuseColors[k] = info->Diffuse;
+      brdf->CornerVectors2[k] = info->Specular;
+      brdf->CornerVectors1[k] = info->Diffuse;
     }
     brdf->ParameterA = 20;
     brdf->ParameterB = 1;

@@ -32,6 +32,8 @@ class TSysBRDF : public TObject {
   // normal incidence.
   float FresnelAtNormal() const;
 
+  // Per corner the diffuse colour (set 1) and the specular colour (set 2)
+  // that the reflectance forms measure or read, blue, green, red.
   TVector3f CornerVectors1[3] = {};
   TVector3f CornerVectors2[3] = {};
   float ParameterA = 50.0f;
@@ -41,22 +43,18 @@ class TSysBRDF : public TObject {
   bool UniformVector2Used = false;
   TVector3f UniformVector1{};
   TVector3f UniformVector2{};
+  // The light's colour and the ambient colour the program draws with.
   TVector3f DiffuseColor{0.8f, 0.8f, 0.8f};
   TVector3f SpecularColor{0.1f, 0.1f, 0.1f};
   int32_t Kind = 0;
   TVector3f Bitangents[3] = {};
   TVector3f Tangents[3] = {};
-  // What the reflectance forms measure and read per corner 0..2, each
-  // triple blue, green, red; zero when new.
-  TVector3f DiffuseColors[3] = {};
-  TVector3f SpecularColors[3] = {};
-  // Colours that stand for the corners' ones when their flag is set.
+  // Colours the reflectance forms keep for the corners' ones when their flag
+  // is set (blue, green, red).
   bool FixedSpecular = false;
   bool FixedDiffuse = false;
   TVector3f FixedSpecularColor{};
   TVector3f FixedDiffuseColor{};
-  TVector3f LightColor{0.8f, 0.8f, 0.8f};
-  TVector3f AmbientColor{0.1f, 0.1f, 0.1f};
 };
 
 class TBRDFDefinition : public TObject {

@@ -206,8 +206,9 @@ void TOBRDFMaterialFeatureForm::BtnUpdateClick() {
     if (brdf.FixedDiffuse) brdf.FixedDiffuseColor = BRDFColorTriple(PanelColor(PanelKd));
     brdf.FixedSpecular = ChBoxFixedSpecular->isChecked();
     if (brdf.FixedSpecular) brdf.FixedSpecularColor = BRDFColorTriple(PanelColor(PanelKs));
-    brdf.LightColor = BRDFColorTriple(PanelColor(PanelLight));
-    brdf.AmbientColor = BRDFColorTriple(PanelColor(PanelAmbient));
+    // The light and ambient colours, in the fields the drawing reads.
+    brdf.DiffuseColor = BRDFColorTriple(PanelColor(PanelLight));
+    brdf.SpecularColor = BRDFColorTriple(PanelColor(PanelAmbient));
   }
 }
 

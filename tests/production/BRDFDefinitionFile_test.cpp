@@ -28,8 +28,8 @@ void MakeBRDFDefinitionModel(TSysModel& m, bool fill) {
     auto brdf = std::make_unique<TSysBRDF>();
     if (fill) {
       for (int k = 0; k < 3; ++k, ++i) {
-        brdf->DiffuseColors[k] = {0.1f * i + 1.0f / 3, -2.5e-7f * (i + 1), 0.6f + 1e-6f * i};
-        brdf->SpecularColors[k] = {1.0f / (i + 7), 123456.78f, 0.4f};
+        brdf->CornerVectors1[k] = {0.1f * i + 1.0f / 3, -2.5e-7f * (i + 1), 0.6f + 1e-6f * i};
+        brdf->CornerVectors2[k] = {1.0f / (i + 7), 123456.78f, 0.4f};
       }
     }
     m.SetFacetBRDF(f, std::move(brdf));
@@ -53,7 +53,7 @@ std::vector<std::string> BRDFDefinitionLines(const std::string& text) {
   return lines;
 }
 
-bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool BRDFSameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 }  // namespace
 
@@ -71,17 +71,17 @@ TEST(BRDFDefinitionFileTest, WrittenFileReadsBackEveryNumberExactly) {
   TBRDFDefinitionHeader header;
   EXPECT_EQ(ReadBRDFDefinitionText(text, header, target), 27);
   EXPECT_EQ(header.Shine, 20.0f);
-  EXPECT_TRUE(SameBits(header.PhongConst, 1.0f / 3));
-  EXPECT_TRUE(SameBits(header.Mu, 1.5472108f));
+  EXPECT_TRUE(BRDFSameBits(header.PhongConst, 1.0f / 3));
+  EXPECT_TRUE(BRDFSameBits(header.Mu, 1.5472108f));
   const TSysBRDF* firstBack = target.GetFacetBRDF(meshfix::FacetAt(target, 0));
-  EXPECT_TRUE(SameBits(firstBack->RefractiveIndex, 1.5472108f));
+  EXPECT_TRUE(BRDFSameBits(firstBack->RefractiveIndex, 1.5472108f));
   for (int fi = 0; fi < 4; ++fi) {
     const TSysBRDF* a = source.GetFacetBRDF(meshfix::FacetAt(source, fi));
     const TSysBRDF* b = target.GetFacetBRDF(meshfix::FacetAt(target, fi));
     for (int k = 0; k < 3; ++k) {
-      for (const auto& [x, y] : {std::pair{a->DiffuseColors[k], b->DiffuseColors[k]},
-                                 std::pair{a->SpecularColors[k], b->SpecularColors[k]}}) {
-        EXPECT_TRUE(SameBits(x.X, y.X) && SameBits(x.Y, y.Y) && SameBits(x.Z, y.Z))
+      for (const auto& [x, y] : {std::pair{a->CornerVectors1[k], b->CornerVectors1[k]},
+                                 std::pair{a->CornerVectors2[k], b->CornerVectors2[k]}}) {
+        EXPECT_TRUE(BRDFSameBits(x.X, y.X) && BRDFSameBits(x.Y, y.Y) && BRDFSameBits(x.Z, y.Z))
             << "facet " << fi << " corner " << k << ": " << x.X << " " << x.Y << " " << x.Z;
       }
     }
@@ -122,13 +122,13 @@ TEST(BRDFDefinitionFileTest, ReaderTakesWhatTheLinesHold) {
     TSysModel m;
     MakeBRDFDefinitionModel(m, false);
     for (TSysFacet* f : m.Facets)
-      for (int k = 0; k < 3; ++k) m.GetFacetBRDF(f)->DiffuseColors[k] = m.GetFacetBRDF(f)->SpecularColors[k] = keep;
+      for (int k = 0; k < 3; ++k) m.GetFacetBRDF(f)->CornerVectors1[k] = m.GetFacetBRDF(f)->CornerVectors2[k] = keep;
     TBRDFDefinitionHeader header;
     EXPECT_EQ(ReadBRDFDefinitionText(c.Text, header, m), c.Lines) << c.Name;
     EXPECT_EQ(header.Shine, c.Shine) << c.Name;
     EXPECT_EQ(m.GetFacetBRDF(meshfix::FacetAt(m, 0))->ParameterA, c.Shine) << c.Name;
-    const TVector3f d = m.GetFacetBRDF(meshfix::FacetAt(m, 0))->DiffuseColors[0];
-    const TVector3f s = m.GetFacetBRDF(meshfix::FacetAt(m, 3))->SpecularColors[2];
+    const TVector3f d = m.GetFacetBRDF(meshfix::FacetAt(m, 0))->CornerVectors1[0];
+    const TVector3f s = m.GetFacetBRDF(meshfix::FacetAt(m, 3))->CornerVectors2[2];
     EXPECT_TRUE(d.X == c.Diffuse0.X && d.Y == c.Diffuse0.Y && d.Z == c.Diffuse0.Z)
         << c.Name << ": " << d.X << " " << d.Y << " " << d.Z;
     EXPECT_TRUE(s.X == c.Specular2.X && s.Y == c.Specular2.Y && s.Z == c.Specular2.Z) << c.Name;
@@ -162,9 +162,9 @@ TEST(BRDFDefinitionFileTest, NonNumberNamesItsLineAndKeepsWhatCameBefore) {
   TBRDFDefinitionHeader header;
   EXPECT_THROW(ReadBRDFDefinitionText(cases[0].Text, header, m), EConvertError);
   const TSysBRDF* b = m.GetFacetBRDF(meshfix::FacetAt(m, 0));
-  EXPECT_EQ(b->DiffuseColors[0].Z, 0.125f);
-  EXPECT_EQ(b->SpecularColors[0].X, 1.0f);
-  EXPECT_EQ(b->SpecularColors[0].Y, 0.0f);
+  EXPECT_EQ(b->CornerVectors1[0].Z, 0.125f);
+  EXPECT_EQ(b->CornerVectors2[0].X, 1.0f);
+  EXPECT_EQ(b->CornerVectors2[0].Y, 0.0f);
   EXPECT_EQ(header.Mu, 7.0f);
 }
 

@@ -211,7 +211,7 @@ TEST(CalculateBRDFTest, GatherTakesFacingVerticesInsideThePictureAndApplyWritesM
     EXPECT_EQ(b->ParameterB, 1.0f);
     EXPECT_FLOAT_EQ(b->RefractiveIndex, static_cast<float>(calc.FRefractiveIndex));
   }
-  EXPECT_EQ(m.GetFacetBRDF(back)->DiffuseColors[1].X, TBRDFCalculation::RecordOf(v[5])->Diffuse.X);
+  EXPECT_EQ(m.GetFacetBRDF(back)->CornerVectors1[1].X, TBRDFCalculation::RecordOf(v[5])->Diffuse.X);
   const uint32_t grey = static_cast<uint32_t>(std::nearbyint(255 * (1 - calc.FKs)));
   EXPECT_EQ(v[3]->VertexColor & 0xFFFFFFu, grey | grey << 8 | grey << 16) << "seen by no camera: 1 - Ks";
   EXPECT_EQ(v[7]->VertexColor, 0xAB000000u | grey | grey << 8 | grey << 16) << "the fourth byte kept";

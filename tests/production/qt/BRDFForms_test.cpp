@@ -237,7 +237,7 @@ TEST_F(BRDFFormsTest, MaterialFormAppliesItsSettingsAndLoadsAFile) {
   int i = 0;
   for (TSysFacet* f : coloured.Facets) {
     auto b = std::make_unique<TSysBRDF>();
-    for (int k = 0; k < 3; ++k, ++i) b->DiffuseColors[k] = {0.001f * static_cast<float>(i % 997), 0.5f, 0.25f};
+    for (int k = 0; k < 3; ++k, ++i) b->CornerVectors1[k] = {0.001f * static_cast<float>(i % 997), 0.5f, 0.25f};
     b->ParameterA = 12;
     coloured.SetFacetBRDF(f, std::move(b));
   }
@@ -256,11 +256,11 @@ TEST_F(BRDFFormsTest, MaterialFormAppliesItsSettingsAndLoadsAFile) {
   EXPECT_TRUE(first->FixedDiffuse);
   EXPECT_FLOAT_EQ(first->FixedDiffuseColor.X, 0.2f);
   EXPECT_FLOAT_EQ(first->FixedDiffuseColor.Z, 1.0f);
-  EXPECT_FLOAT_EQ(first->LightColor.Y, 1.0f);
-  EXPECT_FLOAT_EQ(first->AmbientColor.Y, 0.0f);
+  EXPECT_FLOAT_EQ(first->DiffuseColor.Y, 1.0f);
+  EXPECT_FLOAT_EQ(first->SpecularColor.Y, 0.0f);
 
   form->Rebuild();
-  EXPECT_EQ(output->GetFacetBRDF(meshfix::FacetAt(*output, 0))->DiffuseColors[2].Y, 0.0f)
+  EXPECT_EQ(output->GetFacetBRDF(meshfix::FacetAt(*output, 0))->CornerVectors1[2].Y, 0.0f)
       << "a rebuild drops what was read";
   EXPECT_EQ(output->GetFacetBRDF(meshfix::FacetAt(*output, 3))->ParameterA, 12.0f);
   EXPECT_FALSE(output->GetFacetBRDF(meshfix::FacetAt(*output, 0))->FixedDiffuse);
@@ -270,9 +270,9 @@ TEST_F(BRDFFormsTest, MaterialFormAppliesItsSettingsAndLoadsAFile) {
     std::ofstream(dir.File("short.txt"), std::ios::binary) << "7\r\n2\r\n1.5\r\n0.5 0.25 0.125\r\n0.75";
     form->LoadDefinitionFile(dir.File("short.txt"));
     const TSysBRDF* b = output->GetFacetBRDF(meshfix::FacetAt(*output, 0));
-    EXPECT_EQ(b->DiffuseColors[0].Z, 0.125f);
-    EXPECT_EQ(b->SpecularColors[0].X, 0.75f);
-    EXPECT_EQ(b->SpecularColors[0].Y, 0.0f);
+    EXPECT_EQ(b->CornerVectors1[0].Z, 0.125f);
+    EXPECT_EQ(b->CornerVectors2[0].X, 0.75f);
+    EXPECT_EQ(b->CornerVectors2[0].Y, 0.0f);
     EXPECT_EQ(form->mu->GetValue(), 1.5);
   }
   {
