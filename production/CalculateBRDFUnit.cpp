@@ -185,13 +185,14 @@ void TBRDFCalculation::PrepareSamples() {
 double TBRDFCalculation::Evaluate(double N, double Ks) {
   if (N < 1 || N > 2 || Ks < 0 || Ks > 1) return 100;
   if (samples_.size() != records_.size()) PrepareSamples();
+  std::vector<TLightSample> own;
   FRefractiveIndex = N;
   FKs = Ks;
   const float rest = static_cast<float>(1 - Ks);
   double error = 0, weightTotal = 0;
   for (size_t i = 0; i < records_.size(); ++i) {
     TCalcualteBRDFInfo& info = *records_[i];
-    const std::vector<TLightSample>& samples = samples_[i];
+    const std::vector<TLightSample>& samples = SamplesOf(i, info, own);
     std::vector<float> fresnel(info.Observations.size());
     double sum[3] = {0, 0, 0}, weights[3] = {0, 0, 0};
     for (size_t j = 0; j < info.Observations.size(); ++j) {
@@ -245,15 +246,25 @@ void TBRDFCalculation::EnergyLimit(TVector3f& Diffuse, TVector3f& Specular) {
   }
 }
 
+const std::vector<TBRDFCalculation::TLightSample>& TBRDFCalculation::SamplesOf(size_t Index,
+                                                                               const TCalcualteBRDFInfo& Info,
+                                                                               std::vector<TLightSample>& Own) const {
+  if (Index < samples_.size() && samples_[Index].size() == Info.Observations.size()) return samples_[Index];
+  // Observations added after the samples were read.
+  Own.clear();
+  for (const TCalculateBRDFInfoItem& item : Info.Observations) Own.push_back(Sample(item));
+  return Own;
+}
+
 int32_t TBRDFCalculation::RefineVertex(TCalcualteBRDFInfo& Info) {
   const size_t index = static_cast<size_t>(
       std::find_if(records_.begin(), records_.end(), [&](const auto& r) { return r.get() == &Info; }) -
       records_.begin());
   std::vector<TLightSample> own;
-  if (index >= samples_.size()) {
-    for (const TCalculateBRDFInfoItem& item : Info.Observations) own.push_back(Sample(item));
-  }
-  const std::vector<TLightSample>& samples = index < samples_.size() ? samples_[index] : own;
+  return RefineRecord(Info, SamplesOf(index, Info, own));
+}
+
+int32_t TBRDFCalculation::RefineRecord(TCalcualteBRDFInfo& Info, const std::vector<TLightSample>& samples) {
   const size_t count = Info.Observations.size();
   std::vector<float> fresnel(count);
   std::vector<double> cosAngle(count);
@@ -333,7 +344,8 @@ void TBRDFCalculation::Fit() {
   simplex.Tolerance = 1e-4;
   simplex.Minimize();
   SimplexIterations = simplex.Iterations;
-  for (auto& record : records_) RefineVertex(*record);
+  std::vector<TLightSample> own;
+  for (size_t i = 0; i < records_.size(); ++i) RefineRecord(*records_[i], SamplesOf(i, *records_[i], own));
 }
 
 void TBRDFCalculation::Apply(TSysModel& Model) const {

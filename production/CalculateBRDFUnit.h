@@ -125,6 +125,10 @@ class TBRDFCalculation {
   };
   void PrepareSamples();
   TLightSample Sample(const TCalculateBRDFInfoItem& Item) const;
+  // The samples of record Index (read into Own when they are not at hand).
+  const std::vector<TLightSample>& SamplesOf(size_t Index, const TCalcualteBRDFInfo& Info,
+                                             std::vector<TLightSample>& Own) const;
+  int32_t RefineRecord(TCalcualteBRDFInfo& Info, const std::vector<TLightSample>& Samples);
 
   std::vector<std::unique_ptr<TCalcualteBRDFInfo>> records_;
   std::vector<TSysVertex*> vertices_;

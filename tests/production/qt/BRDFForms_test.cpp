@@ -148,6 +148,12 @@ TEST_F(BRDFFormsTest, CalculationGivesEveryFacetAMaterialAndItsFileReadsBack) {
     EXPECT_FALSE(output->HasFacetBRDFs());
     EXPECT_EQ(messages.Count(), 0u) << messages.LastText();
     form->EditLightSpecular[2]->setText(kept);
+    const QString calibration = form->EditCalibrationFile->text();
+    form->EditCalibrationFile->setText(QString::fromStdString(dir.File("none.xml")));
+    form->Rebuild();
+    EXPECT_FALSE(output->HasFacetBRDFs()) << "nor without the calibration file";
+    EXPECT_EQ(messages.Count(), 0u) << messages.LastText();
+    form->EditCalibrationFile->setText(calibration);
   }
   editfix::SaveShot(*form, "calculate_brdf_images.png");
   form->TC1->setCurrentIndex(1);
@@ -249,6 +255,7 @@ TEST_F(BRDFFormsTest, MaterialFormAppliesItsSettingsAndLoadsAFile) {
   TScopedFeatureUIService scopedUi(ui);
   ui.ChooseColor(RGBColor(255, 0, 51));
   form->PanelColorClick(form->PanelKd);
+  EXPECT_FALSE(output->GetFacetBRDF(meshfix::FacetAt(*output, 0))->FixedDiffuse) << "ticked, not yet updated";
   form->BtnLoadClick();
   EXPECT_EQ(form->shine->GetValue(), 12);
   EXPECT_EQ(BRDFDefinitionText(*output), BRDFDefinitionText(coloured)) << "Load then Update keeps the colours";
