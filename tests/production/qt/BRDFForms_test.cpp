@@ -294,9 +294,19 @@ TEST_F(BRDFFormsTest, MaterialFormAppliesItsSettingsAndLoadsAFile) {
 TEST_F(BRDFFormsTest, TreeFileWarnsThatNeitherKindHasARecordOfItsOwn) {
   auto* calc = Insert<TOCalculateBRDFFeatureForm>(afOCalculateBRDF, node);
   ASSERT_NE(calc, nullptr);
-  Insert<TOBRDFMaterialFeatureForm>(afOBRDFMaterial, GetFeatureInterface(calc)->GetTreeItem());
+  auto* material = Insert<TOBRDFMaterialFeatureForm>(afOBRDFMaterial, GetFeatureInterface(calc)->GetTreeItem());
+  ASSERT_NE(material, nullptr);
   messages.Clear();
   WriteTreeFile(doc, dir.File("tree.qvm"));
   EXPECT_NE(messages.LastText().find("Calculate BRDF"), std::string::npos) << messages.LastText();
   EXPECT_NE(messages.LastText().find("BRDF Material"), std::string::npos) << messages.LastText();
+  // This version reads the items back (without their settings: the kinds
+  // have no record of their own).
+  TAssyForm again;
+  again.InitFeatureTree();
+  EXPECT_TRUE(ReadTreeFile(again, dir.File("tree.qvm")).Complete);
+  auto* materialBack = editfix::FirstFormOf<TOBRDFMaterialFeatureForm>(again);
+  auto* calcBack = editfix::FirstFormOf<TOCalculateBRDFFeatureForm>(again);
+  ASSERT_NE(materialBack, nullptr);
+  ASSERT_NE(calcBack, nullptr);
 }
