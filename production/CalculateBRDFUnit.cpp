@@ -365,8 +365,11 @@ void TBRDFCalculation::Apply(TSysModel& Model) const {
   for (TSysVertex* v : Model.Vertices) {
     const TCalcualteBRDFInfo* info = RecordOf(v);
     if (!info) continue;
+    // A value that is not a number (a fit at the index 1 itself) gives 0
+    // rather than an undefined conversion.
     const auto byte = [](float value) {
-      return static_cast<uint32_t>(std::nearbyint(std::clamp(255.0 * value, 0.0, 255.0)));
+      const double v = std::isfinite(value) ? 255.0 * value : 0.0;
+      return static_cast<uint32_t>(std::nearbyint(std::clamp(v, 0.0, 255.0)));
     };
     // Red in the low byte; the triple is blue, green, red.
     v->VertexColor = (v->VertexColor & 0xFF000000u) | byte(info->Diffuse.Z) | (byte(info->Diffuse.Y) << 8) |
