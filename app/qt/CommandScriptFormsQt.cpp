@@ -24,10 +24,12 @@
 #include "features/FeatureInterfaceUnit.h"
 #include "features/FeatureTree.h"
 #include "features/OFeatureUnit.h"
+#include "features/PModelFeatureUnit.h"
 #include "features/qt/AssyFormWindowQt.h"
 #include "features/qt/FormControlsQt.h"
 #include "features/qt/ModelFilesDialogQt.h"
 #include "features/qt/OFeatureFormUnit.h"
+#include "features/qt/SFileFeatureBaseFormUnit.h"
 #include "features/qt/ejStayOnTopForm.h"
 #include "foundation/math/wyMath3DUnit.h"
 #include "hearing/data/HearingInstrumentMaterialsFileUnit.h"
@@ -39,6 +41,8 @@
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSplines.h"
 #include "platform/Exceptions.h"
+#include "production/BRDFDefinitionFileUnit.h"
+#include "production/qt/OCalculateBRDFFeatureFormUnit.h"
 #include "production/qt/RegisteredPictureListQt.h"
 #include "view/qt/voGroupControlUnit.h"
 #include "view/wyOpenGLWindowComponentA.h"
@@ -477,6 +481,31 @@ bool RunFormCommand(TMordanaMainForm& mainForm, const std::string& command, cons
       SetPictureOpenDialog(nullptr);
       return !chosen.empty();
     });
+  } else if (command == "open-file") {
+    // The next single-file open dialog of a form answers this file without
+    // showing itself.
+    SetModelOpenDialog([argument](const std::string&, const std::string&, const std::string&, std::string& chosen) {
+      chosen = argument;
+      SetModelOpenDialog(nullptr);
+      return true;
+    });
+  } else if (command == "brdf-save") {
+    // The open form's output materials as a reflectance definition file: the
+    // calculation form through its save (which no control calls), any other
+    // operation form directly.
+    IFeatureEditor* editor = ActiveWindow(mainForm).Document().GetActiveFeatureForm();
+    if (auto* calculation = dynamic_cast<TOCalculateBRDFFeatureForm*>(editor)) {
+      SetModelSaveDialog([argument](const std::string&, const std::string&, const std::string&, std::string& chosen) {
+        chosen = argument;
+        SetModelSaveDialog(nullptr);
+        return true;
+      });
+      calculation->BtnSaveClick();
+    } else if (auto* form = dynamic_cast<TOFeatureForm*>(editor); form && form->GetOutputModel()) {
+      SaveBRDFDefinitionFile(*form->GetOutputModel(), argument);
+    } else {
+      throw Exception("No operation form with an output is open");
+    }
   } else if (command == "answer") {
     if (argument != "yes" && argument != "no") throw Exception("answer wants yes or no");
     ScriptAnswers().Queue(argument == "yes" ? mrYes : mrNo);

@@ -25,6 +25,10 @@
 //                        save question of "quit", which is otherwise No)
 //   open-files A|B|...   the answer of the next multi-file open dialog (of
 //                        model files or of pictures)
+//   open-file FILE       the answer of the next single-file open dialog of
+//                        a form
+//   brdf-save FILE       the open form's output materials as a reflectance
+//                        definition file (the calculation form's save)
 //   view-click X Y BUTTON [MODIFIERS]  a click (left, right or middle) at X Y
 //                        of the active view, with shift, ctrl and alt joined
 //                        by "+"; "double" makes it a double click

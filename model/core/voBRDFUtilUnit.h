@@ -32,6 +32,8 @@ class TSysBRDF : public TObject {
   // normal incidence.
   float FresnelAtNormal() const;
 
+  // Per corner the diffuse colour (set 1) and the specular colour (set 2)
+  // that the reflectance forms measure or read, blue, green, red.
   TVector3f CornerVectors1[3] = {};
   TVector3f CornerVectors2[3] = {};
   float ParameterA = 50.0f;
@@ -41,11 +43,18 @@ class TSysBRDF : public TObject {
   bool UniformVector2Used = false;
   TVector3f UniformVector1{};
   TVector3f UniformVector2{};
+  // The light's colour and the ambient colour the program draws with.
   TVector3f DiffuseColor{0.8f, 0.8f, 0.8f};
   TVector3f SpecularColor{0.1f, 0.1f, 0.1f};
   int32_t Kind = 0;
   TVector3f Bitangents[3] = {};
   TVector3f Tangents[3] = {};
+  // Colours the reflectance forms keep for the corners' ones when their flag
+  // is set (blue, green, red).
+  bool FixedSpecular = false;
+  bool FixedDiffuse = false;
+  TVector3f FixedSpecularColor{};
+  TVector3f FixedDiffuseColor{};
 };
 
 class TBRDFDefinition : public TObject {
@@ -68,6 +77,8 @@ class TBRDFDefinition : public TObject {
   std::array<std::array<std::unique_ptr<TObject>, 6>, 2> Lookups;
   bool UseMipmaps = true;
   bool SecondFlag = false;
+  // Which lookups the drawing code expects; 1 when new.
+  uint8_t Kind = 1;
   // Told when the definition goes with its model (closed or cleared); the
   // renderer that changed the view's lighting for it gives the lighting
   // back.

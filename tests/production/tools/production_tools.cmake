@@ -14,5 +14,7 @@ function(_wb_add_production_end_to_end_tests)
   wb_add_end_to_end_test(SetTextureEndToEnd tests/production/e2e/set_texture_e2e.py 600 $<TARGET_FILE:scanserver-sim>)
   wb_add_end_to_end_test(CalibrateLightEndToEnd tests/production/e2e/calibrate_light_e2e.py 600
                          $<TARGET_FILE:scanserver-sim>)
+  wb_add_end_to_end_test(CalculateBRDFEndToEnd tests/production/e2e/calculate_brdf_e2e.py 600
+                         $<TARGET_FILE:scanserver-sim>)
 endfunction()
 cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL _wb_add_production_end_to_end_tests)
