@@ -54,6 +54,8 @@ TEST_F(SimpleOperationFormTest, TheChosenOperationShowsItsPage) {
   EXPECT_EQ(form->PageControl->tabText(form->PageControl->currentIndex()).toStdString(), "50");
   Choose("Swap normals");
   EXPECT_TRUE(form->PageControl->isHidden());
+  Choose("Draw simple vector or ball");
+  EXPECT_EQ(form->PageControl->tabText(form->PageControl->currentIndex()).toStdString(), "57");
 
   // The calibration file only for axis-based alignment; the point count
   // only without all points.
@@ -77,12 +79,12 @@ TEST_F(SimpleOperationFormTest, TheRebuildDispatchesByCaption) {
   EXPECT_EQ(messages.Count(), 0u) << messages.LastText();
 
   // One this build has not: the form's failure text, the input restored.
-  Choose("Swap normals");
+  Choose("Change Calibration");
   form->Rebuild();
   EXPECT_FALSE(form->GetRebuildSucceeded());
   EXPECT_EQ(messages.LastText(),
-            "Unable to perform simple operation (The operation \"Swap normals\" is not part of this build), try to "
-            "replace objects");
+            "Unable to perform simple operation (The operation \"Change Calibration\" is not part of this build), "
+            "try to replace objects");
   EXPECT_EQ(output->Facets.Count, 12);
 
   // The alignment takes the page's settings (counts rounded up) and fails
