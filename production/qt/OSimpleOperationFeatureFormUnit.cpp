@@ -20,6 +20,7 @@
 #include "features/qt/OperationFormControlsUnit.h"
 #include "features/qt/SFileFeatureBaseFormUnit.h"
 #include "foundation/language/qt/voMultiLanguageSupportQt.h"
+#include "foundation/settings/GlobalPropertyUnit.h"
 #include "geometry/voMotionProgramUnit.h"
 #include "meshops/kuClosePlanarHoleComponentA.h"
 #include "meshops/ocCheckOcclusionComponentA.h"
@@ -222,6 +223,9 @@ void TOSimpleOperationFeatureForm::ConnectOperationPages() {
   connect(BtnSwapEdgesReset, &QPushButton::clicked, this, [this] { BtnSwapEdgesResetClick(); });
   connect(BtnSwapEdgesStep, &QPushButton::clicked, this, [this] { BtnSwapEdgesStepClick(); });
   connect(BtnRepairModelsBrowse, &QPushButton::clicked, this, [this] { BtnRepairModelsBrowseClick(); });
+  connect(BtnDMCVerifyBrowse1, &QPushButton::clicked, this, [this] { BtnDMCVerifyBrowse1Click(); });
+  connect(BtnDMCVerifyBrowse2, &QPushButton::clicked, this, [this] { BtnDMCVerifyBrowse2Click(); });
+  connect(BtnSkinDMCVerifyUpdate, &QPushButton::clicked, this, [this] { BtnSkinDMCVerifyUpdateClick(); });
   connect(CheckBoxDrawVector, &QCheckBox::toggled, this, [this] { CheckBoxDrawVectorClick(); });
   connect(CheckBoxDrawBall, &QCheckBox::toggled, this, [this] { CheckBoxDrawBallClick(); });
   ListBoxDotPlateCam0->installEventFilter(this);
@@ -285,6 +289,16 @@ void TOSimpleOperationFeatureForm::ButtonCalibrationFileBrowseClick() {
 void TOSimpleOperationFeatureForm::FormShow() {
   TOFeatureForm::FormShow();
   ComboBoxOperationChange();
+  if (GlobalMordanaProperty().Edition != kDMCVerifyEdition) return;
+  PanelSkinDMCVerify->setGeometry(rect());
+  PanelSkinDMCVerify->show();
+  PanelSkinDMCVerify->raise();
+  setWindowTitle(QStringLiteral("Verify DMC file"));
+}
+
+void TOSimpleOperationFeatureForm::resizeEvent(QResizeEvent* event) {
+  TOFeatureForm::resizeEvent(event);
+  if (PanelSkinDMCVerify && PanelSkinDMCVerify->isVisible()) PanelSkinDMCVerify->setGeometry(rect());
 }
 
 void TOSimpleOperationFeatureForm::AlignSubscans(TSysModel& output, TGauge* gauge) {

@@ -13,6 +13,7 @@
 // fail with a message that says so, except for those whose rebuild leaves
 // the model as it came.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,6 +33,7 @@ class QRadioButton;
 class QScrollBar;
 class QTabWidget;
 class TOperationComponent;
+class TSFileFeatureForm;
 class TPBNumEdit;
 class TPBSpinEdit;
 class TPBSuperSpin;
@@ -115,9 +117,23 @@ class TOSimpleOperationFeatureForm : public TOFeatureForm {
   // The messages of operations that show one (volume, spline lengths).
   std::vector<std::string> ShownMessages;
 
+  // The verify-DMC edition's panel (edition 14): the two Browse buttons
+  // and Update, which loads the milling geometry (else "default.stl" of the
+  // program folder) into the skin's file feature, applies it and then this
+  // form.
+  void BtnDMCVerifyBrowse1Click();
+  void BtnDMCVerifyBrowse2Click();
+  void BtnSkinDMCVerifyUpdateClick();
+  // The file feature of the verify-DMC skin, installed by that skin; empty:
+  // Update applies this form alone.
+  std::function<TSFileFeatureForm*()> SkinFileFeature;
+  static constexpr int32_t kDMCVerifyEdition = 14;
+
   QWidget* PanelSkinDMCVerify = nullptr;
   QLineEdit* EditSkinDMCVerifyFileName = nullptr;
   QLineEdit* EditSkinDMCVerifyGeometryFileName = nullptr;
+  QPushButton* BtnDMCVerifyBrowse1 = nullptr;
+  QPushButton* BtnDMCVerifyBrowse2 = nullptr;
   QPushButton* BtnSkinDMCVerifyUpdate = nullptr;
 
   QComboBox* ComboBoxOperation = nullptr;
@@ -290,6 +306,7 @@ class TOSimpleOperationFeatureForm : public TOFeatureForm {
   void FormShow() override;
   void FormHide() override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   // The pages of the operations other than "45" and "50"

@@ -416,11 +416,14 @@ void TOSimpleOperationFeatureForm::BuildOperationPages() {
   verify->addWidget(NewLabel(PanelSkinDMCVerify, "LabelSkinDMCVerifySettings", "Settings"), 0, 0, 1, 3);
   EditSkinDMCVerifyFileName = SimpleOpPagesEdit(PanelSkinDMCVerify, "EditSkinDMCVerifyFileName", "c:\\1.dmc");
   AddRow(verify, "LabelSkinDMCVerifyFileName", "DMC file:", EditSkinDMCVerifyFileName);
-  verify->addWidget(NewButton(PanelSkinDMCVerify, "BtnDMCVerifyBrowse1", "...", nullptr), verify->rowCount() - 1, 2);
+  BtnDMCVerifyBrowse1 = NewButton(PanelSkinDMCVerify, "BtnDMCVerifyBrowse1", "...", nullptr);
+  verify->addWidget(BtnDMCVerifyBrowse1, verify->rowCount() - 1, 2);
   EditSkinDMCVerifyGeometryFileName = SimpleOpPagesEdit(PanelSkinDMCVerify, "EditSkinDMCVerifyGeometryFileName", "");
   AddRow(verify, "LabelSkinDMCVerifyGeometryFileName", "Milling geometry", EditSkinDMCVerifyGeometryFileName);
-  verify->addWidget(NewButton(PanelSkinDMCVerify, "BtnDMCVerifyBrowse2", "...", nullptr), verify->rowCount() - 1, 2);
+  BtnDMCVerifyBrowse2 = NewButton(PanelSkinDMCVerify, "BtnDMCVerifyBrowse2", "...", nullptr);
+  verify->addWidget(BtnDMCVerifyBrowse2, verify->rowCount() - 1, 2);
   BtnSkinDMCVerifyUpdate = NewButton(PanelSkinDMCVerify, "BtnSkinDMCVerifyUpdate", "&Update", nullptr);
   verify->addWidget(BtnSkinDMCVerifyUpdate, verify->rowCount(), 0, 1, 3);
+  verify->setRowStretch(verify->rowCount(), 1);
   PanelSkinDMCVerify->hide();
 }

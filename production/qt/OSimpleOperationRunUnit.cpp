@@ -15,6 +15,7 @@
 #include "features/FeatureTree.h"
 #include "features/qt/SFileFeatureBaseFormUnit.h"
 #include "features/qt/SFileFeatureFormUnit.h"
+#include "foundation/settings/GlobalPropertyUnit.h"
 #include "foundation/util/FileUtils.h"
 #include "geometry/CorvanePointCloudUnit.h"
 #include "geometry/OrientNormalsUnit.h"
@@ -250,6 +251,30 @@ void TOSimpleOperationFeatureForm::BtnInspectDMCFileBrowseClick() {
   std::string chosen;
   if (RunOpenDialog(std::string(), EditInspectDMCFile->text().toStdString(), "DMC files (*.dmc)|*.DMC", chosen))
     EditInspectDMCFile->setText(QString::fromStdString(chosen));
+}
+
+void TOSimpleOperationFeatureForm::BtnDMCVerifyBrowse1Click() {
+  std::string chosen;
+  if (RunOpenDialog(std::string(), EditSkinDMCVerifyFileName->text().toStdString(), "DMC files (*.dmc)|*.DMC", chosen))
+    EditSkinDMCVerifyFileName->setText(QString::fromStdString(chosen));
+}
+
+void TOSimpleOperationFeatureForm::BtnDMCVerifyBrowse2Click() {
+  std::string chosen;
+  if (RunOpenDialog(std::string(), EditSkinDMCVerifyGeometryFileName->text().toStdString(), "STL files (*.stl)|*.STL",
+                    chosen))
+    EditSkinDMCVerifyGeometryFileName->setText(QString::fromStdString(chosen));
+}
+
+void TOSimpleOperationFeatureForm::BtnSkinDMCVerifyUpdateClick() {
+  if (GlobalMordanaProperty().Edition != kDMCVerifyEdition) return;
+  EditInspectDMCFile->setText(EditSkinDMCVerifyFileName->text());
+  if (TSFileFeatureForm* file = SkinFileFeature ? SkinFileFeature() : nullptr) {
+    const std::string geometry = NativePath(EditSkinDMCVerifyGeometryFileName->text().toStdString());
+    file->SetFileName(FileExists(geometry) ? geometry : GetApplicationDir() + "default.stl");
+    file->BtnApplyClick();
+  }
+  BtnApplyClick();
 }
 
 void TOSimpleOperationFeatureForm::PBSpinEditScanSplineIndexChange() {

@@ -7,8 +7,26 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
 #include <QTabWidget>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
+
+#include "features/wySaveqvmFileUnit.h"
+#include "formats/wyCompressionComponentA.h"
+#include "geometry/kuUtilUnit.h"
+#include "geometry/voMotionProgramUnit.h"
+#include "meshops/voGeneratePrinterSupportsComponentA.h"
+#include "meshops/wyRemoveSliversComponentA.h"
+#include "meshops/wySwapEdgeComponentA.h"
+#include "model/core/MeshFixtures.h"
+#include "production/OSimpleOperationTableUnit.h"
 
 #include "meshops/ocCheckOcclusionComponentA.h"
 #include "model/core/kuSysCoreUnit.h"
@@ -39,6 +57,22 @@ class SimpleOperationFormTest : public editfix::TDocumentFormTest {
     ASSERT_NE(form, nullptr);
   }
   void Choose(const char* caption) { form->ComboBoxOperation->setCurrentText(QString::fromLatin1(caption)); }
+  std::string Page() const { return form->PageControl->tabText(form->PageControl->currentIndex()).toStdString(); }
+  static std::vector<float> Positions(const TSysModel& m) {
+    std::vector<float> p;
+    for (TSysFacet* f : m.Facets)
+      for (int i = 0; i < 3; ++i) {
+        const TVector3f q = f->Vertex[i]->Position();
+        p.insert(p.end(), {q.X, q.Y, q.Z});
+      }
+    return p;
+  }
+  // A form on a new document whose input is the model saved as Name.
+  TOSimpleOperationFeatureForm* FormOn(TSysModel& model, const char* name) {
+    model.SaveToSTLFile(dir.File(name), nullptr);
+    TFeatureTreeItem* file = OpenFile(dir.File(name));
+    return Insert<TOSimpleOperationFeatureForm>(afOSimpleOperation, file);
+  }
 
   TTempDir dir;
   TFeatureTreeItem* node = nullptr;
@@ -112,6 +146,251 @@ TEST_F(SimpleOperationFormTest, TheWorkflowsCalibrationGoesToBothComponents) {
   EXPECT_EQ(form->OcclusionCheck().Calibration, &calibration);
   form->SetCalibration(nullptr);
   EXPECT_EQ(form->SubscanAlignment().Calibration, nullptr);
+}
+
+TEST_F(SimpleOperationFormTest, EveryOperationWithAPageShowsIt) {
+  for (int32_t index = 0; index < kSimpleOperationCount; ++index) {
+    form->ComboBoxOperation->setCurrentIndex(index);
+    const std::string page = SimpleOperationPage(index);
+    EXPECT_EQ(form->PageControl->isHidden(), page.empty()) << index;
+    if (!page.empty()) {
+      EXPECT_EQ(Page(), page) << index;
+    }
+  }
+  form->resize(420, 520);
+  form->show();
+  for (const char* caption : {"Split long edges", "Simple Plane Cut", "Remove slivers (wyS new edition)",
+                              "Analyse/Repair model files", "Draw simple vector or ball"}) {
+    Choose(caption);
+    const std::string name = "simple-operation-page-" + Page() + ".png";
+    editfix::SaveShot(*form, name);
+  }
+  // The drawing page's edits follow their check boxes.
+  EXPECT_FALSE(form->PBEditBallRadius->isEnabled());
+  form->CheckBoxDrawBall->setChecked(true);
+  EXPECT_TRUE(form->PBEditBallRadius->isEnabled());
+  form->CheckBoxDrawVector->setChecked(false);
+  EXPECT_FALSE(form->PBEditVectorLength->isEnabled());
+  EXPECT_FALSE(form->EditDrawSimpleVectorDirection->isEnabled());
+  // The printer-supports angle goes to the component at once.
+  form->EditPrinterSupportAngle->SetValue(40);
+  form->EditPrinterSupportAngle->ChangeValue();
+  EXPECT_FLOAT_EQ(form->PrinterSupports().GetSupportAngle(), 40);
+}
+
+TEST_F(SimpleOperationFormTest, TheChosenOperationAndThePagesComeBackFromTheTreeFile) {
+  Choose("Simple Plane Cut");
+  form->EditSplitLongEdgesMaxDist->SetValue(2.5);
+  form->ComboBoxSimplePlaneCutAxis->setCurrentIndex(1);
+  form->ChBoxSimplePlaneCutSwap->setChecked(true);
+  form->EditSimplePlaneCutOffset->SetValue(3.25);
+  form->EditInspectDMCFile->setText(QStringLiteral("c:\\milling\\part.dmc"));
+  form->RadioPlaneColour->setChecked(true);
+  form->ScrollBarTransparency->setValue(40);
+  form->MemoTransformMatrix->setPlainText(QStringLiteral("1 0 0 0"));
+  form->ComboBoxThreshRemovePtsWithLowQual->setCurrentIndex(1);
+  form->PBSuperSpinMaxCurvature->SetValue(0.75);
+  form->EditRemoveSliversIterations->SetValue(4);
+  form->ChBoxRepairModelsOverwrite->setChecked(true);
+  form->EditTTFTextString->setText(QStringLiteral("QUORIN"));
+  WriteTreeFile(doc, dir.File("tree.qvm"));
+  TAssyForm again;
+  again.InitFeatureTree();
+  ASSERT_TRUE(ReadTreeFile(again, dir.File("tree.qvm")).Complete);
+  TOSimpleOperationFeatureForm* back = nullptr;
+  for (TFeatureTreeItem* item = again.FeatureTree.GetFirst(); item; item = item->GetNext())
+    if (auto* f = dynamic_cast<TOSimpleOperationFeatureForm*>(item->GetData())) back = f;
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->OperationCaption(), "Simple Plane Cut");
+  EXPECT_DOUBLE_EQ(back->EditSplitLongEdgesMaxDist->GetValue(), 2.5);
+  EXPECT_EQ(back->ComboBoxSimplePlaneCutAxis->currentIndex(), 1);
+  EXPECT_TRUE(back->ChBoxSimplePlaneCutSwap->isChecked());
+  EXPECT_DOUBLE_EQ(back->EditSimplePlaneCutOffset->GetValue(), 3.25);
+  EXPECT_EQ(back->EditInspectDMCFile->text().toStdString(), "c:\\milling\\part.dmc");
+  EXPECT_TRUE(back->RadioPlaneColour->isChecked());
+  EXPECT_FALSE(back->RadioErrorColour->isChecked());
+  EXPECT_EQ(back->ScrollBarTransparency->value(), 40);
+  EXPECT_EQ(back->MemoTransformMatrix->toPlainText().toStdString(), "1 0 0 0");
+  EXPECT_EQ(back->ComboBoxThreshRemovePtsWithLowQual->currentIndex(), 1);
+  EXPECT_DOUBLE_EQ(back->PBSuperSpinMaxCurvature->GetValue(), 0.75);
+  EXPECT_DOUBLE_EQ(back->EditRemoveSliversIterations->GetValue(), 4);
+  EXPECT_TRUE(back->ChBoxRepairModelsOverwrite->isChecked());
+  EXPECT_EQ(back->EditTTFTextString->text().toStdString(), "QUORIN");
+}
+
+TEST_F(SimpleOperationFormTest, OneCallOperationsOnTheBox) {
+  TSysModel* output = form->GetOutputModel();
+  ASSERT_NE(output, nullptr);
+  Choose("Mesh Optimization");
+  form->Rebuild();
+  const std::vector<float> input = Positions(*output);
+  ASSERT_EQ(input.size(), 12u * 9u);
+  struct Case {
+    const char* Caption;
+    int32_t Facets;
+    float Volume;  // NaN: not checked
+  };
+  const float any = std::nanf("");
+  for (const Case& c : {Case{"Swap normals", 12, -1000}, Case{"Mirror in xy-plane", 12, 1000},
+                        Case{"Extract points from model", 0, any}, Case{"Remove facets", 0, any},
+                        Case{"Force normals on outside", 12, 1000}, Case{"Clear selections", 12, 1000},
+                        Case{"Close small holes", 12, 1000}, Case{"Split long edges", -1, 1000}}) {
+    messages.Clear();
+    Choose(c.Caption);
+    form->Rebuild();
+    EXPECT_TRUE(form->GetRebuildSucceeded()) << c.Caption << ": " << messages.LastText();
+    if (c.Facets >= 0) {
+      EXPECT_EQ(output->Facets.Count, c.Facets) << c.Caption;
+    }
+    EXPECT_GE(output->Vertices.Count, 8) << c.Caption;
+    if (!std::isnan(c.Volume)) {
+      EXPECT_NEAR(ModelVolume(output), c.Volume, 0.01) << c.Caption;
+    }
+  }
+  // The captions without a branch leave the output as the input was.
+  for (const char* caption :
+       {"Extract preparation line", "Mesh Optimization", "Stitch", "Analyse/Repair model files",
+        "Calibrate Using DotPlate", "Triangulate Using RBF", "Convert stl files to z3", "Create TSysObject"}) {
+    Choose(caption);
+    form->Rebuild();
+    EXPECT_TRUE(form->GetRebuildSucceeded()) << caption;
+    EXPECT_EQ(Positions(*output), input) << caption;
+  }
+  Choose("Calculate volume and area");
+  form->Rebuild();
+  ASSERT_GE(form->ShownMessages.size(), 2u);
+  EXPECT_EQ(form->ShownMessages[form->ShownMessages.size() - 2], "Object volume: 1000.000 mm^3");
+  EXPECT_EQ(form->ShownMessages.back(), "Surface area: 600.000 mm^2");
+  Choose("Show spline lengths");
+  form->Rebuild();
+  EXPECT_EQ(form->ShownMessages.back(), "No splines in model");
+}
+
+TEST_F(SimpleOperationFormTest, KeepLargestOfTwoSpheres) {
+  TSysModel two;
+  TSysModel big, small;
+  meshfix::MakeSphere(big, 3);
+  meshfix::MakeSphere(small, 1);
+  for (TSysVertex* v : big.Vertices) v->SetPosition({v->X * 5, v->Y * 5, v->Z * 5});
+  for (TSysVertex* v : small.Vertices) v->SetPosition({v->X + 20, v->Y, v->Z});
+  two.AppendModel(big, false);
+  two.AppendModel(small, false);
+  TOSimpleOperationFeatureForm* f = FormOn(two, "two.stl");
+  ASSERT_NE(f, nullptr);
+  f->ComboBoxOperation->setCurrentText(QStringLiteral("Keep largest connected object"));
+  f->Rebuild();
+  EXPECT_TRUE(f->GetRebuildSucceeded()) << messages.LastText();
+  EXPECT_EQ(f->GetOutputModel()->Facets.Count, big.Facets.Count);
+  for (TSysVertex* v : f->GetOutputModel()->Vertices) EXPECT_LT(v->X, 10);
+}
+
+TEST_F(SimpleOperationFormTest, StepButtonsWaitForResetThenAdvance) {
+  TSysModel sphere;
+  meshfix::MakeSphere(sphere, 2);
+  TOSimpleOperationFeatureForm* f = FormOn(sphere, "sphere.stl");
+  ASSERT_NE(f, nullptr);
+  f->ComboBoxOperation->setCurrentText(QStringLiteral("Remove slivers (wyS new edition)"));
+  f->BtnRemoveSliversStep->click();
+  EXPECT_EQ(f->LabelRemoveSliversStatus->text().toStdString(), "Press Reset before stepping");
+  EXPECT_EQ(f->SliverStepper(), nullptr);
+  f->BtnRemoveSliversReset->click();
+  ASSERT_NE(f->SliverStepper(), nullptr);
+  EXPECT_EQ(f->SliverStepper()->OModel, f->GetOutputModel());
+  EXPECT_EQ(f->SliverStepper()->Iterations, 1);
+  for (int i = 0; i < 5; ++i) f->BtnRemoveSliversStep->click();
+  EXPECT_EQ(f->LabelRemoveSliversStatus->text().toStdString(), "Stepped");
+
+  f->ComboBoxOperation->setCurrentText(QStringLiteral("Swap edges (wyS edition)"));
+  f->BtnSwapEdgesStep->click();
+  EXPECT_EQ(f->LabelSwapEdgesStatus->text().toStdString(), "Press Reset before stepping");
+  f->EditSwapEdgesMaxNormalChange->SetValue(3);
+  f->BtnSwapEdgesReset->click();
+  ASSERT_NE(f->SwapStepper(), nullptr);
+  EXPECT_FLOAT_EQ(f->SwapStepper()->MaxNormalChange, 3);
+  EXPECT_EQ(f->SwapStepper()->CurrentFacet(), f->GetOutputModel()->Facets.First);
+  f->BtnSwapEdgesStep->click();
+  EXPECT_NE(f->SwapStepper()->CurrentFacet(), f->GetOutputModel()->Facets.First) << "the step moves on";
+  EXPECT_EQ(f->GetOutputModel()->Facets.Count, sphere.Facets.Count);
+}
+
+TEST_F(SimpleOperationFormTest, InspectDMCFileMatchesTheAnalysisRunDirectly) {
+  const std::string dmc = dir.File("part.dmc");
+  {
+    std::ofstream out(dmc);
+    // Sharp turns on short segments rate high; the garbage line is skipped.
+    out << "#AUTO\nPA 0,10000,0\nLI 1000,0,0\nLI 0,1000,20000\ngarbage line\nLI 100,0,0\nLI 0,100,0\n"
+           "LI 100,0,0\nEN\n";
+  }
+  Choose("Inspect DMC file.");
+  form->EditInspectDMCFile->setText(QString::fromStdString(dmc));
+  form->Rebuild();
+  EXPECT_TRUE(form->GetRebuildSucceeded()) << messages.LastText();
+  ASSERT_NE(form->DMCInspection(), nullptr);
+  std::unique_ptr<TMotionProgramPath> direct = ReadMotionProgram(dmc);
+  AnalyseMotionProgram(dmc, *direct);
+  ASSERT_EQ(form->DMCInspection()->Slices.size(), direct->Slices.size());
+  ASSERT_EQ(direct->Slices.size(), 1u);
+  std::vector<float> a, b;
+  int spheres = 0;
+  for (TvoSliceVertex* v : *form->DMCInspection()->Slices[0]) {
+    const auto* r = dynamic_cast<const TvoDMCAnalyser*>(v->Data);
+    a.push_back(r ? r->CornerValue : -1);
+    spheres += r && r->CornerValue > 2e8f;
+  }
+  for (TvoSliceVertex* v : *direct->Slices[0]) {
+    const auto* r = dynamic_cast<const TvoDMCAnalyser*>(v->Data);
+    b.push_back(r ? r->CornerValue : -1);
+  }
+  EXPECT_EQ(a, b);
+  EXPECT_EQ(a.size(), 6u) << "the garbage line is skipped";
+  EXPECT_GT(spheres, 0);
+  EXPECT_EQ(form->GetOutputModel()->Facets.Count, 12) << "the model is not changed";
+  form->show();
+  form->hide();
+  EXPECT_EQ(form->DMCInspection(), nullptr) << "hiding frees the list";
+  // A file that is not there leaves no list.
+  form->EditInspectDMCFile->setText(QString::fromStdString(dir.File("missing.dmc")));
+  form->Rebuild();
+  EXPECT_TRUE(form->GetRebuildSucceeded());
+  EXPECT_EQ(form->DMCInspection(), nullptr);
+}
+
+TEST_F(SimpleOperationFormTest, ZThreeConversionTakesThePickedFileFeaturesFolder) {
+  TSysModel box;
+  box.LoadFromFile(dir.File("box.stl"), nullptr, 0, 100, false);
+  TwyCompressionComponentA writer;
+  std::filesystem::create_directories(dir.File("z3"));
+  writer.SaveToFile(&box, dir.File("z3/part.z3"));
+  box.SaveToSTLFile(dir.File("z3/source.stl"), nullptr);
+  TFeatureTreeItem* source = GetFeatureInterface(doc.AddFileFeatureForm(dir.File("z3/source.stl")))->GetTreeItem();
+  TOSimpleOperationFeatureForm* f = Insert<TOSimpleOperationFeatureForm>(afOSimpleOperation, source->GetFirstChild());
+  ASSERT_NE(f, nullptr);
+  f->ComboBoxOperation->setCurrentText(QStringLiteral("Convert files : .z3 --> .stl"));
+  f->Rebuild();
+  EXPECT_FALSE(std::filesystem::exists(dir.File("z3/part.stl"))) << "nothing without a picked file";
+  f->AddFeatureLink(node);  // a model node is not a file feature
+  EXPECT_EQ(f->FileLoadItem(), nullptr);
+  f->AddFeatureLink(source);
+  EXPECT_EQ(f->FileLoadItem(), source);
+  ASSERT_EQ(f->ListBoxFileLoad->count(), 1);
+  EXPECT_EQ(f->ListBoxFileLoad->item(0)->text().toStdString(), source->GetText());
+  f->Rebuild();
+  EXPECT_TRUE(f->GetRebuildSucceeded()) << messages.LastText();
+  EXPECT_TRUE(std::filesystem::exists(dir.File("z3/part.stl")));
+  // A pick while another operation is chosen is not taken.
+  f->ComboBoxOperation->setCurrentText(QStringLiteral("Swap normals"));
+  f->AddFeatureLink(GetFeatureInterface(doc.AddFileFeatureForm(dir.File("box.stl")))->GetTreeItem());
+  EXPECT_EQ(f->FileLoadItem(), source);
+}
+
+TEST_F(SimpleOperationFormTest, RepairBatchWritesItsLinesIntoTheMemo) {
+  std::filesystem::create_directories(dir.File("batch"));
+  form->GetOutputModel()->SaveToSTLFile(dir.File("batch/one.stl"), nullptr);
+  form->RepairModels(dir.File("batch"));
+  const QStringList lines = form->MemoRepairModels->toPlainText().split(QLatin1Char('\n'));
+  ASSERT_EQ(lines.size(), 9);
+  EXPECT_EQ(lines[0].toStdString(), "OK   : " + dir.File("batch/one.stl"));
+  EXPECT_EQ(lines[2].toStdString(), "Total OK    = 1");
 }
 
 }  // namespace
