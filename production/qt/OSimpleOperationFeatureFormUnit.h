@@ -8,10 +8,9 @@
 //
 // The scanning workflow's post-processing uses "Align subscans" and "Check
 // Occlusion"; the skin hands their components the scan's calibration. The
-// calibration, scan-data, merge, texture and drawing tools and the shoe-last
-// helpers are not part of this build yet: choosing one makes the rebuild
-// fail with a message that says so, except for those whose rebuild leaves
-// the model as it came.
+// scanner calibration, scan-data, merge, texture and drawing tools are not
+// part of this build yet: choosing one makes the rebuild fail with a message
+// that says so, except for those whose rebuild leaves the model as it came.
 
 #include <functional>
 #include <memory>

@@ -20,6 +20,9 @@
 #include "geometry/CorvanePointCloudUnit.h"
 #include "geometry/OrientNormalsUnit.h"
 #include "geometry/voMotionProgramUnit.h"
+#include "lasts/CorvaneSurfaceUnit.h"
+#include "lasts/LastCurveUnit.h"
+#include "lasts/LastMeasuresUnit.h"
 #include "meshops/SmallHoleClosingUnit.h"
 #include "meshops/ibSubModelSelectionComponentA.h"
 #include "meshops/ijEdgeSharpeningComponentA.h"
@@ -115,6 +118,9 @@ bool TOSimpleOperationFeatureForm::RunOperation(int32_t index, TSysModel& output
                        static_cast<float>(EditSimplePlaneCutOffset->GetValue()), ChBoxSimplePlaneCutSwap->isChecked(),
                        *FPlaneCut, *FClosePlanarHole);
       return true;
+    case 12:
+      if (CorvaneFastTriangulate(output) != 0) throw Exception("The point cloud could not be triangulated");
+      return true;
     case 13:
       if (input)
         ConvertToCorvanePointCloud(*input, output, static_cast<int32_t>(editPointsPerSlice->GetValue()),
@@ -130,6 +136,14 @@ bool TOSimpleOperationFeatureForm::RunOperation(int32_t index, TSysModel& output
     }
     case 16:
       SimpleOpReadRawScanPoints(output, NativePath(kSimpleOpRawScanFile));
+      return true;
+    case 17:
+      if (input && input != &output)
+        CorvaneSurfacing(*input, output, static_cast<float>(editCorvaneMaxError->GetValue()));
+      return true;
+    case 19:
+      CombineLastTopCurves(&output);
+      CombineLastFeatherCurves(&output);
       return true;
     case 20:
       SimpleOpUnStitch(output);
@@ -152,6 +166,10 @@ bool TOSimpleOperationFeatureForm::RunOperation(int32_t index, TSysModel& output
       SimpleOpRunOrRaise(c, nullptr, output, nullptr);
       return true;
     }
+    case 30:
+      GradeLast(&output, static_cast<float>(editShoeSizeBefore->GetValue()),
+                static_cast<float>(EditShoeSizeAfter->GetValue()));
+      return true;
     case 31:
     case 45:
       SimpleOpExtractPoints(output);

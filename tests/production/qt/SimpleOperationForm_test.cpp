@@ -393,4 +393,29 @@ TEST_F(SimpleOperationFormTest, RepairBatchWritesItsLinesIntoTheMemo) {
   EXPECT_EQ(lines[2].toStdString(), "Total OK    = 1");
 }
 
+TEST_F(SimpleOperationFormTest, CloudAndShoeLastOperationsCallTheirRoutines) {
+  TSysModel* output = form->GetOutputModel();
+  Choose("Convert to Corvane point cloud");
+  form->editPointsPerSlice->SetValue(36);
+  form->Rebuild();
+  EXPECT_TRUE(form->GetRebuildSucceeded()) << messages.LastText();
+  EXPECT_EQ(output->Facets.Count, 0);
+  EXPECT_GT(output->Vertices.Count, 0);
+  EXPECT_EQ(output->Vertices.Count % 36, 0) << "whole slices of 36 points";
+
+  // Without the named last curves the grading says which one it misses;
+  // the output is the input again.
+  messages.Clear();
+  Choose("Last grading");
+  form->Rebuild();
+  EXPECT_FALSE(form->GetRebuildSucceeded());
+  EXPECT_NE(messages.LastText().find("curve heelCrv not found"), std::string::npos) << messages.LastText();
+  EXPECT_EQ(output->Facets.Count, 12);
+
+  Choose("Combine last top and bottom curves");
+  form->Rebuild();
+  EXPECT_TRUE(form->GetRebuildSucceeded()) << messages.LastText();
+  EXPECT_EQ(output->Facets.Count, 12);
+}
+
 }  // namespace
