@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -11,6 +12,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTabWidget>
+#include <QVBoxLayout>
 
 #include "features/qt/FeatureWindowsQt.h"
 #include "features/qt/OperationFormControlsUnit.h"
@@ -409,21 +411,26 @@ void TOSimpleOperationFeatureForm::BuildOperationPages() {
   ButtonDrawSimpleVector = NewButton(p, "ButtonDrawSimpleVector", "Draw", nullptr);
   SimpleOpPagesSpan(g, ButtonDrawSimpleVector);
 
-  // The verify-DMC edition's panel: hidden outside that edition.
+  // The verify-DMC edition's panel: hidden outside that edition, opaque
+  // over the whole form inside it.
   PanelSkinDMCVerify = new QWidget(this);
   PanelSkinDMCVerify->setObjectName(QStringLiteral("PanelSkinDMCVerify"));
-  auto* verify = new QGridLayout(PanelSkinDMCVerify);
-  verify->addWidget(NewLabel(PanelSkinDMCVerify, "LabelSkinDMCVerifySettings", "Settings"), 0, 0, 1, 3);
-  EditSkinDMCVerifyFileName = SimpleOpPagesEdit(PanelSkinDMCVerify, "EditSkinDMCVerifyFileName", "c:\\1.dmc");
+  PanelSkinDMCVerify->setAutoFillBackground(true);
+  auto* outer = new QVBoxLayout(PanelSkinDMCVerify);
+  auto* group = new QGroupBox(QStringLiteral("Settings"), PanelSkinDMCVerify);
+  group->setObjectName(QStringLiteral("GroupBoxSkinDMCVerify"));
+  outer->addWidget(group);
+  outer->addStretch(1);
+  auto* verify = new QGridLayout(group);
+  EditSkinDMCVerifyFileName = SimpleOpPagesEdit(group, "EditSkinDMCVerifyFileName", "c:\\1.dmc");
   AddRow(verify, "LabelSkinDMCVerifyFileName", "DMC file:", EditSkinDMCVerifyFileName);
-  BtnDMCVerifyBrowse1 = NewButton(PanelSkinDMCVerify, "BtnDMCVerifyBrowse1", "...", nullptr);
+  BtnDMCVerifyBrowse1 = NewButton(group, "BtnDMCVerifyBrowse1", "...", nullptr);
   verify->addWidget(BtnDMCVerifyBrowse1, verify->rowCount() - 1, 2);
-  EditSkinDMCVerifyGeometryFileName = SimpleOpPagesEdit(PanelSkinDMCVerify, "EditSkinDMCVerifyGeometryFileName", "");
+  EditSkinDMCVerifyGeometryFileName = SimpleOpPagesEdit(group, "EditSkinDMCVerifyGeometryFileName", "");
   AddRow(verify, "LabelSkinDMCVerifyGeometryFileName", "Milling geometry", EditSkinDMCVerifyGeometryFileName);
-  BtnDMCVerifyBrowse2 = NewButton(PanelSkinDMCVerify, "BtnDMCVerifyBrowse2", "...", nullptr);
+  BtnDMCVerifyBrowse2 = NewButton(group, "BtnDMCVerifyBrowse2", "...", nullptr);
   verify->addWidget(BtnDMCVerifyBrowse2, verify->rowCount() - 1, 2);
-  BtnSkinDMCVerifyUpdate = NewButton(PanelSkinDMCVerify, "BtnSkinDMCVerifyUpdate", "&Update", nullptr);
+  BtnSkinDMCVerifyUpdate = NewButton(group, "BtnSkinDMCVerifyUpdate", "&Update", nullptr);
   verify->addWidget(BtnSkinDMCVerifyUpdate, verify->rowCount(), 0, 1, 3);
-  verify->setRowStretch(verify->rowCount(), 1);
   PanelSkinDMCVerify->hide();
 }

@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -13,11 +14,13 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTabWidget>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "features/qt/SFileFeatureFormUnit.h"
 #include "features/wySaveqvmFileUnit.h"
 #include "formats/wyCompressionComponentA.h"
 #include "geometry/kuUtilUnit.h"
@@ -416,6 +419,49 @@ TEST_F(SimpleOperationFormTest, CloudAndShoeLastOperationsCallTheirRoutines) {
   form->Rebuild();
   EXPECT_TRUE(form->GetRebuildSucceeded()) << messages.LastText();
   EXPECT_EQ(output->Facets.Count, 12);
+}
+
+TEST_F(SimpleOperationFormTest, VerifyDMCPanelLoadsTheGeometryAndInspectsTheProgram) {
+  form->resize(420, 300);
+  form->show();
+  EXPECT_TRUE(form->PanelSkinDMCVerify->isHidden()) << "only in the verify-DMC edition";
+  form->hide();
+
+  std::filesystem::create_directories(dir.File("program"));
+  setenv("WB_PROGRAM_DIR", (dir.File("program") + "/").c_str(), 1);
+  TSysModel small;
+  meshfix::MakeSphere(small, 1);
+  small.SaveToSTLFile(dir.File("program/default.stl"), nullptr);
+  const std::string dmc = dir.File("verify.dmc");
+  std::ofstream(dmc) << "PA 0,10000,0\nLI 100,0,0\nLI 0,100,0\nLI 100,0,0\n";
+  auto* file = dynamic_cast<TSFileFeatureForm*>(doc.AddFileFeatureForm(dir.File("box.stl")));
+  ASSERT_NE(file, nullptr);
+  form->SkinFileFeature = [file] { return file; };
+  Choose("Inspect DMC file.");
+  GlobalMordanaProperty().Edition = TOSimpleOperationFeatureForm::kDMCVerifyEdition;
+  form->show();
+  EXPECT_FALSE(form->PanelSkinDMCVerify->isHidden());
+  EXPECT_EQ(form->windowTitle().toStdString(), "Verify DMC file");
+  EXPECT_EQ(form->PanelSkinDMCVerify->geometry(), form->rect());
+  editfix::SaveShot(*form, "simple-operation-verify-dmc.png");
+  // The panel hides the pages: the page's file edit is not seen through it.
+  const QImage shot = form->grab().toImage();
+  const QPoint below = form->EditInspectDMCFile->mapTo(form, form->EditInspectDMCFile->rect().center());
+  EXPECT_EQ(shot.pixelColor(below), form->PanelSkinDMCVerify->palette().color(QPalette::Window));
+
+  form->EditSkinDMCVerifyFileName->setText(QString::fromStdString(dmc));
+  form->EditSkinDMCVerifyGeometryFileName->setText(QString::fromStdString(dir.File("missing.stl")));
+  form->BtnSkinDMCVerifyUpdate->click();
+  EXPECT_EQ(form->EditInspectDMCFile->text().toStdString(), dmc);
+  EXPECT_EQ(file->GetFileName(), dir.File("program") + "/default.stl") << "no geometry: the program's default";
+  ASSERT_NE(form->DMCInspection(), nullptr) << messages.LastText();
+  EXPECT_EQ(form->DMCInspection()->Slices.size(), 1u);
+
+  form->EditSkinDMCVerifyGeometryFileName->setText(QString::fromStdString(dir.File("box.stl")));
+  form->BtnSkinDMCVerifyUpdate->click();
+  EXPECT_EQ(file->GetFileName(), dir.File("box.stl"));
+  form->hide();
+  unsetenv("WB_PROGRAM_DIR");
 }
 
 }  // namespace
