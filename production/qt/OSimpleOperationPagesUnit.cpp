@@ -411,6 +411,11 @@ void TOSimpleOperationFeatureForm::BuildOperationPages() {
   ButtonDrawSimpleVector = NewButton(p, "ButtonDrawSimpleVector", "Draw", nullptr);
   SimpleOpPagesSpan(g, ButtonDrawSimpleVector);
 
+  // Every page's rows from the top, the room left below them.
+  for (int i = 0; i < PageControl->count(); ++i)
+    if (auto* grid = qobject_cast<QGridLayout*>(PageControl->widget(i)->layout()))
+      grid->setRowStretch(grid->rowCount(), 1);
+
   // The verify-DMC edition's panel: hidden outside that edition, opaque
   // over the whole form inside it.
   PanelSkinDMCVerify = new QWidget(this);

@@ -444,10 +444,13 @@ TEST_F(SimpleOperationFormTest, VerifyDMCPanelLoadsTheGeometryAndInspectsTheProg
   EXPECT_EQ(form->windowTitle().toStdString(), "Verify DMC file");
   EXPECT_EQ(form->PanelSkinDMCVerify->geometry(), form->rect());
   editfix::SaveShot(*form, "simple-operation-verify-dmc.png");
-  // The panel hides the pages: the page's file edit is not seen through it.
+  // The panel hides the form below it: where the OK and Apply buttons sit,
+  // the panel's plain window colour shows.
   const QImage shot = form->grab().toImage();
-  const QPoint below = form->EditInspectDMCFile->mapTo(form, form->EditInspectDMCFile->rect().center());
-  EXPECT_EQ(shot.pixelColor(below), form->PanelSkinDMCVerify->palette().color(QPalette::Window));
+  const QColor window = form->PanelSkinDMCVerify->palette().color(QPalette::Window);
+  for (const QPoint& p :
+       {QPoint(form->width() / 2, form->height() - 20), QPoint(form->width() - 40, form->height() - 20)})
+    EXPECT_EQ(shot.pixelColor(p), window) << p.x() << "," << p.y();
 
   form->EditSkinDMCVerifyFileName->setText(QString::fromStdString(dmc));
   form->EditSkinDMCVerifyGeometryFileName->setText(QString::fromStdString(dir.File("missing.stl")));
