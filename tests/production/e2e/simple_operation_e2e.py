@@ -15,7 +15,6 @@ Usage: simple_operation_e2e.py PATH/TO/workbench
 
 import math
 import os
-import struct
 import sys
 
 sys.dont_write_bytecode = True
@@ -23,6 +22,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "editing", "e2e"))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "app", "e2e"))
 from editing_e2e import command_starts, main_in_work_folder  # noqa: E402
+from printer_supports_e2e import models, stl_facets  # noqa: E402
 from transform_e2e import box_facets  # noqa: E402
 from workbench_e2e import binary_stl, check, keep_shots, read_png  # noqa: E402
 
@@ -41,13 +41,6 @@ PAGE_VALUES = {
 SHOT_PAGES = {4: "split", 11: "plane-cut", 26: "slivers", 28: "repair"}
 
 
-def stl_facets(path):
-    """The facets of a binary STL, each three corners."""
-    data = open(path, "rb").read()
-    count = struct.unpack_from("<I", data, 80)[0]
-    return [tuple(struct.unpack_from("<3f", data, 84 + 50 * i + 12 + 12 * k) for k in range(3)) for i in range(count)]
-
-
 def open_sides(facets):
     """Sides (by rounded corner positions) not met exactly twice, once each way."""
     key = lambda p: tuple(round(c, 4) for c in p)  # noqa: E731
@@ -62,14 +55,6 @@ def open_sides(facets):
 def state(path):
     """The value line of a control-state file."""
     return open(path).read().split("\n")[1] if os.path.exists(path) else None
-
-
-def models(path):
-    result = {}
-    for line in open(path).read().splitlines():
-        caption, vertices, facets = line.split("\t")
-        result[caption] = (int(vertices), int(facets))
-    return result
 
 
 def yellow_pixels(path):
