@@ -62,6 +62,12 @@ def yellow_pixels(path):
     return sum(1 for row in rows for (r, g, b) in row if r > 200 and g > 200 and b < 80)
 
 
+def blue_pixels(path):
+    """Pixels of the DMC slices' colour $FF0000 (blue in $00BBGGRR)."""
+    _, _, rows = read_png(path)
+    return sum(1 for row in rows for (r, g, b) in row if b > 200 and r < 60 and g < 60)
+
+
 def main():
     return main_in_work_folder("wb_simple_operation_e2e_", run)
 
@@ -69,6 +75,8 @@ def main():
 def run(program, work):
     f, start = command_starts(program, work, seconds=600)
     open(f("box.stl"), "wb").write(binary_stl(box_facets(0, 0, 0, 10, 10, 10)))
+    # A motion program going round the box's axis once at radius 8, height 5.
+    open(f("part.dmc"), "w").write("\n".join(["PA -5000,8000,0"] + ["LI 0,0,5000"] * 18 + ["EN", ""]))
     commands = ["open-source " + f("box.stl"), "wait-view", "wait-splash", "answer no",
                 "tree-models " + f("before.txt"), "select Model 1", "insert Simple Operation"]
     for index in range(67):
@@ -105,10 +113,16 @@ def run(program, work):
               "set ComboBoxOperation 27", "click BtnSwapEdgesReset", "click BtnSwapEdgesStep", "wait 300",
               "save-view-png " + f("swap-view.png"),
               "control-state " + f("swap-after.txt") + " LabelSwapEdgesStatus",
+              "set EditInspectDMCFile " + f("part.dmc"), "set ComboBoxOperation 10", "apply", "wait 300",
+              "save-view-png " + f("dmc-view.png"),
+              "set EditInspectDMCFile " + PAGE_VALUES["EditInspectDMCFile"][0],
               "set ComboBoxOperation 11", "apply", "wait 200", "ok", "save-tree " + f("tree.qvm")]
     second = start("second", steps)
     check("Unable to perform simple operation" not in second, "the tools raised no message")
-    keep_shots(f, ["slivers-view.png", "swap-view.png"])
+    keep_shots(f, ["slivers-view.png", "swap-view.png", "dmc-view.png"])
+    if check(os.path.exists(f("dmc-view.png")), "the view was saved with the DMC program"):
+        check(blue_pixels(f("dmc-view.png")) > 50, "the overlay draws the program's path (%d pixels)"
+              % blue_pixels(f("dmc-view.png")))
     if check(os.path.exists(f("split.stl")), "the split output was saved"):
         split = stl_facets(f("split.stl"))
         longest = max(math.dist(t[i], t[(i + 1) % 3]) for t in split for i in range(3))
