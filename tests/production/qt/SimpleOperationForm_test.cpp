@@ -25,10 +25,13 @@
 #include "formats/wyCompressionComponentA.h"
 #include "geometry/kuUtilUnit.h"
 #include "geometry/voMotionProgramUnit.h"
+#include "meshops/voCreateSafety2DContourComponentA.h"
 #include "meshops/voGeneratePrinterSupportsComponentA.h"
 #include "meshops/wyRemoveSliversComponentA.h"
 #include "meshops/wySwapEdgeComponentA.h"
 #include "model/core/MeshFixtures.h"
+#include "model/core/kuSysCoreUnitSketches.h"
+#include "model/core/vo2DPrimitiveUnit.h"
 #include "production/OSimpleOperationTableUnit.h"
 
 #include "meshops/ocCheckOcclusionComponentA.h"
@@ -175,6 +178,15 @@ TEST_F(SimpleOperationFormTest, EveryOperationWithAPageShowsIt) {
   form->CheckBoxDrawVector->setChecked(false);
   EXPECT_FALSE(form->PBEditVectorLength->isEnabled());
   EXPECT_FALSE(form->EditDrawSimpleVectorDirection->isEnabled());
+  // The dot-plate list entered last shows in colour until it is left.
+  const QColor silver = form->ListBoxDotPlateCam1->palette().color(QPalette::Base);
+  EXPECT_EQ(silver, QColor(0xC0, 0xC0, 0xC0));
+  form->ListBoxDotPlateCamEnter(1);
+  EXPECT_EQ(form->ListBoxDotPlateCam1->palette().color(QPalette::Base), QColor(0xFF, 0xA0, 0xA0))
+      << "10526975 = $00A0A0FF";
+  EXPECT_EQ(form->ListBoxDotPlateCam0->palette().color(QPalette::Base), silver);
+  form->ListBoxDotPlateCamExit(1);
+  EXPECT_EQ(form->ListBoxDotPlateCam1->palette().color(QPalette::Base), silver);
   // The printer-supports angle goes to the component at once.
   form->EditPrinterSupportAngle->SetValue(40);
   form->EditPrinterSupportAngle->ChangeValue();
@@ -465,6 +477,25 @@ TEST_F(SimpleOperationFormTest, VerifyDMCPanelLoadsTheGeometryAndInspectsTheProg
   EXPECT_EQ(file->GetFileName(), dir.File("box.stl"));
   form->hide();
   unsetenv("WB_PROGRAM_DIR");
+}
+
+TEST_F(SimpleOperationFormTest, SafetyContourWithOrWithoutTheCentreBoxAndItsDXF) {
+  Choose("Create safety 2D countour");
+  form->EditCreateSafetyContourMinRadius->SetValue(3);
+  form->Rebuild();
+  ASSERT_TRUE(form->GetRebuildSucceeded()) << messages.LastText();
+  EXPECT_FLOAT_EQ(form->SafetyContour().GetMinRadius(), 3);
+  auto primitives = [this] {
+    TSysModel* m = form->GetOutputModel();
+    return m->Sketches && m->Sketches->FirstSketch ? m->Sketches->FirstSketch->SketchPrimitives->Count : 0;
+  };
+  const int32_t withBox = primitives();
+  form->ChBoxSafetyContourCenterBox->setChecked(false);
+  form->Rebuild();
+  EXPECT_EQ(primitives(), withBox - 1) << "no square without \"Center box.\"";
+  form->ChBoxSafetyContourCenterBox->setChecked(true);
+  form->SaveSafetyContourDXF(dir.File("contour.dxf"));
+  EXPECT_TRUE(std::filesystem::exists(dir.File("contour.dxf"))) << messages.LastText();
 }
 
 }  // namespace
