@@ -498,4 +498,30 @@ TEST_F(SimpleOperationFormTest, SafetyContourWithOrWithoutTheCentreBoxAndItsDXF)
   EXPECT_TRUE(std::filesystem::exists(dir.File("contour.dxf"))) << messages.LastText();
 }
 
+TEST_F(SimpleOperationFormTest, ComponentOperationsRunOnASphere) {
+  TSysModel sphere;
+  meshfix::MakeSphere(sphere, 3);
+  for (TSysVertex* v : sphere.Vertices) v->SetPosition({v->X * 5, v->Y * 5, v->Z * 5});
+  TOSimpleOperationFeatureForm* f = FormOn(sphere, "sphere.stl");
+  ASSERT_NE(f, nullptr);
+  setenv("WB_DATA_ROOT", dir.File("root").c_str(), 1);
+  for (const char* caption :
+       {"Flatten ij", "Edge Sharpening", "Color Vertices by Curvature", "UnStitch", "Remove texture", "Flatten",
+        "Invert spline area selection", "Create 3D Printer Supports", "Remove slivers (wyS new edition)",
+        "Swap edges (wyS edition)", "Examine scan data (temp.)"}) {
+    messages.Clear();
+    f->ComboBoxOperation->setCurrentText(QString::fromLatin1(caption));
+    f->Rebuild();
+    EXPECT_TRUE(f->GetRebuildSucceeded()) << caption << ": " << messages.LastText();
+  }
+  EXPECT_EQ(f->GetOutputModel()->Vertices.Count, 0) << "no raw scan file below the data root: no points";
+  // The preparation-line points need a slice of points in every angular
+  // step; a sphere this coarse has none in some, and the rebuild says so.
+  f->ComboBoxOperation->setCurrentText(QStringLiteral("Find points used to extract preparation line"));
+  f->Rebuild();
+  EXPECT_FALSE(f->GetRebuildSucceeded());
+  EXPECT_NE(messages.LastText().find("No points found in one slice"), std::string::npos) << messages.LastText();
+  unsetenv("WB_DATA_ROOT");
+}
+
 }  // namespace
