@@ -1,6 +1,7 @@
 #include "production/OSimpleOperationToolsUnit.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -197,7 +198,10 @@ int32_t SimpleOpConvertZ3Folder(const std::string& Folder, TSysModel& Model, TGa
   for (fs::directory_iterator it(NativePath(Folder), ec), end; !ec && it != end; it.increment(ec)) {
     const fs::path& p = it->path();
     std::error_code typeError;
-    if (p.extension() == ".z3" && !fs::is_directory(p, typeError)) files.push_back(p);
+    std::string ext = p.extension().string();
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    // The folder's files match "*.z3" in any case, as the source's system did.
+    if (ext == ".z3" && !fs::is_directory(p, typeError)) files.push_back(p);
   }
   std::sort(files.begin(), files.end());
   int32_t converted = 0;

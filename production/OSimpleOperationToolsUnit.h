@@ -65,7 +65,7 @@ int32_t SimpleOpPlaneCut(TSysModel& Model, int32_t Axis, float Offset, bool Swap
 // between Min and Max.
 void SimpleOpColourByCurvature(TSysModel& Model, float Min, float Max);
 
-// Every "*.z3" file of Folder (sorted by name) read into Model and saved
+// Every "*.z3" file of Folder (any case, sorted by name) read into Model and saved
 // beside it as ".stl"; answers the files converted. A file that cannot be
 // read raises with its name, the files converted before it stay.
 int32_t SimpleOpConvertZ3Folder(const std::string& Folder, TSysModel& Model, TGauge* Gauge);

@@ -339,7 +339,7 @@ TEST(SimpleOperationToolsTest, ZThreeFolderConversionStopsAtATruncatedFile) {
   SimpleOpToolsBox(box);
   TwyCompressionComponentA writer;
   writer.SaveToFile(&box, dir.File("z3/a.z3"));
-  writer.SaveToFile(&box, dir.File("z3/c.z3"));
+  writer.SaveToFile(&box, dir.File("z3/c.Z3"));
   std::ifstream in(dir.File("z3/a.z3"), std::ios::binary);
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   std::ofstream(dir.File("z3/b.z3"), std::ios::binary) << bytes.substr(0, bytes.size() / 2);
@@ -355,7 +355,7 @@ TEST(SimpleOperationToolsTest, ZThreeFolderConversionStopsAtATruncatedFile) {
   std::filesystem::remove(dir.File("z3/b.z3"));
   EXPECT_EQ(SimpleOpConvertZ3Folder(dir.File("z3/"), output, nullptr), 2);
   TSysModel back;
-  back.LoadFromFile(dir.File("z3/c.stl"), nullptr, 0, 100, false);
+  back.LoadFromFile(dir.File("z3/c.stl"), nullptr, 0, 100, false);  // the extension replaced
   EXPECT_EQ(back.Facets.Count, 12);
   EXPECT_EQ(output.Facets.Count, 12) << "the output holds the last file";
 }
@@ -388,6 +388,20 @@ TEST_F(SimpleOperationRepairBatchTest, AFolderWithoutModelsGivesTheDashesAndSeve
   std::filesystem::create_directories(dir.File("empty/sub"));
   std::ofstream(dir.File("empty/notes.txt")) << "no model";
   EXPECT_EQ(Run(dir.File("empty"), false), Totals(0, 0, 0, 0, 0, 0, 0));
+}
+
+TEST_F(SimpleOperationRepairBatchTest, AnUnreadableFileStopsTheBatchWithItsLinesKept) {
+  std::filesystem::create_directories(dir.File("bad"));
+  TSysModel box;
+  SimpleOpToolsBox(box);
+  box.SaveToSTLFile(dir.File("bad/a.stl"), nullptr);
+  std::ofstream(dir.File("bad/b.stl"), std::ios::binary) << std::string(90, '\x01');
+  box.SaveToSTLFile(dir.File("bad/c.stl"), nullptr);
+  std::vector<std::string> lines;
+  batch.OnLine = [&lines](const std::string& line) { lines.push_back(line); };
+  EXPECT_THROW(batch.Run(dir.File("bad")), Exception);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0], "OK   : " + dir.File("bad/a.stl"));
 }
 
 TEST_F(SimpleOperationRepairBatchTest, OkFixableAndBrokenFilesWithOverwrite) {
