@@ -178,6 +178,12 @@ TEST_F(SimpleOperationFormTest, EveryOperationWithAPageShowsIt) {
   form->CheckBoxDrawVector->setChecked(false);
   EXPECT_FALSE(form->PBEditVectorLength->isEnabled());
   EXPECT_FALSE(form->EditDrawSimpleVectorDirection->isEnabled());
+  // A new scan-spline index rebuilds the feature at once.
+  Choose("Swap normals");
+  form->PBSpinEditScanSplineIndex->SetValue(2);
+  form->PBSpinEditScanSplineIndex->ChangeValue();
+  EXPECT_TRUE(form->GetRebuildSucceeded());
+  EXPECT_NEAR(ModelVolume(form->GetOutputModel()), -1000, 0.01) << "rebuilt with the chosen operation";
   // The dot-plate list entered last shows in colour until it is left.
   const QColor silver = form->ListBoxDotPlateCam1->palette().color(QPalette::Base);
   EXPECT_EQ(silver, QColor(0xC0, 0xC0, 0xC0));
