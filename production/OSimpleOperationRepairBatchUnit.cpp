@@ -1,7 +1,6 @@
 #include "production/OSimpleOperationRepairBatchUnit.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -10,20 +9,15 @@
 #include "model/core/kuSysCoreUnit.h"
 #include "model/operations/kuMeshCleanUpUnit.h"
 #include "platform/Exceptions.h"
+#include "platform/FormatText.h"
 
 namespace {
 
 std::string RepairBatchPair(const char* label, int32_t found, int32_t fixed) {
-  char buffer[96];
-  std::snprintf(buffer, sizeof buffer, ",  %s: %d-%d", label, found, fixed);
-  return buffer;
+  return Format(",  %s: %d-%d", {label, found, fixed});
 }
 
-std::string RepairBatchTotal(const char* label, int32_t value) {
-  char buffer[96];
-  std::snprintf(buffer, sizeof buffer, "%s = %d", label, value);
-  return buffer;
-}
+std::string RepairBatchTotal(const char* label, int32_t value) { return Format("%s = %d", {label, value}); }
 
 std::string RepairBatchUpper(std::string text) {
   for (char& c : text)

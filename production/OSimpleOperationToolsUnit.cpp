@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <system_error>
@@ -26,15 +25,10 @@
 #include "model/core/vo2DPrimitiveUnit.h"
 #include "model/operations/kuMeshCleanUpUnit.h"
 #include "platform/Exceptions.h"
+#include "platform/FormatText.h"
 #include "platform/Gauge.h"
 
 namespace {
-
-std::string SimpleOpFormat(const char* format, double value) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, format, value);
-  return buffer;
-}
 
 void SimpleOpGauge(TGauge* gauge, int32_t value) {
   if (gauge) gauge->SetProgress(value);
@@ -75,20 +69,15 @@ void SimpleOpInvertSplineSelection(TSysModel& Model) {
 
 std::string SimpleOpSplineLengthsText(TSysModel& Model) {
   std::string text;
-  for (TSysSpline* s : *Model.Splines) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, ") length:%3.2f ", static_cast<double>(SplineLength(*s)));
-    text += "Spline (" + s->Name + buffer + "\n\r";
-  }
+  for (TSysSpline* s : *Model.Splines)
+    text += Format("Spline (%s) length:%3.2f ", {s->Name, SplineLength(*s)}) + "\n\r";
   return text.empty() ? std::string("No splines in model") : text;
 }
 
-std::string SimpleOpVolumeText(TSysModel& Model) {
-  return SimpleOpFormat("Object volume: %5.3f mm^3", static_cast<double>(ModelVolume(&Model)));
-}
+std::string SimpleOpVolumeText(TSysModel& Model) { return Format("Object volume: %5.3f mm^3", {ModelVolume(&Model)}); }
 
 std::string SimpleOpAreaText(const TSysModel& Model) {
-  return SimpleOpFormat("Surface area: %5.3f mm^2", static_cast<double>(Model.Facets.GetArea()));
+  return Format("Surface area: %5.3f mm^2", {Model.Facets.GetArea()});
 }
 
 void SimpleOpUnStitch(TSysModel& Model) {

@@ -341,12 +341,6 @@ void TOSimpleOperationFeatureForm::Rebuild() {
       AlignSubscans(output, gauge);
     } else if (index == kSimpleOperationCheckOcclusion) {
       CheckOcclusion(output, gauge);
-    } else if (index == 0) {
-      try {
-        RunOperation(index, output, gauge);
-      } catch (const Exception&) {
-        throw Exception(FormText(FAssemblyForm, kLargestAreaProblem));
-      }
     } else if (!RunOperation(index, output, gauge) && !SimpleOpFormRebuildsWithoutChange(index)) {
       throw Exception("The operation \"" + caption + "\" is not part of this build");
     }
@@ -355,6 +349,10 @@ void TOSimpleOperationFeatureForm::Rebuild() {
     if (!FOutputModel) throw Exception(FormText(FAssemblyForm, kModelIsNil));
   };
   RunRebuildCycle(cycle);
+}
+
+std::string TOSimpleOperationFeatureForm::LargestAreaText() const {
+  return FormText(FAssemblyForm, kLargestAreaProblem);
 }
 
 void TOSimpleOperationFeatureForm::RegisterLanguageKeys(const std::string& filter) {

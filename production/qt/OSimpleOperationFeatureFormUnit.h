@@ -323,6 +323,8 @@ class TOSimpleOperationFeatureForm : public TOFeatureForm {
   void InspectDMCFile();
   void StepDone(QLabel* status, const char* text);
   void ShowOperationMessage(const std::string& text);
+  // "could not determine largest area" in the document's language.
+  std::string LargestAreaText() const;
 
   std::unique_ptr<TewSubscanAlignmentComponentA> FSubscanAlignment;
   std::unique_ptr<TocCheckOcclusionComponentA> FOcclusionCheck;

@@ -8,8 +8,9 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QTabWidget>
+#include <charconv>
 #include <cmath>
-#include <cstdlib>
+#include <system_error>
 
 #include "features/AssyFormUnit.h"
 #include "features/FeatureTree.h"
@@ -77,7 +78,7 @@ bool TOSimpleOperationFeatureForm::RunOperation(int32_t index, TSysModel& output
     case 0: {
       TibSubModelSelectionComponentA c;
       c.Mode = 0;
-      if (RunSimpleOperationComponent(c, input, output, gauge) < 0) throw Exception("largest area");
+      if (RunSimpleOperationComponent(c, input, output, gauge) < 0) throw Exception(LargestAreaText());
       return true;
     }
     case 1:
