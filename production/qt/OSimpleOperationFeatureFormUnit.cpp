@@ -326,6 +326,10 @@ void TOSimpleOperationFeatureForm::CheckOcclusion(TSysModel& output, TGauge* gau
 }
 
 void TOSimpleOperationFeatureForm::Rebuild() {
+  // A rebuild puts the input's mesh into the output: the step components
+  // would go on stepping (and drawing) facets that are gone.
+  FSliverStepper.reset();
+  FSwapStepper.reset();
   TRebuildCycle cycle;
   cycle.Report = {TRebuildReportStyle::rsTranslated,
                   kUnableToPerform.Key,

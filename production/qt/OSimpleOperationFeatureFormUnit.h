@@ -90,7 +90,7 @@ class TOSimpleOperationFeatureForm : public TOFeatureForm {
   void PBSpinEditScanSplineIndexChange();
   // Pages "26" and "27": Reset makes a step component on the restored
   // output; Step advances it one step (nothing, said in the status, before
-  // the first Reset).
+  // the first Reset and after a rebuild, which drops the step components).
   void BtnRemoveSliversResetClick();
   void BtnRemveSliversStepClick();
   void BtnSwapEdgesResetClick();

@@ -332,6 +332,13 @@ TEST_F(SimpleOperationFormTest, StepButtonsWaitForResetThenAdvance) {
   f->BtnSwapEdgesStep->click();
   EXPECT_NE(f->SwapStepper()->CurrentFacet(), f->GetOutputModel()->Facets.First) << "the step moves on";
   EXPECT_EQ(f->GetOutputModel()->Facets.Count, sphere.Facets.Count);
+  // A rebuild replaces the output's facets: the steppers go with them, and
+  // a step asks for a Reset again instead of touching freed facets.
+  f->Rebuild();
+  EXPECT_EQ(f->SwapStepper(), nullptr);
+  EXPECT_EQ(f->SliverStepper(), nullptr);
+  f->BtnSwapEdgesStep->click();
+  EXPECT_EQ(f->LabelSwapEdgesStatus->text().toStdString(), "Press Reset before stepping");
 }
 
 TEST_F(SimpleOperationFormTest, InspectDMCFileMatchesTheAnalysisRunDirectly) {
