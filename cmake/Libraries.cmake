@@ -107,7 +107,7 @@ set(WB_LINKS_scanproc platform foundation model geometry meshops view features h
 set(WB_LINKS_editing platform foundation model geometry meshops formats view features hearing_data tools inspection
     scanproc)
 set(WB_LINKS_lasts platform foundation model geometry meshops formats view features editing)
-set(WB_LINKS_production platform foundation model geometry meshops view features scanner scanproc editing)
+set(WB_LINKS_production platform foundation model geometry meshops view features scanner scanproc editing lasts)
 set(WB_LINKS_skins platform foundation model geometry meshops formats view features hearing_data
     inspection scanner scanproc editing production)
 # The built-in test suite's units test the computing folders below it.

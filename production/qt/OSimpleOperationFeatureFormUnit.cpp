@@ -2,9 +2,11 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -18,7 +20,15 @@
 #include "features/qt/OperationFormControlsUnit.h"
 #include "features/qt/SFileFeatureBaseFormUnit.h"
 #include "foundation/language/qt/voMultiLanguageSupportQt.h"
+#include "foundation/settings/GlobalPropertyUnit.h"
+#include "geometry/voMotionProgramUnit.h"
+#include "meshops/kuClosePlanarHoleComponentA.h"
 #include "meshops/ocCheckOcclusionComponentA.h"
+#include "meshops/voCreateSafety2DContourComponentA.h"
+#include "meshops/voGeneratePrinterSupportsComponentA.h"
+#include "meshops/wyPlaneCutComponentA.h"
+#include "meshops/wyRemoveSliversComponentA.h"
+#include "meshops/wySwapEdgeComponentA.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "platform/Exceptions.h"
 #include "platform/Gauge.h"
@@ -39,7 +49,7 @@ constexpr TTextKey kReplaceObjects{"Mordana_Common_ReplaceObjects", "try to repl
 
 // Operations whose rebuild leaves the model as it came (they act through
 // their page's buttons, or not at all).
-bool RebuildsWithoutChange(int32_t index) {
+bool SimpleOpFormRebuildsWithoutChange(int32_t index) {
   switch (index) {
     case 15:
     case 18:
@@ -61,15 +71,7 @@ int32_t Rounded(double value) { return static_cast<int32_t>(std::nearbyint(value
 // Runs a component from the input copy into the output with the main
 // gauge over 0 to 100; its failure is the rebuild's.
 void RunOnOutput(TOperationComponent& c, TSysModel* input, TSysModel& output, TGauge* gauge) {
-  c.IModel = input && input != &output ? input : nullptr;
-  c.OModel = &output;
-  c.ProgressGauge = gauge;
-  c.ProgressStart = 0;
-  c.ProgressEnd = 100;
-  const int32_t result = c.Execute();
-  c.IModel = c.OModel = nullptr;
-  c.ProgressGauge = nullptr;
-  if (result < 0) throw Exception(c.MessageText);
+  if (RunSimpleOperationComponent(c, input, output, gauge) < 0) throw Exception(c.MessageText);
 }
 
 TPBSuperSpin* NewSpin(QWidget* page, const char* name, double min, double max, double value, int decimals,
@@ -82,7 +84,13 @@ TPBSuperSpin* NewSpin(QWidget* page, const char* name, double min, double max, d
 TOSimpleOperationFeatureForm::TOSimpleOperationFeatureForm(TComponent* owner, TComponent* creator, QWidget* window)
     : TOFeatureForm(owner, creator, window),
       FSubscanAlignment(std::make_unique<TewSubscanAlignmentComponentA>()),
-      FOcclusionCheck(std::make_unique<TocCheckOcclusionComponentA>()) {
+      FOcclusionCheck(std::make_unique<TocCheckOcclusionComponentA>()),
+      FSafetyContour(std::make_unique<TvoCreateSafety2DContourComponentA>()),
+      FClosePlanarHole(std::make_unique<TkuClosePlanarHoleComponentA>()),
+      FPlaneCut(std::make_unique<TwyPlaneCutComponentA>()),
+      FPrinterSupports(std::make_unique<TvoGeneratePrinterSupportsComponentA>()),
+      FCalibration(std::make_unique<TkuCalibrationComponentA>()) {
+  SetUpComponents();
   setWindowTitle(QStringLiteral("Simple Operation"));
   SetHelpKeyword(this, QStringLiteral("!Mordana_OSimpleOperation_Caption"));
   auto* settings = new QVBoxLayout(PanelSettings);
@@ -144,15 +152,91 @@ TOSimpleOperationFeatureForm::TOSimpleOperationFeatureForm(TComponent* owner, TC
   grid->addWidget(NewLabel(occlusion, "LabelOcclusionDebug", "DEBUG"), grid->rowCount(), 0);
   grid->setRowStretch(grid->rowCount(), 1);
   PageControl->addTab(occlusion, QStringLiteral("50"));
+  BuildOperationPages();
 
   connect(ComboBoxOperation, &QComboBox::currentIndexChanged, this, [this] { ComboBoxOperationChange(); });
   connect(ChBoxAxisBased, &QCheckBox::toggled, this, [this] { ActivateCalibrationFileStuff(); });
   connect(ChBoxAllPoints, &QCheckBox::toggled, this, [this] { ActivateNumberOfPoints(); });
   for (QPushButton* browse : {ButtonCalibrationFileBrowse, ButtonCalibFileOcclusionBrowse})
     connect(browse, &QPushButton::clicked, this, [this] { ButtonCalibrationFileBrowseClick(); });
+  ConnectOperationPages();
   ComboBoxOperationChange();
   ActivateCalibrationFileStuff();
   ActivateNumberOfPoints();
+  CheckBoxDrawVectorClick();
+  CheckBoxDrawBallClick();
+}
+
+void TOSimpleOperationFeatureForm::SetUpComponents() {
+  FSafetyContour->Selection = false;
+  FSafetyContour->SetMinRadius(8);
+  TkuClosePlanarHoleComponentA& hole = *FClosePlanarHole;
+  hole.Selection = false;
+  hole.EdgeLengthStatistics = elsConstantValues;
+  hole.MaxEgdeLength = 1;
+  hole.CreateBoundaryList = true;
+  hole.SplitLongEdges = true;
+  hole.CreateNewVertices = true;
+  hole.VertexMark = 0;
+  hole.FacetMark = 0;
+  FPlaneCut->Selection = false;
+  FPlaneCut->MergeDistance = 0.001f;
+  FPlaneCut->PlaneCutType = pct_Normal;
+  FPlaneCut->RoughCut = false;
+  TvoGeneratePrinterSupportsComponentA& s = *FPrinterSupports;
+  s.Selection = false;
+  s.SetSupportAngle(55);
+  s.SetSupportInside(false);
+  s.SetStrandThickness(0.2f);
+  s.SetStrandSpacing(2);
+  s.SetMinStrandSpacing(0.6f);
+  s.SetMinObjectSpacing(0.6f);
+  s.SetProjectionThickness(0.1f);
+  s.SetProjectionLayerDistance(1);
+  s.SetProjectionSteepness(45);
+  s.SetProjectionLayerHeight(3.5f);
+  s.SetInterfaceHeight(0.8f);
+  s.SetFoundationHeight(1.5f);
+  s.SetMaxStrandBottomAngle(75);
+  s.SetAllowBorderStrands(false);
+  s.SetFragileAngle(20);
+  s.SetAreaStrandSpacing(3);
+  s.SetDiscardLowestPoints(drReduced);
+  s.SetLocalAreaDistance(2);
+  s.SetSplitLongEdges(true);
+  s.SetTopIntersectionExtra(-0.05f);
+  s.SetBottomIntersectionExtra(-0.05f);
+  s.SetLowestPointsIntersection(0.05f);
+  s.SetMergeFoundationParts(true);
+  s.SetMaximumStrandHeight(9999);
+  s.SetThreeDimensionalInterfaces(false);
+  s.SetOnlySupportLowestArea(false);
+}
+
+void TOSimpleOperationFeatureForm::ConnectOperationPages() {
+  connect(BtnCreateSafetyContourSaveDXF, &QPushButton::clicked, this, [this] { BtnCreateSafetyContourSaveDXFClick(); });
+  EditPrinterSupportAngle->OnChangeValue = [this](TObject*) { EditPrinterSupportAngleChange(); };
+  connect(BtnInspectDMCFileBrowse, &QPushButton::clicked, this, [this] { BtnInspectDMCFileBrowseClick(); });
+  PBSpinEditScanSplineIndex->OnChangeValue = [this](TObject*) { PBSpinEditScanSplineIndexChange(); };
+  connect(BtnRemoveSliversReset, &QPushButton::clicked, this, [this] { BtnRemoveSliversResetClick(); });
+  connect(BtnRemoveSliversStep, &QPushButton::clicked, this, [this] { BtnRemveSliversStepClick(); });
+  connect(BtnSwapEdgesReset, &QPushButton::clicked, this, [this] { BtnSwapEdgesResetClick(); });
+  connect(BtnSwapEdgesStep, &QPushButton::clicked, this, [this] { BtnSwapEdgesStepClick(); });
+  connect(BtnRepairModelsBrowse, &QPushButton::clicked, this, [this] { BtnRepairModelsBrowseClick(); });
+  connect(BtnDMCVerifyBrowse1, &QPushButton::clicked, this, [this] { BtnDMCVerifyBrowse1Click(); });
+  connect(BtnDMCVerifyBrowse2, &QPushButton::clicked, this, [this] { BtnDMCVerifyBrowse2Click(); });
+  connect(BtnSkinDMCVerifyUpdate, &QPushButton::clicked, this, [this] { BtnSkinDMCVerifyUpdateClick(); });
+  connect(CheckBoxDrawVector, &QCheckBox::toggled, this, [this] { CheckBoxDrawVectorClick(); });
+  connect(CheckBoxDrawBall, &QCheckBox::toggled, this, [this] { CheckBoxDrawBallClick(); });
+  ListBoxDotPlateCam0->installEventFilter(this);
+  ListBoxDotPlateCam1->installEventFilter(this);
+}
+
+bool TOSimpleOperationFeatureForm::eventFilter(QObject* watched, QEvent* event) {
+  const int camera = watched == ListBoxDotPlateCam0 ? 0 : watched == ListBoxDotPlateCam1 ? 1 : -1;
+  if (camera >= 0 && event->type() == QEvent::FocusIn) ListBoxDotPlateCamEnter(camera);
+  if (camera >= 0 && event->type() == QEvent::FocusOut) ListBoxDotPlateCamExit(camera);
+  return TOFeatureForm::eventFilter(watched, event);
 }
 
 TOSimpleOperationFeatureForm::~TOSimpleOperationFeatureForm() = default;
@@ -205,6 +289,16 @@ void TOSimpleOperationFeatureForm::ButtonCalibrationFileBrowseClick() {
 void TOSimpleOperationFeatureForm::FormShow() {
   TOFeatureForm::FormShow();
   ComboBoxOperationChange();
+  if (GlobalMordanaProperty().Edition != kDMCVerifyEdition) return;
+  PanelSkinDMCVerify->setGeometry(rect());
+  PanelSkinDMCVerify->show();
+  PanelSkinDMCVerify->raise();
+  setWindowTitle(QStringLiteral("Verify DMC file"));
+}
+
+void TOSimpleOperationFeatureForm::resizeEvent(QResizeEvent* event) {
+  TOFeatureForm::resizeEvent(event);
+  if (PanelSkinDMCVerify && PanelSkinDMCVerify->isVisible()) PanelSkinDMCVerify->setGeometry(rect());
 }
 
 void TOSimpleOperationFeatureForm::AlignSubscans(TSysModel& output, TGauge* gauge) {
@@ -232,6 +326,10 @@ void TOSimpleOperationFeatureForm::CheckOcclusion(TSysModel& output, TGauge* gau
 }
 
 void TOSimpleOperationFeatureForm::Rebuild() {
+  // A rebuild puts the input's mesh into the output: the step components
+  // would go on stepping (and drawing) facets that are gone.
+  FSliverStepper.reset();
+  FSwapStepper.reset();
   TRebuildCycle cycle;
   cycle.Report = {TRebuildReportStyle::rsTranslated,
                   kUnableToPerform.Key,
@@ -247,7 +345,7 @@ void TOSimpleOperationFeatureForm::Rebuild() {
       AlignSubscans(output, gauge);
     } else if (index == kSimpleOperationCheckOcclusion) {
       CheckOcclusion(output, gauge);
-    } else if (!RebuildsWithoutChange(index)) {
+    } else if (!RunOperation(index, output, gauge) && !SimpleOpFormRebuildsWithoutChange(index)) {
       throw Exception("The operation \"" + caption + "\" is not part of this build");
     }
   };
@@ -255,6 +353,10 @@ void TOSimpleOperationFeatureForm::Rebuild() {
     if (!FOutputModel) throw Exception(FormText(FAssemblyForm, kModelIsNil));
   };
   RunRebuildCycle(cycle);
+}
+
+std::string TOSimpleOperationFeatureForm::LargestAreaText() const {
+  return FormText(FAssemblyForm, kLargestAreaProblem);
 }
 
 void TOSimpleOperationFeatureForm::RegisterLanguageKeys(const std::string& filter) {
