@@ -262,7 +262,8 @@ void TOPlaceComponentsFeature::TransducerFromTipFitting() {
   float depth = tip.Depth;
   const std::string& file = tip.OuterTransducerExit;
   float maxY = 0;
-  if (!file.empty() && FileExists(file) && PlaceFileMaxY(file, maxY)) depth = tip.FillTip ? std::max(maxY, tip.Depth) : maxY;
+  if (!file.empty() && FileExists(file) && PlaceFileMaxY(file, maxY))
+    depth = tip.FillTip ? std::max(maxY, tip.Depth) : maxY;
   r->TubeEndPoint = VectorAdd3f(r->ExitPoint, VectorScale3f(r->ExitDirection, depth));
 }
 
@@ -381,8 +382,8 @@ void TOPlaceComponentsFeature::PlaceReceiverTube(THearingInstrumentTransducerCom
     FTubeModel->DisplayFlags = static_cast<uint8_t>(FTubeModel->DisplayFlags | 8u);
     FTubeModel->Color = kPlaceTubeColour;
     FTubeModel->RenderInvalid = 1;
-    receiver.TubeLength = FTube->SplineLength - 0.5f -
-                          VectorLength3f(VectorSub3f(receiver.TubeEndPoint, receiver.ExitPoint));
+    receiver.TubeLength =
+        FTube->SplineLength - 0.5f - VectorLength3f(VectorSub3f(receiver.TubeEndPoint, receiver.ExitPoint));
   } else if (FFillet) {
     TVector3f p = FFillet->PlanePoint;
     TVector3f d = FFillet->PlaneNormal;
@@ -605,9 +606,10 @@ int32_t TOPlaceComponentsFeature::MoveClear() {
   return steps;
 }
 
-void TOPlaceComponentsFeature::MoveClearStep() {
+void TOPlaceComponentsFeature::MoveClearStep() { MoveClearStep(FCollision->GetSmallCollisionItems()); }
+
+void TOPlaceComponentsFeature::MoveClearStep(const TpuSmallCollisionItemList* items) {
   auto* f = dynamic_cast<TdovFloatingComponent*>(CurrentComponentObject());
-  const TpuSmallCollisionItemList* items = FCollision->GetSmallCollisionItems();
   if (!f || !items || items->Count() == 0) return;
   const TMatrix4x4f m0 = GetCurrentMatrix();
   TMatrix4x4f m = m0;

@@ -49,12 +49,15 @@ constexpr int64_t kPlaceComponentCodeBytes = 4;
 }  // namespace
 
 std::string ComponentClassOfCode(uint32_t code, uint16_t version) {
-  static const char* const kCurrent[] = {
-      "THearingInstrumentFreeFloatingComponent",     "THearingInstrumentGenericSurfaceComponent",
-      "THearingInstrumentAttachedComponent",         "THearingInstrumentMainElectronicsComponent",
-      "THearingInstrumentTransducerComponent",       "THearingInstrumentInitialVentComponent",
-      "THearingInstrumentExtraElectronicsComponent", "THearingInstrumentFaceplateComponent",
-      "THearingInstrumentFixedComponent"};
+  static const char* const kCurrent[] = {"THearingInstrumentFreeFloatingComponent",
+                                         "THearingInstrumentGenericSurfaceComponent",
+                                         "THearingInstrumentAttachedComponent",
+                                         "THearingInstrumentMainElectronicsComponent",
+                                         "THearingInstrumentTransducerComponent",
+                                         "THearingInstrumentInitialVentComponent",
+                                         "THearingInstrumentExtraElectronicsComponent",
+                                         "THearingInstrumentFaceplateComponent",
+                                         "THearingInstrumentFixedComponent"};
   static const char* const kBefore7[] = {
       "THearingInstrumentFreeFloatingComponent",    "THearingInstrumentGenericSurfaceComponent",
       "THearingInstrumentMainElectronicsComponent", "THearingInstrumentTransducerComponent",
@@ -330,7 +333,8 @@ void TOPlaceComponentsFeature::ComponentAdded() {
   c->OnVisualModelLoaded = [this](TdovComponent* loaded) { ComponentVisualLoaded(loaded); };
   FDisplayModels.push_back(std::make_unique<TSysModel>());
   FStageModels.push_back(std::make_unique<TSysModel>());
-  if (auto* surface = dynamic_cast<TdovGenericSurfaceComponent*>(c)) surface->Selection->OModel = FStageModels.back().get();
+  if (auto* surface = dynamic_cast<TdovGenericSurfaceComponent*>(c))
+    surface->Selection->OModel = FStageModels.back().get();
 }
 
 void TOPlaceComponentsFeature::ComponentVisualLoaded(TdovComponent* component) {
@@ -639,7 +643,10 @@ void TOPlaceComponentsFeature::ApplyCurrentComponent() {
     MaskPlaceFacetFlags(w);
     MaskPlaceFacetFlags(*stage);
     TSysModel r;
-    if (stage->Facets.Count > 0) {
+    if (stage->Facets.Count > 0 && w.Facets.Count == 0) {
+      // Nothing to add: the union is the stage as it stands.
+      r.Assign(*stage);
+    } else if (stage->Facets.Count > 0) {
       auto unite = std::make_unique<TpuCavityComponentB>();
       unite->KeepMarks = true;
       unite->IModel = stage;
@@ -649,7 +656,7 @@ void TOPlaceComponentsFeature::ApplyCurrentComponent() {
       if (unite->Execute() == -1) throw Exception(kAdditiveError);
     }
     MaskPlaceFacetFlags(w);
-    if (s && r.Facets.Count > 0) {
+    if (s && s->Facets.Count > 0 && r.Facets.Count > 0) {
       MaskPlaceFacetFlags(*s);
       auto subtract = std::make_unique<TpuCavityComponentB>();
       subtract->KeepMarks = true;
@@ -752,8 +759,8 @@ void TOPlaceComponentsFeature::SubtractFromFaceplate() {
     TdovComponent* c = FComponents->GetComponent(k);
     bool takes = dynamic_cast<THearingInstrumentFixedComponent*>(c) != nullptr;
     if (auto* surface = dynamic_cast<TdovGenericSurfaceComponent*>(c))
-      takes = VectorSqrLength3f(surface->Normal) > 0.1f &&
-              VectorDot3f(VectorSub3f(surface->IntersectionPoint, p0), y) > 0;
+      takes =
+          VectorSqrLength3f(surface->Normal) > 0.1f && VectorDot3f(VectorSub3f(surface->IntersectionPoint, p0), y) > 0;
     if (!takes) continue;
     try {
       TSysModel* subtractive = c->GetSubtractiveSysModel();

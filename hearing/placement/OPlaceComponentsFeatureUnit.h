@@ -3,7 +3,7 @@
 // shell: the feature owns the component list (faceplate, main electronics,
 // receiver, extra electronics, initial vent, optional parts), keeps one
 // display model (the component's look, posed by its placement) and one stage
-// model (the shell after the components 0 .. i were applied) per component,
+// model (the shell after the components up to it were applied) per component,
 // and on rebuild applies the components in list order: a component's
 // additive model is united with the shell and its subtractive model cut out
 // of it, optionally only inside or only outside the shell. Beside that it
@@ -37,6 +37,7 @@ class TOVentFeature;
 class TPModelFeature;
 class TpuCavityComponentB;
 class TpuCollisionDetectionComponentA;
+class TpuSmallCollisionItemList;
 class TqeCreateSplineCylinderComponentA;
 class TSysModel;
 class TvoSelectionComponentA;
@@ -205,6 +206,8 @@ class TOPlaceComponentsFeature : public TOFeature {
   // answers the steps run.
   int32_t MoveClear();
   void MoveClearStep();
+  // One step against the given clusters (mean point and summed direction).
+  void MoveClearStep(const TpuSmallCollisionItemList* clusters);
   void OrderPlanePoints();
 
   static void DeclareProperties(TPropertyTable<TOPlaceComponentsFeature>& p);
