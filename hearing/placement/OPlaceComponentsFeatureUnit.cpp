@@ -899,7 +899,6 @@ void TOPlaceComponentsFeature::OpenGLDraw(int32_t mode) {
   };
   for (int32_t i = 0; i < FComponents->Count(); ++i)
     if (FComponents->GetComponent(i)->GetVisible()) draw(DisplayModel(i));
-  if (FTubeModel->Facets.Count > 0) draw(FTubeModel.get());
   if (IsFormVisible() && DrawStageModel) {
     if (CutModelCurrent && FCutModel)
       draw(FCutModel.get());

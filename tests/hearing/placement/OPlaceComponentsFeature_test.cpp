@@ -55,7 +55,7 @@ void PlaceTestBox(TSysModel& model, const TVector3f& lo, const TVector3f& hi, bo
 }
 
 // The hollow shell: 20 mm outside, a 2 mm wall.
-void MakeHollowShell(TSysModel& shell) {
+void MakePlaceHollowShell(TSysModel& shell) {
   PlaceTestBox(shell, {-10, -10, -10}, {10, 10, 10}, false);
   PlaceTestBox(shell, {-8, -8, -8}, {8, 8, 8}, true);
 }
@@ -256,7 +256,7 @@ TEST(PlaceComponentsFeature, LinksTakeOnlyTheirClassAndResolveByTreeIndex) {
 class PlaceComponentsRebuild : public ::testing::Test {
  protected:
   void SetUp() override {
-    MakeHollowShell(input);
+    MakePlaceHollowShell(input);
     f.SetInputModel(&input);
     f.SetOutputModel(&output);
   }
