@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <numbers>
 #include <string>
@@ -378,6 +379,31 @@ TEST_F(PlaceComponentsRebuild, AFixedComponentFollowsItsReference) {
   EXPECT_NEAR(first.Z, want.Z, 1e-4);
 }
 
+TEST_F(PlaceComponentsRebuild, FixedComponentsCutTheFaceplate) {
+  TPModelFeature faceplate;
+  PlaceTestBox(*faceplate.GetModel(), {-5, 11, -5}, {5, 12, 5}, false);
+  faceplate.GetModel()->Color = 0x123456;
+  faceplate.SetState(rsBuilt);
+  ASSERT_TRUE(f.LinkFacePlate(&faceplate));
+  int fired = 0;
+  f.OnBeforeFaceplateSubtract = [&fired](TOPlaceComponentsFeature*) { ++fired; };
+  auto* main = AddPlaceComponent<THearingInstrumentMainElectronicsComponent>(f);
+  main->SetVisualModel(Box("main", {-2, -1, -2}, {2, 1, 2}));
+  auto* fixed = AddPlaceComponent<THearingInstrumentFixedComponent>(f);
+  // Clear of the shell, through the faceplate.
+  fixed->SetSubtractiveModel(Box("peg", {-1, 10.5f, -1}, {1, 13, 1}));
+  fixed->ReferenceIndex = 0;
+  f.Rebuild();
+  ASSERT_TRUE(f.GetRebuildSucceeded());
+  EXPECT_EQ(fired, 1);
+  EXPECT_NEAR(PlaceTestVolume(*faceplate.GetModel()), 100 - 4, 0.5);
+  EXPECT_EQ(faceplate.GetModel()->Color, 0x123456u);
+  // Integrated: no faceplate subtraction.
+  f.HandleAsIntegrated = true;
+  f.Rebuild();
+  EXPECT_EQ(fired, 1);
+}
+
 // ---- Geometry
 
 TEST_F(PlaceComponentsRebuild, TheReceiverExitComesFromTheTipFitting) {
@@ -566,6 +592,47 @@ TEST_F(PlaceComponentsRebuild, CollisionsWithOtherComponentsColourThem) {
   EXPECT_EQ(f.DisplayModel(0)->Color, visual);
   EXPECT_EQ(f.DisplayModel(1)->Color, b->GetVisualSysModel()->Color | kPlaceHighlightOr);
   EXPECT_FALSE(f.CheckAllCollisions());
+  shown->visible = false;
+}
+
+TEST_F(PlaceComponentsRebuild, ChangingTheCurrentComponentInTheEditorPlacesUpToIt) {
+  std::unique_ptr<IFeatureEditor> editor = std::make_unique<feature_test::TTestEditor>();
+  auto* shown = static_cast<feature_test::TTestEditor*>(editor.get());
+  f.SetForm(editor);
+  shown->visible = true;
+  auto* main = AddPlaceComponent<THearingInstrumentMainElectronicsComponent>(f);
+  main->SetVisualModel(Box("main", {-2, -1, -2}, {2, 1, 2}));
+  auto* part = AddPlaceComponent<THearingInstrumentFreeFloatingComponent>(f);
+  part->SetVisualModel(Box("part", {-1, -1, -1}, {1, 1, 1}));
+  part->SetMatrix(TranslationMatrix4x4f(0, -5, 0));
+  auto* broken = AddPlaceComponent<THearingInstrumentFreeFloatingComponent>(f);
+
+  f.SetCurrentComponent(1);
+  EXPECT_TRUE(main->Placed);
+  EXPECT_TRUE(part->Placed);
+  EXPECT_TRUE(f.CollisionDetection);
+  EXPECT_FALSE(f.CutModelCurrent);
+  ASSERT_NE(f.CollisionEnvironment(), nullptr) << "built again for the new component";
+  EXPECT_EQ(f.DisplayModel(1)->Color, part->GetVisualSysModel()->Color | kPlaceHighlightOr);
+
+  f.SetCurrentComponent(0);
+  EXPECT_TRUE(f.CutModelCurrent);
+  ASSERT_NE(f.MainElectronicsCutModel(), nullptr);
+  EXPECT_GT(f.MainElectronicsCutModel()->Facets.Count, 0);
+  EXPECT_TRUE(main->GetMandrelMode());
+
+  // A placement that raises still leaves collision detection on.
+  const std::string bad = dir.File("bad.stl");
+  {
+    std::FILE* out = std::fopen(bad.c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    std::fputs("not a model", out);
+    std::fclose(out);
+  }
+  broken->SetAdditiveModel(bad);
+  EXPECT_ANY_THROW(f.SetCurrentComponent(2));
+  EXPECT_TRUE(f.CollisionDetection);
+  EXPECT_FALSE(f.CutModelCurrent);
   shown->visible = false;
 }
 
