@@ -504,7 +504,7 @@ void TOPlaceComponentsFeature::CheckCollisions(int32_t index) {
   if (index < 0 || index >= FComponents->Count()) return;
   auto* f = dynamic_cast<TdovFloatingComponent*>(FComponents->GetComponent(index));
   if (!f) return;
-  SyncModelLists();
+  FitModelLists();
   const bool showing = IsFormVisible();
   if (!FCollisionEnvironment) BuildCollisionEnvironment(index, showing);
   const TMatrix4x4f m = f->GetMatrix();

@@ -340,13 +340,13 @@ void TOPlaceComponentsFeature::ComponentAdded() {
 void TOPlaceComponentsFeature::ComponentVisualLoaded(TdovComponent* component) {
   const int32_t i = FComponents->IndexOfObject(component);
   if (i < 0) return;
-  SyncModelLists();
+  FitModelLists();
   if (TSysModel* visual = component->GetVisualSysModel()) FDisplayModels[i]->Assign(*visual);
   ResetStageModel(i);
 }
 
 TSysModel* TOPlaceComponentsFeature::ResetStageModel(int32_t index) {
-  SyncModelLists();
+  FitModelLists();
   TSysModel* stage = StageModel(index);
   if (!stage) return nullptr;
   TSysModel* source = index <= 0 ? FInputModel : StageModel(index - 1);
@@ -360,7 +360,7 @@ TSysModel* TOPlaceComponentsFeature::ResetStageModel(int32_t index) {
   return stage;
 }
 
-void TOPlaceComponentsFeature::SyncModelLists() {
+void TOPlaceComponentsFeature::FitModelLists() {
   const size_t count = static_cast<size_t>(FComponents->Count());
   auto fit = [count](std::vector<std::unique_ptr<TSysModel>>& list) {
     while (list.size() < count) list.push_back(std::make_unique<TSysModel>());
@@ -368,6 +368,10 @@ void TOPlaceComponentsFeature::SyncModelLists() {
   };
   fit(FDisplayModels);
   fit(FStageModels);
+}
+
+void TOPlaceComponentsFeature::SyncModelLists() {
+  FitModelLists();
   for (int32_t i = 0; i < FComponents->Count(); ++i)
     if (auto* surface = dynamic_cast<TdovGenericSurfaceComponent*>(FComponents->GetComponent(i))) {
       surface->Selection->OModel = FStageModels[i].get();
@@ -484,7 +488,7 @@ void TOPlaceComponentsFeature::PlaceAllComponents() {
   const int32_t keptCurrent = FCurrentComponent;
   const bool keptApply = ApplyOnPlace;
   ApplyOnPlace = true;
-  SyncModelLists();
+  FitModelLists();
   for (int32_t i = 0; i < FComponents->Count(); ++i) {
     TdovComponent* c = FComponents->GetComponent(i);
     if (HasVisual(c)) FDisplayModels[i]->Assign(*c->GetVisualSysModel());
@@ -507,7 +511,7 @@ void TOPlaceComponentsFeature::PlaceAllComponents() {
 }
 
 void TOPlaceComponentsFeature::ApplyCurrentComponent() {
-  SyncModelLists();
+  FitModelLists();
   TdovComponent* c = CurrentComponentObject();
   if (!c) return;
   const int32_t i = std::clamp(FCurrentComponent, 0, FComponents->Count() - 1);
@@ -803,7 +807,7 @@ void TOPlaceComponentsFeature::SetCurrentComponent(int32_t value) {
   const int32_t count = FComponents ? FComponents->Count() : 0;
   const int32_t next = count == 0 ? 0 : std::clamp(value, 0, count - 1);
   const int32_t old = FCurrentComponent;
-  SyncModelLists();
+  FitModelLists();
   if (old >= 0 && old < count) {
     for (int32_t k = std::min(old, next) + 1; k < std::max(old, next); ++k) ResetStageModel(k);
     ResetDisplayColours(true);
@@ -963,7 +967,7 @@ void TOPlaceComponentsFeature::LoadFromStream(TStream& stream) {
       problem = e.what();
     }
   });
-  SyncModelLists();
+  FitModelLists();
   if (!problem.empty()) throw EReadError(problem);
 }
 

@@ -231,6 +231,8 @@ class TOPlaceComponentsFeature : public TOFeature {
 
  private:
   void SetCurrentIndexField(int32_t value) { FCurrentComponent = value; }
+  // One display and one stage model per component, nothing run again.
+  void FitModelLists();
   int32_t MainElectronicsIndex() const;
   THearingInstrumentMainElectronicsComponent* MainElectronics() const;
   THearingInstrumentTransducerComponent* Receiver() const;

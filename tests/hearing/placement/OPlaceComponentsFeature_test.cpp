@@ -29,6 +29,7 @@
 #include "meshops/puCollisionBaseComponentA.h"
 #include "model/core/ibObjectTransform.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "model/selection/voSelectionComponentA.h"
 #include "platform/Exceptions.h"
 #include "platform/Streams.h"
 #include "support/TempDir.h"
@@ -402,6 +403,36 @@ TEST_F(PlaceComponentsRebuild, FixedComponentsCutTheFaceplate) {
   f.HandleAsIntegrated = true;
   f.Rebuild();
   EXPECT_EQ(fired, 1);
+}
+
+TEST_F(PlaceComponentsRebuild, ASurfaceComponentSitsWhereItsRayMeetsTheShell) {
+  auto* c = AddPlaceComponent<THearingInstrumentGenericSurfaceComponent>(f);
+  // Its own Y axis becomes the tilt direction: the box reaches 1 out of the
+  // top face and 1 into the wall.
+  c->SetAdditiveModel(Box("pad", {-1, -1, -1}, {1, 1, 1}));
+  c->SetVisualModel(Box("padlook", {-1, -1, -1}, {1, 1, 1}));
+  c->Point = {4, 4, 20};
+  c->SetNormal({0, 0, -1});
+  c->IntersectionPoint = {4, 4, 10};
+  c->TiltDirection = {0, 0, 1};
+  c->Rotation = 10;
+  c->Selection->StoreClosest(c->Point, c->Normal);
+  std::string error;
+  f.FOnError = [&error](TObject*, const std::string& text) { error = text; };
+  f.Rebuild();
+  ASSERT_TRUE(f.GetRebuildSucceeded()) << error;
+  EXPECT_TRUE(c->Placed);
+  EXPECT_NEAR(PlaceTestVolume(output), PlaceTestVolume(input) + 4, 0.05);
+  const TMatrix4x4f m = c->GetMatrix();
+  EXPECT_NEAR(m[2][1], 1, 1e-5) << "the Y axis is the tilt direction";
+  EXPECT_NEAR(m[2][3], 10, 1e-5);
+  EXPECT_TRUE(c->GetVisible());
+  EXPECT_EQ(f.DisplayModel(0)->TransparencyLevel, 75);
+  // A ray that misses leaves it unapplied: the shell stays as it is.
+  c->Point = {30, 30, 20};
+  f.Rebuild();
+  ASSERT_TRUE(f.GetRebuildSucceeded());
+  EXPECT_NEAR(PlaceTestVolume(output), PlaceTestVolume(input), 1e-3);
 }
 
 // ---- Geometry
