@@ -545,6 +545,65 @@ TEST_F(PlaceComponentsRebuild, AttachedComponentsTakeTheVentFrames) {
   EXPECT_NEAR(c->Normal.X, -sections.GetItem(2)->GetZAxis().X, 1e-6);
 }
 
+TEST_F(PlaceComponentsRebuild, TheMainElectronicsKeepsToItsPlaneAndTheReceiverAutoPlaces) {
+  auto* main = AddPlaceComponent<THearingInstrumentMainElectronicsComponent>(f);
+  main->SetVisualModel(Box("main", {-2, -1, -2}, {2, 1, 2}));
+  main->InitialPlanePoint = {0, 2, 0};
+  main->InitialPlaneNormal = {0, 1, 0};
+  main->LockToXZPlane = true;
+  const double a = 20 * std::numbers::pi / 180;
+  main->SetMatrix(
+      MatrixMultiply4x4f(TranslationMatrix4x4f(1, 5, 1), RotationMatrixX4x4f(float(std::sin(a)), float(std::cos(a)))));
+  f.SetCurrentComponent(0);
+  f.PlaceCurrentComponent();
+  const TMatrix4x4f m = main->GetMatrix();
+  EXPECT_NEAR(m[0][3], 1, 1e-5);
+  EXPECT_NEAR(m[1][3], 2, 1e-5) << "the origin projected onto the plane";
+  EXPECT_NEAR(m[2][3], 1, 1e-5);
+  EXPECT_NEAR(m[1][1], 1, 1e-5) << "its Y axis is the plane normal";
+  EXPECT_NEAR(m[1][0], 0, 1e-5);
+  EXPECT_NEAR(m[1][2], 0, 1e-5);
+
+  auto* r = AddPlaceComponent<THearingInstrumentTransducerComponent>(f);
+  r->SetVisualModel(Box("receiver", {-1, 0, -1}, {1, 2, 1}));
+  r->TubeEndPoint = {0, 0, 7};
+  r->ExitDirection = {0, 0, -1};
+  f.SetCurrentComponent(1);
+  f.AutoPlaceTransducer();
+  const TMatrix4x4f rm = r->GetMatrix();
+  // Its top (Y = 2) ends OptimalTubeLength (4) before the tube's end.
+  EXPECT_NEAR(rm[2][3], 7 - 2 - 4, 1e-5);
+  EXPECT_NEAR(rm[2][1], 1, 1e-5);
+  EXPECT_TRUE(r->Placed);
+}
+
+TEST_F(PlaceComponentsRebuild, PlanePointsFollowTheTurnedAxes) {
+  auto* c = AddPlaceComponent<THearingInstrumentFreeFloatingComponent>(f);
+  f.SetCurrentComponent(0);
+  struct TCase {
+    TMatrix4x4f turn;
+    std::vector<float> order;  // the X of the points A, B, C afterwards
+  };
+  const TCase cases[] = {
+      {IdentityMatrix4x4f, {1, 2, 3}},
+      {RotationMatrixX4x4f(0, -1), {1, 3, 2}},  // Y apart
+      {RotationMatrixY4x4f(0, -1), {3, 1, 2}},  // X apart
+      {RotationMatrixZ4x4f(0, -1), {2, 1, 3}},  // both
+  };
+  for (const TCase& k : cases) {
+    f.PlanePoints().ClearSelections();
+    for (float x : {1.0f, 2.0f, 3.0f}) f.PlanePoints().StoreClosest({x, 0, 20}, {0, 0, -1});
+    c->SetMatrix(k.turn);
+    f.OrderPlanePoints();
+    ASSERT_EQ(f.PlanePoints().Count, 3);
+    for (int i = 0; i < 3; ++i) {
+      auto* pick = f.PlanePoints().GetSelection(i)->DataAs<TssaClosestSelection>();
+      ASSERT_NE(pick, nullptr);
+      EXPECT_EQ(pick->Point.X, k.order[size_t(i)]) << i;
+    }
+  }
+}
+
 TEST_F(PlaceComponentsRebuild, ShowComponentTypesTakesTheSet) {
   AddPlaceComponent<THearingInstrumentFreeFloatingComponent>(f);
   AddPlaceComponent<THearingInstrumentGenericSurfaceComponent>(f);
