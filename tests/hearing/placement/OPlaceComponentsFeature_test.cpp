@@ -504,6 +504,41 @@ TEST_F(PlaceComponentsRebuild, TheReceiverAlignmentIsTwiceTheAngle) {
   EXPECT_EQ(r->AlignmentState, 0);
 }
 
+TEST_F(PlaceComponentsRebuild, TheFilletPicksGiveTheAlignmentPlane) {
+  THearingInstrumentMaterialsFile materials;
+  auto fitting = std::make_unique<TTipFitting>();
+  fitting->ID = "A";
+  fitting->Active = true;
+  fitting->AlignToTransducer = ot_Yes;
+  fitting->FittingData = std::make_unique<TftNormalData>();
+  materials.GetTipFittings()->Add(std::move(fitting));
+  TOFilletFeature fillet;
+  fillet.TipFittings = &materials;
+  fillet.SetTipFitting_ID("A");
+  fillet.SetInputModel(&input);
+  fillet.LegacyControlPoints = std::make_unique<TvoSelectionComponentA>();
+  TvoSelectionComponentA& picks = *fillet.LegacyControlPoints;
+  // The first pick's ray meets the wall x = 10 at (10, 0, 0); the three
+  // found points span the plane z = 0; one pick was never found.
+  const TVector3f hits[] = {{10, 0, 0}, {0, 0, 50}, {11, 0, 0}, {10, 1, 0}};
+  for (int i = 0; i < 4; ++i) {
+    TssaSelectionPtr* op = picks.StoreClosest({20, 0, 0}, {-1, 0, 0});
+    auto* pick = op->DataAs<TssaClosestSelection>();
+    ASSERT_NE(pick, nullptr);
+    pick->Found = i != 1;
+    pick->HitPoint = hits[i];
+  }
+  ASSERT_TRUE(f.LinkFillet(&fillet));
+  auto* r = AddPlaceComponent<THearingInstrumentTransducerComponent>(f);
+  f.DetermineTransducerPlane();
+  EXPECT_EQ(picks.Count, 3) << "the pick never found is dropped";
+  ASSERT_TRUE(r->AlignmentPlaneDefined);
+  EXPECT_NEAR(std::fabs(r->AlignmentPlaneNormal.Z), 1, 1e-5);
+  EXPECT_NEAR(r->AlignmentPlanePoint.X, 0, 0.5);
+  EXPECT_NEAR(r->AlignmentPlanePoint.Z, 0, 1e-4);
+  EXPECT_NEAR(r->PlaneSectionRadius, std::sqrt(200.0f), 1e-3) << "the outer loop's corners";
+}
+
 TEST_F(PlaceComponentsRebuild, AttachedComponentsTakeTheVentFrames) {
   TOVentFeature vent;
   if (!vent.GetComponent().Sections) vent.GetComponent().Sections = std::make_unique<TqeSplineModelList>();
