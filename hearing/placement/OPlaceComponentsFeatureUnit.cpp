@@ -133,6 +133,10 @@ void TOPlaceComponentsFeature::RegisterLanguageKeys(const std::string& filter) {
 
 TSysModel* TOPlaceComponentsFeature::OutputMesh() const { return dynamic_cast<TSysModel*>(FOutputModel); }
 
+void TOPlaceComponentsFeature::DropCollisionEnvironment() { FCollisionEnvironment.reset(); }
+
+void TOPlaceComponentsFeature::DropAuxiliaryModel() { FAuxiliaryModel.reset(); }
+
 void TOPlaceComponentsFeature::SetOnlyComponentIntersection(bool value) {
   OnlyComponentIntersection = value;
   FCollisionEnvironment.reset();

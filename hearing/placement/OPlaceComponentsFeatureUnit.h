@@ -165,8 +165,8 @@ class TOPlaceComponentsFeature : public TOFeature {
   void RefreshDisplayModels();
   // Shows or hides the first model node after this feature in the tree.
   void SetOutputNodeVisible(bool value);
-  void DropCollisionEnvironment() { FCollisionEnvironment.reset(); }
-  void DropAuxiliaryModel() { FAuxiliaryModel.reset(); }
+  void DropCollisionEnvironment();
+  void DropAuxiliaryModel();
 
   // ---- Applying
   void PlaceAllComponents();
