@@ -78,6 +78,23 @@ QScrollBar* ODiffMapScrollBar(QWidget* parent, const char* name) {
   return bar;
 }
 
+QLabel* ODiffMapPicture(QWidget* parent, const char* name, int width, int height) {
+  auto* picture = new QLabel(parent);
+  picture->setObjectName(QString::fromLatin1(name));
+  picture->setAlignment(Qt::AlignCenter);
+  picture->setMinimumSize(width, height);
+  return picture;
+}
+
+// The form's client area sized to a panel (the window's caption comes on
+// top of it); the form's own layout may not hold it at the full form's
+// size meanwhile.
+void ODiffMapFitTo(QWidget& form, int width, int height) {
+  if (form.layout()) form.layout()->setSizeConstraint(QLayout::SetNoConstraint);
+  form.setMinimumSize(0, 0);
+  form.resize(width, height);
+}
+
 int ODiffMapScrollPosition(double value, double full) {
   return static_cast<int>(std::clamp(std::nearbyint(value / full * 100), 0.0, 100.0));
 }
@@ -197,8 +214,7 @@ TODiffMapFeatureForm::TODiffMapFeatureForm(TComponent* owner, TComponent* creato
   int row = ek->rowCount();
   ek->addWidget(CheckBoxEKSkinVerifyAutoScale, row, 0, 1, 2);
   ek->addWidget(CheckBoxEKVerifyUseBands, row + 1, 0, 1, 2);
-  ImageEKSkinVerify = NewPicture(PanelEKSkinVerify, 200, 120);
-  ImageEKSkinVerify->setObjectName(QStringLiteral("ImageEKSkinVerify"));
+  ImageEKSkinVerify = ODiffMapPicture(PanelEKSkinVerify, "ImageEKSkinVerify", 200, 120);
   ek->addWidget(ImageEKSkinVerify, row + 2, 0, 1, 2);
   LabelEKSkinCompareMeasuredDifference = NewLabel(PanelEKSkinVerify, "LabelEKSkinCompareMeasuredDifference", "0.00");
   LabelEKSkinCompareMeasuredDifference->setFont(QFont(QStringLiteral("Courier New")));
@@ -216,8 +232,7 @@ TODiffMapFeatureForm::TODiffMapFeatureForm(TComponent* owner, TComponent* creato
   PanelSorvikSkinCompare->setAutoFillBackground(true);
   auto* sv = new QVBoxLayout(PanelSorvikSkinCompare);
   sv->setContentsMargins(4, 0, 4, 4);
-  Image1 = NewPicture(PanelSorvikSkinCompare, 240, kODiffMapPanelTop - 24);
-  Image1->setObjectName(QStringLiteral("Image1"));
+  Image1 = ODiffMapPicture(PanelSorvikSkinCompare, "Image1", 240, kODiffMapPanelTop - 24);
   sv->addWidget(Image1);
   auto* measured = new QHBoxLayout();
   measured->addWidget(NewLabel(PanelSorvikSkinCompare, "LabelSorvikMeasured",
@@ -604,7 +619,7 @@ void TODiffMapFeatureForm::ShowEditionPanels() {
     PanelEKSkinVerify->setGeometry(0, 0, size.width(), size.height());
     PanelEKSkinVerify->show();
     PanelEKSkinVerify->raise();
-    resize(size.width(), size.height() + 23);
+    ODiffMapFitTo(*this, size.width(), size.height());
     return;
   }
   if ((app.Edition == kODiffMapLastCompareEdition || app.Edition == kODiffMapLastDemoEdition) && normal) {
@@ -629,7 +644,7 @@ void TODiffMapFeatureForm::ShowEditionPanels() {
     PanelSorvikSkinCompare->raise();
     if (app.Edition == kODiffMapLastCompareEdition) {
       PanelSorvikSkinCompare->setGeometry(0, 0, size.width(), size.height());
-      resize(size.width(), size.height() + 20);
+      ODiffMapFitTo(*this, size.width(), size.height());
       // Low in the document, just right of its feature tree.
       if (auto* document = dynamic_cast<TAssyForm*>(FAssemblyForm)) {
         const TPoint viewOrigin = document->ClientToScreen({0, 0});
@@ -640,12 +655,16 @@ void TODiffMapFeatureForm::ShowEditionPanels() {
     } else {
       // The picture and the measured difference lie above the client area.
       PanelSorvikSkinCompare->setGeometry(0, -kODiffMapPanelTop, size.width(), size.height());
-      resize(size.width(), std::max(size.height() - kODiffMapPanelTop, 1));
+      ODiffMapFitTo(*this, size.width(), std::max(size.height() - kODiffMapPanelTop, 1));
     }
     return;
   }
   PanelEKSkinVerify->hide();
   PanelSorvikSkinCompare->hide();
+  if (layout() && layout()->sizeConstraint() != QLayout::SetDefaultConstraint) {
+    layout()->setSizeConstraint(QLayout::SetDefaultConstraint);
+    adjustSize();
+  }
 }
 
 void TODiffMapFeatureForm::RegisterLanguageKeys(const std::string& filter) {
