@@ -350,7 +350,11 @@ void TODiffMapFeatureForm::ApplyColors() {
     map.ColorAbove = kODiffMapGrey;
     map.ColorBelow = kODiffMapGrey;
   }
-  if (map.Model) map.UpdateModelColors();
+  if (map.Model) {
+    map.UpdateModelColors();
+    // The document's cached drawing of the model is stale now.
+    map.Model->RenderInvalid = 1;
+  }
 }
 
 void TODiffMapFeatureForm::ShowColorScale() {
