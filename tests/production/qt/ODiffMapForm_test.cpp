@@ -16,8 +16,8 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
-#include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "foundation/math/ColorScaleUnit.h"
@@ -26,6 +26,8 @@
 #include "model/core/SysMeshWalk.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "production/qt/ODiffMapFeatureFormUnit.h"
+#include "support/PythonCheck.h"
+#include "support/RunCommand.h"
 #include "tests/editing/qt/EditingFormFixtures.h"
 #include "view/qt/ValueEdits.h"
 
@@ -148,6 +150,44 @@ TEST_F(ODiffMapFormTest, BallInsideALargerBallIsMinusThreeTenthsWithItsStatistic
   EXPECT_EQ(form->MeasuredDifferenceText(false, 0), "-.--");
   form->ShowMeasuredDifference("-.--");
   EXPECT_EQ(form->LabelSorvikSkinCompareMeasuredDifference->text().toStdString(), "-.--");
+
+  // numpy's statistics over the same values and Open3D's distances to the
+  // same reference.
+  const bool open3d =
+      !testsupport::RunCommand(std::string(testsupport::kSystemPython) + " -c 'import open3d' && echo yes").empty();
+  if (!open3d) GTEST_SKIP() << "no python3-open3d";
+  const TSysModel& ref = *doc.GetItemModel(reference);
+  std::vector<double> numbers{double(ref.Vertices.Count), double(ref.Facets.Count)};
+  std::unordered_map<const TSysVertex*, int> index;
+  for (const TSysVertex* v : ref.Vertices) {
+    index[v] = int(index.size());
+    numbers.insert(numbers.end(), {v->X, v->Y, v->Z});
+  }
+  for (const TSysFacet* f : ref.Facets)
+    for (const TSysVertex* c : f->Vertex) numbers.push_back(index[c]);
+  for (const TSysVertex* v : out.Vertices) numbers.insert(numbers.end(), {v->X, v->Y, v->Z, v->Value});
+  TTempDir python;
+  const std::vector<double> theirs =
+      testsupport::RunPythonNumbers(python, std::string(testsupport::kPythonNumberReader) + R"(
+import open3d as o3d
+nv, nf = int(num()), int(num())
+data = np.array(data)
+v = data[2:2 + 3 * nv].astype(np.float32).reshape(-1, 3)
+t = data[2 + 3 * nv:2 + 3 * nv + 3 * nf].astype(np.uint32).reshape(-1, 3)
+q = data[2 + 3 * nv + 3 * nf:].reshape(-1, 4)
+scene = o3d.t.geometry.RaycastingScene()
+scene.add_triangles(o3d.core.Tensor(v), o3d.core.Tensor(t))
+d = scene.compute_signed_distance(o3d.core.Tensor(q[:, :3].astype(np.float32))).numpy().astype(np.float64)
+ours = q[:, 3]
+print("%.9g %.9g %.9g %.9g" % (np.max(np.abs(np.abs(d) - np.abs(ours))), ours.mean(), ours.std(), np.sqrt(np.mean(ours ** 2))))
+)",
+                                    numbers);
+  ASSERT_EQ(theirs.size(), 4u);
+  // Open3D's sign comes from its own inside test: the magnitudes compare.
+  EXPECT_LT(theirs[0], 1e-4) << "Open3D's distances";
+  EXPECT_NEAR(form->EditMean->GetValue(), theirs[1], 1e-5);
+  EXPECT_NEAR(form->EditStd->GetValue(), theirs[2], 1e-5);
+  EXPECT_NEAR(form->EditRMS->GetValue(), theirs[3], 1e-5);
 }
 
 TEST_F(ODiffMapFormTest, ScaledModelsDoubleTheDistancesAndHalveTheLimits) {
