@@ -16,10 +16,12 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "features/DocumentSkinUnit.h"
 #include "foundation/math/ColorScaleUnit.h"
 #include "inspection/qt/ColorMapFormUnit.h"
 #include "meshops/wyDifferenceMapComponentA.h"
@@ -80,6 +82,17 @@ float DiffMapFormSagitta(float radius) {
   }
   return worst;
 }
+
+// A skin that records the defaults it is asked to keep.
+class TDiffMapFormRecordingSkin : public TDocumentSkin {
+ public:
+  void StoreControlDefault(TObject* form, const std::string& control) override {
+    Stored.push_back(control + (form ? "" : " without a form"));
+  }
+  void SaveControlDefaults() override { ++Saves; }
+  std::vector<std::string> Stored;
+  int Saves = 0;
+};
 
 class ODiffMapFormTest : public editfix::TDocumentFormTest {
  protected:
@@ -482,6 +495,13 @@ TEST_F(ODiffMapFormTest, EditionPanelsTakeTheFormsValues) {
   EXPECT_FALSE(form->chboxBand->isChecked());
   EXPECT_EQ(form->height(), form->PanelEKSkinVerify->height());
   editfix::SaveShot(*form, "diffmap-edition6.png");
+  auto skin = std::make_unique<TDiffMapFormRecordingSkin>();
+  TDiffMapFormRecordingSkin* recording = skin.get();
+  doc.SetSkin(std::move(skin));
+  form->btnEKSkinVerifySetAsDefaultsClick();
+  EXPECT_EQ(recording->Stored, (std::vector<std::string>{"CheckBoxEKSkinVerifyAutoScale", "CheckBoxEKVerifyUseBands",
+                                                         "EditEKSkinVerifyAcceptableDiff", "EditEKSkinVerifyMaxDiff"}));
+  EXPECT_EQ(recording->Saves, 1);
   form->EditEKSkinVerifyMaxDiff->SetValue(0.75);
   form->EditEKSkinVerifyMaxDiff->ChangeValue();
   EXPECT_DOUBLE_EQ(form->EditMaxDist->GetValue(), 0.75);

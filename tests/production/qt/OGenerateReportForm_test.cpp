@@ -11,9 +11,11 @@
 #include <QPushButton>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "features/DocumentSkinUnit.h"
 #include "features/qt/SFileFeatureBaseFormUnit.h"
 #include "inspection/qt/niReportComponentA.h"
 #include "meshops/wyDifferenceMapComponentA.h"
@@ -32,6 +34,14 @@ std::vector<std::string> OReportLines(const QListWidget& list) {
   for (int i = 0; i < list.count(); ++i) lines.push_back(list.item(i)->text().toStdString());
   return lines;
 }
+
+// A skin whose view toolbar only counts as shown or hidden.
+class TOReportRecordingSkin : public TDocumentSkin {
+ public:
+  void HideViewToolbar() override { ToolbarShown = false; }
+  void ShowViewToolbar() override { ToolbarShown = true; }
+  bool ToolbarShown = true;
+};
 
 class OGenerateReportFormTest : public editfix::TBallDocumentTest {
  protected:
@@ -164,8 +174,13 @@ TEST_F(OGenerateReportFormTest, PreviewRunsOnceWhileBusyAndRendersPages) {
   int topDuring = 0;
   bool busyDuring = false;
   form->move(40, 50);
+  auto skin = std::make_unique<TOReportRecordingSkin>();
+  TOReportRecordingSkin* recording = skin.get();
+  doc.SetSkin(std::move(skin));
+  bool toolbarDuring = true;
   form->ShowPreview = [&](int32_t height, const std::string& title) {
     ++previews;
+    toolbarDuring = recording->ToolbarShown;
     busyDuring = form->Busy() && !form->btnPreview->isEnabled() && !form->BtnOK->isEnabled();
     topDuring = form->pos().y();
     form->btnPreviewClick();
@@ -176,6 +191,8 @@ TEST_F(OGenerateReportFormTest, PreviewRunsOnceWhileBusyAndRendersPages) {
   EXPECT_EQ(previews, 1) << "a preview pressed while busy runs once";
   EXPECT_TRUE(busyDuring);
   EXPECT_EQ(topDuring, -1000) << "off the screen meanwhile";
+  EXPECT_FALSE(toolbarDuring) << "the skin's view toolbar hidden meanwhile";
+  EXPECT_TRUE(recording->ToolbarShown);
   EXPECT_EQ(form->pos().y(), 50);
   EXPECT_FALSE(form->Busy());
   EXPECT_TRUE(form->btnPreview->isEnabled());
