@@ -264,6 +264,18 @@ TEST_F(OGenerateReportFormTest, RecordKeepsTheItemsAndSkipsAnUnknownType) {
   ASSERT_NE(fewer, nullptr);
   EXPECT_EQ(OReportLines(*fewer->ListBoxReportItems),
             (std::vector<std::string>{"Text: Hello", "Image capture", "Page break", "Difference information"}));
+
+  // Version 1 kept its captures in a form no longer read: they are skipped.
+  std::vector<uint8_t> old = file;
+  const uint16_t one = 1;
+  std::memcpy(&old[at + 10], &one, 2);
+  TAssyForm first;
+  first.InitFeatureTree();
+  ASSERT_TRUE(ReadTreeFileBytes(first, old, GlobalMordanaProperty(), "test").Complete);
+  auto* older = editfix::FirstFormOf<TOGenerateReportFeatureForm>(first);
+  ASSERT_NE(older, nullptr);
+  EXPECT_EQ(OReportLines(*older->ListBoxReportItems),
+            (std::vector<std::string>{"Text: Hello", "Page break", "Image: " + picture, "Difference information"}));
 }
 
 TEST_F(OGenerateReportFormTest, AnEmptyReportIsARecordOf768Bytes) {
