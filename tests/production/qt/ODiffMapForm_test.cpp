@@ -507,6 +507,16 @@ TEST_F(ODiffMapFormTest, EditionPanelsTakeTheFormsValues) {
   EXPECT_DOUBLE_EQ(form->EditMaxDist->GetValue(), 0.75);
   form->hide();
 
+  // The demo edition: the panel's top 200 pixels (picture and measured
+  // difference) above the client area.
+  GlobalMordanaProperty().Edition = 27;
+  form->show();
+  EXPECT_TRUE(form->PanelSorvikSkinCompare->isVisible());
+  EXPECT_EQ(form->PanelSorvikSkinCompare->y(), -200);
+  EXPECT_EQ(form->height(), form->PanelSorvikSkinCompare->height() - 200);
+  editfix::SaveShot(*form, "diffmap-edition27.png");
+  form->hide();
+
   GlobalMordanaProperty().Edition = 0;
   form->show();
   EXPECT_FALSE(form->PanelEKSkinVerify->isVisible());
