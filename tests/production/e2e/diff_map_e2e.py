@@ -7,8 +7,9 @@ nodes of file sources. "Difference map" is inserted behind the ball, the
 reference node dropped on it, and Apply colours the ball; Bands and Use
 texture are ticked and applied again, a picture of the view is captured
 into a PNG file (it shows the map's colours, not the grey of a plain model),
-a capture into a folder that does not exist says "Unable to save image "
-and the tree is saved. The record's 72-byte block is the one the tree file
+a capture into a folder that does not exist says "Unable to save image ",
+"Use OpenGL 2D window" puts the colour scale inside the view, and the tree
+is saved. The record's 72-byte block is the one the tree file
 format lays out from the form's values. A second start opens the tree: the
 form's values and the statistics come back after its rebuild.
 
@@ -36,10 +37,11 @@ def diff_map_record(tree):
     return None
 
 
-def coloured_pixels(path):
-    """Pixels of a PNG far from grey: a channel at least 60 above another."""
-    _, _, rows = read_png(path)
-    return sum(1 for row in rows for (r, g, b) in row if max(r, g, b) - min(r, g, b) > 60)
+def coloured_pixels(path, from_x=0.0):
+    """Pixels of a PNG far from grey (a channel at least 60 above another),
+    right of the fraction From_x of its width."""
+    width, _, rows = read_png(path)
+    return sum(1 for row in rows for (r, g, b) in row[int(width * from_x):] if max(r, g, b) - min(r, g, b) > 60)
 
 
 def value(path):
@@ -68,10 +70,11 @@ def run(program, work):
         "save-form-png " + f("diff-map-form.png"), "save-window-png " + f("diff-map-window.png"),
         "set TC1 2", "set EditImageCapture " + f("capture.png"), "click ImageCaptureButton",
         "set EditImageCapture " + f("no-such-folder/capture.png"), "click ImageCaptureButton",
-        "wait-message 5000 Unable to save image", "set TC1 0", "ok", "save-tree " + f("tree.qvm")]
+        "wait-message 5000 Unable to save image", "click chboxUse2DWindow", "wait 300",
+        "save-view-png " + f("in-view.png"), "click chboxUse2DWindow", "set TC1 0", "ok", "save-tree " + f("tree.qvm")]
     output = start("first", commands)
     check("Unable to create difference map" not in output, "the rebuild raised no message")
-    keep_shots(f, ["diff-map-form.png", "diff-map-window.png", "capture.png"])
+    keep_shots(f, ["diff-map-form.png", "diff-map-window.png", "capture.png", "in-view.png"])
     references = open(f("references.txt")).read().split("\n")[1:-1] if os.path.exists(f("references.txt")) else None
     check(references == ["Model 2"], "the dropped node is the reference (%s)" % references)
     if os.path.exists(f("mean.txt")):
@@ -80,6 +83,9 @@ def run(program, work):
     if check(os.path.exists(f("capture.png")), "the capture was saved"):
         check(coloured_pixels(f("capture.png")) > 2000, "the capture shows the map's colours (%s coloured pixels)"
               % coloured_pixels(f("capture.png")))
+    if check(os.path.exists(f("in-view.png")), "the view with the scale inside was saved"):
+        right = coloured_pixels(f("in-view.png"), 0.8) - coloured_pixels(f("capture.png"), 0.8)
+        check(right > 300, "the colour scale shows inside the view, at its right (%s more coloured pixels)" % right)
     if not check(os.path.exists(f("tree.qvm")), "the tree was saved"):
         return
     record = diff_map_record(open(f("tree.qvm"), "rb").read())
