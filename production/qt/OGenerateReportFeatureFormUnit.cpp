@@ -485,9 +485,9 @@ namespace {
 
 void WriteOReportRecord(TStream& stream, TFeatureTreeItem& item, const TTreeFileWriteContext& context) {
   const TTreeFileCode code = *GetTreeFileCode(afOGenerateReport);
-  const int64_t start = stream.GetPosition();
   auto* form = dynamic_cast<TOGenerateReportFeatureForm*>(item.GetData());
   if (!form) {
+    const int64_t start = stream.GetPosition();
     WriteRecordHeader(stream, static_cast<uint32_t>(kTreeFileDataOffset), 0, code.KindCode, code.Group);
     stream.SetPosition(start + kTreeFileDataOffset);
     return;
@@ -495,53 +495,35 @@ void WriteOReportRecord(TStream& stream, TFeatureTreeItem& item, const TTreeFile
   int32_t count = 0;
   const std::vector<uint8_t> items = WriteQualityReportItems(form->Report(), /*WithScreenCaptures=*/false, count);
   TQualityReportSettings s;
-  s.KeyFeature = form->ChBoxKeyFeature && form->ChBoxKeyFeature->isChecked();
-  s.ShowGauge = form->ChBoxShowGauge && form->ChBoxShowGauge->isChecked();
-  s.OnlySelected = form->ChBoxOnlySelected && form->ChBoxOnlySelected->isChecked();
+  s.KeyFeature = form->ChBoxKeyFeature->isChecked();
+  s.ShowGauge = form->ChBoxShowGauge->isChecked();
+  s.OnlySelected = form->ChBoxOnlySelected->isChecked();
   s.ImageHeight = OReportRounded(form->EditImageHeight);
   s.EnableDiffMap = form->ChBoxEnableDiffMap->isChecked();
   TODiffMapFeatureForm* map = form->LinkedDiffMap();
   s.DiffMapReference = map ? context.ReferenceOf(map->GetTreeItem()) : 0;
   s.Title = form->EditReportTitle->text().toStdString();
-  std::vector<uint8_t> data(static_cast<size_t>(kOReportItemsAt - kTreeFileDataOffset), 0);
-  const std::vector<uint8_t> block = WriteQualityReportBlock(s, count);
-  std::memcpy(data.data(), block.data(), std::min(block.size(), data.size()));
-  data.insert(data.end(), items.begin(), items.end());
-  // The header first with a provisional length, the real one once the
-  // items are down.
-  WriteRecordHeader(stream, static_cast<uint32_t>(kOReportItemsAt), kOReportWrittenVersion, code.KindCode, code.Group);
-  stream.SetPosition(start + kTreeFileDataOffset);
-  stream.WriteBuffer(data.data(), data.size());
-  const int64_t end = stream.GetPosition();
-  const auto length = static_cast<uint32_t>(end - start);
-  const uint8_t bytes[4] = {static_cast<uint8_t>(length), static_cast<uint8_t>(length >> 8),
-                            static_cast<uint8_t>(length >> 16), static_cast<uint8_t>(length >> 24)};
-  stream.SetPosition(start + 2);
-  stream.WriteBuffer(bytes, 4);
-  stream.SetPosition(end);
+  WriteQualityReportRecord(stream, code.Group, code.KindCode, kOReportWrittenVersion, kOReportItemsAt,
+                           WriteQualityReportBlock(s, count), items);
 }
 
 void ReadOReportRecord(TStream& record, TFeatureTreeItem& item, const TTreeFileReadContext& context) {
   auto* form = dynamic_cast<TOGenerateReportFeatureForm*>(item.GetData());
-  const int64_t h = context.DataOffset();
   if (!form) return;
   const uint16_t version = FixedRecordVersion(record);
   if (version < 1 || version > kOReportWrittenVersion) return;
-  if (record.GetSize() < std::max<int64_t>(h + kQualityReportBlockSize, kOReportItemsAt))
-    throw EReadError("The report record ends before its items");
-  std::vector<uint8_t> block(static_cast<size_t>(kQualityReportBlockSize));
-  record.SetPosition(h);
-  record.ReadBuffer(block.data(), block.size());
   int32_t count = 0;
-  const TQualityReportSettings s = ReadQualityReportBlock(block, count);
-  if (form->ChBoxKeyFeature) form->ChBoxKeyFeature->setChecked(s.KeyFeature);
-  if (form->ChBoxShowGauge) form->ChBoxShowGauge->setChecked(s.ShowGauge);
-  if (form->ChBoxOnlySelected) form->ChBoxOnlySelected->setChecked(s.OnlySelected);
+  const TQualityReportSettings s = ReadQualityReportBlock(
+      ReadQualityReportSettingsBlock(record, context, kQualityReportBlockSize, kOReportItemsAt), count);
+  form->ChBoxKeyFeature->setChecked(s.KeyFeature);
+  form->ChBoxShowGauge->setChecked(s.ShowGauge);
+  form->ChBoxOnlySelected->setChecked(s.OnlySelected);
   form->EditImageHeight->SetValue(s.ImageHeight);
   form->ChBoxEnableDiffMap->setChecked(s.EnableDiffMap);
   form->EditReportTitle->setText(QString::fromStdString(s.Title));
   form->StoredDiffMapReference = s.DiffMapReference;
   form->Report().ClearItems();
+  // Version 1 kept its captures in a form no longer read: they are skipped.
   const int64_t end = ReadQualityReportItems(record, kOReportItemsAt, count, kOReportMaxItemType,
                                              /*RestoreImageCaptures=*/version > 1, item.GetText(), form->Report());
   record.SetPosition(end);
