@@ -649,13 +649,7 @@ void TODiffMapFeatureForm::ShowEditionPanels() {
     if (app.Edition == kODiffMapLastCompareEdition) {
       PanelSorvikSkinCompare->setGeometry(0, 0, size.width(), size.height());
       ODiffMapFitTo(*this, size.width(), size.height());
-      // Low in the document, just right of its feature tree.
-      if (auto* document = dynamic_cast<TAssyForm*>(FAssemblyForm)) {
-        const TPoint viewOrigin = document->ClientToScreen({0, 0});
-        TPoint viewport{0, 0};
-        document->GetViewportSize(viewport);
-        move(viewOrigin.X + 60, viewOrigin.Y + viewport.Y - height() + 30);
-      }
+      PlaceFormAtViewBottomLeft(*this, FAssemblyForm);
     } else {
       // The picture and the measured difference lie above the client area.
       PanelSorvikSkinCompare->setGeometry(0, -kODiffMapPanelTop, size.width(), size.height());
@@ -856,6 +850,14 @@ int32_t TODiffMapFeatureForm::RefineBandEdges(TSysModel& model, TGauge* gauge) {
   model.RecalcNormals(nullptr, true, true);
   FacetsAfterRefine = model.Facets.Count;
   return passes;
+}
+
+void PlaceFormAtViewBottomLeft(QWidget& form, TAssemblyForm* document) {
+  auto* assy = dynamic_cast<TAssyForm*>(document);
+  TwyOpenGLWindowComponentA* view = assy ? assy->GetView() : nullptr;
+  if (!view) return;
+  const TPoint origin = assy->ClientToScreen({0, 0});
+  form.move(origin.X + 60, origin.Y + view->GetViewHeight() - form.height() + 30);
 }
 
 // ---- The feature-tree record

@@ -25,6 +25,7 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QScrollBar;
+class TAssemblyForm;
 class TColorMapForm;
 class TPBNumEdit;
 class TPBSpinEdit;
@@ -192,3 +193,8 @@ class TODiffMapFeatureForm : public TOFeatureForm {
 // Makes the form known to the document's factory and its record (kind
 // afODiffMap) to the tree file.
 void RegisterDiffMapOperationForm();
+
+// Where the compact panels of the last-system editions sit: the form's left
+// edge 60 pixels right of the document's view's left edge, its bottom 30
+// pixels below the view's bottom. Nothing without a view.
+void PlaceFormAtViewBottomLeft(QWidget& form, TAssemblyForm* document);

@@ -303,13 +303,7 @@ void TOGenerateReportFeatureForm::ShowEditionPanel() {
   PanelEKSkinVerify->show();
   PanelEKSkinVerify->raise();
   UpdateButtons();
-  // Low in the document, just right of its feature tree.
-  if (auto* document = dynamic_cast<TAssyForm*>(FAssemblyForm)) {
-    const TPoint viewOrigin = document->ClientToScreen({0, 0});
-    TPoint viewport{0, 0};
-    document->GetViewportSize(viewport);
-    move(viewOrigin.X + 60, viewOrigin.Y + viewport.Y - height() + 30);
-  }
+  PlaceFormAtViewBottomLeft(*this, FAssemblyForm);
 }
 
 // ---- Items

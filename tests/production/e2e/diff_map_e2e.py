@@ -11,13 +11,17 @@ a capture into a folder that does not exist says "Unable to save image ",
 "Use OpenGL 2D window" puts the colour scale inside the view, and the tree
 is saved. The record's 72-byte block is the one the tree file
 format lays out from the form's values. A second start opens the tree: the
-form's values and the statistics come back after its rebuild.
+form's values and the statistics come back after its rebuild. A start in
+the last-compare edition (12) as a normal user shows the compact panel
+alone, the form 60 pixels right of the view's left edge and its bottom 30
+pixels below the view's.
 
 Usage: diff_map_e2e.py PATH/TO/workbench
 """
 
 import os
 import struct
+import subprocess
 import sys
 
 sys.dont_write_bytecode = True
@@ -25,7 +29,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "editing", "e2e"))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "app", "e2e"))
 from editing_e2e import command_starts, main_in_work_folder  # noqa: E402
-from workbench_e2e import binary_stl, check, keep_shots, read_png, sphere_facets  # noqa: E402
+from workbench_e2e import binary_stl, check, keep_shots, program_copy, read_png, sphere_facets  # noqa: E402
 
 
 def diff_map_record(tree):
@@ -116,6 +120,34 @@ def run(program, work):
     if os.path.exists(f("mean.txt")) and os.path.exists(f("mean2.txt")):
         check(abs(value(f("mean2.txt")) - value(f("mean.txt"))) < 1e-4, "the statistics come back after the rebuild")
     check(os.path.exists(f("bands2.txt")) and value(f("bands2.txt")) == 1, "Bands came back")
+
+    run_last_compare(program, os.path.join(work, "edition12"))
+
+
+def run_last_compare(program, work):
+    os.makedirs(work)
+    executable, environment, f = program_copy(program, work)
+    open(f("ball.stl"), "wb").write(binary_stl(sphere_facets(10.0, 24, 48)))
+    open(f("reference.stl"), "wb").write(binary_stl(sphere_facets(10.3, 48, 96)))
+    open(f("script.txt"), "w").write("\n".join([
+        "wait-activation", "new-document", "wait-view", "open-source " + f("ball.stl"), "wait 300",
+        "open-source " + f("reference.stl"), "wait 300", "select Model 1", "insert ODiffMap", "link Model 2",
+        "wait 300", "save-form-png " + f("diff-map-edition12.png"),
+        "control-rect " + f("panel.txt") + " PanelSorvikSkinCompare", "view-rect " + f("view.txt"),
+        "control-state " + f("advanced.txt") + " chboxUse2DWindow", "quit", ""]))
+    result = subprocess.run([executable, "--edition", "12", "--command-script", f("script.txt")], cwd=work,
+                            env=environment, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=300)
+    output = result.stdout.decode("utf-8", "replace")
+    sys.stdout.write(output)
+    check("] done, 0 failed" in output, "every command of the last-compare start ran")
+    keep_shots(f, ["diff-map-edition12.png"])
+    if not check(all(os.path.exists(f(n)) for n in ("panel.txt", "view.txt")), "the panel and the view were placed"):
+        return
+    px, py, pw, ph = (int(v) for v in open(f("panel.txt")).read().split())
+    vx, vy, vw, vh = (int(v) for v in open(f("view.txt")).read().split())
+    check(px == vx + 60 and py + ph == vy + vh + 30,
+          "the panel sits at the view's bottom left (panel %s, view %s)" % ((px, py, pw, ph), (vx, vy, vw, vh)))
+    check(open(f("advanced.txt")).read().split("\n")[1] == "1", "the scale goes into the view")
 
 
 if __name__ == "__main__":
