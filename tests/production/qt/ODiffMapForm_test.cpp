@@ -355,6 +355,28 @@ TEST_F(ODiffMapRefineTest, SplitsOnlyAcrossBandsUntilTheBoundaryEdgesAreShort) {
       EXPECT_LT(l, size + 1e-4f) << a->X << " " << a->Y << " - " << b->X << " " << b->Y;
     }
   EXPECT_GT(crossing, 0);
+
+  // The edge step on its own: an edge inside one band and a border edge
+  // across bands are never split.
+  TSysVertex* sameA = nullptr;
+  TSysVertex* sameB = nullptr;
+  TSysVertex* borderA = nullptr;
+  TSysVertex* borderB = nullptr;
+  for (TSysFacet* f : out.Facets)
+    for (int j = 0; j < 3; ++j) {
+      TSysVertex* a = f->Vertex[j];
+      TSysVertex* b = f->Vertex[(j + 1) % 3];
+      TSysFacet *f1 = nullptr, *f2 = nullptr;
+      if (!out.Facets.GetEdgeFacets(a, b, f1, f2)) continue;
+      const bool same = form->BandOf(a->Value) == form->BandOf(b->Value);
+      if (f1 && f2 && same && !sameA) sameA = a, sameB = b;
+      if ((!f1 || !f2) && !same && !borderA) borderA = a, borderB = b;
+    }
+  ASSERT_TRUE(sameA && borderA);
+  const int64_t facets = out.Facets.Count;
+  EXPECT_FALSE(form->RefineEdge(out, sameA, sameB));
+  EXPECT_FALSE(form->RefineEdge(out, borderA, borderB));
+  EXPECT_EQ(out.Facets.Count, facets);
 }
 
 TEST_F(ODiffMapFormTest, RecordHoldsTheTableAndBringsTheReferenceBack) {
