@@ -369,8 +369,10 @@ void TODiffMapFeatureForm::FormShow() {
   if (!FShownBefore && GlobalMordanaProperty().Edition == kODiffMapQAEdition && FAssemblyForm)
     FAssemblyForm->ApplyTheme(AsObject());
   FShownBefore = true;
-  FColorMap->HideInView();
   if (!FCapturing) {
+    // Coming back from a capture the scale in the view stays: it would
+    // vanish for good, since only a show that is no capture puts it back.
+    FColorMap->HideInView();
     TOFeatureForm::FormShow();
     if (FOutputModel) FOutputModel->ColorFlags = 1;
     Rebuild();

@@ -75,10 +75,12 @@ def run(program, work):
         "set TC1 2", "set EditImageCapture " + f("capture.png"), "click ImageCaptureButton",
         "set EditImageCapture " + f("no-such-folder/capture.png"), "click ImageCaptureButton",
         "wait-message 5000 Unable to save image", "click chboxUse2DWindow", "wait 300",
+        # A capture with the scale inside the view takes it along and leaves it there.
+        "set EditImageCapture " + f("capture-in-view.png"), "click ImageCaptureButton", "wait 300",
         "save-view-png " + f("in-view.png"), "click chboxUse2DWindow", "set TC1 0", "ok", "save-tree " + f("tree.qvm")]
     output = start("first", commands)
     check("Unable to create difference map" not in output, "the rebuild raised no message")
-    keep_shots(f, ["diff-map-form.png", "diff-map-window.png", "capture.png", "in-view.png"])
+    keep_shots(f, ["diff-map-form.png", "diff-map-window.png", "capture.png", "capture-in-view.png", "in-view.png"])
     references = open(f("references.txt")).read().split("\n")[1:-1] if os.path.exists(f("references.txt")) else None
     check(references == ["Model 2"], "the dropped node is the reference (%s)" % references)
     if os.path.exists(f("mean.txt")):
@@ -90,6 +92,9 @@ def run(program, work):
     if check(os.path.exists(f("in-view.png")), "the view with the scale inside was saved"):
         right = coloured_pixels(f("in-view.png"), 0.8) - coloured_pixels(f("capture.png"), 0.8)
         check(right > 300, "the colour scale shows inside the view, at its right (%s more coloured pixels)" % right)
+    if check(os.path.exists(f("capture-in-view.png")), "the capture with the scale in the view was saved"):
+        right = coloured_pixels(f("capture-in-view.png"), 0.8) - coloured_pixels(f("capture.png"), 0.8)
+        check(right > 300, "the capture takes the scale along (%s more coloured pixels)" % right)
     if not check(os.path.exists(f("tree.qvm")), "the tree was saved"):
         return
     record = diff_map_record(open(f("tree.qvm"), "rb").read())
