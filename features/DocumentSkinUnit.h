@@ -42,6 +42,15 @@ class TDocumentSkin {
   // Registers the skin's language keys with their English texts through the
   // document.
   virtual void RegisterLanguageKeys(const std::string& /*filter*/) {}
+  // The current value of Control (a control name) of Form into the skin's
+  // form defaults, and those defaults written to their file; a document
+  // without a skin of its own keeps none.
+  virtual void StoreControlDefault(TObject* /*form*/, const std::string& /*control*/) {}
+  virtual void SaveControlDefaults() {}
+  // The skin's view toolbar hidden and shown again (around a print preview,
+  // say); nothing for a skin without one.
+  virtual void HideViewToolbar() {}
+  virtual void ShowViewToolbar() {}
 
  private:
   TAssemblyForm* FDocument = nullptr;

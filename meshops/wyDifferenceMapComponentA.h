@@ -47,6 +47,13 @@ class TwyDifferenceMapComponentA : public TOperationComponent {
   // (selected ones only with SelectedOnly) about Mean, and the RMS
   // sqrt(Mean^2 + Deviation^2); both 0 when no value counts.
   void ComputeDeviation(float& Deviation, float& RMS, float Mean, bool SelectedOnly) const;
+  // The names the operation forms call: the distance of a point, and the
+  // deviation and RMS about Mean recomputed from the present vertex values
+  // (after the values were scaled, say).
+  float DistanceAt(const TVector3f& P) { return DistanceToReference(P); }
+  void ComputeSpread(float& Std, float& Rms, bool SelectedOnly, float Mean) const {
+    ComputeDeviation(Std, Rms, Mean, SelectedOnly);
+  }
 
   // The search's reach for points in the box Lo..Hi: the ceiling of
   // LimitDistance, but no farther than the diagonal of the box around those

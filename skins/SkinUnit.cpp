@@ -83,6 +83,10 @@ void TSkin::StoreControlDefault(TObject* form, const std::string& control) {
   if (FHost && FDefaults) FHost->Forms().StorePreset(*FDefaults, FDefaultsRootName, form, control);
 }
 
+void TSkin::SaveControlDefaults() {
+  if (FDefaults && !FDefaultsFileName.empty()) FDefaults->SaveToFile(FDefaultsFileName);
+}
+
 void TSkin::UpdateLanguage() {
   if (FProcessToolbar) FProcessToolbar->SetCaption(LanguageText("Mordana_Skin_ProcessToolBar", "ProcessToolBar"));
   if (FViewToolbar) FViewToolbar->SetCaption(LanguageText("Mordana_Skin_ViewToolBar", "ViewToolBar"));

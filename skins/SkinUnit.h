@@ -60,8 +60,8 @@ class TSkin : public TObject, public TDocumentSkin {
   // The OnClick of the buttons of the two toolbars; nothing in the base.
   virtual void ProcessButtonClick(TSkinButton& /*button*/) {}
   virtual void ViewButtonClick(TSkinButton& /*button*/) {}
-  virtual void HideViewToolbar();
-  virtual void ShowViewToolbar();
+  void HideViewToolbar() override;
+  void ShowViewToolbar() override;
   // Validates XMLFile against DTDFile with RootName as its document type
   // (the store's root name becomes RootName when one is given); false with
   // the parser's text ("Error parsing XML document:" ...) in ErrorText.
@@ -81,7 +81,10 @@ class TSkin : public TObject, public TDocumentSkin {
 
   // The current value of Control (a control name) of Form (a tree item's
   // feature form) into the presets store; the file is not saved.
-  void StoreControlDefault(TObject* form, const std::string& control);
+  void StoreControlDefault(TObject* form, const std::string& control) override;
+  // The store written to the file it was loaded from; nothing before a
+  // load.
+  void SaveControlDefaults() override;
 
   TSkinToolbar* GetProcessToolbar() const { return FProcessToolbar.get(); }
   TSkinToolbar* GetViewToolbar() const { return FViewToolbar.get(); }

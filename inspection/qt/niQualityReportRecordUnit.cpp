@@ -8,6 +8,7 @@
 #include "inspection/qt/niReportComponentA.h"
 #include "model/core/ibObjectTransform.h"
 #include "platform/CodePage.h"
+#include "platform/Exceptions.h"
 #include "platform/FormatText.h"
 #include "platform/MessageSink.h"
 #include "platform/Streams.h"
@@ -295,4 +296,33 @@ int64_t ReadQualityReportItems(TStream& Record, int64_t ItemsAt, int32_t Count, 
   }
   Report.RefreshItemsList();
   return at;
+}
+
+void WriteQualityReportRecord(TStream& Stream, uint16_t Group, uint16_t KindCode, uint16_t Version, int64_t ItemsAt,
+                              const std::vector<uint8_t>& Data, const std::vector<uint8_t>& Items) {
+  const int64_t start = Stream.GetPosition();
+  std::vector<uint8_t> data = Data;
+  if (static_cast<int64_t>(data.size()) < ItemsAt - kTreeFileDataOffset)
+    data.resize(static_cast<size_t>(ItemsAt - kTreeFileDataOffset), 0);
+  WriteRecordHeader(Stream, static_cast<uint32_t>(ItemsAt), Version, KindCode, Group);
+  Stream.SetPosition(start + kTreeFileDataOffset);
+  Stream.WriteBuffer(data.data(), data.size());
+  if (!Items.empty()) Stream.WriteBuffer(Items.data(), Items.size());
+  const int64_t end = Stream.GetPosition();
+  uint8_t length[4];
+  QRPutI32(length, static_cast<int32_t>(end - start));
+  Stream.SetPosition(start + 2);
+  Stream.WriteBuffer(length, 4);
+  Stream.SetPosition(end);
+}
+
+std::vector<uint8_t> ReadQualityReportSettingsBlock(TStream& Record, const TTreeFileReadContext& Context,
+                                                    int32_t BlockSize, int64_t ItemsAt) {
+  const int64_t h = Context.DataOffset();
+  if (Record.GetSize() < std::max<int64_t>(h + BlockSize, ItemsAt))
+    throw EReadError("The report record ends before its items");
+  std::vector<uint8_t> block(static_cast<size_t>(BlockSize));
+  Record.SetPosition(h);
+  Record.ReadBuffer(block.data(), block.size());
+  return block;
 }

@@ -13,6 +13,7 @@
 
 class TCamera;
 class TObjectTransform;
+class TTreeFileReadContext;
 class TStream;
 class TniReportComponentA;
 
@@ -53,3 +54,13 @@ std::vector<uint8_t> WriteQualityReportItems(const TniReportComponentA& Report, 
 // position behind the last item read, the record's end after a damaged one.
 int64_t ReadQualityReportItems(TStream& Record, int64_t ItemsAt, int32_t Count, int16_t MaxType,
                                bool RestoreImageCaptures, const std::string& RecordName, TniReportComponentA& Report);
+
+// A whole report record of the kind with the tree-file code Group and
+// KindCode: the header (its length written last), Data from the data
+// offset (zeros up to ItemsAt when shorter) and the items from ItemsAt on.
+void WriteQualityReportRecord(TStream& Stream, uint16_t Group, uint16_t KindCode, uint16_t Version, int64_t ItemsAt,
+                              const std::vector<uint8_t>& Data, const std::vector<uint8_t>& Items);
+// The record's settings block of BlockSize bytes at the data offset; raises
+// EReadError when the record ends before ItemsAt or the block.
+std::vector<uint8_t> ReadQualityReportSettingsBlock(TStream& Record, const TTreeFileReadContext& Context,
+                                                    int32_t BlockSize, int64_t ItemsAt);

@@ -1133,6 +1133,32 @@ static void kindIcons(const std::string& dir) {
          p.drawLine(QPointF(8, 3), QPointF(14, 3));
          p.drawLine(QPointF(8, 21), QPointF(14, 21));
        }},
+      {"afODiffMap",
+       [](QPainter& p) {
+         // A ball in the bands of a distance scale.
+         QPainterPath ball;
+         ball.addEllipse(QRectF(3, 3, 16, 16));
+         p.save();
+         p.setClipPath(ball);
+         const QColor bands[] = {QColor(40, 80, 220), QColor(60, 200, 220), QColor(80, 200, 80), QColor(240, 200, 40),
+                                 QColor(220, 50, 40)};
+         for (int i = 0; i < 5; ++i) p.fillRect(QRectF(3, 3 + i * 3.2, 16, 3.3), bands[i]);
+         p.restore();
+         iconPen(p, kIconInk, 1);
+         p.setBrush(Qt::NoBrush);
+         p.drawPath(ball);
+       }},
+      {"afOGenerateReport",
+       [](QPainter& p) {
+         // A page with lines of text and a picture.
+         p.setBrush(Qt::white);
+         iconPen(p, kIconInk, 1);
+         p.drawRect(QRectF(4, 2, 14, 18));
+         p.setBrush(C_OP);
+         p.drawRect(QRectF(7, 11, 8, 6));
+         iconPen(p, kIconInk, 1);
+         for (int i = 0; i < 3; ++i) p.drawLine(QPointF(7, 5 + 2 * i), QPointF(15, 5 + 2 * i));
+       }},
       {"afOCalibrateLow",
        [](QPainter& p) {
          iconPen(p, C_OP.darker(140), 1);
