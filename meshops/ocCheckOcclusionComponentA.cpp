@@ -24,7 +24,7 @@ constexpr uint32_t kMarkerDarkGreen = 0x8000;
 constexpr uint32_t kBlockedRed = 255;
 
 TVector3f ToF(const TVector3d& p) { return Vector3dTo3f(p); }
-TVector3d ToD(const TVector3f& p) { return Vector3fTo3d(p); }
+TVector3d ocCheckOcclusionComponentAToD(const TVector3f& p) { return Vector3fTo3d(p); }
 
 TVector3f UnitFacetNormal(const TSysFacet& F) {
   const TVector3f a = F.Vertex[0]->Position(), b = F.Vertex[1]->Position(), c = F.Vertex[2]->Position();
@@ -128,7 +128,7 @@ TVector3f TocCheckOcclusionComponentA::CameraInObject(const TExtendedScanData& D
   Camera = (D.GetCameraMask() & 1) != 0 ? 0 : 1;
   if (!cameraValid_[Camera]) throw Exception("Camera " + std::to_string(Camera) + " of the calibration is not valid");
   TVector3d o;
-  calibration_->ScannerToObject(ToD(cameras_[Camera]), D.GetAxisPosition(), o);
+  calibration_->ScannerToObject(ocCheckOcclusionComponentAToD(cameras_[Camera]), D.GetAxisPosition(), o);
   return ToF(o);
 }
 
@@ -157,13 +157,13 @@ TSysFacet* TocCheckOcclusionComponentA::SightBlocked(TSysModel& Model, const TVe
 TVector3f TocCheckOcclusionComponentA::LaserEdgePoint(TSysModel& Model, const TVector3d& Ps, const TExtendedScanData& D,
                                                       int32_t Sigma) {
   const TScanAxisPosition pos = D.GetAxisPosition();
-  const TVector3d d = VectorNormalize3d(VectorSub3d(Ps, ToD(laserSource_)));
+  const TVector3d d = VectorNormalize3d(VectorSub3d(Ps, ocCheckOcclusionComponentAToD(laserSource_)));
   const TVector3d side = VectorScale3d(laserNormal_, Sigma * static_cast<double>(LaserHalfWidth));
   const TVector3d pe = VectorAdd3d(Ps, side);
   TVector3d q, far, source;
   calibration_->ScannerToObject(pe, pos, q);
   calibration_->ScannerToObject(VectorAdd3d(pe, VectorScale3d(d, 25)), pos, far);
-  calibration_->ScannerToObject(ToD(Sigma > 0 ? laserPlus_ : laserMinus_), pos, source);
+  calibration_->ScannerToObject(ocCheckOcclusionComponentAToD(Sigma > 0 ? laserPlus_ : laserMinus_), pos, source);
   const TVector3f m = ToF(VectorScale3d(VectorAdd3d(q, source), 0.5));
   const TVector3f toFar = VectorSub3f(ToF(far), m);
   const float l = VectorLength3f(toFar);
@@ -181,10 +181,10 @@ TSysFacet* TocCheckOcclusionComponentA::TestPoint(TSysModel& Model, TSysVertex& 
   Side = 0;
   if (TSysFacet* f = SightBlocked(Model, V.Position(), Cam)) return f;
   TVector3d ps;
-  calibration_->ObjectToScanner(ToD(V.Position()), D.GetAxisPosition(), ps);
+  calibration_->ObjectToScanner(ocCheckOcclusionComponentAToD(V.Position()), D.GetAxisPosition(), ps);
   int32_t camera = 0;
   CameraInObject(D, camera);
-  const int32_t first = VectorDot3d(laserNormal_, VectorSub3d(ToD(cameras_[camera]), ps)) > 0 ? 1 : -1;
+  const int32_t first = VectorDot3d(laserNormal_, VectorSub3d(ocCheckOcclusionComponentAToD(cameras_[camera]), ps)) > 0 ? 1 : -1;
   for (const int32_t sigma : {first, -first}) {
     Side = sigma;
     Edge = LaserEdgePoint(Model, ps, D, sigma);

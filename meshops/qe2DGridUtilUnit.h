@@ -1,3 +1,4 @@
+#pragma once
 // The regular grid of surface nodes over which the grid hole closer builds
 // its patch: rows follow the X axis and columns the Z axis of the hole's own
 // frame. In a Tqe2DGrid the nodes are vertex objects, so that finished nodes
