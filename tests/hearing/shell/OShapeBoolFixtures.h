@@ -1,7 +1,7 @@
 #pragma once
 // The shape boolean tests' shapes: a flat plate (a gridded box, its top at
-// z = 3, its front side at x = 10), a box logo, and the volume Open3D
-// computes for a closed mesh.
+// z = 3, its front side at x = 10), a hollow box with 1 mm walls, a box
+// logo, and the volume Open3D computes for a closed mesh.
 
 #include <memory>
 #include <sstream>
@@ -28,6 +28,20 @@ inline void AddGridBox(TSysModel& m, const TVector3f& lo, const TVector3f& hi, f
 inline std::unique_ptr<TSysModel> Plate() {
   auto m = std::make_unique<TSysModel>();
   AddGridBox(*m, {-kPlateFront, -10, -kPlateTop}, {kPlateFront, 10, kPlateTop}, 0.9f);
+  return m;
+}
+
+// A hollow box, walls 1 mm: outside 14 x 8 x 8 about the origin (top at
+// z = 4), the cavity turned inward.
+inline std::unique_ptr<TSysModel> HollowBox() {
+  auto m = std::make_unique<TSysModel>();
+  plantest::AddBox(*m, {-7, -4, -4}, {7, 4, 4}, 0.9f);
+  TSysModel inner;
+  plantest::AddBox(inner, {-6, -3, -3}, {6, 3, 3}, 0.9f);
+  inner.Facets.FlipFacets();
+  m->AppendModel(inner, false);
+  m->BuildVertexFacetLinks(true);
+  m->RecalcNormals(nullptr, true, true);
   return m;
 }
 

@@ -282,4 +282,18 @@ TEST(OShapeBoolOperation, PlacementFramesAndTheInsideRay) {
   EXPECT_FALSE(OShapeBoolInsideTagRay(IdentityMatrix4x4f, sbsNone, 0, 0, o, d, up));
 }
 
+// Through the 1 mm wall of a hollow box: a tube that stays in the wall and
+// a bore that opens the wall into the cavity.
+TEST(OShapeBoolOperation, TransducerExitOpensAThinWall) {
+  TOShapeBoolPlateRun run;
+  run.Plate = oshapeboolfix::HollowBox();
+  ASSERT_TRUE(run.Op.PickControlPoint(*run.Plate, {2, 1.1f, 10}, {0, 0, -1}));
+  run.Op.Settings.ExitHeight = 0.9f;
+  run.Run();
+  ASSERT_EQ(run.Failure, "");
+  meshopsfix::ExpectAdmeshClosed(run.Output);
+  const double expected = OShapeBoolBoreArea(run.Op.Settings) * 1.0;
+  EXPECT_NEAR(run.Removed(), expected, 0.01 * expected);
+}
+
 }  // namespace
