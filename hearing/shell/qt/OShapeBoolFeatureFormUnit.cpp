@@ -24,6 +24,7 @@
 #include "foundation/language/qt/voMultiLanguageSupportQt.h"
 #include "foundation/math/wyMath3DUnit.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
+#include "hearing/shell/qt/AdvancedTransducerExitFormUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/search/SysSearchCubes.h"
 #include "platform/qt/RadioGroupQt.h"
@@ -224,6 +225,7 @@ TOShapeBoolFeatureForm::TOShapeBoolFeatureForm(TComponent* owner, TComponent* cr
     if (FAssemblyForm) FAssemblyForm->Redraw();
   });
   connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
+  connect(BtnAdvanced, &QPushButton::clicked, this, [this] { BtnAdvancedClick(); });
   connect(BtnBrowseLogoFile, &QPushButton::clicked, this, [this] { BtnBrowseClick(0); });
   connect(BtnBrowseIDFile, &QPushButton::clicked, this, [this] { BtnBrowseClick(1); });
   connect(BtnBrowseELockOuter, &QPushButton::clicked, this, [this] { BtnBrowseClick(2); });
@@ -269,6 +271,11 @@ void TOShapeBoolFeatureForm::ComboBoxTypeChange() {
   const int index = ComboBoxType->currentIndex();
   if (index >= 0 && index < PanelTypes->count()) PanelTypes->setCurrentIndex(index);
   BtnApply->setEnabled(true);
+}
+
+void TOShapeBoolFeatureForm::BtnAdvancedClick() {
+  if (!FAdvancedDialog) FAdvancedDialog = std::make_unique<TAdvancedTransducerExitForm>(this);
+  FAdvancedDialog->show();
 }
 
 // ---- Links

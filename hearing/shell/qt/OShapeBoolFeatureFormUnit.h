@@ -23,6 +23,7 @@ class QPushButton;
 class QRadioButton;
 class QSlider;
 class QStackedWidget;
+class TAdvancedTransducerExitForm;
 class TAssemblyForm;
 class TFeatureTreeItem;
 class TPBNumEdit;
@@ -61,6 +62,10 @@ class TOShapeBoolFeatureForm : public TOFeatureForm {
   // "&Clear": the control point deleted, no sticker side, rebuilt.
   void Button2Click();
   void ComboBoxTypeChange();
+  // The advanced transducer-exit dialog, made on first use, shown (not
+  // modally).
+  void BtnAdvancedClick();
+  TAdvancedTransducerExitForm* AdvancedDialog() const { return FAdvancedDialog.get(); }
   // Loads a model file into the type's source model and lists its name;
   // Which: 0 logo, 1 ID, 2 lock outer, 3 lock inner. False when the file
   // gives no facets.
@@ -185,6 +190,7 @@ class TOShapeBoolFeatureForm : public TOFeatureForm {
   TLink FELockTemplate;
   TLink FELockBounding;
   std::unique_ptr<TSysModel> FVisualCut;
+  std::unique_ptr<TAdvancedTransducerExitForm> FAdvancedDialog;
   bool FDragging = false;
   bool FDragMoved = false;
 };
