@@ -49,6 +49,9 @@ QListWidget* OShapeBoolList(QWidget* parent, const char* name) { return NewLinkL
 
 }  // namespace
 
+// The editions' panels (OShapeBoolFeatureFormSkin.cpp).
+void OShapeBoolBuildSkinPanels(TOShapeBoolFeatureForm& f);
+
 TOShapeBoolFeatureForm::TOShapeBoolFeatureForm(TComponent* owner, TComponent* creator, QWidget* window)
     : TOFeatureForm(owner, creator, window) {
   setWindowTitle(QStringLiteral("Shape Boolean"));
@@ -232,6 +235,45 @@ TOShapeBoolFeatureForm::TOShapeBoolFeatureForm(TComponent* owner, TComponent* cr
   connect(BtnBrowseELockInner, &QPushButton::clicked, this, [this] { BtnBrowseClick(3); });
   connect(TC1, &QTabWidget::currentChanged, this,
           [this](int index) { PanelAdvanced->setVisible(index == kOShapeBoolAdvancedTab); });
+
+  OShapeBoolBuildSkinPanels(*this);
+  connect(ChBoxEKSkinFilledTip, &QCheckBox::clicked, this, [this](bool checked) {
+    ChBoxFilledTip->setChecked(checked);
+    if (isVisible()) Rebuild();
+  });
+  for (QSlider* bar : {TBEKSkinTransparency, TBEKSkinTransparency2})
+    connect(bar, &QSlider::valueChanged, this, [this](int position) { TBTransparency->setValue(position); });
+  connect(BtnEKSkinAdvanced, &QPushButton::clicked, this, [this] { BtnAdvancedClick(); });
+  QCheckBox* sides[4] = {CheckBoxFront, CheckBoxRear, CheckBoxLeft, CheckBoxRight};
+  for (int32_t i = 0; i < 4; ++i)
+    connect(sides[i], &QCheckBox::clicked, this, [this, i](bool checked) { SideBoxClicked(i, checked); });
+  for (QSlider* bar : {TrackBarXOffset, TrackBarTextHeight})
+    connect(bar, &QSlider::valueChanged, this, [this] {
+      EditStickerOffsetX->SetValue(TrackBarXOffset->value());
+      UpdateInsideTagMarker();
+      if (FAssemblyForm) FAssemblyForm->Redraw();
+    });
+  connect(ChBoxInsideShell, &QCheckBox::toggled, this, [this](bool inside) {
+    for (QWidget* w : std::initializer_list<QWidget*>{CheckBoxFront, CheckBoxRear, CheckBoxLeft, CheckBoxRight,
+                                                      TrackBarXOffset, TrackBarTextHeight})
+      w->setEnabled(inside);
+    UpdateInsideTagMarker();
+  });
+  for (QWidget* w : std::initializer_list<QWidget*>{CheckBoxFront, CheckBoxRear, CheckBoxLeft, CheckBoxRight,
+                                                    TrackBarXOffset, TrackBarTextHeight})
+    w->setEnabled(false);
+  connect(EditIDTag, &QLineEdit::textEdited, this, [this] {
+    if (!IsSkinStep(kFinalizeNode)) return;
+    PassIDTag(/*withSelection=*/false);
+    if (isVisible()) FIDTagChanged = true;
+  });
+  connect(BtnOstravaVolumeControClear, &QPushButton::clicked, this, [this] {
+    FOperation.ClearControlPoint();
+    ptTiltingX_SAVE = ptTiltingY_SAVE = ptTiltingZ_SAVE = 0;
+    ptSlideX_SAVE = ptSlideY_SAVE = ptSlideZ_SAVE = 0;
+    Rebuild();
+  });
+  connect(BtnKestrelClear, &QPushButton::clicked, this, [this] { Button2Click(); });
 }
 
 TOShapeBoolFeatureForm::~TOShapeBoolFeatureForm() = default;
@@ -576,6 +618,10 @@ void TOShapeBoolFeatureForm::PrepareOperation() {
 }
 
 void TOShapeBoolFeatureForm::Rebuild() {
+  const bool finalize = IsSkinStep(kFinalizeNode);
+  if (finalize && isVisible() && FIDTagChanged) PassIDTag(/*withSelection=*/true);
+  // The skin's "Finalize" panel drives the ID tag; it carves no sticker.
+  FOperation.SuppressSticker = finalize;
   TRebuildCycle cycle;
   cycle.Report = {TRebuildReportStyle::rsLevelDependent, kFailureText, "", /*SlotOnlyWhileVisible=*/true};
   cycle.InputCopyWhenHidden = true;
@@ -622,8 +668,15 @@ void TOShapeBoolFeatureForm::RebuildVisualCut() {
 
 void TOShapeBoolFeatureForm::FormShow() {
   TOFeatureForm::FormShow();
+  ChBoxVolumeControlFixedAngle->setChecked(false);
+  SetupSkinPanels();
+  UpdateInsideTagMarker();
   ComboBoxTypeChange();
   Rebuild();
+  for (QSlider* bar : {TBEKSkinTransparency, TBEKSkinTransparency2}) {
+    QSignalBlocker quiet(bar);
+    bar->setValue(TBTransparency->value());
+  }
   RebuildVisualCut();
 }
 

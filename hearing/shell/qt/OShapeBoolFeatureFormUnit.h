@@ -18,6 +18,8 @@
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
+class QLabel;
+class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QRadioButton;
@@ -78,6 +80,28 @@ class TOShapeBoolFeatureForm : public TOFeatureForm {
   TvoSelectionComponentA& Selection() { return FOperation.ControlPoints(); }
   // Transparency of the output: the track bar's position times 10.
   static uint8_t TransparencyOf(int32_t position) { return static_cast<uint8_t>(position * 10); }
+  // The hearing-shell edition's steps this form may be (by the skin's node
+  // names): the transducer exit, "Finalize" (the sticker indent, whose
+  // panel drives the ID tag) and the two volume-control steps.
+  static constexpr const char* kTransducerExitNode = "transducer Exit";
+  static constexpr const char* kFinalizeNode = "Sticker Indent";
+  static constexpr const char* kVolumeControlNode = "Volume Control";
+  static constexpr const char* kVolumeControlShellNode = "Volume Control Shell";
+  static constexpr const char* kIDTagNode = "ID Tag";
+  static constexpr const char* kTextLogoNode = "Text/Logo";
+  bool IsSkinStep(const char* nodeName) const;
+  void SetupSkinPanels();
+  // The ID tag's inside ray from the sticker base and the side; false (and
+  // none) without either.
+  bool UpdateInsideTagMarker();
+  bool HasInsideRay() const { return FHasInsideRay; }
+  const TVector3f& InsideRayOrigin() const { return FInsideOrigin; }
+  const TVector3f& InsideRayDirection() const { return FInsideDirection; }
+  // The "Finalize" step's ID-tag text into the skin's ID-tag and text-logo
+  // forms (with the pick along the inside ray when WithSelection).
+  void PassIDTag(bool withSelection);
+  bool IDTagChanged() const { return FIDTagChanged; }
+
   // The visual-cut model while one exists.
   TSysModel* VisualCutModel() const { return FVisualCut.get(); }
 
@@ -138,6 +162,27 @@ class TOShapeBoolFeatureForm : public TOFeatureForm {
   QListWidget* ListBoxStickerBase = nullptr;
   QSlider* TBTransparency = nullptr;
   QPushButton* Button2 = nullptr;
+  // The hearing-shell and Kestrel editions' panels.
+  QWidget* PanelEKSkin = nullptr;
+  QCheckBox* ChBoxEKSkinFilledTip = nullptr;
+  QSlider* TBEKSkinTransparency = nullptr;
+  QPushButton* BtnEKSkinAdvanced = nullptr;
+  QWidget* PanelEKSkinSticker = nullptr;
+  QLabel* LabelIDTag = nullptr;
+  QLineEdit* EditIDTag = nullptr;
+  QCheckBox* ChBoxInsideShell = nullptr;
+  QCheckBox* CheckBoxFront = nullptr;
+  QCheckBox* CheckBoxRear = nullptr;
+  QCheckBox* CheckBoxLeft = nullptr;
+  QCheckBox* CheckBoxRight = nullptr;
+  QSlider* TrackBarXOffset = nullptr;
+  QSlider* TrackBarTextHeight = nullptr;
+  QSlider* TBEKSkinTransparency2 = nullptr;
+  QWidget* PanelEKSkinVolumeControl = nullptr;
+  QCheckBox* ChBoxVolumeControlFixedAngle = nullptr;
+  QPushButton* BtnOstravaVolumeControClear = nullptr;
+  QWidget* PanelKestrelSkin = nullptr;
+  QPushButton* BtnKestrelClear = nullptr;
 
   // The links in the tree file: the linked feature's identity while
   // linked, the stored tree position right after a read.
@@ -193,6 +238,12 @@ class TOShapeBoolFeatureForm : public TOFeatureForm {
   std::unique_ptr<TAdvancedTransducerExitForm> FAdvancedDialog;
   bool FDragging = false;
   bool FDragMoved = false;
+  bool FIDTagChanged = false;
+  bool FHasInsideRay = false;
+  TVector3f FInsideOrigin{};
+  TVector3f FInsideDirection{};
+  TVector3f FInsideUp{};
+  void SideBoxClicked(int32_t side, bool checked);
 };
 
 // The model of the first model node that follows the item in the tree; nil

@@ -3,10 +3,15 @@
 // placement's advanced dialog opened modally by the transform form (an
 // unchanged thickness changes nothing; a changed one goes to the shell
 // feature, never below its minimum, and 0.02 more to the inner surface's
-// wall, and the stand-in skin is sent to step 7).
+// wall, and the stand-in skin is sent to step 7); and the "Finalize" step's
+// ID tag handed to the skin's ID-tag form (outside the shell) or text-logo
+// form (inside, with a pick along the inside ray).
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
 #include <functional>
@@ -18,8 +23,11 @@
 #include "hearing/HearingShellSkinStandIn.h"
 #include "hearing/shell/qt/AdvancedInitialPlacementFormUnit.h"
 #include "hearing/shell/qt/AdvancedTransducerExitFormUnit.h"
+#include "hearing/shell/qt/OIDTagFeatureFormUnit.h"
 #include "hearing/shell/qt/OShapeBoolFeatureFormUnit.h"
+#include "hearing/shell/qt/OTextLogoFeatureFormUnit.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "platform/qt/RadioGroupQt.h"
 #include "tests/editing/qt/EditingFormFixtures.h"
 #include "tests/hearing/shell/OShapeBoolFixtures.h"
 #include "tools/OShellFeatureUnit.h"
@@ -35,6 +43,8 @@ class ShapeBoolCompanions : public editfix::TDocumentFormTest {
     RegisterShellForm();
     RegisterShellFeature();
     RegisterAdvancedInitialPlacement();
+    RegisterIDTagForm();
+    RegisterTextLogoForm();
     TDocumentFormTest::SetUp();
     oshapeboolfix::HollowBox()->SaveToSTLFile(dir.File("shell.stl"), nullptr);
     model = OpenFile(dir.File("shell.stl"));
@@ -143,4 +153,58 @@ TEST_F(ShapeBoolCompanions, AdvancedPlacementSetsAChangedThicknessAndGoesToStepS
     EXPECT_EQ(transform->isVisible(), c.Steps == 0) << "hidden after a change";
     transform->hide();
   }
+}
+
+TEST_F(ShapeBoolCompanions, FinalizeHandsTheIDTagToTheIDTagOrTheTextLogoForm) {
+  auto* tag = Insert<TOIDTagFeatureForm>(afOIDTag, model);
+  auto* logo = Insert<TOTextLogoFeatureForm>(afOTextLogo, model);
+  auto* base = Insert<TOTransformFeatureForm>(afOTransform, model);
+  auto* form = Insert<TOShapeBoolFeatureForm>(afOShapeBool, model);
+  ASSERT_TRUE(tag && logo && base && form);
+  form->ComboBoxType->setCurrentIndex(4);
+  form->AddFeatureLink(base->GetTreeItem());
+  ASSERT_NE(form->StickerBaseItem(), nullptr);
+  auto standIn = std::make_unique<THearingShellSkinStandIn>();
+  standIn->Items[TOShapeBoolFeatureForm::kFinalizeNode] = form->GetTreeItem();
+  standIn->Items[TOShapeBoolFeatureForm::kIDTagNode] = tag->GetTreeItem();
+  standIn->Items[TOShapeBoolFeatureForm::kTextLogoNode] = logo->GetTreeItem();
+  doc.SetSkin(std::move(standIn));
+  GlobalMordanaProperty().Edition = 1;
+  form->show();
+  EXPECT_TRUE(form->PanelEKSkinSticker->isVisible());
+  EXPECT_EQ(form->windowTitle().toStdString(), "Finalize");
+  editfix::SaveShot(*form->PanelEKSkinSticker, "shape-bool-finalize-panel.png");
+
+  struct TCase {
+    bool Inside;
+    const char* Text;
+  };
+  for (const TCase& c : {TCase{false, "AB12"}, TCase{true, "CD34"}}) {
+    SCOPED_TRACE(c.Text);
+    if (c.Inside) {
+      form->ChBoxInsideShell->setChecked(true);
+      form->CheckBoxFront->click();
+      EXPECT_EQ(form->RadioGroupPlacement->GetItemIndex(), 0);
+    }
+    form->EditIDTag->setText(QString::fromLatin1(c.Text));
+    emit form->EditIDTag->textEdited(form->EditIDTag->text());
+    EXPECT_TRUE(form->IDTagChanged());
+    form->Rebuild();
+    EXPECT_FALSE(form->IDTagChanged());
+    EXPECT_EQ(tag->EditText->text().toStdString(), c.Inside ? "" : c.Text);
+    EXPECT_EQ(logo->EditText->text().toStdString(), c.Inside ? c.Text : "");
+    EXPECT_EQ(logo->Selection().Count, c.Inside ? 1 : 0);
+    EXPECT_DOUBLE_EQ(logo->PBNumEditTextMaxHeight->GetValue(), 5) << "text height position 2 + 3";
+    EXPECT_EQ(form->GetOutputModel()->Facets.Count,
+              form->GetInputModel() ? form->GetInputModel()->Facets.Count : form->GetOutputModel()->Facets.Count)
+        << "no sticker carved";
+  }
+  // The inside ray runs from the base's (0, -2, 0) towards the front: it
+  // meets the cavity's wall at x = 6, whose normal faces -x; the text's X
+  // is up x normal = (0, 0, 1).
+  ASSERT_TRUE(form->HasInsideRay());
+  EXPECT_NEAR(form->InsideRayOrigin().Y, -2, 1e-6f);
+  EXPECT_NEAR(logo->PickPoint().X, 6, 1e-4f);
+  EXPECT_NEAR(logo->A.Z, 1, 1e-5f);
+  form->hide();
 }
