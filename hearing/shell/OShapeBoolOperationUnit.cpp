@@ -192,7 +192,9 @@ bool TOShapeBoolOperation::PickControlPoint(TSysModel& Model, const TVector3f& O
   if (Model.Facets.Count == 0) return false;
   FControlPoints.IModel = nullptr;
   FControlPoints.OModel = &Model;
-  FControlPoints.MarkClosest(false, Origin, Direction, ssaef_Facets);
+  // Stored, not marked: a marked facet would stay selected on the shell
+  // (and show) wherever the point is dragged to; the hit is found either way.
+  FControlPoints.StoreClosest(Origin, Direction);
   TssaClosestSelection* c = ControlPoint();
   if (c && c->Found && c->HitFacet) return true;
   FControlPoints.ClearSelections();

@@ -122,8 +122,8 @@ class TOShapeBoolOperation {
   const TvoSelectionComponentA& ControlPoints() const { return FControlPoints; }
   // The control point's data; nil unless there is exactly one.
   TssaClosestSelection* ControlPoint() const;
-  // A Closest operation along the ray, applied to Model; false (and no
-  // control point) when the ray misses.
+  // A Closest operation along the ray, evaluated on Model (stored: no
+  // facet is marked); false (and no control point) when the ray misses.
   bool PickControlPoint(TSysModel& Model, const TVector3f& Origin, const TVector3f& Direction);
   // The control point replaced by one along the ray, stored, not applied.
   void SetControlPointRay(const TVector3f& Origin, const TVector3f& Direction);

@@ -550,24 +550,26 @@ void TOShapeBoolFeatureForm::TakeAxesFromView() {
   }
 }
 
-void TOShapeBoolFeatureForm::MouseDown(TMouseButton button, TShiftState, int32_t x, int32_t y) {
-  auto* view = dynamic_cast<IAssemblyView*>(FAssemblyForm);
-  if (button != mbLeft || !view) return;
-  TVector3f origin, direction;
-  view->GetMouseRay(x, y, origin, direction);
-  PressRay(origin, direction);
+void TOShapeBoolFeatureForm::MouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y) {
+  TOFeatureForm::MouseDown(button, shift, x, y);
+  if (button != mbLeft || !FAssemblyForm) return;
+  TVector3f origin{}, direction{};
+  FAssemblyForm->ModelPointAt(origin, direction, nullptr, x, y);
+  if (VectorLength3f(direction) > 0) PressRay(origin, direction);
 }
 
 bool TOShapeBoolFeatureForm::FreeMouseMove(TShiftState shift, int32_t x, int32_t y) {
-  auto* view = dynamic_cast<IAssemblyView*>(FAssemblyForm);
-  if (!shift.Contains(ssLeft) || !view || !FDragging) return false;
-  TVector3f origin, direction;
-  view->GetMouseRay(x, y, origin, direction);
-  DragRay(origin, direction);
+  if (!shift.Contains(ssLeft) || !FAssemblyForm || !FDragging) return false;
+  TVector3f origin{}, direction{};
+  FAssemblyForm->ModelPointAt(origin, direction, nullptr, x, y);
+  if (VectorLength3f(direction) > 0) DragRay(origin, direction);
   return true;
 }
 
-void TOShapeBoolFeatureForm::MouseUp(TMouseButton, TShiftState, int32_t, int32_t) { ReleaseDrag(); }
+void TOShapeBoolFeatureForm::MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_t y) {
+  TOFeatureForm::MouseUp(button, shift, x, y);
+  ReleaseDrag();
+}
 
 void TOShapeBoolFeatureForm::OpenGLDraw(int32_t mode) {
   if (mode != 0) return;
