@@ -650,6 +650,14 @@ void TOShapeBoolFeatureForm::Rebuild() {
   if (FAssemblyForm) FAssemblyForm->Redraw();
 }
 
+TFeatureModelList* TOShapeBoolFeatureForm::GetModelList() {
+  if (!FVisualCut) return nullptr;
+  if (!FModelList) FModelList = std::make_unique<TFeatureModelList>();
+  FModelList->Clear();
+  FModelList->Add(FVisualCut.get());
+  return FModelList.get();
+}
+
 void TOShapeBoolFeatureForm::RebuildVisualCut() {
   TFeatureTreeItem* item = VisualCutItem();
   auto* matrix = item ? dynamic_cast<const IFeatureMatrix*>(item->GetData()) : nullptr;

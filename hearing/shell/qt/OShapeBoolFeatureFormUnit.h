@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "features/FeatureInterfaceUnit.h"
 #include "features/qt/OFeatureFormUnit.h"
 #include "hearing/shell/OShapeBoolOperationUnit.h"
 
@@ -50,6 +51,8 @@ class TOShapeBoolFeatureForm : public TOFeatureForm {
   void MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_t y) override;
   bool FreeMouseMove(TShiftState shift, int32_t x, int32_t y) override;
   void OpenGLDraw(int32_t mode) override;
+  // The visual-cut model, drawn beside the tree's models, while it exists.
+  TFeatureModelList* GetModelList() override;
 
   // The view's pick ray, as the mouse handlers use it: without a control
   // point one is picked (and the drag starts when it hit); with one, the
@@ -236,6 +239,7 @@ class TOShapeBoolFeatureForm : public TOFeatureForm {
   TLink FELockBounding;
   std::unique_ptr<TSysModel> FVisualCut;
   std::unique_ptr<TAdvancedTransducerExitForm> FAdvancedDialog;
+  std::unique_ptr<TFeatureModelList> FModelList;
   bool FDragging = false;
   bool FDragMoved = false;
   bool FIDTagChanged = false;

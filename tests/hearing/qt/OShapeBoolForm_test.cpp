@@ -154,6 +154,23 @@ TEST_F(ShapeBoolFormTest, RecordsOfEachVersionReadIntoTheControls) {
     EXPECT_GE(p, last) << name;
     last = p;
   }
+  // The fixed parts of the entries: the name, 0xA3, the size and the value
+  // (points as 80-bit floats, unlinked references as 0).
+  const auto entry = [](const char* name, uint16_t size, const std::vector<uint8_t>& value) {
+    std::vector<uint8_t> image(name, name + std::strlen(name));
+    TByteWriter w(image);
+    w.WriteU8(0xA3);
+    w.WriteU16(size);
+    image.insert(image.end(), value.begin(), value.end());
+    return std::string(image.begin(), image.end());
+  };
+  for (const auto& [name, value] :
+       {std::pair<const char*, float>{"ptTiltingY_SAVE", 4.5f}, {"ptSlideZ_SAVE", -2.25f}, {"ptSlideX_SAVE", 0.0f}}) {
+    std::vector<uint8_t> extended(10);
+    EncodeExtended80(static_cast<long double>(value), extended.data());
+    EXPECT_NE(data.find(entry(name, 10, extended)), std::string::npos) << name;
+  }
+  EXPECT_NE(data.find(entry("refOuterModel_SAVEREF", 4, {0, 0, 0, 0})), std::string::npos);
   {
     auto back = Read(file);
     auto* f = editfix::FirstFormOf<TOShapeBoolFeatureForm>(*back);

@@ -208,3 +208,27 @@ TEST_F(ShapeBoolCompanions, FinalizeHandsTheIDTagToTheIDTagOrTheTextLogoForm) {
   EXPECT_NEAR(logo->A.Z, 1, 1e-5f);
   form->hide();
 }
+
+// A transform dropped on the transducer exit is the visual cut's plane (its
+// origin, its Y axis): the shown form keeps the shell cut open there, closed
+// at the plane, as an extra model; hiding frees it.
+TEST_F(ShapeBoolCompanions, VisualCutAtTheTransformsPlane) {
+  auto* plane = Insert<TOTransformFeatureForm>(afOTransform, model);
+  auto* form = Insert<TOShapeBoolFeatureForm>(afOShapeBool, model);
+  ASSERT_TRUE(plane && form);
+  form->AddFeatureLink(plane->GetTreeItem());
+  ASSERT_NE(form->VisualCutItem(), nullptr);
+  EXPECT_EQ(form->PhoneExitItem(), nullptr) << "the phone-exit box is off";
+  form->show();
+  ASSERT_NE(form->VisualCutModel(), nullptr);
+  TFeatureModelList* extra = form->GetModelList();
+  ASSERT_NE(extra, nullptr);
+  ASSERT_EQ(extra->Count(), 1);
+  float x0, x1, y0, y1, z0, z1;
+  form->VisualCutModel()->GetBounds(x0, x1, y0, y1, z0, z1);
+  EXPECT_NEAR(y1, 0, 1e-4f) << "the side beyond y = 0 is cut away";
+  EXPECT_NEAR(y0, -4, 1e-4f);
+  form->hide();
+  EXPECT_EQ(form->VisualCutModel(), nullptr);
+  EXPECT_EQ(form->GetModelList(), nullptr);
+}
