@@ -15,6 +15,7 @@
 #include "meshops/HoleFixtures.h"
 #include "meshops/MeshopsFixtures.h"
 #include "meshops/SupportFixtures.h"
+#include "model/core/ijUtilUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "tools/qeCreateCylinderComponentA.h"
 
@@ -180,6 +181,31 @@ TEST(OShapeBoolOperation, StampsRaiseAndSinkTheLogoByTwoTenths) {
     for (TSysVertex* v : run.Output.Vertices) top = std::max(top, v->Z);
     EXPECT_NEAR(top, c.Top, 1e-4f);
   }
+}
+
+// The lock: the outer model (sunk 0.2 along the surface normal) added,
+// the inner one subtracted, both placed by the template's matrix.
+TEST(OShapeBoolOperation, ElectronicsLockAddsTheOuterAndCutsTheInnerModel) {
+  TOShapeBoolPlateRun run;
+  ASSERT_TRUE(run.PickTop(0.3f, 0.2f));
+  run.Op.Settings.Type = 3;
+  run.Op.ELockOuterSource = std::make_unique<TSysModel>();
+  oshapeboolfix::AddGridBox(*run.Op.ELockOuterSource, {-1, -1, -1}, {1, 1, 1}, 0.5f);
+  run.Op.ELockInnerSource = std::make_unique<TSysModel>();
+  oshapeboolfix::AddGridBox(*run.Op.ELockInnerSource, {-0.41f, -0.43f, -0.75f}, {0.39f, 0.41f, 1.25f}, 2.0f);
+  run.Op.HasELockTemplate = true;
+  // Off the plate's grid lines, which would give the booleans shared edges.
+  run.Op.ELockTemplate = MakeTranslationMatrix(0.13f, 0.17f, 3);
+  run.Run();
+  ASSERT_EQ(run.Failure, "");
+  meshopsfix::ExpectAdmeshClosed(run.Output);
+  // 2 x 2 x 0.8 stands above the top; the inner box (0.8 x 0.84, from 0.75
+  // below the top out through the lock) takes 0.8 x 0.84 x 1.55 of both.
+  const double change = 3.2 - 0.8 * 0.84 * 1.55;
+  EXPECT_NEAR(-run.Removed(), change, 0.01 * change);
+  float top = -1e9f;
+  for (TSysVertex* v : run.Output.Vertices) top = std::max(top, v->Z);
+  EXPECT_NEAR(top, 3.8f, 1e-4f);
 }
 
 // Without a control point only the sticker builds; without a side, or
