@@ -117,6 +117,15 @@ TTransformAlignmentForms& TransformAlignmentForms() {
   return forms;
 }
 
+std::function<void(TOTransformFeatureForm& form)>& TransformAdvancedDialog() {
+  static std::function<void(TOTransformFeatureForm&)> dialog;
+  return dialog;
+}
+
+void TOTransformFeatureForm::BtnAdvancedClick() {
+  if (const auto& dialog = TransformAdvancedDialog()) dialog(*this);
+}
+
 // ---- Registration settings
 
 TTransformRegistration TOTransformFeatureForm::RegistrationInput() const {

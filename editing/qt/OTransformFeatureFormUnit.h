@@ -61,6 +61,10 @@ struct TTransformAlignmentForms {
 };
 TTransformAlignmentForms& TransformAlignmentForms();
 
+// What the Advanced button of the electronics placement opens: a dialog of
+// the hearing-shell edition, registered there; empty: nothing.
+std::function<void(TOTransformFeatureForm& form)>& TransformAdvancedDialog();
+
 class TOTransformFeatureForm : public TOFeatureForm, public IFeatureMatrix, public IViewInputEditor {
   Q_OBJECT
   WB_CLASS(TOTransformFeatureForm, TOFeatureForm)
@@ -102,6 +106,8 @@ class TOTransformFeatureForm : public TOFeatureForm, public IFeatureMatrix, publ
   float GetStepSize() const { return FOperation.StepSize; }
   uint8_t GetTypeIndex() const { return FOperation.TypeIndex; }
   void ComboBoxTypeChange();
+  // Opens the registered advanced dialog (modally).
+  void BtnAdvancedClick();
   void StepBtnClick();
   // Spin button Index (0..5: X, Y, Z, aX, aY, aZ) adds or takes the step.
   void SpinBtnClick(int32_t index, bool up);

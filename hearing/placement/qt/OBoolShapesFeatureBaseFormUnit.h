@@ -71,6 +71,11 @@ class TOBoolShapesFeatureBaseForm : public TOFeatureBaseForm {
   TShapeItem* CurrentShape() const;
   TSequence* SelectedSequence() const;
   bool Stepping() const { return FSequence != nullptr; }
+  // For an editor that steps back: the sequence and the step it is at.
+  void SetStepping(TSequence* sequence, int32_t step) {
+    FSequence = sequence;
+    FStep = step;
+  }
 
  private:
   void ListBuilds(TSequence* sequence);

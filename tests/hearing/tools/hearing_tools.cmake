@@ -19,6 +19,9 @@ function(_wb_add_hearing_end_to_end_tests)
   wb_add_end_to_end_test(VentEndToEnd tests/hearing/e2e/vent_e2e.py 600)
   wb_add_end_to_end_test(VentFeatureEndToEnd tests/hearing/e2e/vent_feature_e2e.py 600)
   wb_add_end_to_end_test(ShellMarksEndToEnd tests/hearing/e2e/shell_marks_e2e.py 600)
+  # A control point pressed and dragged on a hollow box, the exit bored,
+  # the same after reopening.
+  wb_add_end_to_end_test(ShapeBoolEndToEnd tests/hearing/e2e/shape_bool_e2e.py 600)
 endfunction()
 cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL _wb_add_hearing_end_to_end_tests)
 # The vent solids' volumes beside the meshops tests' CGAL corefinement.

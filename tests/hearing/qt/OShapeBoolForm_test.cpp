@@ -1,0 +1,235 @@
+// The shape boolean form on a hollow box (walls 1 mm, top at z = 4): a
+// control point pressed, dragged and released for the transducer exit,
+// the transparency bar, Clear, and the record: version 3 written and read
+// back, and versions 1 and 2 made by hand read into the right controls.
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QSlider>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "features/wySaveqvmFileUnit.h"
+#include "foundation/settings/GlobalPropertyUnit.h"
+#include "hearing/shell/qt/OShapeBoolFeatureFormUnit.h"
+#include "model/core/kuSysCoreUnit.h"
+#include "model/selection/voSelectionComponentA.h"
+#include "platform/ByteIO.h"
+#include "platform/Registry.h"
+#include "platform/Streams.h"
+#include "platform/qt/RadioGroupQt.h"
+#include "tests/editing/qt/EditingFormFixtures.h"
+#include "tests/hearing/shell/OShapeBoolFixtures.h"
+#include "tests/tools/SolidChecks.h"
+#include "view/qt/ValueEdits.h"
+
+namespace {
+
+// The booleans need the shell's walls in small facets: the box shell of
+// the shell forms' document, gridded.
+class ShapeBoolFormTest : public editfix::TDocumentFormTest {
+ protected:
+  void SetUp() override {
+    SetMachineRegistryFolder(dir.File("machine"));
+    RegisterShapeBoolForm();
+    TDocumentFormTest::SetUp();
+    oshapeboolfix::HollowBox()->SaveToSTLFile(dir.File("shell.stl"), nullptr);
+    model = OpenFile(dir.File("shell.stl"));
+    GlobalMordanaProperty().Edition = 0;
+    GlobalMordanaProperty().UserLevel = 1;
+    form = Insert<TOShapeBoolFeatureForm>(afOShapeBool, model);
+    ASSERT_NE(form, nullptr);
+    form->Rebuild();
+  }
+  void TearDown() override {
+    TDocumentFormTest::TearDown();
+    SetMachineRegistryFolder("");
+  }
+  double OutputVolume() { return solidfix::Volume(*form->GetOutputModel()); }
+  // The document's tree file, and the offset and length of the form's record.
+  std::vector<uint8_t> Saved(size_t& at, uint32_t& length) {
+    std::vector<uint8_t> file = BuildTreeFile(doc, GlobalMordanaProperty());
+    at = editfix::RecordAt(file, 3, 19);
+    length = 0;
+    if (at > 0) std::memcpy(&length, &file[at + 2], 4);
+    return file;
+  }
+  std::unique_ptr<TAssyForm> Read(const std::vector<uint8_t>& file) {
+    auto back = std::make_unique<TAssyForm>();
+    back->InitFeatureTree();
+    EXPECT_TRUE(ReadTreeFileBytes(*back, file, GlobalMordanaProperty(), "test").Complete);
+    return back;
+  }
+  // The file with the form's record replaced by Version and Data.
+  static std::vector<uint8_t> WithRecord(const std::vector<uint8_t>& file, size_t at, uint32_t length, uint16_t version,
+                                         const std::vector<uint8_t>& data) {
+    std::vector<uint8_t> record(file.begin() + long(at), file.begin() + long(at + kTreeFileDataOffset));
+    const auto newLength = static_cast<uint32_t>(kTreeFileDataOffset + data.size());
+    std::memcpy(&record[2], &newLength, 4);
+    std::memcpy(&record[10], &version, 2);
+    record.insert(record.end(), data.begin(), data.end());
+    std::vector<uint8_t> out(file.begin(), file.begin() + long(at));
+    out.insert(out.end(), record.begin(), record.end());
+    out.insert(out.end(), file.begin() + long(at + length), file.end());
+    return out;
+  }
+  std::vector<uint8_t> SelectionBytes() {
+    TMemoryStream s;
+    form->Selection().SaveToStream(s);
+    return std::vector<uint8_t>(s.Bytes().begin(), s.Bytes().end());
+  }
+  TFeatureTreeItem* model = nullptr;
+  TOShapeBoolFeatureForm* form = nullptr;
+};
+
+}  // namespace
+
+TEST_F(ShapeBoolFormTest, ControlPointPressedDraggedAndReleasedBoresTheExit) {
+  // A tube that stays within the wall; the bore goes through it.
+  form->EditExitHeight->SetValue(0.9);
+  const double before = OutputVolume();
+  EXPECT_FALSE(form->PressRay({20, 0, 10}, {0, 0, -1})) << "a miss adds no control point";
+  EXPECT_EQ(form->Selection().Count, 0);
+  ASSERT_TRUE(form->PressRay({1, 1, 10}, {0, 0, -1}));
+  EXPECT_TRUE(form->IsDragging());
+  EXPECT_TRUE(form->DragRay({2, 1.1f, 10}, {0, 0, -1}));
+  ASSERT_TRUE(form->ReleaseDrag());
+  ASSERT_TRUE(form->GetRebuildSucceeded()) << messages.LastText();
+  ASSERT_NE(form->Operation().ControlPoint(), nullptr);
+  EXPECT_NEAR(form->Operation().ControlPoint()->HitPoint.X, 2, 1e-5f);
+  // The bore opens the 1 mm wall.
+  const double after = OutputVolume();
+  EXPECT_LT(after, before - 2.5);
+  solidfix::ExpectClosedSolid(*form->GetOutputModel(), 1, "exit through the wall");
+  // Grabbed again only within half a millimetre of the point.
+  EXPECT_FALSE(form->PressRay({2.6f, 1.1f, 10}, {0, 0, -1}));
+  EXPECT_TRUE(form->PressRay({2.4f, 1.1f, 10}, {0, 0, -1}));
+  form->ReleaseDrag();
+
+  form->TBTransparency->setValue(10);
+  EXPECT_EQ(form->GetOutputModel()->TransparencyLevel, 100);
+  form->Rebuild();
+  EXPECT_EQ(form->GetOutputModel()->TransparencyLevel, 100);
+
+  form->Button2Click();
+  EXPECT_EQ(form->Selection().Count, 0);
+  EXPECT_EQ(form->RadioGroupPlacement->GetItemIndex(), -1);
+  EXPECT_NEAR(OutputVolume(), before, 1e-9);
+}
+
+TEST_F(ShapeBoolFormTest, RecordsOfEachVersionReadIntoTheControls) {
+  form->ComboBoxType->setCurrentIndex(4);
+  form->EditStickerDepth->SetValue(0.25);
+  form->EditStickerOffsetY->SetValue(-1.5);
+  form->RadioGroupPlacement->SetItemIndex(2);
+  form->ChBoxFilledTip->setChecked(true);
+  form->EditExitInnerDiameter->SetValue(1.75);
+  form->ptTiltingY_SAVE = 4.5f;
+  form->ptSlideZ_SAVE = -2.25f;
+  form->SetControlPointRay({1, 1, 10}, {0, 0, -1});
+  size_t at = 0;
+  uint32_t length = 0;
+  const std::vector<uint8_t> file = Saved(at, length);
+  ASSERT_GT(at, 0u);
+  uint16_t version = 0;
+  std::memcpy(&version, &file[at + 10], 2);
+  EXPECT_EQ(version, 3);
+  // The selection stream closes the record.
+  const std::vector<uint8_t> selection = SelectionBytes();
+  ASSERT_GT(length, kTreeFileDataOffset + selection.size());
+  EXPECT_TRUE(std::equal(selection.begin(), selection.end(), file.begin() + long(at + length - selection.size())));
+  // The twelve properties lead the component-state stream in their order.
+  const std::string data(file.begin() + long(at + kTreeFileDataOffset), file.begin() + long(at + length));
+  size_t last = 0;
+  for (const char* name :
+       {"refStickerTransformationBase_SAVEREF", "refModelSuctractTransformationBase_SAVEREF",
+        "refModelSuctractCavityTransformationBase_SAVEREF", "refPhoneExitModelTransformation_SAVEREF",
+        "refVisualCutTransformation_SAVEREF", "refOuterModel_SAVEREF", "ptTiltingX_SAVE", "ptTiltingY_SAVE",
+        "ptTiltingZ_SAVE", "ptSlideX_SAVE", "ptSlideY_SAVE", "ptSlideZ_SAVE", "START_COMPONENTS"}) {
+    const size_t p = data.find(std::string(name) + "\xA3");
+    ASSERT_NE(p, std::string::npos) << name;
+    EXPECT_GE(p, last) << name;
+    last = p;
+  }
+  // The fixed parts of the entries: the name, 0xA3, the size and the value
+  // (points as 80-bit floats, unlinked references as 0).
+  const auto entry = [](const char* name, uint16_t size, const std::vector<uint8_t>& value) {
+    std::vector<uint8_t> image(name, name + std::strlen(name));
+    TByteWriter w(image);
+    w.WriteU8(0xA3);
+    w.WriteU16(size);
+    image.insert(image.end(), value.begin(), value.end());
+    return std::string(image.begin(), image.end());
+  };
+  for (const auto& [name, value] :
+       {std::pair<const char*, float>{"ptTiltingY_SAVE", 4.5f}, {"ptSlideZ_SAVE", -2.25f}, {"ptSlideX_SAVE", 0.0f}}) {
+    std::vector<uint8_t> extended(10);
+    EncodeExtended80(static_cast<long double>(value), extended.data());
+    EXPECT_NE(data.find(entry(name, 10, extended)), std::string::npos) << name;
+  }
+  EXPECT_NE(data.find(entry("refOuterModel_SAVEREF", 4, {0, 0, 0, 0})), std::string::npos);
+  {
+    auto back = Read(file);
+    auto* f = editfix::FirstFormOf<TOShapeBoolFeatureForm>(*back);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->ComboBoxType->currentIndex(), 4);
+    EXPECT_NEAR(f->EditStickerDepth->GetValue(), 0.25, 1e-6);
+    EXPECT_NEAR(f->EditStickerOffsetY->GetValue(), -1.5, 1e-6);
+    EXPECT_EQ(f->RadioGroupPlacement->GetItemIndex(), 2);
+    EXPECT_TRUE(f->ChBoxFilledTip->isChecked());
+    EXPECT_FLOAT_EQ(f->ptTiltingY_SAVE, 4.5f);
+    EXPECT_FLOAT_EQ(f->ptSlideZ_SAVE, -2.25f);
+    ASSERT_EQ(f->Selection().Count, 1);
+    // Written again byte for byte.
+    const std::vector<uint8_t> again = BuildTreeFile(*back, GlobalMordanaProperty());
+    const size_t againAt = editfix::RecordAt(again, 3, 19);
+    ASSERT_GT(againAt, 0u);
+    EXPECT_TRUE(std::equal(file.begin() + long(at), file.begin() + long(at + length), again.begin() + long(againAt)));
+  }
+  {
+    // Version 1: the 60-byte block, the selection 480 bytes into the data.
+    std::vector<uint8_t> data1;
+    TByteWriter w(data1);
+    w.WriteU8(1);  // KeyFeature
+    w.WriteU8(0);  // ShowGauge
+    w.WriteU8(0);
+    w.WriteU8(0);
+    w.WriteI32(0);
+    const float values[13] = {1.9f, 3.4f, 3.1f, 2.5f, 0.35f, 1.3f, 0.25f, 0.04f, 0.06f, 0.07f, 0.2f, -0.4f, 0.45f};
+    for (const float v : values) w.WriteF32(v);
+    ASSERT_EQ(data1.size(), 60u);
+    data1.resize(480, 0);
+    data1.insert(data1.end(), selection.begin(), selection.end());
+    auto back = Read(WithRecord(file, at, length, 1, data1));
+    auto* f = editfix::FirstFormOf<TOShapeBoolFeatureForm>(*back);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->ComboBoxType->currentIndex(), 0);
+    EXPECT_TRUE(f->GetKeyFeature());
+    EXPECT_FALSE(f->GetShowGauge());
+    TPBNumEdit* edits[13] = {f->EditExitInnerDiameter,  f->EditExitOuterDiameter,    f->EditExitTrapDiameter,
+                             f->EditExitHeight,         f->EditExitTrapDepth,        f->EditExitInnerHeightFactor,
+                             f->EditExitFilletRadius,   f->EditExitInnerAccuracy,    f->EditExitOuterAccuracy,
+                             f->EditExitTrapAccuracy,   f->EditExitInnerStartOffset, f->EditExitOuterStartOffset,
+                             f->EditExitTrapStartOffset};
+    for (int i = 0; i < 13; ++i) EXPECT_NEAR(edits[i]->GetValue(), values[i], 1e-6) << i;
+    EXPECT_EQ(f->Selection().Count, 1);
+  }
+  {
+    // Version 2: the legacy component stream (names and bare values).
+    std::string legacy = std::string("START_COMPONENTS\xA3") + std::string("ComboBoxType\xA3\x01\x00\x00\x00", 17) +
+                         std::string("EditStickerDepth\xA3\x00\x00\x40\x3F", 21) +
+                         std::string("ChBoxFilledTip\xA3\x01", 16) + "END_COMPONENTS\xA3";
+    std::vector<uint8_t> data2(legacy.begin(), legacy.end());
+    data2.insert(data2.end(), selection.begin(), selection.end());
+    auto back = Read(WithRecord(file, at, length, 2, data2));
+    auto* f = editfix::FirstFormOf<TOShapeBoolFeatureForm>(*back);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->ComboBoxType->currentIndex(), 1);
+    EXPECT_NEAR(f->EditStickerDepth->GetValue(), 0.75, 1e-6);
+    EXPECT_TRUE(f->ChBoxFilledTip->isChecked());
+    EXPECT_EQ(f->Selection().Count, 1);
+  }
+}
