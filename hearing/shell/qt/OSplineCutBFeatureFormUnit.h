@@ -1,0 +1,193 @@
+#pragma once
+// The intersection cut form ("Intersection Cut"), an operation of the older
+// design whose form is the feature: the band between a bottom and a top
+// closed cut spline around the seam of an impression and its concha top is
+// cut away, for the loft that follows in the tree to bridge. The splines are
+// placed automatically from the rolling-ball contacts along the seam of two
+// linked references, or entered with balls, and dragged.
+//
+// Two modes: the selection mode keeps the cut as two spline selections of a
+// selection component (the first selecting, the second unselecting) and
+// deletes what they select; the fast mode ("Fast (no undo )") cuts with the
+// two splines directly and cannot be left once chosen.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "features/qt/OFeatureFormUnit.h"
+#include "foundation/math/wyMath3DTypes.h"
+#include "hearing/shell/OSplineCutBOperationUnit.h"
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QListWidget;
+class QPushButton;
+class QRadioButton;
+class QSlider;
+class TFeatureTreeItem;
+class TPBNumEdit;
+class TPBSpinEdit;
+class TSysModel;
+class TvoSelectionComponentA;
+
+class TOSplineCutBFeatureForm : public TOFeatureForm {
+  Q_OBJECT
+  WB_CLASS(TOSplineCutBFeatureForm, TOFeatureForm)
+
+ public:
+  explicit TOSplineCutBFeatureForm(TComponent* owner = nullptr, TComponent* creator = nullptr,
+                                   QWidget* window = nullptr);
+  ~TOSplineCutBFeatureForm() override;
+
+  void Rebuild() override;
+  void RegisterLanguageKeys(const std::string& filter) override;
+  // A model node becomes the highlighted reference (full top, else extended
+  // impression); a transform item the keep-area transform. Accepted while
+  // the form is hidden or shows the "Full concha" tab.
+  void AddFeatureLink(TFeatureTreeItem* item) override;
+  void ReleaseKeepAreaTransform();
+  // The three links at once (nil: none), as a read tree file gives them.
+  void SetReferenceLinks(TFeatureTreeItem* fullTop, TFeatureTreeItem* impression, TFeatureTreeItem* keepArea);
+  void MouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y) override;
+  void MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_t y) override;
+  bool FreeMouseMove(TShiftState shift, int32_t x, int32_t y) override;
+  void OpenGLDraw(int32_t mode) override;
+  void BtnCancelClick() override;
+
+  // The operations the skin and the buttons call.
+  void BtnClearClick();
+  void BtnEKSkinClearClick();
+  void BtnAddNewSplineClick();
+  void BtnAutoPlaceClick();
+  void BtnAutoPlaceZelkSkin();
+  void BtnPreviewClick();
+  void BtnResetModelClick();
+  void BtnShowOriginalWithSplines();
+  void BtnPreviewWithSplines();
+  void BtnPreviewOnly();
+  void BtnSwapDirectionsClick();
+  void ChBoxFastClick();
+  void EditFilletRadiusChange();
+  void StyleCutSplines() { Op.StyleCutSplines(); }
+  void ProjectCutSplines() { Op.ProjectCutSplines(); }
+  int32_t GetPlacedSplineCount() const;
+  bool IsSplinePlacementOff() const { return Op.IsSplinePlacementOff(); }
+  void SetupSkinPanel();
+  // A ray's pick: with the splines set, grabs a control point of either
+  // spline near the ray (fast mode) to drag; answers whether it did.
+  bool GrabSplinePoint(const TVector3f& origin, const TVector3f& direction);
+  bool DragSplinePoint(const TVector3f& origin, const TVector3f& direction);
+  void ReleaseSplinePoint();
+  bool IsFast() const;
+
+  bool GetFullConga() const { return FFullConga; }
+  void SetFullConga(bool value);
+  bool GetSplineSet() const { return Op.BottomSet; }
+  void SetSplineSet(bool value) { Op.BottomSet = value; }
+
+  // The linked references' models while they are still in the tree.
+  TSysModel* FullTopModel() const;
+  TSysModel* ExtendedImpressionModel() const;
+  TFeatureTreeItem* KeepAreaTransformItem() const;
+
+  TOSplineCutBOperation Op;
+  TvoSelectionComponentA& CutSelection() { return *FCutSelection; }
+  TvoSelectionComponentA& Balls() { return *FBalls; }
+  // The step vent's type and its four placement vectors, as the record
+  // keeps them.
+  std::string StepVentID;
+  TVector3f StepVentVectors[4] = {};
+
+  // The links in the tree file: the linked feature's identity while
+  // linked, the stored tree position right after a read.
+  int64_t refFullTopModel_SAVEREF = 0;             // NOLINT(readability-identifier-naming)
+  int64_t refExtendedImpressionModel_SAVEREF = 0;  // NOLINT(readability-identifier-naming)
+  int64_t refKeepAreaTransform_SAVEREF = 0;        // NOLINT(readability-identifier-naming)
+  static void DeclareProperties(TPropertyTable<TOSplineCutBFeatureForm>& p);
+
+  TPBNumEdit* EditFilletRadius = nullptr;
+  QSlider* TrackBarAutoPlaceRadius = nullptr;
+  QLabel* LabelRadius = nullptr;
+  QCheckBox* ChBoxRemoveLoops = nullptr;
+  QCheckBox* ChBoxFromEdge = nullptr;
+  QCheckBox* ChBoxKeepLargest = nullptr;
+  QCheckBox* ChBoxFast = nullptr;
+  QSlider* TBSplineDragParameter = nullptr;
+  QSlider* TBEKSkinDragParameter = nullptr;
+  TPBNumEdit* EditDragScaleFactor = nullptr;
+  TPBSpinEdit* EditTransparency = nullptr;
+  QSlider* TrackBarEKSkinTransparency = nullptr;
+  QRadioButton* RadioSwapSpline1 = nullptr;
+  QRadioButton* RadioSwapSpline2 = nullptr;
+  TPBNumEdit* EditStepVentRotation = nullptr;
+  TPBNumEdit* EditStepVentDepthScale = nullptr;
+  QComboBox* ComboBoxOstravaStepVentType = nullptr;
+  QCheckBox* ChBoxShowStepModel = nullptr;
+  QCheckBox* cbShowImpression = nullptr;  // NOLINT(readability-identifier-naming)
+  QListWidget* ListBoxFullTopReference = nullptr;
+  QListWidget* ListBoxExtendedImpressionReference = nullptr;
+  QListWidget* ListBoxKeepAreaTransform = nullptr;
+  QListWidget* ListBoxTopModel = nullptr;
+  QWidget* PanelGeneralTab = nullptr;
+  QWidget* PanelAdvanced = nullptr;
+  QPushButton* BtnAutoPlace = nullptr;
+  QPushButton* BtnClear = nullptr;
+  QPushButton* BtnAddNewSpline = nullptr;
+  QPushButton* BtnSwapDirections = nullptr;
+  QPushButton* BtnUpdateView = nullptr;
+  QPushButton* BtnPreview = nullptr;
+  QPushButton* BtnResetModel = nullptr;
+  QWidget* PanelEKSkin = nullptr;
+  QGroupBox* GroupSettings = nullptr;
+  QGroupBox* GroupStepVent = nullptr;
+  QGroupBox* GroupAdvanced = nullptr;
+  QPushButton* BtnEKSkinClear = nullptr;
+  QPushButton* BtnEKSkinOriginal = nullptr;
+  QPushButton* BtnEKSkinPreviewSplines = nullptr;
+  QPushButton* BtnEKSkinPreview = nullptr;
+  QPushButton* BtnEKSkinPlace = nullptr;
+  QLabel* LabelAutoplace = nullptr;
+
+ protected:
+  void FormShow() override;
+  void FormHide() override;
+
+ private:
+  struct TLink {
+    TFeatureTreeItem* Item = nullptr;
+    TObject* Feature = nullptr;
+  };
+  TFeatureTreeItem* LiveItem(const TLink& link) const;
+  void SetLink(TLink& link, QListWidget* list, int64_t& reference, TFeatureTreeItem* item);
+  void HighlightReference(QListWidget* list);
+  void ReadSettings();
+  void ApplyTransparency();
+  void ApplyDragParameter();
+  // Both spline selections made from the two splines (selecting, then
+  // unselecting), replayed and coloured.
+  void MakeSplineSelections();
+  void ShowSelectedFacets();
+  void EnsureSplinesPlaced();
+  void RunPreviewIfNeeded();
+  void Redraw();
+
+  std::unique_ptr<TvoSelectionComponentA> FCutSelection;
+  std::unique_ptr<TvoSelectionComponentA> FBalls;
+  std::unique_ptr<TSysModel> FBallScratch;
+  TLink FFullTop;
+  TLink FImpression;
+  TLink FKeepArea;
+  QListWidget* FHighlighted = nullptr;
+  bool FFullConga = false;
+  bool FFormLoading = false;
+  bool FOverlay = false;
+  TSysSpline* FGrabbed = nullptr;
+};
+
+// Makes the form known to the document's factory and its record (kind
+// afOSplineCutB) to the tree file.
+void RegisterSplineCutBForm();
+void RegisterSplineCutBRecord();

@@ -1,0 +1,269 @@
+// The intersection cut form in a document: its tree-file record, written
+// and read in every version, and the form's own steps (the fast mode's
+// conversion, a failed rebuild).
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QSlider>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "features/AssyFormUnit.h"
+#include "features/qt/FormComponentStreamUnit.h"
+#include "features/wySaveqvmFileUnit.h"
+#include "foundation/math/wyMath3DUnit.h"
+#include "hearing/shell/qt/OSplineCutBFeatureFormUnit.h"
+#include "model/core/kuSysCoreUnit.h"
+#include "model/selection/voSelectionComponentA.h"
+#include "platform/Streams.h"
+#include "tests/hearing/qt/ShellFormFixtures.h"
+#include "view/qt/ValueEdits.h"
+
+namespace {
+
+// Little-endian bytes of an independent image.
+struct TSplineCutBImage {
+  std::vector<uint8_t> Bytes;
+  void U8(uint8_t v) { Bytes.push_back(v); }
+  void U16(uint16_t v) {
+    U8(uint8_t(v));
+    U8(uint8_t(v >> 8));
+  }
+  void I32(int32_t v) {
+    const auto u = static_cast<uint32_t>(v);
+    for (int i = 0; i < 4; ++i) U8(uint8_t(u >> (8 * i)));
+  }
+  void F32(float v) {
+    uint32_t u;
+    std::memcpy(&u, &v, 4);
+    I32(static_cast<int32_t>(u));
+  }
+  void Append(const std::vector<uint8_t>& more) { Bytes.insert(Bytes.end(), more.begin(), more.end()); }
+  // A spline record of format 1: the 64-byte head and the points.
+  void Spline(const TSysSpline& s) {
+    I32(s.PointCount * 12 + 64);
+    I32(s.PointCount);
+    F32(s.GetSplineParameter());
+    F32(s.GetRadius());
+    F32(s.GetDragParameter());
+    F32(s.GetPrecision());
+    U8(s.GetClosed() ? 1 : 0);
+    U8(s.AllSet ? 1 : 0);
+    Bytes.resize(Bytes.size() + 38, 0);
+    for (TSysVertex* v : s.Points()) {
+      F32(v->X);
+      F32(v->Y);
+      F32(v->Z);
+    }
+  }
+  void Vectors(const TVector3f (&v)[4]) {
+    for (const TVector3f& p : v)
+      for (int k = 0; k < 3; ++k) F32(p[k]);
+  }
+};
+
+std::vector<uint8_t> SplineCutBComponentState(TOSplineCutBFeatureForm& form) {
+  TMemoryStream s;
+  WriteComponentState(form, s);
+  return s.Bytes();
+}
+
+std::vector<uint8_t> SplineCutBSelectionStream(TvoSelectionComponentA& selection) {
+  TMemoryStream s;
+  selection.SaveToStream(s);
+  return s.Bytes();
+}
+
+class SplineCutBFormTest : public shellformfix::TBoxShellDocumentTest {
+ protected:
+  void RegisterForms() override { RegisterSplineCutBForm(); }
+  void SetUp() override {
+    TBoxShellDocumentTest::SetUp();
+    form = Insert<TOSplineCutBFeatureForm>(afOSplineCutB, model);
+    ASSERT_NE(form, nullptr);
+  }
+  // The data block of the form's record in a fresh tree file.
+  std::vector<uint8_t> RecordData(uint16_t& version) {
+    file = BuildTreeFile(doc, GlobalMordanaProperty());
+    at = editfix::RecordAt(file, 3, 44);
+    EXPECT_GT(at, 0u);
+    uint32_t length = 0;
+    std::memcpy(&length, &file[at + 2], 4);
+    std::memcpy(&version, &file[at + 10], 2);
+    return {file.begin() + std::ptrdiff_t(at + kTreeFileDataOffset), file.begin() + std::ptrdiff_t(at + length)};
+  }
+  // The tree file with the form's record given another version and data,
+  // read into a new document; answers whether the read was complete.
+  bool ReadRecord(uint16_t version, const std::vector<uint8_t>& data) {
+    uint16_t written;
+    RecordData(written);
+    uint32_t length = 0;
+    std::memcpy(&length, &file[at + 2], 4);
+    std::vector<uint8_t> changed(file.begin(), file.begin() + std::ptrdiff_t(at + kTreeFileDataOffset));
+    changed.insert(changed.end(), data.begin(), data.end());
+    const auto newLength = static_cast<uint32_t>(kTreeFileDataOffset + data.size());
+    std::memcpy(&changed[at + 2], &newLength, 4);
+    std::memcpy(&changed[at + 10], &version, 2);
+    changed.insert(changed.end(), file.begin() + std::ptrdiff_t(at + length), file.end());
+    back = std::make_unique<TAssyForm>();
+    back->InitFeatureTree();
+    return ReadTreeFileBytes(*back, changed, GlobalMordanaProperty(), "test").Complete;
+  }
+  TOSplineCutBFeatureForm* ReadWith(uint16_t version, const std::vector<uint8_t>& data) {
+    EXPECT_TRUE(ReadRecord(version, data));
+    return editfix::FirstFormOf<TOSplineCutBFeatureForm>(*back);
+  }
+  void FastSplines() {
+    form->ChBoxFast->setChecked(true);
+    for (const TVector3f& p : {TVector3f{7, 1, 0}, TVector3f{7, 2, 1}, TVector3f{7, 1, 2}})
+      form->Op.BottomSpline().AddPoint(p);
+    for (const TVector3f& p : {TVector3f{-7, 1, 0}, TVector3f{-7, 2, 1}, TVector3f{-7, 1, 2}, TVector3f{-7, 0, 1}})
+      form->Op.TopSpline().AddPoint(p);
+  }
+
+  TOSplineCutBFeatureForm* form = nullptr;
+  std::vector<uint8_t> file;
+  size_t at = 0;
+  std::unique_ptr<TAssyForm> back;
+};
+
+TEST_F(SplineCutBFormTest, FastRecordHoldsTwoSplineRecordsBeforeTheID) {
+  FastSplines();
+  form->StepVentID = "SV\xC3\xA9";  // "SVé": three UTF-16 characters
+  form->StepVentVectors[0] = {1, 2, 3};
+  form->StepVentVectors[3] = {-4, 0.5f, 6};
+  uint16_t version = 0;
+  const std::vector<uint8_t> data = RecordData(version);
+  EXPECT_EQ(version, 6);
+  TSplineCutBImage want;
+  want.Append(SplineCutBComponentState(*form));
+  want.Spline(form->Op.BottomSpline());
+  want.Spline(form->Op.TopSpline());
+  want.I32(3);
+  for (char16_t c : std::u16string(u"SV\u00E9")) want.U16(c);
+  want.Vectors(form->StepVentVectors);
+  EXPECT_EQ(data, want.Bytes);
+
+  TOSplineCutBFeatureForm* again = ReadWith(6, data);
+  ASSERT_NE(again, nullptr);
+  EXPECT_TRUE(again->ChBoxFast->isChecked());
+  EXPECT_FALSE(again->ChBoxFast->isEnabled()) << "the fast mode cannot be left";
+  ASSERT_EQ(again->Op.BottomSpline().PointCount, 3);
+  ASSERT_EQ(again->Op.TopSpline().PointCount, 4);
+  EXPECT_EQ(again->Op.TopSpline().LastPoint->Position().Y, 0);
+  EXPECT_EQ(again->StepVentID, "SV\xC3\xA9");
+  EXPECT_EQ(again->StepVentVectors[3][1], 0.5f);
+  EXPECT_EQ(again->CutSelection().Count, 0);
+}
+
+TEST_F(SplineCutBFormTest, SelectionRecordHoldsTheSelectionStreamAndAnEmptyID) {
+  form->CutSelection().StoreClosest({0, 0, 10}, {0, 0, -1});
+  ASSERT_EQ(form->CutSelection().Count, 1);
+  form->Op.BottomSpline().AddPoint({1, 1, 1});
+  uint16_t version = 0;
+  const std::vector<uint8_t> data = RecordData(version);
+  TSplineCutBImage want;
+  want.Append(SplineCutBComponentState(*form));
+  want.Append(SplineCutBSelectionStream(form->CutSelection()));
+  want.I32(0);
+  want.Vectors(form->StepVentVectors);
+  EXPECT_EQ(data, want.Bytes) << "no spline records, the ID as the count 0 and no characters";
+
+  TOSplineCutBFeatureForm* again = ReadWith(6, data);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->CutSelection().Count, 1);
+  EXPECT_EQ(again->Op.BottomSpline().PointCount, 0);
+  EXPECT_EQ(again->StepVentID, "");
+}
+
+TEST_F(SplineCutBFormTest, OlderVersionsRead) {
+  const std::vector<uint8_t> state = SplineCutBComponentState(*form);
+  const std::vector<uint8_t> selection = SplineCutBSelectionStream(form->CutSelection());
+  {
+    SCOPED_TRACE("version 5: the ID as an integer");
+    TSplineCutBImage v5;
+    v5.Append(state);
+    v5.Append(selection);
+    v5.I32(12);
+    const TVector3f vectors[4] = {{1, 1, 1}, {2, 2, 2}, {3, 3, 3}, {4, 4, 4}};
+    v5.Vectors(vectors);
+    TOSplineCutBFeatureForm* again = ReadWith(5, v5.Bytes);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->StepVentID, "12");
+    EXPECT_EQ(again->StepVentVectors[2][0], 3.0f);
+  }
+  {
+    SCOPED_TRACE("version 4 ends after the selection");
+    TSplineCutBImage v4;
+    v4.Append(state);
+    v4.Append(selection);
+    TOSplineCutBFeatureForm* again = ReadWith(4, v4.Bytes);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->StepVentID, "");
+  }
+  for (uint16_t version : {1, 2, 3}) {
+    SCOPED_TRACE(version);
+    TvoSelectionComponentA stored;
+    stored.StoreClosest({0, 0, 10}, {0, 0, -1});
+    TSplineCutBImage old;
+    old.U8(1);  // KeyFeature
+    old.U8(0);  // ShowGauge
+    old.U16(0);
+    old.F32(0.3f);   // drag parameter: track bar position 3
+    old.F32(0.25f);  // drag scale factor
+    old.I32(0);
+    old.I32(0);
+    old.I32(0);
+    old.Bytes.resize(480, 0);
+    old.Append(SplineCutBSelectionStream(stored));
+    TOSplineCutBFeatureForm* again = ReadWith(version, old.Bytes);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->TBSplineDragParameter->value(), 3);
+    EXPECT_DOUBLE_EQ(again->EditDragScaleFactor->GetValue(), 0.25);
+    EXPECT_TRUE(again->ChBoxKeyFeature->isChecked());
+    EXPECT_EQ(again->CutSelection().Count, 1);
+  }
+}
+
+TEST_F(SplineCutBFormTest, CutRecordsAreRefused) {
+  FastSplines();
+  form->StepVentID = "A";
+  uint16_t version = 0;
+  const std::vector<uint8_t> data = RecordData(version);
+  // Cut inside the second spline record, inside the vectors, and an ID
+  // longer than the record.
+  std::vector<uint8_t> longID = data;
+  const size_t idAt = data.size() - 48 - 2 - 4;
+  longID[idAt + 2] = 0x7F;
+  for (const auto& bad : {std::vector<uint8_t>(data.begin(), data.end() - 60),
+                          std::vector<uint8_t>(data.begin(), data.end() - 40), longID})
+    EXPECT_FALSE(ReadRecord(6, bad));
+}
+
+TEST_F(SplineCutBFormTest, TickingFastTurnsTheSelectionsIntoTheSplines) {
+  TSysSpline first, second;
+  for (const TVector3f& p : {TVector3f{7, 1, 0}, TVector3f{7, 2, 1}, TVector3f{7, 1, 2}}) first.AddPoint(p);
+  for (const TVector3f& p : {TVector3f{-7, 1, 0}, TVector3f{-7, 2, 1}, TVector3f{-7, 1, 2}}) second.AddPoint(p);
+  first.SetClosed(true);
+  second.SetClosed(true);
+  TSysModel work;
+  work.Assign(shell);
+  form->CutSelection().OModel = &work;
+  form->CutSelection().MarkSplineFrom(false, false, true, first, ssaef_Facets);
+  form->CutSelection().MarkSplineFrom(true, false, true, second, ssaef_Facets);
+  form->CutSelection().OModel = nullptr;
+  ASSERT_EQ(form->CutSelection().Count, 2);
+  form->ChBoxFast->click();
+  EXPECT_TRUE(form->ChBoxFast->isChecked());
+  EXPECT_FALSE(form->ChBoxFast->isEnabled());
+  EXPECT_EQ(form->CutSelection().Count, 0);
+  ASSERT_GE(form->Op.BottomSpline().PointCount, 3);
+  ASSERT_GE(form->Op.TopSpline().PointCount, 3);
+  EXPECT_GT(form->Op.BottomSpline().FirstPoint->X, 0) << "the first selection is the bottom spline";
+  EXPECT_LT(form->Op.TopSpline().FirstPoint->X, 0);
+  EXPECT_EQ(form->GetPlacedSplineCount(), 2);
+}
+
+}  // namespace
