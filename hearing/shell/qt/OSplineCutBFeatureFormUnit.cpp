@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -241,8 +242,9 @@ TOSplineCutBFeatureForm::TOSplineCutBFeatureForm(TComponent* owner, TComponent* 
   connect(ChBoxShowStepModel, &QCheckBox::clicked, this, [this] { Redraw(); });
   connect(TC1, &QTabWidget::currentChanged, this,
           [this](int index) { PanelAdvanced->setVisible(index == kSplineCutBFullConchaTab); });
+  // The boxes are empty until linked: the press is taken on their viewports.
   for (QListWidget* box : {ListBoxFullTopReference, ListBoxExtendedImpressionReference})
-    connect(box, &QListWidget::itemPressed, this, [this, box] { HighlightReference(box); });
+    box->viewport()->installEventFilter(this);
   Op.TreeStateChanged = [this] {
     if (FAssemblyForm) FAssemblyForm->IncTreeStateCounter();
   };
@@ -302,12 +304,19 @@ void TOSplineCutBFeatureForm::HighlightReference(QListWidget* list) {
                     : QString());
 }
 
+bool TOSplineCutBFeatureForm::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::MouseButtonPress)
+    for (QListWidget* box : {ListBoxFullTopReference, ListBoxExtendedImpressionReference})
+      if (watched == box->viewport()) HighlightReference(box);
+  return TOFeatureForm::eventFilter(watched, event);
+}
+
 void TOSplineCutBFeatureForm::AddFeatureLink(TFeatureTreeItem* item) {
   Op.ClearIntersectionLoop();
   if (!item || !item->GetData()) return;
   if (isVisible() && TC1->currentIndex() != kSplineCutBFullConchaTab) return;
   const TAssyFeature kind = TAssyForm::KindOf(item);
-  if (kind == afPModel) {
+  if (IsModelNodeKind(kind)) {
     if (FHighlighted == ListBoxFullTopReference)
       SetLink(FFullTop, ListBoxFullTopReference, refFullTopModel_SAVEREF, item);
     else if (FHighlighted == ListBoxExtendedImpressionReference)
@@ -757,6 +766,11 @@ void TOSplineCutBFeatureForm::Rebuild() {
       FCutSelection->IModel = nullptr;
       FCutSelection->OModel = &output;
       failed = FCutSelection->Count > 0 && FCutSelection->Execute() == -1;
+      // Each curve keeps whether its last application could follow it
+      // across the model.
+      for (int32_t i = 0; i < FCutSelection->Count && i < 2; ++i)
+        if (auto* curve = FCutSelection->GetSelection(i)->DataAs<TssaSplineSelection>(); curve && !curve->Valid)
+          failed = true;
       std::vector<TSysFacet*> selected;
       for (TSysFacet* f : output.Facets)
         if (f->Flags & 1) selected.push_back(f);

@@ -49,6 +49,10 @@ class TOSplineCutBFeatureForm : public TOFeatureForm {
   // the form is hidden or shows the "Full concha" tab.
   void AddFeatureLink(TFeatureTreeItem* item) override;
   void ReleaseKeepAreaTransform();
+  // A mouse-down on a reference box: that box in the highlight colour (the
+  // one a model node link goes to), the other in the button face colour.
+  void HighlightReference(QListWidget* list);
+  QListWidget* HighlightedReference() const { return FHighlighted; }
   // The three links at once (nil: none), as a read tree file gives them.
   void SetReferenceLinks(TFeatureTreeItem* fullTop, TFeatureTreeItem* impression, TFeatureTreeItem* keepArea);
   void MouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y) override;
@@ -154,6 +158,7 @@ class TOSplineCutBFeatureForm : public TOFeatureForm {
  protected:
   void FormShow() override;
   void FormHide() override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   struct TLink {
@@ -162,7 +167,6 @@ class TOSplineCutBFeatureForm : public TOFeatureForm {
   };
   TFeatureTreeItem* LiveItem(const TLink& link) const;
   void SetLink(TLink& link, QListWidget* list, int64_t& reference, TFeatureTreeItem* item);
-  void HighlightReference(QListWidget* list);
   void ReadSettings();
   void ApplyTransparency();
   void ApplyDragParameter();

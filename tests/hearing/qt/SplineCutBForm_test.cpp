@@ -5,12 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QListWidget>
+#include <QPushButton>
 #include <QSlider>
+#include <QTabWidget>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "features/AssyFormUnit.h"
+#include "features/FeatureInterfaceUnit.h"
+#include "features/FeatureTree.h"
 #include "features/qt/FormComponentStreamUnit.h"
 #include "features/wySaveqvmFileUnit.h"
 #include "foundation/math/wyMath3DUnit.h"
@@ -19,6 +24,7 @@
 #include "model/selection/voSelectionComponentA.h"
 #include "platform/Streams.h"
 #include "tests/hearing/qt/ShellFormFixtures.h"
+#include "tests/hearing/shell/OSplineCutBFixtures.h"
 #include "view/qt/ValueEdits.h"
 
 namespace {
@@ -264,6 +270,85 @@ TEST_F(SplineCutBFormTest, TickingFastTurnsTheSelectionsIntoTheSplines) {
   EXPECT_GT(form->Op.BottomSpline().FirstPoint->X, 0) << "the first selection is the bottom spline";
   EXPECT_LT(form->Op.TopSpline().FirstPoint->X, 0);
   EXPECT_EQ(form->GetPlacedSplineCount(), 2);
+}
+
+// The form in a document on the full-concha pair: the joined model flows
+// into it, the top and the impression are two more opened files linked as
+// its references.
+class SplineCutBPairFormTest : public editfix::TDocumentFormTest {
+ protected:
+  void SetUp() override {
+    RegisterSplineCutBForm();
+    TDocumentFormTest::SetUp();
+    GlobalMordanaProperty().Edition = 0;
+    GlobalMordanaProperty().UserLevel = 1;
+    models.Joined->SaveToSTLFile(dir.File("joined.stl"), nullptr);
+    models.Top->SaveToSTLFile(dir.File("top.stl"), nullptr);
+    models.Impression->SaveToSTLFile(dir.File("impression.stl"), nullptr);
+    joined = OpenFile(dir.File("joined.stl"));
+    top = OpenFile(dir.File("top.stl"));
+    impression = OpenFile(dir.File("impression.stl"));
+    form = Insert<TOSplineCutBFeatureForm>(afOSplineCutB, joined);
+    ASSERT_NE(form, nullptr);
+    form->SetFullConga(true);
+    form->HighlightReference(form->ListBoxFullTopReference);
+    form->AddFeatureLink(top);
+    form->HighlightReference(form->ListBoxExtendedImpressionReference);
+    form->AddFeatureLink(impression);
+  }
+  splinecutbfix::TSplineCutBModels models;
+  TFeatureTreeItem* joined = nullptr;
+  TFeatureTreeItem* top = nullptr;
+  TFeatureTreeItem* impression = nullptr;
+  TOSplineCutBFeatureForm* form = nullptr;
+};
+
+TEST_F(SplineCutBPairFormTest, PlacePreviewOkAndReopen) {
+  ASSERT_EQ(form->ListBoxFullTopReference->count(), 1);
+  ASSERT_EQ(form->ListBoxExtendedImpressionReference->count(), 1);
+  EXPECT_EQ(form->HighlightedReference(), nullptr);
+  ASSERT_NE(form->FullTopModel(), nullptr);
+  form->ChBoxFast->click();
+  form->show();
+  form->BtnAutoPlace->click();
+  ASSERT_GT(form->Op.BottomSpline().PointCount, 5);
+  ASSERT_GT(form->Op.TopSpline().PointCount, 5);
+  EXPECT_EQ(form->GetPlacedSplineCount(), 2);
+  TSysModel* input = form->GetInputModel();
+  TSysModel* output = form->GetOutputModel();
+  ASSERT_NE(input, nullptr);
+  ASSERT_NE(output, nullptr);
+  form->BtnPreview->click();
+  ASSERT_TRUE(form->Op.PreviewApplied);
+  output->BuildVertexFacetLinks(true);
+  output->FindBoundaries();
+  EXPECT_EQ(output->Boundaries.Count, 0) << "the preview lofted the band";
+  editfix::SaveShot(*form, "spline-cut-b-form.png");
+  form->BtnOK->click();
+  EXPECT_TRUE(form->GetRebuildSucceeded());
+  TSysModel* built = form->GetOutputModel();
+  ASSERT_NE(built, nullptr);
+  const int32_t facets = built->Facets.Count;
+  built->BuildVertexFacetLinks(true);
+  built->FindBoundaries();
+  EXPECT_EQ(built->Boundaries.Count, 2) << "the rebuild cuts; the loft that follows bridges";
+  const int32_t bottom = form->Op.BottomSpline().PointCount;
+  const TVector3f firstBottom = form->Op.BottomSpline().FirstPoint->Position();
+
+  const std::vector<uint8_t> file = BuildTreeFile(doc, GlobalMordanaProperty());
+  TAssyForm back;
+  back.InitFeatureTree();
+  ASSERT_TRUE(ReadTreeFileBytes(back, file, GlobalMordanaProperty(), "test").Complete);
+  auto* again = editfix::FirstFormOf<TOSplineCutBFeatureForm>(back);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->ListBoxFullTopReference->count(), 1) << "the links come back";
+  EXPECT_EQ(again->ListBoxExtendedImpressionReference->count(), 1);
+  ASSERT_EQ(again->Op.BottomSpline().PointCount, bottom);
+  EXPECT_EQ(again->Op.BottomSpline().FirstPoint->Position().X, firstBottom.X);
+  EXPECT_EQ(again->Op.TopSpline().PointCount, form->Op.TopSpline().PointCount);
+  again->Rebuild();
+  ASSERT_NE(again->GetOutputModel(), nullptr);
+  EXPECT_EQ(again->GetOutputModel()->Facets.Count, facets);
 }
 
 }  // namespace

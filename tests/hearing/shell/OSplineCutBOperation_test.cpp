@@ -19,84 +19,11 @@
 #include "support/AdmeshReport.h"
 #include "support/RunCommand.h"
 #include "support/TempDir.h"
+#include "tests/hearing/shell/OSplineCutBFixtures.h"
 
 namespace {
 
-constexpr int kSplineCutBSegments = 96;
-constexpr float kSeamRadius = 5.0f;
-constexpr float kTopRadius = 15.0f;
-
-// One ring of a profile: radius, height and how far (in segments) its
-// vertices are turned about the axis.
-struct TSplineCutBRing {
-  float R;
-  float Y;
-  double Turn = 0;
-};
-
-// A profile revolved about y; rings with R = 0 become poles. The facets face
-// outward (checked by the signed volume).
-std::unique_ptr<TSysModel> SplineCutBRevolve(const std::vector<TSplineCutBRing>& profile) {
-  auto m = std::make_unique<TSysModel>();
-  std::vector<std::vector<TSysVertex*>> rings;
-  for (const auto& [r, y, turn] : profile) {
-    std::vector<TSysVertex*> ring;
-    if (r == 0) {
-      ring.push_back(m->AddVertex({0, y, 0}));
-    } else {
-      for (int k = 0; k < kSplineCutBSegments; ++k) {
-        const double a = 2 * M_PI * (k + turn) / kSplineCutBSegments;
-        ring.push_back(m->AddVertex({float(r * std::cos(a)), y, float(r * std::sin(a))}));
-      }
-    }
-    rings.push_back(ring);
-  }
-  for (size_t i = 0; i + 1 < rings.size(); ++i) {
-    const auto& a = rings[i];
-    const auto& b = rings[i + 1];
-    for (int k = 0; k < kSplineCutBSegments; ++k) {
-      const size_t l = size_t((k + 1) % kSplineCutBSegments), kk = size_t(k);
-      if (a.size() == 1) {
-        m->AddFacet(a[0], b[kk], b[l]);
-      } else if (b.size() == 1) {
-        m->AddFacet(a[kk], b[0], a[l]);
-      } else {
-        m->AddFacet(a[kk], b[kk], b[l]);
-        m->AddFacet(a[kk], b[l], a[l]);
-      }
-    }
-  }
-  double volume = 0;
-  for (TSysFacet* f : m->Facets) {
-    const TVector3f p = f->Vertex[0]->Position(), q = f->Vertex[1]->Position(), s = f->Vertex[2]->Position();
-    volume += p.X * (q.Y * s.Z - q.Z * s.Y) - p.Y * (q.X * s.Z - q.Z * s.X) + p.Z * (q.X * s.Y - q.Y * s.X);
-  }
-  if (volume < 0) m->FlipNormals();
-  m->RecalcNormals(nullptr, true, true);
-  return m;
-}
-
-// The joined model and the two references it was made of.
-struct TSplineCutBPair {
-  // The rings beside the seam are turned a little, so that no cross-section
-  // of the crease runs exactly along edges.
-  std::unique_ptr<TSysModel> Joined = SplineCutBRevolve({{0, -20},
-                                                         {kSeamRadius, -20},
-                                                         {kSeamRadius, -12},
-                                                         {kSeamRadius, -6, 0.3},
-                                                         {kSeamRadius, -3},
-                                                         {kSeamRadius, -1.5f, 0.3},
-                                                         {kSeamRadius, 0},
-                                                         {6.5f, 0, 0.3},
-                                                         {8, 0},
-                                                         {11, 0, 0.3},
-                                                         {kTopRadius, 0},
-                                                         {kTopRadius, 10},
-                                                         {0, 10}});
-  // Its rings cross y = 0 exactly on the seam vertices.
-  std::unique_ptr<TSysModel> Impression = SplineCutBRevolve({{0, -20}, {kSeamRadius, -20}, {kSeamRadius, 5}, {0, 5}});
-  // Turned by half a segment, so that its sides meet the tube between seam vertices.
-  std::unique_ptr<TSysModel> Top = SplineCutBRevolve({{0, 0}, {kTopRadius, 0, 0.5}, {kTopRadius, 10, 0.5}, {0, 10}});
+struct TSplineCutBPair : splinecutbfix::TSplineCutBModels {
   TSysModel Output;
   TOSplineCutBOperation Op;
 
@@ -113,14 +40,14 @@ float SplineCutBRadial(const TVector3f& p) { return std::hypot(p.X, p.Z); }
 // Where a point lies: 0 on the tube below the seam, 1 on the disc's
 // underside, -1 elsewhere (within Tolerance of the surfaces).
 int SplineCutBSide(const TVector3f& p, float tolerance) {
-  if (std::abs(SplineCutBRadial(p) - kSeamRadius) < tolerance && p.Y < 0) return 0;
-  if (std::abs(p.Y) < tolerance && SplineCutBRadial(p) > kSeamRadius) return 1;
+  if (std::abs(SplineCutBRadial(p) - splinecutbfix::kSeamRadius) < tolerance && p.Y < 0) return 0;
+  if (std::abs(p.Y) < tolerance && SplineCutBRadial(p) > splinecutbfix::kSeamRadius) return 1;
   return -1;
 }
 
 // The distance from the seam along the point's own surface.
 float SplineCutBFromCrease(const TVector3f& p, int side) {
-  return side == 0 ? -p.Y : SplineCutBRadial(p) - kSeamRadius;
+  return side == 0 ? -p.Y : SplineCutBRadial(p) - splinecutbfix::kSeamRadius;
 }
 
 std::vector<TVector3f> SplineCutBPoints(const TSysSpline& s) {
@@ -133,13 +60,13 @@ TEST(OSplineCutBOperation, SeamLoopRunsAroundTheIntersection) {
   TSplineCutBPair pair;
   ASSERT_TRUE(pair.Op.ComputeIntersectionLoop(pair.Top.get(), pair.Impression.get()));
   TSysEdgeVertexPtrList& loop = pair.Op.IntersectionLoop();
-  EXPECT_EQ(loop.Count, kSplineCutBSegments);
+  EXPECT_EQ(loop.Count, splinecutbfix::kSplineCutBSegments);
   for (TSysVertex* v : loop) {
     EXPECT_NEAR(v->Y, 0, 1e-4);
-    EXPECT_NEAR(SplineCutBRadial(v->Position()), kSeamRadius, 1e-4);
+    EXPECT_NEAR(SplineCutBRadial(v->Position()), splinecutbfix::kSeamRadius, 1e-4);
   }
-  const double chord = 2 * kSeamRadius * std::sin(M_PI / kSplineCutBSegments);
-  EXPECT_NEAR(pair.Op.IntersectionLoopLength(), chord * (kSplineCutBSegments - 1), 1e-3)
+  const double chord = 2 * splinecutbfix::kSeamRadius * std::sin(M_PI / splinecutbfix::kSplineCutBSegments);
+  EXPECT_NEAR(pair.Op.IntersectionLoopLength(), chord * (splinecutbfix::kSplineCutBSegments - 1), 1e-3)
       << "the closing edge is not counted";
 }
 
@@ -213,7 +140,7 @@ TEST(OSplineCutBOperation, PreviewLoftsTheBandClosed) {
   // Nothing of the band between the splines is left but the loft: no
   // vertex lies on the sharp seam any more.
   for (TSysVertex* v : pair.Output.Vertices)
-    EXPECT_FALSE(std::abs(v->Y) < 1e-4 && std::abs(SplineCutBRadial(v->Position()) - kSeamRadius) < 1e-3)
+    EXPECT_FALSE(std::abs(v->Y) < 1e-4 && std::abs(SplineCutBRadial(v->Position()) - splinecutbfix::kSeamRadius) < 1e-3)
         << v->X << ' ' << v->Y << ' ' << v->Z;
 
   TTempDir dir;
@@ -268,8 +195,8 @@ TEST(OSplineCutBOperation, CasesOfTheFastMode) {
   {
     SCOPED_TRACE("a preview with too few points and full concha on builds nothing");
     TSplineCutBPair pair;
-    pair.Op.BottomSpline().AddPoint({kSeamRadius, -1, 0});
-    pair.Op.BottomSpline().AddPoint({0, -1, kSeamRadius});
+    pair.Op.BottomSpline().AddPoint({splinecutbfix::kSeamRadius, -1, 0});
+    pair.Op.BottomSpline().AddPoint({0, -1, splinecutbfix::kSeamRadius});
     EXPECT_EQ(pair.Op.Preview(pair.Top.get()), "");
     EXPECT_FALSE(pair.Op.PreviewApplied);
     EXPECT_EQ(pair.Output.Facets.Count, pair.Joined->Facets.Count);
