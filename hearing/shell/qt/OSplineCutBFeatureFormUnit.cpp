@@ -598,7 +598,7 @@ void TOSplineCutBFeatureForm::MouseDown(TMouseButton button, TShiftState shift, 
   auto* view = dynamic_cast<IAssemblyView*>(FAssemblyForm);
   if (button != mbLeft || !view || !GetInputModel()) return;
   TVector3f origin, direction;
-  view->GetMouseRay(x, y, origin, direction);
+  view->GetMouseRayInModel(x, y, GetInputModel(), origin, direction);
   const bool set = Op.BottomSet && Op.TopSet;
   if (set && IsFast()) {
     GrabSplinePoint(origin, direction);
@@ -634,7 +634,7 @@ bool TOSplineCutBFeatureForm::FreeMouseMove(TShiftState shift, int32_t x, int32_
   auto* view = dynamic_cast<IAssemblyView*>(FAssemblyForm);
   if (!view || !shift.Contains(ssLeft) || !FGrabbed) return false;
   TVector3f origin, direction;
-  view->GetMouseRay(x, y, origin, direction);
+  view->GetMouseRayInModel(x, y, GetInputModel(), origin, direction);
   if (DragSplinePoint(origin, direction)) Redraw();
   return true;
 }
