@@ -30,6 +30,7 @@
 #include "model/search/SysSearchCubes.h"
 #include "model/selection/voSelectionComponentA.h"
 #include "platform/Color.h"
+#include "platform/Registry.h"
 #include "view/qt/ValueEdits.h"
 #include "view/voOpenGLUtilUnit.h"
 
@@ -41,6 +42,28 @@ constexpr uint8_t kSplineCutBShellEdition = 1;
 constexpr int32_t kSplineCutBFullConchaTab = 2;
 constexpr const char* kSplineCutBUnable = "Unable to perform spline cut B (%s), try to replace balls";
 constexpr TColor kSplineCutBHighlight = 0xA0A0FF;
+constexpr const char* kSplineCutBRegistryKey = "SOFTWARE\\Quorin\\Ostrava\\";
+constexpr const char* kSplineCutBShowStepVentModel = "ShowStepVentModel";
+constexpr const char* kSplineCutBShowImpression = "ShowImpression";
+constexpr TColor kSplineCutBOverlayColor = 0x808000;
+constexpr uint8_t kSplineCutBOverlayTransparency = 210;
+
+// A Boolean value of the form's key, when it exists and is a flag.
+void SplineCutBReadFlag(QCheckBox* box, const char* name) {
+  TRegistry registry;
+  if (!registry.OpenKeyReadOnly(kSplineCutBRegistryKey) || !registry.ValueExists(name)) return;
+  try {
+    // Setting the state fires no click.
+    box->setChecked(registry.ReadBool(name));
+  } catch (const ERegistryException&) {
+    // A value that is no flag leaves the box as it is.
+  }
+}
+
+void SplineCutBWriteFlag(const QCheckBox* box, const char* name) {
+  TRegistry registry;
+  if (registry.OpenKey(kSplineCutBRegistryKey, /*canCreate=*/true)) registry.WriteBool(name, box->isChecked());
+}
 
 QSlider* SplineCutBTrackBar(QWidget* parent, const char* name, int min, int max, int value) {
   auto* bar = new QSlider(Qt::Horizontal, parent);
@@ -238,8 +261,14 @@ TOSplineCutBFeatureForm::TOSplineCutBFeatureForm(TComponent* owner, TComponent* 
     if (FLoading) return;
     EditTransparency->SetValue(TOSplineCutBOperation::TransparencyFromSkinPosition(position));
   });
-  connect(cbShowImpression, &QCheckBox::clicked, this, [this] { Redraw(); });
-  connect(ChBoxShowStepModel, &QCheckBox::clicked, this, [this] { Redraw(); });
+  connect(cbShowImpression, &QCheckBox::clicked, this, [this] {
+    Redraw();
+    if (SplineCutBIsShellEdition()) SplineCutBWriteFlag(cbShowImpression, kSplineCutBShowImpression);
+  });
+  connect(ChBoxShowStepModel, &QCheckBox::clicked, this, [this] {
+    Redraw();
+    if (SplineCutBIsShellEdition()) SplineCutBWriteFlag(ChBoxShowStepModel, kSplineCutBShowStepVentModel);
+  });
   connect(TC1, &QTabWidget::currentChanged, this,
           [this](int index) { PanelAdvanced->setVisible(index == kSplineCutBFullConchaTab); });
   // The boxes are empty until linked: the press is taken on their viewports.
@@ -646,9 +675,14 @@ void TOSplineCutBFeatureForm::MouseUp(TMouseButton, TShiftState, int32_t, int32_
 }
 
 void TOSplineCutBFeatureForm::OpenGLDraw(int32_t mode) {
-  if (mode != 0) return;
   TVector3f view{0, 0, 1};
   if (FAssemblyForm) FAssemblyForm->GetViewDirection(view);
+  if (mode == 1) {
+    if (FOverlay && cbShowImpression->isChecked() && FImpressionOverlay)
+      DrawSysModel(FImpressionOverlay.get(), view, 1, false, 1, nullptr, true, 1.0f);
+    return;
+  }
+  if (mode != 0) return;
   if (!(Op.BottomSet && Op.TopSet))
     for (int32_t i = 0; i < FBalls->Count; ++i)
       if (auto* c = FBalls->GetSelection(i)->DataAs<TssaClosestSelection>(); c && c->Found)
@@ -698,6 +732,14 @@ void TOSplineCutBFeatureForm::FormShow() {
   FFormLoading = true;
   TOFeatureForm::FormShow();
   cbShowImpression->setChecked(true);
+  if (SplineCutBIsShellEdition()) {
+    SplineCutBReadFlag(ChBoxShowStepModel, kSplineCutBShowStepVentModel);
+    SplineCutBReadFlag(cbShowImpression, kSplineCutBShowImpression);
+  }
+  // The transparent overlay is sorted by the form; the program's own
+  // acceleration comes back at hide.
+  FSavedAcceleration = GlobalBaseProperty().UseAcceleration;
+  GlobalBaseProperty().UseAcceleration = false;
   Op.ClearIntersectionLoop();
   Op.BottomPreviewOutOfDate = Op.TopPreviewOutOfDate = Op.StepVentPreviewOutOfDate = true;
   FOverlay = false;
@@ -708,6 +750,10 @@ void TOSplineCutBFeatureForm::FormShow() {
   Op.Settings.RemoveLoops = ChBoxRemoveLoops->isChecked();
   if (TSysModel* input = GetInputModel()) {
     for (TSysFacet* f : input->Facets) f->Flags &= 62u;
+    FImpressionOverlay = std::make_unique<TSysModel>();
+    FImpressionOverlay->Assign(*input);
+    FImpressionOverlay->Color = kSplineCutBOverlayColor;
+    FImpressionOverlay->TransparencyLevel = kSplineCutBOverlayTransparency;
     if (input->Facets.Count > 0 && !input->Facets.GetSearchCube()) input->Facets.CreateSearchCube(nullptr, 1.0f);
   }
   Op.StyleCutSplines();
@@ -731,6 +777,8 @@ void TOSplineCutBFeatureForm::FormShow() {
 
 void TOSplineCutBFeatureForm::FormHide() {
   TOFeatureForm::FormHide();
+  GlobalBaseProperty().UseAcceleration = FSavedAcceleration;
+  FImpressionOverlay.reset();
   Op.BottomPreviewOutOfDate = Op.TopPreviewOutOfDate = Op.StepVentPreviewOutOfDate = true;
   Op.ClearIntersectionLoop();
   ReleaseSplinePoint();
@@ -796,4 +844,8 @@ void TOSplineCutBFeatureForm::Rebuild() {
 
 void TOSplineCutBFeatureForm::RegisterLanguageKeys(const std::string& filter) {
   TOFeatureForm::RegisterLanguageKeys(filter);
+  if (!FAssemblyForm) return;
+  FAssemblyForm->RegisterText("Mordana_OSplineCutBFF_strError1", "Step vent CAD file not found!", filter);
+  FAssemblyForm->RegisterText("Mordana_OSplineCutBFF_strError2",
+                              "Invalid step vent position. Try moving or rotating it.", filter);
 }

@@ -86,6 +86,7 @@ class TOSplineCutBFeatureForm : public TOFeatureForm {
   bool DragSplinePoint(const TVector3f& origin, const TVector3f& direction);
   void ReleaseSplinePoint();
   bool IsFast() const;
+  const TSysModel* ImpressionOverlay() const { return FImpressionOverlay.get(); }
 
   bool GetFullConga() const { return FFullConga; }
   void SetFullConga(bool value);
@@ -189,6 +190,9 @@ class TOSplineCutBFeatureForm : public TOFeatureForm {
   bool FFormLoading = false;
   bool FOverlay = false;
   TSysSpline* FGrabbed = nullptr;
+  // A copy of the input at show, drawn transparent over the preview.
+  std::unique_ptr<TSysModel> FImpressionOverlay;
+  bool FSavedAcceleration = false;
 };
 
 // Makes the form known to the document's factory and its record (kind

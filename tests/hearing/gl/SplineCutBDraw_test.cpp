@@ -116,6 +116,7 @@ TEST(SplineCutBDraw, PlaceDragAndPreviewOnTheFullConchaPair) {
       glEnable(GL_LIGHTING);
       DrawSysModel(output, down, 0, false, 1, nullptr, true, 1.0f);
       form->OpenGLDraw(0);
+      form->OpenGLDraw(1);
     };
     std::filesystem::create_directories(testsupport::TestOutputDir());
     const std::string out = std::string(testsupport::TestOutputDir()) + "/";

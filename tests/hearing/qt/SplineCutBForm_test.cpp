@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QTabWidget>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -19,9 +20,11 @@
 #include "features/qt/FormComponentStreamUnit.h"
 #include "features/wySaveqvmFileUnit.h"
 #include "foundation/math/wyMath3DUnit.h"
+#include "foundation/settings/GlobalPropertyUnit.h"
 #include "hearing/shell/qt/OSplineCutBFeatureFormUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/selection/voSelectionComponentA.h"
+#include "platform/Registry.h"
 #include "platform/Streams.h"
 #include "tests/hearing/qt/ShellFormFixtures.h"
 #include "tests/hearing/shell/OSplineCutBFixtures.h"
@@ -349,6 +352,48 @@ TEST_F(SplineCutBPairFormTest, PlacePreviewOkAndReopen) {
   again->Rebuild();
   ASSERT_NE(again->GetOutputModel(), nullptr);
   EXPECT_EQ(again->GetOutputModel()->Facets.Count, facets);
+}
+
+TEST_F(SplineCutBPairFormTest, ShellEditionKeepsTheTwoBoxesInTheRegistryAndOverlaysTheImpression) {
+  const char* saved = std::getenv("XDG_CONFIG_HOME");
+  const std::string kept = saved ? saved : "";
+  ::setenv("XDG_CONFIG_HOME", dir.File("config").c_str(), 1);
+  struct TRestoreConfig {
+    std::string Kept;
+    bool Had;
+    ~TRestoreConfig() {
+      if (Had)
+        ::setenv("XDG_CONFIG_HOME", Kept.c_str(), 1);
+      else
+        ::unsetenv("XDG_CONFIG_HOME");
+    }
+  } restoreConfig{kept, saved != nullptr};
+  {
+    TRegistry registry;
+    ASSERT_TRUE(registry.OpenKey("SOFTWARE\\Quorin\\Ostrava\\", true));
+    registry.WriteBool("ShowImpression", false);
+  }
+  GlobalMordanaProperty().Edition = 1;
+  GlobalBaseProperty().UseAcceleration = true;
+  form->show();
+  EXPECT_FALSE(form->cbShowImpression->isChecked()) << "the stored value wins over the default";
+  EXPECT_FALSE(form->ChBoxShowStepModel->isChecked()) << "no stored value: the box stays";
+  EXPECT_FALSE(GlobalBaseProperty().UseAcceleration) << "off while the form shows";
+  EXPECT_TRUE(form->PanelEKSkin->isVisible());
+  ASSERT_NE(form->ImpressionOverlay(), nullptr);
+  EXPECT_EQ(form->ImpressionOverlay()->Color, 0x808000u);
+  EXPECT_EQ(form->ImpressionOverlay()->TransparencyLevel, 210);
+  EXPECT_EQ(form->ImpressionOverlay()->Facets.Count, models.Joined->Facets.Count);
+  form->ChBoxShowStepModel->click();
+  {
+    TRegistry registry;
+    ASSERT_TRUE(registry.OpenKeyReadOnly("SOFTWARE\\Quorin\\Ostrava\\"));
+    EXPECT_TRUE(registry.ReadBool("ShowStepVentModel"));
+  }
+  form->BtnCancel->click();
+  EXPECT_TRUE(GlobalBaseProperty().UseAcceleration) << "restored at hide";
+  EXPECT_EQ(form->ImpressionOverlay(), nullptr);
+  GlobalBaseProperty().UseAcceleration = false;
 }
 
 }  // namespace
