@@ -16,6 +16,7 @@
 #include <cmath>
 #include <vector>
 
+#include "editing/qt/ivRightClickTSysSplineComponentA.h"
 #include "features/AssemblyFormUnit.h"
 #include "features/AssyFormUnit.h"
 #include "features/FeatureTree.h"
@@ -274,6 +275,11 @@ TOSplineCutBFeatureForm::TOSplineCutBFeatureForm(TComponent* owner, TComponent* 
   // The boxes are empty until linked: the press is taken on their viewports.
   for (QListWidget* box : {ListBoxFullTopReference, ListBoxExtendedImpressionReference})
     box->viewport()->installEventFilter(this);
+  FRightClick = std::make_unique<TivRightClickTSysSplineComponentA>(this);
+  FRightClick->SetOnEdited([this] {
+    Op.BottomPreviewOutOfDate = Op.TopPreviewOutOfDate = true;
+    Redraw();
+  });
   Op.TreeStateChanged = [this] {
     if (FAssemblyForm) FAssemblyForm->IncTreeStateCounter();
   };
@@ -623,11 +629,40 @@ void TOSplineCutBFeatureForm::ReleaseSplinePoint() {
   Op.ProjectCutSplines();
 }
 
+TSysSpline* TOSplineCutBFeatureForm::FindSplineAt(const TVector3f& origin, const TVector3f& direction) {
+  TSysSpline* best = nullptr;
+  float bestDistance = 3.4e38f;
+  const TVector3f d = VectorNormalize3f(direction);
+  for (TSysSpline* s : {&Op.BottomSpline(), &Op.TopSpline()})
+    for (TSysVertex* v : s->Points()) {
+      const TVector3f w = VectorSub3f(v->Position(), origin);
+      const TVector3f off = VectorSub3f(w, VectorScale3f(d, VectorDot3f(w, d)));
+      if (VectorDot3f(off, off) < bestDistance) {
+        bestDistance = VectorDot3f(off, off);
+        best = s;
+      }
+    }
+  return best;
+}
+
 void TOSplineCutBFeatureForm::MouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y) {
   auto* view = dynamic_cast<IAssemblyView*>(FAssemblyForm);
-  if (button != mbLeft || !view || !GetInputModel()) return;
+  if (!view || !GetInputModel()) return;
   TVector3f origin, direction;
   view->GetMouseRayInModel(x, y, GetInputModel(), origin, direction);
+  if (button == mbRight) {
+    const TPoint at = FAssemblyForm->ViewToScreen({x + 4, y + 18});
+    if (IsFast()) {
+      if (TSysSpline* spline = FindSplineAt(origin, direction))
+        FRightClick->PopupForSpline(at.X, at.Y, origin, direction, spline, GetInputModel(), /*updateLength=*/true);
+    } else {
+      FCutSelection->OModel = GetOutputModel();
+      if (TssaSplineSelection* curve = FCutSelection->FindSplineSelectionAt(origin, direction))
+        FRightClick->Popup(at.X, at.Y, origin, direction, curve, GetInputModel(), /*updateLength=*/true);
+    }
+    return;
+  }
+  if (button != mbLeft) return;
   const bool set = Op.BottomSet && Op.TopSet;
   if (set && IsFast()) {
     GrabSplinePoint(origin, direction);

@@ -31,6 +31,7 @@ class TFeatureTreeItem;
 class TPBNumEdit;
 class TPBSpinEdit;
 class TSysModel;
+class TivRightClickTSysSplineComponentA;
 class TvoSelectionComponentA;
 
 class TOSplineCutBFeatureForm : public TOFeatureForm {
@@ -86,6 +87,9 @@ class TOSplineCutBFeatureForm : public TOFeatureForm {
   bool DragSplinePoint(const TVector3f& origin, const TVector3f& direction);
   void ReleaseSplinePoint();
   bool IsFast() const;
+  // The cut spline with the control point nearest to the ray (no limit).
+  TSysSpline* FindSplineAt(const TVector3f& origin, const TVector3f& direction);
+  TivRightClickTSysSplineComponentA& RightClick() { return *FRightClick; }
   const TSysModel* ImpressionOverlay() const { return FImpressionOverlay.get(); }
 
   bool GetFullConga() const { return FFullConga; }
@@ -182,6 +186,7 @@ class TOSplineCutBFeatureForm : public TOFeatureForm {
   std::unique_ptr<TvoSelectionComponentA> FCutSelection;
   std::unique_ptr<TvoSelectionComponentA> FBalls;
   std::unique_ptr<TSysModel> FBallScratch;
+  std::unique_ptr<TivRightClickTSysSplineComponentA> FRightClick;
   TLink FFullTop;
   TLink FImpression;
   TLink FKeepArea;

@@ -273,6 +273,9 @@ TEST_F(SplineCutBFormTest, TickingFastTurnsTheSelectionsIntoTheSplines) {
   EXPECT_GT(form->Op.BottomSpline().FirstPoint->X, 0) << "the first selection is the bottom spline";
   EXPECT_LT(form->Op.TopSpline().FirstPoint->X, 0);
   EXPECT_EQ(form->GetPlacedSplineCount(), 2);
+  // The point menu's spline: the one with the control point nearest the ray.
+  EXPECT_EQ(form->FindSplineAt({6, 1, 10}, {0, 0, -1}), &form->Op.BottomSpline());
+  EXPECT_EQ(form->FindSplineAt({-3, 1, 10}, {0, 0, -1}), &form->Op.TopSpline());
 }
 
 // The form in a document on the full-concha pair: the joined model flows
