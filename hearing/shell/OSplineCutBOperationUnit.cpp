@@ -3,8 +3,11 @@
 #include "hearing/shell/OSplineCutBOperationUnit.h"
 
 #include <cmath>
+#include <filesystem>
+#include <system_error>
 
 #include "foundation/math/wyMath3DUnit.h"
+#include "geometry/BoundarySplineUnit.h"
 #include "geometry/CreaseChainUnit.h"
 #include "hearing/features/OStepVentFeatureUnit.h"
 #include "model/core/niSysObjectUnit.h"
@@ -217,6 +220,41 @@ bool TOSplineCutBOperation::IsSplineOff(const TSysSpline& spline, TSysModel& mod
 bool TOSplineCutBOperation::IsSplinePlacementOff() const {
   if (!InputCopy) return false;
   return IsSplineOff(*FBottom, *InputCopy) || IsSplineOff(*FTop, *InputCopy);
+}
+
+bool TOSplineCutBOperation::PlaceInitialTopSpline(const std::string& folder, int32_t initialPlacement) {
+  if (initialPlacement != 1 && initialPlacement != 2) return false;
+  const char* order[2] = {"Top.stl", "TopHalf.stl"};
+  if (initialPlacement == 2) std::swap(order[0], order[1]);
+  std::error_code ec;
+  std::string file;
+  for (const char* name : order) {
+    const std::filesystem::path p = std::filesystem::path(folder) / name;
+    if (std::filesystem::is_regular_file(p, ec)) {
+      file = p.string();
+      break;
+    }
+  }
+  if (file.empty()) return false;
+  TSysModel part;
+  try {
+    part.LoadFromFile(file, nullptr, 0, 100, /*Repair=*/false);
+  } catch (const std::exception&) {
+    // An unreadable part places nothing; the splines stay as they were.
+    return false;
+  }
+  TSysSpline outline;
+  BoundarySpline(part, outline);
+  if (outline.PointCount == 0) return false;
+  outline.SetClosed(true);
+  outline.SimplifyTolerance(0.8f);
+  outline.Transform(PlacementTransform, /*TransformCornerNormals=*/false, /*TransformModel=*/false);
+  FTop->Assign(outline, /*CopyModel=*/false);
+  if (Output && Output->Facets.Count > 0) FTop->ProjectPoints(Output, /*UseRays=*/false, /*StoreFacets=*/false);
+  TopSet = true;
+  TopPreviewOutOfDate = true;
+  StyleCutSplines();
+  return true;
 }
 
 void TOSplineCutBOperation::ClearLastSpline() {

@@ -81,6 +81,13 @@ class TOSplineCutBOperation {
   bool IsSplinePlacementOff() const;
   static bool IsSplineOff(const TSysSpline& spline, TSysModel& model);
 
+  // The top spline from the outline of the faceplate system's top part in
+  // Folder: with InitialPlacement 1 "Top.stl", else "TopHalf.stl"; with 2
+  // the other way round. The outline is closed, simplified (0.8), moved by
+  // the placement and projected onto the output. False when neither file
+  // exists, cannot be read or has no outline; the top spline then stays.
+  bool PlaceInitialTopSpline(const std::string& folder, int32_t initialPlacement);
+
   // "Clear Last Spline": both splines go (top first); the output is the
   // input copy again.
   void ClearLastSpline();

@@ -263,4 +263,53 @@ TEST(OSplineCutBOperation, OrientationPutsTheBottomSplineLowAndCounterClockwise)
   }
 }
 
+// An open disc of Radius at height Y (a fan round its centre): one boundary
+// loop, its rim.
+void SplineCutBSaveDisc(const std::string& file, float radius, float y) {
+  TSysModel disc;
+  TSysVertex* centre = disc.AddVertex({0, y, 0});
+  std::vector<TSysVertex*> rim;
+  for (int k = 0; k < 24; ++k) {
+    const double a = 2 * M_PI * k / 24;
+    rim.push_back(disc.AddVertex({float(radius * std::cos(a)), y, float(radius * std::sin(a))}));
+  }
+  for (size_t k = 0; k < rim.size(); ++k) disc.AddFacet(centre, rim[(k + 1) % rim.size()], rim[k]);
+  disc.RecalcNormals(nullptr, true, true);
+  disc.SaveToSTLFile(file, nullptr);
+}
+
+TEST(OSplineCutBOperation, InitialTopSplineFromTheFaceplatePart) {
+  TTempDir both, halfOnly, none;
+  SplineCutBSaveDisc(both.File("Top.stl"), 6, -3);
+  SplineCutBSaveDisc(both.File("TopHalf.stl"), 9, -3);
+  SplineCutBSaveDisc(halfOnly.File("TopHalf.stl"), 9, -3);
+  const struct {
+    const TTempDir* Folder;
+    int32_t Placement;
+    bool Placed;
+    float Radius;
+  } cases[] = {
+      {&both, 1, true, 6}, {&both, 2, true, 9}, {&halfOnly, 1, true, 9}, {&none, 1, false, 0}, {&both, 0, false, 0}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.Placement);
+    TSplineCutBPair pair;
+    // The part is moved up by 3 onto the disc's underside.
+    pair.Op.PlacementTransform[1].W = 3;
+    ASSERT_EQ(pair.Op.PlaceInitialTopSpline(k.Folder->Path(), k.Placement), k.Placed);
+    if (!k.Placed) {
+      EXPECT_EQ(pair.Op.TopSpline().PointCount, 0);
+      EXPECT_FALSE(pair.Op.TopSet);
+      continue;
+    }
+    EXPECT_TRUE(pair.Op.TopSet);
+    EXPECT_TRUE(pair.Op.TopSpline().GetClosed());
+    ASSERT_GE(pair.Op.TopSpline().PointCount, 3);
+    EXPECT_LE(pair.Op.TopSpline().PointCount, 24) << "simplified";
+    for (TSysVertex* v : pair.Op.TopSpline().Points()) {
+      EXPECT_NEAR(v->Y, 0, 1e-3);
+      EXPECT_NEAR(SplineCutBRadial(v->Position()), k.Radius, 1e-3);
+    }
+  }
+}
+
 }  // namespace
