@@ -446,6 +446,22 @@ void TOSplineCutBFeatureForm::MakeSplineSelections() {
   FBalls->ClearSelections();
 }
 
+void TOSplineCutBFeatureForm::AddSplineSelectionThroughBalls() {
+  if (FBalls->Count <= 1 || FCutSelection->Count > 1 || !GetOutputModel()) return;
+  FCutSelection->IModel = nullptr;
+  FCutSelection->OModel = GetOutputModel();
+  // The first curve selects what it encloses, the second takes it back.
+  FCutSelection->MarkSpline(/*Unselect=*/FCutSelection->Count == 1, /*Closed=*/true, /*SelectSmallest=*/false,
+                            /*CutFacets=*/true, /*Radius=*/0.15f, /*SplineParameter=*/0.25f, *FBalls, ssaef_Facets,
+                            /*RoundEnds=*/false, /*DragParameter=*/0, /*DragScaleFactor=*/0.1f, /*PointSize=*/0.3f,
+                            /*Precision=*/0.01f);
+  GetOutputModel()->RecalcNormals(nullptr, true, true);
+  ApplyDragParameter();
+  Op.BottomSet = Op.TopSet = true;
+  FBalls->ClearSelections();
+  ShowSelectedFacets();
+}
+
 void TOSplineCutBFeatureForm::BtnAutoPlaceClick() {
   Op.InputCopy = GetInputModel();
   Op.Output = GetOutputModel();
@@ -670,7 +686,11 @@ void TOSplineCutBFeatureForm::MouseDown(TMouseButton button, TShiftState shift, 
   }
   if (set) return;
   if (shift.Contains(ssDouble) || Op.Hover) {
-    if (!IsFast() || FBalls->Count <= 2) return;
+    if (!IsFast()) {
+      AddSplineSelectionThroughBalls();
+      return;
+    }
+    if (FBalls->Count <= 2) return;
     TSysSpline& target = Op.BottomSpline().PointCount == 0 ? Op.BottomSpline() : Op.TopSpline();
     for (int32_t i = 0; i < FBalls->Count; ++i)
       if (auto* c = FBalls->GetSelection(i)->DataAs<TssaClosestSelection>(); c && c->Found)

@@ -76,6 +76,9 @@ class TOSplineCutBFeatureForm : public TOFeatureForm {
   void BtnSwapDirectionsClick();
   void ChBoxFastClick();
   void EditFilletRadiusChange();
+  // Selection mode: a spline selection through the balls entered (the
+  // first selecting, the second unselecting); the balls go.
+  void AddSplineSelectionThroughBalls();
   void StyleCutSplines() { Op.StyleCutSplines(); }
   void ProjectCutSplines() { Op.ProjectCutSplines(); }
   int32_t GetPlacedSplineCount() const;

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QTabWidget>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -397,6 +398,42 @@ TEST_F(SplineCutBPairFormTest, ShellEditionKeepsTheTwoBoxesInTheRegistryAndOverl
   EXPECT_TRUE(GlobalBaseProperty().UseAcceleration) << "restored at hide";
   EXPECT_EQ(form->ImpressionOverlay(), nullptr);
   GlobalBaseProperty().UseAcceleration = false;
+}
+
+TEST_F(SplineCutBPairFormTest, SelectionModeBallsMakeACutThatTheRebuildDeletes) {
+  form->show();
+  TSysModel* input = form->GetInputModel();
+  ASSERT_NE(input, nullptr);
+  form->Balls().IModel = nullptr;
+  form->Balls().OModel = input;
+  // Three balls round the tube, shot at it from outside.
+  for (int k = 0; k < 3; ++k) {
+    const double a = 2 * M_PI * (k + 0.2) / 3;
+    const TVector3f at{float(20 * std::cos(a)), -8, float(20 * std::sin(a))};
+    form->Balls().MarkClosest(true, at, VectorScale3f(VectorNormalize3f({at.X, 0, at.Z}), -1), ssaef_Facets);
+  }
+  form->Balls().OModel = nullptr;
+  ASSERT_EQ(form->Balls().Count, 3);
+  form->AddSplineSelectionThroughBalls();
+  ASSERT_EQ(form->CutSelection().Count, 1);
+  EXPECT_EQ(form->Balls().Count, 0);
+  EXPECT_TRUE(form->GetSplineSet());
+  int selected = 0;
+  for (TSysFacet* f : form->GetOutputModel()->Facets)
+    if (f->Flags & 1) {
+      ++selected;
+      EXPECT_EQ(f->GetColor(), 255u) << "selected facets show red";
+    }
+  EXPECT_GT(selected, 0);
+  form->BtnOK->click();
+  EXPECT_TRUE(form->GetRebuildSucceeded());
+  TSysModel* built = form->GetOutputModel();
+  ASSERT_NE(built, nullptr);
+  EXPECT_LT(built->Facets.Count, models.Joined->Facets.Count) << "the selected side is deleted";
+  EXPECT_GT(built->Facets.Count, 0);
+  built->BuildVertexFacetLinks(true);
+  built->FindBoundaries();
+  EXPECT_EQ(built->Boundaries.Count, 1) << "cut open along the curve";
 }
 
 }  // namespace
