@@ -436,4 +436,22 @@ TEST_F(SplineCutBPairFormTest, SelectionModeBallsMakeACutThatTheRebuildDeletes) 
   EXPECT_EQ(built->Boundaries.Count, 1) << "cut open along the curve";
 }
 
+TEST_F(SplineCutBPairFormTest, ARebuildWhoseSelectionFailsNeedsRebuilding) {
+  // A closed curve that crosses itself round the tube cannot cut it.
+  TSysSpline crossed;
+  for (int k : {0, 2, 1, 3}) {
+    const double a = M_PI / 2 * k;
+    crossed.AddPoint({float(5 * std::cos(a)), -8, float(5 * std::sin(a))});
+  }
+  crossed.SetClosed(true);
+  TSysModel work;
+  work.Assign(*models.Joined);
+  form->CutSelection().OModel = &work;
+  form->CutSelection().MarkSplineFrom(false, false, true, crossed, ssaef_Facets);
+  form->CutSelection().OModel = nullptr;
+  form->Rebuild();
+  EXPECT_FALSE(form->GetRebuildSucceeded());
+  EXPECT_EQ(form->GetState(), rsNeedsRebuild);
+}
+
 }  // namespace
