@@ -12,6 +12,7 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <cmath>
 #include <vector>
@@ -275,6 +276,10 @@ TOSplineCutBFeatureForm::TOSplineCutBFeatureForm(TComponent* owner, TComponent* 
   // The boxes are empty until linked: the press is taken on their viewports.
   for (QListWidget* box : {ListBoxFullTopReference, ListBoxExtendedImpressionReference})
     box->viewport()->installEventFilter(this);
+  FSortTimer = new QTimer(this);
+  FSortTimer->setObjectName(QStringLiteral("TimerSortTriangles"));
+  FSortTimer->setInterval(GlobalMordanaProperty().SortInterval);
+  connect(FSortTimer, &QTimer::timeout, this, [this] { SortTick(); });
   FRightClick = std::make_unique<TivRightClickTSysSplineComponentA>(this);
   FRightClick->SetOnEdited([this] {
     Op.BottomPreviewOutOfDate = Op.TopPreviewOutOfDate = true;
@@ -733,6 +738,7 @@ void TOSplineCutBFeatureForm::OpenGLDraw(int32_t mode) {
   TVector3f view{0, 0, 1};
   if (FAssemblyForm) FAssemblyForm->GetViewDirection(view);
   if (mode == 1) {
+    FDrawnSinceSort = true;
     if (FOverlay && cbShowImpression->isChecked() && FImpressionOverlay)
       DrawSysModel(FImpressionOverlay.get(), view, 1, false, 1, nullptr, true, 1.0f);
     return;
@@ -748,6 +754,18 @@ void TOSplineCutBFeatureForm::OpenGLDraw(int32_t mode) {
       s->Draw(view, 0, false, 1, 0, nullptr);
       s->DrawPoints();
     }
+}
+
+bool TOSplineCutBFeatureForm::SortTick() {
+  // Sorting at most once per tick, and only for what a transparent pass
+  // has shown since, keeps the overlay in order without a busy view.
+  if (!FDrawnSinceSort || !FImpressionOverlay) return false;
+  TVector3f view{0, 0, 1};
+  if (FAssemblyForm) FAssemblyForm->GetViewDirection(view);
+  FImpressionOverlay->SortFacetsByDepth(view);
+  FDrawnSinceSort = false;
+  Redraw();
+  return true;
 }
 
 // ---- Show, hide, cancel
@@ -793,6 +811,8 @@ void TOSplineCutBFeatureForm::FormShow() {
   }
   // The transparent overlay is sorted by the form; the program's own
   // acceleration comes back at hide.
+  FSortTimer->setInterval(GlobalMordanaProperty().SortInterval);
+  FSortTimer->start();
   FSavedAcceleration = GlobalBaseProperty().UseAcceleration;
   GlobalBaseProperty().UseAcceleration = false;
   Op.ClearIntersectionLoop();
@@ -833,6 +853,7 @@ void TOSplineCutBFeatureForm::FormShow() {
 void TOSplineCutBFeatureForm::FormHide() {
   TOFeatureForm::FormHide();
   GlobalBaseProperty().UseAcceleration = FSavedAcceleration;
+  FSortTimer->stop();
   FImpressionOverlay.reset();
   Op.BottomPreviewOutOfDate = Op.TopPreviewOutOfDate = Op.StepVentPreviewOutOfDate = true;
   Op.ClearIntersectionLoop();

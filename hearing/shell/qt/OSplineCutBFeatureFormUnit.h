@@ -27,6 +27,7 @@ class QListWidget;
 class QPushButton;
 class QRadioButton;
 class QSlider;
+class QTimer;
 class TFeatureTreeItem;
 class TPBNumEdit;
 class TPBSpinEdit;
@@ -76,6 +77,10 @@ class TOSplineCutBFeatureForm : public TOFeatureForm {
   void BtnSwapDirectionsClick();
   void ChBoxFastClick();
   void EditFilletRadiusChange();
+  // The sort timer's tick: the impression overlay sorted for the view once
+  // a transparent pass has drawn since the last sort; answers whether it
+  // sorted.
+  bool SortTick();
   // Selection mode: a spline selection through the balls entered (the
   // first selecting, the second unselecting); the balls go.
   void AddSplineSelectionThroughBalls();
@@ -201,6 +206,8 @@ class TOSplineCutBFeatureForm : public TOFeatureForm {
   // A copy of the input at show, drawn transparent over the preview.
   std::unique_ptr<TSysModel> FImpressionOverlay;
   bool FSavedAcceleration = false;
+  QTimer* FSortTimer = nullptr;
+  bool FDrawnSinceSort = false;
 };
 
 // Makes the form known to the document's factory and its record (kind

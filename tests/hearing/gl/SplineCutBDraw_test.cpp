@@ -153,6 +153,9 @@ TEST(SplineCutBDraw, PlaceDragAndPreviewOnTheFullConchaPair) {
     preview.save(QString::fromStdString(out + "spline-cut-b-preview.png"));
     form->grab().save(QString::fromStdString(out + "spline-cut-b-gl-form.png"));
     EXPECT_NE(preview, splines);
+    // The overlay is sorted once after each transparent pass.
+    EXPECT_TRUE(form->SortTick());
+    EXPECT_FALSE(form->SortTick());
     form->BtnOK->click();
     EXPECT_TRUE(form->GetRebuildSucceeded()) << scope.Sink.LastText();
     doc.reset();
