@@ -14,6 +14,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -85,6 +86,21 @@ QListWidget* SplineCutBLinkBox(QWidget* parent, const char* name) {
 QString SplineCutBColorName(TColor c) {
   // Colours are stored as $BBGGRR.
   return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)).name();
+}
+
+// The squared distance between the ray and the segment A-B.
+float SplineCutBRaySegmentSqr(const TVector3f& o, const TVector3f& dir, const TVector3f& a, const TVector3f& b) {
+  const TVector3f d = VectorNormalize3f(dir);
+  float best = 3.4e38f;
+  // Sampled finely enough for the 0.5 tolerance of the hover test.
+  const int steps = std::max(1, static_cast<int>(VectorDistance3f(a, b) / 0.1f));
+  for (int i = 0; i <= steps; ++i) {
+    const TVector3f p = VectorAdd3f(a, VectorScale3f(VectorSub3f(b, a), static_cast<float>(i) / steps));
+    const TVector3f w = VectorSub3f(p, o);
+    const TVector3f off = VectorSub3f(w, VectorScale3f(d, VectorDot3f(w, d)));
+    best = std::min(best, VectorDot3f(off, off));
+  }
+  return best;
 }
 
 bool SplineCutBIsShellEdition() { return GlobalMordanaProperty().Edition == kSplineCutBShellEdition; }
@@ -650,6 +666,14 @@ void TOSplineCutBFeatureForm::ReleaseSplinePoint() {
   Op.ProjectCutSplines();
 }
 
+bool TOSplineCutBFeatureForm::FindSplinePointNear(const TVector3f& origin, const TVector3f& direction) const {
+  TSysModel* model = GetInputModel();
+  if (!model) return false;
+  for (const TSysSpline* s : {&Op.BottomSpline(), &Op.TopSpline()})
+    if (s->FindPointNearRay(origin, direction, model)) return true;
+  return false;
+}
+
 TSysSpline* TOSplineCutBFeatureForm::FindSplineAt(const TVector3f& origin, const TVector3f& direction) {
   TSysSpline* best = nullptr;
   float bestDistance = 3.4e38f;
@@ -684,6 +708,12 @@ void TOSplineCutBFeatureForm::MouseDown(TMouseButton button, TShiftState shift, 
     return;
   }
   if (button != mbLeft) return;
+  // Full concha: a click beside a finished bottom spline starts the top one.
+  if (FFullConga && IsFast() && Op.BottomSpline().PointCount > 2 && Op.TopSpline().PointCount == 0 &&
+      FBalls->Count == 0 && !FindSplinePointNear(origin, direction)) {
+    Op.Hover = false;
+    Op.BottomSet = Op.TopSet = false;
+  }
   const bool set = Op.BottomSet && Op.TopSet;
   if (set && IsFast()) {
     GrabSplinePoint(origin, direction);
@@ -719,11 +749,29 @@ void TOSplineCutBFeatureForm::MouseDown(TMouseButton button, TShiftState shift, 
   Redraw();
 }
 
+bool TOSplineCutBFeatureForm::UpdateHover(const TVector3f& origin, const TVector3f& direction) {
+  const bool was = Op.Hover;
+  Op.Hover = false;
+  if (FBalls->Count > 2 && !(Op.BottomSet && Op.TopSet)) {
+    std::vector<TVector3f> path;
+    for (int32_t i = 0; i < FBalls->Count; ++i)
+      if (auto* c = FBalls->GetSelection(i)->DataAs<TssaClosestSelection>(); c && c->Found) path.push_back(c->HitPoint);
+    for (size_t i = 0; i < path.size() && !Op.Hover; ++i)
+      Op.Hover = SplineCutBRaySegmentSqr(origin, direction, path[i], path[(i + 1) % path.size()]) < 0.5f * 0.5f;
+  }
+  return Op.Hover != was;
+}
+
 bool TOSplineCutBFeatureForm::FreeMouseMove(TShiftState shift, int32_t x, int32_t y) {
   auto* view = dynamic_cast<IAssemblyView*>(FAssemblyForm);
-  if (!view || !shift.Contains(ssLeft) || !FGrabbed) return false;
+  if (!view || !GetInputModel()) return false;
   TVector3f origin, direction;
   view->GetMouseRayInModel(x, y, GetInputModel(), origin, direction);
+  if (!shift.Contains(ssLeft)) {
+    if (UpdateHover(origin, direction)) Redraw();
+    return false;
+  }
+  if (!FGrabbed) return false;
   if (DragSplinePoint(origin, direction)) Redraw();
   return true;
 }

@@ -97,6 +97,11 @@ class TOSplineCutBFeatureForm : public TOFeatureForm {
   bool IsFast() const;
   // The cut spline with the control point nearest to the ray (no limit).
   TSysSpline* FindSplineAt(const TVector3f& origin, const TVector3f& direction);
+  // A control point of either spline within its point size of the ray.
+  bool FindSplinePointNear(const TVector3f& origin, const TVector3f& direction) const;
+  // The hover flag: the ray passes within 0.5 of the balls' path (more than
+  // two balls, the splines not both set); answers whether it changed.
+  bool UpdateHover(const TVector3f& origin, const TVector3f& direction);
   TivRightClickTSysSplineComponentA& RightClick() { return *FRightClick; }
   const TSysModel* ImpressionOverlay() const { return FImpressionOverlay.get(); }
 

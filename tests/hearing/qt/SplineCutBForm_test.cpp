@@ -414,6 +414,13 @@ TEST_F(SplineCutBPairFormTest, SelectionModeBallsMakeACutThatTheRebuildDeletes) 
   }
   form->Balls().OModel = nullptr;
   ASSERT_EQ(form->Balls().Count, 3);
+  // A ray over the path between two balls hovers it; one beside it does not.
+  const auto hit = [&](int i) { return form->Balls().GetSelection(i)->DataAs<TssaClosestSelection>()->HitPoint; };
+  const TVector3f between = VectorScale3f(VectorAdd3f(hit(0), hit(1)), 0.5f);
+  EXPECT_TRUE(form->UpdateHover(VectorAdd3f(between, {0, 0, 30}), {0, 0, -1}));
+  EXPECT_TRUE(form->Op.Hover);
+  form->UpdateHover(VectorAdd3f(between, {0, 2, 30}), {0, 0, -1});
+  EXPECT_FALSE(form->Op.Hover);
   form->AddSplineSelectionThroughBalls();
   ASSERT_EQ(form->CutSelection().Count, 1);
   EXPECT_EQ(form->Balls().Count, 0);
