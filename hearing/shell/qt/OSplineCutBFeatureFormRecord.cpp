@@ -60,8 +60,8 @@ void OSplineCutBReadSelection(TOSplineCutBFeatureForm& form, TStream& record) {
 void OSplineCutBReadVectors(TOSplineCutBFeatureForm& form, TStream& record) {
   const std::vector<uint8_t> bytes = OSplineCutBReadBytes(record, kOSplineCutBVectorsSize, "placement vectors");
   TByteReader r(bytes);
-  for (TVector3f& v : form.StepVentVectors)
-    for (int k = 0; k < 3; ++k) v[k] = r.ReadF32();
+  for (TVector3f* v : form.StepVentVectors())
+    for (int k = 0; k < 3; ++k) (*v)[k] = r.ReadF32();
 }
 
 void OSplineCutBReadCurrent(TOSplineCutBFeatureForm& form, TStream& record, uint16_t version, int64_t data) {
@@ -89,6 +89,7 @@ void OSplineCutBReadCurrent(TOSplineCutBFeatureForm& form, TStream& record, uint
     for (size_t i = 0; i < id.size(); ++i) id[i] = static_cast<char16_t>(units[2 * i] | (units[2 * i + 1] << 8));
     form.StepVentID = Utf16ToUtf8(id);
   }
+  form.StepVent().SetStepVentID(form.StepVentID);
   OSplineCutBReadVectors(form, record);
 }
 
@@ -145,8 +146,8 @@ void RegisterSplineCutBRecord() {
       const std::u16string id = Utf8ToUtf16(form->StepVentID);
       w.WriteI32(static_cast<int32_t>(id.size()));
       for (char16_t c : id) w.WriteU16(static_cast<uint16_t>(c));
-      for (const TVector3f& v : form->StepVentVectors)
-        for (int k = 0; k < 3; ++k) w.WriteF32(v[k]);
+      for (const TVector3f* v : form->StepVentVectors())
+        for (int k = 0; k < 3; ++k) w.WriteF32((*v)[k]);
       block.WriteBuffer(tail.data(), tail.size());
     }
     const auto length = static_cast<uint32_t>(kTreeFileDataOffset + block.GetSize());

@@ -119,7 +119,8 @@ TOSplineCutBFeatureForm::TOSplineCutBFeatureForm(TComponent* owner, TComponent* 
     : TOFeatureForm(owner, creator, window),
       FCutSelection(std::make_unique<TvoSelectionComponentA>()),
       FBalls(std::make_unique<TvoSelectionComponentA>()),
-      FBallScratch(std::make_unique<TSysModel>()) {
+      FBallScratch(std::make_unique<TSysModel>()),
+      FStepVent(std::make_unique<TOStepVentFeature>(dynamic_cast<TAssemblyForm*>(owner))) {
   setWindowTitle(QStringLiteral("Intersection Cut"));
   SetHelpKeyword(this, QStringLiteral("!Mordana_OSplineCutBFF_Caption"));
   FCutSelection->Selection = false;
@@ -292,6 +293,8 @@ TOSplineCutBFeatureForm::TOSplineCutBFeatureForm(TComponent* owner, TComponent* 
   // The boxes are empty until linked: the press is taken on their viewports.
   for (QListWidget* box : {ListBoxFullTopReference, ListBoxExtendedImpressionReference})
     box->viewport()->installEventFilter(this);
+  FStepVent->MaterialsFile = nullptr;
+  Op.StepVent = FStepVent.get();
   FSortTimer = new QTimer(this);
   FSortTimer->setObjectName(QStringLiteral("TimerSortTriangles"));
   FSortTimer->setInterval(GlobalMordanaProperty().SortInterval);
@@ -310,6 +313,12 @@ TOSplineCutBFeatureForm::~TOSplineCutBFeatureForm() {
   FCutSelection->ClearSelections();
   FBalls->ClearSelections();
 }
+
+std::array<TVector3f*, 4> TOSplineCutBFeatureForm::StepVentVectors() {
+  return {&FStepVent->Position, &FStepVent->Direction, &FStepVent->ptStepVentSel, &FStepVent->vnStepVentSel};
+}
+
+void TOSplineCutBFeatureForm::CutStepVent(TSysModel& model) { FStepVent->CutStepVent(model); }
 
 bool TOSplineCutBFeatureForm::IsFast() const { return ChBoxFast->isChecked(); }
 

@@ -11,12 +11,14 @@
 // deletes what they select; the fast mode ("Fast (no undo )") cuts with the
 // two splines directly and cannot be left once chosen.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
 
 #include "features/qt/OFeatureFormUnit.h"
 #include "foundation/math/wyMath3DTypes.h"
+#include "hearing/features/OStepVentFeatureUnit.h"
 #include "hearing/shell/OSplineCutBOperationUnit.h"
 
 class QCheckBox;
@@ -29,6 +31,9 @@ class QRadioButton;
 class QSlider;
 class QTimer;
 class TFeatureTreeItem;
+class THNItem_Ear;
+class THearingInstrumentMaterialsFile;
+class TOStepVentFeature;
 class TPBNumEdit;
 class TPBSpinEdit;
 class TSysModel;
@@ -118,10 +123,19 @@ class TOSplineCutBFeatureForm : public TOFeatureForm {
   TOSplineCutBOperation Op;
   TvoSelectionComponentA& CutSelection() { return *FCutSelection; }
   TvoSelectionComponentA& Balls() { return *FBalls; }
-  // The step vent's type and its four placement vectors, as the record
-  // keeps them.
+  // The step vent's type, as the record keeps it.
   std::string StepVentID;
-  TVector3f StepVentVectors[4] = {};
+  // The step vent the form carries (its placement is the step-vent
+  // editor's), and its four placement vectors as the record keeps them:
+  // position, direction, picked point and picked normal.
+  TOStepVentFeature& StepVent() { return *FStepVent; }
+  std::array<TVector3f*, 4> StepVentVectors();
+  void SetMaterialsFile(const THearingInstrumentMaterialsFile* file) { FStepVent->MaterialsFile = file; }
+  const THearingInstrumentMaterialsFile* GetMaterialsFile() const { return FStepVent->MaterialsFile; }
+  void SetEarItem(const THNItem_Ear* ear) { FStepVent->Ear = ear; }
+  const THNItem_Ear* GetEarItem() const { return FStepVent->Ear; }
+  // The loft that follows the cut calls it on its result.
+  void CutStepVent(TSysModel& model);
 
   // The links in the tree file: the linked feature's identity while
   // linked, the stored tree position right after a read.
@@ -199,6 +213,7 @@ class TOSplineCutBFeatureForm : public TOFeatureForm {
   std::unique_ptr<TvoSelectionComponentA> FCutSelection;
   std::unique_ptr<TvoSelectionComponentA> FBalls;
   std::unique_ptr<TSysModel> FBallScratch;
+  std::unique_ptr<TOStepVentFeature> FStepVent;
   std::unique_ptr<TivRightClickTSysSplineComponentA> FRightClick;
   TLink FFullTop;
   TLink FImpression;

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QTabWidget>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -68,9 +69,9 @@ struct TSplineCutBImage {
       F32(v->Z);
     }
   }
-  void Vectors(const TVector3f (&v)[4]) {
-    for (const TVector3f& p : v)
-      for (int k = 0; k < 3; ++k) F32(p[k]);
+  void Vectors(const std::array<TVector3f*, 4>& v) {
+    for (const TVector3f* p : v)
+      for (int k = 0; k < 3; ++k) F32((*p)[k]);
   }
 };
 
@@ -142,8 +143,8 @@ class SplineCutBFormTest : public shellformfix::TBoxShellDocumentTest {
 TEST_F(SplineCutBFormTest, FastRecordHoldsTwoSplineRecordsBeforeTheID) {
   FastSplines();
   form->StepVentID = "SV\xC3\xA9";  // "SVé": three UTF-16 characters
-  form->StepVentVectors[0] = {1, 2, 3};
-  form->StepVentVectors[3] = {-4, 0.5f, 6};
+  *form->StepVentVectors()[0] = {1, 2, 3};
+  *form->StepVentVectors()[3] = {-4, 0.5f, 6};
   uint16_t version = 0;
   const std::vector<uint8_t> data = RecordData(version);
   EXPECT_EQ(version, 6);
@@ -153,7 +154,7 @@ TEST_F(SplineCutBFormTest, FastRecordHoldsTwoSplineRecordsBeforeTheID) {
   want.Spline(form->Op.TopSpline());
   want.I32(3);
   for (char16_t c : std::u16string(u"SV\u00E9")) want.U16(c);
-  want.Vectors(form->StepVentVectors);
+  want.Vectors(form->StepVentVectors());
   EXPECT_EQ(data, want.Bytes);
 
   TOSplineCutBFeatureForm* again = ReadWith(6, data);
@@ -164,7 +165,8 @@ TEST_F(SplineCutBFormTest, FastRecordHoldsTwoSplineRecordsBeforeTheID) {
   ASSERT_EQ(again->Op.TopSpline().PointCount, 4);
   EXPECT_EQ(again->Op.TopSpline().LastPoint->Position().Y, 0);
   EXPECT_EQ(again->StepVentID, "SV\xC3\xA9");
-  EXPECT_EQ(again->StepVentVectors[3][1], 0.5f);
+  EXPECT_EQ(again->StepVent().vnStepVentSel.Y, 0.5f);
+  EXPECT_EQ(again->StepVent().GetStepVentID(), "SV\xC3\xA9");
   EXPECT_EQ(again->CutSelection().Count, 0);
 }
 
@@ -178,7 +180,7 @@ TEST_F(SplineCutBFormTest, SelectionRecordHoldsTheSelectionStreamAndAnEmptyID) {
   want.Append(SplineCutBComponentState(*form));
   want.Append(SplineCutBSelectionStream(form->CutSelection()));
   want.I32(0);
-  want.Vectors(form->StepVentVectors);
+  want.Vectors(form->StepVentVectors());
   EXPECT_EQ(data, want.Bytes) << "no spline records, the ID as the count 0 and no characters";
 
   TOSplineCutBFeatureForm* again = ReadWith(6, data);
@@ -197,12 +199,12 @@ TEST_F(SplineCutBFormTest, OlderVersionsRead) {
     v5.Append(state);
     v5.Append(selection);
     v5.I32(12);
-    const TVector3f vectors[4] = {{1, 1, 1}, {2, 2, 2}, {3, 3, 3}, {4, 4, 4}};
-    v5.Vectors(vectors);
+    TVector3f vectors[4] = {{1, 1, 1}, {2, 2, 2}, {3, 3, 3}, {4, 4, 4}};
+    v5.Vectors({&vectors[0], &vectors[1], &vectors[2], &vectors[3]});
     TOSplineCutBFeatureForm* again = ReadWith(5, v5.Bytes);
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->StepVentID, "12");
-    EXPECT_EQ(again->StepVentVectors[2][0], 3.0f);
+    EXPECT_EQ(again->StepVentVectors()[2]->X, 3.0f);
   }
   {
     SCOPED_TRACE("version 4 ends after the selection");
