@@ -229,7 +229,8 @@ TOSplineCutBFeatureForm::TOSplineCutBFeatureForm(TComponent* owner, TComponent* 
   SetHelpKeyword(GroupStepVent, QStringLiteral("!Ostrava_SplineCut_GroupStepVent"));
   auto* sv = new QGridLayout(GroupStepVent);
   ComboBoxOstravaStepVentType = NewComboBox(GroupStepVent, "ComboBoxOstravaStepVentType", {"- None -"}, 0);
-  AddRow(sv, "LabelStepVentType", "Step vent type:", ComboBoxOstravaStepVentType);
+  SetHelpKeyword(AddRow(sv, "LabelStepVentType", "Step vent type:", ComboBoxOstravaStepVentType),
+                 QStringLiteral("!Ostrava_SplineCut_LabelStepVentType"));
   ChBoxShowStepModel = NewCheckBox(GroupStepVent, "ChBoxShowStepModel", "Show step model", false,
                                    "!Ostrava_SplineCut_ChBoxShowStepModel");
   sv->addWidget(ChBoxShowStepModel, sv->rowCount(), 0, 1, 2);
@@ -239,9 +240,11 @@ TOSplineCutBFeatureForm::TOSplineCutBFeatureForm(TComponent* owner, TComponent* 
   SetHelpKeyword(GroupAdvanced, QStringLiteral("!Ostrava_SplineCut_GroupAdvanced"));
   auto* ga = new QGridLayout(GroupAdvanced);
   TBEKSkinDragParameter = SplineCutBTrackBar(GroupAdvanced, "TBEKSkinDragParameter", 0, 10, 5);
-  AddRow(ga, "LabelPointDragging", "Point Dragging:", TBEKSkinDragParameter);
+  SetHelpKeyword(AddRow(ga, "LabelPointDragging", "Point Dragging:", TBEKSkinDragParameter),
+                 QStringLiteral("!Ostrava_SplineCut_LabelPointDragging"));
   TrackBarEKSkinTransparency = SplineCutBTrackBar(GroupAdvanced, "TrackBarEKSkinTransparency", 0, 10, 3);
-  AddRow(ga, "LabelEKSkinTransparency", "Transparency:", TrackBarEKSkinTransparency);
+  SetHelpKeyword(AddRow(ga, "LabelTransparencyEKSkin", "Transparency:", TrackBarEKSkinTransparency),
+                 QStringLiteral("!Ostrava_SplineCut_LabelTransparency"));
   cbShowImpression =
       NewCheckBox(GroupAdvanced, "cbShowImpression", "Show impression", true, "!Ostrava_SplineCut_ChBoxShowImpression");
   ga->addWidget(cbShowImpression, ga->rowCount(), 0, 1, 2);

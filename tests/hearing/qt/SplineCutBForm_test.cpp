@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "features/AssyFormUnit.h"
@@ -21,6 +22,7 @@
 #include "features/FeatureTree.h"
 #include "features/qt/FormComponentStreamUnit.h"
 #include "features/wySaveqvmFileUnit.h"
+#include "foundation/language/qt/voMultiLanguageSupportQt.h"
 #include "foundation/math/wyMath3DUnit.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "hearing/shell/qt/OSplineCutBFeatureFormUnit.h"
@@ -386,6 +388,20 @@ TEST_F(SplineCutBPairFormTest, ShellEditionKeepsTheTwoBoxesInTheRegistryAndOverl
   EXPECT_FALSE(form->ChBoxShowStepModel->isChecked()) << "no stored value: the box stays";
   EXPECT_FALSE(GlobalBaseProperty().UseAcceleration) << "off while the form shows";
   EXPECT_TRUE(form->PanelEKSkin->isVisible());
+  // The skin panel's help keywords.
+  for (const auto& [name, keyword] : std::vector<std::pair<const char*, const char*>>{
+           {"GroupSettings", "!Ostrava_SplineCut_GroupSettings"},
+           {"BtnEKSkinClear", "!Ostrava_SplineCut_BtnClear"},
+           {"BtnEKSkinPreview", "!Ostrava_SplineCut_Preview3"},
+           {"LabelAutoplace", "!Ostrava_SplineCut_LabelAutoplace"},
+           {"LabelPointDragging", "!Ostrava_SplineCut_LabelPointDragging"},
+           {"LabelTransparencyEKSkin", "!Ostrava_SplineCut_LabelTransparency"},
+           {"cbShowImpression", "!Ostrava_SplineCut_ChBoxShowImpression"}}) {
+    auto* w = form->findChild<QWidget*>(QString::fromLatin1(name));
+    ASSERT_NE(w, nullptr) << name;
+    EXPECT_EQ(HelpKeyword(w).toStdString(), keyword) << name;
+  }
+  EXPECT_EQ(HelpKeyword(form).toStdString(), "!Mordana_OSplineCutBFF_Caption");
   ASSERT_NE(form->ImpressionOverlay(), nullptr);
   EXPECT_EQ(form->ImpressionOverlay()->Color, 0x808000u);
   EXPECT_EQ(form->ImpressionOverlay()->TransparencyLevel, 210);
