@@ -120,8 +120,19 @@ bool TOSplineCutBOperation::ComputeIntersectionLoop(TSysModel* fullTop, TSysMode
   FLoop->SetCircular(true);
   if (!MapPointsToVertexChain(*InputCopy, points.List, *FLoop)) {
     const auto* first = static_cast<const TVector3fClass*>(points.List.First());
-    TraceCreaseChain(*InputCopy, TVector3f{first->X, first->Y, first->Z}, TVector3f{0, 0, 0}, *FLoop, kCreaseAngle);
+    return TraceIntersectionLoop(TVector3f{first->X, first->Y, first->Z}, TVector3f{0, 0, 0});
   }
+  MeasureIntersectionLoop();
+  return FLoop->Count > 0;
+}
+
+bool TOSplineCutBOperation::TraceIntersectionLoop(const TVector3f& p, const TVector3f& q) {
+  ClearIntersectionLoop();
+  if (!InputCopy) return false;
+  TraceCreaseChain(*InputCopy, p, q, *FLoop, kCreaseAngle);
+  // The traced chain ends with its start once more; as a ring it holds it
+  // once, or the rolling ball would meet a step of no length.
+  if (FLoop->Count > 1 && FLoop->LastNode()->Vertex == FLoop->First->Vertex) FLoop->Delete(FLoop->LastNode());
   MeasureIntersectionLoop();
   return FLoop->Count > 0;
 }

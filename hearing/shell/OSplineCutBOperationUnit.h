@@ -57,6 +57,10 @@ class TOSplineCutBOperation {
   // not empty; false when the references do not cross (the loop then is
   // empty).
   bool ComputeIntersectionLoop(TSysModel* fullTop, TSysModel* impression);
+  // The seam loop traced along the crease (edges sharper than 15 degrees)
+  // from P: with Q zero the vertex nearest to P, else the facet the segment
+  // P-Q crosses.
+  bool TraceIntersectionLoop(const TVector3f& p, const TVector3f& q);
   void ClearIntersectionLoop();
   TSysEdgeVertexPtrList& IntersectionLoop() { return *FLoop; }
   float IntersectionLoopLength() const { return FLoopLength; }

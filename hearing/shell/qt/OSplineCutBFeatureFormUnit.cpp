@@ -566,6 +566,14 @@ void TOSplineCutBFeatureForm::BtnSwapDirectionsClick() {
   ShowSelectedFacets();
 }
 
+void TOSplineCutBFeatureForm::BtnEKSkinSwapClick() {
+  if (FFullConga && FCutSelection->Count == 2)
+    (RadioSwapSpline1->isChecked() ? RadioSwapSpline2 : RadioSwapSpline1)->setChecked(true);
+  else
+    RadioSwapSpline1->setChecked(true);
+  BtnSwapDirectionsClick();
+}
+
 void TOSplineCutBFeatureForm::ChBoxFastClick() {
   if (!ChBoxFast->isChecked()) return;
   // The selections' curves become the splines, their surface points while
@@ -720,6 +728,13 @@ void TOSplineCutBFeatureForm::MouseDown(TMouseButton button, TShiftState shift, 
     return;
   }
   if (button != mbLeft) return;
+  if (ChBoxFromEdge->isChecked()) {
+    // The sharp edge under the click becomes the seam loop.
+    Op.InputCopy = GetInputModel();
+    Op.TraceIntersectionLoop(origin, VectorAdd3f(origin, VectorScale3f(VectorNormalize3f(direction), 1e4f)));
+    Redraw();
+    return;
+  }
   // Full concha: a click beside a finished bottom spline starts the top one.
   if (FFullConga && IsFast() && Op.BottomSpline().PointCount > 2 && Op.TopSpline().PointCount == 0 &&
       FBalls->Count == 0 && !FindSplinePointNear(origin, direction)) {

@@ -80,6 +80,9 @@ class TOSplineCutBFeatureForm : public TOFeatureForm {
   void BtnPreviewWithSplines();
   void BtnPreviewOnly();
   void BtnSwapDirectionsClick();
+  // Full concha with two selections: "First" and "Last" take turns;
+  // otherwise the first is turned.
+  void BtnEKSkinSwapClick();
   void ChBoxFastClick();
   void EditFilletRadiusChange();
   // The sort timer's tick: the impression overlay sorted for the view once

@@ -104,6 +104,15 @@ TEST(SplineCutBDraw, PlaceDragAndPreviewOnTheFullConchaPair) {
     form->AddFeatureLink(impression);
     form->ChBoxFast->click();
     form->show();
+    // "From edge": a click on the tube just below the seam traces the seam
+    // as the loop (above it the disc's rim, another crease, is nearer).
+    form->ChBoxFromEdge->setChecked(true);
+    int sx, sy;
+    drawfix::ModelPointPixel(view, {0, 0, splinecutbfix::kSeamRadius}, sx, sy);
+    form->MouseDown(mbLeft, TShiftState{ssLeft}, sx, sy + 2);
+    EXPECT_EQ(form->Op.IntersectionLoop().Count, splinecutbfix::kSplineCutBSegments);
+    EXPECT_NEAR(form->Op.IntersectionLoopLength(), 31.08, 0.05) << "the seam's ring, not the rim's";
+    form->ChBoxFromEdge->setChecked(false);
     form->BtnAutoPlace->click();
     TSysSpline& bottom = form->Op.BottomSpline();
     ASSERT_GT(bottom.PointCount, 3);

@@ -68,6 +68,13 @@ TEST(OSplineCutBOperation, SeamLoopRunsAroundTheIntersection) {
   const double chord = 2 * splinecutbfix::kSeamRadius * std::sin(M_PI / splinecutbfix::kSplineCutBSegments);
   EXPECT_NEAR(pair.Op.IntersectionLoopLength(), chord * (splinecutbfix::kSplineCutBSegments - 1), 1e-3)
       << "the closing edge is not counted";
+
+  // Traced along the crease from a seam vertex: the same ring, its start
+  // held once.
+  TSplineCutBPair traced;
+  ASSERT_TRUE(traced.Op.TraceIntersectionLoop({splinecutbfix::kSeamRadius, 0, 0}, {0, 0, 0}));
+  EXPECT_EQ(traced.Op.IntersectionLoop().Count, splinecutbfix::kSplineCutBSegments);
+  EXPECT_NEAR(traced.Op.IntersectionLoopLength(), chord * (splinecutbfix::kSplineCutBSegments - 1), 1e-3);
 }
 
 TEST(OSplineCutBOperation, PlacedSplinesTouchTheRollingBallOnTheirOwnSide) {
