@@ -27,6 +27,8 @@
 #include "features/qt/OperationFormControlsUnit.h"
 #include "foundation/language/qt/voMultiLanguageSupportQt.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
+#include "hearing/data/HearingInstrumentMaterialsFileUnit.h"
+#include "hearing/shell/HearingShellSkinUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/niSysObjectUnit.h"
 #include "model/operations/kuMeshCleanUpUnit.h"
@@ -606,6 +608,13 @@ void TOSplineCutBFeatureForm::BtnPreviewClick() {
   Op.InputCopy = GetInputModel();
   Op.Output = GetOutputModel();
   Op.Settings.FullConga = FFullConga;
+  // The loft's weights: the skin's loft parameters for the order, else 2.
+  Op.Settings.LoftWeightTop = Op.Settings.LoftWeightBottom = 2.0f;
+  if (IHearingShellSkin* skin = SplineCutBIsShellEdition() ? FindHearingShellSkin(FAssemblyForm) : nullptr)
+    if (const TLoftParameters* loft = skin->GetLoftParameters()) {
+      Op.Settings.LoftWeightTop = loft->GetLoftParameterTop();
+      Op.Settings.LoftWeightBottom = loft->GetLoftParameterBottom();
+    }
   Op.Preview(FullTopModel());
   Op.StyleCutSplines();
   Op.ProjectCutSplines();

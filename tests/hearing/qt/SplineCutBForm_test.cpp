@@ -25,11 +25,13 @@
 #include "foundation/language/qt/voMultiLanguageSupportQt.h"
 #include "foundation/math/wyMath3DUnit.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
+#include "hearing/data/HearingInstrumentMaterialsFileUnit.h"
 #include "hearing/shell/qt/OSplineCutBFeatureFormUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/selection/voSelectionComponentA.h"
 #include "platform/Registry.h"
 #include "platform/Streams.h"
+#include "tests/hearing/HearingShellSkinStandIn.h"
 #include "tests/hearing/qt/ShellFormFixtures.h"
 #include "tests/hearing/shell/OSplineCutBFixtures.h"
 #include "view/qt/ValueEdits.h"
@@ -383,6 +385,12 @@ TEST_F(SplineCutBPairFormTest, ShellEditionKeepsTheTwoBoxesInTheRegistryAndOverl
   }
   GlobalMordanaProperty().Edition = 1;
   GlobalBaseProperty().UseAcceleration = true;
+  TLoftParameters loft;
+  loft.SetLoftParameterTop(0.5f);
+  loft.SetLoftParameterBottom(3.0f);
+  auto standIn = std::make_unique<THearingShellSkinStandIn>();
+  standIn->LoftParameters = &loft;
+  doc.SetSkin(std::move(standIn));
   form->show();
   EXPECT_FALSE(form->cbShowImpression->isChecked()) << "the stored value wins over the default";
   EXPECT_FALSE(form->ChBoxShowStepModel->isChecked()) << "no stored value: the box stays";
@@ -406,6 +414,12 @@ TEST_F(SplineCutBPairFormTest, ShellEditionKeepsTheTwoBoxesInTheRegistryAndOverl
   EXPECT_EQ(form->ImpressionOverlay()->Color, 0x808000u);
   EXPECT_EQ(form->ImpressionOverlay()->TransparencyLevel, 210);
   EXPECT_EQ(form->ImpressionOverlay()->Facets.Count, models.Joined->Facets.Count);
+  form->ChBoxFast->click();
+  form->BtnAutoPlace->click();
+  form->BtnPreview->click();
+  EXPECT_TRUE(form->Op.PreviewApplied);
+  EXPECT_FLOAT_EQ(form->Op.Settings.LoftWeightTop, 0.5f) << "the skin's loft weights";
+  EXPECT_FLOAT_EQ(form->Op.Settings.LoftWeightBottom, 3.0f);
   form->ChBoxShowStepModel->click();
   {
     TRegistry registry;
