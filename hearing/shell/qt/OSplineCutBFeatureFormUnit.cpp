@@ -28,7 +28,9 @@
 #include "foundation/language/qt/voMultiLanguageSupportQt.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "hearing/data/HearingInstrumentMaterialsFileUnit.h"
+#include "hearing/orders/HollinItemsUnit.h"
 #include "hearing/shell/HearingShellSkinUnit.h"
+#include "hearing/shell/jaCustomizationUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/niSysObjectUnit.h"
 #include "model/operations/kuMeshCleanUpUnit.h"
@@ -854,6 +856,26 @@ bool TOSplineCutBFeatureForm::SortTick() {
 
 // ---- Show, hide, cancel
 
+bool TOSplineCutBFeatureForm::PlaceInitialTopSpline() {
+  IHearingShellSkin* skin = SplineCutBIsShellEdition() ? FindHearingShellSkin(FAssemblyForm) : nullptr;
+  TjaOstravaCustomizationStepList* steps = skin ? skin->GetCustomizationStepList() : nullptr;
+  TjaOstravaCustomizationStepSplineCut* step = steps ? steps->GetSplineCutStep() : nullptr;
+  THearingInstrumentMaterialsFile* materials = skin ? skin->GetMaterialsFile() : nullptr;
+  THNItem_Ear* ear = skin ? skin->GetOrderEar() : nullptr;
+  if (!step || step->InitialPlacement == sam_None || !materials || !ear || !ear->Electronics ||
+      ear->Electronics->ElectronicsName.empty() || !materials->GetFaceplateSystems())
+    return false;
+  // The ear's faceplate system, by its name.
+  const TFaceplateSystems& systems = *materials->GetFaceplateSystems();
+  for (int32_t i = 0; i < systems.Count(); ++i) {
+    const TFaceplateSystem* system = systems.Items(i);
+    if (!system || system->Name != ear->Electronics->ElectronicsName) continue;
+    Op.Output = GetOutputModel();
+    return Op.PlaceInitialTopSpline(system->GetSTLDir(), step->InitialPlacement == sam_TopSTL ? 1 : 2);
+  }
+  return false;
+}
+
 void TOSplineCutBFeatureForm::SetupSkinPanel() {
   if (!SplineCutBIsShellEdition()) {
     PanelEKSkin->hide();
@@ -874,6 +896,7 @@ void TOSplineCutBFeatureForm::SetupSkinPanel() {
     if (FCutSelection->Count > 1) FCutSelection->DeleteLast();
     if (IsFast() && Op.TopSpline().PointCount > 0) Op.TopSpline().Clear();
   }
+  if (!Op.TopSet) PlaceInitialTopSpline();
   if (GlobalMordanaProperty().UserLevel == 0) {
     TC1->hide();
     PanelEKSkin->adjustSize();

@@ -97,6 +97,9 @@ class TOSplineCutBFeatureForm : public TOFeatureForm {
   int32_t GetPlacedSplineCount() const;
   bool IsSplinePlacementOff() const { return Op.IsSplinePlacementOff(); }
   void SetupSkinPanel();
+  // Hearing-shell edition: the top spline from the outline of the order's
+  // faceplate system part, as the customization's spline-cut step says.
+  bool PlaceInitialTopSpline();
   // A ray's pick: with the splines set, grabs a control point of either
   // spline near the ray (fast mode) to drag; answers whether it did.
   bool GrabSplinePoint(const TVector3f& origin, const TVector3f& direction);

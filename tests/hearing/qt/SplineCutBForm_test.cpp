@@ -26,11 +26,14 @@
 #include "foundation/math/wyMath3DUnit.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "hearing/data/HearingInstrumentMaterialsFileUnit.h"
+#include "hearing/orders/HollinItemsUnit.h"
+#include "hearing/shell/jaCustomizationUnit.h"
 #include "hearing/shell/qt/OSplineCutBFeatureFormUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/selection/voSelectionComponentA.h"
 #include "platform/Registry.h"
 #include "platform/Streams.h"
+#include "support/TempDir.h"
 #include "tests/hearing/HearingShellSkinStandIn.h"
 #include "tests/hearing/qt/ShellFormFixtures.h"
 #include "tests/hearing/shell/OSplineCutBFixtures.h"
@@ -388,11 +391,40 @@ TEST_F(SplineCutBPairFormTest, ShellEditionKeepsTheTwoBoxesInTheRegistryAndOverl
   TLoftParameters loft;
   loft.SetLoftParameterTop(0.5f);
   loft.SetLoftParameterBottom(3.0f);
+  // The order's faceplate system has a top part: a disc of radius 9 at the
+  // disc's underside, whose rim becomes the initial top spline.
+  TTempDir parts;
+  {
+    TSysModel disc;
+    TSysVertex* centre = disc.AddVertex({0, 0, 0});
+    std::vector<TSysVertex*> rim;
+    for (int k = 0; k < 24; ++k)
+      rim.push_back(disc.AddVertex({float(9 * std::cos(M_PI * k / 12)), 0, float(9 * std::sin(M_PI * k / 12))}));
+    for (size_t k = 0; k < rim.size(); ++k) disc.AddFacet(centre, rim[(k + 1) % rim.size()], rim[k]);
+    disc.RecalcNormals(nullptr, true, true);
+    disc.SaveToSTLFile(parts.File("Top.stl"), nullptr);
+  }
+  THearingInstrumentMaterialsFile materials;
+  TFaceplateSystems& systems = *materials.GetFaceplateSystems();
+  TFaceplateSystem* system = systems.Items(systems.AddNew());
+  system->Name = "FP1";
+  system->SetSTLDir(parts.Path().string() + "/");
+  THNItem_Ear ear;
+  ear.Electronics = std::make_unique<THNItem_Electronics>();
+  ear.Electronics->ElectronicsName = "FP1";
+  TjaOstravaCustomizationStepList steps;
+  steps.GetSplineCutStep()->InitialPlacement = sam_TopSTL;
   auto standIn = std::make_unique<THearingShellSkinStandIn>();
   standIn->LoftParameters = &loft;
+  standIn->MaterialsFile = &materials;
+  standIn->OrderEar = &ear;
+  standIn->StepList = &steps;
   doc.SetSkin(std::move(standIn));
   form->show();
   EXPECT_FALSE(form->cbShowImpression->isChecked()) << "the stored value wins over the default";
+  ASSERT_GE(form->Op.TopSpline().PointCount, 3) << "the initial top spline from Top.stl";
+  EXPECT_TRUE(form->Op.TopSet);
+  for (TSysVertex* v : form->Op.TopSpline().Points()) EXPECT_NEAR(std::hypot(v->X, v->Z), 9, 1e-3);
   EXPECT_FALSE(form->ChBoxShowStepModel->isChecked()) << "no stored value: the box stays";
   EXPECT_FALSE(GlobalBaseProperty().UseAcceleration) << "off while the form shows";
   EXPECT_TRUE(form->PanelEKSkin->isVisible());
