@@ -752,6 +752,22 @@ void TOSplineCutBFeatureForm::MouseDown(TMouseButton button, TShiftState shift, 
     Op.Hover = false;
     Op.BottomSet = Op.TopSet = false;
   }
+  if (FFullConga && !IsFast() && FCutSelection->Count == 1)
+    if (auto* curve = FCutSelection->GetSelection(0)->DataAs<TssaSplineSelection>()) {
+      TSysFacet* facet = nullptr;
+      TVector3f hit;
+      TSysModel* input = GetInputModel();
+      if (TFacetSearchCubeAbstract* cube = input->Facets.Count > 0 ? input->Facets.GetSearchCube() : nullptr)
+        cube->IntersectLine(origin, direction, 0, 1e6f, facet, hit);
+      float nearest = 1000000;
+      for (const auto& point : curve->Points)
+        if (point) nearest = std::min(nearest, VectorSqrDistance3f(point->HitPoint, hit));
+      // Away from the first curve's balls a click begins the second curve.
+      if (facet && nearest > curve->PointSize * curve->PointSize) {
+        Op.Hover = false;
+        Op.BottomSet = Op.TopSet = false;
+      }
+    }
   const bool set = Op.BottomSet && Op.TopSet;
   if (set && IsFast()) {
     GrabSplinePoint(origin, direction);
