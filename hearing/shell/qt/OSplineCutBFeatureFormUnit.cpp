@@ -216,9 +216,11 @@ TOSplineCutBFeatureForm::TOSplineCutBFeatureForm(TComponent* owner, TComponent* 
   LabelAutoplace = NewLabel(GroupSettings, "LabelAutoplace", "Auto place radius:", "!Ostrava_SplineCut_LabelAutoplace");
   TrackBarAutoPlaceRadius = SplineCutBTrackBar(GroupSettings, "TrackBarAutoPlaceRadius", 5, 25, 10);
   LabelRadius = NewLabel(GroupSettings, "LabelRadius", "1.0");
+  auto* radius = new QHBoxLayout;
+  radius->addWidget(TrackBarAutoPlaceRadius, 1);
+  radius->addWidget(LabelRadius);
   gs->addWidget(LabelAutoplace, 1, 0);
-  gs->addWidget(TrackBarAutoPlaceRadius, 1, 1);
-  gs->addWidget(LabelRadius, 1, 2);
+  gs->addLayout(radius, 1, 1);
   BtnEKSkinOriginal =
       NewButton(GroupSettings, "BtnEKSkinOriginal", "Original + Splines", "!Ostrava_SplineCut_Preview1");
   BtnEKSkinPreviewSplines =
@@ -226,7 +228,7 @@ TOSplineCutBFeatureForm::TOSplineCutBFeatureForm(TComponent* owner, TComponent* 
   BtnEKSkinPreview = NewButton(GroupSettings, "BtnEKSkinPreview", "Preview", "!Ostrava_SplineCut_Preview3");
   gs->addWidget(BtnEKSkinOriginal, 2, 0);
   gs->addWidget(BtnEKSkinPreviewSplines, 2, 1);
-  gs->addWidget(BtnEKSkinPreview, 2, 2);
+  gs->addWidget(BtnEKSkinPreview, 3, 0, 1, 2);
   skin->addWidget(GroupSettings);
   GroupStepVent = new QGroupBox(QStringLiteral("Step vent"), PanelEKSkin);
   GroupStepVent->setObjectName(QStringLiteral("GroupStepVent"));
@@ -918,8 +920,10 @@ void TOSplineCutBFeatureForm::SetupSkinPanel() {
     PanelEKSkin->adjustSize();
     ShowPanel(PanelEKSkin);
   } else {
-    PanelEKSkin->show();
-    PanelEKSkin->raise();
+    // The administrator works with the tabs, which hold every control of
+    // the panel; a panel laid over them would hide them.
+    PanelEKSkin->hide();
+    TC1->show();
   }
   Op.ShowSplines = true;
 }

@@ -387,6 +387,7 @@ TEST_F(SplineCutBPairFormTest, ShellEditionKeepsTheTwoBoxesInTheRegistryAndOverl
     registry.WriteBool("ShowImpression", false);
   }
   GlobalMordanaProperty().Edition = 1;
+  GlobalMordanaProperty().UserLevel = 0;
   GlobalBaseProperty().UseAcceleration = true;
   TLoftParameters loft;
   loft.SetLoftParameterTop(0.5f);
@@ -427,7 +428,9 @@ TEST_F(SplineCutBPairFormTest, ShellEditionKeepsTheTwoBoxesInTheRegistryAndOverl
   for (TSysVertex* v : form->Op.TopSpline().Points()) EXPECT_NEAR(std::hypot(v->X, v->Z), 9, 1e-3);
   EXPECT_FALSE(form->ChBoxShowStepModel->isChecked()) << "no stored value: the box stays";
   EXPECT_FALSE(GlobalBaseProperty().UseAcceleration) << "off while the form shows";
-  EXPECT_TRUE(form->PanelEKSkin->isVisible());
+  EXPECT_TRUE(form->PanelEKSkin->isVisible()) << "a normal user's whole form";
+  EXPECT_FALSE(form->TC1->isVisible());
+  editfix::SaveShot(*form, "spline-cut-b-skin-panel.png");
   // The skin panel's help keywords.
   for (const auto& [name, keyword] : std::vector<std::pair<const char*, const char*>>{
            {"GroupSettings", "!Ostrava_SplineCut_GroupSettings"},
@@ -447,8 +450,8 @@ TEST_F(SplineCutBPairFormTest, ShellEditionKeepsTheTwoBoxesInTheRegistryAndOverl
   EXPECT_EQ(form->ImpressionOverlay()->TransparencyLevel, 210);
   EXPECT_EQ(form->ImpressionOverlay()->Facets.Count, models.Joined->Facets.Count);
   form->ChBoxFast->click();
-  form->BtnAutoPlace->click();
-  form->BtnPreview->click();
+  form->BtnEKSkinPlace->click();
+  form->BtnEKSkinPreview->click();
   EXPECT_TRUE(form->Op.PreviewApplied);
   EXPECT_FLOAT_EQ(form->Op.Settings.LoftWeightTop, 0.5f) << "the skin's loft weights";
   EXPECT_FLOAT_EQ(form->Op.Settings.LoftWeightBottom, 3.0f);
