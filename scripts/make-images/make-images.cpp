@@ -935,6 +935,21 @@ static void kindIcons(const std::string& dir) {
          p.drawPath(loop);
          dots(p, {QPointF(4, 11), QPointF(11, 4.5), QPointF(18, 9), QPointF(11, 17.5)}, kIconInk, 1.5);
        }},
+      {"afOSplineCutB",
+       [](QPainter& p) {
+         // A tube meeting a wide top, the band around the seam cut away
+         // between two rings.
+         p.setBrush(C_LIGHT);
+         iconPen(p, C_OP.darker(140), 1);
+         p.drawRect(QRectF(7, 12, 8, 9));
+         p.drawRect(QRectF(2, 2, 18, 5));
+         iconPen(p, C_OP, 1.6);
+         p.setBrush(Qt::NoBrush);
+         p.drawEllipse(QRectF(6, 6.5, 10, 3));
+         p.drawEllipse(QRectF(6, 11, 10, 3));
+         iconPen(p, C_RED, 1.2);
+         p.drawLine(QPointF(3, 10), QPointF(19, 10));
+       }},
       {"afOLoft",
        [](QPainter& p) {
          p.setBrush(C_LIGHT);
