@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 class ILastStepDriver {
@@ -53,6 +54,8 @@ class TLastStepEngine {
   int32_t StepCount() const { return static_cast<int32_t>(FStepReach.size()); }
   const std::vector<int32_t>& StepReach() const { return FStepReach; }
   void SetStepReach(int32_t step, int32_t reach);
+  // A new row of steps (their reach as in the constructor).
+  void SetSteps(std::vector<int32_t> stepReach) { FStepReach = std::move(stepReach); }
 
   // 0 after construction, 1 once a tree is loaded, then the step reached
   // last.

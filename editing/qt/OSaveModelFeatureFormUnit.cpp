@@ -292,6 +292,13 @@ void TOSaveModelFeatureForm::TC1Change(int index) { PanelAdvanced->setVisible(in
 
 void TOSaveModelFeatureForm::btnSorvikSkinYesClick() {
   TOFeatureForm::BtnOKClick();
+  // A save that failed keeps the form open with its error: what follows a
+  // Yes (the results of a batch run, the program's end) would report a
+  // model that was never written.
+  if (!GetRebuildSucceeded()) {
+    show();
+    return;
+  }
   if (OnSaveYes) OnSaveYes();
 }
 
