@@ -60,6 +60,9 @@ TLastSkinOptions MeasurementSkinOptions() {
   TLastSkinOptions o;
   o.KeyPrefix = "LastMeasurement";
   o.TreeAlwaysHidden = true;
+  // Every rebuild would reach the save at the end of the tree and write (or
+  // ask to overwrite) the output before the user said Yes.
+  o.AutoRebuildOffAtLoad = true;
   o.EnableViewButtonsAtLoad = true;
   o.PresentationKinds = {afPMeasure};
   o.AcceptedKinds = {afSFile,          afOReduce,        afOTriangulate,      afODecimate,     afOSelection,
@@ -155,11 +158,13 @@ bool TSorvikSkinMeasurement::Start() {
 }
 
 void TSorvikSkinMeasurement::ApplyBatchParameters() {
-  if (!Parameters->Lookup("INPUTMODELPATH").empty()) ClickStepButton(kMeasurementOpen);
   const std::string output = Parameters->Lookup("OUTPUTMODELPATH");
   ISkinHost* host = GetHost();
   if (!output.empty() && SaveModel && host) {
     host->Forms().SetControlValue(SaveModel, "EditFileName", output);
+    // The calling program names the file to write; Yes is the answer to
+    // the overwrite question too.
+    host->Forms().SetControlValue(SaveModel, "ChBoxOverWrite", "-1");
     if (LastSkinServices().SetSaveBeforeClose)
       LastSkinServices().SetSaveBeforeClose(
           SaveModel, [this] { SaveYes(); }, [this] { SaveNo(); });
@@ -181,6 +186,9 @@ void TSorvikSkinMeasurement::ApplyBatchParameters() {
       ShowSkinMessage(e.what());
     }
   }
+  // Opened once the forms hold the run's settings, so that the rebuilds
+  // that follow the model's reading already use them.
+  if (!Parameters->Lookup("INPUTMODELPATH").empty()) ClickStepButton(kMeasurementOpen);
 }
 
 int32_t TSorvikSkinMeasurement::StepOf(const TSkinButton& button) const {
