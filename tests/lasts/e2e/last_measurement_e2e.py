@@ -9,6 +9,8 @@ script presses "Save model" and answers Yes, and the program ends by itself.
 The batch file then holds COMPLETED=YES and the eleven measures in order,
 each within 0.05 of the reference tool's value on the same file; the saved
 model is a VRML file and the tree written back loads again with its items.
+A save that fails (its folder is missing) leaves the save form open, the
+batch file as it was and the program running.
 
 An interactive run "-s TREE" for a normal user: the process toolbar's
 buttons (names, hints, enabled by the enable table), the tree hidden, and
@@ -101,6 +103,26 @@ def batch_run(session, tools):
     session.keep_pictures("last_measurement_", ["batch_measured.png", "batch_save.png"])
 
 
+def failed_save(session):
+    """A save that fails keeps the run open: the save form stays with its
+    error, the batch file is untouched and the program does not end."""
+    tree = session.f("tree_failed.qvm")
+    shutil.copy(os.path.join(session.folder, "Trees", "LastMeasurementTree.qvm"), tree)
+    job = session.f("job_failed.txt")
+    text = ("TREEPATH=%s\r\nINPUTMODELPATH=%s\r\nOUTPUTMODELPATH=%s\r\nSHOESIZE=40\r\n"
+            % (tree, session.f("last.wrl"), session.f("missing-folder/saved.wrl")))
+    open(job, "w", newline="").write(text)
+    session.run_script(["wait-activation", "wait 2000", "skin-click btnSorvikSave", "wait 500",
+                        "click btnSorvikSkinYes", "wait 1000", "save-form-png " + session.f("failed_save.png"),
+                        "quit"], options=["--edition", "9", "-i", job])
+    session.check_script_ran()
+    check(os.path.exists(session.f("failed_save.png")), "the save form stays open after a failed save")
+    check("Unable to perform save model" in session.output, "the save's error is shown")
+    check(open(job, newline="").read() == text, "the batch file is untouched")
+    check(not os.path.exists(session.f("missing-folder")), "nothing was written")
+    session.keep_pictures("last_measurement_", ["failed_save.png"])
+
+
 def interactive_run(session):
     tree = os.path.join(session.folder, "Trees", "LastMeasurementTree.qvm")
     session.run_script(["wait-activation", "wait 1000", "skin-text " + session.f("skin.txt"),
@@ -160,6 +182,7 @@ def main():
         made = subprocess.run([tools["last_fixture_maker"], session.files], capture_output=True, text=True)
         check(made.returncode == 0, "the test last was made: " + made.stderr)
         batch_run(session, tools)
+        failed_save(session)
         interactive_run(session)
         refused_trees(session, tools)
     finally:
