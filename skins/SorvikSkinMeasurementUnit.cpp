@@ -85,6 +85,12 @@ TSorvikSkinMeasurement::TSorvikSkinMeasurement() : TLastSkinFrame(MeasurementSki
 
 TSorvikSkinMeasurement::~TSorvikSkinMeasurement() = default;
 
+std::string TSorvikSkinMeasurement::BatchPath(const std::string& name) const {
+  // File names are bytes here: a name the calling program wrote in UTF-8
+  // names that file, not its characters read one byte each.
+  return BatchUtf8Value(*Parameters, name);
+}
+
 void TSorvikSkinMeasurement::CreateToolbars() {
   TLastSkinFrame::CreateToolbars();
   TSkinToolbar& process = *GetProcessToolbar();
@@ -137,7 +143,7 @@ bool TSorvikSkinMeasurement::Start() {
       ProcessButtons[static_cast<size_t>(step)]->SetVisible(/*visible=*/false);
     if (!ReadParameterFile(arguments[1])) return false;
     if (!Parameters->Lookup("MULTILANGUAGEFILE").empty()) UpdateLanguage();
-    const std::string tree = Parameters->Lookup("TREEPATH");
+    const std::string tree = BatchPath("TREEPATH");
     if (!tree.empty()) {
       ShowLastDetails(*Parameters);
       if (!LoadTree(tree)) return false;
@@ -158,7 +164,7 @@ bool TSorvikSkinMeasurement::Start() {
 }
 
 void TSorvikSkinMeasurement::ApplyBatchParameters() {
-  const std::string output = Parameters->Lookup("OUTPUTMODELPATH");
+  const std::string output = BatchPath("OUTPUTMODELPATH");
   ISkinHost* host = GetHost();
   if (!output.empty() && SaveModel && host) {
     host->Forms().SetControlValue(SaveModel, "EditFileName", output);
@@ -176,7 +182,7 @@ void TSorvikSkinMeasurement::ApplyBatchParameters() {
     host->Forms().SetControlVisible(LastMeasure1, "editSize", false);
     host->Forms().SetControlVisible(LastMeasure1, "Label1", false);
   }
-  const std::string definitionsFile = Parameters->Lookup("MEASURE_DEF_FILENAME");
+  const std::string definitionsFile = BatchPath("MEASURE_DEF_FILENAME");
   if (!definitionsFile.empty() && LastMeasure1 && LastSkinServices().ApplyMeasurementDefinitions) {
     auto definitions = std::make_unique<TniLastMeasurementDefinitions>();
     try {
@@ -188,7 +194,7 @@ void TSorvikSkinMeasurement::ApplyBatchParameters() {
   }
   // Opened once the forms hold the run's settings, so that the rebuilds
   // that follow the model's reading already use them.
-  if (!Parameters->Lookup("INPUTMODELPATH").empty()) ClickStepButton(kMeasurementOpen);
+  if (!BatchPath("INPUTMODELPATH").empty()) ClickStepButton(kMeasurementOpen);
 }
 
 int32_t TSorvikSkinMeasurement::StepOf(const TSkinButton& button) const {
@@ -241,7 +247,7 @@ void TSorvikSkinMeasurement::OpenModelStep() {
     preset.Filter = "VRML file (*.wrl)|*.wrl";
     host->PresetFileDialog("OpenDialogModel", preset);
   }
-  const std::string input = Parameters->Lookup("INPUTMODELPATH");
+  const std::string input = BatchPath("INPUTMODELPATH");
   if (input.empty()) {
     OpenStepForm(InputModel);
     return;
@@ -335,7 +341,7 @@ void TSorvikSkinMeasurement::SaveYes() {
   // was, so that the user can correct it and save again.
   IFeatureInterface* save = GetFeatureInterface(SaveModel);
   if (save && !save->GetRebuildSucceeded()) return;
-  const std::string tree = Parameters->Lookup("TREEPATH");
+  const std::string tree = BatchPath("TREEPATH");
   if (!tree.empty() && !SaveTree(tree)) return;
   if (!WriteResults()) return;
   if (GetHost()) GetHost()->Terminate();

@@ -98,13 +98,15 @@ TEST(LastSkinFrame, AMissingBatchTreeEndsTheStart) {
   TRecordingMessageSink messages;
   TScopedMessageSink scoped(messages);
   const std::string job = dir.File("job.txt");
-  std::ofstream(job) << "TREEPATH=" << dir.File("gone.qvm") << "\n";
+  // A file name in UTF-8 (as the calling program writes it) is that file.
+  const std::string tree = dir.File("M\xC3\xBCller.qvm");
+  std::ofstream(job) << "TREEPATH=" << tree << "\n";
   TRecordingSkinHost host;
   host.Args = {"-i", job};
   TSorvikSkinMeasurement skin;
   skin.SetHost(&host);
   EXPECT_FALSE(skin.Start());
-  EXPECT_EQ(messages.LastText(), "File does not exist: " + dir.File("gone.qvm"));
+  EXPECT_EQ(messages.LastText(), "File does not exist: " + tree);
 }
 
 TEST(LastSkinFrame, MakesTheMeasurementToolbars) {

@@ -61,7 +61,9 @@ def buttons(skin_text):
 
 
 def batch_run(session, tools):
-    last = session.f("last.wrl")
+    # A file name in UTF-8, as the calling program writes it.
+    last = session.f("Leiste M\u00fcller.wrl")
+    shutil.copy(session.f("last.wrl"), last)
     tree = session.f("tree.qvm")
     shutil.copy(os.path.join(session.folder, "Trees", "LastMeasurementTree.qvm"), tree)
     definitions = os.path.join(session.folder, "measurements.ini")
