@@ -19,12 +19,12 @@
 
 namespace {
 
-void WriteBytes(const std::string& file, const std::string& bytes) {
+void BatchFileWriteBytes(const std::string& file, const std::string& bytes) {
   std::ofstream out(file, std::ios::binary);
   out << bytes;
 }
 
-std::string ReadBytes(const std::string& file) {
+std::string BatchFileReadBytes(const std::string& file) {
   std::ifstream in(file, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
@@ -50,7 +50,7 @@ TEST(BrenmarkBatchFile, ReadsByTheTableRules) {
   };
   TTempDir dir;
   for (const TBatchReadCase& c : cases) {
-    WriteBytes(dir.File("job.txt"), c.Text);
+    BatchFileWriteBytes(dir.File("job.txt"), c.Text);
     const auto table = LoadLookupFromFile(dir.File("job.txt"));
     EXPECT_EQ(table->Lookup(c.Name), c.Expected) << c.Text;
   }
@@ -58,8 +58,9 @@ TEST(BrenmarkBatchFile, ReadsByTheTableRules) {
 
 TEST(BrenmarkBatchFile, DetailTextsAreTheFilesUtf8Bytes) {
   TTempDir dir;
-  WriteBytes(dir.File("job.txt"),
-             "LASTID=\xE6\x9C\xA8\xE5\x9E\x8B 7\r\nMANUFACTURER=M\xC3\xBCller\r\nMANUFACTURERNUMBER=Caf\xE9\r\n");
+  BatchFileWriteBytes(
+      dir.File("job.txt"),
+      "LASTID=\xE6\x9C\xA8\xE5\x9E\x8B 7\r\nMANUFACTURER=M\xC3\xBCller\r\nMANUFACTURERNUMBER=Caf\xE9\r\n");
   const auto table = LoadLookupFromFile(dir.File("job.txt"));
   EXPECT_EQ(BatchUtf8Value(*table, kBatchLastIdName), "\xE6\x9C\xA8\xE5\x9E\x8B 7");
   EXPECT_EQ(BatchUtf8Value(*table, kBatchManufacturerName), "M\xC3\xBCller");
@@ -76,7 +77,7 @@ TEST(BrenmarkBatchFile, EveryByteValueSurvivesTheCodePageReading) {
   std::string value;
   for (int b = 0x21; b < 0x100; ++b)
     if (b != '%') value += static_cast<char>(b);
-  WriteBytes(dir.File("job.txt"), "LASTID=" + value + "\n");
+  BatchFileWriteBytes(dir.File("job.txt"), "LASTID=" + value + "\n");
   const auto table = LoadLookupFromFile(dir.File("job.txt"));
   // Not UTF-8 as a whole, so the text is the code page's; each byte comes
   // back from it.
@@ -84,21 +85,21 @@ TEST(BrenmarkBatchFile, EveryByteValueSurvivesTheCodePageReading) {
   TniLookup back;
   back.SetValue("LASTID", text);
   WriteBatchFile(dir.File("back.txt"), back);
-  EXPECT_EQ(ReadBytes(dir.File("back.txt")), "LASTID=" + value + "\r\n");
+  EXPECT_EQ(BatchFileReadBytes(dir.File("back.txt")), "LASTID=" + value + "\r\n");
 
   const std::string hiragana = "\xE3\x81\x90\xE3\x82\x8D\xE5\xBA\x9D\xE3\x81\x8F\xE3\x82\x8F";
-  WriteBytes(dir.File("job2.txt"), "LASTID=" + hiragana + "\n");
+  BatchFileWriteBytes(dir.File("job2.txt"), "LASTID=" + hiragana + "\n");
   EXPECT_EQ(BatchUtf8Value(*LoadLookupFromFile(dir.File("job2.txt")), kBatchLastIdName), hiragana);
 }
 
 TEST(BrenmarkBatchFile, ResultsReplaceTheWholeFile) {
   TTempDir dir;
   const std::string job = dir.File("job.txt");
-  WriteBytes(job, "TREEPATH=/t/tree.qvm\nSHOESIZE=40\nLASTID=L1\n");
+  BatchFileWriteBytes(job, "TREEPATH=/t/tree.qvm\nSHOESIZE=40\nLASTID=L1\n");
   WriteBatchResults(job, {{"JointGirth", 231.25}, {"JointVoume", -1}, {"ToeHeight", 18}});
-  EXPECT_EQ(ReadBytes(job), "COMPLETED=YES\r\nJointGirth=231.25\r\nJointVoume=-1\r\nToeHeight=18\r\n");
+  EXPECT_EQ(BatchFileReadBytes(job), "COMPLETED=YES\r\nJointGirth=231.25\r\nJointVoume=-1\r\nToeHeight=18\r\n");
   WriteBatchCompleted(job);
-  EXPECT_EQ(ReadBytes(job), "COMPLETED=YES\r\n");
+  EXPECT_EQ(BatchFileReadBytes(job), "COMPLETED=YES\r\n");
   // Nothing but the file is left in its folder.
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), std::filesystem::directory_iterator()), 1);
 }
@@ -114,12 +115,12 @@ TEST(BrenmarkBatchFile, AFailedWriteLeavesTheOldFile) {
   // An unwritable folder: the old file stays whole.
   const std::string other = dir.File("sub/job.txt");
   std::filesystem::create_directories(dir.File("sub"));
-  WriteBytes(other, "LASTID=keep\n");
+  BatchFileWriteBytes(other, "LASTID=keep\n");
   std::filesystem::permissions(dir.File("sub"),
                                std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
   if (::geteuid() != 0) {
     EXPECT_THROW(WriteBatchCompleted(other), EInOutError);
-    EXPECT_EQ(ReadBytes(other), "LASTID=keep\n");
+    EXPECT_EQ(BatchFileReadBytes(other), "LASTID=keep\n");
   }
   std::filesystem::permissions(dir.File("sub"), std::filesystem::perms::owner_all);
 }
