@@ -325,7 +325,11 @@ void TLastSkinFrame::CreateToolbars() {
   GlobalBaseProperty().BoundaryColour = 0x0000E0;
   TAssyForm* document = host->ActiveDocument() ? host->ActiveDocument() : Document();
   host->PlaceToolbar(*GetProcessToolbar(), document, "DockLeft");
-  host->PlaceToolbar(*GetViewToolbar(), document, "DockLeft");
   host->SetToolbarPosition("ProcessToolBar", 0);
   GetViewToolbar()->SetCaption("View");
+}
+
+void TLastSkinFrame::FloatViewToolbar() {
+  // Floated once its buttons are made, so that it takes their size.
+  if (GetHost() && GetViewToolbar()) GetHost()->PlaceToolbar(*GetViewToolbar(), Document(), "Floating");
 }

@@ -91,13 +91,17 @@ class TLastSkinFrame : public TSkin, public ILastStepDriver {
 
   // ---- Toolbars
   // The base toolbars, then the main window's changes of the last editions
-  // (both toolbars in the document's left dock, the general toolbars and
-  // menus hidden, the gauge shown).
+  // (the process toolbar in the document's left dock, the general toolbars
+  // and menus hidden, the gauge shown).
   void CreateToolbars() override;
   // A disabled 36 x 36 button with its hint and image; process buttons run
   // ProcessButtonClick, view buttons ViewButtonClick.
   TSkinButton& AddToolbarButton(TSkinToolbar& toolbar, const std::string& name, int32_t groupIndex, int32_t imageIndex,
                                 const std::string& hint, bool processButton);
+
+  // The view toolbar as a small window of its own ("View") near the main
+  // window's top right corner; called once its buttons are made.
+  void FloatViewToolbar();
 
   // ---- ILastStepDriver
   void ClickStepButton(int32_t index) override;

@@ -108,6 +108,7 @@ void TSorvikSkinMeasurement::CreateToolbars() {
   btnSorvikViewDetails = &AddToolbarButton(view, "btnSorvikViewDetails", 7, 7, GetText("View Last Details"), false);
   btnSorvikViewDetails->SetEnabled(/*enabled=*/true);
   ViewButtons = {btnSorvikViewSplines, btnSorvikViewDetails};
+  FloatViewToolbar();
 }
 
 std::string TSorvikSkinMeasurement::StepCaption(TObject* form) const {

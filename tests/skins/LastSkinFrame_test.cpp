@@ -133,10 +133,11 @@ TEST(LastSkinFrame, MakesTheMeasurementToolbars) {
   EXPECT_FALSE(skin.btnSorvikViewSplines->GetEnabled());
   EXPECT_TRUE(skin.btnSorvikViewDetails->GetEnabled());
   EXPECT_EQ(skin.GetViewToolbar()->GetCaption(), "View");
-  // Both toolbars in the document's left dock, the process toolbar first.
+  // The process toolbar in the document's left dock; the view toolbar
+  // floats once its buttons are made.
   ASSERT_GE(host.Placed.size(), 2u);
   EXPECT_EQ(host.Placed[host.Placed.size() - 2], (std::pair<std::string, std::string>{"ProcessToolBar", "DockLeft"}));
-  EXPECT_EQ(host.Placed.back(), (std::pair<std::string, std::string>{"ViewToolBar", "DockLeft"}));
+  EXPECT_EQ(host.Placed.back(), (std::pair<std::string, std::string>{"ViewToolBar", "Floating"}));
   EXPECT_EQ(host.Visible["ToolbarQuorin1"], false);
   EXPECT_EQ(host.Visible["Gauge1"], true);
 }

@@ -129,6 +129,7 @@ def interactive_run(session):
     tree = os.path.join(session.folder, "Trees", "LastMeasurementTree.qvm")
     session.run_script(["wait-activation", "wait 1000", "skin-text " + session.f("skin.txt"),
                         "save-window-png " + session.f("interactive.png"),
+                        "save-top-png ViewToolBar " + session.f("view_toolbar.png"),
                         "set EditSFile " + session.f("last.wrl"), "ok", "wait 500",
                         "skin-click btnSorvikLastMeasure", "wait 500",
                         "save-form-png " + session.f("measure_list.png"),
@@ -145,8 +146,11 @@ def interactive_run(session):
     for view in ("btnSorvikViewSplines", "btnSorvikViewDetails"):
         check(found.get(view, (0, 0))[1] == 1, view + " is enabled once the tree is loaded")
     check("tree-panel visible=0" in skin, "a normal user does not see the tree")
+    check("toolbar ProcessToolBar dock=DockLeft" in skin, "the process toolbar stands in the document's left dock")
+    check(re.search(r"toolbar ViewToolBar dock=MordanaMainForm visible=1", skin) is not None,
+          "the view toolbar floats above the main window")
     check(os.path.exists(session.f("measure_list.png")), "the measure list was shown")
-    session.keep_pictures("last_measurement_", ["interactive.png", "measure_list.png", "measured.png"])
+    session.keep_pictures("last_measurement_", ["interactive.png", "view_toolbar.png", "measure_list.png", "measured.png"])
 
 
 def refused_trees(session, tools):
