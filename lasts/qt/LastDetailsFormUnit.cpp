@@ -2,6 +2,7 @@
 
 #include "lasts/qt/LastDetailsFormUnit.h"
 
+#include <QApplication>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -82,7 +83,16 @@ void TLastDetailsForm::Translate(const std::function<std::string(const std::stri
 void RegisterLastSkinServices() {
   TLastSkinServices& s = LastSkinServices();
   if (s.CreateDetailsWindow) return;
-  s.CreateDetailsWindow = [] { return std::make_unique<TLastDetailsForm>(); };
+  s.CreateDetailsWindow = [] {
+    // A tool window of the main window, so that it stays above it, placed
+    // beside the document's process toolbar below the main toolbars.
+    QWidget* main = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->objectName() == QLatin1String("MordanaMainForm")) main = w;
+    auto form = std::make_unique<TLastDetailsForm>(main);
+    if (main) form->move(main->frameGeometry().x() + 36 + 20, main->frameGeometry().y() + 74);
+    return form;
+  };
   s.MeasureValue = [](TObject* form, int32_t kind) {
     auto* measure = dynamic_cast<TOLastMeasureFeatureForm*>(form);
     return measure ? measure->GetMeasureValue(kind) : -1.0f;

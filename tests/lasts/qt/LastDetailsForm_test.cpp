@@ -7,6 +7,7 @@
 
 #include <QGroupBox>
 #include <QLabel>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 
@@ -56,6 +57,9 @@ TEST(LastDetailsForm, ShowsTheBatchFilesTextsUnchanged) {
   EXPECT_EQ(form->lblManufacturerNumber->text().toStdString(), "") << "an absent name leaves the label empty";
   window->SetVisible(true);
   EXPECT_TRUE(window->Visible());
+  // The picture for a reviewer's eye, where the run keeps pictures.
+  if (const char* shots = std::getenv("WB_SCREENSHOT_DIR"))
+    form->grab().save(QString::fromStdString(std::string(shots) + "/last_details.png"));
   form->BtnCloseClick();
   EXPECT_FALSE(window->Visible());
 }
