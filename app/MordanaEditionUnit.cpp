@@ -1,6 +1,7 @@
 #include "app/MordanaEditionUnit.h"
 
 #include <optional>
+#include <string_view>
 
 #include "platform/Exceptions.h"
 #include "platform/NumberText.h"
@@ -123,6 +124,11 @@ bool OpensFirstDocument(int32_t edition, const std::vector<std::string>& argumen
 
 bool OpensDocumentForArguments(const std::vector<std::string>& arguments) {
   return arguments.size() >= 2 && arguments[0] != "-s";
+}
+
+bool OpensShoeLastTree(int32_t edition, const std::vector<std::string>& arguments) {
+  return arguments.size() >= 2 && arguments[0] == "-s" &&
+         std::string_view(EditionInfo(edition).SkinClass).starts_with("TSorvikSkin");
 }
 
 bool AsksForHelp(const std::vector<std::string>& arguments) {

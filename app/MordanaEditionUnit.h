@@ -67,6 +67,10 @@ bool OpensFirstDocument(int32_t edition, const std::vector<std::string>& argumen
 // The first activation opens a document for the arguments (two or more, the
 // first other than "-s").
 bool OpensDocumentForArguments(const std::vector<std::string>& arguments);
+// The shoe-last editions (their skins' classes begin "TSorvikSkin") start
+// interactively on the tree behind "-s": the first activation opens the
+// document whose skin loads it.
+bool OpensShoeLastTree(int32_t edition, const std::vector<std::string>& arguments);
 
 // "--help" or "-h" anywhere among the arguments: the program prints
 // ProgramUsageText and ends instead of starting.

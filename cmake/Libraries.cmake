@@ -109,7 +109,7 @@ set(WB_LINKS_editing platform foundation model geometry meshops formats view fea
 set(WB_LINKS_lasts platform foundation model geometry meshops formats view features editing)
 set(WB_LINKS_production platform foundation model geometry meshops view features scanner scanproc editing lasts)
 set(WB_LINKS_skins platform foundation model geometry meshops formats view features hearing_data
-    inspection scanner scanproc editing production)
+    inspection scanner scanproc editing production lasts)
 # The built-in test suite's units test the computing folders below it.
 set(WB_LINKS_selftest platform native foundation model geometry meshops formats view features tools scanproc)
 # The custom shapes' texts need the glyph mesher that the tools register;

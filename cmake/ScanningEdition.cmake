@@ -4,7 +4,8 @@
 # presets files from skins/shipped as they are.
 add_executable(scanning-tree-maker ${CMAKE_SOURCE_DIR}/app/program/ScanningTreeMaker.cpp ${_wb_program_objects})
 target_link_libraries(scanning-tree-maker PRIVATE ${_wb_program_libs})
-file(GLOB _wb_tree_listings CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/skins/trees/*.txt)
+file(GLOB _wb_tree_listings CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/skins/trees/*.txt
+     ${CMAKE_SOURCE_DIR}/lasts/trees/*.txt)
 set(_wb_trees "")
 foreach(_listing IN LISTS _wb_tree_listings)
   get_filename_component(_name ${_listing} NAME_WE)

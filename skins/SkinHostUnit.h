@@ -213,8 +213,11 @@ class ISkinHost {
   virtual bool SetToolbarPosition(const std::string& toolbar, int32_t position) = 0;
   virtual void SetShowHints(bool show) = 0;
   // Shows one of the skin's toolbars in a dock: "Dock973" is the main
-  // window's top dock, "DockLeft" the left dock of Document's window. A
-  // toolbar placed again moves; it goes when its model goes.
+  // window's top dock, "DockLeft" the left dock of Document's window,
+  // "Floating" a small window of its own above the main window (captioned
+  // with the toolbar's caption, without a close button, near the main
+  // window's top right corner). A toolbar placed again moves; it goes when
+  // its model goes.
   virtual void PlaceToolbar(TSkinToolbar& toolbar, TAssyForm* document, const std::string& dock) = 0;
   // Presets of the main window's model dialogs ("OpenDialogModel",
   // "SaveDialogModel", "SaveDialogFeatureTree").

@@ -13,7 +13,8 @@
 // "set <Name>=<Value> ..." (either or both, tab-separated) gives the item's feature settings
 // other than its defaults: a published property of a feature object, or a
 // control of a feature form (check boxes take 1 or 0, lists and spin edits
-// an index or a number). A line indented by two spaces more than the line
+// an index or a number). A field "named <text>" gives the item exactly that
+// text, for trees whose skins bind items by unnumbered names. A line indented by two spaces more than the line
 // of an item is a child of that item. Blank lines and lines starting with
 // "#" are skipped. Any message, a kind without a class in this build or a
 // setting the feature has not stops the maker with an error.
@@ -56,6 +57,7 @@ struct TListingLine {
   std::string Text;
   std::string Copies;
   std::vector<std::pair<std::string, std::string>> Settings;
+  std::string Named;
 };
 
 std::vector<std::string> SplitTabs(const std::string& text) {
@@ -79,12 +81,14 @@ std::vector<TListingLine> ReadListing(const std::string& fileName) {
     const std::string where = fileName + ":" + std::to_string(number) + ": ";
     if (indent % 2 != 0) throw Exception(where + "indent by two spaces a level");
     const std::vector<std::string> fields = SplitTabs(text.substr(indent));
-    if (fields.size() < 2 || fields.size() > 4 || fields[1].empty()) throw Exception(where + "want kind<TAB>text");
-    TListingLine line{number, indent / 2, fields[0], fields[1], {}, {}};
+    if (fields.size() < 2 || fields.size() > 5 || fields[1].empty()) throw Exception(where + "want kind<TAB>text");
+    TListingLine line{number, indent / 2, fields[0], fields[1], {}, {}, {}};
     for (size_t k = 2; k < fields.size(); ++k) {
       const std::string& field = fields[k];
       if (field.rfind("copies ", 0) == 0 && line.Copies.empty()) {
         line.Copies = field.substr(7);
+      } else if (field.rfind("named ", 0) == 0 && line.Named.empty() && field.size() > 6) {
+        line.Named = field.substr(6);
       } else if (field.rfind("set ", 0) == 0 && line.Settings.empty()) {
         std::istringstream words(field.substr(4));
         for (std::string word; words >> word;) {
@@ -93,7 +97,9 @@ std::vector<TListingLine> ReadListing(const std::string& fileName) {
           line.Settings.emplace_back(word.substr(0, equals), word.substr(equals + 1));
         }
       } else {
-        throw Exception(where + "a further field is \"copies <text>\" or \"set <Name>=<Value> ...\", each once");
+        throw Exception(where +
+                        "a further field is \"copies <text>\", \"named <text>\" or \"set <Name>=<Value> ...\", "
+                        "each once");
       }
     }
     if (!lines.empty() ? line.Depth > lines.back().Depth + 1 : line.Depth > 0)
@@ -143,10 +149,15 @@ void MakeTree(const std::string& listing, const std::string& output) {
     if (kind == afNone) throw Exception(where + "no kind " + line.Kind);
     parents.resize(line.Depth);
     TFeatureTreeItem* parent = line.Depth > 0 ? parents.back() : nullptr;
-    IFeatureInterface* feature = GetFeatureInterface(
-        document.AddFeature(kind, parent, line.Text, /*asChild=*/parent != nullptr, /*ensureOutput=*/false));
+    // The measure presentation form goes in as the program's Insert menu
+    // puts it, behind the item before it.
+    TObject* made = kind == afPMeasure ? document.InsertMeasureFeature(document.FeatureTree.GetLast())
+                                       : document.AddFeature(kind, parent, line.Text, /*asChild=*/parent != nullptr,
+                                                             /*ensureOutput=*/false);
+    IFeatureInterface* feature = GetFeatureInterface(made);
     if (!feature) throw Exception(where + "the kind " + line.Kind + " has no class in this build");
     TFeatureTreeItem* item = feature->GetTreeItem();
+    if (!line.Named.empty()) item->SetText(line.Named);
     if (!line.Copies.empty()) copies.emplace_back(item, line.Copies);
     for (const auto& [name, value] : line.Settings) ApplySetting(item->GetData(), name, value, where);
     parents.push_back(item);

@@ -555,7 +555,8 @@ void TMordanaMainForm::Activation() {
     OpenDocument(/*loadDefaultTree=*/false);
     if (edition == 4) OpenSecondEarDocument();
   }
-  if (OpensDocumentForArguments(FArguments)) OpenDocument(/*loadDefaultTree=*/false);
+  if (OpensDocumentForArguments(FArguments) || OpensShoeLastTree(edition, FArguments))
+    OpenDocument(/*loadDefaultTree=*/false);
   // Files named on the command line (not behind "-s" or "-i", whose files
   // the workflow buttons take).
   // A file that fails is reported and the next one is opened.

@@ -232,7 +232,16 @@ void TMordanaSkinHost::PlaceToolbar(TSkinToolbar& toolbar, TAssyForm* document, 
   if (!shown || shown->Model() != &toolbar) shown = new TSkinToolbarQt(toolbar, &FForm);
   TSkinToolbarQt* bar = shown;
   TAssyFormWindow* window = document && dock == "DockLeft" ? WindowOf(*document) : nullptr;
-  if (window && window->DockLeft) {
+  if (dock == "Floating") {
+    FForm.removeToolBar(bar);
+    bar->setParent(&FForm, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    bar->setObjectName(QString::fromStdString(toolbar.Name()));
+    bar->setWindowTitle(QString::fromStdString(toolbar.GetCaption()));
+    bar->setOrientation(Qt::Vertical);
+    bar->adjustSize();
+    const QRect main = FForm.frameGeometry();
+    bar->move(main.x() + main.width() - bar->width() - 80, main.y() + bar->height() + 20);
+  } else if (window && window->DockLeft) {
     FForm.removeToolBar(bar);
     bar->setParent(window->DockLeft);
     bar->setOrientation(Qt::Vertical);

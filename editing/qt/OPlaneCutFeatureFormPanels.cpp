@@ -140,7 +140,8 @@ void TOPlaneCutFeatureForm::BuildEditionPanels() {
   ImageLastPlaneCut = new QLabel(pictureFrame);
   ImageLastPlaneCut->setObjectName(QStringLiteral("ImageLastPlaneCut"));
   ImageLastPlaneCut->setGeometry(2, 2, kLastPanelWidth - 20, 196);
-  ShowPictureFile(ImageLastPlaneCut, "images\\BrenmarkScanHandling\\PlaneCut.bmp");
+  // Without its picture the frame stays out rather than empty.
+  pictureFrame->setVisible(ShowPictureFile(ImageLastPlaneCut, "images\\BrenmarkScanHandling\\PlaneCut.bmp"));
   CheckBoxLastSwapCutDir = NewCheckBox(PanelLastPlaneCut, "CheckBoxLastSwapCutDir", "Swap cutting direction", false);
   CheckBoxLastSwapCutDir->setGeometry(8, 216, 160, 24);
   ButtonClear = NewButton(PanelLastPlaneCut, "ButtonClear", "Clear", "!Mordana_OPlaneCut_Clear");

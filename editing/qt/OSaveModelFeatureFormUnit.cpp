@@ -291,6 +291,12 @@ void TOSaveModelFeatureForm::BtnBrowseClick() {
 void TOSaveModelFeatureForm::TC1Change(int index) { PanelAdvanced->setVisible(index == 2); }
 
 void TOSaveModelFeatureForm::btnSorvikSkinYesClick() {
+  // Yes saves now, with the name the form holds, whether or not a rebuild
+  // is due. A save that failed keeps the form open with its error: what
+  // follows a Yes (the results of a batch run, the program's end) would
+  // report a model that was never written.
+  BtnApplyClick();
+  if (!GetRebuildSucceeded()) return;
   TOFeatureForm::BtnOKClick();
   if (OnSaveYes) OnSaveYes();
 }

@@ -9,6 +9,7 @@
 //   g++ -std=c++17 -fPIC make-images.cpp -o make-images $(pkg-config --cflags --libs Qt6Gui)
 // and run as QT_QPA_PLATFORM=offscreen ./make-images <repository>/Images
 
+#include <QDir>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLinearGradient>
@@ -1443,6 +1444,167 @@ static void kindIcons(const std::string& dir) {
   }
 }
 
+// The last measurement edition's buttons (Images/Sorvik/Measurement):
+// ImageNN.png, 30 x 30, one per image index of its toolbars (0 load tree,
+// 1 save tree, 2 open model, 3 measure, 4 manual measure, 5 save model,
+// 6 show splines, 7 last details), and SmallNN.png, 16 x 16 (0 the window
+// icon, 1 to 6 the front, rear, left, right, top and bottom views).
+static QPainterPath lastOutline(double s) {
+  // A shoe last seen from the side, heel left, toe right, in a 30 x 30 box.
+  QPainterPath path;
+  path.moveTo(4 * s, 22 * s);
+  path.cubicTo(3 * s, 14 * s, 5 * s, 6 * s, 10 * s, 6 * s);
+  path.cubicTo(14 * s, 6 * s, 14 * s, 11 * s, 18 * s, 14 * s);
+  path.cubicTo(23 * s, 17 * s, 27 * s, 18 * s, 27 * s, 22 * s);
+  path.cubicTo(27 * s, 25 * s, 6 * s, 25 * s, 4 * s, 22 * s);
+  return path;
+}
+static void sorvikMeasurementGlyphs(const std::string& dir) {
+  const QColor teal(20, 110, 130), orange(230, 140, 30), grey(110, 115, 125), last(196, 160, 112);
+  QDir().mkpath(QString::fromStdString(dir + "/Sorvik/Measurement"));
+  for (int index = 0; index <= 7; ++index) {
+    QImage im(30, 30, QImage::Format_ARGB32);
+    im.fill(Qt::transparent);
+    QPainter p(&im);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QPen outline(last.darker(170), 1.4);
+    auto drawLast = [&](double opacity) {
+      p.setOpacity(opacity);
+      p.setPen(outline);
+      p.setBrush(last);
+      p.drawPath(lastOutline(1.0));
+      p.setOpacity(1.0);
+    };
+    auto drawDisk = [&]() {
+      p.setPen(QPen(teal.darker(150), 1.2));
+      p.setBrush(teal);
+      p.drawRoundedRect(QRectF(15, 15, 13, 13), 1.5, 1.5);
+      p.setBrush(QColor(235, 240, 245));
+      p.drawRect(QRectF(18, 15, 7, 4.5));
+    };
+    switch (index) {
+      case 0:    // load tree
+      case 1: {  // save tree
+        p.setPen(QPen(grey, 1.6));
+        p.drawLine(QPointF(6, 5), QPointF(6, 24));
+        for (double y : {9.0, 16.0, 23.0}) {
+          p.drawLine(QPointF(6, y), QPointF(11, y));
+          p.setBrush(index == 0 ? orange : teal);
+          p.drawRect(QRectF(11, y - 2.5, 7, 5));
+        }
+        p.setPen(QPen(index == 0 ? orange : teal, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setBrush(Qt::NoBrush);
+        if (index == 0)
+          p.drawPath(arrow(QPointF(26, 4), QPointF(26, 16), 5));
+        else
+          p.drawPath(arrow(QPointF(26, 16), QPointF(26, 4), 5));
+        break;
+      }
+      case 2:  // open model
+        drawLast(1.0);
+        p.setPen(QPen(orange, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(arrow(QPointF(22, 2), QPointF(22, 12), 5));
+        break;
+      case 3:  // measure: girths round the last
+        drawLast(1.0);
+        p.setPen(QPen(orange, 1.8));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(QRectF(9, 8, 5, 17));
+        p.drawEllipse(QRectF(17, 12.5, 4.5, 12));
+        break;
+      case 4: {  // manual measure: a ruler over the last
+        drawLast(0.6);
+        p.setPen(QPen(teal.darker(130), 1.2));
+        p.setBrush(QColor(250, 235, 150));
+        p.translate(15, 14);
+        p.rotate(-30);
+        p.drawRect(QRectF(-13, -3, 26, 6));
+        for (int t = -11; t <= 11; t += 3) p.drawLine(QPointF(t, -3), QPointF(t, t % 2 ? -0.5 : 0.5));
+        p.resetTransform();
+        break;
+      }
+      case 5:  // save model
+        drawLast(1.0);
+        drawDisk();
+        break;
+      case 6:  // splines: the named curves
+        p.setPen(QPen(QColor(0, 128, 0), 2.0, Qt::SolidLine, Qt::RoundCap));
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(lastOutline(1.0));
+        p.setPen(QPen(QColor(0, 128, 0), 1.2, Qt::DashLine));
+        p.drawLine(QPointF(10, 6), QPointF(10, 23.5));
+        break;
+      case 7: {  // last details: a card with lines
+        p.setPen(QPen(grey.darker(130), 1.2));
+        p.setBrush(QColor(250, 250, 245));
+        p.drawRoundedRect(QRectF(4, 5, 22, 20), 2, 2);
+        p.setPen(QPen(teal, 2.0, Qt::SolidLine, Qt::RoundCap));
+        for (double y : {10.0, 15.0, 20.0}) p.drawLine(QPointF(8, y), QPointF(y == 15.0 ? 18 : 22, y));
+        break;
+      }
+      default:
+        break;
+    }
+    p.end();
+    char name[32];
+    std::snprintf(name, sizeof(name), "Image%02d.png", index);
+    im.save(QString::fromStdString(dir + "/Sorvik/Measurement/" + name), "PNG");
+  }
+  // The window icon and the six standard views: a last, and a box seen
+  // from each side with that face filled.
+  for (int index = 0; index <= 6; ++index) {
+    QImage im(16, 16, QImage::Format_ARGB32);
+    im.fill(Qt::transparent);
+    QPainter p(&im);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (index == 0) {
+      p.setPen(QPen(last.darker(170), 1.0));
+      p.setBrush(last);
+      p.drawPath(lastOutline(16.0 / 30.0));
+    } else {
+      const QRectF front(3, 5, 8, 8);
+      const QPointF depth(3, -3);
+      p.setPen(QPen(teal.darker(140), 1.0));
+      p.setBrush(Qt::NoBrush);
+      p.drawRect(front);
+      p.drawRect(front.translated(depth));
+      for (const QPointF& c : {front.topLeft(), front.topRight(), front.bottomLeft(), front.bottomRight()})
+        p.drawLine(c, c + depth);
+      p.setBrush(index == 1 || index == 2 ? orange : teal);
+      p.setOpacity(0.85);
+      QPolygonF face;
+      switch (index) {
+        case 1:
+          face << front.topLeft() << front.topRight() << front.bottomRight() << front.bottomLeft();
+          break;
+        case 2:
+          face << front.topLeft() + depth << front.topRight() + depth << front.bottomRight() + depth
+               << front.bottomLeft() + depth;
+          break;
+        case 3:
+          face << front.topLeft() << front.topLeft() + depth << front.bottomLeft() + depth << front.bottomLeft();
+          break;
+        case 4:
+          face << front.topRight() << front.topRight() + depth << front.bottomRight() + depth << front.bottomRight();
+          break;
+        case 5:
+          face << front.topLeft() << front.topRight() << front.topRight() + depth << front.topLeft() + depth;
+          break;
+        default:
+          face << front.bottomLeft() << front.bottomRight() << front.bottomRight() + depth
+               << front.bottomLeft() + depth;
+          break;
+      }
+      p.drawPolygon(face);
+    }
+    p.end();
+    char name[32];
+    std::snprintf(name, sizeof(name), "Small%02d.png", index);
+    im.save(QString::fromStdString(dir + "/Sorvik/Measurement/" + name), "PNG");
+  }
+}
+
 int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
   std::string dir = argv[1];
@@ -1610,6 +1772,7 @@ int main(int argc, char** argv) {
   }
   scanning.convertToFormat(QImage::Format_Indexed8).save(QString::fromStdString(dir + "/Pelvara.bmp"), "BMP");
   buttonGlyphs(dir);
+  sorvikMeasurementGlyphs(dir);
   promptGlyphs(dir);
   castGlyphs(dir);
   dentalGlyphs(dir);

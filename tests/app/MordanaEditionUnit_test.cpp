@@ -85,3 +85,13 @@ TEST(MordanaEdition, CommandLineDecidesSplashAndFirstDocuments) {
   EXPECT_FALSE(OpensFirstDocument(0, {}));
   EXPECT_TRUE(OpensFirstDocument(27, {}));
 }
+
+TEST(MordanaEdition, ShoeLastEditionsOpenTheTreeBehindDashS) {
+  EXPECT_TRUE(OpensShoeLastTree(9, {"-s", "tree.qvm"}));
+  EXPECT_TRUE(OpensShoeLastTree(12, {"-s", "tree.qvm"}));
+  EXPECT_FALSE(OpensShoeLastTree(9, {"-s"}));
+  EXPECT_FALSE(OpensShoeLastTree(9, {"-i", "job.txt"}));
+  // The hearing-shell edition reads its orders behind "-s" itself.
+  EXPECT_FALSE(OpensShoeLastTree(1, {"-s", "left.xml"}));
+  EXPECT_FALSE(OpensShoeLastTree(4, {"-s", "tree.qvm"}));
+}

@@ -485,14 +485,14 @@ void TOSelectionFeatureForm::ArrangeEditionPanels() {
   } else if (edition == kLastScanEdition || edition == kLastCompareEdition) {
     SetSelectionToolbarVisible(/*visible=*/false);
     const bool compare = edition == kLastCompareEdition;
-    ImageSorvikCompare->setVisible(compare);
-    ImageSorvikSmooth->setVisible(!compare);
-    if (compare)
-      ShowPictureFile(ImageSorvikCompare,
-                      NativePath(GetApplicationDir() + "images\\BrenmarkCompare\\CompareSelection.bmp"));
-    else
-      ShowPictureFile(ImageSorvikSmooth,
-                      NativePath(GetApplicationDir() + "images\\BrenmarkScanHandling\\SmoothSelection.bmp"));
+    // A picture that is not there leaves its frame out rather than empty.
+    ImageSorvikCompare->setVisible(
+        compare && ShowPictureFile(ImageSorvikCompare,
+                                   NativePath(GetApplicationDir() + "images\\BrenmarkCompare\\CompareSelection.bmp")));
+    ImageSorvikSmooth->setVisible(
+        !compare &&
+        ShowPictureFile(ImageSorvikSmooth,
+                        NativePath(GetApplicationDir() + "images\\BrenmarkScanHandling\\SmoothSelection.bmp")));
     if (!compare)
       LabelSorvikSkinDescription->setText(QString::fromStdString(
           FAssemblyForm ? FAssemblyForm->Text(kPaintAreaSmooth.Key, kPaintAreaSmooth.Text) : kPaintAreaSmooth.Text));

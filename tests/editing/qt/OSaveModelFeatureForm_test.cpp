@@ -272,6 +272,19 @@ TEST_F(SaveModelForm, TheShoeLastPanelAsksAndItsButtonsActAsOkAndCancel) {
   form->btnSorvikSkinNo->click();
   EXPECT_FALSE(form->isVisible());
   EXPECT_EQ(no, 1);
+  // Yes saves at once, also without a change since the last rebuild; a
+  // save that fails keeps the form open and runs no Yes.
+  std::filesystem::remove(dir.File("closing.stl"));
+  doc.EditItem(form->GetTreeItem());
+  form->btnSorvikSkinYes->click();
+  EXPECT_TRUE(std::filesystem::exists(dir.File("closing.stl")));
+  EXPECT_EQ(yes, 2);
+  form->EditFileName->setText(QString::fromStdString(dir.File("missing/closing.stl")));
+  doc.EditItem(form->GetTreeItem());
+  form->btnSorvikSkinYes->click();
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_EQ(yes, 2);
+  form->btnSorvikSkinNo->click();
 
   // The administrator sees the full form.
   GlobalMordanaProperty().UserLevel = 1;

@@ -309,10 +309,10 @@ TEST_F(SelectionFeatureForm, NormalUsersOfThePaintEditionsGetTheirPanelAndAdmini
       EXPECT_FLOAT_EQ(static_cast<float>(form->PBSpinEditRadius->GetValue()), 0.8f);
     }
     if (c.Sorvik) {
-      EXPECT_EQ(form->ImageSorvikSmooth->isVisible(), c.Edition == 7);
-      EXPECT_EQ(form->ImageSorvikCompare->isVisible(), c.Edition == 12);
-      // The installation has no pictures here: their frames stay empty.
-      EXPECT_TRUE(form->ImageSorvikSmooth->pixmap().isNull());
+      // The installation has no pictures here: their frames are left out
+      // rather than shown empty.
+      EXPECT_FALSE(form->ImageSorvikSmooth->isVisible());
+      EXPECT_FALSE(form->ImageSorvikCompare->isVisible());
       if (c.Edition == 7) {
         EXPECT_EQ(form->LabelSorvikSkinDescription->text(), "Paint the areas that should be smoothed");
       }

@@ -1,0 +1,50 @@
+#pragma once
+// What the shoe-last editions' skins (skins/) need of the last forms and
+// windows, which are Qt widgets (lasts/qt registers them at start): the
+// last-details window, the last-measure form's values and definitions, its
+// Apply, and the save form's "Save model before closing?" panel. Each entry
+// is empty until registered, and answers false (or -1) for a form of
+// another class.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+class TObject;
+class TniLastMeasurementDefinitions;
+
+// The last-details window ("Last details"): the last number, the size, the
+// manufacturer's name and number, each "----" until filled.
+class ILastDetailsWindow {
+ public:
+  virtual ~ILastDetailsWindow() = default;
+  // Values in the label order; an empty one shows empty.
+  virtual void SetValues(const std::array<std::string, 4>& values) = 0;
+  virtual std::array<std::string, 4> Values() const = 0;
+  virtual void SetVisible(bool visible) = 0;
+  virtual bool Visible() const = 0;
+  virtual void MoveTo(int32_t left, int32_t top) = 0;
+  // Re-captioned through Translate (key, English text).
+  virtual void Translate(const std::function<std::string(const std::string&, const std::string&)>& translate) = 0;
+};
+
+struct TLastSkinServices {
+  std::function<std::unique_ptr<ILastDetailsWindow>()> CreateDetailsWindow;
+  // The last-measure form: the value of the measure of a kind (1 to 11), -1
+  // when its list has none.
+  std::function<float(TObject* form, int32_t kind)> MeasureValue;
+  std::function<bool(TObject* form, const TniLastMeasurementDefinitions& definitions)> ApplyMeasurementDefinitions;
+  // A feature form's Apply, which rebuilds it and shows the result.
+  std::function<bool(TObject* form)> PressApply;
+  // Closed runs when the user closes the form's editing with OK (a file
+  // source or an operation form); an empty Closed clears it.
+  std::function<bool(TObject* form, std::function<void()> closed)> SetFormClosed;
+  // The save form shows its "Save model before closing?" panel; Yes runs
+  // after the save, No after the form is cancelled.
+  std::function<bool(TObject* form, std::function<void()> yes, std::function<void()> no)> SetSaveBeforeClose;
+};
+
+// The one table of the program.
+TLastSkinServices& LastSkinServices();

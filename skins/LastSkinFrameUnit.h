@@ -1,0 +1,148 @@
+#pragma once
+// What the shoe-last editions' skins share: the process and view buttons of
+// their toolbars, the step machine (lasts/LastStepEngineUnit.h) over the
+// active document's open feature form, tree loading and binding by item
+// text, the batch parameter file of a "-i" run and the last-details window.
+// The per-skin differences (which kinds of form the skin accepts and
+// cancels, whether the tree is always hidden, where the view buttons are
+// enabled, the language-key prefix) are options of the frame, not copies of
+// it.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "features/AssemblyFormUnit.h"
+#include "lasts/LastStepEngineUnit.h"
+#include "skins/SkinUnit.h"
+
+class ILastDetailsWindow;
+class TAssyForm;
+class TniLookup;
+class TSkinButton;
+class TSkinToolbar;
+
+struct TLastSkinOptions {
+  // Language keys are Prefix + "_" + the English text ("LastMeasurement").
+  std::string KeyPrefix;
+  // The document's tree hidden after every load, whatever the user level.
+  bool TreeAlwaysHidden = false;
+  // The automatic rebuild switched off after every load.
+  bool AutoRebuildOffAtLoad = false;
+  // The view buttons enabled once a tree is bound.
+  bool EnableViewButtonsAtLoad = false;
+  // Kinds of open form confirmed through their OK: presentation forms
+  // answer true, the others their rebuild's result. Any other kind is left
+  // open and counts as accepted.
+  std::vector<TAssyFeature> PresentationKinds;
+  std::vector<TAssyFeature> AcceptedKinds;
+  // Kinds of open form that Cancel closes; any other is left open.
+  std::vector<TAssyFeature> CancelledKinds;
+};
+
+class TLastSkinFrame : public TSkin, public ILastStepDriver {
+  WB_CLASS(TLastSkinFrame, TSkin)
+ public:
+  explicit TLastSkinFrame(TLastSkinOptions options);
+  ~TLastSkinFrame() override;
+
+  // ---- The skin's own parts
+  // The progress caption of a bound form's step; empty for others.
+  virtual std::string StepCaption(TObject* form) const = 0;
+  // Finds the skin's items in the loaded tree (BindItemsByText).
+  virtual void BindTreeItems() = 0;
+
+  // ---- The step machine
+  bool GoToStep(int32_t index, bool& advanced) { return FEngine.GoToStep(index, advanced); }
+  void SetButtonStates(int32_t current, bool pressed) { FEngine.SetButtonStates(current, pressed); }
+  int32_t GetCurrentStep() const { return FEngine.CurrentStep; }
+  int32_t GetPendingStep() const { return FEngine.PendingStep; }
+  TLastStepEngine& Engine() { return FEngine; }
+  // The open form of the active document confirmed by its kind; whether its
+  // rebuild succeeded. True without a document or an open form.
+  virtual bool AcceptActiveForm();
+  virtual void CancelActiveForm();
+  // The progress label shows the step caption and " (preparing)" while the
+  // form's item is opened for editing (rebuilt first when it needs to be).
+  void OpenStepForm(TObject* form);
+  // The form's item rebuilt under its step caption; its rebuild's result.
+  bool RebuildStepFeature(TObject* form);
+
+  // ---- Tree, batch file and details
+  // FileName empty: the model open dialog asks. False with a message for a
+  // missing file or one that is no ".qvm" (any letter case).
+  bool LoadTree(std::string fileName);
+  // The document's tree written to FileName (no question before an
+  // overwrite); false when there is no document or the write failed.
+  bool SaveTree(const std::string& fileName);
+  // Step 1: the open form cancelled, the tree saved to a file that the
+  // feature-tree save dialog asks for.
+  void SaveTreeWithDialog();
+  // The batch file read into Parameters; false with a message when it
+  // cannot be read.
+  bool ReadParameterFile(const std::string& fileName);
+  void ShowLastDetails(const TniLookup& table);
+  void SetDisplayDefaults();
+  void RepaintGaugePanel();
+  // The translation of an English text under the skin's prefix.
+  std::string GetText(const std::string& text) const;
+
+  // ---- Toolbars
+  // The base toolbars, then the main window's changes of the last editions
+  // (the process toolbar in the document's left dock, the general toolbars
+  // and menus hidden, the gauge shown).
+  void CreateToolbars() override;
+  // A disabled 36 x 36 button with its hint and image; process buttons run
+  // ProcessButtonClick, view buttons ViewButtonClick.
+  TSkinButton& AddToolbarButton(TSkinToolbar& toolbar, const std::string& name, int32_t groupIndex, int32_t imageIndex,
+                                const std::string& hint, bool processButton);
+
+  // The view toolbar as a small window of its own ("View") near the main
+  // window's top right corner; called once its buttons are made.
+  void FloatViewToolbar();
+
+  // ---- ILastStepDriver
+  void ClickStepButton(int32_t index) override;
+  bool HasOpenForm() const override;
+  std::string OpenFormStepCaption() const override;
+  bool AcceptOpenForm() override { return AcceptActiveForm(); }
+  void CancelOpenForm() override { CancelActiveForm(); }
+  void ShowProgressLabel(const std::string& text) override;
+  void DeselectAllItems() override;
+  bool StepButtonVisible(int32_t index) const override;
+  void ShowStepButton(int32_t index, bool enabled, bool down) override;
+
+  // Step buttons by step index (null until made) and the view toggles.
+  std::vector<TSkinButton*> ProcessButtons;
+  std::vector<TSkinButton*> ViewButtons;
+  bool Started = false;
+  // The batch parameter file of a "-i" run; empty otherwise.
+  std::string ParameterFileName;
+  std::unique_ptr<TniLookup> Parameters;
+  std::unique_ptr<ILastDetailsWindow> LastDetailsForm;
+  std::string PreparingText = "preparing";
+  // Messages the skin showed ("Warning: Incompatible tree file!" ...), for
+  // tests.
+  std::vector<std::string> Messages;
+
+ protected:
+  TAssyForm* Document() const;
+  // Every item compared by its exact text with the table; a match binds the
+  // item's form (a later item of the same text wins). A name left unbound
+  // warns once. Answers whether every name was bound.
+  bool BindItemsByText(const std::vector<std::pair<std::string, TObject**>>& table);
+  void ShowSkinMessage(const std::string& text);
+  // The step count and each step's reach; buttons are made by the skin.
+  void InitSteps(const std::vector<int32_t>& stepReach);
+  // The picture file of an image index of the skin's button images (30 x 30)
+  // and of its 16 x 16 images (0 the window icon, 1 to 6 the view glyphs).
+  std::string ButtonImageFolder;
+  std::string ButtonImageFile(int32_t index) const;
+  std::string SmallImageFile(int32_t index) const;
+
+ private:
+  TLastSkinOptions FOptions;
+  TLastStepEngine FEngine;
+};
