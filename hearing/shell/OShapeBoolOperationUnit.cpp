@@ -483,3 +483,5 @@ bool TOShapeBoolOperation::BuildVisualCut(TSysModel& Output, const TMatrix4x4f& 
   Cut.RenderInvalid = 1;
   return true;
 }
+
+void TOShapeBoolOperation::FreeOuterOffset() { FOuterOffset.reset(); }

@@ -171,7 +171,7 @@ class TOShapeBoolOperation {
   // The outer shell offset by -0.1 with its facets turned (made by the
   // transducer exit when missing; the form frees it at hide).
   TSysModel* OuterOffsetModel() const { return FOuterOffset.get(); }
-  void FreeOuterOffset() { FOuterOffset.reset(); }
+  void FreeOuterOffset();
 
   // ---- The builds. Output holds a copy of InputCopy; the chosen type is
   // built with exactly one control point (types 0 to 3; 5 leaves Output as
