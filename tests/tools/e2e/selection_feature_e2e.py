@@ -270,7 +270,10 @@ def run(program, work):
           "with the smoothing description (%s)" % lines_of(f("description.txt")))
     if os.path.exists(f("panel7.png")):
         width, height, _ = read_png(f("panel7.png"))
-        check(width > 200 and height > 150, "the form is the panel with its picture's frame (%dx%d)" % (width, height))
+        # No picture is installed here: the panel closes up instead of
+        # showing an empty frame.
+        check(width > 200 and 100 < height < 150,
+              "the form is the panel, without an empty picture frame (%dx%d)" % (width, height))
     brush = numbers(f("brush.txt"))
     check(brush[2:] and abs(brush[2] - 0.8) < 1e-4, "the medium brush is chosen (%s)" % brush)
 
