@@ -208,13 +208,14 @@ void ReadComponentState(QWidget& form, TStream& stream, TParkedLinks* links) {
   if (!Contains(name, "START_COMPONENTS")) RaiseStreamCut();
   // The end name counts only with its end mark: a writer always writes it.
   bool ended = false;
+  TFormComponentFinder components(form);
   name = ReadName(stream, &ended);
   while (name != "END_COMPONENTS" && !AtEnd(stream)) {
     uint16_t size = 0;
     if (!ReadSize(stream, size)) RaiseStreamCut();
     std::vector<uint8_t> bytes = ReadUpTo(stream, size);
     if (bytes.size() < size) RaiseStreamCut();
-    if (QObject* c = FindFormComponent(form, name)) {
+    if (QObject* c = components.Find(name)) {
       if (!ReadControlEntry(c, bytes)) ShowMessageWide("Load error: Unsupported component type - skipping " + name);
     }
     name = ReadName(stream, &ended);
@@ -225,8 +226,9 @@ void ReadComponentState(QWidget& form, TStream& stream, TParkedLinks* links) {
 uint32_t WriteNamedControls(QWidget& form, const std::vector<std::string>& names, TStream& stream) {
   using K = TFormControlClass;
   int64_t start = stream.GetPosition();
+  TFormComponentFinder components(form);
   for (const std::string& name : names) {
-    QObject* c = FindFormComponent(form, name);
+    QObject* c = components.Find(name);
     if (!c) continue;
     switch (FormControlClass(c)) {
       case K::NumEdit:
@@ -247,8 +249,9 @@ uint32_t WriteNamedControls(QWidget& form, const std::vector<std::string>& names
 }
 
 void ReadNamedControls(QWidget& form, const std::vector<std::string>& names, TStream& stream) {
+  TFormComponentFinder components(form);
   for (const std::string& name : names) {
-    QObject* c = FindFormComponent(form, name);
+    QObject* c = components.Find(name);
     if (c && ReadBareValue(stream, c, /*legacy=*/false) == TBareRead::Ended) RaiseStreamCut();
   }
 }
@@ -287,9 +290,10 @@ void ReadLegacyComponentState(QWidget& form, TStream& stream) {
   }
   if (name != "START_COMPONENTS") RaiseStreamCut();
   bool ended = false;
+  TFormComponentFinder components(form);
   name = ReadName(stream, &ended);
   while (name != "END_COMPONENTS" && !AtEnd(stream)) {
-    if (QObject* c = FindFormComponent(form, name)) {
+    if (QObject* c = components.Find(name)) {
       TBareRead r = ReadBareValue(stream, c, /*legacy=*/true);
       if (r == TBareRead::Ended) RaiseStreamCut();
       if (r == TBareRead::Unknown) {

@@ -70,7 +70,11 @@ std::vector<QObject*> FormComponents(QWidget& form) {
 }
 
 QObject* FindFormComponent(QWidget& form, std::string_view name) {
-  for (QObject* c : FormComponents(form))
+  return FindFormComponent(FormComponents(form), name);
+}
+
+QObject* FindFormComponent(const std::vector<QObject*>& components, std::string_view name) {
+  for (QObject* c : components)
     if (SameName(c->objectName().toStdString(), name)) return c;
   return nullptr;
 }

@@ -18,6 +18,8 @@
 #include <string_view>
 #include <vector>
 
+#include <QPointer>
+
 #include "features/StreamedComponent.h"
 
 class QObject;
@@ -47,6 +49,21 @@ std::vector<QObject*> FormComponents(QWidget& form);
 // The component of that name, compared without regard to letter case; null
 // when none.
 QObject* FindFormComponent(QWidget& form, std::string_view name);
+// The same for a reader that looks up many names: gathering walks every
+// child of the form, so the components are gathered once and again only
+// when a name is not among them (a handler may make or free controls while
+// values are read; freed ones are skipped).
+class TFormComponentFinder {
+ public:
+  explicit TFormComponentFinder(QWidget& Form) : form_(Form) {}
+  QObject* Find(std::string_view Name);
+
+ private:
+  QObject* Search(std::string_view Name) const;
+  QWidget& form_;
+  std::vector<QPointer<QObject>> components_;
+  bool gathered_ = false;
+};
 
 // Values by class; a control of another class answers 0 or empty and takes
 // nothing. Setting a value signals the change as a user's change would (a
