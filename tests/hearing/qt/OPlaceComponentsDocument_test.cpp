@@ -2,10 +2,13 @@
 // linked to the shell's model node, with a main electronics (whose plane
 // cuts the shell) and a part added across the wall; rebuilt, the tree file
 // written and read into a second document, and rebuilt there to the same
-// binary STL.
+// binary STL. A tree file whose component list is damaged reads the
+// components before the damage, names it in the problem list and goes on
+// with the next record.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -95,6 +98,101 @@ TEST_F(PlaceComponentsDocument, ReopenedTreeRebuildsToTheSameModel) {
   auto* reopened = dynamic_cast<TSysModel*>(again->GetOutputModel());
   ASSERT_NE(reopened, nullptr);
   EXPECT_EQ(PlaceDocumentSTL(*reopened), first);
+}
+
+// A component code that no version knows: the list stops there, the file's
+// problem list names the code, and the output node behind the feature is
+// still read.
+TEST_F(PlaceComponentsDocument, AnUnknownComponentCodeIsNamedInTheTreeFilesProblems) {
+  auto* f = dynamic_cast<TOPlaceComponentsFeature*>(
+      doc.InsertFeature(afOPlaceComponentsFeature, model, "NONE", false, false, true));
+  ASSERT_NE(f, nullptr);
+  auto* main = new THearingInstrumentMainElectronicsComponent();
+  f->Components().Add(main);
+  auto* part = new THearingInstrumentFreeFloatingComponent();
+  part->SetAdditiveModel(dir.File("part.stl"));
+  f->Components().Add(part);
+
+  // The feature's record as the file holds it, and in it the second code:
+  // the four bytes before the part's own record, which ends the record.
+  TMemoryStream own, whole;
+  part->SaveToStream(own);
+  f->SaveToStream(whole);
+  const std::vector<uint8_t> record = [&] {
+    std::vector<uint8_t> bytes(static_cast<size_t>(whole.GetSize()));
+    whole.SetPosition(0);
+    whole.ReadBuffer(bytes.data(), bytes.size());
+    return bytes;
+  }();
+  ASSERT_GT(record.size(), static_cast<size_t>(own.GetSize()) + 4);
+  const size_t codeAt = record.size() - static_cast<size_t>(own.GetSize()) - 4;
+  ASSERT_EQ(record[codeAt], static_cast<uint8_t>(part->GetComponentType()));
+
+  std::vector<uint8_t> file = BuildTreeFile(doc, GlobalMordanaProperty());
+  const auto at = std::search(file.begin(), file.end(), record.begin(), record.end());
+  ASSERT_NE(at, file.end());
+  at[static_cast<std::ptrdiff_t>(codeAt)] = 9;
+
+  TAssyForm back;
+  back.InitFeatureTree();
+  const TTreeFileReadResult result = ReadTreeFileBytes(back, file, GlobalMordanaProperty(), "damaged.qvm");
+  EXPECT_TRUE(result.Accepted);
+  EXPECT_FALSE(result.Complete);
+  ASSERT_EQ(result.Problems.size(), 1u);
+  EXPECT_NE(result.Problems[0].find("component 2 has the unknown code 9"), std::string::npos) << result.Problems[0];
+  auto* again = editfix::FirstFormOf<TOPlaceComponentsFeature>(back);
+  ASSERT_NE(again, nullptr);
+  ASSERT_EQ(again->Components().Count(), 1);
+  EXPECT_NE(dynamic_cast<THearingInstrumentMainElectronicsComponent*>(again->Components().GetComponent(0)), nullptr);
+  EXPECT_EQ(again->DisplayModels().size(), 1u) << "the model lists follow the components read";
+  const auto texts = [](TAssyForm& d) {
+    std::vector<std::string> all;
+    for (int32_t i = 0; TFeatureTreeItem* item = d.GetItemByIndex(i); ++i) all.push_back(item->GetText());
+    return all;
+  };
+  EXPECT_EQ(texts(back), texts(doc)) << "the records behind the damaged one are read";
+}
+
+// The editor hides the feature's output node while it is open: the first
+// model node after the feature, neither one before it nor a later one.
+TEST_F(PlaceComponentsDocument, TheOutputNodeIsShownAndHidden) {
+  auto* f = dynamic_cast<TOPlaceComponentsFeature*>(
+      doc.InsertFeature(afOPlaceComponentsFeature, model, "NONE", false, false, true));
+  ASSERT_NE(f, nullptr);
+  const int32_t own = doc.GetFeatureIndex(f);
+  ASSERT_GE(own, 0);
+  std::vector<TPModelFeature*> before, after;
+  for (int32_t i = 0; TFeatureTreeItem* item = doc.GetItemByIndex(i); ++i)
+    if (auto* node = dynamic_cast<TPModelFeature*>(item->GetData())) (i < own ? before : after).push_back(node);
+  ASSERT_EQ(after.size(), 1u);
+  TPModelFeature* output = after.front();
+  EXPECT_EQ(static_cast<TSysModelAbstract*>(output->GetModel()), f->GetOutputModel())
+      << "the first node after it is its output";
+  // A model node first in the tree and one behind the output.
+  auto* first = dynamic_cast<TPModelFeature*>(
+      doc.AddFeature(afPModelFeature, doc.GetRootItem(), "First", /*asChild=*/true, /*ensureOutput=*/false));
+  auto* later = dynamic_cast<TPModelFeature*>(
+      doc.AddFeature(afPModelFeature, output->GetTreeItem(), "Later", /*asChild=*/false, /*ensureOutput=*/false));
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(later, nullptr);
+  ASSERT_LT(doc.GetFeatureIndex(first), doc.GetFeatureIndex(f));
+  ASSERT_GT(doc.GetFeatureIndex(later), doc.GetFeatureIndex(output));
+  before.push_back(first);
+  for (TPModelFeature* node : before) node->SetVisible(true);
+  later->SetVisible(true);
+  ASSERT_TRUE(later->GetVisible());
+
+  for (bool visible : {false, true, false}) {
+    f->SetOutputNodeVisible(visible);
+    EXPECT_EQ(output->GetVisible(), visible);
+    EXPECT_TRUE(later->GetVisible());
+    for (TPModelFeature* node : before) EXPECT_TRUE(node->GetVisible());
+  }
+
+  // A feature outside any document has no node to change.
+  TOPlaceComponentsFeature alone;
+  alone.SetOutputNodeVisible(false);
+  EXPECT_FALSE(output->GetVisible());
 }
 
 }  // namespace
