@@ -2,9 +2,10 @@
 // linked to the shell's model node, with a main electronics (whose plane
 // cuts the shell) and a part added across the wall; rebuilt, the tree file
 // written and read into a second document, and rebuilt there to the same
-// binary STL. A tree file whose component list is damaged reads the
-// components before the damage, names it in the problem list and goes on
-// with the next record.
+// binary STL (a fillet link naming a model node resolving to none). A tree
+// file whose component list is damaged reads the components before the
+// damage, names it in the problem list and goes on with the next record.
+// The output node shown and hidden for the editor.
 
 #include <gtest/gtest.h>
 
@@ -80,6 +81,9 @@ TEST_F(PlaceComponentsDocument, ReopenedTreeRebuildsToTheSameModel) {
   EXPECT_LT(maxY, 1e-3f) << "the shell was cut at the electronics' plane";
   const std::vector<uint8_t> first = PlaceDocumentSTL(*output);
 
+  // A fillet link that the file names by the index of a model node.
+  f->SetFeatureLinkFillet(static_cast<uint16_t>(doc.GetFeatureIndex(node)));
+  ASSERT_NE(f->GetFeatureLinkFillet(), 0);
   const std::vector<uint8_t> file = BuildTreeFile(doc, GlobalMordanaProperty());
   TAssyForm back;
   back.InitFeatureTree();
@@ -92,6 +96,7 @@ TEST_F(PlaceComponentsDocument, ReopenedTreeRebuildsToTheSameModel) {
   EXPECT_NE(again->GetInnerShellLink(), nullptr);
   EXPECT_EQ(again->GetInnerShellLink(), again->GetFacePlateLink());
   EXPECT_EQ(again->GetOuterShellLink(), nullptr);
+  EXPECT_EQ(again->GetFilletLink(), nullptr) << "a model node is no fillet";
   if (again->GetFacePlateLink()) again->GetFacePlateLink()->SetState(rsBuilt);
   again->Rebuild();
   ASSERT_TRUE(again->GetRebuildSucceeded()) << messages.LastText();
