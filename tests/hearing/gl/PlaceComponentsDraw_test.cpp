@@ -1,8 +1,9 @@
 // The place-components feature drawn by a document with a renderer, read
 // back from an off-screen view looking down Z: the display models of the
 // visible components only, a transparent one only in the transparency pass
-// and sorted back to front there, and the current stage model only while
-// the edit form is shown and the stage model is to be drawn.
+// and sorted back to front there, and the current stage model (or the main
+// electronics' cut model in its place) only while the edit form is shown
+// and the stage model is to be drawn.
 
 #include <gtest/gtest.h>
 
@@ -174,6 +175,34 @@ TEST_F(PlaceComponentsDraw, ATransparentDisplayModelIsDrawnSortedInTheTransparen
     EXPECT_GE(z, last - 0.5f);
     last = std::max(last, z);
   }
+}
+
+// While the main electronics is current the editor shows the shell cut at
+// its plane in place of the stage model.
+TEST_F(PlaceComponentsDraw, TheCurrentCutModelStandsInForTheStageModel) {
+  ASSERT_TRUE(drawing->Document().GetRenderer()->Usable);
+  auto* main = new THearingInstrumentMainElectronicsComponent();
+  f->Components().Add(main);
+  // The plane y = -4.5 through the shell's band (y -6 .. -3), normal +Y.
+  main->SetMatrix(TranslationMatrix4x4f(0, -4.5f, 0));
+  f->ResetStageModel(0);
+  f->BuildMainElectronicsCutModel();
+  ASSERT_NE(f->MainElectronicsCutModel(), nullptr);
+  ASSERT_GT(f->MainElectronicsCutModel()->Facets.Count, 0);
+  std::unique_ptr<IFeatureEditor> editor = std::make_unique<feature_test::TTestEditor>();
+  auto* shown = static_cast<feature_test::TTestEditor*>(editor.get());
+  f->SetForm(editor);
+  shown->visible = true;
+
+  const TVector3f above{0, -3.5f, -3}, below{0, -5.5f, -3};
+  const QImage stage = Both();
+  EXPECT_TRUE(PlaceDrawGreenish(At(stage, above)));
+  EXPECT_TRUE(PlaceDrawGreenish(At(stage, below)));
+  f->CutModelCurrent = true;
+  const QImage cut = Both("place-components-draw-cut");
+  EXPECT_TRUE(PlaceDrawWhite(At(cut, above))) << "cut away above the plane";
+  EXPECT_TRUE(PlaceDrawGreenish(At(cut, below)));
+  shown->visible = false;
 }
 
 }  // namespace
