@@ -105,10 +105,11 @@ TEST_F(PlaceComponentsDocument, ReopenedTreeRebuildsToTheSameModel) {
   EXPECT_EQ(PlaceDocumentSTL(*reopened), first);
 }
 
-// A component code that no version knows: the list stops there, the file's
-// problem list names the code, and the output node behind the feature is
-// still read.
-TEST_F(PlaceComponentsDocument, AnUnknownComponentCodeIsNamedInTheTreeFilesProblems) {
+// A damaged component list in a tree file: a code that no version knows
+// stops the list there, a count that the bytes cannot hold reads no
+// component; the file's problem list names the damage, and the output node
+// behind the feature is still read.
+TEST_F(PlaceComponentsDocument, ADamagedComponentListIsNamedInTheTreeFilesProblems) {
   auto* f = dynamic_cast<TOPlaceComponentsFeature*>(
       doc.InsertFeature(afOPlaceComponentsFeature, model, "NONE", false, false, true));
   ASSERT_NE(f, nullptr);
@@ -118,44 +119,61 @@ TEST_F(PlaceComponentsDocument, AnUnknownComponentCodeIsNamedInTheTreeFilesProbl
   part->SetAdditiveModel(dir.File("part.stl"));
   f->Components().Add(part);
 
-  // The feature's record as the file holds it, and in it the second code:
-  // the four bytes before the part's own record, which ends the record.
-  TMemoryStream own, whole;
-  part->SaveToStream(own);
+  // The feature's record as the file holds it; the part's own record ends
+  // it, the main electronics' record and the two codes come before, the
+  // count before them.
+  TMemoryStream ownMain, ownPart, whole;
+  main->SaveToStream(ownMain);
+  part->SaveToStream(ownPart);
   f->SaveToStream(whole);
-  const std::vector<uint8_t> record = [&] {
-    std::vector<uint8_t> bytes(static_cast<size_t>(whole.GetSize()));
-    whole.SetPosition(0);
-    whole.ReadBuffer(bytes.data(), bytes.size());
-    return bytes;
-  }();
-  ASSERT_GT(record.size(), static_cast<size_t>(own.GetSize()) + 4);
-  const size_t codeAt = record.size() - static_cast<size_t>(own.GetSize()) - 4;
-  ASSERT_EQ(record[codeAt], static_cast<uint8_t>(part->GetComponentType()));
-
-  std::vector<uint8_t> file = BuildTreeFile(doc, GlobalMordanaProperty());
-  const auto at = std::search(file.begin(), file.end(), record.begin(), record.end());
-  ASSERT_NE(at, file.end());
-  at[static_cast<std::ptrdiff_t>(codeAt)] = 9;
-
-  TAssyForm back;
-  back.InitFeatureTree();
-  const TTreeFileReadResult result = ReadTreeFileBytes(back, file, GlobalMordanaProperty(), "damaged.qvm");
-  EXPECT_TRUE(result.Accepted);
-  EXPECT_FALSE(result.Complete);
-  ASSERT_EQ(result.Problems.size(), 1u);
-  EXPECT_NE(result.Problems[0].find("component 2 has the unknown code 9"), std::string::npos) << result.Problems[0];
-  auto* again = editfix::FirstFormOf<TOPlaceComponentsFeature>(back);
-  ASSERT_NE(again, nullptr);
-  ASSERT_EQ(again->Components().Count(), 1);
-  EXPECT_NE(dynamic_cast<THearingInstrumentMainElectronicsComponent*>(again->Components().GetComponent(0)), nullptr);
-  EXPECT_EQ(again->DisplayModels().size(), 1u) << "the model lists follow the components read";
+  std::vector<uint8_t> record(static_cast<size_t>(whole.GetSize()));
+  whole.SetPosition(0);
+  whole.ReadBuffer(record.data(), record.size());
+  const size_t tail = static_cast<size_t>(ownMain.GetSize() + ownPart.GetSize()) + 12;
+  ASSERT_GT(record.size(), tail);
+  const size_t countAt = record.size() - tail;
+  const size_t partCodeAt = record.size() - static_cast<size_t>(ownPart.GetSize()) - 4;
+  ASSERT_EQ(record[countAt], 2);
+  ASSERT_EQ(record[partCodeAt], static_cast<uint8_t>(part->GetComponentType()));
+  const std::vector<uint8_t> file = BuildTreeFile(doc, GlobalMordanaProperty());
   const auto texts = [](TAssyForm& d) {
     std::vector<std::string> all;
     for (int32_t i = 0; TFeatureTreeItem* item = d.GetItemByIndex(i); ++i) all.push_back(item->GetText());
     return all;
   };
-  EXPECT_EQ(texts(back), texts(doc)) << "the records behind the damaged one are read";
+
+  struct TCase {
+    size_t at;
+    uint8_t value;
+    const char* problem;
+    int32_t kept;
+  };
+  const TCase cases[] = {
+      {partCodeAt, 9, "component 2 has the unknown code 9", 1},
+      {countAt + 3, 0x10, "more than its bytes can hold", 0},
+  };
+  for (const TCase& c : cases) {
+    std::vector<uint8_t> damaged = file;
+    const auto at = std::search(damaged.begin(), damaged.end(), record.begin(), record.end());
+    ASSERT_NE(at, damaged.end());
+    at[static_cast<std::ptrdiff_t>(c.at)] = c.value;
+    TAssyForm back;
+    back.InitFeatureTree();
+    const TTreeFileReadResult result = ReadTreeFileBytes(back, damaged, GlobalMordanaProperty(), "damaged.qvm");
+    EXPECT_TRUE(result.Accepted);
+    EXPECT_FALSE(result.Complete);
+    ASSERT_EQ(result.Problems.size(), 1u) << c.problem;
+    EXPECT_NE(result.Problems[0].find(c.problem), std::string::npos) << result.Problems[0];
+    auto* again = editfix::FirstFormOf<TOPlaceComponentsFeature>(back);
+    ASSERT_NE(again, nullptr);
+    ASSERT_EQ(again->Components().Count(), c.kept) << c.problem;
+    if (c.kept > 0) {
+      EXPECT_NE(dynamic_cast<THearingInstrumentMainElectronicsComponent*>(again->Components().GetComponent(0)),
+                nullptr);
+    }
+    EXPECT_EQ(again->DisplayModels().size(), static_cast<size_t>(c.kept)) << "the model lists follow the components";
+    EXPECT_EQ(texts(back), texts(doc)) << "the records behind the damaged one are read";
+  }
 }
 
 // The editor hides the feature's output node while it is open: the first
