@@ -1,9 +1,10 @@
 // The place-components feature: its tree record (both code tables, the
 // written codes, damaged records), link resolution, the rebuild on a hollow
 // box shell (empty list, integrated shell, components without models, the
-// current index, an additive part kept to the inside, a fixed component) and
-// the placement geometry (the receiver's exit and tube, its alignment, the
-// attachment frames, the collision tests and colours, "Move clear").
+// current index, an additive part kept to the inside, beside CGAL, a fixed
+// component) and the placement geometry (the receiver's exit and tube, its
+// alignment, the attachment frames, the collision tests and colours, "Move
+// clear").
 
 #include "hearing/placement/OPlaceComponentsFeatureUnit.h"
 
@@ -26,6 +27,7 @@
 #include "hearing/features/qeSplineModelUnit.h"
 #include "hearing/features/qeVentComponentB.h"
 #include "hearing/placement/ComponentFixtures.h"
+#include "meshops/HoleFixtures.h"
 #include "meshops/puCollisionBaseComponentA.h"
 #include "model/core/ibObjectTransform.h"
 #include "model/core/kuSysCoreUnit.h"
@@ -350,6 +352,17 @@ TEST_F(PlaceComponentsRebuild, OnlyInsideAddsThePartWithinTheAuxiliaryModel) {
     ASSERT_TRUE(f.GetRebuildSucceeded()) << int(c.method) << error;
     const double expected = PlaceTestVolume(input) + c.added;
     EXPECT_NEAR(PlaceTestVolume(output), expected, 0.02 * expected) << int(c.method);
+    if (c.method != amOnlyInside) continue;
+    // Beside CGAL's corefinement: the box's part inside the auxiliary model,
+    // less what the shell's wall already holds.
+    ASSERT_NE(f.AuxiliaryModel(), nullptr);
+    TSysModel boxModel;
+    boxModel.LoadFromFile(box, nullptr, 0, 100, false);
+    const holefix::TCgalVolumes inside = holefix::CgalVolumes(boxModel, *f.AuxiliaryModel());
+    const holefix::TCgalVolumes wall = holefix::CgalVolumes(boxModel, input);
+    ASSERT_FALSE(std::isnan(inside.Intersection + wall.Intersection));
+    const double cgal = PlaceTestVolume(input) + inside.Intersection - wall.Intersection;
+    EXPECT_NEAR(PlaceTestVolume(output), cgal, 0.02 * cgal);
   }
 }
 
