@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSlider>
 #include <cstring>
 #include <string>
@@ -364,3 +365,55 @@ TEST_F(ShapeBoolFormTest, ModelSubtractPlacesTheTransformsAndCutsTheCavity) {
   EXPECT_EQ(form->CutTransformItem(), nullptr);
   EXPECT_EQ(form->ListBoxModelSubtract->count(), 0);
 }
+
+// Version 3 of every type: a value of the type's own group and a control
+// point written, read back into the controls and written again byte for
+// byte; the record ends with the selection stream. One fresh form a type:
+// the stream lists the controls in the order of the form's children, which
+// the type pages shown before change.
+class ShapeBoolRecordOfType : public ShapeBoolFormTest, public testing::WithParamInterface<int32_t> {};
+
+TEST_P(ShapeBoolRecordOfType, VersionThreeRoundTrips) {
+  struct TCase {
+    int32_t Type;
+    TPBNumEdit* TOShapeBoolFeatureForm::*Edit;
+    double Value;
+  };
+  const TCase cases[] = {{0, &TOShapeBoolFeatureForm::EditExitOuterStartOffset, -0.45},
+                         {1, &TOShapeBoolFeatureForm::EditExitInnerAccuracy, 0.03},
+                         {2, &TOShapeBoolFeatureForm::EditExitTrapDepth, 0.35},
+                         {3, &TOShapeBoolFeatureForm::EditExitTrapStartOffset, 0.55},
+                         {4, &TOShapeBoolFeatureForm::EditStickerWidth, 6.5},
+                         {5, &TOShapeBoolFeatureForm::EditStickerOffsetX, 1.25}};
+  const TCase& c = cases[GetParam()];
+  form->ComboBoxType->setCurrentIndex(c.Type);
+  (form->*c.Edit)->SetValue(c.Value);
+  if (c.Type == 1) form->RadioBtnNegativeStamp->setChecked(true);
+  form->ptSlideX_SAVE = static_cast<float>(c.Type) + 0.5f;
+  form->SetControlPointRay({1, static_cast<float>(c.Type) * 0.1f, 10}, {0, 0, -1});
+  size_t at = 0;
+  uint32_t length = 0;
+  const std::vector<uint8_t> file = Saved(at, length);
+  ASSERT_GT(at, 0u);
+  uint16_t version = 0;
+  std::memcpy(&version, &file[at + 10], 2);
+  EXPECT_EQ(version, 3);
+  const std::vector<uint8_t> selection = SelectionBytes();
+  ASSERT_GT(length, kTreeFileDataOffset + selection.size());
+  EXPECT_TRUE(std::equal(selection.begin(), selection.end(), file.begin() + long(at + length - selection.size())));
+  auto back = Read(file);
+  auto* f = editfix::FirstFormOf<TOShapeBoolFeatureForm>(*back);
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->ComboBoxType->currentIndex(), c.Type);
+  EXPECT_NEAR((f->*c.Edit)->GetValue(), c.Value, 1e-6);
+  EXPECT_EQ(f->RadioBtnNegativeStamp->isChecked(), c.Type == 1);
+  EXPECT_FLOAT_EQ(f->ptSlideX_SAVE, form->ptSlideX_SAVE);
+  ASSERT_NE(f->Operation().ControlPoint(), nullptr);
+  EXPECT_FLOAT_EQ(f->Operation().ControlPoint()->Point.Y, static_cast<float>(c.Type) * 0.1f);
+  const std::vector<uint8_t> again = BuildTreeFile(*back, GlobalMordanaProperty());
+  const size_t againAt = editfix::RecordAt(again, 3, 19);
+  ASSERT_GT(againAt, 0u);
+  EXPECT_TRUE(std::equal(file.begin() + long(at), file.begin() + long(at + length), again.begin() + long(againAt)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, ShapeBoolRecordOfType, testing::Range(0, 6));
