@@ -275,6 +275,9 @@ TOShapeBoolFeatureForm::TOShapeBoolFeatureForm(TComponent* owner, TComponent* cr
   connect(BtnOstravaVolumeControClear, &QPushButton::clicked, this, [this] { BtnOstravaVolumeControClearClick(); });
   connect(BtnClear, &QPushButton::clicked, this, [this] { BtnClearClick(); });
   connect(ChBoxVolumeControlFixedAngle, &QCheckBox::clicked, this, [this] { ChBoxVolumeControlFixedAngleClick(); });
+  connect(ChBoxHideVaxTrap, &QCheckBox::toggled, this, [this](bool hidden) {
+    if (TFeatureTreeItem* exit = PhoneExitItem()) ShowNodeAfter(exit, !hidden);
+  });
   connect(BtnKestrelClear, &QPushButton::clicked, this, [this] { Button2Click(); });
 }
 
@@ -458,13 +461,25 @@ void TOShapeBoolFeatureForm::ResolveStoredReferences(const std::function<TFeatur
   }
 }
 
-TSysModel* ModelAfterItem(TAssemblyForm* document, TFeatureTreeItem* item) {
-  if (!document || !item) return nullptr;
-  for (TFeatureTreeItem* next = item->GetNext(); next; next = next->GetNext()) {
+TFeatureTreeItem* ModelNodeAfterItem(TFeatureTreeItem* item) {
+  for (TFeatureTreeItem* next = item ? item->GetNext() : nullptr; next; next = next->GetNext()) {
     const TAssyFeature kind = TAssyForm::KindOf(next);
-    if (kind == afPModel || kind == afPModelFeature) return document->GetItemModel(next);
+    if (kind == afPModel || kind == afPModelFeature) return next;
   }
   return nullptr;
+}
+
+TSysModel* ModelAfterItem(TAssemblyForm* document, TFeatureTreeItem* item) {
+  TFeatureTreeItem* node = document ? ModelNodeAfterItem(item) : nullptr;
+  return node ? document->GetItemModel(node) : nullptr;
+}
+
+void TOShapeBoolFeatureForm::ShowNodeAfter(TFeatureTreeItem* item, bool visible) {
+  if (IFeatureInterface* node = GetItemFeatureInterface(ModelNodeAfterItem(item));
+      node && node->GetVisible() != visible) {
+    node->SetVisible(visible);
+    if (FAssemblyForm) FAssemblyForm->Redraw();
+  }
 }
 
 void TOShapeBoolFeatureForm::PlaceTransformItem(const TVector3f& p, const TVector3f& direction,
@@ -474,6 +489,7 @@ void TOShapeBoolFeatureForm::PlaceTransformItem(const TVector3f& p, const TVecto
   transform->SetCurrentMatrix(OShapeBoolPlacementMatrix(p, direction));
   transform->ShowPoseInEdits();
   transform->Rebuild();
+  if (item == PhoneExitItem()) ShowNodeAfter(item, !ChBoxHideVaxTrap->isChecked());
 }
 
 // ---- Source models
@@ -745,6 +761,8 @@ void TOShapeBoolFeatureForm::RebuildVisualCut() {
     return;
   }
   FVisualCut->TransparencyLevel = output->TransparencyLevel;
+  // The cut shows in place of the output.
+  ShowNodeAfter(GetTreeItem(), false);
 }
 
 void TOShapeBoolFeatureForm::FormShow() {
@@ -768,6 +786,8 @@ void TOShapeBoolFeatureForm::FormHide() {
   if (ComboBoxType->currentIndex() == 5 && ReferenceTransformItem() && FAssemblyForm)
     if (TSysModel* placed = ModelAfterItem(FAssemblyForm, ReferenceTransformItem())) placed->TransparencyLevel = 0;
   FOperation.FreeOuterOffset();
+  // The output shows again in place of the cut.
+  if (FVisualCut) ShowNodeAfter(GetTreeItem(), true);
   FVisualCut.reset();
 }
 

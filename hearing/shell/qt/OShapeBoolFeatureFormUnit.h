@@ -246,6 +246,8 @@ class TOShapeBoolFeatureForm : public TOFeatureForm {
   void PlaceTransformItem(const TVector3f& p, const TVector3f& direction, TFeatureTreeItem* item);
   void TakeAxesFromView();
   void RebuildVisualCut();
+  // The model node that follows the item shown or hidden in the view.
+  void ShowNodeAfter(TFeatureTreeItem* item, bool visible);
   void ClearModelSubtractLinks();
   void ListModelSubtractLinks();
   // The saved tilting and slide points into the placement and back.
@@ -286,8 +288,9 @@ class TOShapeBoolFeatureForm : public TOFeatureForm {
   void SideBoxClicked(int32_t side, bool checked);
 };
 
-// The model of the first model node that follows the item in the tree; nil
-// when none does.
+// The first model node that follows the item in the tree, and its model;
+// nil when none does.
+TFeatureTreeItem* ModelNodeAfterItem(TFeatureTreeItem* item);
 TSysModel* ModelAfterItem(TAssemblyForm* document, TFeatureTreeItem* item);
 
 // Makes the form known to the document's factory and its record (kind
