@@ -94,6 +94,10 @@ class TOShapeBoolFeatureForm : public TOFeatureForm {
   static constexpr const char* kTextLogoNode = "Text/Logo";
   bool IsSkinStep(const char* nodeName) const;
   void SetupSkinPanels();
+  // In the hearing-shell edition, the shown volume-control step passes its
+  // placement (control point stored, not applied) to the other one and
+  // rebuilds it.
+  void HandOverVolumeControl();
   // The ID tag's inside ray from the sticker base and the side; false (and
   // none) without either.
   bool UpdateInsideTagMarker();

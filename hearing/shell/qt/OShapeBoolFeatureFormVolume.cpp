@@ -96,6 +96,7 @@ TSysModel* TOShapeBoolFeatureForm::PlaceModelSubtract() {
     vc.SetAxis(c->HitFacet->Normal);
     StoreVolumeControlPoints();
   }
+  HandOverVolumeControl();
   vc.Distance = VectorLength3f(VectorSub3f(vc.S, vc.D));
   PlaceVolumeControl(vc.ComponentPoint(), vc.ComponentDirection());
   TFeatureTreeItem* cavity = CavityTransformItem();

@@ -26,6 +26,7 @@
 #include "platform/Streams.h"
 #include "platform/qt/RadioGroupQt.h"
 #include "tests/editing/qt/EditingFormFixtures.h"
+#include "tests/hearing/HearingShellSkinStandIn.h"
 #include "tests/hearing/shell/OShapeBoolFixtures.h"
 #include "tests/tools/SolidChecks.h"
 #include "view/qt/ValueEdits.h"
@@ -417,3 +418,38 @@ TEST_P(ShapeBoolRecordOfType, VersionThreeRoundTrips) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Types, ShapeBoolRecordOfType, testing::Range(0, 6));
+
+// The hearing-shell edition's two volume-control steps: the shown one
+// passes its control point (stored), tilting and slide points to the other
+// and rebuilds it.
+TEST_F(ShapeBoolFormTest, TheShownVolumeControlStepHandsItsPlacementToTheOther) {
+  RegisterTransformForm();
+  TSysModel part;
+  oshapeboolfix::AddGridBox(part, {-1, -0.5f, -1.1f}, {1, 1.5f, 1}, 0.4f);
+  part.SaveToSTLFile(dir.File("part.stl"), nullptr);
+  TFeatureTreeItem* partNode = OpenFile(dir.File("part.stl"));
+  auto* reference = Insert<TOTransformFeatureForm>(afOTransform, partNode);
+  auto* other = Insert<TOShapeBoolFeatureForm>(afOShapeBool, model);
+  ASSERT_TRUE(reference && other);
+  reference->Rebuild();
+  for (auto* f : {form, other}) {
+    f->ComboBoxType->setCurrentIndex(5);
+    f->AddFeatureLink(reference->GetTreeItem());
+  }
+  auto standIn = std::make_unique<THearingShellSkinStandIn>();
+  standIn->Items[TOShapeBoolFeatureForm::kVolumeControlNode] = form->GetTreeItem();
+  standIn->Items[TOShapeBoolFeatureForm::kVolumeControlShellNode] = other->GetTreeItem();
+  doc.SetSkin(std::move(standIn));
+  GlobalMordanaProperty().Edition = 1;
+  form->show();
+  EXPECT_TRUE(form->PanelEKSkinVolumeControl->isVisible());
+  ASSERT_TRUE(form->PressRay({0.35f, 0.25f, 10}, {0, 0, -1}));
+  ASSERT_TRUE(form->ReleaseDrag());
+  ASSERT_TRUE(form->GetRebuildSucceeded()) << messages.LastText();
+  ASSERT_EQ(other->Selection().Count, 1);
+  EXPECT_FLOAT_EQ(other->Operation().ControlPoint()->Point.X, 0.35f);
+  EXPECT_FLOAT_EQ(other->ptTiltingZ_SAVE, 8);
+  EXPECT_FLOAT_EQ(other->ptSlideZ_SAVE, 6);
+  EXPECT_FLOAT_EQ(other->VolumeControl().Distance, 2);
+  form->hide();
+}
