@@ -166,6 +166,7 @@ TOShapeBoolFeatureForm::TOShapeBoolFeatureForm(TComponent* owner, TComponent* cr
   AddRow(m, "LabelModelSubtract", "Transformations", ListBoxModelSubtract);
   BtnClear = NewButton(subtract, "BtnClear", "C&lear All", nullptr);
   m->addWidget(BtnClear, m->rowCount(), 1);
+  m->setRowStretch(m->rowCount(), 1);
   PanelTypes->addWidget(subtract);
 
   auto* bottom = new QGridLayout();

@@ -327,6 +327,9 @@ TEST_F(ShapeBoolFormTest, ModelSubtractPlacesTheTransformsAndCutsTheCavity) {
   EXPECT_EQ(form->CutTransformItem(), cut->GetTreeItem());
   form->AddFeatureLink(cut->GetTreeItem());
   EXPECT_EQ(form->ListBoxModelSubtract->count(), 3) << "a fourth is ignored";
+  form->show();
+  editfix::SaveShot(*form, "shape-bool-model-subtract.png");
+  form->hide();
   form->ChBoxVolumeControlFixedAngle->click();
   EXPECT_NEAR(VectorLength3f(VectorSub3f(vc.T, VectorAdd3f(d, {0, 4, 0}))), 0, 1e-4f);
   expectOnAxis("fixed");
