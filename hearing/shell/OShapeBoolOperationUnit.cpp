@@ -268,10 +268,18 @@ void TOShapeBoolOperation::Run(TSysModel& InputCopy, TSysModel& Output) {
         case TOShapeBoolType::sbtElectronicsLock:
           BuildElectronicsLock(InputCopy, Output, n);
           break;
+        case TOShapeBoolType::sbtModelSubtract:
+          VolumeControl.D = p;
+          if (PlaceModelSubtract)
+            if (TSysModel* model = PlaceModelSubtract()) BuildModelSubtract(InputCopy, Output, *model);
+          OShapeBoolFinish(Output);
+          break;
         default:
-          // The model subtraction is built by the volume-control placement.
           break;
       }
+    } else if (type == TOShapeBoolType::sbtModelSubtract) {
+      // A ray that no longer finds the shell leaves no control point.
+      FControlPoints.ClearSelections();
     }
   }
   if (type == TOShapeBoolType::sbtSticker) BuildSticker(InputCopy, Output);
@@ -485,3 +493,11 @@ bool TOShapeBoolOperation::BuildVisualCut(TSysModel& Output, const TMatrix4x4f& 
 }
 
 void TOShapeBoolOperation::FreeOuterOffset() { FOuterOffset.reset(); }
+
+void TOShapeBoolOperation::BuildModelSubtract(TSysModel& InputCopy, TSysModel& Output, TSysModel& Model) {
+  TSysModel subtract;
+  subtract.Assign(Model);
+  if (HasCutTransform) VolumeControlTrimModel(subtract, CutTransform);
+  if (subtract.Facets.Count == 0) return;
+  OShapeBoolCavity(InputCopy, subtract, Output, cmSUB, OShapeBoolCavityFailedText);
+}

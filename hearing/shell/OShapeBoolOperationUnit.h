@@ -18,6 +18,7 @@
 #include <string>
 
 #include "foundation/math/wyMath3DTypes.h"
+#include "hearing/shell/VolumeControlPlacementUnit.h"
 #include "model/selection/voSelectionComponentA.h"
 
 class TSysModel;
@@ -150,6 +151,14 @@ class TOShapeBoolOperation {
   // Type 4: the sticker base frame.
   bool HasStickerBase = false;
   TMatrix4x4f StickerBase{};
+  // Type 5: the volume control's placement (its D follows the control
+  // point at each run), the hook that places the transform items for it and
+  // answers the model to subtract (nil: nothing is subtracted), and the cut
+  // transform that trims that model.
+  TVolumeControlPlacement VolumeControl;
+  std::function<TSysModel*()> PlaceModelSubtract;
+  bool HasCutTransform = false;
+  TMatrix4x4f CutTransform{};
   // Set by the hearing-shell skin's "Finalize" step: its panel drives the
   // ID tag and carves no sticker.
   bool SuppressSticker = false;
@@ -174,13 +183,16 @@ class TOShapeBoolOperation {
   void FreeOuterOffset();
 
   // ---- The builds. Output holds a copy of InputCopy; the chosen type is
-  // built with exactly one control point (types 0 to 3; 5 leaves Output as
-  // it is), then the sticker. Raises Exception with the failure's text.
+  // built with exactly one control point (types 0 to 3 and 5), or the
+  // sticker. Raises Exception with the failure's text.
   void Run(TSysModel& InputCopy, TSysModel& Output);
   void BuildTelephoneExit(TSysModel& InputCopy, TSysModel& Output, const TVector3f& P, const TVector3f& N);
   void BuildLogo(TSysModel& InputCopy, TSysModel& Output, const TVector3f& P, bool UniqueID);
   void BuildElectronicsLock(TSysModel& InputCopy, TSysModel& Output, const TVector3f& N);
   void BuildSticker(TSysModel& InputCopy, TSysModel& Output);
+  // Output = InputCopy minus a copy of Model, trimmed first by the cut
+  // transform when one is set.
+  void BuildModelSubtract(TSysModel& InputCopy, TSysModel& Output, TSysModel& Model);
   // The sticker prism of the last BuildSticker (moved behind the surface,
   // before the cut), for the tests; nil when none was made.
   const TSysModel* StickerPrism() const { return FStickerPrism.get(); }

@@ -123,6 +123,24 @@ bool TOShapeBoolFeatureForm::IsSkinStep(const char* nodeName) const {
   return skin && skin->NamedItem(nodeName) == FTreeItem;
 }
 
+void TOShapeBoolFeatureForm::HandOverVolumeControl() {
+  if (!isVisible() || IsSkinStep(kTransducerExitNode)) return;
+  const bool first = IsSkinStep(kVolumeControlNode);
+  if (!first && !IsSkinStep(kVolumeControlShellNode)) return;
+  const IHearingShellSkin* skin = FindHearingShellSkin(FAssemblyForm);
+  TFeatureTreeItem* item = skin ? skin->NamedItem(first ? kVolumeControlShellNode : kVolumeControlNode) : nullptr;
+  auto* other = item ? dynamic_cast<TOShapeBoolFeatureForm*>(item->GetData()) : nullptr;
+  const TssaClosestSelection* c = FOperation.ControlPoint();
+  if (!other || other == this || !c) return;
+  // The other step's control point is stored, not applied: its rebuild
+  // replays it on its own input.
+  other->FOperation.SetControlPointRay(c->Point, c->Direction);
+  other->FOperation.VolumeControl = FOperation.VolumeControl;
+  other->FOperation.VolumeControl.Grab = TVolumeControlPlacement::vgNone;
+  other->StoreVolumeControlPoints();
+  other->Rebuild();
+}
+
 void TOShapeBoolFeatureForm::SideBoxClicked(int32_t side, bool checked) {
   QCheckBox* boxes[4] = {CheckBoxFront, CheckBoxRear, CheckBoxLeft, CheckBoxRight};
   for (int32_t i = 0; i < 4; ++i)

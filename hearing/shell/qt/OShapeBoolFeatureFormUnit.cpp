@@ -161,6 +161,12 @@ TOShapeBoolFeatureForm::TOShapeBoolFeatureForm(TComponent* owner, TComponent* cr
 
   auto* subtract = new QGroupBox(QStringLiteral("Model Subtract"), PanelTypes);
   subtract->setObjectName(QStringLiteral("GroupBoxModelSubtract"));
+  auto* m = new QGridLayout(subtract);
+  ListBoxModelSubtract = NewLinkListBox(subtract, "ListBoxModelSubtract", 54);
+  AddRow(m, "LabelModelSubtract", "Transformations", ListBoxModelSubtract);
+  BtnClear = NewButton(subtract, "BtnClear", "C&lear All", nullptr);
+  m->addWidget(BtnClear, m->rowCount(), 1);
+  m->setRowStretch(m->rowCount(), 1);
   PanelTypes->addWidget(subtract);
 
   auto* bottom = new QGridLayout();
@@ -267,11 +273,11 @@ TOShapeBoolFeatureForm::TOShapeBoolFeatureForm(TComponent* owner, TComponent* cr
     PassIDTag(/*withSelection=*/false);
     if (isVisible()) FIDTagChanged = true;
   });
-  connect(BtnOstravaVolumeControClear, &QPushButton::clicked, this, [this] {
-    FOperation.ClearControlPoint();
-    ptTiltingX_SAVE = ptTiltingY_SAVE = ptTiltingZ_SAVE = 0;
-    ptSlideX_SAVE = ptSlideY_SAVE = ptSlideZ_SAVE = 0;
-    Rebuild();
+  connect(BtnOstravaVolumeControClear, &QPushButton::clicked, this, [this] { BtnOstravaVolumeControClearClick(); });
+  connect(BtnClear, &QPushButton::clicked, this, [this] { BtnClearClick(); });
+  connect(ChBoxVolumeControlFixedAngle, &QCheckBox::clicked, this, [this] { ChBoxVolumeControlFixedAngleClick(); });
+  connect(ChBoxHideVaxTrap, &QCheckBox::toggled, this, [this](bool hidden) {
+    if (TFeatureTreeItem* exit = PhoneExitItem()) ShowNodeAfter(exit, !hidden);
   });
   connect(BtnKestrelClear, &QPushButton::clicked, this, [this] { Button2Click(); });
 }
@@ -337,18 +343,21 @@ TFeatureTreeItem* TOShapeBoolFeatureForm::VisualCutItem() const { return LiveIte
 TFeatureTreeItem* TOShapeBoolFeatureForm::OuterModelItem() const { return LiveItem(FOuterModel); }
 TFeatureTreeItem* TOShapeBoolFeatureForm::ELockTemplateItem() const { return LiveItem(FELockTemplate); }
 TFeatureTreeItem* TOShapeBoolFeatureForm::ELockBoundingItem() const { return LiveItem(FELockBounding); }
+TFeatureTreeItem* TOShapeBoolFeatureForm::ReferenceTransformItem() const { return LiveItem(FModelReference); }
+TFeatureTreeItem* TOShapeBoolFeatureForm::CavityTransformItem() const { return LiveItem(FModelCavity); }
+TFeatureTreeItem* TOShapeBoolFeatureForm::CutTransformItem() const { return LiveItem(FModelCut); }
 
 void TOShapeBoolFeatureForm::SetLink(TLink& link, QListWidget* list, int64_t* reference, TFeatureTreeItem* item) {
   if (TFeatureTreeItem* old = LiveItem(link))
     if (IFeatureInterface* linked = GetItemFeatureInterface(old); linked && FTreeItem && old != item)
       linked->RemoveDependant(FTreeItem);
-  list->clear();
+  if (list) list->clear();
   link = {};
   if (reference) *reference = 0;
   if (!item || !item->GetData()) return;
   link = {item, item->GetData()};
   if (reference) *reference = FeatureRefValue(item->GetData());
-  list->addItem(QString::fromStdString(item->GetText()));
+  if (list) list->addItem(QString::fromStdString(item->GetText()));
   if (IFeatureInterface* linked = GetItemFeatureInterface(item); linked && FTreeItem) linked->AddDependant(FTreeItem);
 }
 
@@ -375,6 +384,19 @@ void TOShapeBoolFeatureForm::AddFeatureLink(TFeatureTreeItem* item) {
     case 4:
       if (transform) SetLink(FStickerBase, ListBoxStickerBase, &refStickerTransformationBase_SAVEREF, item);
       break;
+    case 5: {
+      if (!transform) break;
+      // The reference, the cavity, then the cut transform; a fourth is
+      // ignored.
+      if (!ReferenceTransformItem())
+        SetLink(FModelReference, nullptr, &refModelSuctractTransformationBase_SAVEREF, item);
+      else if (!CavityTransformItem())
+        SetLink(FModelCavity, nullptr, &refModelSuctractCavityTransformationBase_SAVEREF, item);
+      else if (!CutTransformItem())
+        SetLink(FModelCut, nullptr, nullptr, item);
+      ListModelSubtractLinks();
+      break;
+    }
     default:
       break;
   }
@@ -388,6 +410,20 @@ void TOShapeBoolFeatureForm::ClearLinks() {
   SetLink(FOuterModel, ListBoxOuterModel, &refOuterModel_SAVEREF, nullptr);
   SetLink(FELockTemplate, ListBoxELockTemplate, nullptr, nullptr);
   SetLink(FELockBounding, ListBoxELockBounding, nullptr, nullptr);
+  ClearModelSubtractLinks();
+}
+
+void TOShapeBoolFeatureForm::ClearModelSubtractLinks() {
+  SetLink(FModelReference, nullptr, &refModelSuctractTransformationBase_SAVEREF, nullptr);
+  SetLink(FModelCavity, nullptr, &refModelSuctractCavityTransformationBase_SAVEREF, nullptr);
+  SetLink(FModelCut, nullptr, nullptr, nullptr);
+  ListModelSubtractLinks();
+}
+
+void TOShapeBoolFeatureForm::ListModelSubtractLinks() {
+  ListBoxModelSubtract->clear();
+  for (TFeatureTreeItem* item : {ReferenceTransformItem(), CavityTransformItem(), CutTransformItem()})
+    if (item) ListBoxModelSubtract->addItem(QString::fromStdString(item->GetText()));
 }
 
 void TOShapeBoolFeatureForm::ResolveStoredReferences(const std::function<TFeatureTreeItem*(int64_t)>& itemAt) {
@@ -395,6 +431,8 @@ void TOShapeBoolFeatureForm::ResolveStoredReferences(const std::function<TFeatur
   const int64_t phoneExit = refPhoneExitModelTransformation_SAVEREF;
   const int64_t outer = refOuterModel_SAVEREF;
   const int64_t sticker = refStickerTransformationBase_SAVEREF;
+  const int64_t reference = refModelSuctractTransformationBase_SAVEREF;
+  const int64_t cavity = refModelSuctractCavityTransformationBase_SAVEREF;
   ClearLinks();
   const auto link = [&](int64_t reference) {
     if (reference > 0 && reference <= INT32_MAX) AddFeatureLink(itemAt(reference));
@@ -415,18 +453,34 @@ void TOShapeBoolFeatureForm::ResolveStoredReferences(const std::function<TFeatur
     case 4:
       link(sticker);
       break;
+    case 5:
+      link(reference);
+      link(cavity);
+      break;
     default:
       break;
   }
 }
 
-TSysModel* ModelAfterItem(TAssemblyForm* document, TFeatureTreeItem* item) {
-  if (!document || !item) return nullptr;
-  for (TFeatureTreeItem* next = item->GetNext(); next; next = next->GetNext()) {
+TFeatureTreeItem* ModelNodeAfterItem(TFeatureTreeItem* item) {
+  for (TFeatureTreeItem* next = item ? item->GetNext() : nullptr; next; next = next->GetNext()) {
     const TAssyFeature kind = TAssyForm::KindOf(next);
-    if (kind == afPModel || kind == afPModelFeature) return document->GetItemModel(next);
+    if (kind == afPModel || kind == afPModelFeature) return next;
   }
   return nullptr;
+}
+
+TSysModel* ModelAfterItem(TAssemblyForm* document, TFeatureTreeItem* item) {
+  TFeatureTreeItem* node = document ? ModelNodeAfterItem(item) : nullptr;
+  return node ? document->GetItemModel(node) : nullptr;
+}
+
+void TOShapeBoolFeatureForm::ShowNodeAfter(TFeatureTreeItem* item, bool visible) {
+  if (IFeatureInterface* node = GetItemFeatureInterface(ModelNodeAfterItem(item));
+      node && node->GetVisible() != visible) {
+    node->SetVisible(visible);
+    if (FAssemblyForm) FAssemblyForm->Redraw();
+  }
 }
 
 void TOShapeBoolFeatureForm::PlaceTransformItem(const TVector3f& p, const TVector3f& direction,
@@ -436,6 +490,7 @@ void TOShapeBoolFeatureForm::PlaceTransformItem(const TVector3f& p, const TVecto
   transform->SetCurrentMatrix(OShapeBoolPlacementMatrix(p, direction));
   transform->ShowPoseInEdits();
   transform->Rebuild();
+  if (item == PhoneExitItem()) ShowNodeAfter(item, !ChBoxHideVaxTrap->isChecked());
 }
 
 // ---- Source models
@@ -489,6 +544,9 @@ bool TOShapeBoolFeatureForm::PressRay(const TVector3f& origin, const TVector3f& 
   if (!FOperation.ControlPoint()) {
     FDragging = FOperation.PickControlPoint(*model, origin, direction);
     if (FDragging) FOperation.StartDrag(FOperation.ControlPoint()->HitPoint);
+    FOperation.VolumeControl.Grab = FDragging ? TVolumeControlPlacement::vgControl : TVolumeControlPlacement::vgNone;
+  } else if (ComboBoxType->currentIndex() == 5) {
+    FDragging = PressVolumeControl(origin, direction);
   } else if (ComboBoxType->currentIndex() < 5 && FOperation.GrabsControlPoint(origin, direction)) {
     TVector3f under = FOperation.ControlPoint()->HitPoint;
     TSysFacet* facet = nullptr;
@@ -503,6 +561,11 @@ bool TOShapeBoolFeatureForm::PressRay(const TVector3f& origin, const TVector3f& 
 bool TOShapeBoolFeatureForm::DragRay(const TVector3f& origin, const TVector3f& direction) {
   TSysModel* model = GetInputModel() ? GetInputModel() : GetOutputModel();
   if (!FDragging || !model) return false;
+  if (ComboBoxType->currentIndex() == 5) {
+    DragVolumeControl(origin, direction);
+    if (FAssemblyForm) FAssemblyForm->Redraw();
+    return FDragMoved;
+  }
   const bool moved = FOperation.DragControlPoint(*model, origin, direction);
   FDragMoved = FDragMoved || moved;
   if (moved) TakeAxesFromView();
@@ -513,6 +576,21 @@ bool TOShapeBoolFeatureForm::DragRay(const TVector3f& origin, const TVector3f& d
 bool TOShapeBoolFeatureForm::ReleaseDrag() {
   if (!FDragging) return false;
   FDragging = false;
+  if (ComboBoxType->currentIndex() == 5) {
+    TVolumeControlPlacement& vc = FOperation.VolumeControl;
+    // After the control point: its axis again where the ray now hits (a
+    // first pick gets its axis here too).
+    TVector3f axis{};
+    if (vc.Grab == TVolumeControlPlacement::vgControl && VolumeControlAxis(axis)) {
+      if (!vc.IsSet()) vc.Distance = TVolumeControlPlacement::kStartDistance;
+      vc.SetAxis(axis);
+      StoreVolumeControlPoints();
+    }
+    const bool moved = FDragMoved || vc.Grab == TVolumeControlPlacement::vgControl;
+    vc.Grab = TVolumeControlPlacement::vgNone;
+    if (moved) Rebuild();
+    return true;
+  }
   if (ComboBoxType->currentIndex() < 5) Rebuild();
   return true;
 }
@@ -579,6 +657,7 @@ void TOShapeBoolFeatureForm::OpenGLDraw(int32_t mode) {
     glEnable(GL_LIGHTING);
     DrawSphere3D(c->HitPoint, TColor(FDragging ? 0x00FFFF : 0xFF0000), 10, 0.5f);
   }
+  if (ComboBoxType->currentIndex() == 5) DrawVolumeControl();
   // The sticker's arrow: from 6 mm to 1 mm off the sticker point.
   if (GlobalMordanaProperty().Edition != kOShapeBoolShellEdition && ComboBoxType->currentIndex() == 4 &&
       RadioGroupPlacement->GetItemIndex() >= 0 && StickerBaseItem() && FOperation.StickerPrism()) {
@@ -613,6 +692,15 @@ void TOShapeBoolFeatureForm::PrepareOperation() {
   FOperation.ELockBoundingModel = bounding && FAssemblyForm ? FAssemblyForm->GetItemModel(bounding) : nullptr;
   TFeatureTreeItem* phoneExit = PhoneExitItem();
   FOperation.PlacePhoneExit = nullptr;
+  FOperation.PlaceModelSubtract = [this] { return PlaceModelSubtract(); };
+  TMatrix4x4f cut{};
+  FOperation.HasCutTransform = false;
+  if (TFeatureTreeItem* item = CutTransformItem())
+    if (auto* m = dynamic_cast<const IFeatureMatrix*>(item->GetData())) {
+      m->GetMatrix(cut);
+      FOperation.CutTransform = cut;
+      FOperation.HasCutTransform = true;
+    }
   if (phoneExit)
     FOperation.PlacePhoneExit = [this, phoneExit](const TVector3f& p, const TVector3f& d) {
       PlaceTransformItem(p, d, phoneExit);
@@ -674,6 +762,8 @@ void TOShapeBoolFeatureForm::RebuildVisualCut() {
     return;
   }
   FVisualCut->TransparencyLevel = output->TransparencyLevel;
+  // The cut shows in place of the output.
+  ShowNodeAfter(GetTreeItem(), false);
 }
 
 void TOShapeBoolFeatureForm::FormShow() {
@@ -694,7 +784,11 @@ void TOShapeBoolFeatureForm::FormHide() {
   TOFeatureForm::FormHide();
   if (ComboBoxType->currentIndex() == 0 && PhoneExitItem() && FAssemblyForm)
     if (TSysModel* placed = ModelAfterItem(FAssemblyForm, PhoneExitItem())) placed->TransparencyLevel = 0;
+  if (ComboBoxType->currentIndex() == 5 && ReferenceTransformItem() && FAssemblyForm)
+    if (TSysModel* placed = ModelAfterItem(FAssemblyForm, ReferenceTransformItem())) placed->TransparencyLevel = 0;
   FOperation.FreeOuterOffset();
+  // The output shows again in place of the cut.
+  if (FVisualCut) ShowNodeAfter(GetTreeItem(), true);
   FVisualCut.reset();
 }
 

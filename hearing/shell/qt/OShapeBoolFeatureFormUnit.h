@@ -94,6 +94,10 @@ class TOShapeBoolFeatureForm : public TOFeatureForm {
   static constexpr const char* kTextLogoNode = "Text/Logo";
   bool IsSkinStep(const char* nodeName) const;
   void SetupSkinPanels();
+  // In the hearing-shell edition, the shown volume-control step passes its
+  // placement (control point stored, not applied) to the other one and
+  // rebuilds it.
+  void HandOverVolumeControl();
   // The ID tag's inside ray from the sticker base and the side; false (and
   // none) without either.
   bool UpdateInsideTagMarker();
@@ -115,7 +119,22 @@ class TOShapeBoolFeatureForm : public TOFeatureForm {
   TFeatureTreeItem* OuterModelItem() const;
   TFeatureTreeItem* ELockTemplateItem() const;
   TFeatureTreeItem* ELockBoundingItem() const;
+  // Type 5: the transforms that place the component, its cavity and the
+  // plane that trims what is subtracted (the third is not saved).
+  TFeatureTreeItem* ReferenceTransformItem() const;
+  TFeatureTreeItem* CavityTransformItem() const;
+  TFeatureTreeItem* CutTransformItem() const;
   void ClearLinks();
+  // ---- Type 5, the volume control's placement (the tilting and slide
+  // points live in the saved fields between uses).
+  TVolumeControlPlacement& VolumeControl() { return FOperation.VolumeControl; }
+  // "C&lear All": the three transform links and their list cleared.
+  void BtnClearClick();
+  // "Clear": no control point, the tilting and slide points at 0, d = 2.
+  void BtnOstravaVolumeControClearClick();
+  void ChBoxVolumeControlFixedAngleClick();
+  // Whether the axis is fixed to the cut transform's Y axis.
+  bool FixedAngle() const;
   // The links as the record's reference pass makes them from the stored
   // references (the order of the type's links).
   void ResolveStoredReferences(const std::function<TFeatureTreeItem*(int64_t)>& itemAt);
@@ -186,6 +205,8 @@ class TOShapeBoolFeatureForm : public TOFeatureForm {
   QPushButton* BtnOstravaVolumeControClear = nullptr;
   QWidget* PanelKestrelSkin = nullptr;
   QPushButton* BtnKestrelClear = nullptr;
+  QListWidget* ListBoxModelSubtract = nullptr;
+  QPushButton* BtnClear = nullptr;
 
   // The links in the tree file: the linked feature's identity while
   // linked, the stored tree position right after a read.
@@ -229,6 +250,24 @@ class TOShapeBoolFeatureForm : public TOFeatureForm {
   void PlaceTransformItem(const TVector3f& p, const TVector3f& direction, TFeatureTreeItem* item);
   void TakeAxesFromView();
   void RebuildVisualCut();
+  // The model node that follows the item shown or hidden in the view.
+  void ShowNodeAfter(TFeatureTreeItem* item, bool visible);
+  void ClearModelSubtractLinks();
+  void ListModelSubtractLinks();
+  // The saved tilting and slide points into the placement and back.
+  void LoadVolumeControlPoints();
+  void StoreVolumeControlPoints();
+  // Both transforms placed at Q facing Direction.
+  void PlaceVolumeControl(const TVector3f& q, const TVector3f& direction);
+  // The axis for a control point at its present ray: the cut transform's
+  // Y axis with "Fixed Angle", else the hit facet's normal; false when the
+  // ray finds no shell (and no fixed axis exists).
+  bool VolumeControlAxis(TVector3f& axis);
+  // The model the rebuild subtracts, after placing the transforms.
+  TSysModel* PlaceModelSubtract();
+  bool PressVolumeControl(const TVector3f& origin, const TVector3f& direction);
+  void DragVolumeControl(const TVector3f& origin, const TVector3f& direction);
+  void DrawVolumeControl();
 
   TOShapeBoolOperation FOperation;
   TLink FStickerBase;
@@ -237,6 +276,9 @@ class TOShapeBoolFeatureForm : public TOFeatureForm {
   TLink FOuterModel;
   TLink FELockTemplate;
   TLink FELockBounding;
+  TLink FModelReference;
+  TLink FModelCavity;
+  TLink FModelCut;
   std::unique_ptr<TSysModel> FVisualCut;
   std::unique_ptr<TAdvancedTransducerExitForm> FAdvancedDialog;
   std::unique_ptr<TFeatureModelList> FModelList;
@@ -250,8 +292,9 @@ class TOShapeBoolFeatureForm : public TOFeatureForm {
   void SideBoxClicked(int32_t side, bool checked);
 };
 
-// The model of the first model node that follows the item in the tree; nil
-// when none does.
+// The first model node that follows the item in the tree, and its model;
+// nil when none does.
+TFeatureTreeItem* ModelNodeAfterItem(TFeatureTreeItem* item);
 TSysModel* ModelAfterItem(TAssemblyForm* document, TFeatureTreeItem* item);
 
 // Makes the form known to the document's factory and its record (kind

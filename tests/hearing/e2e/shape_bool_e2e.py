@@ -8,7 +8,10 @@ A hollow box (walls 1 mm, its top towards the viewer) is opened as a source;
 control point, a drag moves it and the release bores the transducer exit.
 Apply, the window and the form are pictured, OK accepts and the tree is
 saved. A second start opens the tree and rebuilds it: the same model nodes
-with the same facet and vertex counts.
+with the same facet and vertex counts. Then the same for the sticker: a
+transform item behind the box is its base, the front side carves the recess
+into the wall at x = 7 (its sides clear of the cavity's faces) and the control point is pressed and dragged as
+well (the sticker needs none).
 
 Usage: shape_bool_e2e.py PATH/TO/workbench
 """
@@ -66,14 +69,25 @@ def run(program, work):
     executable, environment, f = program_copy(program, work)
     shell = grid_box((-7, -4, -4), (7, 4, 4), 0.9) + turned(grid_box((-6, -3, -3), (6, 3, 3), 0.9))
     open(f("shell.stl"), "wb").write(binary_stl(shell))
-    commands = ["open-source " + f("shell.stl"), "wait-view", "wait-splash", "answer no", "zoom-all",
-                "select Model 1", "menu-insert afOShapeBool", "wait 500", "set ComboBoxType 0",
-                "set EditExitHeight 0.9", "wait 300"]
+    opening = ["open-source " + f("shell.stl"), "wait-view", "wait-splash", "answer no", "zoom-all"]
+    exit_form = ["select Model 1", "menu-insert afOShapeBool", "wait 500", "set ComboBoxType 0",
+                 "set EditExitHeight 0.9", "wait 300"]
+    sticker_form = ["select Model 1", "menu-insert afOTransform", "wait 500", "ok", "wait 300",
+                    "select Model 2", "menu-insert afOShapeBool", "wait 500", "set ComboBoxType 4",
+                    "link Transform 1", "set RadioGroupPlacement 0", "set EditStickerOffsetY -1.7", "wait 300"]
+    for kind, form in (("exit", exit_form), ("sticker", sticker_form)):
+        one_form(executable, environment, work, f, kind, opening + form)
+
+
+def one_form(executable, environment, work, f, kind, commands):
+    for name in ("dragged", "first.txt", "second.txt", "view-rect.txt"):
+        if os.path.exists(f(name)):
+            os.remove(f(name))
     commands += ["view-point %s %r %r %r" % ((f("spot%d.txt" % k),) + p) for k, p in enumerate(SPOTS)]
     commands += ["view-rect " + f("view-rect.txt"), "wait-file " + f("dragged"), "wait 500",
-                 "apply", "wait 500", "save-window-png " + f("shape-bool-window.png"),
-                 "save-form-png " + f("shape-bool-form.png"), "ok", "wait 300", "tree-models " + f("first.txt"),
-                 "save-tree " + f("tree.qvm")]
+                 "apply", "wait 500", "save-window-png " + f("shape-bool-%s-window.png" % kind),
+                 "save-form-png " + f("shape-bool-%s-form.png" % kind), "ok", "wait 300",
+                 "tree-models " + f("first.txt"), "save-tree " + f("tree-%s.qvm" % kind)]
     start = driven_starts(executable, environment, work, f)
 
     def drive(process):
@@ -99,21 +113,21 @@ def run(program, work):
         open(f("dragged"), "w").close()
         return True
 
-    start("first", commands, drive)
-    keep_shots(f, ["shape-bool-window.png", "shape-bool-form.png"])
+    start(kind + " first", commands, drive)
+    keep_shots(f, ["shape-bool-%s-window.png" % kind, "shape-bool-%s-form.png" % kind])
     if not check(os.path.exists(f("first.txt")), "the tree's models were listed"):
         return
     first = models(f("first.txt"))
     box = [m for m in first if m[0] == "Model 1"]
     bored = first[-1] if first else None
     check(bored is not None and box and bored != box[0] and int(bored[2]) > int(box[0][2]),
-          "the shape boolean's output has more facets than the box (%s)" % first)
-    start("second", ["open-tree " + f("tree.qvm"), "wait-view", "expand-all", "select Model 1", "rebuild",
-                     "wait 500", "tree-models " + f("second.txt")])
+          "%s: the shape boolean's output has more facets than the box (%s)" % (kind, first))
+    start(kind + " second", ["open-tree " + f("tree-%s.qvm" % kind), "wait-view", "expand-all", "select Model 1",
+                             "rebuild", "wait 500", "tree-models " + f("second.txt")])
     if not check(os.path.exists(f("second.txt")), "the reopened tree's models were listed"):
         return
-    check(models(f("second.txt")) == first, "the reopened tree gives the same facet and vertex counts (%s)" %
-          models(f("second.txt")))
+    check(models(f("second.txt")) == first, "%s: the reopened tree gives the same facet and vertex counts (%s)" %
+          (kind, models(f("second.txt"))))
 
 
 def main():

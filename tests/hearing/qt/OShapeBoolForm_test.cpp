@@ -7,11 +7,15 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QSlider>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "editing/qt/OTransformFeatureFormUnit.h"
 #include "features/wySaveqvmFileUnit.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "hearing/shell/qt/OShapeBoolFeatureFormUnit.h"
@@ -22,6 +26,7 @@
 #include "platform/Streams.h"
 #include "platform/qt/RadioGroupQt.h"
 #include "tests/editing/qt/EditingFormFixtures.h"
+#include "tests/hearing/HearingShellSkinStandIn.h"
 #include "tests/hearing/shell/OShapeBoolFixtures.h"
 #include "tests/tools/SolidChecks.h"
 #include "view/qt/ValueEdits.h"
@@ -232,4 +237,222 @@ TEST_F(ShapeBoolFormTest, RecordsOfEachVersionReadIntoTheControls) {
     EXPECT_TRUE(f->ChBoxFilledTip->isChecked());
     EXPECT_EQ(f->Selection().Count, 1);
   }
+}
+
+// Model subtract: a component and its cavity behind their transform items;
+// the control point on the top wall, the tilting point dragged sideways
+// and the slide point along the axis; the transforms follow the placement
+// rule and the box after the cavity transform is cut out of the wall;
+// "Fixed Angle" takes the cut transform's Y axis and the cut trims the box.
+TEST_F(ShapeBoolFormTest, ModelSubtractPlacesTheTransformsAndCutsTheCavity) {
+  RegisterTransformForm();
+  // Built in the frame the placement gives them (Y into the shell).
+  const auto partFile = [&](const char* name, float depth) {
+    TSysModel part;
+    oshapeboolfix::AddGridBox(part, {-1, -0.5f, -1.1f}, {1, depth, 1}, 0.4f);
+    part.SaveToSTLFile(dir.File(name), nullptr);
+    return OpenFile(dir.File(name));
+  };
+  TFeatureTreeItem* componentNode = partFile("component.stl", 0.5f);
+  TFeatureTreeItem* cavityNode = partFile("cavity.stl", 1.5f);
+  TFeatureTreeItem* planeNode = partFile("plane.stl", 0.5f);
+  ASSERT_TRUE(componentNode && cavityNode && planeNode);
+  auto* reference = Insert<TOTransformFeatureForm>(afOTransform, componentNode);
+  auto* cavity = Insert<TOTransformFeatureForm>(afOTransform, cavityNode);
+  auto* cut = Insert<TOTransformFeatureForm>(afOTransform, planeNode);
+  ASSERT_TRUE(reference && cavity && cut);
+  for (auto* t : {reference, cavity, cut}) t->Rebuild();
+  form->ComboBoxType->setCurrentIndex(5);
+  for (auto* t : {reference, cavity}) form->AddFeatureLink(t->GetTreeItem());
+  EXPECT_EQ(form->ReferenceTransformItem(), reference->GetTreeItem());
+  EXPECT_EQ(form->CavityTransformItem(), cavity->GetTreeItem());
+  EXPECT_EQ(form->ListBoxModelSubtract->count(), 2);
+  const double before = OutputVolume();
+  form->Rebuild();
+  EXPECT_NEAR(OutputVolume(), before, 1e-9) << "no control point";
+
+  const auto expectPlaced = [&](const TVector3f& q, const TVector3f& direction, const char* what) {
+    const TMatrix4x4f want = OShapeBoolPlacementMatrix(q, direction);
+    for (auto* t : {reference, cavity})
+      for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) EXPECT_NEAR(t->CurrentMatrix()[r][c], want[r][c], 1e-4f) << what << r << c;
+  };
+  TVolumeControlPlacement& vc = form->VolumeControl();
+  const TVector3f d = {0.35f, 0.25f, 4};
+  const auto expectOnAxis = [&](const char* what) {
+    EXPECT_NEAR(VectorLength3f(VectorSub3f(vc.T, vc.D)), 4, 1e-4f) << what;
+    EXPECT_NEAR(VectorLength3f(VectorCross3f(VectorSub3f(vc.S, vc.D), vc.Axis())), 0, 1e-4f) << what;
+  };
+  // The first pick: the axis along the surface normal; d = 2 puts the
+  // component at D. The cavity takes 2.1 x 2 x 1 of the wall.
+  ASSERT_TRUE(form->PressRay({d.X, d.Y, 10}, {0, 0, -1}));
+  ASSERT_TRUE(form->ReleaseDrag());
+  ASSERT_TRUE(form->GetRebuildSucceeded()) << messages.LastText();
+  EXPECT_NEAR(VectorLength3f(VectorSub3f(vc.D, d)), 0, 1e-5f);
+  EXPECT_NEAR(VectorLength3f(VectorSub3f(vc.S, {d.X, d.Y, 6})), 0, 1e-5f);
+  EXPECT_NEAR(VectorLength3f(VectorSub3f(vc.T, {d.X, d.Y, 8})), 0, 1e-5f);
+  EXPECT_FLOAT_EQ(form->ptTiltingZ_SAVE, 8) << "the saved fields follow";
+  expectPlaced(d, {0, 0, -1}, "first pick");
+  EXPECT_NEAR(OutputVolume(), before - 4.2, 4.2 * 0.01);
+  solidfix::ExpectClosedSolid(*form->GetOutputModel(), 1, "cavity in the wall");
+
+  // The tilting point: grabbed by a ray 0.2 off it (not by one 0.4 off),
+  // dragged to (3, 0, 4) from D; the slide point follows at d = 2.
+  EXPECT_FALSE(form->PressRay({-20, d.Y + 0.4f, 8}, {1, 0, 0}));
+  ASSERT_TRUE(form->PressRay({-20, d.Y + 0.2f, 8}, {1, 0, 0}));
+  EXPECT_EQ(vc.Grab, TVolumeControlPlacement::vgTilting);
+  EXPECT_TRUE(form->DragRay({d.X + 3, d.Y, 20}, {0, 0, -1}));
+  expectOnAxis("tilted");
+  expectPlaced(d, {0, 0, -1}, "while tilting: D + (S - M) along the old axis");
+  ASSERT_TRUE(form->ReleaseDrag());
+  ASSERT_TRUE(form->GetRebuildSucceeded()) << messages.LastText();
+  const TVector3f a = {0.6f, 0, 0.8f};
+  EXPECT_NEAR(VectorLength3f(VectorSub3f(vc.Axis(), a)), 0, 1e-5f);
+  expectPlaced(d, VectorNegate3f(a), "tilted");
+  EXPECT_LT(OutputVolume(), before - 1);
+
+  // The slide point, grabbed across the axis and taken to d = 3.
+  const TVector3f s = vc.S;
+  ASSERT_TRUE(form->PressRay(VectorSub3f(s, {0, 20, 0}), {0, 1, 0}));
+  EXPECT_EQ(vc.Grab, TVolumeControlPlacement::vgSlide);
+  EXPECT_TRUE(form->DragRay(VectorSub3f(VectorAdd3f(d, VectorScale3f(a, 3)), {0, 20, 0}), {0, 1, 0}));
+  expectOnAxis("slid");
+  EXPECT_NEAR(vc.Distance, 3, 1e-4f);
+  ASSERT_TRUE(form->ReleaseDrag());
+  expectPlaced(VectorAdd3f(d, a), VectorNegate3f(a), "slid: Q = D + a (d - 2)");
+
+  // "Fixed Angle" with a cut transform (identity: its Y axis is y); the
+  // cut at y = -0.01 trims the cavity to 2 x 1.76 x 1 of the wall.
+  form->AddFeatureLink(cut->GetTreeItem());
+  EXPECT_EQ(form->CutTransformItem(), cut->GetTreeItem());
+  form->AddFeatureLink(cut->GetTreeItem());
+  EXPECT_EQ(form->ListBoxModelSubtract->count(), 3) << "a fourth is ignored";
+  form->show();
+  editfix::SaveShot(*form, "shape-bool-model-subtract.png");
+  form->hide();
+  form->ChBoxVolumeControlFixedAngle->click();
+  EXPECT_NEAR(VectorLength3f(VectorSub3f(vc.T, VectorAdd3f(d, {0, 4, 0}))), 0, 1e-4f);
+  expectOnAxis("fixed");
+  EXPECT_FALSE(form->PressRay({-20, vc.T.Y, vc.T.Z}, {1, 0, 0})) << "a fixed axis has no tilting point";
+  form->Rebuild();
+  ASSERT_TRUE(form->GetRebuildSucceeded()) << messages.LastText();
+  EXPECT_NEAR(OutputVolume(), before - 3.52, 3.52 * 0.01);
+  solidfix::ExpectClosedSolid(*form->GetOutputModel(), 1, "trimmed cavity");
+
+  // Saved and read: the two saved links and the points; the cut is not saved.
+  {
+    size_t at = 0;
+    uint32_t length = 0;
+    const std::vector<uint8_t> file = Saved(at, length);
+    auto back = Read(file);
+    auto* f = editfix::FirstFormOf<TOShapeBoolFeatureForm>(*back);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->ComboBoxType->currentIndex(), 5);
+    ASSERT_NE(f->ReferenceTransformItem(), nullptr);
+    EXPECT_EQ(f->ReferenceTransformItem()->GetText(), reference->GetTreeItem()->GetText());
+    ASSERT_NE(f->CavityTransformItem(), nullptr);
+    EXPECT_EQ(f->CavityTransformItem()->GetText(), cavity->GetTreeItem()->GetText());
+    EXPECT_EQ(f->CutTransformItem(), nullptr);
+    EXPECT_FLOAT_EQ(f->ptTiltingY_SAVE, vc.T.Y);
+    EXPECT_FLOAT_EQ(f->ptSlideZ_SAVE, vc.S.Z);
+    ASSERT_EQ(f->Selection().Count, 1);
+  }
+
+  // "Clear" drops the point and resets T, S and d; "C&lear All" the links.
+  form->BtnOstravaVolumeControClear->click();
+  EXPECT_EQ(form->Selection().Count, 0);
+  EXPECT_FALSE(vc.IsSet());
+  EXPECT_FLOAT_EQ(vc.Distance, 2);
+  EXPECT_NEAR(OutputVolume(), before, 1e-9);
+  form->BtnClear->click();
+  EXPECT_EQ(form->ReferenceTransformItem(), nullptr);
+  EXPECT_EQ(form->CutTransformItem(), nullptr);
+  EXPECT_EQ(form->ListBoxModelSubtract->count(), 0);
+}
+
+// Version 3 of every type: a value of the type's own group and a control
+// point written, read back into the controls and written again byte for
+// byte; the record ends with the selection stream. One fresh form a type:
+// the stream lists the controls in the order of the form's children, which
+// the type pages shown before change.
+class ShapeBoolRecordOfType : public ShapeBoolFormTest, public testing::WithParamInterface<int32_t> {};
+
+TEST_P(ShapeBoolRecordOfType, VersionThreeRoundTrips) {
+  struct TCase {
+    int32_t Type;
+    TPBNumEdit* TOShapeBoolFeatureForm::*Edit;
+    double Value;
+  };
+  const TCase cases[] = {{0, &TOShapeBoolFeatureForm::EditExitOuterStartOffset, -0.45},
+                         {1, &TOShapeBoolFeatureForm::EditExitInnerAccuracy, 0.03},
+                         {2, &TOShapeBoolFeatureForm::EditExitTrapDepth, 0.35},
+                         {3, &TOShapeBoolFeatureForm::EditExitTrapStartOffset, 0.55},
+                         {4, &TOShapeBoolFeatureForm::EditStickerWidth, 6.5},
+                         {5, &TOShapeBoolFeatureForm::EditStickerOffsetX, 1.25}};
+  const TCase& c = cases[GetParam()];
+  form->ComboBoxType->setCurrentIndex(c.Type);
+  (form->*c.Edit)->SetValue(c.Value);
+  if (c.Type == 1) form->RadioBtnNegativeStamp->setChecked(true);
+  form->ptSlideX_SAVE = static_cast<float>(c.Type) + 0.5f;
+  form->SetControlPointRay({1, static_cast<float>(c.Type) * 0.1f, 10}, {0, 0, -1});
+  size_t at = 0;
+  uint32_t length = 0;
+  const std::vector<uint8_t> file = Saved(at, length);
+  ASSERT_GT(at, 0u);
+  uint16_t version = 0;
+  std::memcpy(&version, &file[at + 10], 2);
+  EXPECT_EQ(version, 3);
+  const std::vector<uint8_t> selection = SelectionBytes();
+  ASSERT_GT(length, kTreeFileDataOffset + selection.size());
+  EXPECT_TRUE(std::equal(selection.begin(), selection.end(), file.begin() + long(at + length - selection.size())));
+  auto back = Read(file);
+  auto* f = editfix::FirstFormOf<TOShapeBoolFeatureForm>(*back);
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->ComboBoxType->currentIndex(), c.Type);
+  EXPECT_NEAR((f->*c.Edit)->GetValue(), c.Value, 1e-6);
+  EXPECT_EQ(f->RadioBtnNegativeStamp->isChecked(), c.Type == 1);
+  EXPECT_FLOAT_EQ(f->ptSlideX_SAVE, form->ptSlideX_SAVE);
+  ASSERT_NE(f->Operation().ControlPoint(), nullptr);
+  EXPECT_FLOAT_EQ(f->Operation().ControlPoint()->Point.Y, static_cast<float>(c.Type) * 0.1f);
+  const std::vector<uint8_t> again = BuildTreeFile(*back, GlobalMordanaProperty());
+  const size_t againAt = editfix::RecordAt(again, 3, 19);
+  ASSERT_GT(againAt, 0u);
+  EXPECT_TRUE(std::equal(file.begin() + long(at), file.begin() + long(at + length), again.begin() + long(againAt)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, ShapeBoolRecordOfType, testing::Range(0, 6));
+
+// The hearing-shell edition's two volume-control steps: the shown one
+// passes its control point (stored), tilting and slide points to the other
+// and rebuilds it.
+TEST_F(ShapeBoolFormTest, TheShownVolumeControlStepHandsItsPlacementToTheOther) {
+  RegisterTransformForm();
+  TSysModel part;
+  oshapeboolfix::AddGridBox(part, {-1, -0.5f, -1.1f}, {1, 1.5f, 1}, 0.4f);
+  part.SaveToSTLFile(dir.File("part.stl"), nullptr);
+  TFeatureTreeItem* partNode = OpenFile(dir.File("part.stl"));
+  auto* reference = Insert<TOTransformFeatureForm>(afOTransform, partNode);
+  auto* other = Insert<TOShapeBoolFeatureForm>(afOShapeBool, model);
+  ASSERT_TRUE(reference && other);
+  reference->Rebuild();
+  for (auto* f : {form, other}) {
+    f->ComboBoxType->setCurrentIndex(5);
+    f->AddFeatureLink(reference->GetTreeItem());
+  }
+  auto standIn = std::make_unique<THearingShellSkinStandIn>();
+  standIn->Items[TOShapeBoolFeatureForm::kVolumeControlNode] = form->GetTreeItem();
+  standIn->Items[TOShapeBoolFeatureForm::kVolumeControlShellNode] = other->GetTreeItem();
+  doc.SetSkin(std::move(standIn));
+  GlobalMordanaProperty().Edition = 1;
+  form->show();
+  EXPECT_TRUE(form->PanelEKSkinVolumeControl->isVisible());
+  ASSERT_TRUE(form->PressRay({0.35f, 0.25f, 10}, {0, 0, -1}));
+  ASSERT_TRUE(form->ReleaseDrag());
+  ASSERT_TRUE(form->GetRebuildSucceeded()) << messages.LastText();
+  ASSERT_EQ(other->Selection().Count, 1);
+  EXPECT_FLOAT_EQ(other->Operation().ControlPoint()->Point.X, 0.35f);
+  EXPECT_FLOAT_EQ(other->ptTiltingZ_SAVE, 8);
+  EXPECT_FLOAT_EQ(other->ptSlideZ_SAVE, 6);
+  EXPECT_FLOAT_EQ(other->VolumeControl().Distance, 2);
+  form->hide();
 }

@@ -228,7 +228,21 @@ TEST_F(ShapeBoolCompanions, VisualCutAtTheTransformsPlane) {
   form->VisualCutModel()->GetBounds(x0, x1, y0, y1, z0, z1);
   EXPECT_NEAR(y1, 0, 1e-4f) << "the side beyond y = 0 is cut away";
   EXPECT_NEAR(y0, -4, 1e-4f);
+  IFeatureInterface* output = GetItemFeatureInterface(ModelNodeAfterItem(form->GetTreeItem()));
+  ASSERT_NE(output, nullptr);
+  EXPECT_FALSE(output->GetVisible()) << "the cut shows in place of the output";
   form->hide();
   EXPECT_EQ(form->VisualCutModel(), nullptr);
   EXPECT_EQ(form->GetModelList(), nullptr);
+  EXPECT_TRUE(output->GetVisible());
+  // "Hide vaxtrap" hides the model after the phone-exit transform.
+  form->ChBoxPhoneExitModelTransform->setChecked(true);
+  form->AddFeatureLink(plane->GetTreeItem());
+  ASSERT_EQ(form->PhoneExitItem(), plane->GetTreeItem());
+  IFeatureInterface* placed = GetItemFeatureInterface(ModelNodeAfterItem(plane->GetTreeItem()));
+  ASSERT_NE(placed, nullptr);
+  form->ChBoxHideVaxTrap->setChecked(true);
+  EXPECT_FALSE(placed->GetVisible());
+  form->ChBoxHideVaxTrap->setChecked(false);
+  EXPECT_TRUE(placed->GetVisible());
 }
