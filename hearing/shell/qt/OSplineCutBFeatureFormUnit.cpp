@@ -1027,7 +1027,7 @@ void TOSplineCutBFeatureForm::FormShow() {
     FImpressionOverlay->Assign(*input);
     FImpressionOverlay->Color = kSplineCutBOverlayColor;
     FImpressionOverlay->TransparencyLevel = kSplineCutBOverlayTransparency;
-    if (input->Facets.Count > 0 && !input->Facets.GetSearchCube()) input->Facets.CreateSearchCube(nullptr, 1.0f);
+    BuildSearchCube(*input);
   }
   Op.StyleCutSplines();
   if (IsFast()) {
@@ -1048,9 +1048,23 @@ void TOSplineCutBFeatureForm::FormShow() {
   FFormLoading = false;
 }
 
+void TOSplineCutBFeatureForm::BuildSearchCube(TSysModel& input) {
+  // GetSearchCube would build one itself: the member tells whether it is there.
+  if (input.Facets.Count == 0 || input.Facets.SearchCube) return;
+  input.Facets.CreateSearchCube(nullptr, 1.0f);
+  FSearchCubeModel = &input;
+}
+
+void TOSplineCutBFeatureForm::FreeOwnSearchCube() {
+  // Only a cube the form built, on the model it still works on: one that
+  // another part made stays, and a freed private copy is not touched.
+  if (FSearchCubeModel && FSearchCubeModel == GetInputModel()) FSearchCubeModel->Facets.FreeSearchCube();
+  FSearchCubeModel = nullptr;
+}
+
 void TOSplineCutBFeatureForm::FormHide() {
   // The search cube is kept only while the form works on the model.
-  if (TSysModel* input = GetInputModel()) input->Facets.FreeSearchCube();
+  FreeOwnSearchCube();
   TOFeatureForm::FormHide();
   GlobalBaseProperty().UseAcceleration = FSavedAcceleration;
   FSortTimer->stop();
@@ -1081,7 +1095,7 @@ void TOSplineCutBFeatureForm::Rebuild() {
     Op.Settings.FullConga = FFullConga;
     Op.Settings.FilletRadius = static_cast<float>(EditFilletRadius->GetValue());
     Op.Settings.RemoveLoops = ChBoxRemoveLoops->isChecked();
-    if (input->Facets.Count > 0 && !input->Facets.GetSearchCube()) input->Facets.CreateSearchCube(nullptr, 1.0f);
+    BuildSearchCube(*input);
     if (IsFast()) {
       Op.RebuildCut(FullTopModel(), ExtendedImpressionModel(), SplineCutBIsShellEdition());
     } else {
@@ -1117,7 +1131,7 @@ void TOSplineCutBFeatureForm::Rebuild() {
   ApplyTransparency();
   if (!isVisible()) {
     Op.ClearIntersectionLoop();
-    if (TSysModel* input = GetInputModel()) input->Facets.FreeSearchCube();
+    FreeOwnSearchCube();
   }
 }
 

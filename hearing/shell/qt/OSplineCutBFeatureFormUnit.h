@@ -227,6 +227,10 @@ class TOSplineCutBFeatureForm : public TOFeatureForm {
   void EnsureSplinesPlaced();
   void RunPreviewIfNeeded();
   void Redraw();
+  // The input's search cube, built when missing; freed at hide and after a
+  // rebuild of the hidden form.
+  void BuildSearchCube(TSysModel& input);
+  void FreeOwnSearchCube();
   // The settings group's controls: the auto-place row in full concha only,
   // the preview buttons below it and the group ending 5 pixels below them.
   void LayoutSkinSettings();
@@ -243,6 +247,7 @@ class TOSplineCutBFeatureForm : public TOFeatureForm {
   bool FFullConga = false;
   bool FFormLoading = false;
   bool FShownOnce = false;
+  TSysModel* FSearchCubeModel = nullptr;
   bool FOverlay = false;
   TSysSpline* FGrabbed = nullptr;
   // A copy of the input at show, drawn transparent over the preview.
