@@ -26,6 +26,7 @@
 #include "features/qt/FeatureWindowsQt.h"
 #include "features/qt/OperationFormControlsUnit.h"
 #include "foundation/language/qt/voMultiLanguageSupportQt.h"
+#include "foundation/language/voMultiLanguageSupportUnit.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "hearing/data/HearingInstrumentMaterialsFileUnit.h"
 #include "hearing/orders/HollinItemsUnit.h"
@@ -1135,8 +1136,15 @@ void TOSplineCutBFeatureForm::Rebuild() {
   }
 }
 
+void TOSplineCutBFeatureForm::UpdateLanguage() {
+  TOFeatureForm::UpdateLanguage();
+  if (const TvoMultiLanguageSupport* store = GlobalLanguageSupport()) FRightClick->UpdateLanguage(*store);
+}
+
 void TOSplineCutBFeatureForm::RegisterLanguageKeys(const std::string& filter) {
   TOFeatureForm::RegisterLanguageKeys(filter);
+  FStepVent->RegisterLanguageKeys(filter);
+  if (TvoMultiLanguageSupport* store = GlobalLanguageSupport()) FRightClick->RegisterLanguageKeys(*store, filter);
   if (!FAssemblyForm) return;
   FAssemblyForm->RegisterText("Mordana_OSplineCutBFF_strError1", "Step vent CAD file not found!", filter);
   FAssemblyForm->RegisterText("Mordana_OSplineCutBFF_strError2",

@@ -50,7 +50,10 @@ class TOSplineCutBFeatureForm : public TOFeatureForm {
   ~TOSplineCutBFeatureForm() override;
 
   void Rebuild() override;
+  // Its own keys, the step vent's and the point menu's; the point menu
+  // follows the language too.
   void RegisterLanguageKeys(const std::string& filter) override;
+  void UpdateLanguage() override;
   // A model node becomes the highlighted reference (full top, else extended
   // impression); a transform item the keep-area transform. Accepted while
   // the form is hidden or shows the "Full concha" tab.

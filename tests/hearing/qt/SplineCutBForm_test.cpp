@@ -27,6 +27,7 @@
 #include "features/qt/FormComponentStreamUnit.h"
 #include "features/wySaveqvmFileUnit.h"
 #include "foundation/language/qt/voMultiLanguageSupportQt.h"
+#include "foundation/language/voMultiLanguageSupportUnit.h"
 #include "foundation/math/wyMath3DUnit.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "hearing/data/HearingInstrumentMaterialsFileUnit.h"
@@ -291,6 +292,27 @@ TEST_F(SplineCutBFormTest, TickingFastTurnsTheSelectionsIntoTheSplines) {
   // The point menu's spline: the one with the control point nearest the ray.
   EXPECT_EQ(form->FindSplineAt({6, 1, 10}, {0, 0, -1}), &form->Op.BottomSpline());
   EXPECT_EQ(form->FindSplineAt({-3, 1, 10}, {0, 0, -1}), &form->Op.TopSpline());
+}
+
+TEST_F(SplineCutBFormTest, PointMenuTextsAreRegisteredAndFollowTheLanguage) {
+  TvoMultiLanguageSupport* store = GlobalLanguageSupport();
+  std::unique_ptr<TvoMultiLanguageSupport> own;
+  if (store == nullptr) {
+    own = std::make_unique<TvoMultiLanguageSupport>();
+    store = own.get();
+  }
+  const TvoLanguage saved = store->GetDisplayLanguage();
+  form->RegisterLanguageKeys("");
+  const char* add = "Mordana_ivRightClickTSysSplineComponent_Add";
+  ASSERT_NE(store->FindKey(add), nullptr);
+  EXPECT_NE(store->FindKey("Mordana_ivRightClickTSysSplineComponent_Remove"), nullptr);
+  store->FindKey(add)->SetText(voLanguage_German, "Einfügen");
+  store->SetDisplayLanguage(voLanguage_German);
+  form->UpdateLanguage();
+  EXPECT_EQ(form->RightClick().AddItem()->text().toStdString(), "Einfügen");
+  store->SetDisplayLanguage(saved);
+  form->UpdateLanguage();
+  EXPECT_EQ(form->RightClick().AddItem()->text().toStdString(), "Add");
 }
 
 // The form in a document on the full-concha pair: the joined model flows
