@@ -536,6 +536,7 @@ TEST_F(SplineCutBPairFormTest, SkinPanelStacksItsGroupsAndFoldsAdvancedAsTheStep
       EXPECT_GT(b->y(), form->GroupAdvanced->geometry().bottom()) << b->objectName().toStdString();
   };
   checkLayout(81, true);
+  editfix::SaveShot(*form, "spline-cut-b-skin-panel-advanced.png");
   const int open = form->height();
   form->GroupAdvanced->SetCollapsed(true);
   EXPECT_EQ(form->height(), open - (form->GroupAdvanced->ExpandedHeight() - TvoCustomGroup::kHeaderHeight));
