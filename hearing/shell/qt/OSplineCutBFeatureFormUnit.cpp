@@ -4,9 +4,9 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QGridLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
@@ -26,6 +26,7 @@
 #include "features/qt/FeatureWindowsQt.h"
 #include "features/qt/OperationFormControlsUnit.h"
 #include "foundation/language/qt/voMultiLanguageSupportQt.h"
+#include "foundation/language/voMultiLanguageSupportUnit.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "hearing/data/HearingInstrumentMaterialsFileUnit.h"
 #include "hearing/orders/HollinItemsUnit.h"
@@ -39,6 +40,7 @@
 #include "platform/Color.h"
 #include "platform/Registry.h"
 #include "view/qt/ValueEdits.h"
+#include "view/qt/voGroupControlUnit.h"
 #include "view/voOpenGLUtilUnit.h"
 
 WB_REGISTER_CLASS(TOSplineCutBFeatureForm);
@@ -54,6 +56,15 @@ constexpr const char* kSplineCutBShowStepVentModel = "ShowStepVentModel";
 constexpr const char* kSplineCutBShowImpression = "ShowImpression";
 constexpr TColor kSplineCutBOverlayColor = 0x808000;
 constexpr uint8_t kSplineCutBOverlayTransparency = 210;
+// The skin panel's geometry: the preview buttons' top with and without the
+// auto-place row, the gaps, and the buttons' room below the last group.
+constexpr int32_t kSplineCutBSkinWidth = 390;
+constexpr int32_t kSplineCutBSkinMargin = 4;
+constexpr int32_t kSplineCutBSkinGroupGap = 5;
+constexpr int32_t kSplineCutBSkinButtonRoom = 35;
+constexpr int32_t kSplineCutBSkinButtonHeight = 25;
+constexpr int32_t kSplineCutBPreviewTopFullConcha = 81;
+constexpr int32_t kSplineCutBPreviewTop = 37;
 
 // A Boolean value of the form's key, when it exists and is a flag.
 void SplineCutBReadFlag(QCheckBox* box, const char* name) {
@@ -200,51 +211,34 @@ TOSplineCutBFeatureForm::TOSplineCutBFeatureForm(TComponent* owner, TComponent* 
   }
   advanced->addStretch(1);
 
-  // The skin's compact panel: it covers the tabs for normal users.
+  // The skin's compact panel: it covers the tabs for normal users. Its
+  // groups and the settings group's controls are placed by hand (see
+  // LayoutSkinSettings and GroupSettingsCollapse).
   PanelEKSkin = new QWidget(this);
   PanelEKSkin->setObjectName(QStringLiteral("PanelEKSkin"));
   PanelEKSkin->setAutoFillBackground(true);
-  auto* skin = new QVBoxLayout(PanelEKSkin);
-  GroupSettings = new QGroupBox(QStringLiteral("Spline cut"), PanelEKSkin);
-  GroupSettings->setObjectName(QStringLiteral("GroupSettings"));
-  SetHelpKeyword(GroupSettings, QStringLiteral("!Ostrava_SplineCut_GroupSettings"));
-  auto* gs = new QGridLayout(GroupSettings);
-  BtnEKSkinClear = NewButton(GroupSettings, "BtnEKSkinClear", "Clear", "!Ostrava_SplineCut_BtnClear");
-  BtnEKSkinPlace = NewButton(GroupSettings, "BtnEKSkinPlace", "Place", nullptr);
-  gs->addWidget(BtnEKSkinClear, 0, 0);
-  gs->addWidget(BtnEKSkinPlace, 0, 1);
+  PanelEKSkin->resize(kSplineCutBSkinWidth, 300);
+  GroupSettings = NewGroup(PanelEKSkin, "GroupSettings", "Spline cut", "!Ostrava_SplineCut_GroupSettings");
   LabelAutoplace = NewLabel(GroupSettings, "LabelAutoplace", "Auto place radius:", "!Ostrava_SplineCut_LabelAutoplace");
   TrackBarAutoPlaceRadius = SplineCutBTrackBar(GroupSettings, "TrackBarAutoPlaceRadius", 5, 25, 10);
   LabelRadius = NewLabel(GroupSettings, "LabelRadius", "1.0");
-  auto* radius = new QHBoxLayout;
-  radius->addWidget(TrackBarAutoPlaceRadius, 1);
-  radius->addWidget(LabelRadius);
-  gs->addWidget(LabelAutoplace, 1, 0);
-  gs->addLayout(radius, 1, 1);
   BtnEKSkinOriginal =
       NewButton(GroupSettings, "BtnEKSkinOriginal", "Original + Splines", "!Ostrava_SplineCut_Preview1");
   BtnEKSkinPreviewSplines =
       NewButton(GroupSettings, "BtnEKSkinPreviewSplines", "Preview + Splines", "!Ostrava_SplineCut_Preview2");
   BtnEKSkinPreview = NewButton(GroupSettings, "BtnEKSkinPreview", "Preview", "!Ostrava_SplineCut_Preview3");
-  gs->addWidget(BtnEKSkinOriginal, 2, 0);
-  gs->addWidget(BtnEKSkinPreviewSplines, 2, 1);
-  gs->addWidget(BtnEKSkinPreview, 3, 0, 1, 2);
-  skin->addWidget(GroupSettings);
-  GroupStepVent = new QGroupBox(QStringLiteral("Step vent"), PanelEKSkin);
-  GroupStepVent->setObjectName(QStringLiteral("GroupStepVent"));
-  SetHelpKeyword(GroupStepVent, QStringLiteral("!Ostrava_SplineCut_GroupStepVent"));
+  GroupStepVent = NewGroup(PanelEKSkin, "GroupStepVent", "Step vent", "!Ostrava_SplineCut_GroupStepVent");
   auto* sv = new QGridLayout(GroupStepVent);
+  sv->setContentsMargins(8, 4, 8, 6);
   ComboBoxOstravaStepVentType = NewComboBox(GroupStepVent, "ComboBoxOstravaStepVentType", {"- None -"}, 0);
   SetHelpKeyword(AddRow(sv, "LabelStepVentType", "Step vent type:", ComboBoxOstravaStepVentType),
                  QStringLiteral("!Ostrava_SplineCut_LabelStepVentType"));
   ChBoxShowStepModel = NewCheckBox(GroupStepVent, "ChBoxShowStepModel", "Show step model", false,
                                    "!Ostrava_SplineCut_ChBoxShowStepModel");
   sv->addWidget(ChBoxShowStepModel, sv->rowCount(), 0, 1, 2);
-  skin->addWidget(GroupStepVent);
-  GroupAdvanced = new QGroupBox(QStringLiteral("Advanced"), PanelEKSkin);
-  GroupAdvanced->setObjectName(QStringLiteral("GroupAdvanced"));
-  SetHelpKeyword(GroupAdvanced, QStringLiteral("!Ostrava_SplineCut_GroupAdvanced"));
+  GroupAdvanced = NewGroup(PanelEKSkin, "GroupAdvanced", "Advanced", "!Ostrava_SplineCut_GroupAdvanced");
   auto* ga = new QGridLayout(GroupAdvanced);
+  ga->setContentsMargins(8, 4, 8, 6);
   TBEKSkinDragParameter = SplineCutBTrackBar(GroupAdvanced, "TBEKSkinDragParameter", 0, 10, 5);
   SetHelpKeyword(AddRow(ga, "LabelPointDragging", "Point Dragging:", TBEKSkinDragParameter),
                  QStringLiteral("!Ostrava_SplineCut_LabelPointDragging"));
@@ -254,8 +248,12 @@ TOSplineCutBFeatureForm::TOSplineCutBFeatureForm(TComponent* owner, TComponent* 
   cbShowImpression =
       NewCheckBox(GroupAdvanced, "cbShowImpression", "Show impression", true, "!Ostrava_SplineCut_ChBoxShowImpression");
   ga->addWidget(cbShowImpression, ga->rowCount(), 0, 1, 2);
-  skin->addWidget(GroupAdvanced);
-  skin->addStretch(1);
+  // "Clear" and "Place" sit in the buttons' room below the groups.
+  BtnEKSkinClear = NewButton(PanelEKSkin, "BtnEKSkinClear", "Clear", "!Ostrava_SplineCut_BtnClear");
+  BtnEKSkinPlace = NewButton(PanelEKSkin, "BtnEKSkinPlace", "Place", nullptr);
+  FitGroups({GroupStepVent, GroupAdvanced}, [this] { GroupSettingsCollapse(); });
+  GroupSettings->OnCollapse = [this](TObject*) { GroupSettingsCollapse(); };
+  LayoutSkinSettings();
   PanelEKSkin->hide();
 
   connect(BtnAutoPlace, &QPushButton::clicked, this, [this] { BtnAutoPlaceClick(); });
@@ -723,21 +721,53 @@ TSysSpline* TOSplineCutBFeatureForm::FindSplineAt(const TVector3f& origin, const
   return best;
 }
 
+bool TOSplineCutBFeatureForm::PopupPointMenu(const TVector3f& origin, const TVector3f& direction, TPoint at) {
+  if (IsFast()) {
+    TSysSpline* spline = FindSplineAt(origin, direction);
+    return spline &&
+           FRightClick->PopupForSpline(at.X, at.Y, origin, direction, spline, GetInputModel(), /*updateLength=*/true);
+  }
+  FCutSelection->OModel = GetOutputModel();
+  TssaSplineSelection* curve = FCutSelection->FindSplineSelectionAt(origin, direction);
+  if (!curve) return false;
+  FRightClick->Popup(at.X, at.Y, origin, direction, curve, GetInputModel(), /*updateLength=*/true);
+  return true;
+}
+
+bool TOSplineCutBFeatureForm::CheckFullConchaRestart(const TVector3f& origin, const TVector3f& direction) {
+  if (!FFullConga) return false;
+  bool restart = false;
+  // Fast mode: a click beside a finished bottom spline starts the top one.
+  if (IsFast())
+    restart = Op.BottomSpline().PointCount > 2 && Op.TopSpline().PointCount == 0 && FBalls->Count == 0 &&
+              !FindSplinePointNear(origin, direction);
+  else if (FCutSelection->Count == 1)
+    if (auto* curve = FCutSelection->GetSelection(0)->DataAs<TssaSplineSelection>()) {
+      TSysFacet* facet = nullptr;
+      TVector3f hit{};
+      TSysModel* input = GetInputModel();
+      if (TFacetSearchCubeAbstract* cube = input && input->Facets.Count > 0 ? input->Facets.GetSearchCube() : nullptr)
+        cube->IntersectLine(origin, direction, 0, 1e6f, facet, hit);
+      float nearest = 1000000;
+      for (const auto& point : curve->Points)
+        if (point) nearest = std::min(nearest, VectorSqrDistance3f(point->HitPoint, hit));
+      // Away from the first curve's balls a click begins the second curve.
+      restart = facet && nearest > curve->PointSize * curve->PointSize;
+    }
+  if (restart) {
+    Op.Hover = false;
+    Op.BottomSet = Op.TopSet = false;
+  }
+  return restart;
+}
+
 void TOSplineCutBFeatureForm::MouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y) {
   auto* view = dynamic_cast<IAssemblyView*>(FAssemblyForm);
   if (!view || !GetInputModel()) return;
   TVector3f origin, direction;
   view->GetMouseRayInModel(x, y, GetInputModel(), origin, direction);
   if (button == mbRight) {
-    const TPoint at = FAssemblyForm->ViewToScreen({x + 4, y + 18});
-    if (IsFast()) {
-      if (TSysSpline* spline = FindSplineAt(origin, direction))
-        FRightClick->PopupForSpline(at.X, at.Y, origin, direction, spline, GetInputModel(), /*updateLength=*/true);
-    } else {
-      FCutSelection->OModel = GetOutputModel();
-      if (TssaSplineSelection* curve = FCutSelection->FindSplineSelectionAt(origin, direction))
-        FRightClick->Popup(at.X, at.Y, origin, direction, curve, GetInputModel(), /*updateLength=*/true);
-    }
+    PopupPointMenu(origin, direction, FAssemblyForm->ViewToScreen({x + 4, y + 18}));
     return;
   }
   if (button != mbLeft) return;
@@ -748,28 +778,7 @@ void TOSplineCutBFeatureForm::MouseDown(TMouseButton button, TShiftState shift, 
     Redraw();
     return;
   }
-  // Full concha: a click beside a finished bottom spline starts the top one.
-  if (FFullConga && IsFast() && Op.BottomSpline().PointCount > 2 && Op.TopSpline().PointCount == 0 &&
-      FBalls->Count == 0 && !FindSplinePointNear(origin, direction)) {
-    Op.Hover = false;
-    Op.BottomSet = Op.TopSet = false;
-  }
-  if (FFullConga && !IsFast() && FCutSelection->Count == 1)
-    if (auto* curve = FCutSelection->GetSelection(0)->DataAs<TssaSplineSelection>()) {
-      TSysFacet* facet = nullptr;
-      TVector3f hit;
-      TSysModel* input = GetInputModel();
-      if (TFacetSearchCubeAbstract* cube = input->Facets.Count > 0 ? input->Facets.GetSearchCube() : nullptr)
-        cube->IntersectLine(origin, direction, 0, 1e6f, facet, hit);
-      float nearest = 1000000;
-      for (const auto& point : curve->Points)
-        if (point) nearest = std::min(nearest, VectorSqrDistance3f(point->HitPoint, hit));
-      // Away from the first curve's balls a click begins the second curve.
-      if (facet && nearest > curve->PointSize * curve->PointSize) {
-        Op.Hover = false;
-        Op.BottomSet = Op.TopSet = false;
-      }
-    }
+  CheckFullConchaRestart(origin, direction);
   const bool set = Op.BottomSet && Op.TopSet;
   if (set && IsFast()) {
     GrabSplinePoint(origin, direction);
@@ -915,21 +924,84 @@ void TOSplineCutBFeatureForm::SetupSkinPanel() {
     if (IsFast() && Op.TopSpline().PointCount > 0) Op.TopSpline().Clear();
   }
   if (!Op.TopSet) PlaceInitialTopSpline();
-  if (GlobalMordanaProperty().UserLevel == 0) {
-    TC1->hide();
-    PanelEKSkin->adjustSize();
-    ShowPanel(PanelEKSkin);
+  // The panel as the whole client sizes the form itself (GroupSettingsCollapse);
+  // the tabs are sized by the form's layout.
+  const bool client = GlobalMordanaProperty().UserLevel == 0;
+  TC1->setVisible(!client);
+  for (QPushButton* b : {BtnOK, BtnCancel, BtnApply}) b->setVisible(!client);
+  if (client) {
+    layout()->setSizeConstraint(QLayout::SetNoConstraint);
+    PanelEKSkin->setGeometry(0, 0, kSplineCutBSkinWidth, PanelEKSkin->height());
+    PanelEKSkin->show();
+    PanelEKSkin->raise();
   } else {
     // The administrator works with the tabs, which hold every control of
     // the panel; a panel laid over them would hide them.
     PanelEKSkin->hide();
-    TC1->show();
+    setMinimumSize(0, 0);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
   }
+  LayoutSkinSettings();
   Op.ShowSplines = true;
+}
+
+void TOSplineCutBFeatureForm::LayoutSkinSettings() {
+  const int32_t inner = std::max(PanelEKSkin->width() - 2 * kSplineCutBSkinMargin - 16, 0);
+  const int32_t top = FFullConga ? kSplineCutBPreviewTopFullConcha : kSplineCutBPreviewTop;
+  for (QWidget* w : {static_cast<QWidget*>(LabelAutoplace), static_cast<QWidget*>(TrackBarAutoPlaceRadius),
+                     static_cast<QWidget*>(LabelRadius)})
+    w->setVisible(FFullConga);
+  // The auto-place row fills the room between the header and the buttons.
+  LabelAutoplace->setGeometry(8, kSplineCutBPreviewTop, inner, 17);
+  TrackBarAutoPlaceRadius->setGeometry(8, kSplineCutBPreviewTop + 19, std::max(inner - 44, 0), 21);
+  LabelRadius->setGeometry(8 + std::max(inner - 40, 0), kSplineCutBPreviewTop + 21, 40, 17);
+  const int32_t gap = 4;
+  const int32_t third = std::max((inner - 2 * gap) / 3, 0);
+  int32_t x = 8;
+  for (QPushButton* b : {BtnEKSkinOriginal, BtnEKSkinPreviewSplines, BtnEKSkinPreview}) {
+    b->setGeometry(x, top, b == BtnEKSkinPreview ? inner - 2 * (third + gap) : third, kSplineCutBSkinButtonHeight);
+    x += third + gap;
+  }
+  GroupSettings->SetHeight(top + kSplineCutBSkinButtonHeight + kSplineCutBSkinGroupGap);
+  GroupSettingsCollapse();
+}
+
+void TOSplineCutBFeatureForm::GroupSettingsCollapse() {
+  const int32_t width = std::max(PanelEKSkin->width() - 2 * kSplineCutBSkinMargin, 0);
+  int32_t top = 0;
+  for (TvoGroup* group : {GroupSettings, GroupStepVent, GroupAdvanced}) {
+    group->setGeometry(kSplineCutBSkinMargin, top, width, group->height());
+    top = group->geometry().bottom() + 1 + kSplineCutBSkinGroupGap;
+  }
+  const int32_t bottom = GroupAdvanced->geometry().bottom() + 1;
+  const int32_t half = (width - kSplineCutBSkinMargin) / 2;
+  BtnEKSkinClear->setGeometry(kSplineCutBSkinMargin, bottom + kSplineCutBSkinGroupGap, half,
+                              kSplineCutBSkinButtonHeight);
+  BtnEKSkinPlace->setGeometry(2 * kSplineCutBSkinMargin + half, bottom + kSplineCutBSkinGroupGap,
+                              width - half - kSplineCutBSkinMargin, kSplineCutBSkinButtonHeight);
+  if (!PanelEKSkin->isHidden() && TC1->isHidden()) {
+    // A Qt widget's height is its client height; the window frame comes on
+    // top of it.
+    setFixedSize(kSplineCutBSkinWidth, bottom + kSplineCutBSkinButtonRoom);
+    PanelEKSkin->setGeometry(rect());
+  } else {
+    PanelEKSkin->resize(PanelEKSkin->width(), bottom + kSplineCutBSkinButtonRoom);
+  }
 }
 
 void TOSplineCutBFeatureForm::FormShow() {
   FFormLoading = true;
+  if (SplineCutBIsShellEdition() && !FShownOnce && FAssemblyForm) {
+    // Once in a document: its theme, and the advanced group folded unless
+    // the customization's spline-cut step asks for it open.
+    FAssemblyForm->ApplyTheme(AsObject());
+    IHearingShellSkin* skin = FindHearingShellSkin(FAssemblyForm);
+    TjaOstravaCustomizationStepList* steps = skin ? skin->GetCustomizationStepList() : nullptr;
+    TjaOstravaCustomizationStepSplineCut* step = steps ? steps->GetSplineCutStep() : nullptr;
+    GroupAdvanced->SetCollapsed(!(step && step->ShowAdvanced));
+    FShownOnce = true;
+  }
   TOFeatureForm::FormShow();
   cbShowImpression->setChecked(true);
   if (SplineCutBIsShellEdition()) {
@@ -956,7 +1028,7 @@ void TOSplineCutBFeatureForm::FormShow() {
     FImpressionOverlay->Assign(*input);
     FImpressionOverlay->Color = kSplineCutBOverlayColor;
     FImpressionOverlay->TransparencyLevel = kSplineCutBOverlayTransparency;
-    if (input->Facets.Count > 0 && !input->Facets.GetSearchCube()) input->Facets.CreateSearchCube(nullptr, 1.0f);
+    BuildSearchCube(*input);
   }
   Op.StyleCutSplines();
   if (IsFast()) {
@@ -977,7 +1049,23 @@ void TOSplineCutBFeatureForm::FormShow() {
   FFormLoading = false;
 }
 
+void TOSplineCutBFeatureForm::BuildSearchCube(TSysModel& input) {
+  // GetSearchCube would build one itself: the member tells whether it is there.
+  if (input.Facets.Count == 0 || input.Facets.SearchCube) return;
+  input.Facets.CreateSearchCube(nullptr, 1.0f);
+  FSearchCubeModel = &input;
+}
+
+void TOSplineCutBFeatureForm::FreeOwnSearchCube() {
+  // Only a cube the form built, on the model it still works on: one that
+  // another part made stays, and a freed private copy is not touched.
+  if (FSearchCubeModel && FSearchCubeModel == GetInputModel()) FSearchCubeModel->Facets.FreeSearchCube();
+  FSearchCubeModel = nullptr;
+}
+
 void TOSplineCutBFeatureForm::FormHide() {
+  // The search cube is kept only while the form works on the model.
+  FreeOwnSearchCube();
   TOFeatureForm::FormHide();
   GlobalBaseProperty().UseAcceleration = FSavedAcceleration;
   FSortTimer->stop();
@@ -1008,7 +1096,7 @@ void TOSplineCutBFeatureForm::Rebuild() {
     Op.Settings.FullConga = FFullConga;
     Op.Settings.FilletRadius = static_cast<float>(EditFilletRadius->GetValue());
     Op.Settings.RemoveLoops = ChBoxRemoveLoops->isChecked();
-    if (input->Facets.Count > 0 && !input->Facets.GetSearchCube()) input->Facets.CreateSearchCube(nullptr, 1.0f);
+    BuildSearchCube(*input);
     if (IsFast()) {
       Op.RebuildCut(FullTopModel(), ExtendedImpressionModel(), SplineCutBIsShellEdition());
     } else {
@@ -1042,11 +1130,21 @@ void TOSplineCutBFeatureForm::Rebuild() {
     SetState(rsNeedsRebuild);
   }
   ApplyTransparency();
-  if (!isVisible()) Op.ClearIntersectionLoop();
+  if (!isVisible()) {
+    Op.ClearIntersectionLoop();
+    FreeOwnSearchCube();
+  }
+}
+
+void TOSplineCutBFeatureForm::UpdateLanguage() {
+  TOFeatureForm::UpdateLanguage();
+  if (const TvoMultiLanguageSupport* store = GlobalLanguageSupport()) FRightClick->UpdateLanguage(*store);
 }
 
 void TOSplineCutBFeatureForm::RegisterLanguageKeys(const std::string& filter) {
   TOFeatureForm::RegisterLanguageKeys(filter);
+  FStepVent->RegisterLanguageKeys(filter);
+  if (TvoMultiLanguageSupport* store = GlobalLanguageSupport()) FRightClick->RegisterLanguageKeys(*store, filter);
   if (!FAssemblyForm) return;
   FAssemblyForm->RegisterText("Mordana_OSplineCutBFF_strError1", "Step vent CAD file not found!", filter);
   FAssemblyForm->RegisterText("Mordana_OSplineCutBFF_strError2",

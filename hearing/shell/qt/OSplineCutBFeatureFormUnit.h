@@ -23,7 +23,6 @@
 
 class QCheckBox;
 class QComboBox;
-class QGroupBox;
 class QLabel;
 class QListWidget;
 class QPushButton;
@@ -38,6 +37,7 @@ class TPBNumEdit;
 class TPBSpinEdit;
 class TSysModel;
 class TivRightClickTSysSplineComponentA;
+class TvoGroup;
 class TvoSelectionComponentA;
 
 class TOSplineCutBFeatureForm : public TOFeatureForm {
@@ -50,7 +50,10 @@ class TOSplineCutBFeatureForm : public TOFeatureForm {
   ~TOSplineCutBFeatureForm() override;
 
   void Rebuild() override;
+  // Its own keys, the step vent's and the point menu's; the point menu
+  // follows the language too.
   void RegisterLanguageKeys(const std::string& filter) override;
+  void UpdateLanguage() override;
   // A model node becomes the highlighted reference (full top, else extended
   // impression); a transform item the keep-area transform. Accepted while
   // the form is hidden or shows the "Full concha" tab.
@@ -97,6 +100,9 @@ class TOSplineCutBFeatureForm : public TOFeatureForm {
   int32_t GetPlacedSplineCount() const;
   bool IsSplinePlacementOff() const { return Op.IsSplinePlacementOff(); }
   void SetupSkinPanel();
+  // Each skin group 5 pixels below the one before; while the panel is the
+  // form's client the form ends the buttons' room below the last group.
+  void GroupSettingsCollapse();
   // Hearing-shell edition: the top spline from the outline of the order's
   // faceplate system part, as the customization's spline-cut step says.
   bool PlaceInitialTopSpline();
@@ -113,6 +119,15 @@ class TOSplineCutBFeatureForm : public TOFeatureForm {
   // The hover flag: the ray passes within 0.5 of the balls' path (more than
   // two balls, the splines not both set); answers whether it changed.
   bool UpdateHover(const TVector3f& origin, const TVector3f& direction);
+  // The right button's add/remove-point menu at screen point At: fast mode
+  // for the spline nearest the ray, selection mode for the spline selection
+  // under it; answers whether it opened.
+  bool PopupPointMenu(const TVector3f& origin, const TVector3f& direction, TPoint at);
+  // Full concha: whether a left click along the ray starts the work over
+  // (fast mode: beside a finished bottom spline with no top spline and no
+  // balls; selection mode: one curve, the surface point hit farther than
+  // its point size from each of its balls); then the set flags go.
+  bool CheckFullConchaRestart(const TVector3f& origin, const TVector3f& direction);
   TivRightClickTSysSplineComponentA& RightClick() { return *FRightClick; }
   const TSysModel* ImpressionOverlay() const { return FImpressionOverlay.get(); }
 
@@ -183,9 +198,9 @@ class TOSplineCutBFeatureForm : public TOFeatureForm {
   QPushButton* BtnPreview = nullptr;
   QPushButton* BtnResetModel = nullptr;
   QWidget* PanelEKSkin = nullptr;
-  QGroupBox* GroupSettings = nullptr;
-  QGroupBox* GroupStepVent = nullptr;
-  QGroupBox* GroupAdvanced = nullptr;
+  TvoGroup* GroupSettings = nullptr;
+  TvoGroup* GroupStepVent = nullptr;
+  TvoGroup* GroupAdvanced = nullptr;
   QPushButton* BtnEKSkinClear = nullptr;
   QPushButton* BtnEKSkinOriginal = nullptr;
   QPushButton* BtnEKSkinPreviewSplines = nullptr;
@@ -215,6 +230,13 @@ class TOSplineCutBFeatureForm : public TOFeatureForm {
   void EnsureSplinesPlaced();
   void RunPreviewIfNeeded();
   void Redraw();
+  // The input's search cube, built when missing; freed at hide and after a
+  // rebuild of the hidden form.
+  void BuildSearchCube(TSysModel& input);
+  void FreeOwnSearchCube();
+  // The settings group's controls: the auto-place row in full concha only,
+  // the preview buttons below it and the group ending 5 pixels below them.
+  void LayoutSkinSettings();
 
   std::unique_ptr<TvoSelectionComponentA> FCutSelection;
   std::unique_ptr<TvoSelectionComponentA> FBalls;
@@ -227,6 +249,8 @@ class TOSplineCutBFeatureForm : public TOFeatureForm {
   QListWidget* FHighlighted = nullptr;
   bool FFullConga = false;
   bool FFormLoading = false;
+  bool FShownOnce = false;
+  TSysModel* FSearchCubeModel = nullptr;
   bool FOverlay = false;
   TSysSpline* FGrabbed = nullptr;
   // A copy of the input at show, drawn transparent over the preview.

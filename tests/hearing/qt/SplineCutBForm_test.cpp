@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QCheckBox>
+#include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QSlider>
 #include <QTabWidget>
@@ -17,12 +20,14 @@
 #include <utility>
 #include <vector>
 
+#include "editing/qt/ivRightClickTSysSplineComponentA.h"
 #include "features/AssyFormUnit.h"
 #include "features/FeatureInterfaceUnit.h"
 #include "features/FeatureTree.h"
 #include "features/qt/FormComponentStreamUnit.h"
 #include "features/wySaveqvmFileUnit.h"
 #include "foundation/language/qt/voMultiLanguageSupportQt.h"
+#include "foundation/language/voMultiLanguageSupportUnit.h"
 #include "foundation/math/wyMath3DUnit.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "hearing/data/HearingInstrumentMaterialsFileUnit.h"
@@ -38,6 +43,7 @@
 #include "tests/hearing/qt/ShellFormFixtures.h"
 #include "tests/hearing/shell/OSplineCutBFixtures.h"
 #include "view/qt/ValueEdits.h"
+#include "view/qt/voGroupControlUnit.h"
 
 namespace {
 
@@ -288,6 +294,27 @@ TEST_F(SplineCutBFormTest, TickingFastTurnsTheSelectionsIntoTheSplines) {
   EXPECT_EQ(form->FindSplineAt({-3, 1, 10}, {0, 0, -1}), &form->Op.TopSpline());
 }
 
+TEST_F(SplineCutBFormTest, PointMenuTextsAreRegisteredAndFollowTheLanguage) {
+  TvoMultiLanguageSupport* store = GlobalLanguageSupport();
+  std::unique_ptr<TvoMultiLanguageSupport> own;
+  if (store == nullptr) {
+    own = std::make_unique<TvoMultiLanguageSupport>();
+    store = own.get();
+  }
+  const TvoLanguage saved = store->GetDisplayLanguage();
+  form->RegisterLanguageKeys("");
+  const char* add = "Mordana_ivRightClickTSysSplineComponent_Add";
+  ASSERT_NE(store->FindKey(add), nullptr);
+  EXPECT_NE(store->FindKey("Mordana_ivRightClickTSysSplineComponent_Remove"), nullptr);
+  store->FindKey(add)->SetText(voLanguage_German, "Einfügen");
+  store->SetDisplayLanguage(voLanguage_German);
+  form->UpdateLanguage();
+  EXPECT_EQ(form->RightClick().AddItem()->text().toStdString(), "Einfügen");
+  store->SetDisplayLanguage(saved);
+  form->UpdateLanguage();
+  EXPECT_EQ(form->RightClick().AddItem()->text().toStdString(), "Add");
+}
+
 // The form in a document on the full-concha pair: the joined model flows
 // into it, the top and the impression are two more opened files linked as
 // its references.
@@ -334,6 +361,7 @@ TEST_F(SplineCutBPairFormTest, PlacePreviewOkAndReopen) {
   TSysModel* output = form->GetOutputModel();
   ASSERT_NE(input, nullptr);
   ASSERT_NE(output, nullptr);
+  EXPECT_NE(input->Facets.SearchCube, nullptr) << "kept while the form shows";
   form->BtnPreview->click();
   ASSERT_TRUE(form->Op.PreviewApplied);
   output->BuildVertexFacetLinks(true);
@@ -342,6 +370,18 @@ TEST_F(SplineCutBPairFormTest, PlacePreviewOkAndReopen) {
   editfix::SaveShot(*form, "spline-cut-b-form.png");
   form->BtnOK->click();
   EXPECT_TRUE(form->GetRebuildSucceeded());
+  // A rebuild of the hidden form frees the search cube it built, and keeps
+  // one that was there.
+  TSysModel* hiddenInput = form->GetInputModel();
+  ASSERT_NE(hiddenInput, nullptr);
+  for (const bool had : {false, true}) {
+    SCOPED_TRACE(had);
+    hiddenInput->Facets.FreeSearchCube();
+    if (had) hiddenInput->Facets.CreateSearchCube(nullptr, 2.0f);
+    form->Rebuild();
+    EXPECT_TRUE(form->GetRebuildSucceeded());
+    EXPECT_EQ(hiddenInput->Facets.SearchCube != nullptr, had);
+  }
   TSysModel* built = form->GetOutputModel();
   ASSERT_NE(built, nullptr);
   const int32_t facets = built->Facets.Count;
@@ -429,6 +469,7 @@ TEST_F(SplineCutBPairFormTest, ShellEditionKeepsTheTwoBoxesInTheRegistryAndOverl
   EXPECT_FALSE(form->ChBoxShowStepModel->isChecked()) << "no stored value: the box stays";
   EXPECT_FALSE(GlobalBaseProperty().UseAcceleration) << "off while the form shows";
   EXPECT_TRUE(form->PanelEKSkin->isVisible()) << "a normal user's whole form";
+  EXPECT_TRUE(form->GroupAdvanced->GetCollapsed()) << "the spline-cut step does not show it";
   EXPECT_FALSE(form->TC1->isVisible());
   editfix::SaveShot(*form, "spline-cut-b-skin-panel.png");
   // The skin panel's help keywords.
@@ -467,6 +508,88 @@ TEST_F(SplineCutBPairFormTest, ShellEditionKeepsTheTwoBoxesInTheRegistryAndOverl
   GlobalBaseProperty().UseAcceleration = false;
 }
 
+TEST_F(SplineCutBPairFormTest, SkinPanelStacksItsGroupsAndFoldsAdvancedAsTheStepSays) {
+  GlobalMordanaProperty().Edition = 1;
+  GlobalMordanaProperty().UserLevel = 0;
+  TjaOstravaCustomizationStepList steps;
+  steps.GetSplineCutStep()->ShowAdvanced = true;
+  auto standIn = std::make_unique<THearingShellSkinStandIn>();
+  standIn->StepList = &steps;
+  doc.SetSkin(std::move(standIn));
+  form->show();
+  EXPECT_FALSE(form->GroupAdvanced->GetCollapsed()) << "the spline-cut step shows it";
+  // Each group 5 pixels below the one before; the form ends 35 pixels below
+  // the last; the settings group 5 pixels below its preview buttons, which
+  // sit lower in full concha to leave room for the radius.
+  const auto checkLayout = [&](int previewTop, bool radius) {
+    SCOPED_TRACE(previewTop);
+    for (QPushButton* b : {form->BtnEKSkinOriginal, form->BtnEKSkinPreviewSplines, form->BtnEKSkinPreview})
+      EXPECT_EQ(b->y(), previewTop) << b->objectName().toStdString();
+    EXPECT_EQ(form->GroupSettings->height(), previewTop + form->BtnEKSkinPreview->height() + 5);
+    EXPECT_EQ(form->TrackBarAutoPlaceRadius->isVisibleTo(form), radius);
+    EXPECT_EQ(form->LabelAutoplace->isVisibleTo(form), radius);
+    EXPECT_EQ(form->GroupStepVent->y(), form->GroupSettings->geometry().bottom() + 1 + 5);
+    EXPECT_EQ(form->GroupAdvanced->y(), form->GroupStepVent->geometry().bottom() + 1 + 5);
+    EXPECT_EQ(form->height(), form->GroupAdvanced->geometry().bottom() + 1 + 35);
+    EXPECT_EQ(form->PanelEKSkin->geometry(), form->rect()) << "the panel is the whole client";
+    for (QPushButton* b : {form->BtnEKSkinClear, form->BtnEKSkinPlace})
+      EXPECT_GT(b->y(), form->GroupAdvanced->geometry().bottom()) << b->objectName().toStdString();
+  };
+  checkLayout(81, true);
+  editfix::SaveShot(*form, "spline-cut-b-skin-panel-advanced.png");
+  const int open = form->height();
+  form->GroupAdvanced->SetCollapsed(true);
+  EXPECT_EQ(form->height(), open - (form->GroupAdvanced->ExpandedHeight() - TvoCustomGroup::kHeaderHeight));
+  checkLayout(81, true);
+  form->SetFullConga(false);
+  form->SetupSkinPanel();
+  checkLayout(37, false);
+  editfix::SaveShot(*form, "spline-cut-b-skin-panel-plain.png");
+  form->BtnCancel->click();
+  // The fold is decided once per document: shown again it stays as left.
+  form->GroupAdvanced->SetCollapsed(false);
+  form->show();
+  EXPECT_FALSE(form->GroupAdvanced->GetCollapsed());
+  form->BtnCancel->click();
+  GlobalBaseProperty().UseAcceleration = false;
+}
+
+TEST_F(SplineCutBPairFormTest, FastModePointMenuAndFullConchaRestart) {
+  form->ChBoxFast->click();
+  form->show();
+  form->BtnAutoPlace->click();
+  TSysSpline& bottom = form->Op.BottomSpline();
+  ASSERT_GT(bottom.PointCount, 5);
+  std::vector<TVector3f> points;
+  for (TSysVertex* v : bottom.Points()) points.push_back(v->Position());
+  // A ray from outside, level, through a bottom control point below the top.
+  // The bottom spline runs under the top, round the tube: a ray from below
+  // through one of its control points.
+  const TVector3f up{0, 1, 0};
+  const auto below = [](const TVector3f& at) { return VectorAdd3f(at, {0, -30, 0}); };
+  ASSERT_NEAR(points[2].Y, 0, 1e-3);
+  ASSERT_TRUE(form->PopupPointMenu(below(points[2]), up, {10, 10}));
+  EXPECT_EQ(form->RightClick().Spline(), &bottom);
+  EXPECT_TRUE(form->RightClick().Menu()->isVisible());
+  ASSERT_TRUE(form->RightClick().RemoveItem()->isEnabled());
+  form->Op.BottomPreviewOutOfDate = false;
+  form->RightClick().RemoveItem()->trigger();
+  form->RightClick().Menu()->hide();
+  EXPECT_EQ(bottom.PointCount, int32_t(points.size()) - 1) << "the point under the ray removed";
+  EXPECT_TRUE(form->Op.BottomPreviewOutOfDate);
+  // A click in full concha starts over only beside a finished bottom spline
+  // with no top spline.
+  const TVector3f away = below({11, 0, 0});
+  EXPECT_FALSE(form->CheckFullConchaRestart(away, up)) << "the top spline is there";
+  form->Op.TopSpline().Clear();
+  EXPECT_FALSE(form->CheckFullConchaRestart(below(points[4]), up)) << "a bottom spline point under the ray";
+  EXPECT_TRUE(form->Op.BottomSet);
+  EXPECT_TRUE(form->CheckFullConchaRestart(away, up));
+  EXPECT_FALSE(form->Op.BottomSet);
+  EXPECT_FALSE(form->Op.TopSet);
+  form->BtnCancel->click();
+}
+
 TEST_F(SplineCutBPairFormTest, SelectionModeBallsMakeACutThatTheRebuildDeletes) {
   form->show();
   TSysModel* input = form->GetInputModel();
@@ -474,11 +597,15 @@ TEST_F(SplineCutBPairFormTest, SelectionModeBallsMakeACutThatTheRebuildDeletes) 
   form->Balls().IModel = nullptr;
   form->Balls().OModel = input;
   // Three balls round the tube, shot at it from outside.
-  for (int k = 0; k < 3; ++k) {
+  const auto from = [](int k, float y) {
     const double a = 2 * M_PI * (k + 0.2) / 3;
-    const TVector3f at{float(20 * std::cos(a)), -8, float(20 * std::sin(a))};
-    form->Balls().MarkClosest(true, at, VectorScale3f(VectorNormalize3f({at.X, 0, at.Z}), -1), ssaef_Facets);
-  }
+    return TVector3f{float(20 * std::cos(a)), y, float(20 * std::sin(a))};
+  };
+  const auto inward = [&](int k) {
+    const TVector3f at = from(k, 0);
+    return VectorScale3f(VectorNormalize3f({at.X, 0, at.Z}), -1);
+  };
+  for (int k = 0; k < 3; ++k) form->Balls().MarkClosest(true, from(k, -8), inward(k), ssaef_Facets);
   form->Balls().OModel = nullptr;
   ASSERT_EQ(form->Balls().Count, 3);
   // A ray over the path between two balls hovers it; one beside it does not.
@@ -499,6 +626,18 @@ TEST_F(SplineCutBPairFormTest, SelectionModeBallsMakeACutThatTheRebuildDeletes) 
       EXPECT_EQ(f->GetColor(), 255u) << "selected facets show red";
     }
   EXPECT_GT(selected, 0);
+  // Full concha with one curve: the right button opens the point menu on
+  // it; a left click by one of its balls goes on, one 6 mm from them all
+  // starts the second curve.
+  ASSERT_TRUE(form->PopupPointMenu(from(0, -8), inward(0), {10, 10}));
+  EXPECT_TRUE(form->RightClick().Menu()->isVisible());
+  form->RightClick().Menu()->hide();
+  EXPECT_FALSE(form->CheckFullConchaRestart(from(0, -8), inward(0)));
+  EXPECT_TRUE(form->GetSplineSet());
+  EXPECT_FALSE(form->PopupPointMenu({40, -8, 40}, {0, 0, 1}, {10, 10})) << "a ray beside the model";
+  EXPECT_TRUE(form->CheckFullConchaRestart(from(0, -14), inward(0)));
+  EXPECT_FALSE(form->GetSplineSet());
+  EXPECT_FALSE(form->Op.TopSet);
   form->BtnOK->click();
   EXPECT_TRUE(form->GetRebuildSucceeded());
   TSysModel* built = form->GetOutputModel();
