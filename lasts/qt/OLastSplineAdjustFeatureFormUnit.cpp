@@ -17,6 +17,7 @@
 #include "features/qt/TreeFileFixedRecordUnit.h"
 #include "features/wySaveqvmFileUnit.h"
 #include "foundation/math/wyMath3DUnit.h"
+#include "foundation/util/FileUtils.h"
 #include "geometry/niUtilUnit.h"
 #include "lasts/LastCurveNetworkUnit.h"
 #include "lasts/LastCurveUnit.h"
@@ -36,6 +37,7 @@ namespace {
 constexpr TColor kLastSplineAdjustPoint = 16711680;
 constexpr TColor kLastSplineAdjustGrouped = 11558912;
 constexpr float kLastSplineAdjustSpikes = 0.7f;
+constexpr int kLastSplineAdjustPanelHeight = 207;
 const char* const kLastSplineAdjustSix[] = {"inTopCrv", "outTopCrv",  "centreCrv",
                                             "heelCrv",  "inFeathCrv", "outFeathCrv"};
 
@@ -106,17 +108,20 @@ TOLastSplineAdjustFeatureForm::TOLastSplineAdjustFeatureForm(TComponent* owner, 
   PanelSorvikModellingSkin = new QWidget(this);
   PanelSorvikModellingSkin->setObjectName(QStringLiteral("PanelSorvikModellingSkin"));
   auto* panel = new QGridLayout(PanelSorvikModellingSkin);
-  panel->addWidget(NewLabel(PanelSorvikModellingSkin, "LabelDraggingEffect", "Dragging effect"), 0, 0, 1, 3);
+  ImageSplineAdjust = new QLabel(PanelSorvikModellingSkin);
+  ImageSplineAdjust->setObjectName(QStringLiteral("ImageSplineAdjust"));
+  panel->addWidget(ImageSplineAdjust, 0, 0, 1, 3);
+  panel->addWidget(NewLabel(PanelSorvikModellingSkin, "LabelDraggingEffect", "Dragging effect"), 1, 0, 1, 3);
   ScrollBarDrag = new QScrollBar(Qt::Horizontal, PanelSorvikModellingSkin);
   ScrollBarDrag->setObjectName(QStringLiteral("ScrollBarDrag"));
   ScrollBarDrag->setRange(0, 100);
   ScrollBarDrag->setPageStep(5);
   ScrollBarDrag->setSingleStep(3);
-  panel->addWidget(ScrollBarDrag, 1, 0, 1, 3);
-  panel->addWidget(NewLabel(PanelSorvikModellingSkin, "LabelNone", "None"), 2, 0);
-  panel->addWidget(NewLabel(PanelSorvikModellingSkin, "LabelHigh", "High"), 2, 2, Qt::AlignRight);
+  panel->addWidget(ScrollBarDrag, 2, 0, 1, 3);
+  panel->addWidget(NewLabel(PanelSorvikModellingSkin, "LabelNone", "None"), 3, 0);
+  panel->addWidget(NewLabel(PanelSorvikModellingSkin, "LabelHigh", "High"), 3, 2, Qt::AlignRight);
   Button1 = NewButton(PanelSorvikModellingSkin, "Button1", "Reset", nullptr);
-  panel->addWidget(Button1, 3, 0);
+  panel->addWidget(Button1, 4, 0);
   if (QLayout* frame = layout()) frame->addWidget(PanelSorvikModellingSkin);
   PanelSorvikModellingSkin->hide();
 
@@ -433,9 +438,18 @@ void TOLastSplineAdjustFeatureForm::FormShow() {
   TOFeatureForm::FormShow();
   if (LastFormEdition() == kLastModellingEdition && FAssemblyForm) {
     PanelSorvikModellingSkin->show();
+    ShowPictureFile(ImageSplineAdjust,
+                    NativePath(GetApplicationDir() + "images\\BrenmarkModelling\\SplineAdjust2.bmp"));
     for (QWidget* w : std::initializer_list<QWidget*>{TC1, BtnOK, BtnCancel, BtnApply}) w->hide();
     PanelSorvikModellingSkin->raise();
-    resize(width(), 207);
+    // The form takes its layout's size: the panel grows by what the form
+    // lacks of the compact height.
+    if (QLayout* frame = layout()) {
+      frame->activate();
+      const int lacking = kLastSplineAdjustPanelHeight - height();
+      if (lacking > 0) PanelSorvikModellingSkin->setMinimumHeight(PanelSorvikModellingSkin->height() + lacking);
+      frame->activate();
+    }
     PlaceLastFormPanel(*this, FAssemblyForm);
   } else {
     PanelSorvikModellingSkin->hide();

@@ -18,6 +18,7 @@
 #include "model/core/kuSysCoreUnitSplines.h"
 
 class QCheckBox;
+class QLabel;
 class QScrollBar;
 class QPushButton;
 class TPBNumEdit;
@@ -58,6 +59,7 @@ class TOLastSplineAdjustFeatureForm : public TOFeatureForm {
   void SetStoredCurves(std::unique_ptr<TSysSplineList> curves) { FStored = std::move(curves); }
   const TSysSplineList* StoredCurves() const { return FStored.get(); }
   void SetTopPart(std::unique_ptr<TSysModel> topPart);
+  const TSysModel* TopPart() const { return FTopPart.get(); }
 
   QCheckBox* chboxSplineParameter = nullptr;  // NOLINT(readability-identifier-naming)
   TPBNumEdit* EditSplineParameter = nullptr;
@@ -82,6 +84,7 @@ class TOLastSplineAdjustFeatureForm : public TOFeatureForm {
   QCheckBox* chboxRightLast = nullptr;               // NOLINT(readability-identifier-naming)
   QPushButton* btnClear = nullptr;                   // NOLINT(readability-identifier-naming)
   QWidget* PanelSorvikModellingSkin = nullptr;
+  QLabel* ImageSplineAdjust = nullptr;
   QPushButton* Button1 = nullptr;
   QScrollBar* ScrollBarDrag = nullptr;
 

@@ -8,8 +8,10 @@
 
 #include <QCheckBox>
 #include <QTabWidget>
+#include <algorithm>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "features/wySaveqvmFileUnit.h"
@@ -70,6 +72,9 @@ TEST_F(LastSplineAdjustForm, TheModellingEditionShowsItsPanelAndChecksTheNamesAt
   doc.EditItem(form->GetTreeItem());
   EXPECT_TRUE(form->PanelSorvikModellingSkin->isVisibleTo(form));
   EXPECT_FALSE(form->TC1->isVisibleTo(form));
+  EXPECT_EQ(form->height(), 207);
+  EXPECT_LT(form->PanelSorvikModellingSkin->geometry().bottom(), form->height());
+  editfix::SaveShot(*form, "last-spline-adjust-modelling-panel.png");
   // Curves without the six names, and no naming at OK.
   int i = 0;
   for (TSysSpline* c : *form->GetInputModel()->Splines) c->Name = "c" + std::to_string(i++);
@@ -79,6 +84,36 @@ TEST_F(LastSplineAdjustForm, TheModellingEditionShowsItsPanelAndChecksTheNamesAt
   EXPECT_FALSE(form->GetRebuildSucceeded());
   EXPECT_EQ(messages.LastText(), "Spline names not correct. Try to replace selection balls");
   GlobalMordanaProperty() = saved;
+}
+
+// With default centre and heel curves asked for, fewer than 2 or more than
+// 4 input curves are only warned about: the rebuild goes on with them.
+TEST_F(LastSplineAdjustForm, AWrongNumberOfInputCurvesIsAWarning) {
+  const struct {
+    std::vector<const char*> Keep;
+    const char* Message;
+  } cases[] = {{{}, "Warning: Wrong number of input splines (6)"},
+               {{"inFeathCrv"}, "Warning: Wrong number of input splines (1)"}};
+  for (const auto& c : cases) {
+    TSysModel& in = *form->GetInputModel();
+    if (!c.Keep.empty())
+      for (TSysSpline* s = in.Splines->FirstSpline; s;) {
+        TSysSpline* next = s->NextSpline;
+        if (std::find_if(c.Keep.begin(), c.Keep.end(), [&](const char* n) { return s->Name == n; }) == c.Keep.end()) {
+          in.Splines->Remove(s);
+          delete s;
+        }
+        s = next;
+      }
+    const int32_t count = in.Splines->SplineCount;
+    form->chboxCreateCentreHeel->setChecked(true);
+    messages.Clear();
+    form->btnClearClick();
+    EXPECT_TRUE(form->GetRebuildSucceeded()) << c.Message;
+    ASSERT_EQ(messages.Count(), 1u) << c.Message;
+    EXPECT_EQ(messages.LastText(), c.Message);
+    EXPECT_EQ(form->WorkingCurves().SplineCount, count) << "no default curves made";
+  }
 }
 
 TEST_F(LastSplineAdjustForm, ASharedEndPointMovesBothCurvesEndsAndNotIntoTheTopPart) {
