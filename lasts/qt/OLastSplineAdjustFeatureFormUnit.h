@@ -59,7 +59,7 @@ class TOLastSplineAdjustFeatureForm : public TOFeatureForm {
   void SetStoredCurves(std::unique_ptr<TSysSplineList> curves) { FStored = std::move(curves); }
   const TSysSplineList* StoredCurves() const { return FStored.get(); }
   void SetTopPart(std::unique_ptr<TSysModel> topPart);
-  const TSysModel* TopPart() const { return FTopPart.get(); }
+  TSysModel* TopPart() { return FTopPart.get(); }
 
   QCheckBox* chboxSplineParameter = nullptr;  // NOLINT(readability-identifier-naming)
   TPBNumEdit* EditSplineParameter = nullptr;

@@ -1,9 +1,11 @@
 // The last spline adjust form on the fixture last's six named curves: the
-// working curves in the output while open and the six names at OK, a
-// shared end point dragged moving both curves' ends, a point dragged into
-// the top part staying where it was, and the record: the edited curves
-// read back as the stored curves, an empty list in 576 bytes, a cut list a
-// read error.
+// working curves in the output while open and the six names at OK, the
+// modelling edition's compact panel, a wrong number of input curves only
+// warned about, a shared end point dragged moving both curves' ends, a
+// point dragged into the top part staying where it was, and the record: the
+// edited curves read back as the stored curves, an empty list in 576 bytes,
+// a cut list a read error. On a last with a flat top part given only topCrv
+// and feathCrv, the whole pre-processing with the top part.
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -18,6 +20,7 @@
 #include "foundation/math/wyMath3DUnit.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "geometry/niUtilUnit.h"
+#include "lasts/LastCurveUnit.h"
 #include "lasts/qt/OLastSplineAdjustFeatureFormUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSplines.h"
@@ -29,20 +32,19 @@ class LastSplineAdjustForm : public lastformfix::TLastDocumentTest {
  protected:
   void RegisterForms() override { RegisterLastSplineAdjustForm(); }
   void SetUp() override {
+    InsertWithLastCurves();
+    for (const char* name : {"topCrv", "opticalCentreCrv"}) lastfix::DropCurve(*form->GetInputModel(), name);
+    UseFixtureSettings();
+    ASSERT_TRUE(form->GetRebuildSucceeded()) << messages.LastText();
+  }
+  // The form behind the last, open, with the last's curves on its input.
+  void InsertWithLastCurves() {
     TLastDocumentTest::SetUp();
     form = Insert<TOLastSplineAdjustFeatureForm>(afOLastSplineAdjust, model);
     ASSERT_NE(form, nullptr);
     doc.EditItem(form->GetTreeItem());
     ASSERT_NE(form->GetInputModel(), nullptr);
-    TSysModel& in = *form->GetInputModel();
-    AddLastCurves(in);
-    for (const char* name : {"topCrv", "opticalCentreCrv"})
-      while (TSysSpline* s = in.Splines->FindByName(name)) {
-        in.Splines->Remove(s);
-        delete s;
-      }
-    UseFixtureSettings();
-    ASSERT_TRUE(form->GetRebuildSucceeded()) << messages.LastText();
+    AddLastCurves(*form->GetInputModel());
   }
   // The fixture has no cut top part and its curves are joined already.
   void UseFixtureSettings() {
@@ -114,6 +116,67 @@ TEST_F(LastSplineAdjustForm, AWrongNumberOfInputCurvesIsAWarning) {
     EXPECT_EQ(messages.LastText(), c.Message);
     EXPECT_EQ(form->WorkingCurves().SplineCount, count) << "no default curves made";
   }
+}
+
+// The form as the modelling edition meets it: a last with a flat top part,
+// given only the closed topCrv and feathCrv, every pre-processing step on.
+class LastSplineAdjustTopPart : public LastSplineAdjustForm {
+ protected:
+  void SetUp() override {
+    lastOptions.FlatTop = true;
+    InsertWithLastCurves();
+    TSysModel& in = *form->GetInputModel();
+    for (const char* name : {"inTopCrv", "outTopCrv", "centreCrv", "heelCrv", "opticalCentreCrv"})
+      lastfix::DropCurve(in, name);
+    ASSERT_TRUE(CombineLastFeatherCurves(&in));
+    ASSERT_EQ(in.Splines->SplineCount, 2);
+    messages.Clear();
+    form->btnClearClick();
+  }
+};
+
+// The default centre and heel curves are made between the two, the closed
+// curves split where they meet, topCrv kept out of the editing and the
+// cross curves ending 0.3 short of the top part (without the top part they
+// reach the rim); at OK the six names.
+TEST_F(LastSplineAdjustTopPart, TheCurvesAreMadeAndTrimmedAtTheTopPart) {
+  ASSERT_TRUE(form->GetRebuildSucceeded()) << messages.LastText();
+  EXPECT_EQ(messages.Count(), 0u) << messages.LastText();
+  ASSERT_NE(form->TopPart(), nullptr);
+  ASSERT_GT(form->TopPart()->Facets.Count, 0);
+  TSysModel top;
+  top.Assign(*form->TopPart());
+  const auto nearestToTop = [&](const TSysSpline& c) {
+    float nearest = 1e9f;
+    for (const TSysVertex* v : c.Points()) {
+      TVector3f p{};
+      ClosestPointOnModel(v->Position(), top, p);
+      nearest = std::min(nearest, VectorLength3f(VectorSub3f(v->Position(), p)));
+    }
+    return nearest;
+  };
+  EXPECT_EQ(form->WorkingCurves().SplineCount, 4);
+  EXPECT_EQ(form->WorkingCurves().FindByName("topCrv"), nullptr);
+  for (const char* name : {"centreCrv", "heelCrv"}) {
+    const TSysSpline* c = form->WorkingCurves().FindByName(name);
+    ASSERT_NE(c, nullptr) << name;
+    EXPECT_GT(nearestToTop(*c), 0.3f - 0.2f) << name;
+    EXPECT_LT(nearestToTop(*c), 0.3f + 0.2f) << name << " ends at the top part";
+  }
+  form->BtnOKClick();
+  ASSERT_TRUE(form->GetRebuildSucceeded()) << messages.LastText();
+  EXPECT_EQ(form->GetOutputModel()->Splines->SplineCount, 6);
+  for (const char* name : {"inTopCrv", "outTopCrv", "centreCrv", "heelCrv", "inFeathCrv", "outFeathCrv"})
+    EXPECT_EQ(lastformfix::CurvesNamed(*form->GetOutputModel(), name), 1) << name;
+
+  doc.EditItem(form->GetTreeItem());
+  form->chboxCreateNewLastTopSpline->setChecked(false);
+  form->btnClearClick();
+  ASSERT_TRUE(form->GetRebuildSucceeded()) << messages.LastText();
+  EXPECT_EQ(form->TopPart(), nullptr);
+  const TSysSpline* centre = form->WorkingCurves().FindByName("centreCrv");
+  ASSERT_NE(centre, nullptr);
+  EXPECT_LT(nearestToTop(*centre), 0.05f) << "untrimmed, up to the rim";
 }
 
 TEST_F(LastSplineAdjustForm, ASharedEndPointMovesBothCurvesEndsAndNotIntoTheTopPart) {
