@@ -10,6 +10,7 @@
 // curves are kept in the tree file.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -88,6 +89,9 @@ class TOLastSplineAdjustFeatureForm : public TOFeatureForm {
   QPushButton* Button1 = nullptr;
   QScrollBar* ScrollBarDrag = nullptr;
 
+  // The gauge's steps of a rebuild with or without the pre-processing and
+  // the final post-processing.
+  int32_t StepCount(bool preProcessing, bool final) const;
   int32_t ProgressStart = 0;
   int32_t ProgressEnd = 100;
 
@@ -95,8 +99,8 @@ class TOLastSplineAdjustFeatureForm : public TOFeatureForm {
   void FormShow() override;
 
  private:
-  void PreProcess(TSysModel& output);
-  void PostProcess(TSysModel& output);
+  void PreProcess(TSysModel& output, const std::function<void()>& advance);
+  void PostProcess(TSysModel& output, const std::function<void()>& advance);
   void ApplyCurveSettings(TSysSplineList& list) const;
   void GroupsFollow(const TSysVertex* moved);
   void RedrawView();

@@ -24,6 +24,7 @@
 #include "lasts/qt/OLastSplineAdjustFeatureFormUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSplines.h"
+#include "platform/Gauge.h"
 #include "tests/lasts/qt/LastFormFixtures.h"
 
 namespace {
@@ -177,6 +178,39 @@ TEST_F(LastSplineAdjustTopPart, TheCurvesAreMadeAndTrimmedAtTheTopPart) {
   const TSysSpline* centre = form->WorkingCurves().FindByName("centreCrv");
   ASSERT_NE(centre, nullptr);
   EXPECT_LT(nearestToTop(*centre), 0.05f) << "untrimmed, up to the rim";
+}
+
+// The document's gauge through a rebuild: from the start in equal steps of
+// (end - start) / steps, as many as the rebuild counts, then the end.
+TEST_F(LastSplineAdjustForm, TheGaugeStepsWithTheStagesOfTheRebuild) {
+  std::vector<int32_t> positions;
+  TGauge& gauge = *doc.GetGauge();
+  int32_t last = gauge.GetProgress();
+  doc.SetGaugeChanged([&] {
+    if (gauge.GetProgress() != last) positions.push_back(last = gauge.GetProgress());
+  });
+  const struct {
+    const char* Name;
+    bool Reset, Connect;
+    std::vector<int32_t> Positions;
+  } cases[] = {
+      {"the curves kept: 3 steps", false, false, {0, 33, 66, 99, 100}},
+      {"pre-processing: 5 steps", true, false, {0, 20, 40, 60, 80, 100}},
+      {"with open ends joined: 8 steps", true, true, {0, 12, 24, 36, 48, 60, 72, 84, 96, 100}},
+  };
+  for (const auto& c : cases) {
+    form->chboxConnectOpenEnds->setChecked(c.Connect);
+    gauge.SetProgress(50);
+    last = 50;
+    positions.clear();
+    if (c.Reset)
+      form->btnClearClick();
+    else
+      form->Rebuild();
+    ASSERT_TRUE(form->GetRebuildSucceeded()) << c.Name << ": " << messages.LastText();
+    EXPECT_EQ(positions, c.Positions) << c.Name;
+  }
+  EXPECT_EQ(form->StepCount(true, true), 2 + 5 + 1 + 2);
 }
 
 TEST_F(LastSplineAdjustForm, ASharedEndPointMovesBothCurvesEndsAndNotIntoTheTopPart) {
