@@ -6,11 +6,14 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <initializer_list>
 
 #include "features/AssyFormUnit.h"
 #include "features/qt/FeatureWindowsQt.h"
@@ -279,11 +282,20 @@ void TOLastMeasureFeatureForm::BtnCancelClick() {
 
 void TOLastMeasureFeatureForm::ShowEditionLayout() {
   if (LastFormEdition() != kLastMeasureEdition || !LastFormNormalUser() || !FAssemblyForm) return;
-  // Only the settings page: the measure rows and the extra panel under them.
-  if (TC1 && TC1->count() > 1)
-    for (int i = TC1->count() - 1; i >= 0; --i)
-      if (TC1->widget(i) != PanelSettings) TC1->removeTab(i);
-  adjustSize();
+  // Only the settings page, the measure rows and the extra panel under
+  // them: the edition drives the form, so neither the tabs nor the buttons
+  // show.
+  for (int i = TC1->count() - 1; i >= 0; --i)
+    if (TC1->widget(i) != PanelSettings) TC1->removeTab(i);
+  TC1->tabBar()->hide();
+  TC1->setDocumentMode(true);
+  for (QWidget* w : std::initializer_list<QWidget*>{BtnOK, BtnCancel, BtnApply}) w->hide();
+  // The form's client area is the page.
+  if (QLayout* frame = layout()) {
+    frame->setContentsMargins(0, 0, 0, 0);
+    frame->setSpacing(0);
+    frame->activate();
+  }
   PlaceLastFormPanel(*this, FAssemblyForm);
 }
 

@@ -6,13 +6,19 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QLabel>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <cmath>
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "features/wySaveqvmFileUnit.h"
+#include "foundation/settings/GlobalPropertyUnit.h"
 #include "lasts/LastMeasuresUnit.h"
 #include "lasts/qt/OLastMeasureFeatureFormUnit.h"
 #include "model/core/kuSysCoreUnit.h"
@@ -148,6 +154,26 @@ TEST_F(LastMeasureFeatureForm, TheCentreConstructionFollowsTheGirthPlanes) {
   form->SetDefinitions(&definitions);
   form->Rebuild();
   EXPECT_FALSE(form->CentreConstruction(false).Valid) << "needs the joint volume in the list";
+}
+
+// The last-measurement edition for a normal user: the settings page alone,
+// without tabs or buttons, the extra panel under the rows, the form the
+// page's size.
+TEST_F(LastMeasureFeatureForm, TheMeasurementEditionShowsOnlyTheSettingsPage) {
+  const TGlobalMordanaProperty saved = GlobalMordanaProperty();
+  GlobalMordanaProperty().Edition = 9;
+  GlobalMordanaProperty().UserLevel = 0;
+  form->hide();
+  doc.EditItem(form->GetTreeItem());
+  EXPECT_EQ(form->TC1->count(), 1);
+  EXPECT_EQ(form->TC1->widget(0), form->PanelSettings);
+  EXPECT_FALSE(form->TC1->tabBar()->isVisibleTo(form));
+  for (QWidget* w : std::initializer_list<QWidget*>{form->BtnOK, form->BtnCancel, form->BtnApply})
+    EXPECT_FALSE(w->isVisibleTo(form)) << w->objectName().toStdString();
+  EXPECT_GE(form->panelExtraInfo->y(), form->GroupBox1->geometry().bottom());
+  EXPECT_LE(form->height(), form->PanelSettings->height() + 4);
+  editfix::SaveShot(*form, "last-measure-edition-9.png");
+  GlobalMordanaProperty() = saved;
 }
 
 TEST(LastMeasureLeader, TheLabelGoesThirtyPixelsAwayFromTheCentre) {
