@@ -6,11 +6,14 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <initializer_list>
 
 #include "features/AssyFormUnit.h"
 #include "features/qt/FeatureWindowsQt.h"
@@ -18,6 +21,7 @@
 #include "features/qt/TreeFileFixedRecordUnit.h"
 #include "features/wySaveqvmFileUnit.h"
 #include "foundation/math/wyMath3DUnit.h"
+#include "geometry/niUtilUnit.h"
 #include "lasts/LastMeasuresUnit.h"
 #include "lasts/qt/LastFormPanelUnit.h"
 #include "model/core/kuSysCoreUnit.h"
@@ -103,6 +107,37 @@ std::string LastMeasureMm(const char* format, float value) {
   char text[96];
   std::snprintf(text, sizeof text, format, static_cast<double>(value));
   return text;
+}
+
+// The joint girth's vertical offset in model units; 0 without definitions.
+float LastMeasureJointOffset(const TniLastMeasurementDefinitions* definitions) {
+  return definitions && definitions->IsPresent("JOINTGIRTH_VERTICAL_OFFSET")
+             ? GetJointGirthVerticalOffset(definitions) / kLastLengthFactor
+             : 0.0f;
+}
+
+// J: where the line T-H meets the joint-girth plane lowered by the offset.
+bool LastMeasureShankPoint(const TVector3f& t, const TVector3f& h, const TniLastSectionMeasure& g, float offset,
+                           TVector3f& j) {
+  const TVector3f planePoint = VectorSub3f(g.PlanePoint, {0, offset, 0});
+  const TVector3f th = VectorSub3f(h, t);
+  const float across = VectorDot3f(th, g.PlaneNormal);
+  if (!(std::fabs(across) > 1e-9f)) return false;
+  const float f = VectorDot3f(VectorSub3f(planePoint, t), g.PlaneNormal) / across;
+  j = VectorAdd3f(t, VectorScale3f(th, f));
+  return true;
+}
+
+// The first crossing of the curve with the measure's plane.
+bool LastMeasureCentreCrossing(const TSysSpline& centre, const TniLastSectionMeasure& m, TVector3f& p, float& arc) {
+  if (!(VectorLength3f(m.PlaneNormal) > 0)) return false;
+  TSysVertex* v = nullptr;
+  return FirstSplinePlaneCrossing(centre, m.PlanePoint, m.PlaneNormal, p, arc, v);
+}
+
+TVector3f LastMeasureUnit(const TVector3f& v) {
+  const float length = VectorLength3f(v);
+  return length > 0 ? VectorScale3f(v, 1 / length) : v;
 }
 
 }  // namespace
@@ -247,11 +282,20 @@ void TOLastMeasureFeatureForm::BtnCancelClick() {
 
 void TOLastMeasureFeatureForm::ShowEditionLayout() {
   if (LastFormEdition() != kLastMeasureEdition || !LastFormNormalUser() || !FAssemblyForm) return;
-  // Only the settings page: the measure rows and the extra panel under them.
-  if (TC1 && TC1->count() > 1)
-    for (int i = TC1->count() - 1; i >= 0; --i)
-      if (TC1->widget(i) != PanelSettings) TC1->removeTab(i);
-  adjustSize();
+  // Only the settings page, the measure rows and the extra panel under
+  // them: the edition drives the form, so neither the tabs nor the buttons
+  // show.
+  for (int i = TC1->count() - 1; i >= 0; --i)
+    if (TC1->widget(i) != PanelSettings) TC1->removeTab(i);
+  TC1->tabBar()->hide();
+  TC1->setDocumentMode(true);
+  for (QWidget* w : std::initializer_list<QWidget*>{BtnOK, BtnCancel, BtnApply}) w->hide();
+  // The form's client area is the page.
+  if (QLayout* frame = layout()) {
+    frame->setContentsMargins(0, 0, 0, 0);
+    frame->setSpacing(0);
+    frame->activate();
+  }
   PlaceLastFormPanel(*this, FAssemblyForm);
 }
 
@@ -362,16 +406,8 @@ void TOLastMeasureFeatureForm::DrawConstruction(TwyOpenGLWindowComponentA& view)
     GLDrawLine(s->EndA, s->EndB, kLastMeasureBlack, 1);
   if (const auto* g =
           dynamic_cast<const TniLastSectionMeasure*>(FMeasures->FindByKind(kLastMeasureKindJointGirth, index))) {
-    const float offset =
-        definitions && definitions->IsPresent("JOINTGIRTH_VERTICAL_OFFSET")
-            ? EvaluateExpression(definitions->Lookup("JOINTGIRTH_VERTICAL_OFFSET"), definitions) / kLastLengthFactor
-            : 0.0f;
-    const TVector3f planePoint = VectorSub3f(g->PlanePoint, {0, offset, 0});
-    const TVector3f th = VectorSub3f(h, t);
-    const float across = VectorDot3f(th, g->PlaneNormal);
-    if (std::fabs(across) > 1e-9f) {
-      const float f = VectorDot3f(VectorSub3f(planePoint, t), g->PlaneNormal) / across;
-      const TVector3f j = VectorAdd3f(t, VectorScale3f(th, f));
+    TVector3f j{};
+    if (LastMeasureShankPoint(t, h, *g, LastMeasureJointOffset(definitions), j)) {
       const TVector3f hDown{h.X, h.Y - (h.Y + 1), h.Z}, jDown{j.X, j.Y - (h.Y + 1), j.Z};
       GLDrawLine(h, hDown, kLastMeasureBlack, 1);
       GLDrawLine(j, jDown, kLastMeasureBlack, 1);
@@ -382,6 +418,73 @@ void TOLastMeasureFeatureForm::DrawConstruction(TwyOpenGLWindowComponentA& view)
       DrawDimension3D(view, hDown, jDown, text, 30, 0.3f, 0.02f, 50, kLastMeasureBlack);
     }
   }
+  const TCentreConstruction c = CentreConstruction(calculations);
+  if (!c.Valid) return;
+  for (const TVector3f& p : {c.Joint, c.LowerInstep, c.Entrance})
+    GLDrawLine(p, VectorAdd3f(p, c.Tick), kLastMeasureBlack, 1);
+  DrawDimension3D(view, VectorAdd3f(c.Joint, c.Tick), VectorAdd3f(c.LowerInstep, c.Tick), c.JointLowerText, 30, 0.3f,
+                  0.02f, 50, kLastMeasureBlack);
+  DrawDimension3D(view, VectorAdd3f(c.LowerInstep, c.Tick), VectorAdd3f(c.Entrance, c.Tick), c.LowerEntranceText, 30,
+                  0.3f, 0.02f, 50, kLastMeasureBlack);
+  if (!c.HasOffset) return;
+  GLDrawLine(c.J, c.U, kLastMeasureBlack, 1);
+  GLDrawLine(c.U, c.Joint, kLastMeasureBlack, 1);
+  GLDrawLine(c.U, VectorAdd3f(c.U, VectorScale3f(c.TowardToe, 3)), kLastMeasureBlack, 1);
+  const TVector3f toCrossing = LastMeasureUnit(VectorSub3f(c.Joint, c.U));
+  constexpr int32_t kArcSegments = 10;
+  constexpr float kArcRadius = 1.5f;
+  GLDrawAngleArc(c.U, c.TowardToe, toCrossing, kArcRadius, kLastMeasureBlack, 1, kArcSegments, false);
+  TVector3f arc[kArcSegments + 1];
+  AngleArcPoints(c.U, c.TowardToe, toCrossing, kArcRadius, kArcSegments, false, arc);
+  GLDrawText3D(arc[kArcSegments / 2], c.AngleText, kLastMeasureBlack, view);
+  GLDrawText3D(VectorScale3f(VectorAdd3f(c.J, c.U), 0.5f), c.OffsetText, kLastMeasureBlack, view);
+}
+
+TOLastMeasureFeatureForm::TCentreConstruction TOLastMeasureFeatureForm::CentreConstruction(bool calculations) const {
+  TCentreConstruction c;
+  int32_t index = -1;
+  const auto section = [&](int32_t kind) {
+    return dynamic_cast<const TniLastSectionMeasure*>(FMeasures->FindByKind(kind, index));
+  };
+  const TniLastSectionMeasure* joint = section(kLastMeasureKindJointGirth);
+  const TniLastSectionMeasure* volume = section(kLastMeasureKindJointVolume);
+  const TniLastSectionMeasure* lower = section(kLastMeasureKindLowerInstep);
+  const TniLastSectionMeasure* entrance = section(kLastMeasureKindEntrance);
+  const TSysSpline* centre = FindLastCurve(FOutputModel, "centreCrv");
+  if (!joint || !volume || !lower || !entrance || !centre) return c;
+  if (!LastMeasureCentreCrossing(*centre, *joint, c.Joint, c.ArcJoint) ||
+      !LastMeasureCentreCrossing(*centre, *lower, c.LowerInstep, c.ArcLowerInstep))
+    return c;
+  if (!LastMeasureCentreCrossing(*centre, *entrance, c.Entrance, c.ArcEntrance)) {
+    // Short of the entrance plane: the curve's upper end and its whole length.
+    const TVector3f a = centre->FirstPoint->Position(), b = centre->LastPoint->Position();
+    c.Entrance = a.Y > b.Y ? a : b;
+    c.ArcEntrance = SplineLengthToVertex(*centre, nullptr);
+  }
+  const TVector3f sum = LastMeasureUnit(VectorAdd3f(volume->PlaneNormal, lower->PlaneNormal));
+  c.Tick = VectorScale3f(TVector3f{-sum.Y, sum.X, sum.Z}, 2);
+  const TniLastMeasurementDefinitions* definitions = FMeasures->Definitions.get();
+  const auto label = [&](const char* key, float arcs) {
+    const float mm = kLastLengthFactor * arcs;
+    return calculations && definitions ? definitions->Lookup(key) + LastMeasureMm(" = %3.1f mm", mm)
+                                       : LastMeasureMm("%3.1f mm", mm);
+  };
+  c.JointLowerText = label("JOINTGIRTH_LOWERINSTEP_DISTANCE", c.ArcLowerInstep - c.ArcJoint);
+  c.LowerEntranceText = label("LOWERINSTEP_INSTEP_DISTANCE", c.ArcEntrance - c.ArcLowerInstep);
+  c.Valid = true;
+  TVector3f t{}, h{};
+  const float offset = LastMeasureJointOffset(definitions);
+  if (!definitions || !GetInnerFeatherEnds(FOutputModel, t, h) || !LastMeasureShankPoint(t, h, *joint, offset, c.J))
+    return c;
+  c.U = VectorAdd3f(c.J, {0, offset, 0});
+  c.TowardToe = LastMeasureUnit(VectorSub3f(t, c.J));
+  const TVector3f toCrossing = LastMeasureUnit(VectorSub3f(c.Joint, c.U));
+  const float cosine = std::clamp(VectorDot3f(c.TowardToe, toCrossing), -1.0f, 1.0f);
+  c.AngleDegrees = static_cast<float>(std::acos(double(cosine)) * 180.0 / M_PI);
+  c.AngleText = LastMeasureMm("%3.1f", c.AngleDegrees);
+  c.OffsetText = LastMeasureMm("%2.1f mm", offset * kLastLengthFactor);
+  c.HasOffset = true;
+  return c;
 }
 
 void TOLastMeasureFeatureForm::OpenGLDraw(int32_t mode) {

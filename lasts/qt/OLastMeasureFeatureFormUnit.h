@@ -56,6 +56,27 @@ class TOLastMeasureFeatureForm : public TOFeatureForm {
   // it, away from Centre (straight up when they coincide).
   static TVector3f LeaderLabelPoint(const TVector3f& point, const TVector3f& centre, float pixelSize);
 
+  // The front centre curve's part of the construction overlay: where
+  // centreCrv crosses the joint-girth, lower-instep and entrance planes,
+  // their arc lengths along it, the tick W beside each crossing and the
+  // labels of the two distances; with definitions also the vertical offset
+  // from the shank point J up to U and the angle at U between the line
+  // toward the toe end and the line to the joint-girth crossing. Valid only
+  // with the four girth measures in the list and the curve crossing the
+  // joint-girth and lower-instep planes; HasOffset needs the feather ends.
+  struct TCentreConstruction {
+    bool Valid = false;
+    TVector3f Joint{}, LowerInstep{}, Entrance{};
+    float ArcJoint = 0, ArcLowerInstep = 0, ArcEntrance = 0;
+    TVector3f Tick{};
+    std::string JointLowerText, LowerEntranceText;
+    bool HasOffset = false;
+    TVector3f J{}, U{}, TowardToe{};
+    float AngleDegrees = 0;
+    std::string AngleText, OffsetText;
+  };
+  TCentreConstruction CentreConstruction(bool calculations) const;
+
   QGroupBox* GroupBox1 = nullptr;
   QWidget* panelExtraInfo = nullptr;           // NOLINT(readability-identifier-naming)
   TPBNumEdit* editSize = nullptr;              // NOLINT(readability-identifier-naming)

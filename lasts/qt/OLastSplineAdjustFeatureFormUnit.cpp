@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <functional>
 #include <initializer_list>
 #include <string>
 
@@ -17,6 +18,7 @@
 #include "features/qt/TreeFileFixedRecordUnit.h"
 #include "features/wySaveqvmFileUnit.h"
 #include "foundation/math/wyMath3DUnit.h"
+#include "foundation/util/FileUtils.h"
 #include "geometry/niUtilUnit.h"
 #include "lasts/LastCurveNetworkUnit.h"
 #include "lasts/LastCurveUnit.h"
@@ -36,6 +38,7 @@ namespace {
 constexpr TColor kLastSplineAdjustPoint = 16711680;
 constexpr TColor kLastSplineAdjustGrouped = 11558912;
 constexpr float kLastSplineAdjustSpikes = 0.7f;
+constexpr int kLastSplineAdjustPanelHeight = 207;
 const char* const kLastSplineAdjustSix[] = {"inTopCrv", "outTopCrv",  "centreCrv",
                                             "heelCrv",  "inFeathCrv", "outFeathCrv"};
 
@@ -106,17 +109,20 @@ TOLastSplineAdjustFeatureForm::TOLastSplineAdjustFeatureForm(TComponent* owner, 
   PanelSorvikModellingSkin = new QWidget(this);
   PanelSorvikModellingSkin->setObjectName(QStringLiteral("PanelSorvikModellingSkin"));
   auto* panel = new QGridLayout(PanelSorvikModellingSkin);
-  panel->addWidget(NewLabel(PanelSorvikModellingSkin, "LabelDraggingEffect", "Dragging effect"), 0, 0, 1, 3);
+  ImageSplineAdjust = new QLabel(PanelSorvikModellingSkin);
+  ImageSplineAdjust->setObjectName(QStringLiteral("ImageSplineAdjust"));
+  panel->addWidget(ImageSplineAdjust, 0, 0, 1, 3);
+  panel->addWidget(NewLabel(PanelSorvikModellingSkin, "LabelDraggingEffect", "Dragging effect"), 1, 0, 1, 3);
   ScrollBarDrag = new QScrollBar(Qt::Horizontal, PanelSorvikModellingSkin);
   ScrollBarDrag->setObjectName(QStringLiteral("ScrollBarDrag"));
   ScrollBarDrag->setRange(0, 100);
   ScrollBarDrag->setPageStep(5);
   ScrollBarDrag->setSingleStep(3);
-  panel->addWidget(ScrollBarDrag, 1, 0, 1, 3);
-  panel->addWidget(NewLabel(PanelSorvikModellingSkin, "LabelNone", "None"), 2, 0);
-  panel->addWidget(NewLabel(PanelSorvikModellingSkin, "LabelHigh", "High"), 2, 2, Qt::AlignRight);
+  panel->addWidget(ScrollBarDrag, 2, 0, 1, 3);
+  panel->addWidget(NewLabel(PanelSorvikModellingSkin, "LabelNone", "None"), 3, 0);
+  panel->addWidget(NewLabel(PanelSorvikModellingSkin, "LabelHigh", "High"), 3, 2, Qt::AlignRight);
   Button1 = NewButton(PanelSorvikModellingSkin, "Button1", "Reset", nullptr);
-  panel->addWidget(Button1, 3, 0);
+  panel->addWidget(Button1, 4, 0);
   if (QLayout* frame = layout()) frame->addWidget(PanelSorvikModellingSkin);
   PanelSorvikModellingSkin->hide();
 
@@ -162,12 +168,13 @@ void TOLastSplineAdjustFeatureForm::ApplyCurveSettings(TSysSplineList& list) con
 
 // ---- Rebuild
 
-void TOLastSplineAdjustFeatureForm::PreProcess(TSysModel& output) {
+void TOLastSplineAdjustFeatureForm::PreProcess(TSysModel& output, const std::function<void()>& advance) {
   FTopPart.reset();
   if (chboxCreateNewLastTopSpline->isChecked()) {
     FTopPart.reset(ExtractLastTopPart(&output, chboxLastTopPartHasBeenCut->isChecked() ? 0 : 2));
     if (!FTopPart) throw Exception("Unable to detect last top part");
   }
+  advance();
   FExcluded.Clear();
   FWorking.Clear();
   FGroups.clear();
@@ -192,6 +199,7 @@ void TOLastSplineAdjustFeatureForm::PreProcess(TSysModel& output) {
   if (chboxConnectOpenEnds->isChecked()) {
     LastSplineAdjustCopy(FExcluded, FWorking);
     LastSplineAdjustConnect(FWorking, output);
+    advance();
     if (FWorking.SplineCount < 6) {
       const TSysSpline* feather = FWorking.FindByName("feathCrv");
       const TSysSpline* top = FWorking.FindByName("topCrv");
@@ -201,11 +209,13 @@ void TOLastSplineAdjustFeatureForm::PreProcess(TSysModel& output) {
         LastSplineAdjustConnect(FWorking, output);
       }
     }
+    advance();
     for (const TSysSpline* e : FExcluded)
       while (TSysSpline* s = FWorking.FindByName(e->Name)) {
         FWorking.Remove(s);
         delete s;
       }
+    advance();
   }
   if (chboxSimplify->isChecked())
     for (TSysSpline* s : FWorking)
@@ -248,13 +258,14 @@ void TOLastSplineAdjustFeatureForm::PreProcess(TSysModel& output) {
     }
 }
 
-void TOLastSplineAdjustFeatureForm::PostProcess(TSysModel& output) {
+void TOLastSplineAdjustFeatureForm::PostProcess(TSysModel& output, const std::function<void()>& advance) {
   TSysSplineList& curves = *output.Splines;
   if (chBoxCreatePolylines->isChecked())
     for (TSysSpline* s : curves) s->ConvertToPolyline();
   LastSplineAdjustCopy(FExcluded, curves);
   if (chboxConnectOpenEnds->isChecked()) LastSplineAdjustConnect(curves, output);
   if (chboxRemoveEdges->isChecked()) RemoveSpikes(curves, kLastSplineAdjustSpikes);
+  advance();
   ApplyCurveSettings(curves);
   float radius = 0.5f, pointSize = 0.5f;
   if (FInputModel && FInputModel->Splines->FirstSpline) {
@@ -277,34 +288,41 @@ void TOLastSplineAdjustFeatureForm::Rebuild() {
   cycle.Operate = [this](TSysModel& output, TGauge* gauge) {
     const bool pre = FWorking.SplineCount == 0 || FStored;
     const bool final = !isVisible() || FOkPressed;
-    const int32_t steps = 2 + (pre ? 2 + (chboxConnectOpenEnds->isChecked() ? 3 : 0) : 0) + 1 + (final ? 2 : 0);
-    int32_t done = 0;
-    const auto step = [&](int32_t n) {
-      done += n;
-      if (gauge) gauge->SetProgress(ProgressStart + (ProgressEnd - ProgressStart) * std::min(done, steps) / steps);
+    const int32_t steps = StepCount(pre, final);
+    const int32_t increment = (ProgressEnd - ProgressStart) / steps;
+    int32_t position = ProgressStart;
+    const std::function<void()> advance = [&] {
+      if (position >= ProgressEnd) return;
+      position += increment;
+      if (gauge) gauge->SetProgress(position);
     };
     if (gauge) gauge->SetProgress(ProgressStart);
-    step(1);
+    advance();
     if (pre) {
-      PreProcess(output);
-      step(2 + (chboxConnectOpenEnds->isChecked() ? 3 : 0));
+      PreProcess(output, advance);
+      advance();
     }
     ApplyCurveSettings(FWorking);
     ApplyCurveSettings(FExcluded);
     for (TSysSpline* s : FWorking) s->UpdateLength(&output);
     output.Splines->Clear();
     LastSplineAdjustCopy(FWorking, *output.Splines);
-    step(1);
+    advance();
     if (final) {
-      PostProcess(output);
-      step(2);
+      PostProcess(output, advance);
+      advance();
     } else {
       LastSplineAdjustCopy(FExcluded, *output.Splines);
     }
+    advance();
     if (gauge) gauge->SetProgress(ProgressEnd);
   };
   RunRebuildCycle(cycle);
   RedrawView();
+}
+
+int32_t TOLastSplineAdjustFeatureForm::StepCount(bool preProcessing, bool final) const {
+  return 2 + (preProcessing ? 2 + (chboxConnectOpenEnds->isChecked() ? 3 : 0) : 0) + 1 + (final ? 2 : 0);
 }
 
 void TOLastSplineAdjustFeatureForm::BtnOKClick() {
@@ -433,14 +451,24 @@ void TOLastSplineAdjustFeatureForm::FormShow() {
   TOFeatureForm::FormShow();
   if (LastFormEdition() == kLastModellingEdition && FAssemblyForm) {
     PanelSorvikModellingSkin->show();
+    ShowPictureFile(ImageSplineAdjust,
+                    NativePath(GetApplicationDir() + "images\\BrenmarkModelling\\SplineAdjust2.bmp"));
     for (QWidget* w : std::initializer_list<QWidget*>{TC1, BtnOK, BtnCancel, BtnApply}) w->hide();
     PanelSorvikModellingSkin->raise();
-    resize(width(), 207);
+    // The form takes its layout's size: the panel grows by what the form
+    // lacks of the compact height.
+    if (QLayout* frame = layout()) {
+      frame->activate();
+      const int lacking = kLastSplineAdjustPanelHeight - height();
+      if (lacking > 0) PanelSorvikModellingSkin->setMinimumHeight(PanelSorvikModellingSkin->height() + lacking);
+      frame->activate();
+    }
     PlaceLastFormPanel(*this, FAssemblyForm);
   } else {
     PanelSorvikModellingSkin->hide();
   }
   Rebuild();
+  if (TGauge* gauge = CycleGauge()) gauge->SetProgress(ProgressStart);
 }
 
 // ---- The tree-file record: the general boxes at the data offset; from 512

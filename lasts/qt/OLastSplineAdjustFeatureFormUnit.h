@@ -10,6 +10,7 @@
 // curves are kept in the tree file.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "model/core/kuSysCoreUnitSplines.h"
 
 class QCheckBox;
+class QLabel;
 class QScrollBar;
 class QPushButton;
 class TPBNumEdit;
@@ -58,6 +60,7 @@ class TOLastSplineAdjustFeatureForm : public TOFeatureForm {
   void SetStoredCurves(std::unique_ptr<TSysSplineList> curves) { FStored = std::move(curves); }
   const TSysSplineList* StoredCurves() const { return FStored.get(); }
   void SetTopPart(std::unique_ptr<TSysModel> topPart);
+  TSysModel* TopPart() { return FTopPart.get(); }
 
   QCheckBox* chboxSplineParameter = nullptr;  // NOLINT(readability-identifier-naming)
   TPBNumEdit* EditSplineParameter = nullptr;
@@ -82,9 +85,13 @@ class TOLastSplineAdjustFeatureForm : public TOFeatureForm {
   QCheckBox* chboxRightLast = nullptr;               // NOLINT(readability-identifier-naming)
   QPushButton* btnClear = nullptr;                   // NOLINT(readability-identifier-naming)
   QWidget* PanelSorvikModellingSkin = nullptr;
+  QLabel* ImageSplineAdjust = nullptr;
   QPushButton* Button1 = nullptr;
   QScrollBar* ScrollBarDrag = nullptr;
 
+  // The gauge's steps of a rebuild with or without the pre-processing and
+  // the final post-processing.
+  int32_t StepCount(bool preProcessing, bool final) const;
   int32_t ProgressStart = 0;
   int32_t ProgressEnd = 100;
 
@@ -92,8 +99,8 @@ class TOLastSplineAdjustFeatureForm : public TOFeatureForm {
   void FormShow() override;
 
  private:
-  void PreProcess(TSysModel& output);
-  void PostProcess(TSysModel& output);
+  void PreProcess(TSysModel& output, const std::function<void()>& advance);
+  void PostProcess(TSysModel& output, const std::function<void()>& advance);
   void ApplyCurveSettings(TSysSplineList& list) const;
   void GroupsFollow(const TSysVertex* moved);
   void RedrawView();

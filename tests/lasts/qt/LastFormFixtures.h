@@ -24,7 +24,7 @@ class TLastDocumentTest : public editfix::TDocumentFormTest {
   void SetUp() override {
     RegisterForms();
     TDocumentFormTest::SetUp();
-    lastfix::MakeLast(last);
+    lastfix::MakeLast(last, lastOptions);
     last.SaveToSTLFile(dir.File("last.stl"), nullptr);
     model = OpenFile(dir.File("last.stl"));
   }
@@ -33,6 +33,8 @@ class TLastDocumentTest : public editfix::TDocumentFormTest {
     for (TSysSpline* s : *last.Splines) target.Splines->Add(TSysSpline::CreateCopy(*s, false));
   }
   TSysModel last;
+  // Set before SetUp for another shape of the last.
+  lastfix::TLastOptions lastOptions;
   TFeatureTreeItem* model = nullptr;
 };
 

@@ -1,24 +1,30 @@
 // The last spline adjust form on the fixture last's six named curves: the
-// working curves in the output while open and the six names at OK, a
-// shared end point dragged moving both curves' ends, a point dragged into
-// the top part staying where it was, and the record: the edited curves
-// read back as the stored curves, an empty list in 576 bytes, a cut list a
-// read error.
+// working curves in the output while open and the six names at OK, the
+// modelling edition's compact panel, a wrong number of input curves only
+// warned about, a shared end point dragged moving both curves' ends, a
+// point dragged into the top part staying where it was, and the record: the
+// edited curves read back as the stored curves, an empty list in 576 bytes,
+// a cut list a read error. On a last with a flat top part given only topCrv
+// and feathCrv, the whole pre-processing with the top part.
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
 #include <QTabWidget>
+#include <algorithm>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "features/wySaveqvmFileUnit.h"
 #include "foundation/math/wyMath3DUnit.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "geometry/niUtilUnit.h"
+#include "lasts/LastCurveUnit.h"
 #include "lasts/qt/OLastSplineAdjustFeatureFormUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSplines.h"
+#include "platform/Gauge.h"
 #include "tests/lasts/qt/LastFormFixtures.h"
 
 namespace {
@@ -27,20 +33,19 @@ class LastSplineAdjustForm : public lastformfix::TLastDocumentTest {
  protected:
   void RegisterForms() override { RegisterLastSplineAdjustForm(); }
   void SetUp() override {
+    InsertWithLastCurves();
+    for (const char* name : {"topCrv", "opticalCentreCrv"}) lastfix::DropCurve(*form->GetInputModel(), name);
+    UseFixtureSettings();
+    ASSERT_TRUE(form->GetRebuildSucceeded()) << messages.LastText();
+  }
+  // The form behind the last, open, with the last's curves on its input.
+  void InsertWithLastCurves() {
     TLastDocumentTest::SetUp();
     form = Insert<TOLastSplineAdjustFeatureForm>(afOLastSplineAdjust, model);
     ASSERT_NE(form, nullptr);
     doc.EditItem(form->GetTreeItem());
     ASSERT_NE(form->GetInputModel(), nullptr);
-    TSysModel& in = *form->GetInputModel();
-    AddLastCurves(in);
-    for (const char* name : {"topCrv", "opticalCentreCrv"})
-      while (TSysSpline* s = in.Splines->FindByName(name)) {
-        in.Splines->Remove(s);
-        delete s;
-      }
-    UseFixtureSettings();
-    ASSERT_TRUE(form->GetRebuildSucceeded()) << messages.LastText();
+    AddLastCurves(*form->GetInputModel());
   }
   // The fixture has no cut top part and its curves are joined already.
   void UseFixtureSettings() {
@@ -70,6 +75,9 @@ TEST_F(LastSplineAdjustForm, TheModellingEditionShowsItsPanelAndChecksTheNamesAt
   doc.EditItem(form->GetTreeItem());
   EXPECT_TRUE(form->PanelSorvikModellingSkin->isVisibleTo(form));
   EXPECT_FALSE(form->TC1->isVisibleTo(form));
+  EXPECT_EQ(form->height(), 207);
+  EXPECT_LT(form->PanelSorvikModellingSkin->geometry().bottom(), form->height());
+  editfix::SaveShot(*form, "last-spline-adjust-modelling-panel.png");
   // Curves without the six names, and no naming at OK.
   int i = 0;
   for (TSysSpline* c : *form->GetInputModel()->Splines) c->Name = "c" + std::to_string(i++);
@@ -79,6 +87,130 @@ TEST_F(LastSplineAdjustForm, TheModellingEditionShowsItsPanelAndChecksTheNamesAt
   EXPECT_FALSE(form->GetRebuildSucceeded());
   EXPECT_EQ(messages.LastText(), "Spline names not correct. Try to replace selection balls");
   GlobalMordanaProperty() = saved;
+}
+
+// With default centre and heel curves asked for, fewer than 2 or more than
+// 4 input curves are only warned about: the rebuild goes on with them.
+TEST_F(LastSplineAdjustForm, AWrongNumberOfInputCurvesIsAWarning) {
+  const struct {
+    std::vector<const char*> Keep;
+    const char* Message;
+  } cases[] = {{{}, "Warning: Wrong number of input splines (6)"},
+               {{"inFeathCrv"}, "Warning: Wrong number of input splines (1)"}};
+  for (const auto& c : cases) {
+    TSysModel& in = *form->GetInputModel();
+    if (!c.Keep.empty())
+      for (TSysSpline* s = in.Splines->FirstSpline; s;) {
+        TSysSpline* next = s->NextSpline;
+        if (std::find_if(c.Keep.begin(), c.Keep.end(), [&](const char* n) { return s->Name == n; }) == c.Keep.end()) {
+          in.Splines->Remove(s);
+          delete s;
+        }
+        s = next;
+      }
+    const int32_t count = in.Splines->SplineCount;
+    form->chboxCreateCentreHeel->setChecked(true);
+    messages.Clear();
+    form->btnClearClick();
+    EXPECT_TRUE(form->GetRebuildSucceeded()) << c.Message;
+    ASSERT_EQ(messages.Count(), 1u) << c.Message;
+    EXPECT_EQ(messages.LastText(), c.Message);
+    EXPECT_EQ(form->WorkingCurves().SplineCount, count) << "no default curves made";
+  }
+}
+
+// The form as the modelling edition meets it: a last with a flat top part,
+// given only the closed topCrv and feathCrv, every pre-processing step on.
+class LastSplineAdjustTopPart : public LastSplineAdjustForm {
+ protected:
+  void SetUp() override {
+    lastOptions.FlatTop = true;
+    InsertWithLastCurves();
+    TSysModel& in = *form->GetInputModel();
+    for (const char* name : {"inTopCrv", "outTopCrv", "centreCrv", "heelCrv", "opticalCentreCrv"})
+      lastfix::DropCurve(in, name);
+    ASSERT_TRUE(CombineLastFeatherCurves(&in));
+    ASSERT_EQ(in.Splines->SplineCount, 2);
+    messages.Clear();
+    form->btnClearClick();
+  }
+};
+
+// The default centre and heel curves are made between the two, the closed
+// curves split where they meet, topCrv kept out of the editing and the
+// cross curves ending 0.3 short of the top part (without the top part they
+// reach the rim); at OK the six names.
+TEST_F(LastSplineAdjustTopPart, TheCurvesAreMadeAndTrimmedAtTheTopPart) {
+  ASSERT_TRUE(form->GetRebuildSucceeded()) << messages.LastText();
+  EXPECT_EQ(messages.Count(), 0u) << messages.LastText();
+  ASSERT_NE(form->TopPart(), nullptr);
+  ASSERT_GT(form->TopPart()->Facets.Count, 0);
+  TSysModel top;
+  top.Assign(*form->TopPart());
+  const auto nearestToTop = [&](const TSysSpline& c) {
+    float nearest = 1e9f;
+    for (const TSysVertex* v : c.Points()) {
+      TVector3f p{};
+      ClosestPointOnModel(v->Position(), top, p);
+      nearest = std::min(nearest, VectorLength3f(VectorSub3f(v->Position(), p)));
+    }
+    return nearest;
+  };
+  EXPECT_EQ(form->WorkingCurves().SplineCount, 4);
+  EXPECT_EQ(form->WorkingCurves().FindByName("topCrv"), nullptr);
+  for (const char* name : {"centreCrv", "heelCrv"}) {
+    const TSysSpline* c = form->WorkingCurves().FindByName(name);
+    ASSERT_NE(c, nullptr) << name;
+    EXPECT_GT(nearestToTop(*c), 0.3f - 0.2f) << name;
+    EXPECT_LT(nearestToTop(*c), 0.3f + 0.2f) << name << " ends at the top part";
+  }
+  form->BtnOKClick();
+  ASSERT_TRUE(form->GetRebuildSucceeded()) << messages.LastText();
+  EXPECT_EQ(form->GetOutputModel()->Splines->SplineCount, 6);
+  for (const char* name : {"inTopCrv", "outTopCrv", "centreCrv", "heelCrv", "inFeathCrv", "outFeathCrv"})
+    EXPECT_EQ(lastformfix::CurvesNamed(*form->GetOutputModel(), name), 1) << name;
+
+  doc.EditItem(form->GetTreeItem());
+  form->chboxCreateNewLastTopSpline->setChecked(false);
+  form->btnClearClick();
+  ASSERT_TRUE(form->GetRebuildSucceeded()) << messages.LastText();
+  EXPECT_EQ(form->TopPart(), nullptr);
+  const TSysSpline* centre = form->WorkingCurves().FindByName("centreCrv");
+  ASSERT_NE(centre, nullptr);
+  EXPECT_LT(nearestToTop(*centre), 0.05f) << "untrimmed, up to the rim";
+}
+
+// The document's gauge through a rebuild: from the start in equal steps of
+// (end - start) / steps, as many as the rebuild counts, then the end.
+TEST_F(LastSplineAdjustForm, TheGaugeStepsWithTheStagesOfTheRebuild) {
+  std::vector<int32_t> positions;
+  TGauge& gauge = *doc.GetGauge();
+  int32_t last = gauge.GetProgress();
+  doc.SetGaugeChanged([&] {
+    if (gauge.GetProgress() != last) positions.push_back(last = gauge.GetProgress());
+  });
+  const struct {
+    const char* Name;
+    bool Reset, Connect;
+    std::vector<int32_t> Positions;
+  } cases[] = {
+      {"the curves kept: 3 steps", false, false, {0, 33, 66, 99, 100}},
+      {"pre-processing: 5 steps", true, false, {0, 20, 40, 60, 80, 100}},
+      {"with open ends joined: 8 steps", true, true, {0, 12, 24, 36, 48, 60, 72, 84, 96, 100}},
+  };
+  for (const auto& c : cases) {
+    form->chboxConnectOpenEnds->setChecked(c.Connect);
+    gauge.SetProgress(50);
+    last = 50;
+    positions.clear();
+    if (c.Reset)
+      form->btnClearClick();
+    else
+      form->Rebuild();
+    ASSERT_TRUE(form->GetRebuildSucceeded()) << c.Name << ": " << messages.LastText();
+    EXPECT_EQ(positions, c.Positions) << c.Name;
+  }
+  EXPECT_EQ(form->StepCount(true, true), 2 + 5 + 1 + 2);
 }
 
 TEST_F(LastSplineAdjustForm, ASharedEndPointMovesBothCurvesEndsAndNotIntoTheTopPart) {
