@@ -98,7 +98,10 @@ float FresnelRatio(float n, float angle) {
   const double a = c * (g + c) - 1, b = c * (g - c) + 1;
   const double f = (g - c) * (g - c) / ((g + c) * (g + c)) * (1 + a * a / (b * b)) / 2;
   const double f0 = (n - 1.0) * (n - 1.0) / ((n + 1.0) * (n + 1.0));
-  const double ratio = f / f0;
+  // At n = 1 both reflectances vanish and their ratio is 0 / 0 (a fit whose
+  // range reaches 1 met it): the ratio's limit as n tends to 1 stands in.
+  const double cl = std::max(std::fabs(c), 1e-3);
+  const double ratio = f0 > 0 ? f / f0 : (1 + (2 * cl * cl - 1) * (2 * cl * cl - 1)) / (2 * cl * cl * cl * cl);
   return static_cast<float>(ratio < 0.1 ? 0.1 : ratio);
 }
 

@@ -70,13 +70,24 @@ std::vector<QObject*> FormComponents(QWidget& form) {
 }
 
 QObject* FindFormComponent(QWidget& form, std::string_view name) {
-  return FindFormComponent(FormComponents(form), name);
-}
-
-QObject* FindFormComponent(const std::vector<QObject*>& components, std::string_view name) {
-  for (QObject* c : components)
+  for (QObject* c : FormComponents(form))
     if (SameName(c->objectName().toStdString(), name)) return c;
   return nullptr;
+}
+
+QObject* TFormComponentFinder::Search(std::string_view Name) const {
+  for (const QPointer<QObject>& c : components_)
+    if (c && SameName(c->objectName().toStdString(), Name)) return c.data();
+  return nullptr;
+}
+
+QObject* TFormComponentFinder::Find(std::string_view Name) {
+  if (gathered_)
+    if (QObject* c = Search(Name)) return c;
+  components_.clear();
+  for (QObject* c : FormComponents(form_)) components_.emplace_back(c);
+  gathered_ = true;
+  return Search(Name);
 }
 
 double ControlFloat(const QObject* c) {

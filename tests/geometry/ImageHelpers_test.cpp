@@ -144,6 +144,11 @@ TEST(FresnelRatio, OneAtNormalIncidenceGrowingTowardsGrazing) {
   EXPECT_GT(FresnelRatio(1.5f, 1.55f), 10);
   // Near Brewster's angle the value falls under the floor of 0.1 without it.
   for (float angle = 0.8f; angle < 1.2f; angle += 0.01f) EXPECT_GE(FresnelRatio(3.0f, angle), 0.1f);
+  // At n = 1 the ratio is its limit, a number, not 0 / 0.
+  EXPECT_NEAR(FresnelRatio(1.0f, 0), 1, 1e-6);
+  for (float angle = 0.1f; angle < 1.05f; angle += 0.1f)
+    EXPECT_NEAR(FresnelRatio(1.0f, angle), FresnelRatio(1.001f, angle), 0.01 * FresnelRatio(1.001f, angle)) << angle;
+  EXPECT_TRUE(std::isfinite(FresnelRatio(1.0f, 1.5707964f)));
 }
 
 TEST(NiceScaleStep, HalfStepsOfPowersOfTen) {
