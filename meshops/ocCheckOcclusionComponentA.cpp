@@ -184,7 +184,8 @@ TSysFacet* TocCheckOcclusionComponentA::TestPoint(TSysModel& Model, TSysVertex& 
   calibration_->ObjectToScanner(ocCheckOcclusionComponentAToD(V.Position()), D.GetAxisPosition(), ps);
   int32_t camera = 0;
   CameraInObject(D, camera);
-  const int32_t first = VectorDot3d(laserNormal_, VectorSub3d(ocCheckOcclusionComponentAToD(cameras_[camera]), ps)) > 0 ? 1 : -1;
+  const int32_t first =
+      VectorDot3d(laserNormal_, VectorSub3d(ocCheckOcclusionComponentAToD(cameras_[camera]), ps)) > 0 ? 1 : -1;
   for (const int32_t sigma : {first, -first}) {
     Side = sigma;
     Edge = LaserEdgePoint(Model, ps, D, sigma);
