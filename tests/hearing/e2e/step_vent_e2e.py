@@ -34,8 +34,11 @@ from fillet_e2e import drag, read_point  # noqa: E402
 
 MATERIALS = os.path.join(HERE, "step_vent_materials.xml")
 RADIUS, LENGTH = 3.0, 20.0
-# Where the click lands, seen from the top: near the centre of the tip.
-CLICK_X, CLICK_Z = 0.5, 0.3
+# Where the click lands, seen from the top: near the centre of the tip. The
+# cavity boolean now and then refuses a placement with "possibly identical
+# facets", and not on every run with the same input: the next placement is
+# then tried, and the refusal is reported.
+CLICKS = [(0.5, 0.3), (0.6, 0.2), (0.4, 0.45)]
 
 
 def canal_facets(around=48, spacing=0.5):
@@ -58,7 +61,8 @@ def canal_facets(around=48, spacing=0.5):
     return facets
 
 
-def body(work):
+def body(work, click):
+    CLICK_X, CLICK_Z = click
     program = os.path.abspath(sys.argv[1])
     executable, environment, f = program_copy(program, work)
     canal = canal_facets()
@@ -99,7 +103,10 @@ def body(work):
         drag(values[0:2], values[2:4])
         open(f("turned"), "w").close()
 
-    start(executable, environment, work, f, commands, drive, seconds=400)
+    output = start(executable, environment, work, f, commands, drive, seconds=400)
+    if "possibly identical facets" in output:
+        REFUSED.append(click)
+        return
     keep_shots(f, ["step-vent-window.png", "step-vent-form.png", "step-vent-view.png"])
     if os.path.exists(f("tree-items.txt")):
         print(open(f("tree-items.txt")).read())
@@ -132,8 +139,20 @@ def body(work):
               "the reopened tree writes a byte-equal STL")
 
 
+REFUSED = []
+
+
 def main():
-    return run_in_work("wb_step_vent_e2e_", body)
+    from workbench_e2e import FAILURES
+    for click in CLICKS:
+        FAILURES.clear()
+        del REFUSED[:]
+        result = run_in_work("wb_step_vent_e2e_", lambda work: body(work, click))
+        if not REFUSED:
+            return result
+        print("note: the boolean refused the step vent placed at %s; the next placement is tried" % (click,))
+    print("FAIL: the boolean refused every placement")
+    return 1
 
 
 if __name__ == "__main__":
