@@ -49,7 +49,9 @@ constexpr size_t kDataAt = 288;
 constexpr size_t kFrameSize = 12;
 // The records behind a changed one that a changed length may hide.
 constexpr size_t kFollowers = 2;
-constexpr int kShards = 8;
+// Shares run as tests of their own, side by side; each must end well within
+// the test timeout on a loaded machine.
+constexpr int kShards = 24;
 // The bytes of a record that one piece of the work tries.
 constexpr size_t kPiece = 256;
 
