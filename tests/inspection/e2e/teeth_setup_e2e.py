@@ -57,9 +57,11 @@ def run(program, work):
            "menu-insert afPTeethSetup", "wait 300",
            "save-form-png " + f("setup-before.png"),
            "click BitBtnR1", "wait 300",
+           # The editor moves on to the next tooth 500 ms after the second
+           # click: the view is pictured first, while it still shows this one.
            "view-click 300 250 left", "wait 200", "view-click 340 250 left", "wait 300",
-           "control-state " + f("status.txt") + " StatusBar",
-           "save-top-png PTeethExtraForm " + f("editor.png"), "save-view-png " + f("view.png"),
+           "save-view-png " + f("view.png"), "control-state " + f("status.txt") + " StatusBar",
+           "save-top-png PTeethExtraForm " + f("editor.png"),
            "click ButtonOK", "wait 200", "ok", "wait 200",
            "save-tree " + f("teeth.qvm"), "close-all",
            "open-tree " + f("teeth.qvm"), "wait-view",
