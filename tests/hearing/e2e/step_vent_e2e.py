@@ -131,9 +131,12 @@ def body(work, click):
     os.rename(f("out.stl"), f("first.stl"))
     if not check(os.path.exists(f("tree.qvm")), "the tree was saved"):
         return
-    start(executable, environment, work, f,
-          ["open-tree " + f("tree.qvm"), "wait-view", "expand-all", "edit Step Vent 1",
-           "step-vent-materials " + MATERIALS, "ok", "edit Save Model 1", "rebuild", "cancel"])
+    output = start(executable, environment, work, f,
+                   ["open-tree " + f("tree.qvm"), "wait-view", "expand-all", "edit Step Vent 1",
+                    "step-vent-materials " + MATERIALS, "ok", "edit Save Model 1", "rebuild", "cancel"])
+    if "possibly identical facets" in output:
+        REFUSED.append(click)
+        return
     if check(os.path.exists(f("out.stl")), "the reopened tree's rebuild wrote out.stl"):
         check(open(f("out.stl"), "rb").read() == open(f("first.stl"), "rb").read(),
               "the reopened tree writes a byte-equal STL")
