@@ -1,7 +1,8 @@
-// The surface fit of a last's exchange-file export (TqeNurbsSurface::
-// FitSurface: the sections sampled at equal arc lengths into a grid, then
-// the least-squares grid fit) beside OCCT's GeomAPI_PointsToBSplineSurface
-// on the very grid ours sampled, both of degree 3, one thread each.
+// The surface fit of a last's exchange-file export beside OCCT's
+// GeomAPI_PointsToBSplineSurface on the very grid ours sampled, both of
+// degree 3, one thread each. Ours is FitSurface of TqeNurbsSurface: the
+// sections sampled at equal arc lengths into a grid, then the
+// least-squares grid fit.
 //
 //   bench_nurbs_fit [--rounds N]   (release preset; default 5)
 //

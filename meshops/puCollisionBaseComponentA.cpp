@@ -44,14 +44,36 @@ bool TwoCornersInCommon(const TSysFacet* A, const TSysFacet* B) {
 
 }  // namespace
 
+void PlaceCollisionProbe(const TMatrix4x4f& M, TVector3f* Corners, TVector3f& Normal) {
+  bool rotates = false;
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c)
+      if (M[r][c] != (r == c ? 1.0f : 0.0f)) rotates = true;
+  if (!rotates) {
+    const TVector3f t = MakeVector3f(M[0][3], M[1][3], M[2][3]);
+    if (t.X == 0 && t.Y == 0 && t.Z == 0) return;
+    for (int k = 0; k < 3; ++k) Corners[k] = VectorAdd3f(Corners[k], t);
+    return;
+  }
+  for (int k = 0; k < 3; ++k) Corners[k] = PointTransform4x4f(Corners[k], M);
+  Normal = VectorRotate4x4f(Normal, M);
+}
+
 bool TpuCollisionBaseComponentA::FindFacetIntersections(TSysFacet* Facet, bool IgnoreNeighbours) {
+  return FindFacetIntersections(Facet, IgnoreNeighbours, nullptr);
+}
+
+bool TpuCollisionBaseComponentA::FindFacetIntersections(TSysFacet* Facet, bool IgnoreNeighbours,
+                                                        const TMatrix4x4f* Placement) {
   if (!IModel || IModel->Facets.Count == 0) return false;
+  TVector3f corners[3] = {CollisionBaseComponentACorner(Facet, 0), CollisionBaseComponentACorner(Facet, 1),
+                          CollisionBaseComponentACorner(Facet, 2)};
+  TVector3f normal = Facet->Normal;
+  if (Placement) PlaceCollisionProbe(*Placement, corners, normal);
   Candidates.Clear();
-  IModel->Facets.GetSearchCube()->CollectInTriangle(CollisionBaseComponentACorner(Facet, 0),
-                                                    CollisionBaseComponentACorner(Facet, 1),
-                                                    CollisionBaseComponentACorner(Facet, 2), Candidates);
+  IModel->Facets.GetSearchCube()->CollectInTriangle(corners[0], corners[1], corners[2], Candidates);
   bool found = false;
-  TCollisionFacet probe(Facet);
+  TCollisionFacet probe(Facet, corners, normal);
   auto record = std::make_unique<TpuFacetIntersect>();
   for (int32_t i = 0; i < Candidates.Count(); ++i) {
     auto* candidate = static_cast<TSysFacet*>(Candidates.Get(i));

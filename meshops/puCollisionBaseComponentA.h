@@ -33,6 +33,11 @@ class TpuSmallCollisionItemList : public TObjectListOf<TpuSmallCollisionItem> {
   TpuSmallCollisionItemList() : TObjectListOf<TpuSmallCollisionItem>(true) {}
 };
 
+// A facet's corners and normal moved as TSysModel::TransformBy moves a
+// model's (the same arithmetic, so that a placed probe meets exactly the
+// facets its moved copy would).
+void PlaceCollisionProbe(const TMatrix4x4f& M, TVector3f* Corners, TVector3f& Normal);
+
 // The base of the components that find crossing triangles. A subclass runs
 // the search (FindFacetIntersections per probe facet against IModel); the
 // records stay in the list until cleared, for the forms to draw and read.
@@ -47,6 +52,11 @@ class TpuCollisionBaseComponentA : public TOperationComponent {
   // with a segment shorter than 1e-5, are skipped. True when something was
   // appended.
   bool FindFacetIntersections(TSysFacet* Facet, bool IgnoreNeighbours);
+  // The same with the probe facet where Placement puts it (corners and
+  // normal transformed as TSysModel::TransformBy moves them), so that a
+  // caller testing a moved model need not copy it; nil tests it where it
+  // is. The records name the facet itself.
+  bool FindFacetIntersections(TSysFacet* Facet, bool IgnoreNeighbours, const TMatrix4x4f* Placement);
   void ClearIntersections();
   bool GetCollisionFound() const { return CollisionFound; }
   // Clusters of segments whose ends lie closer than 1 to another's end.

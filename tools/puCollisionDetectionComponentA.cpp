@@ -34,13 +34,19 @@ bool TpuCollisionDetectionComponentA::GatePasses() {
 
 void TpuCollisionDetectionComponentA::TestFacets(bool Mark) {
   const uint32_t bits = uint32_t(MarkType) & 0xFFu;
-  for (TSysFacet* f : TestModel->Facets) {
-    if (Mark) f->Flags &= ~bits;
-    if (!FindFacetIntersections(f, /*IgnoreNeighbours=*/false)) continue;
-    CollisionFound = true;
-    if (Mark) f->Flags |= bits;
-    if (CollisionSpeed) return;
-  }
+  auto test = [&](TSysModel& model, const TMatrix4x4f* placement) {
+    for (TSysFacet* f : model.Facets) {
+      if (Mark) f->Flags &= ~bits;
+      if (!FindFacetIntersections(f, /*IgnoreNeighbours=*/false, placement)) continue;
+      CollisionFound = true;
+      if (Mark) f->Flags |= bits;
+      if (CollisionSpeed) return true;
+    }
+    return false;
+  };
+  if (test(*TestModel, TestPlacement)) return;
+  for (const TPlacedTestModel& more : MoreTestModels)
+    if (more.Model && test(*more.Model, more.Placement)) return;
 }
 
 int32_t TpuCollisionDetectionComponentA::Execute() {
@@ -48,6 +54,8 @@ int32_t TpuCollisionDetectionComponentA::Execute() {
   Candidates1.Clear();
   Candidates2.Clear();
   if (TestModel) TestModel->BuildVertexFacetLinks(/*UsePool=*/true);
+  for (const TPlacedTestModel& more : MoreTestModels)
+    if (more.Model) more.Model->BuildVertexFacetLinks(/*UsePool=*/true);
   if (IModel) IModel->BuildVertexFacetLinks(/*UsePool=*/true);
   if (!TestModel || !IModel) return 0;
   switch (CollisionMethod) {
@@ -55,13 +63,20 @@ int32_t TpuCollisionDetectionComponentA::Execute() {
       ClearIntersections();
       if (!GatePasses() || IModel->Facets.Count == 0) break;
       TFacetSearchCubeAbstract* cube = IModel->Facets.GetSearchCube();
-      for (TSysFacet* f : TestModel->Facets) {
-        if (!cube->CornersInOccupiedCells(f->Vertex[0]->Position(), f->Vertex[1]->Position(), f->Vertex[2]->Position(),
-                                          Candidates1))
-          continue;
-        CollisionFound = true;
-        if (CollisionSpeed) break;
-      }
+      auto corners = [&](TSysModel& model, const TMatrix4x4f* placement) {
+        for (TSysFacet* f : model.Facets) {
+          TVector3f c[3] = {f->Vertex[0]->Position(), f->Vertex[1]->Position(), f->Vertex[2]->Position()};
+          TVector3f n = f->Normal;
+          if (placement) PlaceCollisionProbe(*placement, c, n);
+          if (!cube->CornersInOccupiedCells(c[0], c[1], c[2], Candidates1)) continue;
+          CollisionFound = true;
+          if (CollisionSpeed) return true;
+        }
+        return false;
+      };
+      if (corners(*TestModel, TestPlacement)) break;
+      for (const TPlacedTestModel& more : MoreTestModels)
+        if (more.Model && corners(*more.Model, more.Placement)) break;
       break;
     }
     case cmFacetIntersect:

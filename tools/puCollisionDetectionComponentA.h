@@ -5,6 +5,7 @@
 // optional gate model must touch the input model first.
 
 #include <cstdint>
+#include <vector>
 
 #include "meshops/puCollisionBaseComponentA.h"
 #include "platform/PointerList.h"
@@ -25,6 +26,18 @@ class TpuCollisionDetectionComponentA : public TpuCollisionBaseComponentA {
   int32_t MarkType = 0;
   // The model whose facets are tested against IModel.
   TSysModel* TestModel = nullptr;
+  // When set, the test model's facets are tested where this matrix puts
+  // them (the model itself is not moved), so that a caller dragging a part
+  // need not copy it for every pose. The caller keeps the matrix alive.
+  const TMatrix4x4f* TestPlacement = nullptr;
+  // Further models tested after TestModel in the same run, each where its
+  // own matrix puts it (nil: where it is), as if they had been appended to
+  // it: one outcome, their records after TestModel's.
+  struct TPlacedTestModel {
+    TSysModel* Model = nullptr;
+    const TMatrix4x4f* Placement = nullptr;
+  };
+  std::vector<TPlacedTestModel> MoreTestModels;
   TSysModel* GateModel = nullptr;
   // Emptied by every run; the corner test collects into the first.
   TList Candidates1;

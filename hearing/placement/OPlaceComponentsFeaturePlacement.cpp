@@ -508,14 +508,13 @@ void TOPlaceComponentsFeature::CheckCollisions(int32_t index) {
   const bool showing = IsFormVisible();
   if (!FCollisionEnvironment) BuildCollisionEnvironment(index, showing);
   const TMatrix4x4f m = f->GetMatrix();
-  TSysModel moving;
+  // The parts are tested where the matrix puts them, not moved copies: a
+  // drag tests every pose, and copying the models was most of its work.
+  std::vector<TpuCollisionDetectionComponentA::TPlacedTestModel> probes;
   if (!f->GetCollisionModel().empty() || dynamic_cast<THearingInstrumentFixedComponent*>(f)) {
-    if (TSysModel* collision = f->GetCollisionSysModel()) {
-      moving.Assign(*collision);
-      moving.TransformBy(m, false);
-    }
+    if (TSysModel* collision = f->GetCollisionSysModel()) probes.push_back({collision, &m});
   } else if (TSysModel* display = DisplayModel(index)) {
-    moving.Assign(*display);
+    probes.push_back({display, nullptr});
   }
   for (int32_t d : f->GetDependants()) {
     if (d < 0 || d >= FComponents->Count()) continue;
@@ -526,18 +525,20 @@ void TOPlaceComponentsFeature::CheckCollisions(int32_t index) {
     else
       source = dependant->GetVisualSysModel();
     if (!source || source->Facets.Count == 0) continue;
-    TSysModel placed;
-    placed.Assign(*source);
-    placed.TransformBy(m, false);
-    moving.AppendModel(placed, false);
+    probes.push_back({source, &m});
   }
+  TSysModel nothing;
   FCollision->IModel = FCollisionEnvironment.get();
-  FCollision->TestModel = &moving;
+  FCollision->TestModel = probes.empty() ? &nothing : probes.front().Model;
+  FCollision->TestPlacement = probes.empty() ? nullptr : probes.front().Placement;
+  if (!probes.empty()) FCollision->MoreTestModels.assign(probes.begin() + 1, probes.end());
   FCollision->CollisionMethod = cmFacetIntersect;
   FCollision->Execute();
   f->Colliding = FCollision->GetCollisionFound();
   FCollision->BuildSmallCollisionItems();
   FCollision->TestModel = nullptr;
+  FCollision->TestPlacement = nullptr;
+  FCollision->MoreTestModels.clear();
   if (!showing) {
     if (HasVisual(f)) SetDisplayColour(index, VisualColour(f));
     return;

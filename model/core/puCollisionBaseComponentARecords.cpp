@@ -134,7 +134,7 @@ bool TpuFacetIntersect::Compute(TCollisionFacet& A, TCollisionFacet& B) {
         cross[e] = Vector3fTo3d(q);
     } else if (r == -1) {
       TVector3d p1, p2;
-      if (ClipCoplanarSegmentToFacet(p, q, other.Test.Facet, p1, p2)) {
+      if (ClipCoplanarSegmentToFacet(p, q, other.C, p1, p2)) {
         StartPoint = p1;
         EndPoint = p2;
         StartEdge = kCoplanarCodes[e][0];

@@ -32,7 +32,7 @@ struct TCollisionFacet {
   explicit TCollisionFacet(const TSysFacet* F)
       : Test(F), C{F->Vertex[0]->Position(), F->Vertex[1]->Position(), F->Vertex[2]->Position()} {}
   TCollisionFacet(const TSysFacet* F, const TVector3f* Corners, const TVector3f& Normal)
-      : Test(F, Corners[0], Normal), C{Corners[0], Corners[1], Corners[2]} {}
+      : Test(F, Corners, Normal), C{Corners[0], Corners[1], Corners[2]} {}
   bool HasCorner(const TVector3f& P) const {
     for (const TVector3f& c : C)
       if (c.X == P.X && c.Y == P.Y && c.Z == P.Z) return true;

@@ -64,8 +64,8 @@ bool SegmentParallelAcrossFacetPlane(const TVector3f& A, const TVector3f& B, con
 TFacetTestData::TFacetTestData(const TSysFacet* F) : Facet(F), V0(F->Vertex[0]->Position()), N(F->Normal) {}
 
 void TFacetTestData::BuildFrame() {
-  E1 = Vector3fTo3d(VectorSub3f(Facet->Vertex[1]->Position(), V0));
-  E2 = Vector3fTo3d(VectorSub3f(Facet->Vertex[2]->Position(), V0));
+  E1 = Vector3fTo3d(VectorSub3f(OwnCorners ? V1 : Facet->Vertex[1]->Position(), V0));
+  E2 = Vector3fTo3d(VectorSub3f(OwnCorners ? V2 : Facet->Vertex[2]->Position(), V0));
   K = VectorCross3d(E1, Vector3fTo3d(N));
   Det = -VectorDot3d(K, E2);
   HasFrame = true;
@@ -137,8 +137,12 @@ float PointFacetDistance(const TVector3f& P, const TVector3f* c, const TVector3f
 
 bool ClipCoplanarSegmentToFacet(const TVector3f& A, const TVector3f& B, const TSysFacet* Facet, TVector3d& P1,
                                 TVector3d& P2) {
-  TVector3f c[3];
-  for (int i = 0; i < 3; ++i) c[i] = Facet->Vertex[i]->Position();
+  const TVector3f c[3] = {Facet->Vertex[0]->Position(), Facet->Vertex[1]->Position(), Facet->Vertex[2]->Position()};
+  return ClipCoplanarSegmentToFacet(A, B, c, P1, P2);
+}
+
+bool ClipCoplanarSegmentToFacet(const TVector3f& A, const TVector3f& B, const TVector3f* c, TVector3d& P1,
+                                TVector3d& P2) {
   TMatrix4x4f m;
   TriangleFrameMatrix(c[0], c[1], c[2], m);
   TVector2f a, b, c2[3];

@@ -25,9 +25,10 @@ int32_t SegmentFacetIntersection(const TVector3f& A, const TVector3f& B, const T
 // the first crossing of its plane.
 struct TFacetTestData {
   explicit TFacetTestData(const TSysFacet* F);
-  // From the facet's first corner and normal where the caller holds copies.
-  TFacetTestData(const TSysFacet* F, const TVector3f& Corner0, const TVector3f& Normal)
-      : Facet(F), V0(Corner0), N(Normal) {}
+  // From copies of the facet's three corners and its normal, where the
+  // caller holds them (or tests the facet where a placement puts it).
+  TFacetTestData(const TSysFacet* F, const TVector3f* Corners, const TVector3f& Normal)
+      : Facet(F), V0(Corners[0]), N(Normal), V1(Corners[1]), V2(Corners[2]), OwnCorners(true) {}
   void BuildFrame();
 
   const TSysFacet* Facet;
@@ -36,6 +37,10 @@ struct TFacetTestData {
   bool HasFrame = false;
   TVector3d E1{}, E2{}, K{};
   double Det = 0;
+  // Corners 1 and 2 when the caller gave copies; else the frame reads them
+  // from the facet.
+  TVector3f V1{}, V2{};
+  bool OwnCorners = false;
 };
 int32_t SegmentFacetIntersection(const TVector3f& A, const TVector3f& B, TFacetTestData& Facet, double Tolerance,
                                  TVector3d& X);
@@ -57,6 +62,9 @@ float PointFacetDistance(const TVector3f& P, const TVector3f* Corners, const TVe
 // 1-2, 2-0, then A and B where they lie inside (boundary included). False
 // (P1, P2 untouched) unless exactly two such points are found.
 bool ClipCoplanarSegmentToFacet(const TVector3f& A, const TVector3f& B, const TSysFacet* Facet, TVector3d& P1,
+                                TVector3d& P2);
+// The same for a facet given by its three corners in winding order.
+bool ClipCoplanarSegmentToFacet(const TVector3f& A, const TVector3f& B, const TVector3f* Corners, TVector3d& P1,
                                 TVector3d& P2);
 
 // The facet's nearest point Q to P and the signed distance, in double

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 #include <sstream>
+#include <vector>
 
 #include "geometry/SectionFixtures.h"
 #include "meshops/HoleFixtures.h"
@@ -135,6 +137,89 @@ TEST(CollisionDetection, GateAndMissingTestModel) {
   c.TestModel = nullptr;
   EXPECT_EQ(c.Execute(), 0);
   EXPECT_FALSE(c.GetCollisionFound());
+}
+
+// A test model tested where a matrix puts it gives the very records (the
+// same segments, bit for bit, and the same input facets, in order) as a
+// copy moved by TSysModel::TransformBy, for a shift alone and for a turn;
+// further models are tested as if appended to the first. The corner method
+// follows the placement too.
+TEST(CollisionDetection, PlacedTestModelsMeetWhatMovedCopiesMeet) {
+  TSpheres s({0, 0, 0});
+  TSysModel small;
+  sectionfix::MakeSphere(small, 2, 12, 24);
+  small.RecalcNormals(nullptr, true, true);
+  TMatrix4x4f shift = IdentityMatrix4x4f, turn = IdentityMatrix4x4f;
+  shift[0][3] = 6.0f;
+  shift[1][3] = 0.37f;
+  shift[2][3] = 0.21f;
+  const float a = 0.4f, c = std::cos(a), sn = std::sin(a);
+  turn[0][0] = c;
+  turn[0][1] = -sn;
+  turn[1][0] = sn;
+  turn[1][1] = c;
+  turn[0][3] = 5.1f;
+  turn[1][3] = 1.3f;
+  turn[2][3] = -0.4f;
+  struct TRecord {
+    TVector3d Start, End;
+    const TSysFacet* Input;
+    bool operator==(const TRecord& o) const {
+      return Start.X == o.Start.X && Start.Y == o.Start.Y && Start.Z == o.Start.Z && End.X == o.End.X &&
+             End.Y == o.End.Y && End.Z == o.End.Z && Input == o.Input;
+    }
+  };
+  auto records = [](TpuCollisionDetectionComponentA& d) {
+    std::vector<TRecord> r;
+    for (int32_t i = 0; i < d.GetIntersections().Count(); ++i) {
+      const TpuFacetIntersect* x = d.GetIntersections().Get(i);
+      r.push_back({x->StartPoint, x->EndPoint, x->FacetA});
+    }
+    return r;
+  };
+  for (const TMatrix4x4f& m : {shift, turn}) {
+    TSysModel moved;
+    moved.Assign(s.B);
+    moved.TransformBy(m, false);
+    TSysModel movedSmall;
+    movedSmall.Assign(small);
+    movedSmall.TransformBy(m, false);
+    moved.AppendModel(movedSmall, false);
+    TpuCollisionDetectionComponentA copy, placed;
+    copy.IModel = placed.IModel = &s.A;
+    copy.CollisionMethod = placed.CollisionMethod = cmFacetIntersect;
+    copy.TestModel = &moved;
+    placed.TestModel = &s.B;
+    placed.TestPlacement = &m;
+    placed.MoreTestModels = {{&small, &m}};
+    copy.Execute();
+    placed.Execute();
+    ASSERT_TRUE(copy.GetCollisionFound());
+    EXPECT_TRUE(placed.GetCollisionFound());
+    const std::vector<TRecord> expected = records(copy);
+    EXPECT_GT(expected.size(), 100u);
+    EXPECT_TRUE(records(placed) == expected);
+
+    copy.CollisionMethod = placed.CollisionMethod = cmCorner;
+    copy.Execute();
+    placed.Execute();
+    EXPECT_TRUE(copy.GetCollisionFound());
+    EXPECT_TRUE(placed.GetCollisionFound());
+    ASSERT_EQ(copy.Candidates1.Count(), placed.Candidates1.Count());
+    for (int32_t i = 0; i < copy.Candidates1.Count(); ++i)
+      EXPECT_EQ(copy.Candidates1.Get(i), placed.Candidates1.Get(i));
+  }
+  // Far away, neither finds anything.
+  TMatrix4x4f away = IdentityMatrix4x4f;
+  away[0][3] = 40.0f;
+  TpuCollisionDetectionComponentA placed;
+  placed.IModel = &s.A;
+  placed.TestModel = &s.B;
+  placed.TestPlacement = &away;
+  placed.CollisionMethod = cmFacetIntersect;
+  placed.Execute();
+  EXPECT_FALSE(placed.GetCollisionFound());
+  EXPECT_EQ(placed.GetIntersections().Count(), 0);
 }
 
 }  // namespace
