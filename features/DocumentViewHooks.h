@@ -38,6 +38,8 @@ class IDocumentShell {
   virtual bool ShadedDown() const { return true; }
   // "Lock Zoom" is enabled and down: the other ear's view follows the scale.
   virtual bool LockZoomDown() const { return false; }
+  // The main window's user-level button in its super-user state.
+  virtual bool SuperUserDown() const { return false; }
   virtual void SyncLockedZoom(TAssyForm& /*document*/) {}
   // The navigation mode of every view from the Pan / Rotate / Zoom buttons.
   virtual void RestoreNavigationModes() {}

@@ -282,6 +282,7 @@ class TMordanaMainForm : public TvoSelectionHandlerForm, public IDocumentShell {
   bool IsActiveDocument(const TAssyForm& document) const override;
   bool HasActiveDocument() const override { return DocumentActive; }
   bool ShadedDown() const override;
+  bool SuperUserDown() const override { return SuperUser; }
   void RestoreNavigationModes() override { ViewBtnClick(); }
   void RepaintSeparateView() override;
   void LogError(const std::string& line, const std::string& senderClass) override;

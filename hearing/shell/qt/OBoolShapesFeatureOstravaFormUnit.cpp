@@ -124,6 +124,7 @@ std::string TOBoolShapesFeatureOstravaForm::StepText(int32_t index, int32_t coun
 }
 
 void TOBoolShapesFeatureOstravaForm::FormShow() {
+  if (FirstShow() && FAssemblyForm) FAssemblyForm->ApplyTheme(AsObject());
   TOBoolShapesFeatureBaseForm::FormShow();
   {
     FFilling = true;

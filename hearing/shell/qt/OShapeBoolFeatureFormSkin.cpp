@@ -16,8 +16,11 @@
 
 #include "editing/FeatureMatrixUnit.h"
 #include "features/AssemblyFormUnit.h"
+#include "features/AssyFormUnit.h"
+#include "features/DocumentViewHooks.h"
 #include "features/FeatureTree.h"
 #include "features/qt/FeatureWindowsQt.h"
+#include "features/qt/OperationFormControlsUnit.h"
 #include "foundation/math/wyMath3DUnit.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "hearing/shell/HearingShellSkinUnit.h"
@@ -67,6 +70,8 @@ void OShapeBoolBuildSkinPanels(TOShapeBoolFeatureForm& f) {
     g->addWidget(f.TBEKSkinTransparency, 1, 1);
     f.BtnEKSkinAdvanced = NewButton(p, "BtnEKSkinAdvanced", "Advanced", nullptr);
     g->addWidget(f.BtnEKSkinAdvanced, 2, 1);
+    f.BtnHelp2 = NewButton(p, "BtnHelp2", "?", nullptr);
+    g->addWidget(f.BtnHelp2, 2, 0);
   }
   {
     QGroupBox* p = OShapeBoolSkinPanel(&f, "PanelEKSkinSticker", "Settings");
@@ -96,6 +101,8 @@ void OShapeBoolBuildSkinPanels(TOShapeBoolFeatureForm& f) {
     f.TBEKSkinTransparency2 = OShapeBoolSkinBar(p, "TBEKSkinTransparency2", 0, 10, 5);
     g->addWidget(new QLabel(QStringLiteral("Transparency"), p), 5, 0);
     g->addWidget(f.TBEKSkinTransparency2, 5, 1, 1, 3);
+    f.ButtonStickerAdvanced = NewButton(p, "ButtonStickerAdvanced", "Advanced", nullptr);
+    g->addWidget(f.ButtonStickerAdvanced, 6, 3);
   }
   {
     QGroupBox* p = OShapeBoolSkinPanel(&f, "PanelEKSkinVolumeControl", "Settings");
@@ -114,7 +121,20 @@ void OShapeBoolBuildSkinPanels(TOShapeBoolFeatureForm& f) {
     auto* g = new QVBoxLayout(p);
     f.BtnKestrelClear = NewButton(p, "BtnKestrelClear", "&Clear", nullptr);
     g->addWidget(f.BtnKestrelClear);
+    f.BtnKestrelHelp = NewButton(p, "BtnKestrelHelp", "?", nullptr);
+    g->addWidget(f.BtnKestrelHelp);
   }
+}
+
+void TOShapeBoolFeatureForm::FormPaint() {
+  if (GlobalMordanaProperty().Edition != kOShapeBoolSkinShellEdition) return;
+  auto* document = dynamic_cast<TAssyForm*>(FAssemblyForm);
+  ButtonStickerAdvanced->setEnabled(document && document->Shell && document->Shell->SuperUserDown());
+}
+
+void TOShapeBoolFeatureForm::paintEvent(QPaintEvent* event) {
+  FormPaint();
+  TOFeatureForm::paintEvent(event);
 }
 
 bool TOShapeBoolFeatureForm::IsSkinStep(const char* nodeName) const {
@@ -219,6 +239,7 @@ void TOShapeBoolFeatureForm::SetupSkinPanels() {
   face(PanelEKSkin, exit);
   if (exit && FAssemblyForm)
     setWindowTitle(QString::fromStdString(FAssemblyForm->Text("Ostrava_TransducerExit_Caption", "Transducer Exit")));
+  if (exit) GiveHelpButtonGlyph(BtnHelp2, GetHelpImageSmall(0));
   const bool finalize = IsSkinStep(kFinalizeNode);
   face(PanelEKSkinSticker, finalize);
   if (finalize) {

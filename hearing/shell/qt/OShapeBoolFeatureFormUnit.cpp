@@ -250,6 +250,8 @@ TOShapeBoolFeatureForm::TOShapeBoolFeatureForm(TComponent* owner, TComponent* cr
   for (QSlider* bar : {TBEKSkinTransparency, TBEKSkinTransparency2})
     connect(bar, &QSlider::valueChanged, this, [this](int position) { TBTransparency->setValue(position); });
   connect(BtnEKSkinAdvanced, &QPushButton::clicked, this, [this] { BtnAdvancedClick(); });
+  for (QPushButton* help : {BtnHelp2, BtnKestrelHelp})
+    connect(help, &QPushButton::clicked, this, [this] { ShowHelp(AsObject(), 0); });
   QCheckBox* sides[4] = {CheckBoxFront, CheckBoxRear, CheckBoxLeft, CheckBoxRight};
   for (int32_t i = 0; i < 4; ++i)
     connect(sides[i], &QCheckBox::clicked, this, [this, i](bool checked) { SideBoxClicked(i, checked); });
@@ -658,6 +660,11 @@ void TOShapeBoolFeatureForm::OpenGLDraw(int32_t mode) {
     DrawSphere3D(c->HitPoint, TColor(FDragging ? 0x00FFFF : 0xFF0000), 10, 0.5f);
   }
   if (ComboBoxType->currentIndex() == 5) DrawVolumeControl();
+  // The ID tag's inside ray while the tag goes inside the shell.
+  if (ChBoxInsideShell->isChecked() && FHasInsideRay && VectorSqrLength3f(FInsideDirection) > 0) {
+    const TVector3f tip = VectorAdd3f(FInsideOrigin, VectorScale3f(VectorNormalize3f(FInsideDirection), 4.5f));
+    DrawArrow3D(FInsideOrigin, tip, TColor(0x8000), TColor(0x8000), 20, 1.0f, 0.1f);
+  }
   // The sticker's arrow: from 6 mm to 1 mm off the sticker point.
   if (GlobalMordanaProperty().Edition != kOShapeBoolShellEdition && ComboBoxType->currentIndex() == 4 &&
       RadioGroupPlacement->GetItemIndex() >= 0 && StickerBaseItem() && FOperation.StickerPrism()) {
@@ -767,6 +774,7 @@ void TOShapeBoolFeatureForm::RebuildVisualCut() {
 }
 
 void TOShapeBoolFeatureForm::FormShow() {
+  if (FirstShow() && FAssemblyForm) FAssemblyForm->ApplyTheme(AsObject());
   TOFeatureForm::FormShow();
   ChBoxVolumeControlFixedAngle->setChecked(false);
   SetupSkinPanels();

@@ -94,6 +94,9 @@ class TOShapeBoolFeatureForm : public TOFeatureForm {
   static constexpr const char* kTextLogoNode = "Text/Logo";
   bool IsSkinStep(const char* nodeName) const;
   void SetupSkinPanels();
+  // In the hearing-shell edition the "Finalize" panel's advanced button is
+  // enabled only while the main window's super-user button is down.
+  void FormPaint();
   // In the hearing-shell edition, the shown volume-control step passes its
   // placement (control point stored, not applied) to the other one and
   // rebuilds it.
@@ -189,6 +192,7 @@ class TOShapeBoolFeatureForm : public TOFeatureForm {
   QCheckBox* ChBoxEKSkinFilledTip = nullptr;
   QSlider* TBEKSkinTransparency = nullptr;
   QPushButton* BtnEKSkinAdvanced = nullptr;
+  QPushButton* BtnHelp2 = nullptr;
   QWidget* PanelEKSkinSticker = nullptr;
   QLabel* LabelIDTag = nullptr;
   QLineEdit* EditIDTag = nullptr;
@@ -200,11 +204,13 @@ class TOShapeBoolFeatureForm : public TOFeatureForm {
   QSlider* TrackBarXOffset = nullptr;
   QSlider* TrackBarTextHeight = nullptr;
   QSlider* TBEKSkinTransparency2 = nullptr;
+  QPushButton* ButtonStickerAdvanced = nullptr;
   QWidget* PanelEKSkinVolumeControl = nullptr;
   QCheckBox* ChBoxVolumeControlFixedAngle = nullptr;
   QPushButton* BtnOstravaVolumeControClear = nullptr;
   QWidget* PanelKestrelSkin = nullptr;
   QPushButton* BtnKestrelClear = nullptr;
+  QPushButton* BtnKestrelHelp = nullptr;
   QListWidget* ListBoxModelSubtract = nullptr;
   QPushButton* BtnClear = nullptr;
 
@@ -237,6 +243,7 @@ class TOShapeBoolFeatureForm : public TOFeatureForm {
  protected:
   void FormShow() override;
   void FormHide() override;
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   struct TLink {

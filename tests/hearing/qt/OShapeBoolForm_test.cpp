@@ -11,11 +11,13 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "editing/qt/OTransformFeatureFormUnit.h"
+#include "features/DocumentViewHooks.h"
 #include "features/wySaveqvmFileUnit.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "hearing/shell/qt/OShapeBoolFeatureFormUnit.h"
@@ -455,4 +457,42 @@ TEST_F(ShapeBoolFormTest, TheShownVolumeControlStepHandsItsPlacementToTheOther) 
   EXPECT_FLOAT_EQ(other->ptSlideZ_SAVE, 6);
   EXPECT_FLOAT_EQ(other->VolumeControl().Distance, 2);
   form->hide();
+}
+
+// The document's theme goes onto the form at its first show only; in the
+// hearing-shell edition the "Finalize" panel's advanced button is enabled
+// when the form paints, and only while the main window's super-user button
+// is down (outside that edition the paint leaves it alone).
+TEST_F(ShapeBoolFormTest, ThemeOnTheFirstShowAndTheStickerAdvancedButtonFollowsTheSuperUserButton) {
+  struct TRecordingShell : IDocumentShell {
+    bool SuperUserDown() const override { return Super; }
+    void ApplyTheme(TObject* control) override { Themed.push_back(control); }
+    bool Super = false;
+    std::vector<TObject*> Themed;
+  } shell;
+  doc.Shell = &shell;
+  auto* fresh = Insert<TOShapeBoolFeatureForm>(afOShapeBool, form->GetTreeItem());
+  ASSERT_NE(fresh, nullptr);
+  for (int i = 0; i < 2; ++i) {
+    fresh->show();
+    fresh->hide();
+  }
+  EXPECT_EQ(std::count(shell.Themed.begin(), shell.Themed.end(), fresh->AsObject()), 1);
+
+  GlobalMordanaProperty().Edition = 1;
+  for (const bool super : {false, true, false}) {
+    shell.Super = super;
+    fresh->FormPaint();
+    EXPECT_EQ(fresh->ButtonStickerAdvanced->isEnabled(), super) << super;
+  }
+  shell.Super = true;
+  fresh->show();
+  (void)fresh->grab();
+  EXPECT_TRUE(fresh->ButtonStickerAdvanced->isEnabled()) << "a paint of the form applies the rule";
+  fresh->hide();
+  GlobalMordanaProperty().Edition = 0;
+  fresh->ButtonStickerAdvanced->setEnabled(false);
+  fresh->FormPaint();
+  EXPECT_FALSE(fresh->ButtonStickerAdvanced->isEnabled());
+  doc.Shell = nullptr;
 }
