@@ -33,6 +33,7 @@ class TOPlaneCutAndOffsetFeature;
 class TPModelFeature;
 class TpuCenterSplineComponentA;
 class TpuCollisionDetectionComponentA;
+class TpuSmallCollisionItemList;
 class TSysModel;
 class TvoSelectionComponentA;
 
@@ -142,6 +143,8 @@ class TOInitialPlacementFeature : public TOFeature {
   void DropDown();
   void MoveClear();
   void MoveClearStep();
+  // One step against the given clusters (mean point and summed direction).
+  void MoveClearStep(const TpuSmallCollisionItemList* clusters);
   void StoreXZPlane();
   void ApplyXZPlaneLock(int32_t index);
   void AlignToPickedPlane();

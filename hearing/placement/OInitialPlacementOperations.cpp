@@ -239,9 +239,10 @@ void TOInitialPlacementFeature::MoveClear() {
   }
 }
 
-void TOInitialPlacementFeature::MoveClearStep() {
+void TOInitialPlacementFeature::MoveClearStep() { MoveClearStep(Collision->GetSmallCollisionItems()); }
+
+void TOInitialPlacementFeature::MoveClearStep(const TpuSmallCollisionItemList* items) {
   auto* f = dynamic_cast<TdovFloatingComponent*>(CurrentComponentItem());
-  const TpuSmallCollisionItemList* items = Collision->GetSmallCollisionItems();
   if (!f || !items || items->Count() == 0) return;
   const TMatrix4x4f mOld = f->GetMatrix();
   TMatrix4x4f m = mOld;
