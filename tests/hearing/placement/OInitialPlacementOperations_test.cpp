@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "editing/OPlaneCutAndOffsetFeatureUnit.h"
 #include "geometry/voSliceUnit.h"
 #include "hearing/data/HearingInstrumentMaterialsFileUnit.h"
 #include "hearing/data/wyInterfaceToCustomXMLTipFittings.h"
@@ -214,6 +215,112 @@ TEST_F(InitialPlacementOps, ThePickedPlaneNeedsThreePointsAndTheirOrderGivesItsS
   EXPECT_GT(m[0][0], 0.0f);
 }
 
+// The module locked to its plane: moved and turned, it comes back into the
+// plane, and a faceplate follows it.
+TEST_F(InitialPlacementOps, TheXZPlaneLockHoldsTheModuleAndTheFaceplateFollows) {
+  auto* main = Add<THearingInstrumentMainElectronicsComponent>(Box("main", {-2, -1, -2}, {2, 1, 2}));
+  auto* plate = Add<THearingInstrumentFaceplateComponent>();
+  plate->Point = {0, 10, 0};
+  plate->Normal = {0, -1, 0};
+  main->SetMatrix(TranslationMatrix4x4f(0, 2, 0));
+  feature.StoreXZPlane();
+  EXPECT_NEAR(main->InitialPlanePoint.Y, 2, 1e-6);
+  EXPECT_NEAR(main->InitialPlaneNormal.Y, 1, 1e-6);
+  main->LockToXZPlane = true;
+  const double a = 20 * std::numbers::pi / 180;
+  const TMatrix4x4f old =
+      MatrixMultiply4x4f(TranslationMatrix4x4f(1, 5, 1), RotationMatrixX4x4f(float(std::sin(a)), float(std::cos(a))));
+  main->SetMatrix(old);
+  feature.SetCurrentComponent(0);
+  feature.UpdateCurrentComponent();
+  const TMatrix4x4f m = main->GetMatrix();
+  EXPECT_NEAR(m[0][3], 1, 1e-5);
+  EXPECT_NEAR(m[1][3], 2, 1e-5) << "the origin projected onto the plane";
+  EXPECT_NEAR(m[2][3], 1, 1e-5);
+  EXPECT_NEAR(m[1][1], 1, 1e-5) << "its Y axis is the plane's normal";
+  // The faceplate's pick moved as the module did: by new x old^-1.
+  TMatrix4x4f inverse = old;
+  ASSERT_TRUE(MatrixInvert4x4f(inverse));
+  const TVector3f expected = PointTransform4x4f({0, 10, 0}, MatrixMultiply4x4f(m, inverse));
+  EXPECT_NEAR(plate->Point.X, expected.X, 1e-4);
+  EXPECT_NEAR(plate->Point.Y, expected.Y, 1e-4);
+  EXPECT_NEAR(plate->Point.Z, expected.Z, 1e-4);
+}
+
+// The first rebuild lays a module that asks for it onto the plane cut's
+// three points, raised by its offset, once.
+TEST_F(InitialPlacementOps, TheFirstRebuildAlignsToThePlaneCutOnce) {
+  TOPlaneCutAndOffsetFeature cut;
+  for (const TVector3f& p : {TVector3f{2, 1, 0}, TVector3f{0, 1, 0}, TVector3f{1, 1, 2}}) {
+    TssaSelectionPtr* op = cut.ControlPoints->StoreClosest({p.X, p.Y + 10, p.Z}, {0, -1, 0});
+    op->DataAs<TssaClosestSelection>()->HitPoint = p;
+  }
+  cut.PlaneOffset = 0.5f;
+  cut.PlaneNormal = {0, 1, 0};
+  cut.SetState(rsBuilt);
+  ASSERT_TRUE(feature.AddFeatureLinkPlaneCut(&cut));
+  auto* main = Add<THearingInstrumentMainElectronicsComponent>(Box("main", {-2, -1, -2}, {2, 1, 2}));
+  main->LockToInitialPlane = true;
+  main->CenterInPlane = false;
+  main->SetMatrix(TranslationMatrix4x4f(4, -3, 4));
+  feature.Rebuild();
+  ASSERT_TRUE(feature.GetRebuildSucceeded());
+  EXPECT_TRUE(main->AlreadyAligned);
+  EXPECT_TRUE(main->CenterInPlane);
+  EXPECT_EQ(feature.PickedPoints->Count, 3);
+  TMatrix4x4f m = main->GetMatrix();
+  EXPECT_NEAR(m[1][3], 1.5f, 1e-5) << "the plane and its offset";
+  EXPECT_NEAR(m[0][3], 1, 1e-5);
+  EXPECT_NEAR(m[1][1], 1, 1e-5);
+  EXPECT_NEAR(main->InitialPlanePoint.Y, 1.5f, 1e-5) << "stored as the XZ plane";
+  // Not again on a later rebuild.
+  main->SetMatrix(TranslationMatrix4x4f(4, -3, 4));
+  feature.Rebuild();
+  m = main->GetMatrix();
+  EXPECT_NEAR(m[1][3], -3, 1e-5);
+}
+
+TEST_F(InitialPlacementOps, FilterComponentsShowsTheTypesOfTheSet) {
+  Add<THearingInstrumentFreeFloatingComponent>();
+  Add<THearingInstrumentGenericSurfaceComponent>();
+  Add<THearingInstrumentMainElectronicsComponent>();
+  Add<THearingInstrumentTransducerComponent>();
+  Add<THearingInstrumentFixedComponent>();
+  std::vector<int32_t> shown{99};
+  // ctFreeFloating 0, ctCUSTOM1 3, ctCUSTOM2 4.
+  EXPECT_EQ(feature.FilterComponents(1 | 8 | 16, shown), 3);
+  EXPECT_EQ(shown, (std::vector<int32_t>{0, 2, 3}));
+  for (int i = 0; i < feature.GetComponents().Count(); ++i)
+    EXPECT_EQ(feature.GetComponents().GetComponent(i)->GetVisible(), i != 1 && i != 4) << i;
+}
+
+// A faceplate component sits on the faceplate model carried by the module.
+TEST_F(InitialPlacementOps, AFaceplateSitsWhereItsPickMeetsTheFaceplate) {
+  TPModelFeature plateModel;
+  component_test::WriteBox(dir.File("plate.stl"), {-5, -1, -5}, {5, 0, 5});
+  plateModel.GetModel()->LoadFromFile(dir.File("plate.stl"), nullptr, 0, 100, false);
+  plateModel.GetModel()->RecalcNormals(nullptr, true, true);
+  plateModel.SetState(rsBuilt);
+  ASSERT_TRUE(feature.AddFeatureLinkFaceplate(&plateModel));
+  Add<THearingInstrumentMainElectronicsComponent>(Box("main", {-2, -1, -2}, {2, 1, 2}));
+  auto* plate = Add<THearingInstrumentFaceplateComponent>(Box("face", {-1, 0, -1}, {1, 0.5f, 1}));
+  plate->Selection->StoreClosest({1, 10, 1}, {0, -1, 0});
+  plate->TiltDirection = {0, 1, 0};
+  plate->Offset = 0.25f;
+  feature.BuildFaceplateDisplayModel();
+  ASSERT_NE(feature.FaceplateDisplayModel, nullptr);
+  EXPECT_EQ(feature.FaceplateDisplayModel->Color, kInitialFaceplateColour);
+  EXPECT_EQ(feature.FaceplateDisplayModel->TransparencyLevel, 120);
+  feature.PlaceSurfaceComponent(1);
+  const TMatrix4x4f m = plate->GetMatrix();
+  EXPECT_NEAR(plate->IntersectionPoint.Y, 0, 1e-5);
+  EXPECT_NEAR(m[0][3], 1, 1e-5);
+  EXPECT_NEAR(m[1][3], 0.25f, 1e-5) << "the hit and the offset along the tilt";
+  EXPECT_NEAR(m[2][3], 1, 1e-5);
+  EXPECT_NEAR(m[1][1], 1, 1e-5);
+  EXPECT_NEAR(feature.DisplayModels[1]->Facets.GetCenter().Y, 0.5f, 1e-4);
+}
+
 TEST_F(InitialPlacementOps, TheTransducerTipIsClassifiedByTwiceItsAngle) {
   THearingInstrumentMaterialsFile materials;
   auto fitting = std::make_unique<TTipFitting>();
@@ -338,6 +445,11 @@ TEST_F(InitialPlacementOps, TheInitialVentIsAClosedBlueTubeOfThePathsLength) {
       input3);
   ASSERT_EQ(length.size(), 1u);
   EXPECT_NEAR(feature.VentLength, length[0], 0.05 * length[0]);
+
+  feature.ClearInitialVent();
+  EXPECT_EQ(vent->Spline->PointCount, 0);
+  EXPECT_FALSE(vent->Spline->AllSet);
+  EXPECT_EQ(feature.DisplayModels[0]->Facets.Count, 0);
 }
 
 }  // namespace
