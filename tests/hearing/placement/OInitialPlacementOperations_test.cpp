@@ -372,6 +372,26 @@ TEST_F(InitialPlacementOps, TheTransducerStaysWithoutAUsableCentreLine) {
   EXPECT_NO_THROW(feature.PlaceTransducerOnCenterLine(0.5f));
   EXPECT_TRUE(MatrixEquals4x4f(r->GetMatrix(), start));
   EXPECT_EQ(feature.CenterLine, nullptr);
+
+  // With the tip marked (the canal narrowing upwards to its tip at y = 0)
+  // the transducer goes onto the line, its Y axis against the line's way
+  // from the tip inwards.
+  input.Clear();
+  initial_test::MakeFunnel(input, 0, 1.5f, -30, 6, 32);
+  auto* tip = new TSysSpline();
+  tip->Name = "Canaltip";
+  tip->AddPoint({0, -3, 0});
+  input.Splines->Add(tip);
+  feature.PlaceTransducerOnCenterLine(0.25f);
+  ASSERT_NE(feature.CenterLine, nullptr);
+  const TMatrix4x4f m = r->GetMatrix();
+  EXPECT_NEAR(InitialTestOrigin(m).X, 0, 0.2);
+  EXPECT_NEAR(InitialTestOrigin(m).Z, 0, 0.2);
+  EXPECT_LT(InitialTestOrigin(m).Y, -1);
+  EXPECT_GT(m[1][1], 0.95f) << "pointing at the tip";
+  EXPECT_GT(VectorDot3f(VectorCross3f(InitialTestColumn(m, 0), InitialTestColumn(m, 1)), InitialTestColumn(m, 2)),
+            0.99f)
+      << "a right-handed frame";
 }
 
 TEST_F(InitialPlacementOps, TheInitialVentIsAClosedBlueTubeOfThePathsLength) {
