@@ -471,7 +471,7 @@ void TOInitialPlacementFeature::UpdateCurrentComponent() {
   TdovComponent* c = CurrentComponentItem();
   if (!c || c->GetVisualModel().empty()) return;
   const int32_t index = FCurrentComponent;
-  if (auto* floating = dynamic_cast<TdovFloatingComponent*>(c)) {
+  if (dynamic_cast<TdovFloatingComponent*>(c)) {
     if (auto* fixed = dynamic_cast<THearingInstrumentFixedComponent*>(c)) {
       const int32_t ref = fixed->ReferenceIndex;
       if (ref >= 0 && ref < Components->Count()) fixed->SetMatrix(Components->GetComponent(ref)->GetMatrix());
@@ -485,7 +485,6 @@ void TOInitialPlacementFeature::UpdateCurrentComponent() {
     if (main) PlaceAllFaceplates();
     if (CollisionDetection && IsFormVisible()) RunCollisionTest(index, m);
     if (main && AutomaticCallBack && OnPlacementChanged) OnPlacementChanged(this);
-    (void)floating;
   } else if (dynamic_cast<THearingInstrumentFaceplateComponent*>(c)) {
     PlaceSurfaceComponent(index);
   }

@@ -163,8 +163,8 @@ TEST(InitialPlacementFeature, MarkedComponentsAreRememberedAndShownAsHitWhenMade
   TInitialFixture x;
   TOInitialPlacementFeature& f = x.feature;
   auto* a = x.Add<THearingInstrumentFreeFloatingComponent>(x.Box("a", {-1, -1, -1}, {1, 1, 1}));
-  auto* b = x.Add<THearingInstrumentFreeFloatingComponent>(x.Box("b", {-1, -1, -1}, {1, 1, 1}));
-  auto* none = x.Add<THearingInstrumentFreeFloatingComponent>();
+  x.Add<THearingInstrumentFreeFloatingComponent>(x.Box("b", {-1, -1, -1}, {1, 1, 1}));
+  x.Add<THearingInstrumentFreeFloatingComponent>();
   const uint32_t own = a->GetVisualSysModel()->Color;
   f.RefreshDisplayModels();
   f.DisplayModels[1]->Color = kInitialHitColour;
@@ -178,8 +178,6 @@ TEST(InitialPlacementFeature, MarkedComponentsAreRememberedAndShownAsHitWhenMade
   f.HighlightCurrent = true;
   f.SetCurrentComponent(0);
   EXPECT_EQ(f.DisplayModels[0]->Color, own | kInitialHighlightOr);
-  (void)b;
-  (void)none;
 }
 
 // Two overlapping components and one away; the current one moved to find
