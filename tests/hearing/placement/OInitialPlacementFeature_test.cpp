@@ -262,6 +262,32 @@ TEST(InitialPlacementFeature, AHitOfTheInnerShellAloneMarksNoOtherComponent) {
   EXPECT_EQ(otherFacets, 12);
 }
 
+// A fixed part bound to the module: it shows the module's colour while the
+// module is current, its display model moves with the module, and made
+// current itself it takes the module's matrix.
+TEST(InitialPlacementFeature, DependantsFollowTheirReference) {
+  TInitialFixture x;
+  TOInitialPlacementFeature& f = x.feature;
+  auto* main = x.Add<THearingInstrumentMainElectronicsComponent>(x.Box("main", {-2, -1, -2}, {2, 1, 2}));
+  auto* fixed = x.Add<THearingInstrumentFixedComponent>(x.Box("fixed", {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}));
+  fixed->ReferenceIndex = 0;
+  main->GetDependants().push_back(1);
+  f.RefreshDisplayModels();
+  f.SetCurrentComponent(0);
+  EXPECT_EQ(f.DisplayModels[1]->Color, kInitialMoveColour);
+  main->SetMatrix(TranslationMatrix4x4f(3, 4, 5));
+  f.UpdateCurrentComponent();
+  EXPECT_NEAR(f.DisplayModels[1]->Facets.GetCenter().X, 3, 1e-4);
+  EXPECT_NEAR(f.DisplayModels[1]->Facets.GetCenter().Z, 5, 1e-4);
+  EXPECT_TRUE(MatrixEquals4x4f(fixed->GetMatrix(), IdentityMatrix4x4f)) << "only its display model moved";
+  f.SetCurrentComponent(1);
+  f.UpdateCurrentComponent();
+  EXPECT_TRUE(MatrixEquals4x4f(fixed->GetMatrix(), main->GetMatrix()));
+  // UpdateAllComponents keeps the current component.
+  f.UpdateAllComponents();
+  EXPECT_EQ(f.GetCurrentComponent(), 1);
+}
+
 TEST(InitialPlacementFeature, RebuildCopiesTheInputAndPosesEveryComponent) {
   TInitialFixture x;
   TOInitialPlacementFeature& f = x.feature;
