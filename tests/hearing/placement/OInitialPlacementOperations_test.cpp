@@ -466,6 +466,14 @@ TEST_F(InitialPlacementOps, TheInitialVentIsAClosedBlueTubeOfThePathsLength) {
   ASSERT_EQ(length.size(), 1u);
   EXPECT_NEAR(feature.VentLength, length[0], 0.05 * length[0]);
 
+  // Complete, it is resampled every 5 on the shell, the points red, its
+  // own parameter kept.
+  const float parameter = vent->Spline->GetSplineParameter();
+  feature.AutoGenerateVentPoints(5);
+  EXPECT_GE(vent->Spline->PointCount, 4);
+  for (TSysVertex* v : vent->Spline->Points()) EXPECT_EQ(v->VertexColor, kInitialVentColour);
+  EXPECT_EQ(vent->Spline->GetSplineParameter(), parameter);
+
   feature.ClearInitialVent();
   EXPECT_EQ(vent->Spline->PointCount, 0);
   EXPECT_FALSE(vent->Spline->AllSet);
