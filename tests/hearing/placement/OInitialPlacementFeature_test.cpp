@@ -24,9 +24,6 @@
 
 namespace {
 
-using component_test::TBytes;
-using initial_test::TInitialFixture;
-
 std::vector<uint8_t> InitialSavedBytes(TOInitialPlacementFeature& f) {
   TMemoryStream s;
   f.SaveToStream(s);
@@ -38,7 +35,7 @@ std::vector<uint8_t> InitialSavedBytes(TOInitialPlacementFeature& f) {
 
 // The block by hand: the seven properties as 4-byte values.
 std::vector<uint8_t> HandInitialBlock(int32_t current, bool detection, bool callBack) {
-  TBytes props;
+  component_test::TBytes props;
   auto add = [&props](const std::string& name, int32_t value) {
     props.Raw(name).U8(0).U16(4).U16(uint16_t(uint32_t(value) & 0xFFFF)).U16(uint16_t(uint32_t(value) >> 16));
   };
@@ -49,9 +46,9 @@ std::vector<uint8_t> HandInitialBlock(int32_t current, bool detection, bool call
   add("FeatureLinkFillet", 0);
   add("FeatureLinkPlaneCut", 0);
   add("FeatureLinkFaceplate", 0);
-  TBytes stream;
+  component_test::TBytes stream;
   stream.U16(uint16_t(props.Bytes().size() + 2)).Raw(props.Bytes());
-  TBytes block;
+  component_test::TBytes block;
   block.U16(uint16_t(stream.Bytes().size() + 4)).U16(1).Raw(stream.Bytes());
   return block.Bytes();
 }
@@ -141,7 +138,7 @@ TEST(InitialPlacementFeature, LinksTakeTheirClassReadZeroWithoutADocumentAndReso
 }
 
 TEST(InitialPlacementFeature, TheCurrentComponentIsLimitedUpperBoundFirst) {
-  TInitialFixture x;
+  initial_test::TInitialFixture x;
   TOInitialPlacementFeature& f = x.feature;
   f.SetCurrentComponent(-3);
   EXPECT_EQ(f.GetCurrentComponent(), 0) << "empty list";
@@ -160,7 +157,7 @@ TEST(InitialPlacementFeature, TheCurrentComponentIsLimitedUpperBoundFirst) {
 }
 
 TEST(InitialPlacementFeature, MarkedComponentsAreRememberedAndShownAsHitWhenMadeCurrent) {
-  TInitialFixture x;
+  initial_test::TInitialFixture x;
   TOInitialPlacementFeature& f = x.feature;
   auto* a = x.Add<THearingInstrumentFreeFloatingComponent>(x.Box("a", {-1, -1, -1}, {1, 1, 1}));
   x.Add<THearingInstrumentFreeFloatingComponent>(x.Box("b", {-1, -1, -1}, {1, 1, 1}));
@@ -183,7 +180,7 @@ TEST(InitialPlacementFeature, MarkedComponentsAreRememberedAndShownAsHitWhenMade
 // Two overlapping components and one away; the current one moved to find
 // what the update does and leaves.
 TEST(InitialPlacementFeature, TheCollisionTestRunsOnlyWithDetectionOnAndTheEditorShown) {
-  TInitialFixture x;
+  initial_test::TInitialFixture x;
   TOInitialPlacementFeature& f = x.feature;
   auto* a = x.Add<THearingInstrumentFreeFloatingComponent>(x.Box("a", {-1, -1, -1}, {1, 1, 1}));
   auto* b = x.Add<THearingInstrumentFreeFloatingComponent>(x.Box("b", {-1, -1, -1}, {1, 1, 1}));
@@ -234,7 +231,7 @@ TEST(InitialPlacementFeature, TheCollisionTestRunsOnlyWithDetectionOnAndTheEdito
 }
 
 TEST(InitialPlacementFeature, AHitOfTheInnerShellAloneMarksNoOtherComponent) {
-  TInitialFixture x;
+  initial_test::TInitialFixture x;
   TOInitialPlacementFeature& f = x.feature;
   x.LinkFunnelShell();
   // Across the funnel's wall near its rim (radius 6 at y = 0).
@@ -266,7 +263,7 @@ TEST(InitialPlacementFeature, AHitOfTheInnerShellAloneMarksNoOtherComponent) {
 // module is current, its display model moves with the module, and made
 // current itself it takes the module's matrix.
 TEST(InitialPlacementFeature, DependantsFollowTheirReference) {
-  TInitialFixture x;
+  initial_test::TInitialFixture x;
   TOInitialPlacementFeature& f = x.feature;
   auto* main = x.Add<THearingInstrumentMainElectronicsComponent>(x.Box("main", {-2, -1, -2}, {2, 1, 2}));
   auto* fixed = x.Add<THearingInstrumentFixedComponent>(x.Box("fixed", {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}));
@@ -289,7 +286,7 @@ TEST(InitialPlacementFeature, DependantsFollowTheirReference) {
 }
 
 TEST(InitialPlacementFeature, RebuildCopiesTheInputAndPosesEveryComponent) {
-  TInitialFixture x;
+  initial_test::TInitialFixture x;
   TOInitialPlacementFeature& f = x.feature;
   initial_test::MakeFunnel(x.input, 0, 6, -20, 1, 16);
   auto* a = x.Add<THearingInstrumentFreeFloatingComponent>(x.Box("a", {-1, -1, -1}, {1, 1, 1}));

@@ -34,8 +34,6 @@
 
 namespace {
 
-using initial_test::TInitialFixture;
-
 TVector3f InitialTestColumn(const TMatrix4x4f& m, int c) { return {m[0][c], m[1][c], m[2][c]}; }
 TVector3f InitialTestOrigin(const TMatrix4x4f& m) { return {m[0][3], m[1][3], m[2][3]}; }
 
@@ -84,7 +82,7 @@ double Open3dSmallestDistance(TSysModel& module, TSysModel& shell) {
   return best;
 }
 
-class InitialPlacementOps : public ::testing::Test, public TInitialFixture {};
+class InitialPlacementOps : public ::testing::Test, public initial_test::TInitialFixture {};
 
 TEST_F(InitialPlacementOps, DropDownWithNothingBelowFallsTwoAndAHalfAlongItsOwnY) {
   auto* main = Add<THearingInstrumentMainElectronicsComponent>(Box("main", {-2, -1, -2}, {2, 1, 2}));
