@@ -14,7 +14,9 @@
 // Every pose's verdict must agree among the three, and the environment
 // facets found intersecting must be CGAL's (the moving side of a pair is a
 // scratch copy inside the test, gone when it returns). Then one "Move clear"
-// from the first colliding pose (at most 50 steps), timed.
+// from the first colliding pose (at most 50 steps), timed. Last, the
+// initial placement's "Drop down" of a 10 k-facet main electronics into the
+// same 200 k-facet impression (its inner shell the obstacle), timed.
 //
 //   bench_placement_collisions [--rounds N]   (release preset; default 3)
 
@@ -43,7 +45,9 @@
 
 #include "bench/BenchMeter.h"
 #include "bench/ImpressionShape.h"
+#include "features/PModelFeatureUnit.h"
 #include "foundation/math/wyMath3DUnit.h"
+#include "hearing/placement/OInitialPlacementFeatureUnit.h"
 #include "hearing/placement/OPlaceComponentsFeatureUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/puCollisionBaseComponentARecords.h"
@@ -293,6 +297,35 @@ int main(int argc, char** argv) {
     meter.Stop();
     std::printf("  Move clear from pose %d: %d steps in %.3f s, %s\n", first, steps, meter.Seconds,
                 dragged->Colliding ? "still colliding" : "clear");
+  }
+  // "Drop down" of the main electronics from the cavity's middle; the
+  // obstacle (the shell flipped) is built once, then up to 50 steps each
+  // run the collision test.
+  {
+    TPModelFeature inner;
+    inner.GetModel()->Assign(shell);
+    inner.SetState(rsBuilt);
+    // The list does not own the module, which outlives the feature.
+    THearingInstrumentMainElectronicsComponent module;
+    module.SetVisualModel(movingFile);
+    module.SetMatrix(TranslationMatrix4x4f(0, -1.0f, 0));
+    TOInitialPlacementFeature initial;
+    TSysModel dropOutput;
+    initial.SetInputModel(&shell);
+    initial.SetOutputModel(&dropOutput);
+    initial.AddFeatureLinkInnerShell(&inner);
+    initial.GetComponents().Add(&module);
+    initial.RefreshDisplayModels();
+    initial.SetCurrentComponent(0);
+    benchmeter::TMeter meter;
+    meter.Start();
+    initial.DropDown();
+    meter.Stop();
+    const TMatrix4x4f m = module.GetMatrix();
+    std::printf(
+        "  Drop down of a %d-facet module into the %d-facet impression: %.3f s, origin (%.3f, %.3f, %.3f), %s\n",
+        visual.Facets.Count, shell.Facets.Count, meter.Seconds, m[0][3], m[1][3], m[2][3],
+        module.Colliding ? "touching" : "free");
   }
   std::filesystem::remove_all(dir);
   return verdictsFcl == kPoses && verdictsCgal == kPoses && pairPoses == kPoses ? 0 : 1;

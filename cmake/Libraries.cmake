@@ -156,7 +156,8 @@ set(WB_OPENMP_SOURCES_editing OTransformOperationUnit.cpp)
 set(WB_REGISTRARS_meshops HoleCloseWrapperUnit wyPlaneCutComponentA MeshopsServices)
 set(WB_REGISTRARS_formats ModelFileFormats)
 set(WB_REGISTRARS_hearing HearingInstrumentComponentsUnit OBoolShapesFeatureUnit OSplineEditFeatureUnit
-    OSplineCutAndExtrudeToPlaneFeatureUnit OStepVentFeatureUnit OVentFeatureUnit)
+    OSplineCutAndExtrudeToPlaneFeatureUnit OStepVentFeatureUnit OVentFeatureUnit
+    OInitialPlacementFeatureUnit)
 set(WB_REGISTRARS_tools voFilletComponentA puFilletComponentA qeCreateLoftComponentB puCollisionDetectionComponentA
     qeTTFontUnit)
 set(WB_REGISTRARS_scanner kuCalibrationComponentA)
