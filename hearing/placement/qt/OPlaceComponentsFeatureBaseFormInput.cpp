@@ -12,6 +12,7 @@
 
 #include "editing/OTransform2DViewsUnit.h"
 #include "editing/OTransformMotionUnit.h"
+#include "editing/qt/ivRightClickTSysSplineComponentA.h"
 #include "features/AssyFormUnit.h"
 #include "foundation/math/ibQuaternion.h"
 #include "foundation/math/wyMath3DUnit.h"
@@ -20,6 +21,7 @@
 #include "model/core/ibObjectTransform.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSketches.h"
+#include "model/core/kuSysCoreUnitSplines.h"
 #include "model/core/vo2DPrimitiveUnit.h"
 #include "model/search/SysSearchCubes.h"
 #include "model/search/puFacetIntersectUnit.h"
@@ -136,14 +138,24 @@ void TOPlaceComponentsFeatureBaseForm::UserMouseDown(TMouseButton button, TShift
   }
   TVector3f p{}, d{};
   FAssemblyForm->WindowToWorld(p, d, x, y);
+  auto* vent = dynamic_cast<THearingInstrumentInitialVentComponent*>(c);
+  auto* output = dynamic_cast<TSysModel*>(f->GetOutputModel());
   if (shift.Contains(ssLeft) && button == mbLeft) {
-    if (dynamic_cast<TdovGenericSurfaceComponent*>(c)) {
+    if (dynamic_cast<THearingInstrumentMainElectronicsComponent*>(c) && ChboxPlaceByPlane->isChecked()) {
+      PlaneByPointsPress(p, d);
+    } else if (dynamic_cast<TdovGenericSurfaceComponent*>(c)) {
       TVector3f mp = p, md = d;
       FAssemblyForm->ModelPointAt(mp, md, nullptr, x, y);
       SurfacePress(mp, md);
-    } else if (!dynamic_cast<THearingInstrumentInitialVentComponent*>(c)) {
+    } else if (vent) {
+      VentSplinePress(*vent, output, shift, p, d);
+    } else {
       PickAt(p, d);
     }
+  }
+  if (shift.Contains(ssRight) && button == mbRight && vent && vent->Spline->AllSet && output && FSplineMenu) {
+    const TPoint at = FAssemblyForm->ViewToScreen({x, y});
+    FSplineMenu->PopupForSpline(at.X, at.Y, p, d, vent->Spline.get(), output, /*updateLength=*/true);
   }
   Redraw();
 }
@@ -209,6 +221,51 @@ void TOPlaceComponentsFeatureBaseForm::PickAt(const TVector3f& p, const TVector3
   }
 }
 
+void TOPlaceComponentsFeatureBaseForm::PlaneByPointsPress(const TVector3f& p, const TVector3f& d) {
+  TOPlaceComponentsFeature* f = Feature();
+  if (!f) return;
+  TvoSelectionComponentA& points = f->PlanePoints();
+  if (points.Count >= 3) {
+    // A held point under the mouse, on a facet facing the viewer.
+    int32_t best = -1;
+    float nearest = 0.25f;
+    for (int32_t k = 0; k < points.Count; ++k) {
+      auto* point = points.GetSelection(k)->DataAs<TssaClosestSelection>();
+      if (!point || !point->Found || !point->HitFacet || VectorDot3f(d, point->HitFacet->Normal) >= 0) continue;
+      const float distance = PlaceInputRayDistance2(point->HitPoint, p, d);
+      if (distance < nearest) {
+        nearest = distance;
+        best = k;
+      }
+    }
+    FPickedPlanePoint = best;
+    if (best < 0) PickAt(p, d);
+    Redraw();
+    return;
+  }
+  TssaSelectionPtr* pick = points.StoreClosest(p, d);
+  auto* point = pick ? pick->DataAs<TssaClosestSelection>() : nullptr;
+  if (!point || !point->Found) {
+    if (pick) points.DeleteLast();
+    PickAt(p, d);
+    return;
+  }
+  if (points.Count == 3) f->OrderPlanePoints();
+}
+
+void TOPlaceComponentsFeatureBaseForm::VentSplinePress(THearingInstrumentInitialVentComponent& vent, TSysModel* output,
+                                                       TShiftState shift, const TVector3f& p, const TVector3f& d) {
+  TSysSpline& spline = *vent.Spline;
+  const bool complete = spline.AllSet;
+  if (complete || (!shift.Contains(ssDouble) && !vent.HitsEndPoint(p, VectorNormalize3f(d)))) {
+    spline.MouseDown(mbLeft, shift, p, d, output, nullptr, nullptr, 0);
+    if (!complete) vent.UpdateSpline(false, output);
+  } else if (spline.PointCount > 1) {
+    // A double click or a click on the last point ends the entry.
+    vent.UpdateSpline(true, output);
+  }
+}
+
 void TOPlaceComponentsFeatureBaseForm::SurfacePress(const TVector3f& p, const TVector3f& d) {
   TOPlaceComponentsFeature* f = Feature();
   auto* s = dynamic_cast<TdovGenericSurfaceComponent*>(Current());
@@ -217,7 +274,21 @@ void TOPlaceComponentsFeatureBaseForm::SurfacePress(const TVector3f& p, const TV
   FRotationAccumulator = 0;
   const bool attached = dynamic_cast<TdovAttachedComponent*>(s) != nullptr;
   if (s->Selection->Count == 0 && !attached) {
-    PickAt(p, d);
+    // The first placement: where the ray meets the shell.
+    TssaSelectionPtr* pick = s->Selection->StoreClosest(p, d);
+    auto* point = pick ? pick->DataAs<TssaClosestSelection>() : nullptr;
+    if (!point || !point->Found || !point->HitFacet) {
+      if (pick) s->Selection->DeleteLast();
+      return;
+    }
+    s->Marked = true;
+    s->Point = p;
+    s->Normal = d;
+    s->IntersectionPoint = point->HitPoint;
+    s->TiltDirection = point->HitFacet->Normal;
+    s->Offset = 0;
+    UpdateSurfaceHandles();
+    Redraw();
     return;
   }
   const TVector3f ip = s->IntersectionPoint, t = s->TiltDirection;
@@ -449,6 +520,15 @@ bool TOPlaceComponentsFeatureBaseForm::UserMouseMove(TShiftState shift, int32_t 
     MainElectronicsMove(p, d);
     return false;
   }
+  if (auto* vent = dynamic_cast<THearingInstrumentInitialVentComponent*>(c)) {
+    if (vent->Spline->MouseMove(
+            shift, x, y, dynamic_cast<TSysModel*>(f->GetOutputModel()), nullptr,
+            [this](int32_t px, int32_t py, TVector3f& o, TVector3f& dir) {
+              FAssemblyForm->WindowToWorld(o, dir, px, py);
+            },
+            /*InvalidateModel=*/true, /*AUpdateLength=*/false))
+      Redraw();
+  }
   if (dynamic_cast<TdovGenericSurfaceComponent*>(c)) {
     TVector3f mp = p, md = d;
     FAssemblyForm->ModelPointAt(mp, md, nullptr, x, y);
@@ -472,7 +552,10 @@ void TOPlaceComponentsFeatureBaseForm::UserMouseUp(TMouseButton button, TShiftSt
   if (!f) return;
   TdovComponent* c = Current();
   if (dynamic_cast<THearingInstrumentMainElectronicsComponent*>(c)) {
+    FPickedPlanePoint = -1;
     FHandle = 0;
+  } else if (auto* vent = dynamic_cast<THearingInstrumentInitialVentComponent*>(c)) {
+    vent->Spline->MouseUp(button, shift, x, y, dynamic_cast<TSysModel*>(f->GetOutputModel()));
   } else if (auto* s = dynamic_cast<TdovGenericSurfaceComponent*>(c)) {
     if (s->Selection->Count > 0) s->Marked = false;
     s->Rotation += FRotationAccumulator;
@@ -714,7 +797,11 @@ void TOPlaceComponentsFeatureBaseForm::OpenGLDraw(int32_t mode) {
   TdovComponent* c = Current();
   if (dynamic_cast<THearingInstrumentMainElectronicsComponent*>(c)) {
     if (ChboxPlaceByPlane->isChecked()) {
-      // The plane points themselves are the feature's; nothing more here.
+      TvoSelectionComponentA& points = f->PlanePoints();
+      if (mode == 0)
+        for (int32_t k = 0; k < points.Count; ++k)
+          if (auto* point = points.GetSelection(k)->DataAs<TssaClosestSelection>(); point && point->Found)
+            DrawSphere3D(point->HitPoint, k == FPickedPlanePoint ? kPlaceInputYellow : kPlaceInputBlue, 10, 0.5f);
     } else {
       DrawMainElectronicsHandles(mode);
     }

@@ -15,6 +15,7 @@
 #include <charconv>
 #include <string>
 
+#include "editing/qt/ivRightClickTSysSplineComponentA.h"
 #include "features/AssyFormUnit.h"
 #include "features/LinkCandidate.h"
 #include "features/qt/FeatureWindowsQt.h"
@@ -559,11 +560,17 @@ void TOPlaceComponentsFeatureBaseForm::FormShow() {
       if (!s || !s->PlaceFromSelection || !input || s->Selection->Count == 0) continue;
       s->Selection->OModel = input;
       s->Selection->Execute();
+      if (auto* first = s->Selection->GetSelection(0)->DataAs<TssaClosestSelection>();
+          first && first->Found && first->HitFacet) {
+        s->IntersectionPoint = first->HitPoint;
+        s->TiltDirection = first->HitFacet->Normal;
+      }
       if (TSysModel* stage = f->StageModel(i)) s->Selection->OModel = stage;
     }
   }
   TOFeatureBaseForm::FormShow();
   if (!f) return;
+  FSplineMenu = std::make_unique<TivRightClickTSysSplineComponentA>(this);
   SetMoveMode(false);
   ChBoxLockToXZPlane->setChecked(true);
   ChBoxLockToXZPlane->hide();
@@ -644,6 +651,7 @@ void TOPlaceComponentsFeatureBaseForm::FormHide() {
   }
   f->SetOutputNodeVisible(true);
   f->ApplyOnPlace = true;
+  FSplineMenu.reset();
   FModelList.reset();
 }
 

@@ -34,6 +34,7 @@ class TSysModel;
 class TSysSketch;
 class Tni2DWindow;
 class TvoGroup;
+class TivRightClickTSysSplineComponentA;
 
 // The palette's arithmetic, without a window: which entry a button shows
 // and what the cycle buttons do to the start and the pressed button.
@@ -116,6 +117,15 @@ class TOPlaceComponentsFeatureBaseForm : public TOFeatureBaseForm {
   void PickAt(const TVector3f& p, const TVector3f& d);
   // The surface press of the current surface component along the ray.
   void SurfacePress(const TVector3f& p, const TVector3f& d);
+  // A left press while the main electronics is placed by three picked
+  // points: a new point on the shell until three are held, then the held
+  // point under the mouse.
+  void PlaneByPointsPress(const TVector3f& p, const TVector3f& d);
+  // A left press on the initial vent's spline: a new point or a grabbed one
+  // while it is entered or complete, the end of the entry on a double click
+  // or on its last point.
+  void VentSplinePress(THearingInstrumentInitialVentComponent& vent, TSysModel* output, TShiftState shift,
+                       const TVector3f& p, const TVector3f& d);
   // A move of the grabbed surface handle along the ray; false when the ray
   // gives no point (it runs in the handle's plane).
   bool SurfaceMove(const TVector3f& p, const TVector3f& d);
@@ -242,6 +252,8 @@ class TOPlaceComponentsFeatureBaseForm : public TOFeatureBaseForm {
   int32_t FLastX = 0;
   int32_t FLastY = 0;
   float FRotationAccumulator = 0;
+  // The plane point grabbed by the last press, -1 for none.
+  int32_t FPickedPlanePoint = -1;
   bool FOptimalLengthInvalid = false;
   bool FFilling = false;
 
@@ -249,6 +261,8 @@ class TOPlaceComponentsFeatureBaseForm : public TOFeatureBaseForm {
   std::array<std::unique_ptr<Tni2DWindow>, 3> F2DWindows;
   std::array<std::unique_ptr<TSysModel>, 3> F2DModels;
   std::unique_ptr<TFeatureModelList> FModelList;
+  // Made at every show, freed at hide.
+  std::unique_ptr<TivRightClickTSysSplineComponentA> FSplineMenu;
 };
 
 void RegisterPlaceComponentsEditor();

@@ -230,4 +230,63 @@ TEST_F(PlaceComponentsEditor, ARayInTheHandlesPlaneChangesNothingAndTheDragGoesO
   EXPECT_NE(c->Rotation, rotation);
 }
 
+TEST_F(PlaceComponentsEditor, AFirstPressPlacesASurfaceComponentWhereTheRayMeetsTheShell) {
+  auto* c = new THearingInstrumentGenericSurfaceComponent();
+  c->Name = "surface";
+  c->SetVisualModel(dir.File("part.stl"));
+  c->MaxTilt = 20;
+  f->Components().Add(c);
+  Open();
+  form->BtnComponent1->click();
+  ASSERT_EQ(f->GetCurrentComponent(), 0);
+  const QPoint at = PixelOf({2, 3, -5});
+  form->UserMouseDown(mbLeft, TShiftState{ssLeft}, at.x(), at.y());
+  EXPECT_TRUE(c->Marked);
+  EXPECT_NEAR(c->IntersectionPoint.X, 2, 0.15f);
+  EXPECT_NEAR(c->IntersectionPoint.Y, 3, 0.15f);
+  EXPECT_NEAR(c->IntersectionPoint.Z, -5, 1e-4f) << "on the shell's top";
+  EXPECT_NEAR(c->TiltDirection.Z, 1, 1e-5f);
+  form->UserMouseUp(mbLeft, TShiftState{}, at.x(), at.y());
+  EXPECT_FALSE(c->Marked);
+}
+
+TEST_F(PlaceComponentsEditor, TheTopHandleOfTheMainElectronicsDragsItAcrossTheView) {
+  auto* main = new THearingInstrumentMainElectronicsComponent();
+  main->Name = "main";
+  main->SetVisualModel(dir.File("part.stl"));
+  f->Components().Add(main);
+  Open();
+  form->BtnComponent1->click();
+  ASSERT_EQ(f->GetCurrentComponent(), 0);
+  const TMatrix4x4f start = main->GetMatrix();
+  // The top handle: 2 above the model's top (y = 1).
+  const TVector3f h1{start[0][3] + 3 * start[0][1], start[1][3] + 3 * start[1][1], start[2][3] + 3 * start[2][1]};
+  const QPoint at = PixelOf(h1);
+  form->UserMouseDown(mbLeft, TShiftState{ssLeft}, at.x(), at.y());
+  ASSERT_EQ(form->GrabbedHandle(), 1);
+  const QPoint to = PixelOf(VectorAdd3f(h1, {2, 0, 0}));
+  form->UserMouseMove(TShiftState{ssLeft}, to.x(), to.y());
+  EXPECT_NEAR(main->GetMatrix()[0][3] - start[0][3], 2, 0.15f);
+  EXPECT_TRUE(main->PlacementChanged);
+  form->UserMouseUp(mbLeft, TShiftState{}, to.x(), to.y());
+  EXPECT_EQ(form->GrabbedHandle(), 0);
+}
+
+TEST_F(PlaceComponentsEditor, TheSpaceMouseMovesAndTurnsInMoveModeOnly) {
+  THearingInstrumentFreeFloatingComponent* c = AddFree();
+  Open();
+  form->BtnComponent1->click();
+  form->SetMoveMode(false);
+  EXPECT_FALSE(form->SpaceBallMotion(10, 0, 0, 0, 0, 0, 0));
+  form->SetMoveMode(true);
+  const TVector3f t0 = c->Transform->Translation;
+  const TQuaternion q0 = c->Transform->Rotation;
+  EXPECT_TRUE(form->SpaceBallMotion(10, 0, 0, 0, 0, 100, 0));
+  // 0.03 x 10 x 0.2 along the screen's x; 0.001 x 100 radians about the
+  // view axis.
+  EXPECT_NEAR(c->Transform->Translation.X - t0.X, 0.06f, 1e-5f);
+  EXPECT_NEAR(TurnDegrees(q0, c->Transform->Rotation), 0.1 * 180 / std::numbers::pi, 1e-3);
+  EXPECT_TRUE(form->TransformEndTimer->isActive());
+}
+
 }  // namespace
