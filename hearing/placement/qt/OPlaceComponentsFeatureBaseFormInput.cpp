@@ -16,6 +16,7 @@
 #include "features/AssyFormUnit.h"
 #include "foundation/math/ibQuaternion.h"
 #include "foundation/math/wyMath3DUnit.h"
+#include "geometry/voSliceUnit.h"
 #include "hearing/placement/OPlaceComponentsFeatureUnit.h"
 #include "hearing/placement/qt/OPlaceComponentsFeatureBaseFormUnit.h"
 #include "model/core/ibObjectTransform.h"
@@ -779,6 +780,17 @@ void TOPlaceComponentsFeatureBaseForm::DrawSurfaceHandles() {
   if (FSurfaceMode != 2 && std::fabs(VectorDot3f(view, VectorNormalize3f(t))) > 0.7071068f) {
     for (const auto& a : FArrows)
       DrawArcArrow3D(a[0], th, t, kPlaceInputGrey, kPlaceInputGrey, 4, 40, 0.4f, 0.08f, 0.8f);
+  } else {
+    // Seen across the axis: two arrows about the tilt handle, in the plane
+    // facing the viewer.
+    const TVector3f across = VectorCross3f(view, t);
+    if (VectorSqrLength3f(across) > 0) {
+      const TVector3f ring = VectorNormalize3f(VectorCross3f(across, t));
+      const TVector3f side = VectorNormalize3f(across);
+      for (float sign : {1.0f, -1.0f})
+        DrawArcArrow3D(VectorAdd3f(th, VectorScale3f(side, 0.8f * sign)), th, ring, kPlaceInputGrey, kPlaceInputGrey, 4,
+                       40, 0.4f, 0.08f, 0.8f);
+    }
   }
   DrawArrow3D(th, ip, 0, 0, 1, 0.05f, 0.05f);
   const TVector3f oh = VectorAdd3f(ip, VectorScale3f(t, s->Offset + 2));
@@ -795,7 +807,21 @@ void TOPlaceComponentsFeatureBaseForm::OpenGLDraw(int32_t mode) {
   TOPlaceComponentsFeature* f = Feature();
   if (!f || !isVisible() || !FAssemblyForm) return;
   TdovComponent* c = Current();
-  if (dynamic_cast<THearingInstrumentMainElectronicsComponent*>(c)) {
+  TVector3f view{0, 0, -1};
+  FAssemblyForm->GetViewDirection(view);
+  if (auto* main = dynamic_cast<THearingInstrumentMainElectronicsComponent*>(c)) {
+    if (mode == 0 && ChBoxLockToXZPlane->isChecked()) {
+      // The plane it is locked to: a grid in its XZ plane.
+      const TMatrix4x4f m = main->GetMatrix();
+      TSysSketch grid;
+      grid.PlaneOrigin = PlaceInputTranslation(m);
+      grid.AxisU = VectorNormalize3f(PlaceInputAxis(m, 0));
+      grid.AxisV = VectorNormalize3f(PlaceInputAxis(m, 2));
+      grid.SetWidth(20);
+      grid.SetHeight(20);
+      grid.SetGridSpacing(1);
+      grid.Draw(view, false, true, 0);
+    }
     if (ChboxPlaceByPlane->isChecked()) {
       TvoSelectionComponentA& points = f->PlanePoints();
       if (mode == 0)
@@ -806,8 +832,10 @@ void TOPlaceComponentsFeatureBaseForm::OpenGLDraw(int32_t mode) {
       DrawMainElectronicsHandles(mode);
     }
   }
-  if (auto* receiver = dynamic_cast<THearingInstrumentTransducerComponent*>(c);
-      receiver && receiver->AlignmentPlaneDefined && mode != 0) {
+  auto* receiver = dynamic_cast<THearingInstrumentTransducerComponent*>(c);
+  if (receiver && receiver->AlignmentPlaneDefined && mode == 0 && receiver->AlignmentState == 2)
+    DrawSlice3D(*receiver->AlignmentSection, kPlaceInputYellow, 2);
+  if (receiver && receiver->AlignmentPlaneDefined && mode != 0) {
     glDisable(GL_LIGHTING);
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
@@ -819,8 +847,10 @@ void TOPlaceComponentsFeatureBaseForm::OpenGLDraw(int32_t mode) {
     glDisable(GL_BLEND);
     glEnable(GL_LIGHTING);
   }
-  TVector3f view{0, 0, -1};
-  FAssemblyForm->GetViewDirection(view);
+  if (auto* vent = dynamic_cast<THearingInstrumentInitialVentComponent*>(c); vent && mode == 0) {
+    vent->Spline->Draw(view, 0, false, 1, 0, nullptr);
+    vent->Spline->DrawPoints();
+  }
   if (f->TubeModel().Facets.Count > 0) DrawSysModel(&f->TubeModel(), view, 1, false, 1, nullptr, true, 1.0f);
   if (TwoDOn())
     for (auto& w : F2DWindows)

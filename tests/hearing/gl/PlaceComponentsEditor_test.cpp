@@ -145,6 +145,7 @@ TEST_F(PlaceComponentsEditor, TheOffsetHandleStopsAtOneAndAHalfEitherWay) {
   Open();
   form->BtnComponent1->click();
   ASSERT_EQ(f->GetCurrentComponent(), 0);
+  Picture("place_components_surface_handles");
   // The offset handle at IP + 2 T.
   const QPoint handle = PixelOf({0, 2, 0});
   form->UserMouseDown(mbLeft, TShiftState{ssLeft}, handle.x(), handle.y());
@@ -258,6 +259,7 @@ TEST_F(PlaceComponentsEditor, TheTopHandleOfTheMainElectronicsDragsItAcrossTheVi
   Open();
   form->BtnComponent1->click();
   ASSERT_EQ(f->GetCurrentComponent(), 0);
+  Picture("place_components_main_handles");
   const TMatrix4x4f start = main->GetMatrix();
   // The top handle: 2 above the model's top (y = 1).
   const TVector3f h1{start[0][3] + 3 * start[0][1], start[1][3] + 3 * start[1][1], start[2][3] + 3 * start[2][1]};
