@@ -19,6 +19,7 @@
 #include "features/AssyFormUnit.h"
 #include "features/LinkCandidate.h"
 #include "features/qt/FeatureWindowsQt.h"
+#include "foundation/language/qt/voMultiLanguageSupportQt.h"
 #include "hearing/placement/OPlaceComponentsFeatureUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSketches.h"
@@ -135,6 +136,7 @@ void TPlacePalette::Sync() {
 TOPlaceComponentsFeatureBaseForm::TOPlaceComponentsFeatureBaseForm(TComponent* owner, QWidget* window)
     : TOFeatureBaseForm(owner, window) {
   setWindowTitle(QStringLiteral("Final Placement"));
+  SetHelpKeyword(this, QStringLiteral("!PlaceComponentsFeature_FinalPlacement"));
   setObjectName(QStringLiteral("OPlaceComponentsFeatureBaseForm"));
   BuildControls();
   // The form acts on the feature at once: no OK, Cancel or Apply.

@@ -6,9 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 #include <cstdlib>
 #include <string>
@@ -16,6 +20,7 @@
 
 #include "features/AssyFormUnit.h"
 #include "features/FeatureTree.h"
+#include "foundation/language/qt/voMultiLanguageSupportQt.h"
 #include "hearing/placement/ComponentFixtures.h"
 #include "hearing/placement/OPlaceComponentsFeatureUnit.h"
 #include "hearing/placement/qt/OPlaceComponentsFeatureBaseFormUnit.h"
@@ -269,6 +274,51 @@ TEST_F(PlaceComponentsForm, HalfTypedLengthsKeepTheValueWithoutAMessage) {
     EXPECT_EQ(form->OptimalLengthInvalid(), s.invalid) << s.text;
   }
   EXPECT_EQ(messages.Count(), 0u) << messages.LastText();
+}
+
+TEST_F(PlaceComponentsForm, TheControlsStandUnderTheirNamesCaptionsAndKeys) {
+  AddFree(1);
+  ASSERT_NE(Show(), nullptr);
+  EXPECT_EQ(form->windowTitle().toStdString(), "Final Placement");
+  EXPECT_EQ(HelpKeyword(form).toStdString(), "!PlaceComponentsFeature_FinalPlacement");
+  struct Row {
+    const char* name;
+    const char* caption;
+    const char* key;
+  } rows[] = {
+      {"GroupPalette", "Component Palette", "!OPlaceComponentsFeatureBaseForm_ComponentPalette"},
+      {"GroupFreeFloating", "Settings", "!OPlaceComponentsFeature_GroupSettings"},
+      {"GroupAdvanced", "Advanced", "!OPlaceComponentsFeature_GroupAdvanced"},
+      {"BtnFreeFloatMoveClear", "Move clear", "!OPlaceComponentsFeature_MoveClear"},
+      {"BtnMainElecMoveClear", "Move clear", "!OPlaceComponentsFeatureBaseForm_MoveClear"},
+      {"BtnAutoplace", "Auto Place", "!OPlaceComponentsFeature_AutoPlace"},
+      {"LabelTubeLengthMoniker", "Tube length", "!PlaceComponentsFeatureBaseForm_TubeLength"},
+      {"BtnAttachedClear", "Reset", "!OPlaceComponentsFeatureBaseForm_Reset"},
+      {"TntLabel3", "Attachment point:", "!OPlaceComponentsFeatureBaseForm_AttachmentPoint"},
+      {"ChBoxLockToXZPlane", "Lock to XZ-plane", ""},
+      {"ChBox2DViewsEnabled", "2D windows", ""},
+  };
+  for (const Row& r : rows) {
+    auto* w = form->findChild<QWidget*>(QString::fromLatin1(r.name));
+    ASSERT_NE(w, nullptr) << r.name;
+    QString caption;
+    if (auto* g = qobject_cast<QGroupBox*>(w))
+      caption = g->title();
+    else if (auto* b = qobject_cast<QAbstractButton*>(w))
+      caption = b->text();
+    else if (auto* l = qobject_cast<QLabel*>(w))
+      caption = l->text();
+    EXPECT_EQ(caption.toStdString(), r.caption) << r.name;
+    EXPECT_EQ(HelpKeyword(w).toStdString(), r.key) << r.name;
+  }
+  EXPECT_TRUE(form->GroupTest->isHidden());
+  EXPECT_TRUE(form->ChboxPlaceByPlane->isHidden());
+  EXPECT_TRUE(form->ChBoxLockToXZPlane->isChecked());
+  for (int k = 1; k <= 5; ++k) EXPECT_TRUE(form->ComponentButton(k)->isCheckable()) << k;
+  EXPECT_EQ(form->TransformEndTimer->interval(), 250);
+  EXPECT_EQ(form->View2D(0).GetCaption(), "Front view");
+  EXPECT_EQ(form->View2D(1).GetCaption(), "Side view");
+  EXPECT_EQ(form->View2D(2).GetCaption(), "Top view");
 }
 
 }  // namespace
