@@ -93,7 +93,7 @@ class PlaceComponentsEditor : public TEditorWindowTest {
   TOPlaceComponentsFeatureBaseForm* form = nullptr;
 };
 
-double TurnDegrees(const TQuaternion& a, const TQuaternion& b) {
+double PlaceEditorTurnDegrees(const TQuaternion& a, const TQuaternion& b) {
   const double dot = std::fabs(double(a.X) * b.X + double(a.Y) * b.Y + double(a.Z) * b.Z + double(a.W) * b.W);
   return 2 * std::acos(std::min(1.0, dot)) * 180 / std::numbers::pi;
 }
@@ -107,7 +107,7 @@ TEST_F(PlaceComponentsEditor, DragsMoveAndTurnAFreeComponentByTheirPixels) {
   // sqrt(4^2 + 2^2) = 4.472136 pixels.
   const TQuaternion q0 = c->Transform->Rotation;
   Drag(TShiftState{ssCtrl}, at.x(), at.y(), 4, 2);
-  EXPECT_NEAR(TurnDegrees(q0, c->Transform->Rotation), 1.0, 1e-3);
+  EXPECT_NEAR(PlaceEditorTurnDegrees(q0, c->Transform->Rotation), 1.0, 1e-3);
   const TVector3f t0 = c->Transform->Translation;
   Drag(TShiftState{ssAlt}, at.x(), at.y(), 4, 2);
   const TVector3f moved = VectorSub3f(c->Transform->Translation, t0);
@@ -287,7 +287,7 @@ TEST_F(PlaceComponentsEditor, TheSpaceMouseMovesAndTurnsInMoveModeOnly) {
   // 0.03 x 10 x 0.2 along the screen's x; 0.001 x 100 radians about the
   // view axis.
   EXPECT_NEAR(c->Transform->Translation.X - t0.X, 0.06f, 1e-5f);
-  EXPECT_NEAR(TurnDegrees(q0, c->Transform->Rotation), 0.1 * 180 / std::numbers::pi, 1e-3);
+  EXPECT_NEAR(PlaceEditorTurnDegrees(q0, c->Transform->Rotation), 0.1 * 180 / std::numbers::pi, 1e-3);
   EXPECT_TRUE(form->TransformEndTimer->isActive());
 }
 
