@@ -379,6 +379,23 @@ std::string TOPlaceComponentsFeatureBaseForm::EditionRegistryKey() const {
   return "SOFTWARE\\Quorin\\" + f->EditionKey + "\\";
 }
 
+void TOPlaceComponentsFeatureBaseForm::SetTreeItem(TFeatureTreeItem* value) {
+  TOFeatureBaseForm::SetTreeItem(value);
+  CreationPalette();
+}
+
+void TOPlaceComponentsFeatureBaseForm::SetFeature(TObject* value) {
+  TOFeatureBaseForm::SetFeature(value);
+  CreationPalette();
+}
+
+void TOPlaceComponentsFeatureBaseForm::CreationPalette() {
+  TOPlaceComponentsFeature* f = Feature();
+  if (!FFirstShow || !f) return;
+  FRotationAccumulator = 0;
+  FillPalette(kPlaceFormCreatePalette);
+}
+
 // ---- Palette
 
 void TOPlaceComponentsFeatureBaseForm::FillPalette(uint16_t types) {

@@ -62,6 +62,11 @@ class TOPlaceComponentsFeatureBaseForm : public TOFeatureBaseForm {
   // The pixels of an Alt or Ctrl drag that make one unit or one degree.
   static constexpr float kDragPixelsPerUnit = 4.472136f;
 
+  // The feature becomes known: before the first show the palette holds the
+  // free components, the main electronics and the receiver.
+  void SetTreeItem(TFeatureTreeItem* value) override;
+  void SetFeature(TObject* value) override;
+
   // ---- Palette
   void UpdatePaletteButtons();
   // Tag: the button's number, 1 to 5.
@@ -214,6 +219,7 @@ class TOPlaceComponentsFeatureBaseForm : public TOFeatureBaseForm {
   // The registry key of the edition, empty without an edition key.
   std::string EditionRegistryKey() const;
   void BuildControls();
+  void CreationPalette();
   // The attached component takes the frame of its attachment point; true
   // when the point has a direction (the component is then applied).
   bool TakeAttachmentFrame(THearingInstrumentAttachedComponent& attached);
