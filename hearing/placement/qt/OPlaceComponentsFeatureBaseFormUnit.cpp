@@ -600,10 +600,7 @@ void TOPlaceComponentsFeatureBaseForm::FormShow() {
   FillPalette(kPlaceFormShowPalette);
   if (THearingInstrumentMainElectronicsComponent* main = MainElectronics()) {
     main->LockToXZPlane = true;
-    const int32_t keep = f->GetCurrentComponent();
-    f->SetCurrentComponent(f->Components().IndexOfType(ctCUSTOM1, 0));
     f->StoreMainElectronicsPlane();
-    f->SetCurrentComponent(keep);
   }
   const int32_t receiverIndex = f->Components().IndexOfType(ctCUSTOM2, 0);
   if (receiverIndex >= 0)
@@ -730,10 +727,7 @@ void TOPlaceComponentsFeatureBaseForm::ChBoxLockToXZPlaneClick() {
   THearingInstrumentMainElectronicsComponent* main = MainElectronics();
   if (!f || !main) return;
   main->LockToXZPlane = ChBoxLockToXZPlane->isChecked();
-  const int32_t keep = f->GetCurrentComponent();
-  f->SetCurrentComponent(f->Components().IndexOfType(ctCUSTOM1, 0));
   f->StoreMainElectronicsPlane();
-  f->SetCurrentComponent(keep);
   Redraw();
 }
 
