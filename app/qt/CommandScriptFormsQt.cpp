@@ -37,6 +37,7 @@
 #include "hearing/features/OVentFeatureUnit.h"
 #include "hearing/features/qt/OStepVentFeatureBaseFormUnit.h"
 #include "hearing/placement/OBoolShapesFeatureUnit.h"
+#include "hearing/placement/OPlaceComponentsFeatureUnit.h"
 #include "inspection/qt/ColorMapFormUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSplines.h"
@@ -324,6 +325,56 @@ TScriptAnswerSink& ScriptAnswers() {
   return sink;
 }
 
+namespace {
+
+// The skin fills the final placement's component list from the order; here
+// "place-components-add KIND FILE" adds a main electronics, receiver or free
+// component with that model to the open editor's feature (opened again), and
+// "place-components-dump FILE" writes each component's matrix and collision
+// flag, one line each.
+void RunPlaceComponentsCommand(TAssyForm& document, const std::string& command, const std::string& argument) {
+  IFeatureEditor* editor = document.GetActiveFeatureForm();
+  auto* feature = editor ? dynamic_cast<TOPlaceComponentsFeature*>(editor->GetFeature()) : nullptr;
+  if (feature == nullptr) throw Exception("No final-placement editor is open");
+  if (command == "place-components-dump") {
+    std::string text;
+    char line[64];
+    for (int32_t i = 0; i < feature->Components().Count(); ++i) {
+      TdovComponent* c = feature->Components().GetComponent(i);
+      auto* floating = dynamic_cast<TdovFloatingComponent*>(c);
+      text += std::to_string(i) + " " + (floating && floating->Colliding ? "1" : "0");
+      const TMatrix4x4f m = c->GetMatrix();
+      for (int r = 0; r < 3; ++r)
+        for (int k = 0; k < 4; ++k) {
+          std::snprintf(line, sizeof line, " %.9g", static_cast<double>(m[r][k]));
+          text += line;
+        }
+      text += "\n";
+    }
+    WriteCommandScriptFile(argument, text);
+    return;
+  }
+  const size_t blank = argument.find(' ');
+  const std::string kind = argument.substr(0, blank);
+  const std::string file = blank == std::string::npos ? "" : argument.substr(blank + 1);
+  TdovComponent* component = nullptr;
+  if (kind == "main")
+    component = new THearingInstrumentMainElectronicsComponent();
+  else if (kind == "receiver")
+    component = new THearingInstrumentTransducerComponent();
+  else if (kind == "free")
+    component = new THearingInstrumentFreeFloatingComponent();
+  else
+    throw Exception("place-components-add wants main, receiver or free");
+  component->Name = kind;
+  component->SetVisualModel(file);
+  feature->Components().Add(component);
+  editor->Hide();
+  document.EditItem(feature->GetTreeItem());
+}
+
+}  // namespace
+
 bool RunFormCommand(TMordanaMainForm& mainForm, const std::string& command, const std::string& argument) {
   if (command == "insert") {
     // As the Insert menu's operation items do: behind the selected item.
@@ -383,6 +434,8 @@ bool RunFormCommand(TMordanaMainForm& mainForm, const std::string& command, cons
     // Opened again, the editor lists the file's sequences.
     editor->Hide();
     document.EditItem(feature->GetTreeItem());
+  } else if (command == "place-components-add" || command == "place-components-dump") {
+    RunPlaceComponentsCommand(ActiveWindow(mainForm).Document(), command, argument);
   } else if (command == "step-vent-materials") {
     // As for the custom shapes: the skin would hand the file over.
     static std::vector<std::unique_ptr<THearingInstrumentMaterialsFile>> stepVentFiles;

@@ -22,6 +22,10 @@ function(_wb_add_hearing_end_to_end_tests)
   # A control point pressed and dragged on a hollow box, the exit bored,
   # the same after reopening.
   wb_add_end_to_end_test(ShapeBoolEndToEnd tests/hearing/e2e/shape_bool_e2e.py 600)
+  # The final placement: a free component picked in the palette, dragged
+  # into the shell's wall with real X input and moved clear, the same after
+  # reopening.
+  wb_add_end_to_end_test(PlaceComponentsEndToEnd tests/hearing/e2e/place_components_e2e.py 600)
 endfunction()
 cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL _wb_add_hearing_end_to_end_tests)
 # The vent solids' volumes beside the meshops tests' CGAL corefinement.
