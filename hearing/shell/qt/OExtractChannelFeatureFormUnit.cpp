@@ -753,13 +753,20 @@ void TOExtractChannelFeatureForm::OpenGLDraw(int32_t mode) {
     }
     return;
   }
+  // The translucent pass: half-transparent discs across the channel.
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glDepthMask(GL_FALSE);
   if (samples && sampleEnd >= 0)
-    GLWindowDrawDisc(c.ChannelSamples[size_t(sampleEnd)], c.SampleDirections[size_t(sampleEnd)], TColor(0x00FF00),
+    GLWindowDrawDisc(c.ChannelSamples[size_t(sampleEnd)], c.SampleDirections[size_t(sampleEnd)], TColor(0x8000FF00),
                      c.Settings.SliceRadius);
   if (filtered && !c.FilteredCentres.empty()) {
-    GLWindowDrawDisc(c.FilteredCentres[size_t(end)], c.DirectionAt(end), TColor(0xFF0000), c.Settings.ChannelMaxRadius);
-    GLWindowDrawDisc(c.FilteredCentres[size_t(start)], c.DirectionAt(start), TColor(0xFF0000), c.Settings.SliceRadius);
+    GLWindowDrawDisc(c.FilteredCentres[size_t(end)], c.DirectionAt(end), TColor(0x80FF0000),
+                     c.Settings.ChannelMaxRadius);
+    GLWindowDrawDisc(c.FilteredCentres[size_t(start)], c.DirectionAt(start), TColor(0x80FF0000),
+                     c.Settings.SliceRadius);
   }
+  glDepthMask(GL_TRUE);
 }
 
 // ---- The tree-file record
