@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "editing/qt/OSplineCutFeatureFormUnit.h"
 #include "editing/qt/OTransformFeatureFormUnit.h"
 #include "editing/qt/ProgressBarGaugeUnit.h"
 #include "features/AssyFormUnit.h"
@@ -72,11 +73,13 @@ QListWidget* OExtractChannelList(QWidget* parent, const char* name) {
 // The link interfaces of the channel over the live linked features; bound
 // before each operation.
 class TOExtractChannelFeatureForm::TLinkAdapters : public TExtractChannelTransformLink,
+                                                   public TExtractChannelSplineCutLink,
                                                    public TExtractChannelFilletLink,
                                                    public TExtractChannelShapeBoolLink,
                                                    public TExtractChannelVentLink {
  public:
   TOTransformFeatureForm* Transform = nullptr;
+  TOSplineCutFeatureForm* SplineCut = nullptr;
   TOFilletFeature* Fillet = nullptr;
   TOShapeBoolFeatureForm* ShapeBool = nullptr;
   TOVentFeatureForm* Vent = nullptr;
@@ -91,6 +94,17 @@ class TOExtractChannelFeatureForm::TLinkAdapters : public TExtractChannelTransfo
     if (!Transform) return;
     Transform->SetCurrentMatrix(M);
     Transform->Rebuild();
+  }
+  // Both of the spline cut's selections cleared; the points stored, not
+  // applied; the cut spline built through them.
+  void ClearPoints() override {
+    if (SplineCut) SplineCut->ClearBalls();
+  }
+  void AddRayPoint(const TVector3f& Origin, const TVector3f& Direction) override {
+    if (SplineCut) SplineCut->AddBall(Origin, Direction);
+  }
+  void FinishPoints() override {
+    if (SplineCut) SplineCut->MakeCutSpline();
   }
   void ClearSelection() override {
     if (!Fillet) return;
@@ -525,6 +539,7 @@ void TOExtractChannelFeatureForm::BindChannel() {
   TLinkAdapters& a = *FAdapters;
   a.Document = FAssemblyForm;
   a.Transform = dynamic_cast<TOTransformFeatureForm*>(data(refTransform));
+  a.SplineCut = dynamic_cast<TOSplineCutFeatureForm*>(data(refSplineCutLink));
   a.Fillet = dynamic_cast<TOFilletFeature*>(data(refFilletLink));
   a.ShapeBool = dynamic_cast<TOShapeBoolFeatureForm*>(data(refShapeBoolLink));
   a.Vent = dynamic_cast<TOVentFeatureForm*>(data(refVentLink));
@@ -532,8 +547,7 @@ void TOExtractChannelFeatureForm::BindChannel() {
   FChannel.Fillet = a.Fillet ? &a : nullptr;
   FChannel.ShapeBool = a.ShapeBool ? &a : nullptr;
   FChannel.Vent = a.Vent ? &a : nullptr;
-  // The spline cut form takes no placement by rays yet.
-  FChannel.SplineCut = nullptr;
+  FChannel.SplineCut = a.SplineCut ? &a : nullptr;
   FChannel.ElectronicModel = model(refElectronicModelLink);
   FChannel.InnerShellModel = model(refInnerShellModelLink);
   TakeSettings();

@@ -25,21 +25,21 @@
 
 namespace {
 
-using extractchannelfix::TTube;
-
 // A click on the entry cap, a little off its centre: the cap lies in y = 0
 // and faces -y, so the trace heads +y.
-void TraceTube(TOExtractChannel& c, TSysModel& m) { c.TraceFromStart(m, {0.3f, 0, 0.2f}, {0, 1, 0}, 0, 0); }
-
-double Degrees(double radians) { return radians * 180.0 / M_PI; }
-
-// |arccos(a . r) - 90| in degrees.
-double TiltDegrees(const TVector3f& a, const TVector3f& r) {
-  const double c = std::clamp(double(VectorDot3f(VectorNormalize3f(a), VectorNormalize3f(r))), -1.0, 1.0);
-  return std::fabs(Degrees(std::acos(c)) - 90);
+void ExtractChannelTraceTube(TOExtractChannel& c, TSysModel& m) {
+  c.TraceFromStart(m, {0.3f, 0, 0.2f}, {0, 1, 0}, 0, 0);
 }
 
-class TRecordingTransform : public TExtractChannelTransformLink {
+double ExtractChannelDegrees(double radians) { return radians * 180.0 / M_PI; }
+
+// |arccos(a . r) - 90| in degrees.
+double ExtractChannelTilt(const TVector3f& a, const TVector3f& r) {
+  const double c = std::clamp(double(VectorDot3f(VectorNormalize3f(a), VectorNormalize3f(r))), -1.0, 1.0);
+  return std::fabs(ExtractChannelDegrees(std::acos(c)) - 90);
+}
+
+class TExtractChannelRecordingTransform : public TExtractChannelTransformLink {
  public:
   TMatrix4x4f M = IdentityMatrix4x4f;
   int Sets = 0;
@@ -50,16 +50,16 @@ class TRecordingTransform : public TExtractChannelTransformLink {
   }
 };
 
-struct TRay {
+struct TExtractChannelRay {
   TVector3f Origin, Direction;
 };
 
-class TRecordingFill : public TExtractChannelSplineCutLink,
-                       public TExtractChannelFilletLink,
-                       public TExtractChannelShapeBoolLink,
-                       public TExtractChannelVentLink {
+class TExtractChannelRecordingFill : public TExtractChannelSplineCutLink,
+                                     public TExtractChannelFilletLink,
+                                     public TExtractChannelShapeBoolLink,
+                                     public TExtractChannelVentLink {
  public:
-  std::vector<TRay> Rays;
+  std::vector<TExtractChannelRay> Rays;
   int Clears = 0, Finishes = 0;
   TSysModel* Reference = nullptr;
   void ClearPoints() override {
@@ -82,7 +82,7 @@ class TRecordingFill : public TExtractChannelSplineCutLink,
   void AddMarker(const TVector3f& O, const TVector3f& D) override { Rays.push_back({O, D}); }
 };
 
-void ExpectNear3(const TVector3f& a, const TVector3f& b, float tol, const std::string& what) {
+void ExtractChannelExpectNear(const TVector3f& a, const TVector3f& b, float tol, const std::string& what) {
   EXPECT_NEAR(a.X, b.X, tol) << what;
   EXPECT_NEAR(a.Y, b.Y, tol) << what;
   EXPECT_NEAR(a.Z, b.Z, tol) << what;
@@ -91,11 +91,11 @@ void ExpectNear3(const TVector3f& a, const TVector3f& b, float tol, const std::s
 }  // namespace
 
 TEST(OExtractChannel, ATraceFromTheCapFollowsTheArcOfABentTube) {
-  TTube tube;  // radius 3, along an arc of radius 25 over 1.6 radians: 40 mm
+  extractchannelfix::TTube tube;  // radius 3, along an arc of radius 25 over 1.6 radians: 40 mm
   tube.Angle = 1.6;
   const auto m = extractchannelfix::MakeTube(tube);
   TOExtractChannel c;
-  TraceTube(c, *m);
+  ExtractChannelTraceTube(c, *m);
   ASSERT_TRUE(c.IsTraced());
   const size_t n = c.ChannelSamples.size();
   ASSERT_EQ(n, 301u) << "300 steps of 0.1 mm";
@@ -124,26 +124,26 @@ print(d.max())
   // 100 %; the nearest step to a filtered centre is that step.
   TVector3f p, d;
   c.GetChannelPoint(0, p, d);
-  ExpectNear3(p, c.FilteredCentres[0], 0, "0 % is the start step");
+  ExtractChannelExpectNear(p, c.FilteredCentres[0], 0, "0 % is the start step");
   c.GetChannelPoint(100, p, d);
   const int32_t e = std::min(int32_t(c.FilteredCentres.size()) - 1, c.GetEndStep());
-  ExpectNear3(p, c.FilteredCentres[size_t(e - 1)], 0, "100 % is the step before the end");
+  ExtractChannelExpectNear(p, c.FilteredCentres[size_t(e - 1)], 0, "100 % is the step before the end");
   EXPECT_NEAR(VectorLength3f(d), 1, 1e-5);
   c.SetStartStep(10);
   c.GetChannelPoint(0, p, d);
-  ExpectNear3(p, c.FilteredCentres[10], 0, "0 % follows the start step");
+  ExtractChannelExpectNear(p, c.FilteredCentres[10], 0, "0 % follows the start step");
   c.GetChannelPoint(100.5f, p, d);
-  ExpectNear3(p, {0, 0, 0}, 0, "beyond 100 % gives the origin");
-  ExpectNear3(d, {0, 1, 0}, 0, "and +y");
+  ExtractChannelExpectNear(p, {0, 0, 0}, 0, "beyond 100 % gives the origin");
+  ExtractChannelExpectNear(d, {0, 1, 0}, 0, "and +y");
   EXPECT_EQ(c.NearestChannelStep(c.FilteredCentres[57]), 57);
   EXPECT_EQ(c.NearestChannelStep(c.FilteredCentres[3]), 10) << "held to the start step";
 }
 
 TEST(OExtractChannel, ATraceEndsWhereItsSlicesLeaveTheBody) {
-  TTube tube;  // 25 mm, shorter than the trace
+  extractchannelfix::TTube tube;  // 25 mm, shorter than the trace
   const auto m = extractchannelfix::MakeTube(tube);
   TOExtractChannel c;
-  TraceTube(c, *m);
+  ExtractChannelTraceTube(c, *m);
   // The slice normal lags behind the bend, so tilted slices still meet the
   // body a little beyond the far cap; then the slices miss and tracing
   // stops short of its budget.
@@ -164,11 +164,11 @@ TEST(OExtractChannel, ATraceEndsWhereItsSlicesLeaveTheBody) {
 }
 
 TEST(OExtractChannel, TheDefaultBudgetKeepsTheTraceWithin30Millimetres) {
-  TTube tube;
+  extractchannelfix::TTube tube;
   tube.Angle = 1.6;  // 40 mm, longer than the trace
   const auto m = extractchannelfix::MakeTube(tube);
   TOExtractChannel c;
-  TraceTube(c, *m);
+  ExtractChannelTraceTube(c, *m);
   ASSERT_EQ(c.ChannelSamples.size(), 301u);
   double path = 0;
   for (size_t i = 0; i < c.ChannelSamples.size(); ++i) {
@@ -179,7 +179,7 @@ TEST(OExtractChannel, TheDefaultBudgetKeepsTheTraceWithin30Millimetres) {
 }
 
 TEST(OExtractChannel, TheUpVectorIsTheLongAxisOfAnEllipticalSection) {
-  TTube tube;
+  extractchannelfix::TTube tube;
   tube.Angle = 1.6;
   tube.A = 4;  // long axis in the arc's plane, along its normal
   tube.B = 2.5;
@@ -187,7 +187,7 @@ TEST(OExtractChannel, TheUpVectorIsTheLongAxisOfAnEllipticalSection) {
   for (const bool flip : {false, true}) {
     TOExtractChannel c;
     c.Settings.FlipUpDownVector = flip;
-    TraceTube(c, *m);
+    ExtractChannelTraceTube(c, *m);
     ASSERT_FALSE(c.FilteredCentres.empty());
     const TVector3f end = c.FilteredCentres[size_t(c.ClampToFiltered(c.GetEndStep()))];
     const double t = std::atan2(double(end.Y), tube.R - double(end.X));
@@ -199,7 +199,7 @@ TEST(OExtractChannel, TheUpVectorIsTheLongAxisOfAnEllipticalSection) {
 }
 
 TEST(OExtractChannel, DegenerateTracesLeaveEmptyListsAndKeepTheUpVector) {
-  const auto m = extractchannelfix::MakeTube(TTube{});
+  const auto m = extractchannelfix::MakeTube(extractchannelfix::TTube{});
   {
     // Pointing away from the body: the first slice misses.
     TOExtractChannel c;
@@ -209,22 +209,22 @@ TEST(OExtractChannel, DegenerateTracesLeaveEmptyListsAndKeepTheUpVector) {
     EXPECT_TRUE(c.FilteredCentres.empty());
     EXPECT_TRUE(c.FilteredDirections.empty());
     EXPECT_EQ(c.GetEndStep(), 0) << "end step -1 held to 0";
-    ExpectNear3(c.ChannelUpVector, {0, 0, 7}, 0, "no filtered step: the up vector stays");
+    ExtractChannelExpectNear(c.ChannelUpVector, {0, 0, 7}, 0, "no filtered step: the up vector stays");
     TVector3f p, d;
     c.GetChannelPoint(50, p, d);
-    ExpectNear3(d, {0, 1, 0}, 0, "no channel point");
+    ExtractChannelExpectNear(d, {0, 1, 0}, 0, "no channel point");
   }
   {
     // Eleven samples, fewer than the filter's twenty.
     TOExtractChannel c;
     c.Settings.NumberSteps = 10;
     c.ChannelUpVector = {0, 0, 7};
-    TraceTube(c, *m);
+    ExtractChannelTraceTube(c, *m);
     EXPECT_EQ(c.ChannelSamples.size(), 11u);
     EXPECT_TRUE(c.FilteredCentres.empty());
     EXPECT_TRUE(c.FilteredDirections.empty());
     EXPECT_EQ(c.GetEndStep(), 10) << "the end search only sets the end step";
-    ExpectNear3(c.ChannelUpVector, {0, 0, 7}, 0, "the up vector keeps its value");
+    ExtractChannelExpectNear(c.ChannelUpVector, {0, 0, 7}, 0, "the up vector keeps its value");
   }
 }
 
@@ -250,7 +250,7 @@ TEST(OExtractChannel, FilterDirectionsPointBackAndCoverEveryStep) {
     c.FilterChannel();
     EXPECT_EQ(c.FilteredCentres.size(), t.Centres) << t.Samples;
     ASSERT_EQ(c.FilteredDirections.size(), t.Directions) << t.Samples;
-    for (const TVector3f& d : c.FilteredDirections) ExpectNear3(d, {0, -1, 0}, 1e-5f, "toward the start");
+    for (const TVector3f& d : c.FilteredDirections) ExtractChannelExpectNear(d, {0, -1, 0}, 1e-5f, "toward the start");
     if (t.Centres) {
       EXPECT_NEAR(c.FilteredCentres[0].Y, 0.1f * float(t.Width - 1) / 2, 1e-5f);
     }
@@ -258,11 +258,11 @@ TEST(OExtractChannel, FilterDirectionsPointBackAndCoverEveryStep) {
 }
 
 TEST(OExtractChannel, ReslicingPutsASampleAtEachFilteredStep) {
-  TTube tube;
+  extractchannelfix::TTube tube;
   tube.Angle = 1.6;
   const auto m = extractchannelfix::MakeTube(tube);
   TOExtractChannel c;
-  TraceTube(c, *m);
+  ExtractChannelTraceTube(c, *m);
   const size_t filtered = c.FilteredCentres.size();
   c.ResliceChannel(*m);
   EXPECT_EQ(c.ChannelSamples.size(), filtered);
@@ -274,15 +274,15 @@ TEST(OExtractChannel, ReslicingPutsASampleAtEachFilteredStep) {
 // Placement
 
 TEST(OExtractChannel, InitialPlacementTakesTheChannelFrameAtTheEndStep) {
-  TTube tube;
+  extractchannelfix::TTube tube;
   tube.Angle = 1.6;
   tube.A = 4;
   tube.B = 2.5;
   const auto m = extractchannelfix::MakeTube(tube);
   TOExtractChannel c;
-  TRecordingTransform t;
+  TExtractChannelRecordingTransform t;
   EXPECT_FALSE(c.InitialPlacement(m.get())) << "no trace";
-  TraceTube(c, *m);
+  ExtractChannelTraceTube(c, *m);
   c.ElectronicTransformation = &t;
   ASSERT_TRUE(c.InitialPlacement(m.get()));
   EXPECT_EQ(t.Sets, 1);
@@ -306,7 +306,7 @@ print(' '.join(repr(float(x)) for x in M.reshape(-1)))
 namespace {
 
 // A box in the electronics' own frame: x -1 .. X1, y -2 .. 0, z -1 .. 1.
-std::unique_ptr<TSysModel> ElectronicsBox(float x1) {
+std::unique_ptr<TSysModel> ExtractChannelElectronicsBox(float x1) {
   auto m = std::make_unique<TSysModel>();
   offsetfix::MakeGridCube(*m, 4, 1, [&](const TVector3f& p) {
     return TVector3f{-1 + (p.X + 1) * (x1 + 1) / 2, -2 + (p.Y + 1), p.Z};
@@ -316,7 +316,7 @@ std::unique_ptr<TSysModel> ElectronicsBox(float x1) {
   return m;
 }
 
-std::string CgalMeetChannel(TSysModel& a, TSysModel& b) {
+std::string ExtractChannelCgalMeet(TSysModel& a, TSysModel& b) {
   const std::string tool = testsupport::ToolPath("cgal_soups_meet");
   if (tool.empty()) return "";
   TTempDir dir;
@@ -328,15 +328,15 @@ std::string CgalMeetChannel(TSysModel& a, TSysModel& b) {
 }  // namespace
 
 TEST(OExtractChannel, MoveClearPushesABoxOutOfTheWallAndStopsWhenClear) {
-  TTube tube;
+  extractchannelfix::TTube tube;
   tube.Angle = 1.6;
   const auto shell = extractchannelfix::MakeTube(tube);
   TOExtractChannel c;
   EXPECT_EQ(c.MoveClear(50, 0), 0) << "no electronic transformation: nothing";
-  TraceTube(c, *shell);
-  TRecordingTransform t;
+  ExtractChannelTraceTube(c, *shell);
+  TExtractChannelRecordingTransform t;
   c.ElectronicTransformation = &t;
-  const auto box = ElectronicsBox(2.95f);  // its +x face cuts through the wall
+  const auto box = ExtractChannelElectronicsBox(2.95f);  // its +x face cuts through the wall
   c.ElectronicModel = box.get();
   c.InnerShellModel = shell.get();
   ASSERT_TRUE(c.InitialPlacement(shell.get()));
@@ -353,14 +353,14 @@ TEST(OExtractChannel, MoveClearPushesABoxOutOfTheWallAndStopsWhenClear) {
   TSysModel moved;
   moved.Assign(*c.CollisionModel(1));
   moved.TransformBy(t.M, false);
-  const std::string meet = CgalMeetChannel(moved, *shell);
+  const std::string meet = ExtractChannelCgalMeet(moved, *shell);
   if (meet.empty()) GTEST_SKIP() << "CGAL reference not built";
   EXPECT_EQ(meet.substr(0, 1), "0");
   c.FreeCollisionCopies();
 }
 
 TEST(OExtractChannel, DropKeepsTheTiltWithinItsLimits) {
-  TTube tube;
+  extractchannelfix::TTube tube;
   tube.Angle = 1.6;
   const auto shell = extractchannelfix::MakeTube(tube);
   struct TCase {
@@ -381,8 +381,8 @@ TEST(OExtractChannel, DropKeepsTheTiltWithinItsLimits) {
     TOExtractChannel c;
     c.Settings.ElectronicMaxUDTilt = 10;
     c.Settings.ElectronicMaxLRTilt = 15;
-    TraceTube(c, *shell);
-    TRecordingTransform t;
+    ExtractChannelTraceTube(c, *shell);
+    TExtractChannelRecordingTransform t;
     c.ElectronicTransformation = &t;
     ASSERT_TRUE(c.InitialPlacement(shell.get()));
     c.ResetLock();
@@ -401,8 +401,8 @@ TEST(OExtractChannel, DropKeepsTheTiltWithinItsLimits) {
     const TVector3f here{t.M[0].W, t.M[1].W, t.M[2].W};
     const TVector3f ref = k.Channel ? VectorNegate3f(c.DirectionAt(c.NearestChannelStep(here)))
                                     : VectorRotate4x4f({0, 1, 0}, c.LockTransform);
-    EXPECT_LE(TiltDegrees(VectorRotate4x4f({-1, 0, 0}, t.M), ref), 10.01) << k.Name;
-    EXPECT_LE(TiltDegrees(VectorRotate4x4f({0, 0, 1}, t.M), ref), 15.01) << k.Name;
+    EXPECT_LE(ExtractChannelTilt(VectorRotate4x4f({-1, 0, 0}, t.M), ref), 10.01) << k.Name;
+    EXPECT_LE(ExtractChannelTilt(VectorRotate4x4f({0, 0, 1}, t.M), ref), 15.01) << k.Name;
     const float moved = VectorDistance3f(here, origin);
     EXPECT_NEAR(moved, 0.05f * float(k.Iterations), 1e-3f) << k.Name << ": free steps of 0.05";
   }
@@ -412,12 +412,12 @@ TEST(OExtractChannel, DropKeepsTheTiltWithinItsLimits) {
 // Fill operations
 
 TEST(OExtractChannel, TheFillOperationsHandTheirRaysToTheLinks) {
-  TTube tube;
+  extractchannelfix::TTube tube;
   tube.Angle = 1.6;
   const auto shell = extractchannelfix::MakeTube(tube);
   TOExtractChannel c;
-  TRecordingTransform t;
-  TRecordingFill fill;
+  TExtractChannelRecordingTransform t;
+  TExtractChannelRecordingFill fill;
   fill.Reference = shell.get();
   // Nothing without a trace, whatever is linked.
   c.ElectronicTransformation = &t;
@@ -430,7 +430,7 @@ TEST(OExtractChannel, TheFillOperationsHandTheirRaysToTheLinks) {
   EXPECT_FALSE(c.AutoFillShapeBool());
   EXPECT_FALSE(c.AutoFillVent(*shell));
   EXPECT_EQ(fill.Clears, 0);
-  TraceTube(c, *shell);
+  ExtractChannelTraceTube(c, *shell);
   ASSERT_TRUE(c.InitialPlacement(shell.get()));
 
   // The spline cut: eleven rays from the electronics' origin, v turned by
@@ -456,9 +456,10 @@ print(' '.join(repr(float(x)) for x in out))
     const std::vector<double> want = testsupport::RunPythonNumbers(dir, script, input);
     ASSERT_EQ(want.size(), 33u);
     for (size_t i = 0; i < 11; ++i) {
-      ExpectNear3(fill.Rays[i].Origin, {t.M[0].W, t.M[1].W, t.M[2].W}, 0, "from the origin");
-      ExpectNear3(fill.Rays[i].Direction, {float(want[3 * i]), float(want[3 * i + 1]), float(want[3 * i + 2])}, 1e-5f,
-                  "ray " + std::to_string(i));
+      ExtractChannelExpectNear(fill.Rays[i].Origin, {t.M[0].W, t.M[1].W, t.M[2].W}, 0, "from the origin");
+      ExtractChannelExpectNear(fill.Rays[i].Direction,
+                               {float(want[3 * i]), float(want[3 * i + 1]), float(want[3 * i + 2])}, 1e-5f,
+                               "ray " + std::to_string(i));
     }
   }
 
@@ -471,16 +472,16 @@ print(' '.join(repr(float(x)) for x in out))
   for (size_t i = 0; i < 3; ++i) {
     const TVector3f p = VectorNegate3f(fill.Rays[i].Direction);
     EXPECT_NEAR(VectorDot3f(p, d), 0, 1e-5f);
-    ExpectNear3(fill.Rays[i].Origin, VectorAdd3f(s, VectorScale3f(p, 10)), 1e-4f, "10 mm out");
+    ExtractChannelExpectNear(fill.Rays[i].Origin, VectorAdd3f(s, VectorScale3f(p, 10)), 1e-4f, "10 mm out");
     const TVector3f q = VectorNegate3f(fill.Rays[(i + 1) % 3].Direction);
-    EXPECT_NEAR(Degrees(std::acos(VectorDot3f(p, q))), 120, 1e-3);
+    EXPECT_NEAR(ExtractChannelDegrees(std::acos(VectorDot3f(p, q))), 120, 1e-3);
   }
 
   // The transducer exit: one ray from 50 mm out along the channel.
   ASSERT_TRUE(c.AutoFillShapeBool());
   ASSERT_EQ(fill.Rays.size(), 1u);
-  ExpectNear3(fill.Rays[0].Origin, VectorAdd3f(s, VectorScale3f(d, 50)), 1e-4f, "S + 50 d");
-  ExpectNear3(fill.Rays[0].Direction, VectorNegate3f(d), 1e-6f, "along -d");
+  ExtractChannelExpectNear(fill.Rays[0].Origin, VectorAdd3f(s, VectorScale3f(d, 50)), 1e-4f, "S + 50 d");
+  ExtractChannelExpectNear(fill.Rays[0].Direction, VectorNegate3f(d), 1e-6f, "along -d");
 
   // The vent: at most 31 markers by the slab walk and the last one.
   const size_t samples = c.ChannelSamples.size();
@@ -488,11 +489,11 @@ print(' '.join(repr(float(x)) for x in out))
   ASSERT_GE(fill.Rays.size(), 1u);
   EXPECT_LE(fill.Rays.size(), 32u);
   EXPECT_EQ(c.ChannelSamples.size(), samples + fill.Rays.size() - 1) << "each walked marker is also a sample";
-  ExpectNear3(fill.Rays.back().Direction, VectorNegate3f(d), 1e-6f, "the last marker along -d");
+  ExtractChannelExpectNear(fill.Rays.back().Direction, VectorNegate3f(d), 1e-6f, "the last marker along -d");
 
   // Each needs its own link.
   TOExtractChannel bare;
-  TraceTube(bare, *shell);
+  ExtractChannelTraceTube(bare, *shell);
   EXPECT_FALSE(bare.AutoFillSplineCut());
   EXPECT_FALSE(bare.AutoFillFillet());
   EXPECT_FALSE(bare.AutoFillShapeBool());

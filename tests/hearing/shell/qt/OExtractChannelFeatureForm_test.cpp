@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -24,12 +25,13 @@
 #include "hearing/shell/qt/OShapeBoolFeatureFormUnit.h"
 #include "hearing/shell/qt/OVentFeatureFormUnit.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "model/selection/voSelectionComponentA.h"
 #include "tools/OFilletFeatureUnit.h"
 #include "view/qt/ValueEdits.h"
 
 namespace {
 
-using TChannelForm = TOExtractChannelFeatureForm;
+using TExtractChannelTestForm = TOExtractChannelFeatureForm;
 
 class OExtractChannelForm : public editfix::TDocumentFormTest {
  protected:
@@ -61,16 +63,18 @@ class OExtractChannelForm : public editfix::TDocumentFormTest {
       models.push_back(OpenFile(dir.File(name)));
     }
     tubeNode = OpenFile(dir.File("tube.stl"));
-    form = Insert<TChannelForm>(afOExtractChannel, tubeNode);
+    form = Insert<TExtractChannelTestForm>(afOExtractChannel, tubeNode);
   }
   TFeatureTreeItem* ItemOf(TObject* feature) { return feature ? GetFeatureInterface(feature)->GetTreeItem() : nullptr; }
 
   std::vector<TFeatureTreeItem*> models;
   TFeatureTreeItem* tubeNode = nullptr;
-  TChannelForm* form = nullptr;
+  TExtractChannelTestForm* form = nullptr;
 };
 
-std::string ListText(QListWidget* list) { return list->count() ? list->item(0)->text().toStdString() : ""; }
+std::string ExtractChannelListText(QListWidget* list) {
+  return list->count() ? list->item(0)->text().toStdString() : "";
+}
 
 }  // namespace
 
@@ -78,7 +82,7 @@ TEST_F(OExtractChannelForm, KeepsItsEightReferencesThroughTheTreeFile) {
   ASSERT_NE(form, nullptr);
   EXPECT_EQ(form->windowTitle(), QStringLiteral("Extract ear channel"));
   ASSERT_EQ(form->TC1->count(), 6);
-  EXPECT_EQ(form->TC1->tabText(TChannelForm::tabManuelPlacement), QStringLiteral("Manuel placement"));
+  EXPECT_EQ(form->TC1->tabText(TExtractChannelTestForm::tabManuelPlacement), QStringLiteral("Manuel placement"));
   TFeatureTreeItem* after = form->GetTreeItem();
   TFeatureTreeItem* transform = ItemOf(doc.InsertFeature(afOTransform, after, "NONE", false, false, true));
   TFeatureTreeItem* splineCut = ItemOf(doc.InsertFeature(afOSplineCut, after, "NONE", false, false, true));
@@ -89,16 +93,16 @@ TEST_F(OExtractChannelForm, KeepsItsEightReferencesThroughTheTreeFile) {
   for (TFeatureTreeItem* item : {transform, splineCut, fillet, shapeBool, vent}) form->AddFeatureLink(item);
   // Three model slots in order; a fourth model changes nothing.
   for (TFeatureTreeItem* m : models) form->AddFeatureLink(m);
-  EXPECT_EQ(form->ReferenceItem(TChannelForm::refElectronicModelLink), models[0]);
-  EXPECT_EQ(form->ReferenceItem(TChannelForm::refInnerShellModelLink), models[1]);
-  EXPECT_EQ(form->ReferenceItem(TChannelForm::refEarModelLink), models[2]);
+  EXPECT_EQ(form->ReferenceItem(TExtractChannelTestForm::refElectronicModelLink), models[0]);
+  EXPECT_EQ(form->ReferenceItem(TExtractChannelTestForm::refInnerShellModelLink), models[1]);
+  EXPECT_EQ(form->ReferenceItem(TExtractChannelTestForm::refEarModelLink), models[2]);
   // A click on the inner-shell list frees that slot for the next model.
-  form->ModelListClicked(TChannelForm::refInnerShellModelLink);
+  form->ModelListClicked(TExtractChannelTestForm::refInnerShellModelLink);
   EXPECT_EQ(form->ListBoxInnerShellModel->count(), 0);
   EXPECT_EQ(form->refInnerShellModel_SAVEREF, 0);
   form->AddFeatureLink(models[3]);
-  EXPECT_EQ(form->ReferenceItem(TChannelForm::refInnerShellModelLink), models[3]);
-  EXPECT_EQ(form->ReferenceItem(TChannelForm::refFilletLink), fillet);
+  EXPECT_EQ(form->ReferenceItem(TExtractChannelTestForm::refInnerShellModelLink), models[3]);
+  EXPECT_EQ(form->ReferenceItem(TExtractChannelTestForm::refFilletLink), fillet);
   // The lock is taken from the transform.
   form->Channel().LockTransform[0].W = 7;
   form->chkboxBaseTracingOnFillet->setChecked(true);
@@ -108,30 +112,30 @@ TEST_F(OExtractChannelForm, KeepsItsEightReferencesThroughTheTreeFile) {
   TAssyForm back;
   back.InitFeatureTree();
   ASSERT_TRUE(ReadTreeFileBytes(back, file, GlobalMordanaProperty(), "test").Complete);
-  auto* again = editfix::FirstFormOf<TChannelForm>(back);
+  auto* again = editfix::FirstFormOf<TExtractChannelTestForm>(back);
   ASSERT_NE(again, nullptr);
-  const std::vector<std::pair<TChannelForm::TRef, TFeatureTreeItem*>> want = {
-      {TChannelForm::refTransform, transform},
-      {TChannelForm::refSplineCutLink, splineCut},
-      {TChannelForm::refFilletLink, fillet},
-      {TChannelForm::refShapeBoolLink, shapeBool},
-      {TChannelForm::refVentLink, vent},
-      {TChannelForm::refElectronicModelLink, models[0]},
-      {TChannelForm::refInnerShellModelLink, models[3]},
-      {TChannelForm::refEarModelLink, models[2]},
+  const std::vector<std::pair<TExtractChannelTestForm::TRef, TFeatureTreeItem*>> want = {
+      {TExtractChannelTestForm::refTransform, transform},
+      {TExtractChannelTestForm::refSplineCutLink, splineCut},
+      {TExtractChannelTestForm::refFilletLink, fillet},
+      {TExtractChannelTestForm::refShapeBoolLink, shapeBool},
+      {TExtractChannelTestForm::refVentLink, vent},
+      {TExtractChannelTestForm::refElectronicModelLink, models[0]},
+      {TExtractChannelTestForm::refInnerShellModelLink, models[3]},
+      {TExtractChannelTestForm::refEarModelLink, models[2]},
   };
   for (const auto& [which, item] : want) {
     ASSERT_NE(again->ReferenceItem(which), nullptr) << which;
     EXPECT_EQ(again->ReferenceItem(which)->GetText(), item->GetText()) << which;
-    EXPECT_EQ(ListText(again->ListBoxOf(which)), item->GetText()) << which;
+    EXPECT_EQ(ExtractChannelListText(again->ListBoxOf(which)), item->GetText()) << which;
   }
   EXPECT_TRUE(again->chkboxBaseTracingOnFillet->isChecked());
   EXPECT_FALSE(again->btnFillFillet->isEnabled()) << "the fillet is filled from its own points";
   EXPECT_TRUE(MatrixEquals4x4f(again->Channel().LockTransform, IdentityMatrix4x4f)) << "the lock is not stored";
   again->ClearReferences();
-  for (int32_t i = 0; i < TChannelForm::refCount; ++i) {
-    EXPECT_EQ(again->ListBoxOf(static_cast<TChannelForm::TRef>(i))->count(), 0);
-    EXPECT_EQ(again->Reference(static_cast<TChannelForm::TRef>(i)), 0);
+  for (int32_t i = 0; i < TExtractChannelTestForm::refCount; ++i) {
+    EXPECT_EQ(again->ListBoxOf(static_cast<TExtractChannelTestForm::TRef>(i))->count(), 0);
+    EXPECT_EQ(again->Reference(static_cast<TExtractChannelTestForm::TRef>(i)), 0);
   }
 }
 
@@ -160,10 +164,10 @@ TEST_F(OExtractChannelForm, APickOnTheCapTracesAndTheRebuildPlacesTheElectronics
       doc.InsertFeature(afOTransform, form->GetTreeItem(), "NONE", false, false, true));
   ASSERT_NE(transform, nullptr);
   form->AddFeatureLink(transform->GetTreeItem());
-  EXPECT_EQ(form->ReferenceItem(TChannelForm::refTransform), nullptr) << "shown on another tab: not taken";
-  form->TC1->setCurrentIndex(TChannelForm::tabReferences);
+  EXPECT_EQ(form->ReferenceItem(TExtractChannelTestForm::refTransform), nullptr) << "shown on another tab: not taken";
+  form->TC1->setCurrentIndex(TExtractChannelTestForm::tabReferences);
   form->AddFeatureLink(transform->GetTreeItem());
-  ASSERT_EQ(form->ReferenceItem(TChannelForm::refTransform), transform->GetTreeItem());
+  ASSERT_EQ(form->ReferenceItem(TExtractChannelTestForm::refTransform), transform->GetTreeItem());
   form->CheckBoxAutoPlaceEnabled->setChecked(true);
   form->SpinEditAutoPlaceIterations->SetValue(2);
   doc.EditItem(form->GetTreeItem());
@@ -174,5 +178,35 @@ TEST_F(OExtractChannelForm, APickOnTheCapTracesAndTheRebuildPlacesTheElectronics
   const TMatrix4x4f& m = transform->CurrentMatrix();
   EXPECT_LT(VectorDistance3f({m[0].W, m[1].W, m[2].W}, e), 0.2f) << "two free drop steps from the end centre";
   EXPECT_EQ(form->GetGauge()->GetProgress(), 100);
+
+  // The fills through the linked features.
+  TFeatureTreeItem* after = form->GetTreeItem();
+  auto* splineCut =
+      dynamic_cast<TOSplineCutFeatureForm*>(doc.InsertFeature(afOSplineCut, after, "NONE", false, false, true));
+  auto* fillet = dynamic_cast<TOFilletFeature*>(doc.InsertFeature(afOFilletFeature, after, "NONE", false, false, true));
+  auto* shapeBool =
+      dynamic_cast<TOShapeBoolFeatureForm*>(doc.InsertFeature(afOShapeBool, after, "NONE", false, false, true));
+  ASSERT_TRUE(splineCut && fillet && shapeBool);
+  EXPECT_FALSE(form->AutoFillSplineCut()) << "not linked";
+  form->TC1->setCurrentIndex(TExtractChannelTestForm::tabReferences);
+  for (TObject* f : std::initializer_list<TObject*>{splineCut, fillet, shapeBool}) form->AddFeatureLink(ItemOf(f));
+  ASSERT_TRUE(form->AutoFillSplineCut());
+  EXPECT_EQ(splineCut->Operation().BallComponent().Count, 11);
+  ASSERT_TRUE(form->AutoFillFillet());
+  ASSERT_NE(fillet->LegacyControlPoints, nullptr);
+  EXPECT_EQ(fillet->LegacyControlPoints->Count, 3);
+  ASSERT_TRUE(form->AutoFillShapeBool());
+  EXPECT_EQ(shapeBool->Selection().Count, 1);
+
+  // Without "Enable auto place" the rebuild leaves channel and placement.
+  form->CheckBoxAutoPlaceEnabled->setChecked(false);
+  const size_t samples = form->Channel().ChannelSamples.size();
+  transform->SetCurrentMatrix(IdentityMatrix4x4f);
+  doc.EditItem(form->GetTreeItem());
+  form->Rebuild();
+  ASSERT_TRUE(form->GetRebuildSucceeded()) << messages.LastText();
+  EXPECT_EQ(form->Channel().ChannelSamples.size(), samples);
+  EXPECT_TRUE(MatrixEquals4x4f(transform->CurrentMatrix(), IdentityMatrix4x4f));
+  EXPECT_EQ(form->GetOutputModel()->Facets.Count, form->GetInputModel()->Facets.Count);
   editfix::SaveShot(*form, "extract-channel-form.png");
 }
