@@ -377,11 +377,12 @@ TEST(OExtractChannel, DropKeepsTheTiltWithinItsLimits) {
       {"channel: left/right", true, 0, 50, 1}, {"channel: within", true, 5, 5, 1},
       {"channel: both", true, -30, 40, 4},
   };
+  // One trace for every case: the drop changes only the transform.
+  TOExtractChannel c;
+  c.Settings.ElectronicMaxUDTilt = 10;
+  c.Settings.ElectronicMaxLRTilt = 15;
+  ExtractChannelTraceTube(c, *shell);
   for (const TCase& k : cases) {
-    TOExtractChannel c;
-    c.Settings.ElectronicMaxUDTilt = 10;
-    c.Settings.ElectronicMaxLRTilt = 15;
-    ExtractChannelTraceTube(c, *shell);
     TExtractChannelRecordingTransform t;
     c.ElectronicTransformation = &t;
     ASSERT_TRUE(c.InitialPlacement(shell.get()));
