@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSlider>
 #include <QTabWidget>
 #include <initializer_list>
 #include <string>
@@ -103,6 +104,16 @@ TEST_F(OExtractChannelForm, KeepsItsEightReferencesThroughTheTreeFile) {
   form->AddFeatureLink(models[3]);
   EXPECT_EQ(form->ReferenceItem(TExtractChannelTestForm::refInnerShellModelLink), models[3]);
   EXPECT_EQ(form->ReferenceItem(TExtractChannelTestForm::refFilletLink), fillet);
+  // Track bars and spin edits mirror each other; a start cannot pass its
+  // end, an end cannot fall below its start.
+  form->TrackBarEndStepSmooth->setValue(100);
+  form->TrackBarStartStepSmooth->setValue(150);
+  EXPECT_EQ(form->SpinEditStartStepSmooth->GetValue(), 100);
+  form->SpinEditEndStepSmooth->SetValue(40);
+  form->SpinEditEndStepSmooth->OnChangeValue(nullptr);
+  EXPECT_EQ(form->TrackBarEndStepSmooth->value(), 100);
+  EXPECT_EQ(form->Channel().GetStartStep(), 100);
+  EXPECT_EQ(form->Channel().GetEndStep(), 100);
   // The lock is taken from the transform.
   form->Channel().LockTransform[0].W = 7;
   form->chkboxBaseTracingOnFillet->setChecked(true);
