@@ -208,6 +208,17 @@ TEST_F(OExtractChannelForm, APickOnTheCapTracesAndTheRebuildPlacesTheElectronics
   EXPECT_EQ(fillet->LegacyControlPoints->Count, 3);
   ASSERT_TRUE(form->AutoFillShapeBool());
   EXPECT_EQ(shapeBool->Selection().Count, 1);
+  // The vent, with the tube as its reference model: at most 31 walked
+  // markers and the last one.
+  auto* vent = dynamic_cast<TOVentFeatureForm*>(doc.InsertFeature(afOVent, after, "NONE", false, false, true));
+  ASSERT_NE(vent, nullptr);
+  form->AddFeatureLink(ItemOf(vent));
+  EXPECT_FALSE(form->AutoFillVent()) << "the vent has no reference model";
+  vent->AddFeatureLink(tubeNode);
+  ASSERT_EQ(vent->ReferenceModelItem(), tubeNode);
+  ASSERT_TRUE(form->AutoFillVent());
+  EXPECT_GE(vent->Operation().MarkerCount(), 2) << "the walk marks the wall before the last marker";
+  EXPECT_LE(vent->Operation().MarkerCount(), 32);
 
   // Without "Enable auto place" the rebuild leaves channel and placement.
   form->CheckBoxAutoPlaceEnabled->setChecked(false);
