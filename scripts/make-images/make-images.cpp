@@ -1227,6 +1227,25 @@ static void kindIcons(const std::string& dir) {
          curve.cubicTo(7, 18, 13, 18, 19, 14);
          p.drawPath(curve);
        }},
+      {"afONurbsExtraction",
+       [](QPainter& p) {
+         // A last's side split into surface patches along its knot lines.
+         p.setBrush(C_LIGHT);
+         iconPen(p, C_OP.darker(140), 1);
+         QPainterPath last;
+         last.moveTo(2, 14);
+         last.cubicTo(4, 5, 12, 6, 20, 11);
+         last.lineTo(20, 15);
+         last.cubicTo(12, 18, 6, 18, 2, 14);
+         p.drawPath(last);
+         iconPen(p, C_OP, 1.4);
+         p.setBrush(Qt::NoBrush);
+         for (double x : {7.0, 12.0, 16.0}) p.drawLine(QPointF(x, 6.5 + 0.15 * (x - 7) * (x - 7) / 4), QPointF(x, 17));
+         QPainterPath middle;
+         middle.moveTo(3, 12.5);
+         middle.cubicTo(7, 10, 13, 10.5, 20, 13);
+         p.drawPath(middle);
+       }},
       {"afOLastTopCut",
        [](QPainter& p) {
          // The leg of the last taken off above two planes meeting at a hinge.
