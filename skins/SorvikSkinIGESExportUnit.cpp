@@ -136,6 +136,10 @@ bool TSorvikSkinIGESExport::Start() {
   Started = true;
   ParameterFileName.clear();
   CreateToolbars();
+  // Off before the tree loads, not only after: a rebuild at load would run
+  // the conversion on a tree whose model is not read yet and show its
+  // failure before the run has begun.
+  GlobalMordanaProperty().AutoRebuild = false;
   const std::vector<std::string> noArguments;
   const std::vector<std::string>& arguments = host ? host->Arguments() : noArguments;
   if (arguments.size() >= 2 && arguments[0] == "-i") {
@@ -165,7 +169,12 @@ bool TSorvikSkinIGESExport::Start() {
         LastSkinServices().SetSaveBeforeClose(
             SaveModel1, [this] { FinishJob(); }, [this] { CloseMainWindow(); });
       const std::string output = BatchPath("OUTPUTMODELPATH");
-      if (!output.empty() && SaveModel1 && host) host->Forms().SetControlValue(SaveModel1, "EditFileName", output);
+      if (!output.empty() && SaveModel1 && host) {
+        host->Forms().SetControlValue(SaveModel1, "EditFileName", output);
+        // The calling program names the file to write; Yes is the answer to
+        // the overwrite question too.
+        host->Forms().SetControlValue(SaveModel1, "ChBoxOverWrite", "-1");
+      }
     }
   } else if (!LoadTree("")) {
     return false;
