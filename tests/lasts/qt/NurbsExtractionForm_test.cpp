@@ -9,6 +9,7 @@
 #include <QGroupBox>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTabWidget>
 #include <vector>
 
 #include "features/wySaveqvmFileUnit.h"
@@ -233,6 +234,30 @@ TEST_F(NurbsExtractionForm, TheRecordRoundTripsAndItsReadingChangesNothingElse) 
   EXPECT_EQ(read->EditPatchesU->GetValue(), 10);
   EXPECT_FALSE(read->GetRebuildSucceeded());
   EXPECT_EQ(lastformfix::RecordBytes(BuildTreeFile(back, GlobalMordanaProperty()), 3, 68), record);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(NurbsExtractionForm, ANormalUserOfTheExportEditionSeesThePanelAlone) {
+  GlobalMordanaProperty().Edition = kIGESExportEdition;
+  GlobalMordanaProperty().UserLevel = 0;
+  ShowPrepared();
+  EXPECT_TRUE(form->panelSorvikIGESExportSkin->isVisible());
+  EXPECT_FALSE(form->TC1->isVisible());
+  EXPECT_FALSE(form->BtnOK->isVisible());
+  EXPECT_EQ(form->size(), QSize(234, 195));
+  EXPECT_EQ(form->GetMethodCode(), 4) << "the panel's layout decides at show";
+  EXPECT_TRUE(form->btnLastApply->isEnabled());
+  editfix::SaveShot(*form, "nurbs-extraction-panel.png");
+
+  // Any other edition hides the panel.
+  form->BtnCancelClick();
+  GlobalMordanaProperty().Edition = 8;
+  GlobalMordanaProperty().UserLevel = 1;
+  doc.EditItem(form->GetTreeItem());
+  EXPECT_FALSE(form->panelSorvikIGESExportSkin->isVisible());
 }
 
 }  // namespace
