@@ -10,6 +10,7 @@
 // and run as QT_QPA_PLATFORM=offscreen ./make-images <repository>/Images
 
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLinearGradient>
@@ -20,6 +21,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 static const uint32_t kStamp = 0x5A17C0DEu;
 // rows top-down, packed pixels
@@ -1624,6 +1626,48 @@ static void sorvikMeasurementGlyphs(const std::string& dir) {
   }
 }
 
+// The IGES export edition's buttons (Images/Sorvik/IGESExport), 30 x 30 by
+// image index: 0 load tree, 1 save tree, 2 open model, 4 save model and 5
+// last details as the measurement edition's, 6 the input model (the last)
+// and 7 the NURBS model (the last split into patches), which the convert
+// step shows too; the 16 x 16 window icon and view glyphs are the
+// measurement edition's.
+static void sorvikIGESExportGlyphs(const std::string& dir) {
+  const QString from = QString::fromStdString(dir + "/Sorvik/Measurement/");
+  const QString to = QString::fromStdString(dir + "/Sorvik/IGESExport/");
+  QDir().mkpath(to);
+  const std::pair<int, int> copies[] = {{0, 0}, {1, 1}, {2, 2}, {4, 5}, {5, 7}};
+  for (const auto& [index, source] : copies) {
+    const QString name = QString::asprintf("Image%02d.png", index);
+    QFile::remove(to + name);
+    QFile::copy(from + QString::asprintf("Image%02d.png", source), to + name);
+  }
+  for (int index = 0; index <= 6; ++index) {
+    const QString name = QString::asprintf("Small%02d.png", index);
+    QFile::remove(to + name);
+    QFile::copy(from + name, to + name);
+  }
+  const QColor last(196, 160, 112), teal(20, 110, 130);
+  for (int index : {6, 7}) {
+    QImage im(30, 30, QImage::Format_ARGB32);
+    im.fill(Qt::transparent);
+    QPainter p(&im);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(last.darker(170), 1.4));
+    p.setBrush(index == 6 ? last : QColor(225, 228, 232));
+    p.drawPath(lastOutline(1.0));
+    if (index == 7) {
+      p.setPen(QPen(teal, 1.3));
+      p.setBrush(Qt::NoBrush);
+      p.setClipPath(lastOutline(1.0));
+      for (double x : {9.0, 15.0, 21.0}) p.drawLine(QPointF(x, 0), QPointF(x, 30));
+      p.drawLine(QPointF(0, 19), QPointF(30, 17));
+    }
+    p.end();
+    im.save(to + QString::asprintf("Image%02d.png", index), "PNG");
+  }
+}
+
 int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
   std::string dir = argv[1];
@@ -1792,6 +1836,7 @@ int main(int argc, char** argv) {
   scanning.convertToFormat(QImage::Format_Indexed8).save(QString::fromStdString(dir + "/Pelvara.bmp"), "BMP");
   buttonGlyphs(dir);
   sorvikMeasurementGlyphs(dir);
+  sorvikIGESExportGlyphs(dir);
   promptGlyphs(dir);
   castGlyphs(dir);
   dentalGlyphs(dir);
