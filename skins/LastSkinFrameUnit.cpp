@@ -126,6 +126,33 @@ bool TLastSkinFrame::RebuildStepFeature(TObject* form) {
   return feature != nullptr && feature->GetRebuildSucceeded();
 }
 
+bool TLastSkinFrame::OpenInputModel(TObject* fileForm, const std::function<void()>& loaded) {
+  TAssyForm* document = Document();
+  TFeatureTreeItem* item = ItemOfFeature(fileForm);
+  if (!document || !item) return false;
+  DeselectAllItems();
+  item->SetSelected(/*value=*/true);
+  if (LastSkinServices().SetFormClosed) LastSkinServices().SetFormClosed(fileForm, loaded);
+  if (ISkinHost* host = GetHost()) {
+    TFileDialogPreset preset;
+    preset.DefaultExt = "*.wrl";
+    preset.FileName = "*.wrl";
+    preset.Filter = "VRML file (*.wrl)|*.wrl";
+    host->PresetFileDialog("OpenDialogModel", preset);
+  }
+  // File names are bytes here: a name the calling program wrote in UTF-8
+  // names that file.
+  const std::string input = BatchUtf8Value(*Parameters, "INPUTMODELPATH");
+  if (input.empty()) {
+    OpenStepForm(fileForm);
+    return false;
+  }
+  if (auto* source = dynamic_cast<IFileSourceForm*>(fileForm)) source->SetFileName(input);
+  RebuildStepFeature(fileForm);
+  if (loaded) loaded();
+  return true;
+}
+
 // ---- The step buttons
 
 void TLastSkinFrame::ClickStepButton(int32_t index) {

@@ -9,6 +9,7 @@
 // it.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -69,6 +70,11 @@ class TLastSkinFrame : public TSkin, public ILastStepDriver {
   void OpenStepForm(TObject* form);
   // The form's item rebuilt under its step caption; its rebuild's result.
   bool RebuildStepFeature(TObject* form);
+  // The "Open model" step: the file form's item selected, Loaded its
+  // closing callback and the model dialog preset to VRML files; with the
+  // batch's INPUTMODELPATH the form reads that file and Loaded runs (true),
+  // otherwise the form opens for the user (false).
+  bool OpenInputModel(TObject* fileForm, const std::function<void()>& loaded);
 
   // ---- Tree, batch file and details
   // FileName empty: the model open dialog asks. False with a message for a

@@ -108,6 +108,7 @@ class ISkinForms {
   // The text of item Index of a combo box; empty when there is none.
   virtual std::string ControlItemText(TObject* form, const std::string& control, int32_t index) const = 0;
   virtual bool SetControlVisible(TObject* form, const std::string& control, bool visible) = 0;
+  // An empty Control names the form itself (its window caption).
   virtual bool SetControlCaption(TObject* form, const std::string& control, const std::string& caption) = 0;
   // Positions in the form's pixels; ControlBottom answers -1 for a missing
   // control.

@@ -235,27 +235,7 @@ void TSorvikSkinMeasurement::ProcessButtonClick(TSkinButton& button) {
 }
 
 void TSorvikSkinMeasurement::OpenModelStep() {
-  TAssyForm* document = Document();
-  TFeatureTreeItem* item = ItemOfFeature(InputModel);
-  if (!document || !item) return;
-  DeselectAllItems();
-  item->SetSelected(/*value=*/true);
-  if (LastSkinServices().SetFormClosed) LastSkinServices().SetFormClosed(InputModel, [this] { InputModelLoaded(); });
-  if (ISkinHost* host = GetHost()) {
-    TFileDialogPreset preset;
-    preset.DefaultExt = "*.wrl";
-    preset.FileName = "*.wrl";
-    preset.Filter = "VRML file (*.wrl)|*.wrl";
-    host->PresetFileDialog("OpenDialogModel", preset);
-  }
-  const std::string input = BatchPath("INPUTMODELPATH");
-  if (input.empty()) {
-    OpenStepForm(InputModel);
-    return;
-  }
-  if (auto* source = dynamic_cast<IFileSourceForm*>(InputModel)) source->SetFileName(input);
-  RebuildStepFeature(InputModel);
-  InputModelLoaded();
+  if (!OpenInputModel(InputModel, [this] { InputModelLoaded(); })) return;
   RebuildStepFeature(Scale1);
   RebuildStepFeature(LastSplineCut1);
 }

@@ -10,6 +10,7 @@
 // and run as QT_QPA_PLATFORM=offscreen ./make-images <repository>/Images
 
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLinearGradient>
@@ -20,6 +21,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 static const uint32_t kStamp = 0x5A17C0DEu;
 // rows top-down, packed pixels
@@ -1227,6 +1229,25 @@ static void kindIcons(const std::string& dir) {
          curve.cubicTo(7, 18, 13, 18, 19, 14);
          p.drawPath(curve);
        }},
+      {"afONurbsExtraction",
+       [](QPainter& p) {
+         // A last's side split into surface patches along its knot lines.
+         p.setBrush(C_LIGHT);
+         iconPen(p, C_OP.darker(140), 1);
+         QPainterPath last;
+         last.moveTo(2, 14);
+         last.cubicTo(4, 5, 12, 6, 20, 11);
+         last.lineTo(20, 15);
+         last.cubicTo(12, 18, 6, 18, 2, 14);
+         p.drawPath(last);
+         iconPen(p, C_OP, 1.4);
+         p.setBrush(Qt::NoBrush);
+         for (double x : {7.0, 12.0, 16.0}) p.drawLine(QPointF(x, 6.5 + 0.15 * (x - 7) * (x - 7) / 4), QPointF(x, 17));
+         QPainterPath middle;
+         middle.moveTo(3, 12.5);
+         middle.cubicTo(7, 10, 13, 10.5, 20, 13);
+         p.drawPath(middle);
+       }},
       {"afOLastTopCut",
        [](QPainter& p) {
          // The leg of the last taken off above two planes meeting at a hinge.
@@ -1605,6 +1626,48 @@ static void sorvikMeasurementGlyphs(const std::string& dir) {
   }
 }
 
+// The IGES export edition's buttons (Images/Sorvik/IGESExport), 30 x 30 by
+// image index: 0 load tree, 1 save tree, 2 open model, 4 save model and 5
+// last details as the measurement edition's, 6 the input model (the last)
+// and 7 the NURBS model (the last split into patches), which the convert
+// step shows too; the 16 x 16 window icon and view glyphs are the
+// measurement edition's.
+static void sorvikIGESExportGlyphs(const std::string& dir) {
+  const QString from = QString::fromStdString(dir + "/Sorvik/Measurement/");
+  const QString to = QString::fromStdString(dir + "/Sorvik/IGESExport/");
+  QDir().mkpath(to);
+  const std::pair<int, int> copies[] = {{0, 0}, {1, 1}, {2, 2}, {4, 5}, {5, 7}};
+  for (const auto& [index, source] : copies) {
+    const QString name = QString::asprintf("Image%02d.png", index);
+    QFile::remove(to + name);
+    QFile::copy(from + QString::asprintf("Image%02d.png", source), to + name);
+  }
+  for (int index = 0; index <= 6; ++index) {
+    const QString name = QString::asprintf("Small%02d.png", index);
+    QFile::remove(to + name);
+    QFile::copy(from + name, to + name);
+  }
+  const QColor last(196, 160, 112), teal(20, 110, 130);
+  for (int index : {6, 7}) {
+    QImage im(30, 30, QImage::Format_ARGB32);
+    im.fill(Qt::transparent);
+    QPainter p(&im);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(last.darker(170), 1.4));
+    p.setBrush(index == 6 ? last : QColor(225, 228, 232));
+    p.drawPath(lastOutline(1.0));
+    if (index == 7) {
+      p.setPen(QPen(teal, 1.3));
+      p.setBrush(Qt::NoBrush);
+      p.setClipPath(lastOutline(1.0));
+      for (double x : {9.0, 15.0, 21.0}) p.drawLine(QPointF(x, 0), QPointF(x, 30));
+      p.drawLine(QPointF(0, 19), QPointF(30, 17));
+    }
+    p.end();
+    im.save(to + QString::asprintf("Image%02d.png", index), "PNG");
+  }
+}
+
 int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
   std::string dir = argv[1];
@@ -1773,6 +1836,7 @@ int main(int argc, char** argv) {
   scanning.convertToFormat(QImage::Format_Indexed8).save(QString::fromStdString(dir + "/Pelvara.bmp"), "BMP");
   buttonGlyphs(dir);
   sorvikMeasurementGlyphs(dir);
+  sorvikIGESExportGlyphs(dir);
   promptGlyphs(dir);
   castGlyphs(dir);
   dentalGlyphs(dir);

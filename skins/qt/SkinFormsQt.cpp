@@ -83,6 +83,12 @@ bool TSkinFormsQt::SetControlVisible(TObject* form, const std::string& control, 
 }
 
 bool TSkinFormsQt::SetControlCaption(TObject* form, const std::string& control, const std::string& caption) {
+  // No control name: the form's own caption.
+  if (control.empty())
+    if (auto* window = dynamic_cast<QWidget*>(form)) {
+      window->setWindowTitle(QString::fromStdString(caption));
+      return true;
+    }
   QObject* c = Control(form, control);
   if (auto* label = qobject_cast<QLabel*>(c)) {
     label->setText(QString::fromStdString(caption));

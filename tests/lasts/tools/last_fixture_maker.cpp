@@ -4,7 +4,10 @@
 //   last_points.pta the whole surface as a point cloud
 //   last_side.asc   the side z >= 0, open along the centre plane
 // Usage: last_fixture_maker <folder> [--flat-top] [--toe <0|1>] [--noise <d>]
-//        [--seed <n>] [--scale <f>]
+//        [--seed <n>] [--scale <f>] [--prepared <0|1>]
+// With --prepared the last is the prepared one of the surface export
+// (tests/lasts/LastNurbsFixture.h; 1: the heel line up to the top rim),
+// scaled by --scale after it is made.
 
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +18,7 @@
 #include "formats/LastCurveUnit.h"
 #include "formats/niVRMLFileFormatUnit.h"
 #include "lasts/LastFixtures.h"
+#include "lasts/LastNurbsFixture.h"
 #include "platform/NumberText.h"
 
 namespace {
@@ -22,7 +26,7 @@ namespace {
 int Usage() {
   std::fprintf(stderr,
                "usage: last_fixture_maker <folder> [--flat-top] [--toe <0|1>] [--noise <d>] [--seed <n>] "
-               "[--scale <f>]\n");
+               "[--scale <f>] [--prepared <0|1>]\n");
   return 2;
 }
 
@@ -34,6 +38,7 @@ int main(int argc, char** argv) {
   lastfix::TLastOptions options;
   float noise = 0;
   uint32_t seed = 1;
+  int prepared = -1;
   for (int i = 2; i < argc; ++i) {
     const std::string a = argv[i];
     const bool hasValue = i + 1 < argc;
@@ -52,13 +57,22 @@ int main(int argc, char** argv) {
       seed = uint32_t(*value);
     else if (a == "--scale")
       options.Scale = float(*value);
+    else if (a == "--prepared")
+      prepared = int(*value);
     else
       return Usage();
   }
   try {
     std::filesystem::create_directories(folder);
     TSysModel last;
-    lastfix::MakeLast(last, options);
+    if (prepared >= 0) {
+      lastfix::MakePreparedLast(last, /*HeelToRim=*/prepared == 1);
+      TMatrix4x4f scale = IdentityMatrix4x4f;
+      for (int i = 0; i < 3; ++i) scale[i][i] = options.Scale;
+      last.TransformBy(scale, /*TransformCornerNormals=*/false);
+    } else {
+      lastfix::MakeLast(last, options);
+    }
     TniVRMLfile file;
     file.AddNode(CreateLastInfoNode());
     file.AddModel(last, "facetModel", std::string(), /*PerCornerTexCoords=*/false, /*CropTexture=*/false);
