@@ -75,9 +75,6 @@ const std::vector<TModellingItemRow>& ModellingLayout() {
       {"Model 3", "PModel"},
       {"Last Plane Cut 1", "OLastPlaneCut"},
       {"Model 4", "PModel"},
-      {"Spline Extraction 1", "OSplineExtract"},
-      {"Spline Extraction 2", "OSplineExtract"},  // repair 1
-      {"Model 5", "PModel"},
       {"Save Model", "OSaveModel"},
       {"Model 6", "PModel"},
       {"DimTransform", "OTransform"},
@@ -88,6 +85,9 @@ const std::vector<TModellingItemRow>& ModellingLayout() {
       {"Model 7", "PModel"},
       {"TransformSaveOut", "PModel"},  // repair 4: after the item behind MeasureSave
       {"SaveTransform", "OSaveModel"},
+      {"Spline Extraction 1", "OSplineExtract"},
+      {"Spline Extraction 2", "OSplineExtract"},  // repair 1
+      {"Model Profiles", "PModel"},
       {"Copy 1", "SCopy"},
       {"Model Copy1", "PModel"},
       {"Cut bottom", "OLastSplineCut"},
@@ -366,8 +366,9 @@ TEST_F(SorvikSkinModellingTree, ABatchStartFillsTheFormsFromTheBatchFile) {
   EXPECT_EQ(ParseFloat(Value(skin->CentreLines, "editShoeSize")), 40.0);
   EXPECT_EQ(ParseFloat(Value(skin->Alignment, "EditShoeSize")), 40.0);
   EXPECT_EQ(ParseFloat(Value(skin->Alignment, "PBNumEdit1")), 40.0);
-  EXPECT_FALSE(dynamic_cast<QWidget*>(skin->LastPlaneCut1)->findChild<QWidget*>("editShoeSize")->isVisibleTo(
-      dynamic_cast<QWidget*>(skin->LastPlaneCut1)));
+  EXPECT_FALSE(dynamic_cast<QWidget*>(skin->LastPlaneCut1)
+                   ->findChild<QWidget*>("editShoeSize")
+                   ->isVisibleTo(dynamic_cast<QWidget*>(skin->LastPlaneCut1)));
   EXPECT_EQ(ParseFloat(Value(skin->Alignment, "EditToeHeight")), 12.5) << "a comma is a decimal separator";
   EXPECT_EQ(ParseFloat(Value(skin->Alignment, "PBNumEdit3")), 12.5);
   EXPECT_EQ(ParseFloat(Value(skin->Alignment, "EditHeelHeight")), 30.0);
