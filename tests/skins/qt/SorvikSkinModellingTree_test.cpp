@@ -181,8 +181,8 @@ class SorvikSkinModellingTree : public ::testing::Test {
     return std::filesystem::exists(tree) ? tree : std::string();
   }
 
-  // A skin on a new document, its toolbars made, the tree loaded and bound.
-  bool LoadIntoSkin(const std::string& tree, std::vector<std::string> arguments = {}) {
+  // A skin on a new document with a recording main window.
+  void MakeSkin(std::vector<std::string> arguments) {
     document = std::make_unique<TAssyForm>();
     document->InitFeatureTree();
     host = std::make_unique<TRecordingSkinHost>(&forms);
@@ -192,8 +192,17 @@ class SorvikSkinModellingTree : public ::testing::Test {
     skin = made.get();
     skin->SetHost(host.get());
     document->SetSkin(std::move(made));
+  }
+  // Its toolbars made, the tree loaded and bound.
+  bool LoadIntoSkin(const std::string& tree) {
+    MakeSkin({});
     skin->CreateToolbars();
     return skin->LoadTree(tree);
+  }
+  // Started on a batch file.
+  bool StartBatch(const std::string& job) {
+    MakeSkin({"-i", job});
+    return skin->Start();
   }
 
   std::string Value(TObject* form, const std::string& control) { return forms.ControlValue(form, control); }
@@ -341,16 +350,7 @@ TEST_F(SorvikSkinModellingTree, ABatchStartFillsTheFormsFromTheBatchFile) {
                      << "\nOUTPUTMODELPATH_DIMENSIONS=" << dir.File("dims.wrl")
                      << "\nMODELPATH_MEASUREMENT=" << dir.File("measure.wrl")
                      << "\nTRANSFORMPATH=" << dir.File("align.txt") << "\n";
-  document = std::make_unique<TAssyForm>();
-  document->InitFeatureTree();
-  host = std::make_unique<TRecordingSkinHost>(&forms);
-  host->Active = document.get();
-  host->Args = {"-i", job};
-  auto made = std::make_unique<TSorvikSkinModelling>();
-  skin = made.get();
-  skin->SetHost(host.get());
-  document->SetSkin(std::move(made));
-  ASSERT_TRUE(skin->Start());
+  ASSERT_TRUE(StartBatch(job));
   EXPECT_EQ(skin->Messages, std::vector<std::string>{});
 
   for (int32_t step : {0, 1, 2, 3, 4, 11, 12, 13})
@@ -396,16 +396,7 @@ TEST_F(SorvikSkinModellingTree, AShoeSizeThatIsNoNumberEndsTheStartNamingTheKey)
   ASSERT_FALSE(shipped.empty());
   const std::string job = dir.File("job.txt");
   std::ofstream(job) << "TREEPATH=" << shipped << "\nSHOESIZE=4O\n";
-  document = std::make_unique<TAssyForm>();
-  document->InitFeatureTree();
-  host = std::make_unique<TRecordingSkinHost>(&forms);
-  host->Active = document.get();
-  host->Args = {"-i", job};
-  auto made = std::make_unique<TSorvikSkinModelling>();
-  skin = made.get();
-  skin->SetHost(host.get());
-  document->SetSkin(std::move(made));
-  EXPECT_FALSE(skin->Start());
+  EXPECT_FALSE(StartBatch(job));
   ASSERT_FALSE(skin->Messages.empty());
   EXPECT_EQ(skin->Messages.back(), "The batch file's SHOESIZE '4O' is not a number");
 }
