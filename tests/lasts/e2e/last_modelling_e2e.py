@@ -167,9 +167,23 @@ def failed_cut(session, tools):
 
 
 def interactive_run(session):
+    """"-s TREE" without a point cloud: its view button stays disabled. The
+    user opens the last at step 3 (the second "Open model" button), whose
+    reach ends at step 5 (the top part is not marked), goes on to step 5
+    and there chooses the cross sections: steps 6 and 7 run first (the
+    last is aligned), then the cuts, of which the inner one fails on the
+    test last: the bottom part keeps its colour and the user is back at
+    step 7."""
     tree = os.path.join(session.folder, "Trees", "LastModellingTree.qvm")
     session.run_script(["wait-activation", "wait 1500", "skin-text " + session.f("interactive.txt"),
-                        "save-window-png " + session.f("interactive.png"), "quit"],
+                        "save-window-png " + session.f("interactive.png"),
+                        "skin-click btnSorvikOpen 1", "wait 500", "set EditSFile " + session.f("last.wrl"), "ok",
+                        "wait 1000", "skin-text " + session.f("opened.txt"),
+                        "save-window-png " + session.f("interactive_opened.png"),
+                        "skin-click btnSorvikAdjust", "wait 1000", "skin-click btnSorvikPlaneCut", "wait 1500", "skin-text " + session.f("chosen.txt"),
+                        "tree-models " + session.f("chosen_models.txt"),
+                        "tree-model-colours " + session.f("chosen_colours.txt"),
+                        "save-window-png " + session.f("interactive_cut.png"), "quit"],
                        options=["--edition", "8", "-s", tree], timeout=300)
     session.check_script_ran()
     found = buttons(read(session.f("interactive.txt")))
@@ -177,7 +191,18 @@ def interactive_run(session):
           "without a point cloud its view button stays disabled")
     check(found.get("btnSorvikViewDetails", [(0, 0, 0)])[0][1] == 1, "the details button is enabled")
     check("Incompatible" not in session.output, "the shipped tree binds every item")
-    session.keep_pictures("last_modelling_", ["interactive.png"])
+    check(buttons(read(session.f("opened.txt"))).get("btnSorvikOpen", [(0, 0, 0)] * 2)[1][2] == 1,
+          "the last is opened at step 3")
+    models = dict((line.split("\t")[0], int(line.split("\t")[2]))
+                  for line in read(session.f("chosen_models.txt")).splitlines() if line.count("\t") == 2)
+    check(models.get("Model 3", 0) > 0, "choosing step 8 ran the steps up to the alignment")
+    chosen = buttons(read(session.f("chosen.txt")))
+    check(chosen.get("btnSorvikAlignment", [(0, 0, 0)])[0][2] == 1, "a failing inner cut returns to step 7")
+    check(chosen.get("btnSorvikViewPointCloud", [(1, 1, 0)])[0][1] == 0, "the point cloud's button is still off")
+    parts = colours(session.f("chosen_colours.txt"))
+    check(parts.get("bottomMdl", (None,))[0] == 2130048, "the bottom part keeps its colour")
+    check(parts.get("innerMdl", (None,))[0] != 8930919, "the inner part has none")
+    session.keep_pictures("last_modelling_", ["interactive.png", "interactive_opened.png", "interactive_cut.png"])
 
 
 def main():
