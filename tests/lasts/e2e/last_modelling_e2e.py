@@ -108,7 +108,11 @@ def batch_run(session, tools):
     for index, step in enumerate(STEPS):
         lines += ["skin-click " + step, "wait 1000", "save-window-png " + session.f("step%d.png" % (index + 6))]
         if step == "btnSorvikInspect":
-            lines += ["tree-model-colours " + session.f("colours.txt")]
+            # The point cloud is read when it is first shown, already aligned.
+            lines += ["tree-model-colours " + session.f("colours.txt"),
+                      "toolbar-click btnSorvikViewPointCloud", "wait 1000",
+                      "tree-models " + session.f("cloud_models.txt"),
+                      "save-window-png " + session.f("step9_cloud.png")]
     lines += ["skin-text " + session.f("at_save.txt"), "save-form-png " + session.f("save_form.png"),
               "click btnSorvikSkinYes", "wait-terminate 60000"]
     session.run_script(lines, options=["--edition", "8", "-i", job], timeout=300)
@@ -134,11 +138,15 @@ def batch_run(session, tools):
     if feather:
         toe = max((feather[0], feather[-1]), key=lambda p: p[0])
         check(abs(toe[1] - 12.5 / 5) <= 0.02, "the toe point lies at TOESPRING / 5 in Y (got %.3f)" % toe[1])
+    cloud = dict((line.split("\t")[0], int(line.split("\t")[1]))
+                 for line in read(session.f("cloud_models.txt")).splitlines() if line.count("\t") == 2)
+    check(cloud.get("Model 8", 0) > 1000, "the point cloud was read when shown (got %r)" % cloud.get("Model 8"))
+    check(cloud.get("ModelAligned", 0) == cloud.get("Model 8", -1), "and moved by the alignment")
     parts = colours(session.f("colours.txt"))
     for name, word in (("bottomMdl", 2130048), ("innerMdl", 8930919), ("outerMdl", 8212257)):
         got = parts.get(name, (None, 0))
         check(got[0] == word and got[1] & 8, "%s has the colour %d, back faces culled (got %r)" % (name, word, got))
-    session.keep_pictures("last_modelling_", ["step%d.png" % i for i in range(5, 11)] + ["save_form.png"])
+    session.keep_pictures("last_modelling_", ["step%d.png" % i for i in range(5, 11)] + ["step9_cloud.png", "save_form.png"])
 
 
 def failed_cut(session, tools):
