@@ -17,6 +17,9 @@ loops (feather, centre, heel and top halves after the centre lines) do not
 meet within the cut's tolerance, so this run cuts only the bottom part: its
 tree is the shipped one with the inner and outer mesh cuts off.
 
+A transformation file that cannot be written stops the run at that step:
+the batch file stays as it was and the program open.
+
 On the shipped tree the inner cut fails: the bottom part keeps its colour,
 the inner part none, and the user is back at the alignment (step 7).
 
@@ -149,8 +152,35 @@ def batch_run(session, tools):
     session.keep_pictures("last_modelling_", ["step%d.png" % i for i in range(5, 11)] + ["step9_cloud.png", "save_form.png"])
 
 
+def failed_output(session, tools):
+    """A further output that cannot be written (a transformation file named
+    ".txt", which no writer takes) stops the run at that step with its
+    message: no COMPLETED, the batch file as it was, the program open."""
+    tree = make_tree(session, tools, "UncutTree2",
+                     lambda text: re.sub(r"(named Cut (inner|outer)\tset chboxDeleteAllSplines=0 chboxCutFacetModel=)1",
+                                         r"\g<1>0", text))
+    job = session.f("job_output.txt")
+    write_job(session, job, tree)
+    text = read(job).replace(session.f("align.wrl"), session.f("align.txt"))
+    open(job, "w", newline="").write(text)
+    lines = ["wait-activation", "wait 2000"]
+    for step in STEPS:
+        lines += ["skin-click " + step, "wait 1000"]
+    lines += ["click btnSorvikSkinYes", "wait 1500", "document-count " + session.f("output_count.txt"), "quit"]
+    session.run_script(lines, options=["--edition", "8", "-i", job], timeout=300)
+    session.check_script_ran()
+    check('Unable to complete the step "Saving transformation"' in session.output,
+          "the failed transformation save is named")
+    check(open(job, newline="").read() == text, "the batch file is untouched")
+    check(read(session.f("output_count.txt")).strip() == "1", "the program stays open")
+    check(not os.path.exists(session.f("align.txt")), "no transformation file was written")
+
+
 def failed_cut(session, tools):
-    """On the shipped tree the inner cut fails: back at the alignment, the
+    """A transformation file that cannot be written stops the run at that step:
+the batch file stays as it was and the program open.
+
+On the shipped tree the inner cut fails: back at the alignment, the
     bottom part coloured, the inner part not."""
     tree = session.f("shipped.qvm")
     shutil.copy(os.path.join(session.folder, "Trees", "LastModellingTree.qvm"), tree)
@@ -222,6 +252,7 @@ def main():
         made = subprocess.run([tools["last_fixture_maker"], session.files], capture_output=True, text=True)
         check(made.returncode == 0, "the test last was made: " + made.stderr)
         batch_run(session, tools)
+        failed_output(session, tools)
         failed_cut(session, tools)
         interactive_run(session)
     finally:
