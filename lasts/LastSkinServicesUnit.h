@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class TObject;
 class TniLastMeasurementDefinitions;
@@ -44,6 +45,22 @@ struct TLastSkinServices {
   // The save form shows its "Save model before closing?" panel; Yes runs
   // after the save, No after the form is cancelled.
   std::function<bool(TObject* form, std::function<void()> yes, std::function<void()> no)> SetSaveBeforeClose;
+
+  // ---- The last preparation edition
+  // A feature form's window caption.
+  std::function<bool(TObject* form, const std::string& caption)> SetFormCaption;
+  // The curve names a last spline cut works on.
+  std::function<bool(TObject* form, std::vector<std::string>& names)> GetSplineNames;
+  std::function<bool(TObject* form, const std::vector<std::string>& names)> SetSplineNames;
+  // The share of the main gauge (in percent) that a last form's rebuild
+  // fills.
+  std::function<bool(TObject* form, int32_t start, int32_t end)> SetProgressRange;
+  // The last plane cut's placed points and its automatic placement.
+  std::function<int32_t(TObject* form)> PlaneCutPointCount;
+  std::function<bool(TObject* form)> AutoPlacePlanes;
+  // The last alignment's placed toe and heel points and their defaults.
+  std::function<int32_t(TObject* form)> AlignmentPointCount;
+  std::function<bool(TObject* form)> PlaceDefaultAlignmentPoints;
 };
 
 // The one table of the program.

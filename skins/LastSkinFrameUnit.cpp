@@ -62,6 +62,29 @@ std::string TLastSkinFrame::GetText(const std::string& text) const {
   return LanguageText(FOptions.KeyPrefix + "_" + text, text);
 }
 
+int32_t TLastSkinFrame::ProcessStepOf(const TSkinButton& button) const {
+  for (size_t i = 0; i < ProcessButtons.size(); ++i)
+    if (ProcessButtons[i] == &button) return static_cast<int32_t>(i);
+  return -1;
+}
+
+const std::vector<std::string>& TLastSkinFrame::SkinArguments() const {
+  static const std::vector<std::string> kLastSkinNoArguments;
+  return GetHost() ? GetHost()->Arguments() : kLastSkinNoArguments;
+}
+
+void TLastSkinFrame::RegisterCommonLastKeys(const std::string& filter) {
+  TAssemblyForm* document = GetDocument();
+  if (!document) return;
+  document->RegisterText("Mordana_MainForm_Help1", "Help", filter);
+  document->RegisterText("Mordana_MainForm_About1", "About", filter);
+  const std::pair<const char*, const char*> details[] = {
+      {"Brenmark_LastDetails", "Last details"},  {"Brenmark_Information", "Information"},
+      {"Brenmark_LastNumber", "Last number"},    {"Brenmark_Size", "Size"},
+      {"Brenmark_Manufacturer", "Manufacturer"}, {"Brenmark_ManufacturerNumber", "Manufacturer number"}};
+  for (const auto& [key, text] : details) document->RegisterText(key, text, filter);
+}
+
 void TLastSkinFrame::ShowSkinMessage(const std::string& text) {
   Messages.push_back(text);
   ShowMessageWide(text);

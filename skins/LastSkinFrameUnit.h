@@ -94,6 +94,13 @@ class TLastSkinFrame : public TSkin, public ILastStepDriver {
   void RepaintGaugePanel();
   // The translation of an English text under the skin's prefix.
   std::string GetText(const std::string& text) const;
+  // The step of a process button, found by identity; -1 for any other.
+  int32_t ProcessStepOf(const TSkinButton& button) const;
+  // The program's arguments (none without a main window).
+  const std::vector<std::string>& SkinArguments() const;
+  // The keys every last edition registers beside its own: the main
+  // window's Help and About and the last-details window's texts.
+  void RegisterCommonLastKeys(const std::string& filter);
 
   // ---- Toolbars
   // The base toolbars, then the main window's changes of the last editions

@@ -136,8 +136,7 @@ bool TSorvikSkinMeasurement::Start() {
   ParameterFileName.clear();
   CreateToolbars();
   ISkinHost* host = GetHost();
-  const std::vector<std::string> noArguments;
-  const std::vector<std::string>& arguments = host ? host->Arguments() : noArguments;
+  const std::vector<std::string>& arguments = SkinArguments();
   if (arguments.size() >= 2 && arguments[0] == "-i") {
     if (host) host->SetControlVisible("ToolbarSkin", false);
     for (int32_t step : {kMeasurementLoadTree, kMeasurementSaveTree, kMeasurementOpen})
@@ -198,14 +197,8 @@ void TSorvikSkinMeasurement::ApplyBatchParameters() {
   if (!BatchPath("INPUTMODELPATH").empty()) ClickStepButton(kMeasurementOpen);
 }
 
-int32_t TSorvikSkinMeasurement::StepOf(const TSkinButton& button) const {
-  for (size_t i = 0; i < ProcessButtons.size(); ++i)
-    if (ProcessButtons[i] == &button) return static_cast<int32_t>(i);
-  return -1;
-}
-
 void TSorvikSkinMeasurement::ProcessButtonClick(TSkinButton& button) {
-  const int32_t step = StepOf(button);
+  const int32_t step = ProcessStepOf(button);
   if (GetHost() && GetHost()->MainGauge()) GetHost()->MainGauge()->SetVisible(/*value=*/true);
   bool advanced = false;
   switch (step) {
@@ -281,13 +274,7 @@ void TSorvikSkinMeasurement::RegisterLanguageKeys(const std::string& filter) {
   if (!document) return;
   for (const char* text : kMeasurementKeys)
     document->RegisterText(std::string("LastMeasurement_") + text, text, filter);
-  document->RegisterText("Mordana_MainForm_Help1", "Help", filter);
-  document->RegisterText("Mordana_MainForm_About1", "About", filter);
-  const std::pair<const char*, const char*> details[] = {
-      {"Brenmark_LastDetails", "Last details"},  {"Brenmark_Information", "Information"},
-      {"Brenmark_LastNumber", "Last number"},    {"Brenmark_Size", "Size"},
-      {"Brenmark_Manufacturer", "Manufacturer"}, {"Brenmark_ManufacturerNumber", "Manufacturer number"}};
-  for (const auto& [key, text] : details) document->RegisterText(key, text, filter);
+  RegisterCommonLastKeys(filter);
 }
 
 std::vector<std::pair<std::string, double>> TSorvikSkinMeasurement::Results() const {

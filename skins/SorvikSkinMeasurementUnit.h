@@ -65,7 +65,6 @@ class TSorvikSkinMeasurement : public TLastSkinFrame {
   TSkinButton* btnSorvikViewDetails = nullptr;  // NOLINT(readability-identifier-naming)
 
  private:
-  int32_t StepOf(const TSkinButton& button) const;
   void OpenModelStep();
   void ApplyBatchParameters();
   void SetBoundCaptions();

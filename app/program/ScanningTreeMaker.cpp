@@ -14,7 +14,9 @@
 // other than its defaults: a published property of a feature object, or a
 // control of a feature form (check boxes take 1 or 0, lists and spin edits
 // an index or a number). A field "named <text>" gives the item exactly that
-// text, for trees whose skins bind items by unnumbered names. A line indented by two spaces more than the line
+// text, for trees whose skins bind items by unnumbered names. A field "curves <name> ..." gives a last spline
+// cut the curve names it works on, and "links <text>" links the item to any earlier or later item of that
+// (exact) text, as the feature's own link list takes it. A line indented by two spaces more than the line
 // of an item is a child of that item. Blank lines and lines starting with
 // "#" are skipped. Any message, a kind without a class in this build or a
 // setting the feature has not stops the maker with an error.
@@ -35,6 +37,7 @@
 #include "features/FeatureTree.h"
 #include "features/qt/FeatureEditorRegistryQt.h"
 #include "features/qt/FormControlsQt.h"
+#include "lasts/LastSkinServicesUnit.h"
 #include "platform/Exceptions.h"
 #include "platform/MessageSink.h"
 #include "platform/Reflection.h"
@@ -58,6 +61,8 @@ struct TListingLine {
   std::string Copies;
   std::vector<std::pair<std::string, std::string>> Settings;
   std::string Named;
+  std::vector<std::string> Curves;
+  std::vector<std::string> Links;
 };
 
 std::vector<std::string> SplitTabs(const std::string& text) {
@@ -81,14 +86,19 @@ std::vector<TListingLine> ReadListing(const std::string& fileName) {
     const std::string where = fileName + ":" + std::to_string(number) + ": ";
     if (indent % 2 != 0) throw Exception(where + "indent by two spaces a level");
     const std::vector<std::string> fields = SplitTabs(text.substr(indent));
-    if (fields.size() < 2 || fields.size() > 5 || fields[1].empty()) throw Exception(where + "want kind<TAB>text");
-    TListingLine line{number, indent / 2, fields[0], fields[1], {}, {}, {}};
+    if (fields.size() < 2 || fields.size() > 7 || fields[1].empty()) throw Exception(where + "want kind<TAB>text");
+    TListingLine line{number, indent / 2, fields[0], fields[1], {}, {}, {}, {}, {}};
     for (size_t k = 2; k < fields.size(); ++k) {
       const std::string& field = fields[k];
       if (field.rfind("copies ", 0) == 0 && line.Copies.empty()) {
         line.Copies = field.substr(7);
       } else if (field.rfind("named ", 0) == 0 && line.Named.empty() && field.size() > 6) {
         line.Named = field.substr(6);
+      } else if (field.rfind("curves ", 0) == 0 && line.Curves.empty()) {
+        std::istringstream words(field.substr(7));
+        for (std::string word; words >> word;) line.Curves.push_back(word);
+      } else if (field.rfind("links ", 0) == 0 && field.size() > 6) {
+        line.Links.push_back(field.substr(6));
       } else if (field.rfind("set ", 0) == 0 && line.Settings.empty()) {
         std::istringstream words(field.substr(4));
         for (std::string word; words >> word;) {
@@ -98,8 +108,8 @@ std::vector<TListingLine> ReadListing(const std::string& fileName) {
         }
       } else {
         throw Exception(where +
-                        "a further field is \"copies <text>\", \"named <text>\" or \"set <Name>=<Value> ...\", "
-                        "each once");
+                        "a further field is \"copies <text>\", \"named <text>\", \"curves <name> ...\", "
+                        "\"links <text>\" or \"set <Name>=<Value> ...\", each once but links");
       }
     }
     if (!lines.empty() ? line.Depth > lines.back().Depth + 1 : line.Depth > 0)
@@ -143,6 +153,7 @@ void MakeTree(const std::string& listing, const std::string& output) {
   document.InitFeatureTree();
   std::vector<TFeatureTreeItem*> parents;
   std::vector<std::pair<TFeatureTreeItem*, std::string>> copies;
+  std::vector<std::pair<TFeatureTreeItem*, std::string>> links;
   for (const TListingLine& line : ReadListing(listing)) {
     const std::string where = listing + ":" + std::to_string(line.Number) + ": ";
     const TAssyFeature kind = AssyFeatureFromName(line.Kind);
@@ -160,6 +171,10 @@ void MakeTree(const std::string& listing, const std::string& output) {
     if (!line.Named.empty()) item->SetText(line.Named);
     if (!line.Copies.empty()) copies.emplace_back(item, line.Copies);
     for (const auto& [name, value] : line.Settings) ApplySetting(item->GetData(), name, value, where);
+    if (!line.Curves.empty() &&
+        !(LastSkinServices().SetSplineNames && LastSkinServices().SetSplineNames(item->GetData(), line.Curves)))
+      throw Exception(where + "the item takes no curve names");
+    for (const std::string& text : line.Links) links.emplace_back(item, text);
     parents.push_back(item);
   }
   document.UnlinkTree();
@@ -169,6 +184,11 @@ void MakeTree(const std::string& listing, const std::string& output) {
     TFeatureTreeItem* model = ItemNamed(document, text);
     if (!model || !IsModelNodeKind(TAssyForm::KindOf(model))) throw Exception(listing + ": no model node " + text);
     GetItemFeatureInterface(item)->AddFeatureLink(model);
+  }
+  for (const auto& [item, text] : links) {
+    TFeatureTreeItem* target = ItemNamed(document, text);
+    if (!target) throw Exception(listing + ": no item " + text + " to link to");
+    GetItemFeatureInterface(item)->AddFeatureLink(target);
   }
   // The tree of the last build goes; the document would ask first.
   std::error_code ignored;

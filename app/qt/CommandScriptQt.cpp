@@ -330,6 +330,18 @@ bool RunCommand(TMordanaMainForm& mainForm, const std::string& command, const st
     }
     if (!model) throw Exception("No model node " + caption);
     model->SaveToFile(argument.substr(0, blank), nullptr);
+  } else if (command == "tree-model-colours") {
+    // Per model node: its caption, colour word and display flags.
+    TAssyForm& document = CommandScriptQtActiveWindow(mainForm).Document();
+    std::ostringstream text;
+    for (int32_t i = 0; i < document.FeatureTree.Count(); ++i) {
+      TFeatureTreeItem* item = document.FeatureTree.GetItem(i);
+      if (!IsModelNodeKind(TAssyForm::KindOf(item))) continue;
+      TSysModel* model = document.GetItemModel(item);
+      text << item->GetText() << '\t' << (model ? static_cast<int64_t>(model->Color) : -1) << '\t'
+           << (model ? static_cast<int32_t>(model->DisplayFlags) : -1) << '\n';
+    }
+    WriteCommandScriptFile(argument, text.str());
   } else if (command == "dialog-answer") {
     // "PICTURE [NAME=VALUE ...] [after FILE] [click BUTTON]"
     if (!TCautiousDialogs::Instance) throw Exception("No modal windows are watched");

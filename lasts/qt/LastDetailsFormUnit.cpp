@@ -9,10 +9,15 @@
 #include <QVBoxLayout>
 
 #include "editing/qt/OSaveModelFeatureFormUnit.h"
+#include "editing/qt/OTransformFeatureFormUnit.h"
 #include "features/qt/FeatureWindowsQt.h"
 #include "features/qt/SFeatureFormUnit.h"
 #include "foundation/language/qt/voMultiLanguageSupportQt.h"
+#include "lasts/qt/OLastCentreLineFeatureFormUnit.h"
 #include "lasts/qt/OLastMeasureFeatureFormUnit.h"
+#include "lasts/qt/OLastPlaneCutFeatureFormUnit.h"
+#include "lasts/qt/OLastSplineAdjust2FeatureFormUnit.h"
+#include "lasts/qt/OLastSplineCutFeatureFormUnit.h"
 
 namespace {
 
@@ -98,6 +103,10 @@ void RegisterLastSkinServices() {
     return measure ? measure->GetMeasureValue(kind) : -1.0f;
   };
   s.ApplyMeasurementDefinitions = [](TObject* form, const TniLastMeasurementDefinitions& definitions) {
+    if (auto* centreLines = dynamic_cast<TOLastCentreLineFeatureForm*>(form)) {
+      centreLines->ApplyMeasurementDefinitions(&definitions);
+      return true;
+    }
     auto* measure = dynamic_cast<TOLastMeasureFeatureForm*>(form);
     if (!measure) return false;
     measure->ApplyMeasurementDefinitions(&definitions);
@@ -126,6 +135,64 @@ void RegisterLastSkinServices() {
     save->SaveBeforeClose = true;
     save->OnSaveYes = std::move(yes);
     save->OnSaveNo = std::move(no);
+    return true;
+  };
+  s.SetFormCaption = [](TObject* form, const std::string& caption) {
+    auto* widget = dynamic_cast<QWidget*>(form);
+    if (!widget) return false;
+    widget->setWindowTitle(QString::fromStdString(caption));
+    return true;
+  };
+  s.GetSplineNames = [](TObject* form, std::vector<std::string>& names) {
+    auto* cut = dynamic_cast<TOLastSplineCutFeatureForm*>(form);
+    if (!cut) return false;
+    names = cut->PickedNames;
+    return true;
+  };
+  s.SetSplineNames = [](TObject* form, const std::vector<std::string>& names) {
+    auto* cut = dynamic_cast<TOLastSplineCutFeatureForm*>(form);
+    if (!cut) return false;
+    // Kept as given: the curves may not exist until the cut's input is
+    // rebuilt, and the list shows them when the form is opened.
+    cut->PickedNames = names;
+    return true;
+  };
+  s.SetProgressRange = [](TObject* form, int32_t start, int32_t end) {
+    if (auto* cut = dynamic_cast<TOLastSplineCutFeatureForm*>(form)) {
+      cut->ProgressStart = start;
+      cut->ProgressEnd = end;
+      return true;
+    }
+    if (auto* planes = dynamic_cast<TOLastPlaneCutFeatureForm*>(form)) {
+      planes->ProgressStart = start;
+      planes->ProgressEnd = end;
+      return true;
+    }
+    if (auto* adjust = dynamic_cast<TOLastSplineAdjust2FeatureForm*>(form)) {
+      adjust->ProgressStart = start;
+      adjust->ProgressEnd = end;
+      return true;
+    }
+    return false;
+  };
+  s.PlaneCutPointCount = [](TObject* form) {
+    auto* planes = dynamic_cast<TOLastPlaneCutFeatureForm*>(form);
+    return planes ? planes->Balls().Count : -1;
+  };
+  s.AutoPlacePlanes = [](TObject* form) {
+    auto* planes = dynamic_cast<TOLastPlaneCutFeatureForm*>(form);
+    if (!planes) return false;
+    planes->btnAutoPlaceClick();
+    return true;
+  };
+  s.AlignmentPointCount = [](TObject* form) {
+    auto* transform = dynamic_cast<TOTransformFeatureForm*>(form);
+    return transform ? static_cast<int32_t>(transform->AlignPoints().size()) : -1;
+  };
+  s.PlaceDefaultAlignmentPoints = [](TObject* form) {
+    auto* transform = dynamic_cast<TOTransformFeatureForm*>(form);
+    if (!transform) return false;
+    transform->btnLastAlignmentDefaultClick();
     return true;
   };
 }

@@ -173,11 +173,15 @@ void TOLastSplineCutFeatureForm::NameUnnamedCurves(TSysModel& model) {
 
 void TOLastSplineCutFeatureForm::ShowPickedList() {
   TSysModel* model = FOutputModel;
+  ListBoxSplines->clear();
+  // A model without any curve (its input not read yet, as when a template
+  // tree is rebuilt at loading) says nothing about the picked names: they
+  // are kept for the model that will carry them.
+  if (!model || !model->Splines->FirstSpline) return;
   std::vector<std::string> kept;
   for (const std::string& name : PickedNames)
-    if (model && model->Splines->FindByName(name)) kept.push_back(name);
+    if (model->Splines->FindByName(name)) kept.push_back(name);
   PickedNames = kept;
-  ListBoxSplines->clear();
   for (const std::string& name : PickedNames) {
     const TSysSpline* s = model->Splines->FindByName(name);
     int index = 0;

@@ -1668,6 +1668,154 @@ static void sorvikIGESExportGlyphs(const std::string& dir) {
   }
 }
 
+// The last modelling edition's buttons (Images/Sorvik/Modelling): ImageNN.png,
+// 30 x 30, one per image index of its toolbars (0 load tree, 1 save tree,
+// 2 open model, 3 spline adjustment, 4 cross sections, 5 save, 6 dimensions
+// export, 7 show splines, 8 to 10 the bottom, inner and outer parts, 11 the
+// point cloud, 12 inspection, 13 last details, 14 top part, 15 alignment,
+// 16 centre lines); its SmallNN.png are the measurement edition's.
+static void sorvikModellingGlyphs(const std::string& dir) {
+  const QColor teal(20, 110, 130), orange(230, 140, 30), grey(110, 115, 125), last(196, 160, 112);
+  const std::string folder = dir + "/Sorvik/Modelling";
+  QDir().mkpath(QString::fromStdString(folder));
+  for (int index = 0; index <= 16; ++index) {
+    QImage im(30, 30, QImage::Format_ARGB32);
+    im.fill(Qt::transparent);
+    QPainter p(&im);
+    p.setRenderHint(QPainter::Antialiasing);
+    auto drawLast = [&](const QColor& fill, double opacity) {
+      p.setOpacity(opacity);
+      p.setPen(QPen(fill.darker(170), 1.4));
+      p.setBrush(fill);
+      p.drawPath(lastOutline(1.0));
+      p.setOpacity(1.0);
+    };
+    auto pen = [&](const QColor& c, double width, Qt::PenStyle style = Qt::SolidLine) {
+      p.setPen(QPen(c, width, style, Qt::RoundCap, Qt::RoundJoin));
+      p.setBrush(Qt::NoBrush);
+    };
+    switch (index) {
+      case 0:
+      case 1:
+        pen(grey, 1.6);
+        p.drawLine(QPointF(6, 5), QPointF(6, 24));
+        for (double y : {9.0, 16.0, 23.0}) {
+          p.drawLine(QPointF(6, y), QPointF(11, y));
+          p.setBrush(index == 0 ? orange : teal);
+          p.drawRect(QRectF(11, y - 2.5, 7, 5));
+        }
+        pen(index == 0 ? orange : teal, 2.2);
+        p.drawPath(index == 0 ? arrow(QPointF(26, 4), QPointF(26, 16), 5) : arrow(QPointF(26, 16), QPointF(26, 4), 5));
+        break;
+      case 2:
+        drawLast(last, 1.0);
+        pen(orange, 2.2);
+        p.drawPath(arrow(QPointF(22, 2), QPointF(22, 12), 5));
+        break;
+      case 3:  // the feather curve with its control points
+        drawLast(last, 0.6);
+        pen(QColor(0, 128, 0), 1.6);
+        p.drawLine(QPointF(4, 22), QPointF(27, 22));
+        p.setBrush(orange);
+        for (double x : {6.0, 12.0, 18.0, 24.0}) p.drawEllipse(QPointF(x, 22), 2, 2);
+        break;
+      case 4:  // cross sections
+        drawLast(last, 1.0);
+        pen(teal, 1.6);
+        for (double x : {8.0, 13.0, 19.0, 24.0}) p.drawLine(QPointF(x, 4), QPointF(x, 26));
+        break;
+      case 5:
+      case 6:  // save, dimensions export
+        drawLast(last, 1.0);
+        p.setPen(QPen(teal.darker(150), 1.2));
+        p.setBrush(teal);
+        p.drawRoundedRect(QRectF(15, 15, 13, 13), 1.5, 1.5);
+        p.setBrush(QColor(235, 240, 245));
+        p.drawRect(QRectF(18, 15, 7, 4.5));
+        if (index == 6) {
+          pen(orange, 1.4);
+          p.drawLine(QPointF(3, 3), QPointF(27, 3));
+          p.drawLine(QPointF(3, 1), QPointF(3, 5));
+          p.drawLine(QPointF(27, 1), QPointF(27, 5));
+        }
+        break;
+      case 7:
+        pen(QColor(0, 128, 0), 2.0);
+        p.drawPath(lastOutline(1.0));
+        pen(QColor(0, 128, 0), 1.2, Qt::DashLine);
+        p.drawLine(QPointF(10, 6), QPointF(10, 23.5));
+        break;
+      case 8:
+      case 9:
+      case 10: {  // the parts in their colours (colour words 0x00BBGGRR)
+        const uint32_t words[3] = {2130048, 8930919, 8212257};
+        const uint32_t w = words[index - 8];
+        drawLast(last, 0.35);
+        const QColor part(int(w & 0xFF), int((w >> 8) & 0xFF), int((w >> 16) & 0xFF));
+        p.setPen(QPen(part.darker(160), 1.2));
+        p.setBrush(part);
+        QPainterPath share;
+        share.addRect(index == 8 ? QRectF(0, 20, 30, 10) : index == 9 ? QRectF(0, 0, 15, 20) : QRectF(15, 0, 15, 20));
+        p.drawPath(lastOutline(1.0).intersected(share));
+        break;
+      }
+      case 11:  // point cloud
+        p.setPen(Qt::NoPen);
+        p.setBrush(teal);
+        for (int i = 0; i < 40; ++i) {
+          const QPointF at = lastOutline(1.0).pointAtPercent(i / 40.0);
+          p.drawEllipse(at, 1.1, 1.1);
+        }
+        break;
+      case 12:  // inspection
+        drawLast(last, 0.7);
+        pen(grey.darker(130), 2.2);
+        p.drawEllipse(QPointF(17, 13), 6, 6);
+        p.drawLine(QPointF(21.5, 17.5), QPointF(27, 23));
+        break;
+      case 13:
+        p.setPen(QPen(grey.darker(130), 1.2));
+        p.setBrush(QColor(250, 250, 245));
+        p.drawRoundedRect(QRectF(4, 5, 22, 20), 2, 2);
+        pen(teal, 2.0);
+        for (double y : {10.0, 15.0, 20.0}) p.drawLine(QPointF(8, y), QPointF(y == 15.0 ? 18 : 22, y));
+        break;
+      case 14:  // the top part marked
+        drawLast(last, 1.0);
+        pen(orange, 2.0);
+        p.drawLine(QPointF(4, 9), QPointF(17, 6));
+        break;
+      case 15:  // alignment: the last on its floor, toe raised
+        p.translate(15, 15);
+        p.rotate(-8);
+        p.translate(-15, -15);
+        drawLast(last, 1.0);
+        p.resetTransform();
+        pen(teal, 1.6);
+        p.drawLine(QPointF(2, 26), QPointF(28, 26));
+        break;
+      default:  // centre lines
+        drawLast(last, 0.8);
+        pen(teal, 1.4, Qt::DashLine);
+        p.drawLine(QPointF(3, 15), QPointF(28, 15));
+        pen(orange, 1.6);
+        p.drawLine(QPointF(10, 6), QPointF(18, 14));
+        break;
+    }
+    p.end();
+    char name[32];
+    std::snprintf(name, sizeof(name), "Image%02d.png", index);
+    im.save(QString::fromStdString(folder + "/" + name), "PNG");
+  }
+  for (int index = 0; index <= 6; ++index) {
+    char name[32];
+    std::snprintf(name, sizeof(name), "Small%02d.png", index);
+    QFile::remove(QString::fromStdString(folder + "/" + name));
+    QFile::copy(QString::fromStdString(dir + "/Sorvik/Measurement/" + name),
+                QString::fromStdString(folder + "/" + name));
+  }
+}
+
 int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
   std::string dir = argv[1];
@@ -1837,6 +1985,7 @@ int main(int argc, char** argv) {
   buttonGlyphs(dir);
   sorvikMeasurementGlyphs(dir);
   sorvikIGESExportGlyphs(dir);
+  sorvikModellingGlyphs(dir);
   promptGlyphs(dir);
   castGlyphs(dir);
   dentalGlyphs(dir);

@@ -292,12 +292,12 @@ TEST_F(MainFormTest, TheEditionsSkinDecidesWhetherADocumentOpens) {
 TEST_F(MainFormTest, AnEditionWhoseSkinIsNotBuiltOpensAPlainDocumentAndLogsIt) {
   TMordanaMainForm& f = MakeForm();
   ShowForm();
-  GlobalMordanaProperty().Edition = 8;
+  GlobalMordanaProperty().Edition = 20;
   f.OpenDocument(/*loadDefaultTree=*/false);
   ASSERT_EQ(f.OpenDocuments().size(), 1u);
   EXPECT_EQ(f.ActiveDocument()->Document().GetSkin(), nullptr);
   const std::string log = ReadText(ErrorLogFileName());
-  EXPECT_NE(log.find("The workflow TSorvikSkinModelling of edition 8 is not part of this build; a plain document "
+  EXPECT_NE(log.find("The workflow TSorvikSkinNettoBrutto of edition 20 is not part of this build; a plain document "
                      "is opened (caught by: TMordanaMainForm)"),
             std::string::npos)
       << log;

@@ -216,4 +216,17 @@ TEST_F(LastSplineCutForm, TheRecordKeepsThePickedNamesAndReadsTheOlderVersions) 
   }
 }
 
+TEST_F(LastSplineCutForm, ARebuildOnAModelWithoutCurvesKeepsThePickedNames) {
+  // A template tree's cut is rebuilt before its last is read: the names it
+  // stores are for that last, not for the empty model.
+  form->PickedNames = {"feathCrv", "centreCrv"};
+  form->GetInputModel()->Splines->Clear();
+  form->Rebuild();
+  EXPECT_EQ(form->PickedNames, (std::vector<std::string>{"feathCrv", "centreCrv"}));
+  // Once the model carries curves, the names it lacks go.
+  SplineCutTestCurve(*form->GetInputModel(), "feathCrv", SplineCutTestRing(12), true);
+  form->Rebuild();
+  EXPECT_EQ(form->PickedNames, std::vector<std::string>{"feathCrv"});
+}
+
 }  // namespace

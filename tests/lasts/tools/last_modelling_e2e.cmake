@@ -1,0 +1,13 @@
+# The last modelling edition in the real program (tests/lasts/e2e): a batch
+# run from its parameter file to the saved outputs and the springs written
+# back, a failing cut that returns to the alignment, and an interactive
+# start without a point cloud. Registered once the whole project has been
+# read, as the program target is made after the tests.
+function(_wb_add_last_modelling_end_to_end_test)
+  if(NOT TARGET workbench OR NOT TARGET last_fixture_maker OR NOT TARGET scanning-tree-maker)
+    return()
+  endif()
+  wb_add_end_to_end_test(LastModellingEndToEnd tests/lasts/e2e/last_modelling_e2e.py 900
+                         $<TARGET_FILE:last_fixture_maker> $<TARGET_FILE:scanning-tree-maker>)
+endfunction()
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL _wb_add_last_modelling_end_to_end_test)
