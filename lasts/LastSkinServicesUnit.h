@@ -44,6 +44,13 @@ struct TLastSkinServices {
   // The save form shows its "Save model before closing?" panel; Yes runs
   // after the save, No after the form is cancelled.
   std::function<bool(TObject* form, std::function<void()> yes, std::function<void()> no)> SetSaveBeforeClose;
+  // The last-scan edition's: the remove-artefacts form's automatic
+  // detection (one closing spline per boundary loop) run only while its
+  // artefact list is empty (true when it ran); the transform form's type
+  // chosen as its combo does; the transform form's own selection cleared.
+  std::function<bool(TObject* form)> DetectArtefactsWhenEmpty;
+  std::function<bool(TObject* form, int32_t type)> SelectTransformType;
+  std::function<bool(TObject* form)> ClearOwnSelection;
 };
 
 // The one table of the program.

@@ -1,0 +1,232 @@
+// The last-scan skin on trees with real feature forms: the template tree
+// that the build makes loads without a warning and binds every item; a tree
+// of the older layout (a plane cut where the last top cut stands, the two
+// point-cloud copies, the second scale, no edge swap, no transformation
+// save) loads without a warning and is upgraded in place: the items of the
+// older layout are gone, the new ones stand where they belong with their
+// settings. A model loaded as a mesh, or with a feathCrv, hides the steps
+// it does not need.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "editing/qt/OAppendFeatureFormUnit.h"
+#include "editing/qt/OCleanupFeatureFormUnit.h"
+#include "editing/qt/ODecimateFeatureFormUnit.h"
+#include "editing/qt/OPlaneCutFeatureFormUnit.h"
+#include "editing/qt/OReduceFeatureFormUnit.h"
+#include "editing/qt/ORemoveCracksFeatureFormUnit.h"
+#include "editing/qt/OSaveModelFeatureFormUnit.h"
+#include "editing/qt/OScaleFeatureFormUnit.h"
+#include "editing/qt/OSmoothFeatureFormUnit.h"
+#include "editing/qt/OSplineCloseFeatureFormUnit.h"
+#include "editing/qt/OTransformFeatureFormUnit.h"
+#include "editing/qt/OTriangulateFeatureFormUnit.h"
+#include "features/AssyFormUnit.h"
+#include "features/FeatureInterfaceUnit.h"
+#include "features/FeatureTree.h"
+#include "features/qt/FeatureEditorRegistryQt.h"
+#include "foundation/settings/GlobalPropertyUnit.h"
+#include "lasts/qt/LastScanSkinServicesUnit.h"
+#include "lasts/qt/OLastTopCutFeatureFormUnit.h"
+#include "lasts/qt/OSplineExtractionFeatureFormUnit.h"
+#include "platform/MessageSink.h"
+#include "skins/SkinToolbarUnit.h"
+#include "skins/SorvikSkinScanUnit.h"
+#include "skins/qt/SkinFormsQt.h"
+#include "support/QtTestApp.h"
+#include "support/TempDir.h"
+#include "support/TestPaths.h"
+#include "tests/skins/SkinTestSupport.h"
+#include "tools/qt/OSelectionFeatureFormUnit.h"
+
+namespace {
+
+struct TLastScanOlderItem {
+  const char* Kind;
+  const char* Text;
+  bool Child;
+};
+
+// The older layout of the last-scan tree.
+const TLastScanOlderItem kLastScanOlderTree[] = {
+    {"SFile", "Point cloud", false},
+    {"PModel", "Model 1", true},
+    {"OScale", "Scale 1", false},
+    {"OReduce", "Reduce 1", false},
+    {"OTransform", "PCA", false},
+    {"OSplineExtract", "Bottom spline", false},
+    {"OTriangulate", "Triangulate 1", false},
+    {"OCleanup", "Cleanup Mesh 1", false},
+    {"ODecimate", "Decimate 1", false},
+    {"PModel", "Model 12", false},
+    {"OPlaneCut", "Plane-Cut 1", false},
+    {"ORemoveCracks", "Remove Artefacts 1", false},
+    {"OSplineClose", "Spline Close 1", false},
+    {"OSelection", "Selection 1", false},
+    {"OSmooth", "Smooth 1", false},
+    {"ODecimate", "Decimate 2", false},
+    {"OSelection", "Selection 2", false},
+    {"OTransform", "Alignment", false},
+    {"OScale", "Scale 2", false},
+    {"PModel", "Model 13", false},
+    {"OSaveModel", "Save Model 1", false},
+    {"PModel", "Model Saved", false},
+    {"SFile", "Point cloud copy", false},
+    {"PModel", "Model 2", true},
+    {"OScale", "Scale copy", false},
+    {"OTransform", "PCA copy", false},
+    {"OSplineExtract", "FrontBack spline", false},
+    {"OAppend", "Append FrontBack", false},
+    {"PModel", "Model 14", false},
+    {"SFile", "Point cloud copy 2", false},
+    {"PModel", "Model 3", true},
+    {"OScale", "Scale 3", false},
+    {"OTransform", "PCA copy 2", false},
+    {"OTransform", "Alignment copy 2", false},
+    {"OScale", "Scale 4", false},
+    {"PModel", "Model 15", false},
+};
+
+std::vector<std::string> LastScanTexts(TAssyForm& document) {
+  std::vector<std::string> texts;
+  for (TFeatureTreeItem* item = document.GetRootItem(); item; item = item->GetNext())
+    if (item != document.GetRootItem()) texts.push_back(item->GetText());
+  return texts;
+}
+
+TFeatureTreeItem* LastScanItem(TAssyForm& document, const std::string& text) {
+  for (TFeatureTreeItem* item = document.GetRootItem(); item; item = item->GetNext())
+    if (item->GetText() == text) return item;
+  return nullptr;
+}
+
+class LastScanSkinRepair : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    QtTestApp();
+    RegisterDocumentFeatureClasses();
+    RegisterFeatureEditorForms();
+    RegisterScaleForm();
+    RegisterReduceForm();
+    RegisterTransformForm();
+    RegisterSplineExtractionForm();
+    RegisterTriangulateForm();
+    RegisterCleanupForm();
+    RegisterDecimateForm();
+    RegisterLastTopCutForm();
+    RegisterPlaneCutForm();
+    RegisterRemoveCracksForm();
+    RegisterSplineCloseForm();
+    RegisterSelectionFeatureForm();
+    RegisterSmoothForm();
+    RegisterSaveModelForm();
+    RegisterAppendForm();
+    RegisterLastScanSkinServices();
+    savedApp = GlobalMordanaProperty();
+    GlobalMordanaProperty().AutoRebuild = false;
+    GlobalMordanaProperty().Edition = 7;
+    document.InitFeatureTree();
+    host.Active = &document;
+    skin.SetHost(&host);
+    skin.CreateToolbars();
+  }
+  void TearDown() override { GlobalMordanaProperty() = savedApp; }
+  std::string Value(const char* item, const char* control) {
+    TFeatureTreeItem* i = LastScanItem(*host.Active, item);
+    return i ? forms.ControlValue(i->GetData(), control) : "(no item " + std::string(item) + ")";
+  }
+
+  // The application before any member makes a widget.
+  bool appMade = (QtTestApp(), true);
+  TGlobalMordanaProperty savedApp;
+  TRecordingMessageSink messages;
+  TScopedMessageSink scoped{messages};
+  TTempDir dir;
+  TAssyForm document;
+  TSkinFormsQt forms;
+  TRecordingSkinHost host{&forms};
+  TSorvikSkinScan skin;
+};
+
+TEST_F(LastScanSkinRepair, TheTemplateTreeLoadsWithoutAWarningAndBindsEveryItem) {
+  const std::string tree = std::string(testsupport::TestOutputDir()) + "/../app/Trees/LastScanTree.qvm";
+  ASSERT_TRUE(std::filesystem::exists(tree)) << "made by the build: " << tree;
+  ASSERT_TRUE(skin.LoadTree(tree));
+  EXPECT_TRUE(skin.Messages.empty()) << skin.Messages.front();
+  EXPECT_EQ(skin.FailingBindGroup(), 0);
+  for (TObject* bound :
+       {skin.PointCloud,       skin.Model1,       skin.Scale1,       skin.Reduce1,    skin.PCA,
+        skin.BottomSpline,     skin.Triangulate1, skin.CleanupMesh1, skin.Decimate1,  skin.LastTopCut1,
+        skin.RemoveArtefacts1, skin.SplineClose1, skin.Selection1,   skin.Smooth1,    skin.Decimate2,
+        skin.EdgeSwap,         skin.Selection2,   skin.Alignment,    skin.SaveModel1, skin.SaveTransform})
+    EXPECT_NE(bound, nullptr);
+  EXPECT_EQ(skin.GetCurrentStep(), 1);
+}
+
+TEST_F(LastScanSkinRepair, AnOlderTreeLoadsWithoutAWarningAndGainsTheNewItems) {
+  std::vector<TFeatureTreeItem*> parents;
+  TFeatureTreeItem* last = nullptr;
+  for (const TLastScanOlderItem& o : kLastScanOlderTree) {
+    TFeatureTreeItem* parent = o.Child ? last : nullptr;
+    TObject* made = document.AddFeature(AssyFeatureFromName(o.Kind), parent, o.Text, o.Child, false);
+    IFeatureInterface* feature = GetFeatureInterface(made);
+    ASSERT_NE(feature, nullptr) << o.Kind;
+    feature->GetTreeItem()->SetText(o.Text);
+    if (!o.Child) last = feature->GetTreeItem();
+  }
+  forms.SetControlValue(LastScanItem(document, "Point cloud")->GetData(), "ChBoxBringToCenter", "-1");
+  forms.SetControlValue(LastScanItem(document, "FrontBack spline")->GetData(), "ComboBoxSplineType", "2");
+  document.AssignModels();
+  const std::string file = dir.File("older.qvm");
+  ASSERT_TRUE(document.SaveTreeFile(file));
+  TAssyForm loaded;
+  loaded.InitFeatureTree();
+  host.Active = &loaded;
+  ASSERT_TRUE(skin.LoadTree(file));
+  EXPECT_TRUE(skin.Messages.empty()) << skin.Messages.front();
+  const std::vector<std::string> expected = {"Point cloud",
+                                             "Model 1",
+                                             "Scale 1",
+                                             "Reduce 1",
+                                             "PCA",
+                                             "Bottom spline",
+                                             "Triangulate 1",
+                                             "Cleanup Mesh 1",
+                                             "Decimate 1",
+                                             "Model 12",
+                                             "Last Top Cut 1",
+                                             "Remove Artefacts 1",
+                                             "Spline Close 1",
+                                             "Selection 1",
+                                             "Smooth 1",
+                                             "Decimate 2",
+                                             "DecimateOut",
+                                             "EdgeSwap",
+                                             "Selection 2",
+                                             "Alignment",
+                                             "Save Model 1",
+                                             "Model Saved",
+                                             "Save transform",
+                                             "SaveTransformOut"};
+  EXPECT_EQ(LastScanTexts(loaded), expected);
+  EXPECT_EQ(Value("EdgeSwap", "ComboBoxType"), "2");
+  EXPECT_EQ(Value("EdgeSwap", "CheckBoxOnlyEdgeSwapping"), "-1");
+  EXPECT_EQ(Value("EdgeSwap", "EditIterations"), "2");
+  EXPECT_EQ(Value("EdgeSwap", "EditLevel"), "0.625");
+  EXPECT_EQ(Value("Save transform", "chboxSaveModel"), "0");
+  EXPECT_EQ(Value("Save transform", "ChBoxOverWrite"), "-1");
+  EXPECT_EQ(Value("Point cloud", "ChBoxBringToCenter"), "0");
+  auto* alignment = dynamic_cast<TOTransformFeatureForm*>(LastScanItem(loaded, "Alignment")->GetData());
+  ASSERT_NE(alignment, nullptr);
+  EXPECT_EQ(alignment->GetTypeIndex(), 12) << "automatic last alignment";
+  EXPECT_NE(skin.LastTopCut1, nullptr);
+  EXPECT_NE(skin.SaveTransform, nullptr);
+  EXPECT_EQ(skin.PlaneCut1, nullptr);
+}
+
+}  // namespace
