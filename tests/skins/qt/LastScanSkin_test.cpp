@@ -9,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -34,6 +37,8 @@
 #include "lasts/qt/LastScanSkinServicesUnit.h"
 #include "lasts/qt/OLastTopCutFeatureFormUnit.h"
 #include "lasts/qt/OSplineExtractionFeatureFormUnit.h"
+#include "model/core/kuSysCoreUnit.h"
+#include "model/core/kuSysCoreUnitSplines.h"
 #include "platform/MessageSink.h"
 #include "skins/SkinToolbarUnit.h"
 #include "skins/SorvikSkinScanUnit.h"
@@ -41,8 +46,10 @@
 #include "support/QtTestApp.h"
 #include "support/TempDir.h"
 #include "support/TestPaths.h"
+#include "tests/lasts/LastFixtures.h"
 #include "tests/skins/SkinTestSupport.h"
 #include "tools/qt/OSelectionFeatureFormUnit.h"
+#include "view/qt/ValueEdits.h"
 
 namespace {
 
@@ -105,7 +112,7 @@ TFeatureTreeItem* LastScanItem(TAssyForm& document, const std::string& text) {
   return nullptr;
 }
 
-class LastScanSkinRepair : public ::testing::Test {
+class LastScanSkin : public ::testing::Test {
  protected:
   void SetUp() override {
     QtTestApp();
@@ -153,7 +160,7 @@ class LastScanSkinRepair : public ::testing::Test {
   TSorvikSkinScan skin;
 };
 
-TEST_F(LastScanSkinRepair, TheTemplateTreeLoadsWithoutAWarningAndBindsEveryItem) {
+TEST_F(LastScanSkin, TheTemplateTreeLoadsWithoutAWarningAndBindsEveryItem) {
   const std::string tree = std::string(testsupport::TestOutputDir()) + "/../app/Trees/LastScanTree.qvm";
   ASSERT_TRUE(std::filesystem::exists(tree)) << "made by the build: " << tree;
   ASSERT_TRUE(skin.LoadTree(tree));
@@ -168,7 +175,7 @@ TEST_F(LastScanSkinRepair, TheTemplateTreeLoadsWithoutAWarningAndBindsEveryItem)
   EXPECT_EQ(skin.GetCurrentStep(), 1);
 }
 
-TEST_F(LastScanSkinRepair, AnOlderTreeLoadsWithoutAWarningAndGainsTheNewItems) {
+TEST_F(LastScanSkin, AnOlderTreeLoadsWithoutAWarningAndGainsTheNewItems) {
   std::vector<TFeatureTreeItem*> parents;
   TFeatureTreeItem* last = nullptr;
   for (const TLastScanOlderItem& o : kLastScanOlderTree) {
@@ -227,6 +234,108 @@ TEST_F(LastScanSkinRepair, AnOlderTreeLoadsWithoutAWarningAndGainsTheNewItems) {
   EXPECT_NE(skin.LastTopCut1, nullptr);
   EXPECT_NE(skin.SaveTransform, nullptr);
   EXPECT_EQ(skin.PlaneCut1, nullptr);
+}
+
+std::string LastScanFileText(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string LastScanTemplateTree() {
+  return std::string(testsupport::TestOutputDir()) + "/../app/Trees/LastScanTree.qvm";
+}
+
+struct TLastScanBatchCase {
+  const char* What;
+  const char* ToeUnknown;
+  const char* Toe;
+  const char* Heel;
+  bool Ticked;
+  double ToeValue, HeelValue;
+  const char* Completed;
+};
+
+TEST_F(LastScanSkin, ABatchStartPutsTheRunsValuesIntoTheFormsClicksNoStepAndTheEndWritesTheSprings) {
+  const TLastScanBatchCase cases[] = {
+      {"lower-case yes, '.' and ','", "yes", "15", "35,5", false, 15, 35.5,
+       "COMPLETED=YES\r\nTOESPRING=15\r\nHEELSPRING=35.5\r\n"},
+      {"YES as written", "YES", "12.25", "30", true, 12.25, 30,
+       "COMPLETED=YES\r\nTOESPRING=12.25\r\nHEELSPRING=30\r\n"},
+  };
+  for (const TLastScanBatchCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    TAssyForm run;
+    run.InitFeatureTree();
+    TRecordingSkinHost runHost(&forms);
+    runHost.Active = &run;
+    TSorvikSkinScan runSkin;
+    runSkin.SetHost(&runHost);
+    const std::string job = dir.File(std::string("job-") + c.ToeUnknown + ".txt");
+    std::ofstream(job) << "TREEPATH=" << LastScanTemplateTree() << "\nOUTPUTMODELPATH=" << dir.File("out.stl")
+                       << "\nTRANSFORMPATH=" << dir.File("out.txt")
+                       << "\nSHOESIZE=40\nToeSpringUnknown=" << c.ToeUnknown << "\nTOESPRING=" << c.Toe
+                       << "\nHEELSPRING=" << c.Heel << "\n";
+    runHost.Args = {"-i", job};
+    ASSERT_TRUE(runSkin.Start());
+    EXPECT_TRUE(runSkin.Messages.empty()) << runSkin.Messages.front();
+    EXPECT_EQ(runSkin.GetCurrentStep(), 1) << "no step clicked without an input model";
+    for (int32_t step : {0, 1, 2, 11}) EXPECT_FALSE(runSkin.ProcessButtons[size_t(step)]->GetVisible()) << step;
+    for (int32_t step : {3, 4, 5, 10}) EXPECT_TRUE(runSkin.ProcessButtons[size_t(step)]->GetVisible()) << step;
+    EXPECT_EQ(forms.ControlValue(runSkin.SaveModel1, "EditFileName"), dir.File("out.stl"));
+    EXPECT_EQ(forms.ControlValue(runSkin.SaveTransform, "EditFileName"), dir.File("out.txt"));
+    auto* alignment = dynamic_cast<TOTransformFeatureForm*>(runSkin.Alignment);
+    ASSERT_NE(alignment, nullptr);
+    EXPECT_DOUBLE_EQ(alignment->EditShoeSize->GetValue(), 40);
+    EXPECT_DOUBLE_EQ(alignment->PBNumEdit1->GetValue(), 40);
+    EXPECT_TRUE(alignment->PBNumEdit1->isHidden());
+    EXPECT_EQ(alignment->chboxToeSpringUnknown->isChecked(), c.Ticked);
+    EXPECT_EQ(alignment->CheckBox2->isChecked(), c.Ticked);
+    EXPECT_EQ(alignment->PBNumEdit3->isEnabled(), !c.Ticked);
+    EXPECT_DOUBLE_EQ(alignment->EditToeHeight->GetValue(), c.ToeValue);
+    EXPECT_DOUBLE_EQ(alignment->PBNumEdit3->GetValue(), c.ToeValue);
+    EXPECT_DOUBLE_EQ(alignment->EditHeelHeight->GetValue(), c.HeelValue);
+    EXPECT_DOUBLE_EQ(alignment->PBNumEdit2->GetValue(), c.HeelValue);
+
+    // Yes after a save that failed: the run stays, the batch file as it was.
+    const std::string before = LastScanFileText(job);
+    GetFeatureInterface(runSkin.SaveModel1)->SetRebuildSucceeded(false);
+    runSkin.ClickSaveTransformation();
+    EXPECT_FALSE(runHost.Terminated);
+    EXPECT_EQ(LastScanFileText(job), before);
+
+    ASSERT_TRUE(runSkin.WriteCompleted());
+    EXPECT_EQ(LastScanFileText(job), c.Completed);
+  }
+}
+
+TEST_F(LastScanSkin, TheLoadedModelDecidesWhichStepsShowAndWhichItemsSkipTheirWork) {
+  ASSERT_TRUE(skin.LoadTree(LastScanTemplateTree()));
+  TFeatureTreeItem* modelItem = LastScanItem(document, "Model 1");
+  ASSERT_NE(modelItem, nullptr);
+  TSysModel* model = document.GetItemModel(modelItem);
+  ASSERT_NE(model, nullptr);
+  struct TLoaded {
+    const char* What;
+    bool Mesh, Feather;
+  };
+  for (const TLoaded& l : {TLoaded{"a mesh with feathCrv", true, true}, TLoaded{"a point cloud", false, false},
+                           TLoaded{"a mesh", true, false}}) {
+    SCOPED_TRACE(l.What);
+    lastfix::MakeLast(*model);
+    if (!l.Mesh) model->Facets.Clear();
+    lastfix::DropCurve(*model, "feathCrv");
+    if (l.Feather) lastfix::detail::AddCurve(*model, "feathCrv", {{0, 0, 0}, {10, 0, 1}, {20, 0, 0}}, true);
+    ASSERT_EQ(model->Splines->FindByName("feathCrv") != nullptr, l.Feather);
+    skin.PointCloudLoaded();
+    EXPECT_EQ(skin.ProcessButtons[3]->GetVisible(), !l.Mesh) << "Reduce point cloud";
+    EXPECT_EQ(skin.ProcessButtons[5]->GetVisible(), !l.Mesh) << "Triangulate";
+    EXPECT_EQ(skin.ProcessButtons[4]->GetVisible(), !l.Feather) << "Find bottom curve";
+    for (const char* item : {"Reduce 1", "Triangulate 1", "Cleanup Mesh 1"})
+      EXPECT_EQ(Value(item, "chboxSkip"), l.Mesh ? "-1" : "0") << item;
+    EXPECT_EQ(Value("Decimate 2", "ChBoxOnlySelected"), l.Mesh ? "-1" : "0");
+    EXPECT_EQ(Value("Bottom spline", "chBoxFindFrontBack"), l.Feather ? "0" : "-1");
+    EXPECT_FALSE(GetItemFeatureInterface(modelItem)->GetVisible()) << "the scan's model node hidden";
+  }
 }
 
 }  // namespace
