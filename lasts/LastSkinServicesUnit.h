@@ -51,6 +51,9 @@ struct TLastSkinServices {
   std::function<bool(TObject* form)> DetectArtefactsWhenEmpty;
   std::function<bool(TObject* form, int32_t type)> SelectTransformType;
   std::function<bool(TObject* form)> ClearOwnSelection;
+  // Set by the running last-scan skin: whether Form is the feature of one
+  // of its steps (their forms then show their compact panels).
+  std::function<bool(const TObject* form)> IsScanStepForm;
 };
 
 // The one table of the program.

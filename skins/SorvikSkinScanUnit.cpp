@@ -124,9 +124,15 @@ TSorvikSkinScan::TSorvikSkinScan() : TLastSkinFrame(ScanSkinOptions()) {
   InitSteps({2, 2, 7, 7, 7, 7, 7, 9, 9, 10, 11, 11});
   ViewButtons.assign(kViewButtonCount, nullptr);
   ButtonImageFolder = "Images/Sorvik/Scan";
+  // The step forms show their compact panels while this skin runs.
+  LastSkinServices().IsScanStepForm = [this](const TObject* form) {
+    for (const TObject* step : {Reduce1, BottomSpline, Triangulate1, Decimate1, RemoveArtefacts1, LastTopCut1})
+      if (step && step == form) return true;
+    return false;
+  };
 }
 
-TSorvikSkinScan::~TSorvikSkinScan() = default;
+TSorvikSkinScan::~TSorvikSkinScan() { LastSkinServices().IsScanStepForm = nullptr; }
 
 std::string TSorvikSkinScan::BatchPath(const std::string& name) const { return BatchUtf8Value(*Parameters, name); }
 

@@ -4,7 +4,9 @@
 
 #include "editing/qt/ORemoveCracksFeatureFormUnit.h"
 #include "editing/qt/OTransformFeatureFormUnit.h"
+#include "features/qt/OperationFormControlsUnit.h"
 #include "lasts/LastSkinServicesUnit.h"
+#include "lasts/qt/LastFormPanelUnit.h"
 #include "model/selection/voSelectionComponentA.h"
 
 void RegisterLastScanSkinServices() {
@@ -21,6 +23,11 @@ void RegisterLastScanSkinServices() {
     transform->SelectTransformType(type);
     return true;
   };
+  LastScanStepQuery() = [](TAssyFeature, const QObject* form) {
+    const auto* feature = dynamic_cast<const TObject*>(form);
+    return feature && LastSkinServices().IsScanStepForm && LastSkinServices().IsScanStepForm(feature);
+  };
+  LastScanPanelPlacer() = [](QWidget& form, TAssemblyForm* document) { PlaceLastFormPanel(form, document); };
   s.ClearOwnSelection = [](TObject* form) {
     auto* transform = dynamic_cast<TOTransformFeatureForm*>(form);
     if (!transform) return false;

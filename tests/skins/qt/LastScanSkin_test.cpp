@@ -41,6 +41,7 @@
 #include "model/core/kuSysCoreUnitSplines.h"
 #include "platform/MessageSink.h"
 #include "skins/SkinToolbarUnit.h"
+#include "skins/SkinTreeUnit.h"
 #include "skins/SorvikSkinScanUnit.h"
 #include "skins/qt/SkinFormsQt.h"
 #include "support/QtTestApp.h"
@@ -236,6 +237,11 @@ TEST_F(LastScanSkin, AnOlderTreeLoadsWithoutAWarningAndGainsTheNewItems) {
   EXPECT_EQ(skin.PlaneCut1, nullptr);
 }
 
+void LastScanShot(QWidget& widget, const std::string& name) {
+  std::filesystem::create_directories(testsupport::TestOutputDir());
+  widget.grab().save(QString::fromStdString(std::string(testsupport::TestOutputDir()) + "/last-scan-" + name + ".png"));
+}
+
 std::string LastScanFileText(const std::string& file) {
   std::ifstream in(file, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -336,6 +342,35 @@ TEST_F(LastScanSkin, TheLoadedModelDecidesWhichStepsShowAndWhichItemsSkipTheirWo
     EXPECT_EQ(Value("Bottom spline", "chBoxFindFrontBack"), l.Feather ? "0" : "-1");
     EXPECT_FALSE(GetItemFeatureInterface(modelItem)->GetVisible()) << "the scan's model node hidden";
   }
+}
+
+TEST_F(LastScanSkin, ForANormalUserTheReduceTriangulateAndDecimateStepsShowTheirCompactPanels424PixelsWide) {
+  ASSERT_TRUE(skin.LoadTree(LastScanTemplateTree()));
+  GlobalMordanaProperty().UserLevel = 0;
+  struct TCompact {
+    TObject* Form;
+    QWidget* Panel;
+  };
+  auto* reduce = dynamic_cast<TOReduceFeatureForm*>(skin.Reduce1);
+  auto* triangulate = dynamic_cast<TOTriangulateFeatureForm*>(skin.Triangulate1);
+  auto* decimate = dynamic_cast<TODecimateFeatureForm*>(skin.Decimate1);
+  ASSERT_TRUE(reduce && triangulate && decimate);
+  for (const TCompact& c :
+       {TCompact{reduce, reduce->PanelLastReduce}, TCompact{triangulate, triangulate->PanelLastTriangulate},
+        TCompact{decimate, decimate->PanelLastDecimate}}) {
+    auto* form = dynamic_cast<QWidget*>(c.Form);
+    document.EditItem(ItemOfFeature(c.Form));
+    EXPECT_TRUE(c.Panel->isVisible()) << c.Panel->objectName().toStdString();
+    EXPECT_EQ(form->width(), 424) << c.Panel->objectName().toStdString();
+    LastScanShot(*form, c.Panel->objectName().toStdString());
+    dynamic_cast<TOFeatureForm*>(c.Form)->BtnCancelClick();
+  }
+  // The second decimation is no step of the skin: its full form shows.
+  auto* second = dynamic_cast<TODecimateFeatureForm*>(skin.Decimate2);
+  ASSERT_NE(second, nullptr);
+  document.EditItem(ItemOfFeature(skin.Decimate2));
+  EXPECT_FALSE(second->PanelLastDecimate->isVisible());
+  EXPECT_NE(dynamic_cast<QWidget*>(skin.Decimate2)->width(), 424);
 }
 
 }  // namespace
