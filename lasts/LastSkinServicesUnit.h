@@ -54,6 +54,9 @@ struct TLastSkinServices {
   // Set by the running last-scan skin: whether Form is the feature of one
   // of its steps (their forms then show their compact panels).
   std::function<bool(const TObject* form)> IsScanStepForm;
+  // The registration progress window moved to the main window's
+  // bottom-right corner, 10 pixels in from either edge.
+  std::function<void()> PlaceProgressWindow;
 };
 
 // The one table of the program.

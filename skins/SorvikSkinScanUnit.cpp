@@ -121,6 +121,7 @@ std::string ScanSkinNumber(const std::string& text) {
 }  // namespace
 
 TSorvikSkinScan::TSorvikSkinScan() : TLastSkinFrame(ScanSkinOptions()) {
+  if (LastSkinServices().PlaceProgressWindow) LastSkinServices().PlaceProgressWindow();
   InitSteps({2, 2, 7, 7, 7, 7, 7, 9, 9, 10, 11, 11});
   ViewButtons.assign(kViewButtonCount, nullptr);
   ButtonImageFolder = "Images/Sorvik/Scan";

@@ -1,5 +1,6 @@
 #include "lasts/qt/LastScanSkinServicesUnit.h"
 
+#include <QApplication>
 #include <QListWidget>
 
 #include "editing/qt/ORemoveCracksFeatureFormUnit.h"
@@ -8,6 +9,7 @@
 #include "lasts/LastSkinServicesUnit.h"
 #include "lasts/qt/LastFormPanelUnit.h"
 #include "model/selection/voSelectionComponentA.h"
+#include "scanproc/qt/RegistrationProgressForm.h"
 
 void RegisterLastScanSkinServices() {
   TLastSkinServices& s = LastSkinServices();
@@ -28,6 +30,17 @@ void RegisterLastScanSkinServices() {
     return feature && LastSkinServices().IsScanStepForm && LastSkinServices().IsScanStepForm(feature);
   };
   LastScanPanelPlacer() = [](QWidget& form, TAssemblyForm* document) { PlaceLastFormPanel(form, document); };
+  s.PlaceProgressWindow = [] {
+    QWidget* main = nullptr;
+    TRegistrationProgressForm* progress = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (w->objectName() == QLatin1String("MordanaMainForm")) main = w;
+      if (auto* p = dynamic_cast<TRegistrationProgressForm*>(w)) progress = p;
+    }
+    if (!main || !progress) return;
+    const QRect m = main->frameGeometry(), p = progress->frameGeometry();
+    progress->move(m.x() + m.width() - p.width() - 10, m.y() + m.height() - p.height() - 10);
+  };
   s.ClearOwnSelection = [](TObject* form) {
     auto* transform = dynamic_cast<TOTransformFeatureForm*>(form);
     if (!transform) return false;

@@ -40,6 +40,7 @@
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSplines.h"
 #include "platform/MessageSink.h"
+#include "scanproc/qt/RegistrationProgressForm.h"
 #include "skins/SkinToolbarUnit.h"
 #include "skins/SkinTreeUnit.h"
 #include "skins/SorvikSkinScanUnit.h"
@@ -371,6 +372,19 @@ TEST_F(LastScanSkin, ForANormalUserTheReduceTriangulateAndDecimateStepsShowTheir
   document.EditItem(ItemOfFeature(skin.Decimate2));
   EXPECT_FALSE(second->PanelLastDecimate->isVisible());
   EXPECT_NE(dynamic_cast<QWidget*>(skin.Decimate2)->width(), 424);
+}
+
+TEST_F(LastScanSkin, TheSkinPutsTheRegistrationProgressWindowAtTheMainWindowsBottomRight) {
+  QWidget main;
+  main.setObjectName(QStringLiteral("MordanaMainForm"));
+  main.setGeometry(40, 30, 900, 700);
+  main.show();
+  TRegistrationProgressForm progress;
+  progress.show();
+  TSorvikSkinScan another;
+  const QRect m = main.frameGeometry(), p = progress.frameGeometry();
+  EXPECT_EQ(p.x(), m.x() + m.width() - p.width() - 10);
+  EXPECT_EQ(p.y(), m.y() + m.height() - p.height() - 10);
 }
 
 }  // namespace
