@@ -333,3 +333,60 @@ void TLastSkinFrame::FloatViewToolbar() {
   // Floated once its buttons are made, so that it takes their size.
   if (GetHost() && GetViewToolbar()) GetHost()->PlaceToolbar(*GetViewToolbar(), Document(), "Floating");
 }
+
+// ---- View toggles
+
+void TLastSkinFrame::ClickViewToggle(TSkinButton& button, TSkinButton* splines, TSkinButton* details) {
+  if (&button == splines) {
+    GlobalBaseProperty().ShowSplines = button.GetDown();
+  } else if (&button == details && LastDetailsForm) {
+    LastDetailsForm->SetVisible(button.GetDown());
+  }
+  if (TAssyForm* document = Document()) document->Redraw();
+}
+
+void TLastSkinFrame::TranslateViewToggles(TSkinButton* splines, TSkinButton* details) {
+  if (splines) splines->SetHint(GetText("Show/hide splines"));
+  if (details) details->SetHint(GetText("View Last Details"));
+  if (LastDetailsForm)
+    LastDetailsForm->Translate(
+        [this](const std::string& key, const std::string& text) { return LanguageText(key, text); });
+}
+
+void TLastSkinFrame::RegisterFrameKeys(const std::string& filter) {
+  TAssemblyForm* document = GetDocument();
+  if (!document) return;
+  document->RegisterText("Mordana_MainForm_Help1", "Help", filter);
+  document->RegisterText("Mordana_MainForm_About1", "About", filter);
+  const std::pair<const char*, const char*> details[] = {
+      {"Brenmark_LastDetails", "Last details"},  {"Brenmark_Information", "Information"},
+      {"Brenmark_LastNumber", "Last number"},    {"Brenmark_Size", "Size"},
+      {"Brenmark_Manufacturer", "Manufacturer"}, {"Brenmark_ManufacturerNumber", "Manufacturer number"}};
+  for (const auto& [key, text] : details) document->RegisterText(key, text, filter);
+}
+
+// ---- The open step
+
+bool TLastSkinFrame::OpenSourceStep(TObject* source, std::function<void()> loaded, const std::string& extension,
+                                    const std::string& filter) {
+  TFeatureTreeItem* item = ItemOfFeature(source);
+  if (!Document() || !item) return false;
+  DeselectAllItems();
+  item->SetSelected(/*value=*/true);
+  if (LastSkinServices().SetFormClosed) LastSkinServices().SetFormClosed(source, std::move(loaded));
+  if (ISkinHost* host = GetHost()) {
+    TFileDialogPreset preset;
+    preset.DefaultExt = extension;
+    preset.FileName = extension;
+    preset.Filter = filter;
+    host->PresetFileDialog("OpenDialogModel", preset);
+  }
+  const std::string input = BatchUtf8Value(*Parameters, "INPUTMODELPATH");
+  if (input.empty()) {
+    OpenStepForm(source);
+    return false;
+  }
+  if (auto* file = dynamic_cast<IFileSourceForm*>(source)) file->SetFileName(input);
+  RebuildStepFeature(source);
+  return true;
+}

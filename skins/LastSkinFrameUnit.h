@@ -9,6 +9,7 @@
 // it.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -69,6 +70,13 @@ class TLastSkinFrame : public TSkin, public ILastStepDriver {
   void OpenStepForm(TObject* form);
   // The form's item rebuilt under its step caption; its rebuild's result.
   bool RebuildStepFeature(TObject* form);
+  // The open step: Source (a file source form) selected, Loaded made its
+  // model-loaded callback and the model open dialog preset for Extension
+  // ("*.asc") and Filter. With INPUTMODELPATH in the batch file that file
+  // is read (Source rebuilt) and the answer is true; otherwise the form is
+  // opened for editing (or, without its item, nothing happens).
+  bool OpenSourceStep(TObject* source, std::function<void()> loaded, const std::string& extension,
+                      const std::string& filter);
 
   // ---- Tree, batch file and details
   // FileName empty: the model open dialog asks. False with a message for a
@@ -102,6 +110,17 @@ class TLastSkinFrame : public TSkin, public ILastStepDriver {
   // The view toolbar as a small window of its own ("View") near the main
   // window's top right corner; called once its buttons are made.
   void FloatViewToolbar();
+
+  // ---- The two view toggles of the last editions
+  // "Show/hide splines" sets the show-splines display flag to its state,
+  // "View Last Details" shows or hides the details window; the document is
+  // redrawn.
+  void ClickViewToggle(TSkinButton& button, TSkinButton* splines, TSkinButton* details);
+  // Their hints and the details window in the current language.
+  void TranslateViewToggles(TSkinButton* splines, TSkinButton* details);
+  // The main window's Help and About menu items and the details window's
+  // texts, registered after the skin's own keys.
+  void RegisterFrameKeys(const std::string& filter);
 
   // ---- ILastStepDriver
   void ClickStepButton(int32_t index) override;

@@ -235,26 +235,9 @@ void TSorvikSkinMeasurement::ProcessButtonClick(TSkinButton& button) {
 }
 
 void TSorvikSkinMeasurement::OpenModelStep() {
-  TAssyForm* document = Document();
-  TFeatureTreeItem* item = ItemOfFeature(InputModel);
-  if (!document || !item) return;
-  DeselectAllItems();
-  item->SetSelected(/*value=*/true);
-  if (LastSkinServices().SetFormClosed) LastSkinServices().SetFormClosed(InputModel, [this] { InputModelLoaded(); });
-  if (ISkinHost* host = GetHost()) {
-    TFileDialogPreset preset;
-    preset.DefaultExt = "*.wrl";
-    preset.FileName = "*.wrl";
-    preset.Filter = "VRML file (*.wrl)|*.wrl";
-    host->PresetFileDialog("OpenDialogModel", preset);
-  }
-  const std::string input = BatchPath("INPUTMODELPATH");
-  if (input.empty()) {
-    OpenStepForm(InputModel);
+  if (!OpenSourceStep(
+          InputModel, [this] { InputModelLoaded(); }, "*.wrl", "VRML file (*.wrl)|*.wrl"))
     return;
-  }
-  if (auto* source = dynamic_cast<IFileSourceForm*>(InputModel)) source->SetFileName(input);
-  RebuildStepFeature(InputModel);
   InputModelLoaded();
   RebuildStepFeature(Scale1);
   RebuildStepFeature(LastSplineCut1);
@@ -274,12 +257,7 @@ void TSorvikSkinMeasurement::InputModelLoaded() {
 }
 
 void TSorvikSkinMeasurement::ViewButtonClick(TSkinButton& button) {
-  if (&button == btnSorvikViewSplines) {
-    GlobalBaseProperty().ShowSplines = button.GetDown();
-  } else if (&button == btnSorvikViewDetails && LastDetailsForm) {
-    LastDetailsForm->SetVisible(button.GetDown());
-  }
-  if (TAssyForm* document = Document()) document->Redraw();
+  ClickViewToggle(button, btnSorvikViewSplines, btnSorvikViewDetails);
 }
 
 void TSorvikSkinMeasurement::UpdateLanguage() {
@@ -288,11 +266,7 @@ void TSorvikSkinMeasurement::UpdateLanguage() {
   for (const TMeasurementStepButton& b : kMeasurementStepButtons)
     if (b.Translated && ProcessButtons[static_cast<size_t>(b.Step)])
       ProcessButtons[static_cast<size_t>(b.Step)]->SetHint(GetText(b.Hint));
-  if (btnSorvikViewSplines) btnSorvikViewSplines->SetHint(GetText("Show/hide splines"));
-  if (btnSorvikViewDetails) btnSorvikViewDetails->SetHint(GetText("View Last Details"));
-  if (LastDetailsForm)
-    LastDetailsForm->Translate(
-        [this](const std::string& key, const std::string& text) { return LanguageText(key, text); });
+  TranslateViewToggles(btnSorvikViewSplines, btnSorvikViewDetails);
 }
 
 void TSorvikSkinMeasurement::RegisterLanguageKeys(const std::string& filter) {
@@ -301,13 +275,7 @@ void TSorvikSkinMeasurement::RegisterLanguageKeys(const std::string& filter) {
   if (!document) return;
   for (const char* text : kMeasurementKeys)
     document->RegisterText(std::string("LastMeasurement_") + text, text, filter);
-  document->RegisterText("Mordana_MainForm_Help1", "Help", filter);
-  document->RegisterText("Mordana_MainForm_About1", "About", filter);
-  const std::pair<const char*, const char*> details[] = {
-      {"Brenmark_LastDetails", "Last details"},  {"Brenmark_Information", "Information"},
-      {"Brenmark_LastNumber", "Last number"},    {"Brenmark_Size", "Size"},
-      {"Brenmark_Manufacturer", "Manufacturer"}, {"Brenmark_ManufacturerNumber", "Manufacturer number"}};
-  for (const auto& [key, text] : details) document->RegisterText(key, text, filter);
+  RegisterFrameKeys(filter);
 }
 
 std::vector<std::pair<std::string, double>> TSorvikSkinMeasurement::Results() const {

@@ -537,25 +537,8 @@ void TSorvikSkinScan::ProcessButtonClick(TSkinButton& button) {
 
 void TSorvikSkinScan::OpenPointCloudStep() {
   GlobalMordanaProperty().AutoRebuild = false;
-  TAssyForm* document = Document();
-  TFeatureTreeItem* item = ItemOfFeature(PointCloud);
-  if (!document || !item) return;
-  DeselectAllItems();
-  item->SetSelected(/*value=*/true);
-  if (LastSkinServices().SetFormClosed) LastSkinServices().SetFormClosed(PointCloud, [this] { PointCloudLoaded(); });
-  if (ISkinHost* host = GetHost()) {
-    TFileDialogPreset preset;
-    preset.DefaultExt = "*.asc";
-    preset.FileName = "*.asc";
-    preset.Filter = "ASC point cloud file (*.asc)|*.asc";
-    host->PresetFileDialog("OpenDialogModel", preset);
-  }
-  const std::string input = BatchPath("INPUTMODELPATH");
-  if (input.empty()) {
-    OpenStepForm(PointCloud);
-  } else {
-    if (auto* source = dynamic_cast<IFileSourceForm*>(PointCloud)) source->SetFileName(input);
-    RebuildStepFeature(PointCloud);
+  if (OpenSourceStep(
+          PointCloud, [this] { PointCloudLoaded(); }, "*.asc", "ASC point cloud file (*.asc)|*.asc")) {
     PointCloudLoaded();
     RebuildStepFeature(Scale1);
   }
@@ -592,12 +575,7 @@ void TSorvikSkinScan::PointCloudLoaded() {
 // ---- View toggles and language
 
 void TSorvikSkinScan::ViewButtonClick(TSkinButton& button) {
-  if (&button == btnSorvikViewSplines) {
-    GlobalBaseProperty().ShowSplines = button.GetDown();
-  } else if (&button == btnSorvikViewDetails && LastDetailsForm) {
-    LastDetailsForm->SetVisible(button.GetDown());
-  }
-  if (TAssyForm* document = Document()) document->Redraw();
+  ClickViewToggle(button, btnSorvikViewSplines, btnSorvikViewDetails);
 }
 
 void TSorvikSkinScan::UpdateLanguage() {
@@ -605,11 +583,7 @@ void TSorvikSkinScan::UpdateLanguage() {
   if (!Started) return;
   for (const TScanStepButton& b : kScanStepButtons)
     if (TSkinButton* button = ProcessButtons[static_cast<size_t>(b.Step)]) button->SetHint(GetText(b.Hint));
-  if (btnSorvikViewSplines) btnSorvikViewSplines->SetHint(GetText("Show/hide splines"));
-  if (btnSorvikViewDetails) btnSorvikViewDetails->SetHint(GetText("View Last Details"));
-  if (LastDetailsForm)
-    LastDetailsForm->Translate(
-        [this](const std::string& key, const std::string& text) { return LanguageText(key, text); });
+  TranslateViewToggles(btnSorvikViewSplines, btnSorvikViewDetails);
 }
 
 void TSorvikSkinScan::RegisterLanguageKeys(const std::string& filter) {
@@ -623,13 +597,7 @@ void TSorvikSkinScan::RegisterLanguageKeys(const std::string& filter) {
     document->RegisterText(prefix + text, text, filter);
   for (const char* text : kScanProgressKeys) document->RegisterText(prefix + text, text, filter);
   for (const char* text : kScanCaptionKeys) document->RegisterText(prefix + text, text, filter);
-  document->RegisterText("Mordana_MainForm_Help1", "Help", filter);
-  document->RegisterText("Mordana_MainForm_About1", "About", filter);
-  const std::pair<const char*, const char*> details[] = {
-      {"Brenmark_LastDetails", "Last details"},  {"Brenmark_Information", "Information"},
-      {"Brenmark_LastNumber", "Last number"},    {"Brenmark_Size", "Size"},
-      {"Brenmark_Manufacturer", "Manufacturer"}, {"Brenmark_ManufacturerNumber", "Manufacturer number"}};
-  for (const auto& [key, text] : details) document->RegisterText(key, text, filter);
+  RegisterFrameKeys(filter);
 }
 
 // ---- The end of a batch run
