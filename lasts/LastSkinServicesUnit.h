@@ -57,6 +57,8 @@ struct TLastSkinServices {
   // The registration progress window moved to the main window's
   // bottom-right corner, 10 pixels in from either edge.
   std::function<void()> PlaceProgressWindow;
+  // A feature form's window caption.
+  std::function<bool(TObject* form, const std::string& caption)> SetFormCaption;
 };
 
 // The one table of the program.

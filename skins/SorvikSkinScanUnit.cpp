@@ -220,6 +220,24 @@ void TSorvikSkinScan::BindTreeItems() {
   RepairTree();
   BindAll();
   if (FailingBindGroup() != 0) ShowSkinMessage("Warning: Incompatible tree file!");
+  SetBoundCaptions();
+}
+
+void TSorvikSkinScan::SetBoundCaptions() {
+  if (!LastSkinServices().SetFormCaption) return;
+  const std::pair<TObject*, const char*> captions[] = {{PointCloud, "Open model file"},
+                                                       {Reduce1, "Reduce point cloud"},
+                                                       {BottomSpline, "Find feather line curve"},
+                                                       {Triangulate1, "Triangulate"},
+                                                       {Decimate1, "Decimate"},
+                                                       {RemoveArtefacts1, "Remove artefacts"},
+                                                       {Selection1, "Select areas to be smoothed"},
+                                                       {LastTopCut1, "Cut last top part"},
+                                                       {Alignment, "Alignment"},
+                                                       {SaveModel1, "Save model"},
+                                                       {SaveTransform, "Save transformation"}};
+  for (const auto& [form, text] : captions)
+    if (form) LastSkinServices().SetFormCaption(form, GetText(text));
 }
 
 std::string TSorvikSkinScan::StepCaption(TObject* form) const {

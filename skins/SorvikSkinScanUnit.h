@@ -107,5 +107,7 @@ class TSorvikSkinScan : public TLastSkinFrame {
   int32_t StepOf(const TSkinButton& button) const;
   void OpenPointCloudStep();
   void ApplyBatchParameters();
+  // The bound forms' captions in the current language.
+  void SetBoundCaptions();
   void RebuildAll(std::initializer_list<TObject*> forms);
 };

@@ -41,6 +41,12 @@ void RegisterLastScanSkinServices() {
     const QRect m = main->frameGeometry(), p = progress->frameGeometry();
     progress->move(m.x() + m.width() - p.width() - 10, m.y() + m.height() - p.height() - 10);
   };
+  s.SetFormCaption = [](TObject* form, const std::string& caption) {
+    auto* window = dynamic_cast<QWidget*>(form);
+    if (!window) return false;
+    window->setWindowTitle(QString::fromStdString(caption));
+    return true;
+  };
   s.ClearOwnSelection = [](TObject* form) {
     auto* transform = dynamic_cast<TOTransformFeatureForm*>(form);
     if (!transform) return false;

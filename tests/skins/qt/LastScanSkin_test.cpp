@@ -175,6 +175,12 @@ TEST_F(LastScanSkin, TheTemplateTreeLoadsWithoutAWarningAndBindsEveryItem) {
         skin.EdgeSwap,         skin.Selection2,   skin.Alignment,    skin.SaveModel1, skin.SaveTransform})
     EXPECT_NE(bound, nullptr);
   EXPECT_EQ(skin.GetCurrentStep(), 1);
+  const std::pair<TObject*, const char*> captions[] = {{skin.PointCloud, "Open model file"},
+                                                       {skin.BottomSpline, "Find feather line curve"},
+                                                       {skin.Selection1, "Select areas to be smoothed"},
+                                                       {skin.SaveTransform, "Save transformation"}};
+  for (const auto& [form, caption] : captions)
+    EXPECT_EQ(dynamic_cast<QWidget*>(form)->windowTitle().toStdString(), caption);
 }
 
 TEST_F(LastScanSkin, AnOlderTreeLoadsWithoutAWarningAndGainsTheNewItems) {
