@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QListWidget>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -34,6 +35,7 @@
 #include "features/FeatureTree.h"
 #include "features/qt/FeatureEditorRegistryQt.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
+#include "lasts/LastSkinServicesUnit.h"
 #include "lasts/qt/LastScanSkinServicesUnit.h"
 #include "lasts/qt/OLastTopCutFeatureFormUnit.h"
 #include "lasts/qt/OSplineExtractionFeatureFormUnit.h"
@@ -391,6 +393,19 @@ TEST_F(LastScanSkin, TheSkinPutsTheRegistrationProgressWindowAtTheMainWindowsBot
   const QRect m = main.frameGeometry(), p = progress.frameGeometry();
   EXPECT_EQ(p.x(), m.x() + m.width() - p.width() - 10);
   EXPECT_EQ(p.y(), m.y() + m.height() - p.height() - 10);
+}
+
+TEST_F(LastScanSkin, TheArtefactDetectionRunsOnlyWhileTheArtefactListIsEmpty) {
+  ASSERT_TRUE(skin.LoadTree(LastScanTemplateTree()));
+  auto* cracks = dynamic_cast<TORemoveCracksFeatureForm*>(skin.RemoveArtefacts1);
+  ASSERT_NE(cracks, nullptr);
+  ASSERT_TRUE(LastSkinServices().DetectArtefactsWhenEmpty);
+  ASSERT_EQ(cracks->ListBoxSelectionItems->count(), 0);
+  EXPECT_TRUE(LastSkinServices().DetectArtefactsWhenEmpty(cracks)) << "an empty list: detected";
+  cracks->ListBoxSelectionItems->addItem(QStringLiteral("Spline 1"));
+  EXPECT_FALSE(LastSkinServices().DetectArtefactsWhenEmpty(cracks)) << "back at step 7 with the list filled";
+  EXPECT_EQ(cracks->ListBoxSelectionItems->count(), 1);
+  EXPECT_FALSE(LastSkinServices().DetectArtefactsWhenEmpty(skin.Reduce1)) << "another form";
 }
 
 }  // namespace
