@@ -207,8 +207,8 @@ void TSorvikSkinScan::BindAll() {
       if (item->GetText() == b.Name) *b.Slot = item->GetData();
 }
 
-int32_t TSorvikSkinScan::FailingBindGroup() const {
-  const std::vector<TBound> table = const_cast<TSorvikSkinScan*>(this)->BoundItems();
+int32_t TSorvikSkinScan::FailingBindGroup() {
+  const std::vector<TBound> table = BoundItems();
   for (int32_t group = 1; group <= 4; ++group)
     for (const TBound& b : table)
       if (b.Group == group && (*b.Slot != nullptr) == b.Absent) return group;
@@ -435,12 +435,16 @@ void TSorvikSkinScan::ApplyBatchParameters() {
   if (!Alignment) return;
   const std::string size = Parameters->Lookup("SHOESIZE");
   if (!size.empty()) {
+    // A size that is no number is named and left out; the run goes on.
     const std::string number = ScanSkinNumber(size);
-    if (number.empty()) throw Exception("'" + size + "' is not a valid floating point value");
-    forms.SetControlValue(Alignment, "EditShoeSize", number);
-    forms.SetControlValue(Alignment, "PBNumEdit1", number);
-    forms.SetControlVisible(Alignment, "PBNumEdit1", false);
-    forms.SetControlVisible(Alignment, "Label30", false);
+    if (number.empty()) {
+      ShowSkinMessage("'" + size + "' is not a valid floating point value");
+    } else {
+      forms.SetControlValue(Alignment, "EditShoeSize", number);
+      forms.SetControlValue(Alignment, "PBNumEdit1", number);
+      forms.SetControlVisible(Alignment, "PBNumEdit1", false);
+      forms.SetControlVisible(Alignment, "Label30", false);
+    }
   }
   // As written: "yes" leaves the toe spring known.
   const bool unknown = Parameters->Lookup("ToeSpringUnknown") == "YES";

@@ -53,7 +53,7 @@ class TSorvikSkinScan : public TLastSkinFrame {
   // as the whole batch file; false when it could not be written.
   bool WriteCompleted();
   // The four warning groups tested after the repair; 0 when none fails.
-  int32_t FailingBindGroup() const;
+  int32_t FailingBindGroup();
   // A file name of the batch file, as the file's bytes.
   std::string BatchPath(const std::string& name) const;
 

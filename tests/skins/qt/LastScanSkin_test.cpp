@@ -408,4 +408,18 @@ TEST_F(LastScanSkin, TheArtefactDetectionRunsOnlyWhileTheArtefactListIsEmpty) {
   EXPECT_FALSE(LastSkinServices().DetectArtefactsWhenEmpty(skin.Reduce1)) << "another form";
 }
 
+TEST_F(LastScanSkin, AShoeSizeThatIsNoNumberIsNamedAndTheRunGoesOn) {
+  const std::string job = dir.File("job.txt");
+  std::ofstream(job) << "TREEPATH=" << LastScanTemplateTree() << "\nSHOESIZE=forty\nTOESPRING=15\n";
+  host.Args = {"-i", job};
+  TSorvikSkinScan run;
+  run.SetHost(&host);
+  ASSERT_TRUE(run.Start());
+  EXPECT_EQ(run.Messages, std::vector<std::string>{"'forty' is not a valid floating point value"});
+  auto* alignment = dynamic_cast<TOTransformFeatureForm*>(run.Alignment);
+  ASSERT_NE(alignment, nullptr);
+  EXPECT_FALSE(alignment->PBNumEdit1->isHidden()) << "the size stays for the user to enter";
+  EXPECT_DOUBLE_EQ(alignment->EditToeHeight->GetValue(), 15);
+}
+
 }  // namespace
