@@ -13,6 +13,7 @@
 // 9 cut top part, 10 save model, 11 save transformation.
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
