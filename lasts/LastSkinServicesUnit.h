@@ -61,6 +61,20 @@ struct TLastSkinServices {
   // The last alignment's placed toe and heel points and their defaults.
   std::function<int32_t(TObject* form)> AlignmentPointCount;
   std::function<bool(TObject* form)> PlaceDefaultAlignmentPoints;
+
+  // The last-scan edition's: the remove-artefacts form's automatic
+  // detection (one closing spline per boundary loop) run only while its
+  // artefact list is empty (true when it ran); the transform form's type
+  // chosen as its combo does; the transform form's own selection cleared.
+  std::function<bool(TObject* form)> DetectArtefactsWhenEmpty;
+  std::function<bool(TObject* form, int32_t type)> SelectTransformType;
+  std::function<bool(TObject* form)> ClearOwnSelection;
+  // Set by the running last-scan skin: whether Form is the feature of one
+  // of its steps (their forms then show their compact panels).
+  std::function<bool(const TObject* form)> IsScanStepForm;
+  // The registration progress window moved to the main window's
+  // bottom-right corner, 10 pixels in from either edge.
+  std::function<void()> PlaceProgressWindow;
 };
 
 // The one table of the program.

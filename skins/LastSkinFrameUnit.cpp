@@ -150,28 +150,7 @@ bool TLastSkinFrame::RebuildStepFeature(TObject* form) {
 }
 
 bool TLastSkinFrame::OpenInputModel(TObject* fileForm, const std::function<void()>& loaded) {
-  TAssyForm* document = Document();
-  TFeatureTreeItem* item = ItemOfFeature(fileForm);
-  if (!document || !item) return false;
-  DeselectAllItems();
-  item->SetSelected(/*value=*/true);
-  if (LastSkinServices().SetFormClosed) LastSkinServices().SetFormClosed(fileForm, loaded);
-  if (ISkinHost* host = GetHost()) {
-    TFileDialogPreset preset;
-    preset.DefaultExt = "*.wrl";
-    preset.FileName = "*.wrl";
-    preset.Filter = "VRML file (*.wrl)|*.wrl";
-    host->PresetFileDialog("OpenDialogModel", preset);
-  }
-  // File names are bytes here: a name the calling program wrote in UTF-8
-  // names that file.
-  const std::string input = BatchUtf8Value(*Parameters, "INPUTMODELPATH");
-  if (input.empty()) {
-    OpenStepForm(fileForm);
-    return false;
-  }
-  if (auto* source = dynamic_cast<IFileSourceForm*>(fileForm)) source->SetFileName(input);
-  RebuildStepFeature(fileForm);
+  if (!OpenSourceStep(fileForm, loaded, "*.wrl", "VRML file (*.wrl)|*.wrl")) return false;
   if (loaded) loaded();
   return true;
 }
@@ -382,4 +361,49 @@ void TLastSkinFrame::CreateToolbars() {
 void TLastSkinFrame::FloatViewToolbar() {
   // Floated once its buttons are made, so that it takes their size.
   if (GetHost() && GetViewToolbar()) GetHost()->PlaceToolbar(*GetViewToolbar(), Document(), "Floating");
+}
+
+// ---- View toggles
+
+void TLastSkinFrame::ClickViewToggle(TSkinButton& button, TSkinButton* splines, TSkinButton* details) {
+  if (&button == splines) {
+    GlobalBaseProperty().ShowSplines = button.GetDown();
+  } else if (&button == details && LastDetailsForm) {
+    LastDetailsForm->SetVisible(button.GetDown());
+  }
+  if (TAssyForm* document = Document()) document->Redraw();
+}
+
+void TLastSkinFrame::TranslateViewToggles(TSkinButton* splines, TSkinButton* details) {
+  if (splines) splines->SetHint(GetText("Show/hide splines"));
+  if (details) details->SetHint(GetText("View Last Details"));
+  if (LastDetailsForm)
+    LastDetailsForm->Translate(
+        [this](const std::string& key, const std::string& text) { return LanguageText(key, text); });
+}
+
+// ---- The open step
+
+bool TLastSkinFrame::OpenSourceStep(TObject* source, std::function<void()> loaded, const std::string& extension,
+                                    const std::string& filter) {
+  TFeatureTreeItem* item = ItemOfFeature(source);
+  if (!Document() || !item) return false;
+  DeselectAllItems();
+  item->SetSelected(/*value=*/true);
+  if (LastSkinServices().SetFormClosed) LastSkinServices().SetFormClosed(source, std::move(loaded));
+  if (ISkinHost* host = GetHost()) {
+    TFileDialogPreset preset;
+    preset.DefaultExt = extension;
+    preset.FileName = extension;
+    preset.Filter = filter;
+    host->PresetFileDialog("OpenDialogModel", preset);
+  }
+  const std::string input = BatchUtf8Value(*Parameters, "INPUTMODELPATH");
+  if (input.empty()) {
+    OpenStepForm(source);
+    return false;
+  }
+  if (auto* file = dynamic_cast<IFileSourceForm*>(source)) file->SetFileName(input);
+  RebuildStepFeature(source);
+  return true;
 }

@@ -70,10 +70,16 @@ class TLastSkinFrame : public TSkin, public ILastStepDriver {
   void OpenStepForm(TObject* form);
   // The form's item rebuilt under its step caption; its rebuild's result.
   bool RebuildStepFeature(TObject* form);
-  // The "Open model" step: the file form's item selected, Loaded its
-  // closing callback and the model dialog preset to VRML files; with the
-  // batch's INPUTMODELPATH the form reads that file and Loaded runs (true),
-  // otherwise the form opens for the user (false).
+  // The open step: Source (a file source form) selected, Loaded made its
+  // model-loaded callback and the model open dialog preset for Extension
+  // ("*.asc") and Filter. With INPUTMODELPATH in the batch file that file
+  // is read (Source rebuilt) and the answer is true; otherwise the form is
+  // opened for editing (or, without its item, nothing happens).
+  bool OpenSourceStep(TObject* source, std::function<void()> loaded, const std::string& extension,
+                      const std::string& filter);
+  // The "Open model" step of the last editions: OpenSourceStep for VRML
+  // files, and with the batch's INPUTMODELPATH Loaded runs once the file is
+  // read (true); otherwise the form opens for the user (false).
   bool OpenInputModel(TObject* fileForm, const std::function<void()>& loaded);
 
   // ---- Tree, batch file and details
@@ -115,6 +121,14 @@ class TLastSkinFrame : public TSkin, public ILastStepDriver {
   // The view toolbar as a small window of its own ("View") near the main
   // window's top right corner; called once its buttons are made.
   void FloatViewToolbar();
+
+  // ---- The two view toggles of the last editions
+  // "Show/hide splines" sets the show-splines display flag to its state,
+  // "View Last Details" shows or hides the details window; the document is
+  // redrawn.
+  void ClickViewToggle(TSkinButton& button, TSkinButton* splines, TSkinButton* details);
+  // Their hints and the details window in the current language.
+  void TranslateViewToggles(TSkinButton* splines, TSkinButton* details);
 
   // ---- ILastStepDriver
   void ClickStepButton(int32_t index) override;

@@ -247,12 +247,7 @@ void TSorvikSkinMeasurement::InputModelLoaded() {
 }
 
 void TSorvikSkinMeasurement::ViewButtonClick(TSkinButton& button) {
-  if (&button == btnSorvikViewSplines) {
-    GlobalBaseProperty().ShowSplines = button.GetDown();
-  } else if (&button == btnSorvikViewDetails && LastDetailsForm) {
-    LastDetailsForm->SetVisible(button.GetDown());
-  }
-  if (TAssyForm* document = Document()) document->Redraw();
+  ClickViewToggle(button, btnSorvikViewSplines, btnSorvikViewDetails);
 }
 
 void TSorvikSkinMeasurement::UpdateLanguage() {
@@ -261,11 +256,7 @@ void TSorvikSkinMeasurement::UpdateLanguage() {
   for (const TMeasurementStepButton& b : kMeasurementStepButtons)
     if (b.Translated && ProcessButtons[static_cast<size_t>(b.Step)])
       ProcessButtons[static_cast<size_t>(b.Step)]->SetHint(GetText(b.Hint));
-  if (btnSorvikViewSplines) btnSorvikViewSplines->SetHint(GetText("Show/hide splines"));
-  if (btnSorvikViewDetails) btnSorvikViewDetails->SetHint(GetText("View Last Details"));
-  if (LastDetailsForm)
-    LastDetailsForm->Translate(
-        [this](const std::string& key, const std::string& text) { return LanguageText(key, text); });
+  TranslateViewToggles(btnSorvikViewSplines, btnSorvikViewDetails);
 }
 
 void TSorvikSkinMeasurement::RegisterLanguageKeys(const std::string& filter) {

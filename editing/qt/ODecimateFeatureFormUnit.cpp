@@ -265,7 +265,7 @@ void TODecimateFeatureForm::ArrangeCompactPanel(bool compact) {
   TC1->setVisible(!compact);
   for (QPushButton* button : {BtnOK, BtnCancel, BtnApply}) button->setVisible(!compact);
   if (layout()) layout()->activate();
-  adjustSize();
+  FitLastScanCompactForm(*this, FAssemblyForm, compact);
 }
 
 void TODecimateFeatureForm::UpdateCompactLabels() {

@@ -268,7 +268,7 @@ void TOReduceFeatureForm::ArrangeCompactPanel(bool compact) {
   TC1->setVisible(!compact);
   for (QPushButton* button : {BtnOK, BtnCancel, BtnApply}) button->setVisible(!compact);
   if (layout()) layout()->activate();
-  adjustSize();
+  FitLastScanCompactForm(*this, FAssemblyForm, compact);
 }
 
 void TOReduceFeatureForm::ScrollBarLastReductionChange() {

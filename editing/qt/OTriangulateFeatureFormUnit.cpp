@@ -432,7 +432,7 @@ void TOTriangulateFeatureForm::ArrangeCompactPanel(bool compact) {
     ScrollBarCloseHolesThrChange();
   }
   if (layout()) layout()->activate();
-  adjustSize();
+  FitLastScanCompactForm(*this, FAssemblyForm, compact);
 }
 
 void TOTriangulateFeatureForm::ScrollBarCloseHolesThrChange() {

@@ -80,6 +80,25 @@ bool LastScanCompactMode(TAssyFeature kind, const QObject* form) {
   return LastScanStepQuery() && LastScanStepQuery()(kind, form);
 }
 
+TLastScanPanelPlacer& LastScanPanelPlacer() {
+  static TLastScanPanelPlacer placer;
+  return placer;
+}
+
+void FitLastScanCompactForm(QWidget& form, TAssemblyForm* document, bool compact) {
+  constexpr int kLastScanCompactWidth = 424;
+  if (compact) {
+    form.setFixedWidth(kLastScanCompactWidth);
+  } else {
+    form.setMinimumWidth(0);
+    form.setMaximumWidth(QWIDGETSIZE_MAX);
+  }
+  form.adjustSize();
+  // The form's layout sets its minimum width to what its contents need.
+  if (compact) form.resize(kLastScanCompactWidth, form.height());
+  if (compact && LastScanPanelPlacer()) LastScanPanelPlacer()(form, document);
+}
+
 QListWidget* NewFeatureLinkList(QWidget* parent) {
   auto* list = new QListWidget(parent);
   list->setObjectName(QStringLiteral("ListBoxFeatureLinks"));

@@ -65,6 +65,13 @@ using TLastScanStepQuery = std::function<bool(TAssyFeature kind, const QObject* 
 TLastScanStepQuery& LastScanStepQuery();
 // Edition 7, a normal user and the skin's step of Kind holds Form.
 bool LastScanCompactMode(TAssyFeature kind, const QObject* form);
+// A last-scan step form showing its compact panel is 424 pixels wide and
+// placed beside the document's view by the placer that the last system
+// installs; otherwise it takes its own width again. Either way it is sized
+// to its contents.
+using TLastScanPanelPlacer = std::function<void(QWidget& form, TAssemblyForm* document)>;
+TLastScanPanelPlacer& LastScanPanelPlacer();
+void FitLastScanCompactForm(QWidget& form, TAssemblyForm* document, bool compact);
 
 class TFeatureTreeItem;
 // The nearest model node before (Step -1) or after (+1) Item; nil for none.

@@ -1480,6 +1480,7 @@ static QPainterPath lastOutline(double s) {
   path.cubicTo(27 * s, 25 * s, 6 * s, 25 * s, 4 * s, 22 * s);
   return path;
 }
+static void sorvikSmallGlyphs(const std::string& folder);
 static void sorvikMeasurementGlyphs(const std::string& dir) {
   const QColor teal(20, 110, 130), orange(230, 140, 30), grey(110, 115, 125), last(196, 160, 112);
   QDir().mkpath(QString::fromStdString(dir + "/Sorvik/Measurement"));
@@ -1572,8 +1573,13 @@ static void sorvikMeasurementGlyphs(const std::string& dir) {
     std::snprintf(name, sizeof(name), "Image%02d.png", index);
     im.save(QString::fromStdString(dir + "/Sorvik/Measurement/" + name), "PNG");
   }
-  // The window icon and the six standard views: a last, and a box seen
-  // from each side with that face filled.
+  sorvikSmallGlyphs(dir + "/Sorvik/Measurement");
+}
+
+// The window icon and the six standard views of a shoe-last edition's
+// folder: a last, and a box seen from each side with that face filled.
+static void sorvikSmallGlyphs(const std::string& folder) {
+  const QColor teal(20, 110, 130), orange(230, 140, 30), last(196, 160, 112);
   for (int index = 0; index <= 6; ++index) {
     QImage im(16, 16, QImage::Format_ARGB32);
     im.fill(Qt::transparent);
@@ -1622,8 +1628,138 @@ static void sorvikMeasurementGlyphs(const std::string& dir) {
     p.end();
     char name[32];
     std::snprintf(name, sizeof(name), "Small%02d.png", index);
-    im.save(QString::fromStdString(dir + "/Sorvik/Measurement/" + name), "PNG");
+    im.save(QString::fromStdString(folder + "/" + name), "PNG");
   }
+}
+
+// The last-scan edition's buttons (Images/Sorvik/Scan): ImageNN.png, 30 x
+// 30, by image index (0 load tree, 1 save tree, 2 open point cloud, 3
+// reduce, 4 bottom curve, 5 triangulate, 6 decimate, 7 remove artefacts, 8
+// smooth, 9 cut top part, 12 save, 13 show splines, 15 last details), and
+// the small images of the measurement edition.
+static void sorvikScanGlyphs(const std::string& dir) {
+  const QColor teal(20, 110, 130), orange(230, 140, 30), grey(110, 115, 125), last(196, 160, 112);
+  const std::string folder = dir + "/Sorvik/Scan";
+  QDir().mkpath(QString::fromStdString(folder));
+  for (int index : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 12, 13, 15}) {
+    QImage im(30, 30, QImage::Format_ARGB32);
+    im.fill(Qt::transparent);
+    QPainter p(&im);
+    p.setRenderHint(QPainter::Antialiasing);
+    // The scanned last as dots, or as the surface once triangulated.
+    auto drawCloud = [&](int step) {
+      p.setPen(Qt::NoPen);
+      p.setBrush(last.darker(140));
+      const QPainterPath shape = lastOutline(1.0);
+      for (int y = 5; y <= 25; y += step)
+        for (int x = 3; x <= 28; x += step)
+          if (shape.contains(QPointF(x, y))) p.drawEllipse(QPointF(x, y), 0.9, 0.9);
+    };
+    auto drawLast = [&](double opacity) {
+      p.setOpacity(opacity);
+      p.setPen(QPen(last.darker(170), 1.4));
+      p.setBrush(last);
+      p.drawPath(lastOutline(1.0));
+      p.setOpacity(1.0);
+    };
+    const QPen accent(orange, 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    switch (index) {
+      case 0:    // load tree
+      case 1: {  // save tree
+        p.setPen(QPen(grey, 1.6));
+        p.drawLine(QPointF(6, 5), QPointF(6, 24));
+        for (double y : {9.0, 16.0, 23.0}) {
+          p.drawLine(QPointF(6, y), QPointF(11, y));
+          p.setBrush(index == 0 ? orange : teal);
+          p.drawRect(QRectF(11, y - 2.5, 7, 5));
+        }
+        p.setPen(QPen(index == 0 ? orange : teal, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(index == 0 ? arrow(QPointF(26, 4), QPointF(26, 16), 5) : arrow(QPointF(26, 16), QPointF(26, 4), 5));
+        break;
+      }
+      case 2:  // open point cloud
+        drawCloud(2);
+        p.setPen(accent);
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(arrow(QPointF(22, 1), QPointF(22, 11), 5));
+        break;
+      case 3:  // reduce: fewer dots
+        drawCloud(4);
+        p.setPen(accent);
+        p.drawLine(QPointF(19, 4), QPointF(27, 4));
+        break;
+      case 4:  // bottom curve
+        drawCloud(3);
+        p.setPen(QPen(QColor(0, 128, 0), 2.2, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(4, 22), QPointF(27, 22));
+        break;
+      case 5:  // triangulate
+        drawLast(1.0);
+        p.setPen(QPen(last.darker(200), 0.8));
+        for (double x = 6; x <= 24; x += 4) p.drawLine(QPointF(x, 8), QPointF(x + 3, 23));
+        for (double x = 9; x <= 24; x += 4) p.drawLine(QPointF(x, 23), QPointF(x + 2, 12));
+        break;
+      case 6:  // decimate: a coarse mesh
+        drawLast(1.0);
+        p.setPen(QPen(last.darker(200), 0.9));
+        p.drawLine(QPointF(6, 20), QPointF(13, 8));
+        p.drawLine(QPointF(13, 8), QPointF(18, 22));
+        p.drawLine(QPointF(18, 22), QPointF(24, 17));
+        break;
+      case 7:  // remove artefacts: a spot crossed out
+        drawLast(1.0);
+        p.setPen(QPen(QColor(200, 40, 40), 2.0, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(14, 10), QPointF(20, 16));
+        p.drawLine(QPointF(20, 10), QPointF(14, 16));
+        break;
+      case 8:  // smooth: a wave made flat
+        drawLast(0.7);
+        p.setPen(QPen(teal, 2.0, Qt::SolidLine, Qt::RoundCap));
+        p.setBrush(Qt::NoBrush);
+        {
+          QPainterPath wave;
+          wave.moveTo(5, 14);
+          wave.cubicTo(9, 8, 12, 20, 16, 14);
+          wave.cubicTo(19, 10, 22, 14, 26, 14);
+          p.drawPath(wave);
+        }
+        break;
+      case 9:  // cut top part: a line over the leg
+        drawLast(1.0);
+        p.setPen(QPen(QColor(200, 40, 40), 1.8, Qt::DashLine));
+        p.drawLine(QPointF(2, 12), QPointF(20, 4));
+        break;
+      case 12:  // save
+        drawLast(1.0);
+        p.setPen(QPen(teal.darker(150), 1.2));
+        p.setBrush(teal);
+        p.drawRoundedRect(QRectF(15, 15, 13, 13), 1.5, 1.5);
+        p.setBrush(QColor(235, 240, 245));
+        p.drawRect(QRectF(18, 15, 7, 4.5));
+        break;
+      case 13:  // splines: the named curves
+        p.setPen(QPen(QColor(0, 128, 0), 2.0, Qt::SolidLine, Qt::RoundCap));
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(lastOutline(1.0));
+        p.setPen(QPen(QColor(0, 128, 0), 1.2, Qt::DashLine));
+        p.drawLine(QPointF(10, 6), QPointF(10, 23.5));
+        break;
+      default: {  // last details: a card with lines
+        p.setPen(QPen(grey.darker(130), 1.2));
+        p.setBrush(QColor(250, 250, 245));
+        p.drawRoundedRect(QRectF(4, 5, 22, 20), 2, 2);
+        p.setPen(QPen(teal, 2.0, Qt::SolidLine, Qt::RoundCap));
+        for (double y : {10.0, 15.0, 20.0}) p.drawLine(QPointF(8, y), QPointF(y == 15.0 ? 18 : 22, y));
+        break;
+      }
+    }
+    p.end();
+    char name[32];
+    std::snprintf(name, sizeof(name), "Image%02d.png", index);
+    im.save(QString::fromStdString(folder + "/" + name), "PNG");
+  }
+  sorvikSmallGlyphs(folder);
 }
 
 // The IGES export edition's buttons (Images/Sorvik/IGESExport), 30 x 30 by
@@ -1986,6 +2122,7 @@ int main(int argc, char** argv) {
   sorvikMeasurementGlyphs(dir);
   sorvikIGESExportGlyphs(dir);
   sorvikModellingGlyphs(dir);
+  sorvikScanGlyphs(dir);
   promptGlyphs(dir);
   castGlyphs(dir);
   dentalGlyphs(dir);
