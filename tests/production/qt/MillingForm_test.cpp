@@ -30,6 +30,7 @@
 #include "production/voGCodeGeneratorComponentA.h"
 #include "tests/editing/qt/EditingFormFixtures.h"
 #include "tests/production/MillingFixtures.h"
+#include "tests/production/MillingJobEnvironment.h"
 #include "view/qt/ValueEdits.h"
 
 namespace {
@@ -77,40 +78,15 @@ class MillingFormTest : public editfix::TDocumentFormTest {
     RegisterMillingPreviewForm();
     RegisterMillingForm();
     TDocumentFormTest::SetUp();
-    for (const char* d : {"program", "machine", "data", "user"}) fs::create_directories(dir.File(d));
-    data = dir.File("data") + "/";
-    setenv("WB_PROGRAM_DIR", (dir.File("program") + "/").c_str(), 1);
-    setenv("WB_DATA_ROOT", data.c_str(), 1);
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    savedConfig = config ? config : "";
-    hadConfig = config != nullptr;
-    setenv("XDG_CONFIG_HOME", dir.File("user").c_str(), 1);
-    SetMachineRegistryFolder(dir.File("machine"));
-    runner = dir.File("runner.sh");
-    std::ofstream(runner) << "#!/bin/sh\n"
-                             "out=\"$(dirname \"$0\")/runner-args.txt\"\n"
-                             ": > \"$out\"\n"
-                             "for a in \"$@\"; do printf '%s\\n' \"$a\" >> \"$out\"; done\n"
-                             "exit ${MILLING_RUNNER_EXIT:-0}\n";
-    fs::permissions(runner, fs::perms::owner_all);
-    SetRunner(runner);
+    env.SetUp(dir);
+    data = env.Data;
+    runner = env.Runner;
   }
   void TearDown() override {
-    unsetenv("MILLING_RUNNER_EXIT");
-    SetMachineRegistryFolder("");
-    if (hadConfig)
-      setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1);
-    else
-      unsetenv("XDG_CONFIG_HOME");
-    unsetenv("WB_DATA_ROOT");
-    unsetenv("WB_PROGRAM_DIR");
+    env.TearDown();
     TDocumentFormTest::TearDown();
   }
-  void SetRunner(const std::string& path) {
-    TRegistry reg(TRegistryRoot::rrLocalMachine);
-    ASSERT_TRUE(reg.OpenKey("SOFTWARE\\Quorin", true));
-    reg.WriteString("MillingRunner", path);
-  }
+  static void SetRunner(const std::string& path) { millfix::TMillingJobEnvironment::SetRunner(path); }
   // Model, fine preview, rough preview and milling form, the previews
   // rebuilt and linked.
   void BuildJob(float shift = 0) {
@@ -141,8 +117,8 @@ class MillingFormTest : public editfix::TDocumentFormTest {
     return names;
   }
 
-  std::string data, runner, savedConfig;
-  bool hadConfig = false;
+  millfix::TMillingJobEnvironment env;
+  std::string data, runner;
   TSysModel cylinder;
   TOMillingPreviewFeatureForm* fine = nullptr;
   TOMillingPreviewFeatureForm* rough = nullptr;
