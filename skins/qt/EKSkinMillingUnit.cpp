@@ -307,7 +307,9 @@ void TekSkinMilling::EnableButtons(int32_t t) {
 }
 
 void TekSkinMilling::OpenForEditing(TObject* feature) {
-  if (TAssyForm* doc = Document(); doc && feature) doc->EditFeature(feature, true);
+  TAssyForm* doc = Document();
+  IFeatureInterface* f = feature ? GetFeatureInterface(feature) : nullptr;
+  if (doc && f && f->GetTreeItem()) doc->EditItem(f->GetTreeItem());
 }
 
 void TekSkinMilling::SetTransformCorrection() {
