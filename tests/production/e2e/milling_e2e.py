@@ -13,6 +13,10 @@ fine program's open run); the rough G-code holds the incision, the fine
 none; the programs hold "VS 12500" and "VA 75000"; the runner got exactly
 two arguments, the faceplate system and the combined program's name.
 
+A third start with "-f" and an order file naming a copy of that tree and
+the shell: the choose-faceplate dialog asks for the system (the script
+picks the third), the job runs for it and the program ends by itself.
+
 A second start with "-f" and the saved tree as an order's milling tree:
 "Open modelled model" stays disabled, Start ends the program by itself with
 exit code 0 and the tree is saved as base + "_MillingTreeOut.qvm".
@@ -148,6 +152,32 @@ def order_run(session, data):
     check(os.path.exists(os.path.join(data, "1.dmc")), "the order's job wrote the combined program")
 
 
+def order_file_run(session, data):
+    tree = session.f("order_MillingTree.qvm")
+    if not check(os.path.exists(session.f("shell_MillingTree.qvm")), "the first start saved the tree"):
+        return
+    shutil.copy(session.f("shell_MillingTree.qvm"), tree)
+    order = session.f("order.xml")
+    open(order, "w").write("<Job><HearingAid><MillTree>order_MillingTree.qvm</MillTree>"
+                           "<MillModel>shell.stl</MillModel></HearingAid></Job>")
+    for name in os.listdir(data):
+        os.remove(os.path.join(data, name))
+    session.run_script(["dialog-answer %s ComboBoxFaceplateSystem=2 click BtnOK" % session.f("choose_system.png"),
+                        "wait-activation", "wait 2000", "skin-text " + session.f("skin_order_file.txt"),
+                        "skin-click btnEKfinal", "wait 1000", "click Button1", "wait-terminate 120000"],
+                       timeout=600, options=["--edition", "5", "-f", order])
+    session.check_script_ran()
+    session.keep_pictures("milling_", ["choose_system.png"])
+    check('dialog "Choose Faceplate System" answered' in session.output, "the dialog asked for the system")
+    skin = open(session.f("skin_order_file.txt"), errors="replace").read() if os.path.exists(
+        session.f("skin_order_file.txt")) else ""
+    opened = re.search(r"^button btnEKopen visible=\d enabled=(\d)", skin, re.M)
+    check(opened is not None and opened.group(1) == "0", "\"Open modelled model\" stays disabled for the order")
+    args = lines(session.f("runner-args.txt"))
+    check(len(args) == 2 and args[0] == "Faceplate 3", "the runner got the chosen system (%s)" % args)
+    check(os.path.exists(session.f("order_MillingTreeOut.qvm")), "the order's tree was saved as _MillingTreeOut.qvm")
+
+
 def main():
     program = os.path.abspath(sys.argv[1])
     work = tempfile.mkdtemp(prefix="wb_milling_e2e_")
@@ -156,6 +186,7 @@ def main():
         data = prepare(session)
         interactive_run(session, data)
         order_run(session, data)
+        order_file_run(session, data)
     finally:
         if not e2e.FAILURES:
             shutil.rmtree(work, ignore_errors=True)
