@@ -80,9 +80,7 @@ float MillingSystemYTranslation(int32_t index) {
   return index >= 0 && index < 4 ? kShift[index] : 0.0f;
 }
 
-TekSkinMilling::TekSkinMilling() : FSystems(MillingFaceplateSystems()), FSystem(FSystems.front()) {
-  if (ISkinHost* host = GetHost()) host->ClickControlDown("Perspective", true);
-}
+TekSkinMilling::TekSkinMilling() : FSystems(MillingFaceplateSystems()), FSystem(FSystems.front()) {}
 
 TekSkinMilling::~TekSkinMilling() {
   for (TOMillingPreviewFeatureForm* p : {MillingPreview1, MillingPreviewRough})
@@ -164,7 +162,7 @@ bool TekSkinMilling::Start() {
   SetAutoRebuild(false);
   doc->LoadTreeFile(NativePath(FTreeFile));
   if (host) {
-    if (!host->ControlDown("Perspective")) host->ClickControlDown("Perspective", true);
+    if (!host->ControlDown("PerspectiveBtn")) host->ClickControlDown("PerspectiveBtn", true);
     host->RedrawMainWindow();
   }
   BindItems();
@@ -256,10 +254,10 @@ void TekSkinMilling::CreateToolbars() {
   TSkin::CreateToolbars();
   if (GetViewToolbar()) GetViewToolbar()->SetVisible(false);
   if (ISkinHost* host = GetHost()) {
-    host->SetControlVisible("Perspective", true);
-    host->SetControlVisible("Feature Dependant Shading", false);
-    host->SetControlVisible("&File", false);
-    host->SetControlVisible("&Insert", false);
+    host->SetControlVisible("PerspectiveBtn", true);
+    host->SetControlVisible("FeatureDependantShadingBtn", false);
+    host->SetControlVisible("File1", false);
+    host->SetControlVisible("Insert1", false);
   }
   TSkinToolbar& process = *GetProcessToolbar();
   for (const TMillingSkinButton& b : kMillingSkinButtons) {
