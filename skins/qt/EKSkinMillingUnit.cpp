@@ -394,6 +394,8 @@ void TekSkinMilling::ProcessButtonClick(TSkinButton& button) {
     if (TFeatureTreeItem* item = ItemNamed("File 1")) {
       item->SetSelected(true);
       if (auto* form = dynamic_cast<TSFileFeatureForm*>(item->GetData())) {
+        // The model loaded, the tree is rebuilt only by the workflow.
+        form->OnEditorClosed = [] { GlobalMordanaProperty().AutoRebuild = false; };
         if (FStartedForOrder)
           form->BtnOKClick();
         else
