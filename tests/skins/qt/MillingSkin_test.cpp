@@ -52,7 +52,7 @@ class MillingSkinTest : public editfix::TDocumentFormTest {
   }
   // The shipped tree's shape: the shell's file, the fine preview and the
   // milling form, saved as an order's milling tree.
-  std::string MakeTree() {
+  std::string MakeTree(bool secondPreview = false) {
     TSysModel shell;
     millfix::MakeCylinder(shell, 8, 0, 3);
     shell.SaveToSTLFile(dir.File("shell.stl"), nullptr);
@@ -63,6 +63,13 @@ class MillingSkinTest : public editfix::TDocumentFormTest {
     auto* milling = Insert<TOMillingFeatureForm>(afOMilling, fine ? fine->GetTreeItem() : model);
     EXPECT_NE(milling, nullptr);
     if (milling && fine) milling->AddFeatureLink(fine->GetTreeItem());
+    if (secondPreview && milling) {
+      auto* second = Insert<TOMillingPreviewFeatureForm>(afOMillPreview, milling->GetTreeItem());
+      EXPECT_NE(second, nullptr);
+      // An older tree's second preview and the model node behind it.
+      for (int32_t i = 0; i < doc.FeatureTree.Count(); ++i)
+        if (doc.FeatureTree.GetItem(i)->GetText() == "Model 2") doc.FeatureTree.GetItem(i)->SetText("Model 3");
+    }
     const std::string tree = dir.File("shell_MillingTree.qvm");
     EXPECT_TRUE(doc.SaveTreeFile(tree));
     return tree;
@@ -166,6 +173,17 @@ TEST_F(MillingSkinTest, OrderJobFromMillingToTheSavedTree) {
   std::getline(args, program);
   EXPECT_EQ(system, MillingFaceplateSystems().front());
   EXPECT_EQ(program, data + "1.dmc");
+}
+
+TEST_F(MillingSkinTest, AnOldTreeLosesItsSecondPreview) {
+  const std::string tree = MakeTree(true);
+  NewSkin({"-f", tree});
+  ASSERT_TRUE(skin->ChooseTreeFile(""));
+  ASSERT_TRUE(skin->Start());
+  EXPECT_EQ(Item("Milling Preview 2"), nullptr);
+  EXPECT_EQ(Item("Model 3"), nullptr);
+  EXPECT_EQ(skin->MillingPreview2, nullptr);
+  EXPECT_NE(Item("Milling Preview Rough"), nullptr);
 }
 
 TEST_F(MillingSkinTest, ButtonRuleAndSystemsSetting) {
