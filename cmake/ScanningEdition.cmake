@@ -5,7 +5,7 @@
 add_executable(scanning-tree-maker ${CMAKE_SOURCE_DIR}/app/program/ScanningTreeMaker.cpp ${_wb_program_objects})
 target_link_libraries(scanning-tree-maker PRIVATE ${_wb_program_libs})
 file(GLOB _wb_tree_listings CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/skins/trees/*.txt
-     ${CMAKE_SOURCE_DIR}/lasts/trees/*.txt)
+     ${CMAKE_SOURCE_DIR}/lasts/trees/*.txt ${CMAKE_SOURCE_DIR}/production/trees/*.txt)
 set(_wb_trees "")
 foreach(_listing IN LISTS _wb_tree_listings)
   get_filename_component(_name ${_listing} NAME_WE)
@@ -19,5 +19,7 @@ add_custom_command(
   COMMENT "Making the scanning trees")
 add_custom_target(scanning_edition_files ALL
   DEPENDS ${_wb_trees}
-  COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/skins/shipped ${CMAKE_BINARY_DIR}/app)
+  COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/skins/shipped ${CMAKE_BINARY_DIR}/app
+  # The milling edition opens its tree from the program folder itself.
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_BINARY_DIR}/app/Trees/MillingTree.qvm ${CMAKE_BINARY_DIR}/app/MillingTree.qvm)
 add_dependencies(workbench scanning_edition_files)

@@ -1254,7 +1254,9 @@ void TMordanaMainForm::RunCommand(const std::function<void()>& command) {
 
 void TMordanaMainForm::New1Click() {
   const size_t before = OpenDocuments().size();
-  OpenDocument(/*loadDefaultTree=*/false);
+  // A skin that chooses its tree before the window is offered the
+  // edition's default tree.
+  OpenDocument(/*loadDefaultTree=*/true);
   if (OpenDocuments().size() > before && ActiveDocument()) PrepareNewDocument(ActiveDocument());
 }
 

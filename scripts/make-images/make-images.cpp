@@ -1952,6 +1952,75 @@ static void sorvikModellingGlyphs(const std::string& dir) {
   }
 }
 
+// The milling edition's process buttons (Images/Fresko): ImageNN.png,
+// 30 x 30, one per image index of its toolbar (1 save tree, 2 open the
+// modelled shell, 3 mill, 4 save model, 5 milling preview).
+static void freskoMillingGlyphs(const std::string& dir) {
+  const QColor teal(20, 110, 130), orange(230, 140, 30), shell(225, 180, 150), steel(150, 160, 170);
+  QDir().mkpath(QString::fromStdString(dir + "/Fresko"));
+  for (int index = 1; index <= 5; ++index) {
+    QImage im(30, 30, QImage::Format_ARGB32);
+    im.fill(Qt::transparent);
+    QPainter p(&im);
+    p.setRenderHint(QPainter::Antialiasing);
+    auto drawShell = [&](QRectF box) {
+      p.setPen(QPen(shell.darker(160), 1.2));
+      p.setBrush(shell);
+      p.drawRoundedRect(box, box.width() / 2.5, box.height() / 3);
+    };
+    auto drawDisk = [&](QColor colour) {
+      p.setPen(QPen(colour.darker(150), 1.2));
+      p.setBrush(colour);
+      p.drawRoundedRect(QRectF(4, 4, 22, 22), 2, 2);
+      p.setBrush(QColor(245, 245, 245));
+      p.drawRect(QRectF(9, 4, 12, 8));
+    };
+    switch (index) {
+      case 1:
+        drawDisk(teal);
+        p.setPen(QPen(QColor(245, 245, 245), 1.6));
+        for (double y : {17.0, 21.0}) p.drawLine(QPointF(9, y), QPointF(21, y));
+        break;
+      case 2:
+        p.setPen(QPen(orange.darker(150), 1.2));
+        p.setBrush(orange);
+        p.drawRoundedRect(QRectF(3, 9, 24, 17), 2, 2);
+        drawShell(QRectF(9, 4, 12, 16));
+        break;
+      case 3: {
+        drawShell(QRectF(4, 12, 14, 15));
+        p.setPen(QPen(steel.darker(160), 1.2));
+        p.setBrush(steel);
+        p.drawRect(QRectF(20, 3, 5, 15));
+        QPainterPath tip;
+        tip.moveTo(20, 18);
+        tip.lineTo(25, 18);
+        tip.lineTo(22.5, 24);
+        tip.closeSubpath();
+        p.drawPath(tip);
+        p.setPen(QPen(orange, 1.6, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(18, 22), QPointF(20, 20));
+        break;
+      }
+      case 4:
+        drawDisk(orange);
+        drawShell(QRectF(10, 14, 10, 11));
+        break;
+      case 5:
+        drawShell(QRectF(7, 3, 16, 24));
+        p.setPen(QPen(QColor(0, 128, 0), 1.6));
+        for (double y : {8.0, 12.0, 16.0, 20.0, 24.0}) p.drawLine(QPointF(4, y), QPointF(26, y));
+        break;
+      default:
+        break;
+    }
+    p.end();
+    char name[32];
+    std::snprintf(name, sizeof(name), "Image%02d.png", index);
+    im.save(QString::fromStdString(dir + "/Fresko/" + name), "PNG");
+  }
+}
+
 int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
   std::string dir = argv[1];
@@ -2123,6 +2192,7 @@ int main(int argc, char** argv) {
   sorvikIGESExportGlyphs(dir);
   sorvikModellingGlyphs(dir);
   sorvikScanGlyphs(dir);
+  freskoMillingGlyphs(dir);
   promptGlyphs(dir);
   castGlyphs(dir);
   dentalGlyphs(dir);

@@ -1,0 +1,223 @@
+// The milling edition's skin: the tree chosen by the command line and its
+// failures, the tree prepared with the rough preview and the position
+// correction, the button rule, and a job for an order from the skin's
+// "Milling" button to the saved tree and the program's end, with a
+// stand-in runner script.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "features/AssyFormUnit.h"
+#include "features/FeatureTree.h"
+#include "foundation/settings/GlobalPropertyUnit.h"
+#include "model/core/kuSysCoreUnit.h"
+#include "platform/MessageSink.h"
+#include "platform/Registry.h"
+#include "production/qt/OMillingFeatureFormUnit.h"
+#include "production/qt/OMillingPreviewFeatureFormUnit.h"
+#include "production/voCreateXYSlicesComponentA.h"
+#include "skins/SkinToolbarUnit.h"
+#include "skins/qt/EKSkinMillingUnit.h"
+#include "tests/editing/qt/EditingFormFixtures.h"
+#include "tests/production/MillingFixtures.h"
+#include "tests/production/MillingJobEnvironment.h"
+#include "tests/skins/SkinTestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class MillingSkinTest : public editfix::TDocumentFormTest {
+ protected:
+  void SetUp() override {
+    RegisterMillingPreviewForm();
+    RegisterMillingForm();
+    TDocumentFormTest::SetUp();
+    env.SetUp(dir);
+    data = env.Data;
+    GlobalMordanaProperty().Edition = kMillingEditionNumber;
+    GlobalMordanaProperty().UserLevel = 0;
+  }
+  void TearDown() override {
+    skin = nullptr;
+    job.reset();
+    env.TearDown();
+    TDocumentFormTest::TearDown();
+  }
+  // The shipped tree's shape: the shell's file, the fine preview and the
+  // milling form, saved as an order's milling tree.
+  std::string MakeTree(bool secondPreview = false) {
+    TSysModel shell;
+    millfix::MakeCylinder(shell, 8, 0, 3);
+    shell.SaveToSTLFile(dir.File("shell.stl"), nullptr);
+    TFeatureTreeItem* model = OpenFile(dir.File("shell.stl"));
+    model->GetParent()->SetText("File 1");
+    auto* fine = Insert<TOMillingPreviewFeatureForm>(afOMillPreview, model);
+    EXPECT_NE(fine, nullptr);
+    auto* milling = Insert<TOMillingFeatureForm>(afOMilling, fine ? fine->GetTreeItem() : model);
+    EXPECT_NE(milling, nullptr);
+    if (milling && fine) milling->AddFeatureLink(fine->GetTreeItem());
+    if (secondPreview && milling) {
+      auto* second = Insert<TOMillingPreviewFeatureForm>(afOMillPreview, milling->GetTreeItem());
+      EXPECT_NE(second, nullptr);
+      // An older tree's second preview and the model node behind it.
+      for (int32_t i = 0; i < doc.FeatureTree.Count(); ++i)
+        if (doc.FeatureTree.GetItem(i)->GetText() == "Model 2") doc.FeatureTree.GetItem(i)->SetText("Model 3");
+    }
+    const std::string tree = dir.File("shell_MillingTree.qvm");
+    EXPECT_TRUE(doc.SaveTreeFile(tree));
+    return tree;
+  }
+  void NewSkin(std::vector<std::string> args) {
+    host.Args = std::move(args);
+    job = std::make_unique<TAssyForm>();
+    auto owned = std::make_unique<TekSkinMilling>();
+    skin = owned.get();
+    skin->SetHost(&host);
+    job->SetSkin(std::move(owned));
+  }
+  TFeatureTreeItem* Item(const std::string& text) const {
+    for (int32_t i = 0; i < job->FeatureTree.Count(); ++i)
+      if (job->FeatureTree.GetItem(i)->GetText() == text) return job->FeatureTree.GetItem(i);
+    return nullptr;
+  }
+  bool Enabled(const char* name) const { return skin->Button(name) && skin->Button(name)->GetEnabled(); }
+
+  millfix::TMillingJobEnvironment env;
+  std::string data;
+  TRecordingSkinHost host;
+  std::unique_ptr<TAssyForm> job;
+  TekSkinMilling* skin = nullptr;
+};
+
+TEST_F(MillingSkinTest, CommandLineFailuresOpenNothing) {
+  std::ofstream(dir.File("notes.txt")) << "x";
+  struct {
+    std::vector<std::string> Args;
+    std::string Message;
+  } cases[] = {
+      {{"-f", dir.File("missing.qvm")}, "File does not exist: " + dir.File("missing.qvm")},
+      {{"-f", dir.File("notes.txt")}, "File not in QVM format: " + dir.File("notes.txt")},
+      {{"-x", dir.File("notes.txt")}, ""},
+  };
+  for (const auto& c : cases) {
+    messages.Clear();
+    NewSkin(c.Args);
+    EXPECT_FALSE(skin->ChooseTreeFile(""));
+    EXPECT_EQ(messages.LastText(), c.Message);
+    EXPECT_FALSE(skin->StartedForOrder());
+  }
+  // Without arguments and default, a cancelled open dialog opens nothing.
+  NewSkin({});
+  EXPECT_FALSE(skin->ChooseTreeFile(""));
+  EXPECT_EQ(host.Dialogs["OpenDialogModel"].Filter, "Quorin file (*.qvm)|*.qvm");
+}
+
+TEST_F(MillingSkinTest, OrderJobFromMillingToTheSavedTree) {
+  const std::string tree = MakeTree();
+  NewSkin({"-f", tree});
+  ASSERT_TRUE(skin->ChooseTreeFile(""));
+  EXPECT_TRUE(skin->StartedForOrder());
+  EXPECT_EQ(skin->GetBasePath(), dir.File("shell"));
+  EXPECT_EQ(skin->FaceplateSystem(), MillingFaceplateSystems().front());
+  ASSERT_TRUE(skin->Start());
+  EXPECT_EQ(host.TreeWidth, 0) << "the normal user sees no tree";
+
+  for (const char* name : {"File 1", "Model 1", "Milling Preview 1", "Milling 1", "Milling Preview Rough", "Model 5",
+                           "Transform Correction", "Model 6"})
+    EXPECT_NE(Item(name), nullptr) << name;
+  ASSERT_NE(skin->Milling1, nullptr);
+  ASSERT_NE(skin->MillingPreviewRough, nullptr);
+  EXPECT_EQ(skin->Milling1->RoughPreview(), skin->MillingPreviewRough);
+  EXPECT_EQ(skin->Milling1->FinePreview(), skin->MillingPreview1);
+  EXPECT_FLOAT_EQ(skin->MillingPreviewRough->Component().GetHeadRadius(), 1.7f);
+  EXPECT_FLOAT_EQ(skin->MillingPreviewRough->Component().GetAttackAngle(), 135);
+  EXPECT_FLOAT_EQ(skin->MillingPreviewRough->Component().MaxHeight, 3.5f);
+  EXPECT_TRUE(skin->IsRoughPreview(*skin->MillingPreviewRough));
+  EXPECT_FALSE(GlobalMordanaProperty().AutoRebuild);
+
+  EXPECT_EQ(skin->CurrentStep(), 1);
+  EXPECT_FALSE(Enabled("btnEKopen")) << "an order opens its model itself";
+  EXPECT_TRUE(Enabled("btnEKMillPreviewRough"));
+  EXPECT_TRUE(Enabled("btnEKMillPreview"));
+  EXPECT_TRUE(Enabled("btnEKfinal"));
+  EXPECT_FALSE(Enabled("btnEKSaveModel"));
+  EXPECT_FALSE(host.Dialogs.empty());
+
+  // "Milling" from step 1 builds the rough and the fine path first.
+  skin->Button("btnEKfinal")->Click();
+  EXPECT_EQ(skin->CurrentStep(), 4);
+  EXPECT_GT(skin->MillingPreviewRough->Component().GetCorrectedSlices()->Count(), 0) << messages.LastText();
+  EXPECT_GT(skin->MillingPreview1->Component().GetCorrectedSlices()->Count(), 0) << messages.LastText();
+  EXPECT_EQ(skin->Button("btnEKfinal")->GetColour(), kSkinButtonWhite);
+  const int32_t step = skin->CurrentStep();
+  skin->Button("btnEKfinal")->Click();
+  EXPECT_EQ(skin->CurrentStep(), step) << "the current step's button again does nothing";
+
+  messages.Clear();
+  skin->Milling1->Button1Click();
+  EXPECT_TRUE(skin->Milling1->JobMilled()) << messages.LastText();
+  EXPECT_TRUE(fs::exists(data + "1.dmc"));
+  EXPECT_TRUE(fs::exists(dir.File("shell_MillingTreeOut.qvm")));
+  EXPECT_EQ(messages.Count(), 0u) << "no autosave question for an order: " << messages.LastText();
+  EXPECT_TRUE(host.Terminated);
+  std::ifstream args(env.ArgsFile);
+  std::string system, program;
+  std::getline(args, system);
+  std::getline(args, program);
+  EXPECT_EQ(system, MillingFaceplateSystems().front());
+  EXPECT_EQ(program, data + "1.dmc");
+}
+
+TEST_F(MillingSkinTest, AnOldTreeLosesItsSecondPreview) {
+  const std::string tree = MakeTree(true);
+  NewSkin({"-f", tree});
+  ASSERT_TRUE(skin->ChooseTreeFile(""));
+  ASSERT_TRUE(skin->Start());
+  EXPECT_EQ(Item("Milling Preview 2"), nullptr);
+  EXPECT_EQ(Item("Model 3"), nullptr);
+  EXPECT_EQ(skin->MillingPreview2, nullptr);
+  EXPECT_NE(Item("Milling Preview Rough"), nullptr);
+}
+
+TEST_F(MillingSkinTest, ButtonRuleAndSystemsSetting) {
+  const std::string tree = MakeTree();
+  NewSkin({});
+  ASSERT_TRUE(skin->ChooseTreeFile(tree)) << "the default tree";
+  EXPECT_FALSE(skin->StartedForOrder());
+  ASSERT_TRUE(skin->Start());
+  EXPECT_TRUE(Enabled("btnEKSaveTree"));
+  EXPECT_TRUE(Enabled("btnEKopen"));
+  EXPECT_FALSE(Enabled("btnEKMillPreviewRough"));
+  EXPECT_FALSE(Enabled("btnEKfinal"));
+  EXPECT_TRUE(skin->StepFlag(4));
+  EXPECT_FALSE(skin->StepFlag(5));
+  skin->EnableButtons(0);
+  EXPECT_TRUE(Enabled("btnEKMillPreviewRough")) << "a step reached before stays enabled";
+  EXPECT_TRUE(Enabled("btnEKfinal"));
+  EXPECT_FALSE(Enabled("btnEKSaveTree"));
+  skin->EnableButtons(4);
+  EXPECT_TRUE(Enabled("btnEKSaveModel"));
+  EXPECT_TRUE(skin->StepFlag(5));
+  skin->DestroyToolbars();
+  EXPECT_EQ(skin->CurrentStep(), 0);
+  EXPECT_FALSE(skin->StepFlag(0));
+
+  EXPECT_FLOAT_EQ(MillingSystemYTranslation(1), -0.3f);
+  EXPECT_FLOAT_EQ(MillingSystemYTranslation(3), 0.2f);
+  TRegistry reg(TRegistryRoot::rrLocalMachine);
+  reg.OpenKey("SOFTWARE\\Quorin", true);
+  reg.WriteString("FaceplateSystems", "P1;P2;P3;P4");
+  EXPECT_EQ(MillingFaceplateSystems(), (std::vector<std::string>{"P1", "P2", "P3", "P4"}));
+  reg.WriteString("FaceplateSystems", "P1;P2");
+  EXPECT_EQ(MillingFaceplateSystems().size(), 4u);
+  EXPECT_EQ(MillingFaceplateSystems().front(), "Faceplate 1") << "an incomplete list is not used";
+}
+
+}  // namespace
