@@ -353,7 +353,12 @@ std::array<TVector3f*, 4> TOSplineCutBFeatureForm::StepVentVectors() {
 
 // ---- Step vent
 
-void TOSplineCutBFeatureForm::SyncStepVentFrame() { FStepVentPlacement.PlacementTransform = Op.PlacementTransform; }
+void TOSplineCutBFeatureForm::SyncStepVentFrame() {
+  FStepVentPlacement.PlacementTransform = Op.PlacementTransform;
+  // The edits hold the tilt and depth scale (a read tree sets them alone).
+  FStepVentPlacement.Tilt = static_cast<float>(EditStepVentRotation->GetValue());
+  FStepVentPlacement.DepthScale = static_cast<float>(EditStepVentDepthScale->GetValue());
+}
 
 void TOSplineCutBFeatureForm::ShowStepVentValues() {
   const bool loading = FLoading;

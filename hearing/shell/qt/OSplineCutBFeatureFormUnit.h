@@ -260,8 +260,8 @@ class TOSplineCutBFeatureForm : public TOFeatureForm {
   // The settings group's controls: the auto-place row in full concha only,
   // the preview buttons below it and the group ending 5 pixels below them.
   void LayoutSkinSettings();
-  // The placement frame from the operation's PlacementTransform; the edits
-  // from the placement's tilt and depth scale.
+  // The placement frame from the operation's PlacementTransform, the tilt
+  // and depth scale from their edits; and the edits from the placement.
   void SyncStepVentFrame();
   void ShowStepVentValues();
   // A failure of the step-vent feature (a missing CAD file) reported in the

@@ -22,6 +22,9 @@ function(_wb_add_hearing_end_to_end_tests)
   # A control point pressed and dragged on a hollow box, the exit bored,
   # the same after reopening.
   wb_add_end_to_end_test(ShapeBoolEndToEnd tests/hearing/e2e/shape_bool_e2e.py 600)
+  # The intersection cut's step vent defined by a real click, its tilt and
+  # direction handles dragged, the same fields after reopening.
+  wb_add_end_to_end_test(SplineCutBStepVentEndToEnd tests/hearing/e2e/spline_cut_b_step_vent_e2e.py 600)
 endfunction()
 cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL _wb_add_hearing_end_to_end_tests)
 # The vent solids' volumes beside the meshops tests' CGAL corefinement.
