@@ -16,7 +16,6 @@ back the same step-vent fields.
 Usage: spline_cut_b_step_vent_e2e.py PATH/TO/workbench
 """
 
-import math
 import os
 import subprocess
 import sys
@@ -24,14 +23,15 @@ import time
 
 sys.dont_write_bytecode = True
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "..", "editing", "e2e"))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "app", "e2e"))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tools", "e2e"))
 from editing_e2e import driven_starts, main_in_work_folder, shown_view_rect  # noqa: E402
 from workbench_e2e import binary_stl, check, keep_shots, program_copy, wait_for, xdotool  # noqa: E402
 from fillet_e2e import drag, read_point  # noqa: E402
+from vent_e2e import revolve  # noqa: E402
 
-SEGMENTS = 96
 # Where Define clicks: on the disc's top (y = 10), right of its centre.
 CLICK = (10.23, 10.0, 0.37)
 
@@ -63,27 +63,10 @@ MATERIALS = """<?xml version="1.0" encoding="UTF-8"?>
 """
 
 
-def revolve(profile):
-    """Facets of a profile of (radius, height) revolved about y, wound
-    outwards; radius 0 is a pole."""
-    rings = []
-    for r, y in profile:
-        if r == 0:
-            rings.append([(0.0, y, 0.0)])
-        else:
-            rings.append([(r * math.cos(2 * math.pi * k / SEGMENTS), y, r * math.sin(2 * math.pi * k / SEGMENTS))
-                          for k in range(SEGMENTS)])
-    facets = []
-    for a, b in zip(rings, rings[1:]):
-        for k in range(SEGMENTS):
-            l = (k + 1) % SEGMENTS
-            if len(a) == 1:
-                facets.append((a[0], b[l], b[k]))
-            elif len(b) == 1:
-                facets.append((a[k], a[l], b[0]))
-            else:
-                facets += [(a[k], b[l], b[k]), (a[k], a[l], b[l])]
-    return facets
+def revolve_about_y(profile):
+    """Facets of a profile of (radius, height) revolved about y (the vent
+    test's revolve about x with x and y swapped), wound outwards."""
+    return outward([tuple((p[1], p[0], p[2]) for p in facet) for facet in revolve(profile)])
 
 
 def box_facets(lo, hi):
@@ -106,7 +89,7 @@ def run(program, work):
     executable, environment, f = program_copy(program, work)
     profile = [(0, -20), (5, -20), (5, -12), (5, -6), (5, -3), (5, -1.5), (5, 0), (6.5, 0), (8, 0), (11, 0),
                (15, 0), (15, 10)] + [(15 - 0.5 * k, 10) for k in range(1, 29)] + [(0, 10)]
-    open(f("joined.stl"), "wb").write(binary_stl(outward(revolve(profile))))
+    open(f("joined.stl"), "wb").write(binary_stl(revolve_about_y(profile)))
     open(f("box-vent.stl"), "wb").write(binary_stl(outward(box_facets((-1, 0, -1), (1, 3, 1)))))
     open(f("materials.xml"), "w").write(MATERIALS % f("box-vent.stl"))
     for name in ("turned", "clicked", "tilted", "directed"):
