@@ -38,6 +38,8 @@
 #include "hearing/features/qt/OStepVentFeatureBaseFormUnit.h"
 #include "hearing/placement/OBoolShapesFeatureUnit.h"
 #include "hearing/placement/OPlaceComponentsFeatureUnit.h"
+#include "hearing/shell/StepVentPlacementUnit.h"
+#include "hearing/shell/qt/OSplineCutBFeatureFormUnit.h"
 #include "inspection/qt/ColorMapFormUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSplines.h"
@@ -45,6 +47,7 @@
 #include "production/BRDFDefinitionFileUnit.h"
 #include "production/qt/OCalculateBRDFFeatureFormUnit.h"
 #include "production/qt/RegisteredPictureListQt.h"
+#include "view/qt/ValueEdits.h"
 #include "view/qt/voGroupControlUnit.h"
 #include "view/wyOpenGLWindowComponentA.h"
 
@@ -495,6 +498,55 @@ bool RunFormCommand(TMordanaMainForm& mainForm, const std::string& command, cons
       text += " " + screen(VectorAdd3f(handles.Handle(4), VectorScale3f(d, handles.ArmLength)));
     }
     WriteCommandScriptFile(file, text + "\n");
+  } else if (command == "spline-cut-b-materials" || command == "spline-cut-b-handle" ||
+             command == "spline-cut-b-step-vent") {
+    // The intersection cut's step vent: the skin would hand over the
+    // materials file; the handles' screen points (and where a drag of the
+    // tilt or the direction handle goes) and the step-vent fields for the
+    // test to read.
+    static std::vector<std::unique_ptr<THearingInstrumentMaterialsFile>> splineCutBFiles;
+    TAssyFormWindow& window = ActiveWindow(mainForm);
+    auto* form = dynamic_cast<TOSplineCutBFeatureForm*>(window.Document().GetActiveFeatureForm());
+    if (form == nullptr) throw Exception("No intersection cut form is open");
+    TStepVentPlacement& p = form->StepVentPlacement();
+    std::istringstream in(argument);
+    std::string file;
+    in >> file;
+    if (command == "spline-cut-b-materials") {
+      auto materials = std::make_unique<THearingInstrumentMaterialsFile>();
+      materials->LoadFromFile(file);
+      form->SetMaterialsFile(materials.get());
+      splineCutBFiles.push_back(std::move(materials));
+      form->FillStepVentTypes();
+      form->ComboBoxOstravaStepVentTypeChange();
+    } else if (command == "spline-cut-b-handle") {
+      int index = 0;
+      TwyOpenGLWindowComponentA* view = window.Document().GetView();
+      if (!(in >> index) || index < 1 || index > 4 || view == nullptr)
+        throw Exception("spline-cut-b-handle wants a file and 1 .. 4");
+      const auto screen = [&](const TVector3f& q) {
+        TVector3f w;
+        view->ConvertPoint(0, q, w);
+        const QPoint local(static_cast<int>(std::lround(w.X)),
+                           view->GetViewHeight() - static_cast<int>(std::lround(w.Y)));
+        const QPoint global = window.GLWin->mapToGlobal(local);
+        return std::to_string(global.x()) + " " + std::to_string(global.y());
+      };
+      const TVector3f up = p.Up();
+      const TVector3f side = VectorNormalize3f(VectorCross3f(up, p.Direction));
+      std::string text = screen(p.Handles[index]);
+      if (index == 1) text += " " + screen(VectorAdd3f(p.Handles[4], VectorScale3f(side, p.HandleDistance)));
+      if (index == 3) text += " " + screen(VectorAdd3f(VectorAdd3f(p.Handles[2], up), VectorScale3f(p.Direction, 10)));
+      WriteCommandScriptFile(file, text + "\n");
+    } else {
+      std::ostringstream text;
+      // The tilt and depth scale as their edits (and the record) hold them.
+      text << form->StepVentID << "\n"
+           << (p.IsPlaced() ? 1 : 0) << " " << form->EditStepVentRotation->GetValue() << " "
+           << form->EditStepVentDepthScale->GetValue() << "\n";
+      for (const TVector3f* v : form->StepVentVectors()) text << v->X << " " << v->Y << " " << v->Z << "\n";
+      WriteCommandScriptFile(file, text.str());
+    }
   } else if (command == "ok") {
     PressFormButton(mainForm, "BtnOK");
   } else if (command == "apply") {

@@ -491,7 +491,15 @@ void TOShapeBoolFeatureForm::PlaceTransformItem(const TVector3f& p, const TVecto
   if (!transform) return;
   transform->SetCurrentMatrix(OShapeBoolPlacementMatrix(p, direction));
   transform->ShowPoseInEdits();
-  transform->Rebuild();
+  const bool placing = FPlacingTransform;
+  FPlacingTransform = true;
+  try {
+    transform->Rebuild();
+  } catch (...) {
+    FPlacingTransform = placing;
+    throw;
+  }
+  FPlacingTransform = placing;
   if (item == PhoneExitItem()) ShowNodeAfter(item, !ChBoxHideVaxTrap->isChecked());
 }
 
@@ -715,6 +723,7 @@ void TOShapeBoolFeatureForm::PrepareOperation() {
 }
 
 void TOShapeBoolFeatureForm::Rebuild() {
+  if (FPlacingTransform) return;
   const bool finalize = IsSkinStep(kFinalizeNode);
   if (finalize && isVisible() && FIDTagChanged) PassIDTag(/*withSelection=*/true);
   // The skin's "Finalize" panel drives the ID tag; it carves no sticker.

@@ -291,6 +291,9 @@ class TOShapeBoolFeatureForm : public TOFeatureForm {
   std::unique_ptr<TFeatureModelList> FModelList;
   bool FDragging = false;
   bool FDragMoved = false;
+  // While a placed transform item rebuilds: its dependants' rebuild would
+  // come back into this form's rebuild, which is already placing them.
+  bool FPlacingTransform = false;
   bool FIDTagChanged = false;
   bool FHasInsideRay = false;
   TVector3f FInsideOrigin{};

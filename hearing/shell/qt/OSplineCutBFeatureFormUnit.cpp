@@ -132,10 +132,10 @@ void TOSplineCutBFeatureForm::DeclareProperties(TPropertyTable<TOSplineCutBFeatu
 
 TOSplineCutBFeatureForm::TOSplineCutBFeatureForm(TComponent* owner, TComponent* creator, QWidget* window)
     : TOFeatureForm(owner, creator, window),
+      FStepVent(std::make_unique<TOStepVentFeature>(dynamic_cast<TAssemblyForm*>(owner))),
       FCutSelection(std::make_unique<TvoSelectionComponentA>()),
       FBalls(std::make_unique<TvoSelectionComponentA>()),
-      FBallScratch(std::make_unique<TSysModel>()),
-      FStepVent(std::make_unique<TOStepVentFeature>(dynamic_cast<TAssemblyForm*>(owner))) {
+      FBallScratch(std::make_unique<TSysModel>()) {
   setWindowTitle(QStringLiteral("Intersection Cut"));
   SetHelpKeyword(this, QStringLiteral("!Mordana_OSplineCutBFF_Caption"));
   FCutSelection->Selection = false;
@@ -235,6 +235,16 @@ TOSplineCutBFeatureForm::TOSplineCutBFeatureForm(TComponent* owner, TComponent* 
                  QStringLiteral("!Ostrava_SplineCut_LabelStepVentType"));
   ChBoxShowStepModel = NewCheckBox(GroupStepVent, "ChBoxShowStepModel", "Show step model", false,
                                    "!Ostrava_SplineCut_ChBoxShowStepModel");
+  BtnOstravaStepVentDefine =
+      NewButton(GroupStepVent, "BtnOstravaStepVentDefine", "Define", "!Ostrava_SplineCut_BtnDefine");
+  BtnOstravaStepVentDefine->setCheckable(true);
+  BtnOstravaStepVentClear =
+      NewButton(GroupStepVent, "BtnOstravaStepVentClear", "Clear", "!Ostrava_SplineCut_BtnClearStepVent");
+  {
+    const int row = sv->rowCount();
+    sv->addWidget(BtnOstravaStepVentDefine, row, 0);
+    sv->addWidget(BtnOstravaStepVentClear, row, 1);
+  }
   sv->addWidget(ChBoxShowStepModel, sv->rowCount(), 0, 1, 2);
   GroupAdvanced = NewGroup(PanelEKSkin, "GroupAdvanced", "Advanced", "!Ostrava_SplineCut_GroupAdvanced");
   auto* ga = new QGridLayout(GroupAdvanced);
@@ -295,6 +305,21 @@ TOSplineCutBFeatureForm::TOSplineCutBFeatureForm(TComponent* owner, TComponent* 
     Redraw();
     if (SplineCutBIsShellEdition()) SplineCutBWriteFlag(ChBoxShowStepModel, kSplineCutBShowStepVentModel);
   });
+  connect(BtnOstravaStepVentClear, &QPushButton::clicked, this, [this] { BtnOstravaStepVentClearClick(); });
+  connect(ComboBoxOstravaStepVentType, &QComboBox::currentIndexChanged, this, [this] {
+    if (!FLoading) ComboBoxOstravaStepVentTypeChange();
+  });
+  // The two edits are the placement's tilt and depth scale.
+  for (TPBNumEdit* edit : {EditStepVentRotation, EditStepVentDepthScale})
+    edit->OnChangeValue = [this](TObject*) {
+      if (FLoading) return;
+      FStepVentPlacement.Tilt = static_cast<float>(EditStepVentRotation->GetValue());
+      FStepVentPlacement.DepthScale = static_cast<float>(EditStepVentDepthScale->GetValue());
+      if (!FStepVentPlacement.IsPlaced()) return;
+      UpdateStepVentPlacement();
+      Op.StepVentPreviewOutOfDate = true;
+      Redraw();
+    };
   connect(TC1, &QTabWidget::currentChanged, this,
           [this](int index) { PanelAdvanced->setVisible(index == kSplineCutBFullConchaTab); });
   // The boxes are empty until linked: the press is taken on their viewports.
@@ -322,7 +347,124 @@ TOSplineCutBFeatureForm::~TOSplineCutBFeatureForm() {
 }
 
 std::array<TVector3f*, 4> TOSplineCutBFeatureForm::StepVentVectors() {
-  return {&FStepVent->Position, &FStepVent->Direction, &FStepVent->ptStepVentSel, &FStepVent->vnStepVentSel};
+  TStepVentPlacement& p = FStepVentPlacement;
+  return {&p.Position, &p.Direction, &p.TopPoint, &p.DownVector};
+}
+
+// ---- Step vent
+
+void TOSplineCutBFeatureForm::SyncStepVentFrame() {
+  FStepVentPlacement.PlacementTransform = Op.PlacementTransform;
+  // The edits hold the tilt and depth scale (a read tree sets them alone).
+  FStepVentPlacement.Tilt = static_cast<float>(EditStepVentRotation->GetValue());
+  FStepVentPlacement.DepthScale = static_cast<float>(EditStepVentDepthScale->GetValue());
+}
+
+void TOSplineCutBFeatureForm::ShowStepVentValues() {
+  const bool loading = FLoading;
+  FLoading = true;
+  EditStepVentRotation->SetValue(FStepVentPlacement.Tilt);
+  EditStepVentDepthScale->SetValue(FStepVentPlacement.DepthScale);
+  FLoading = loading;
+}
+
+void TOSplineCutBFeatureForm::ReportStepVentFailure(const std::exception& e) {
+  ReportRebuildFailure({TRebuildReportStyle::rsLevelDependent, "%s", "", /*SlotOnlyWhileVisible=*/true},
+                       ExceptionMessage(e));
+}
+
+void TOSplineCutBFeatureForm::FillStepVentTypes() {
+  FStepVentPlacement.ActiveHandle = 0;
+  FStepVent->SetStepVentID(StepVentID);
+  // A placed vent keeps its type on offer even when the type is no longer
+  // active: the feature tells placed from its down vector.
+  FStepVent->vnStepVentSel = FStepVentPlacement.DownVector;
+  FStepVent->ForgetOfferedStepVents();
+  const auto& offered = FStepVent->GetOfferedStepVents();
+  const bool loading = FLoading;
+  FLoading = true;
+  ComboBoxOstravaStepVentType->clear();
+  for (const auto& [name, item] : offered) ComboBoxOstravaStepVentType->addItem(QString::fromStdString(name));
+  const int32_t chosen = FStepVent->IndexOfOffered(StepVentID);
+  ComboBoxOstravaStepVentType->setCurrentIndex(chosen >= 0 ? chosen : (offered.empty() ? -1 : 0));
+  FLoading = loading;
+  if (isVisible() && ComboBoxOstravaStepVentType->isEnabled()) ComboBoxOstravaStepVentType->setFocus();
+}
+
+void TOSplineCutBFeatureForm::ComboBoxOstravaStepVentTypeChange() {
+  const int index = ComboBoxOstravaStepVentType->currentIndex();
+  const auto& offered = FStepVent->GetOfferedStepVents();
+  if (index >= 0 && static_cast<size_t>(index) < offered.size() && offered[static_cast<size_t>(index)].second) {
+    SyncStepVentFrame();
+    try {
+      FStepVentPlacement.TakeItem(*offered[static_cast<size_t>(index)].second, FImpressionOverlay.get(),
+                                  GetInputModel());
+    } catch (const std::exception& e) {
+      ReportStepVentFailure(e);
+    }
+    ShowStepVentValues();
+  }
+  Op.StepVentPreviewOutOfDate = true;
+}
+
+void TOSplineCutBFeatureForm::BtnOstravaStepVentClearClick() {
+  FStepVentPlacement.Clear();
+  Op.StepVentPreviewOutOfDate = true;
+  Redraw();
+}
+
+void TOSplineCutBFeatureForm::UpdateStepVentPlacement() {
+  SyncStepVentFrame();
+  try {
+    FStepVentPlacement.Update(FImpressionOverlay.get(), GetInputModel());
+  } catch (const std::exception& e) {
+    ReportStepVentFailure(e);
+  }
+}
+
+void TOSplineCutBFeatureForm::RecomputeStepVentPlacement() {
+  SyncStepVentFrame();
+  try {
+    FStepVentPlacement.Recompute(FImpressionOverlay.get(), GetInputModel());
+  } catch (const std::exception& e) {
+    ReportStepVentFailure(e);
+  }
+  FStepVentPlacement.ActiveHandle = 0;
+}
+
+bool TOSplineCutBFeatureForm::PickStepVentHandle(const TVector3f& origin, const TVector3f& direction) {
+  SyncStepVentFrame();
+  TStepVentPickResult result = svpNotHandled;
+  try {
+    result = FStepVentPlacement.Pick(origin, direction, BtnOstravaStepVentDefine->isChecked(), FImpressionOverlay.get(),
+                                     GetInputModel());
+  } catch (const std::exception& e) {
+    ReportStepVentFailure(e);
+    result = svpHandled;
+  }
+  if (result == svpDefined) {
+    BtnOstravaStepVentDefine->setChecked(false);
+    ShowStepVentValues();
+    Op.StepVentPreviewOutOfDate = true;
+    Redraw();
+  }
+  return result != svpNotHandled;
+}
+
+bool TOSplineCutBFeatureForm::DragStepVentHandle(const TVector3f& origin, const TVector3f& direction) {
+  if (FStepVentPlacement.ActiveHandle == 0) return false;
+  SyncStepVentFrame();
+  bool moved = false;
+  try {
+    moved = FStepVentPlacement.Drag(origin, direction, FImpressionOverlay.get(), GetInputModel());
+  } catch (const std::exception& e) {
+    ReportStepVentFailure(e);
+  }
+  if (!moved) return false;
+  ShowStepVentValues();
+  Op.StepVentPreviewOutOfDate = true;
+  Redraw();
+  return true;
 }
 
 void TOSplineCutBFeatureForm::CutStepVent(TSysModel& model) { FStepVent->CutStepVent(model); }
@@ -771,6 +913,7 @@ void TOSplineCutBFeatureForm::MouseDown(TMouseButton button, TShiftState shift, 
     return;
   }
   if (button != mbLeft) return;
+  if (PickStepVentHandle(origin, direction)) return;
   if (ChBoxFromEdge->isChecked()) {
     // The sharp edge under the click becomes the seam loop.
     Op.InputCopy = GetInputModel();
@@ -836,12 +979,17 @@ bool TOSplineCutBFeatureForm::FreeMouseMove(TShiftState shift, int32_t x, int32_
     if (UpdateHover(origin, direction)) Redraw();
     return false;
   }
+  if (FStepVentPlacement.ActiveHandle != 0) {
+    DragStepVentHandle(origin, direction);
+    return true;
+  }
   if (!FGrabbed) return false;
   if (DragSplinePoint(origin, direction)) Redraw();
   return true;
 }
 
 void TOSplineCutBFeatureForm::MouseUp(TMouseButton, TShiftState, int32_t, int32_t) {
+  FStepVentPlacement.MouseUp();
   if (!FGrabbed) return;
   ReleaseSplinePoint();
   Redraw();
@@ -854,9 +1002,11 @@ void TOSplineCutBFeatureForm::OpenGLDraw(int32_t mode) {
     FDrawnSinceSort = true;
     if (FOverlay && cbShowImpression->isChecked() && FImpressionOverlay)
       DrawSysModel(FImpressionOverlay.get(), view, 1, false, 1, nullptr, true, 1.0f);
+    FStepVentPlacement.DrawTransparent(ChBoxShowStepModel->isChecked(), view);
     return;
   }
   if (mode != 0) return;
+  FStepVentPlacement.DrawHandles();
   if (!(Op.BottomSet && Op.TopSet))
     for (int32_t i = 0; i < FBalls->Count; ++i)
       if (auto* c = FBalls->GetSelection(i)->DataAs<TssaClosestSelection>(); c && c->Found)
@@ -944,6 +1094,10 @@ void TOSplineCutBFeatureForm::SetupSkinPanel() {
   }
   LayoutSkinSettings();
   Op.ShowSplines = true;
+  // The collision is run against the input copy at every update.
+  FillStepVentTypes();
+  ComboBoxOstravaStepVentTypeChange();
+  RecomputeStepVentPlacement();
 }
 
 void TOSplineCutBFeatureForm::LayoutSkinSettings() {
@@ -1099,6 +1253,11 @@ void TOSplineCutBFeatureForm::Rebuild() {
     BuildSearchCube(*input);
     if (IsFast()) {
       Op.RebuildCut(FullTopModel(), ExtendedImpressionModel(), SplineCutBIsShellEdition());
+      if (!FStepVent->GetPlacedModel()) {
+        FillStepVentTypes();
+        ComboBoxOstravaStepVentTypeChange();
+        RecomputeStepVentPlacement();
+      }
     } else {
       if (isVisible() && Op.BottomSpline().PointCount > 0 && FCutSelection->Count == 0) MakeSplineSelections();
       if (SplineCutBIsShellEdition() && !FFullConga && FCutSelection->Count > 1) FCutSelection->DeleteLast();

@@ -20,6 +20,7 @@
 #include "foundation/math/wyMath3DTypes.h"
 #include "hearing/features/OStepVentFeatureUnit.h"
 #include "hearing/shell/OSplineCutBOperationUnit.h"
+#include "hearing/shell/StepVentPlacementUnit.h"
 
 class QCheckBox;
 class QComboBox;
@@ -43,6 +44,11 @@ class TvoSelectionComponentA;
 class TOSplineCutBFeatureForm : public TOFeatureForm {
   Q_OBJECT
   WB_CLASS(TOSplineCutBFeatureForm, TOFeatureForm)
+
+ private:
+  // First of the members: the step-vent ID below is the placement's.
+  std::unique_ptr<TOStepVentFeature> FStepVent;
+  TStepVentPlacement FStepVentPlacement{*FStepVent};
 
  public:
   explicit TOSplineCutBFeatureForm(TComponent* owner = nullptr, TComponent* creator = nullptr,
@@ -145,12 +151,26 @@ class TOSplineCutBFeatureForm : public TOFeatureForm {
   TvoSelectionComponentA& CutSelection() { return *FCutSelection; }
   TvoSelectionComponentA& Balls() { return *FBalls; }
   // The step vent's type, as the record keeps it.
-  std::string StepVentID;
-  // The step vent the form carries (its placement is the step-vent
-  // editor's), and its four placement vectors as the record keeps them:
-  // position, direction, picked point and picked normal.
+  std::string& StepVentID = FStepVentPlacement.ID;
+  // The step vent the form carries, and its four placement vectors as the
+  // record keeps them: position, direction, top point and down vector.
   TOStepVentFeature& StepVent() { return *FStepVent; }
+  TStepVentPlacement& StepVentPlacement() { return FStepVentPlacement; }
   std::array<TVector3f*, 4> StepVentVectors();
+  // The combo's items: the feature's offered types, the stored ID's chosen
+  // (else the first).
+  void FillStepVentTypes();
+  // The chosen type's limits taken; a placed vent clamped and updated.
+  void ComboBoxOstravaStepVentTypeChange();
+  void BtnOstravaStepVentClearClick();
+  // After the skin wrote PlacementTransform.
+  void RecomputeStepVentPlacement();
+  void UpdateStepVentPlacement();
+  // The mouse-down's first test: Define, or a handle near the ray; answers
+  // whether the step vent took the click.
+  bool PickStepVentHandle(const TVector3f& origin, const TVector3f& direction);
+  // The drag of the active handle; answers whether the vent moved.
+  bool DragStepVentHandle(const TVector3f& origin, const TVector3f& direction);
   void SetMaterialsFile(const THearingInstrumentMaterialsFile* file) { FStepVent->MaterialsFile = file; }
   const THearingInstrumentMaterialsFile* GetMaterialsFile() const { return FStepVent->MaterialsFile; }
   void SetEarItem(const THNItem_Ear* ear) { FStepVent->Ear = ear; }
@@ -182,6 +202,9 @@ class TOSplineCutBFeatureForm : public TOFeatureForm {
   TPBNumEdit* EditStepVentRotation = nullptr;
   TPBNumEdit* EditStepVentDepthScale = nullptr;
   QComboBox* ComboBoxOstravaStepVentType = nullptr;
+  // A speed button: it stays down until a click places the vent.
+  QPushButton* BtnOstravaStepVentDefine = nullptr;
+  QPushButton* BtnOstravaStepVentClear = nullptr;
   QCheckBox* ChBoxShowStepModel = nullptr;
   QCheckBox* cbShowImpression = nullptr;  // NOLINT(readability-identifier-naming)
   QListWidget* ListBoxFullTopReference = nullptr;
@@ -237,11 +260,17 @@ class TOSplineCutBFeatureForm : public TOFeatureForm {
   // The settings group's controls: the auto-place row in full concha only,
   // the preview buttons below it and the group ending 5 pixels below them.
   void LayoutSkinSettings();
+  // The placement frame from the operation's PlacementTransform, the tilt
+  // and depth scale from their edits; and the edits from the placement.
+  void SyncStepVentFrame();
+  void ShowStepVentValues();
+  // A failure of the step-vent feature (a missing CAD file) reported in the
+  // form's style.
+  void ReportStepVentFailure(const std::exception& e);
 
   std::unique_ptr<TvoSelectionComponentA> FCutSelection;
   std::unique_ptr<TvoSelectionComponentA> FBalls;
   std::unique_ptr<TSysModel> FBallScratch;
-  std::unique_ptr<TOStepVentFeature> FStepVent;
   std::unique_ptr<TivRightClickTSysSplineComponentA> FRightClick;
   TLink FFullTop;
   TLink FImpression;

@@ -12,7 +12,9 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -30,6 +32,8 @@
 #include "tests/editing/qt/EditingFormFixtures.h"
 #include "tests/hearing/HearingShellSkinStandIn.h"
 #include "tests/hearing/shell/OShapeBoolFixtures.h"
+#include "tests/meshops/HoleFixtures.h"
+#include "tests/support/TestPaths.h"
 #include "tests/tools/SolidChecks.h"
 #include "view/qt/ValueEdits.h"
 
@@ -312,6 +316,14 @@ TEST_F(ShapeBoolFormTest, ModelSubtractPlacesTheTransformsAndCutsTheCavity) {
   EXPECT_NEAR(VectorLength3f(VectorSub3f(vc.Axis(), a)), 0, 1e-5f);
   expectPlaced(d, VectorNegate3f(a), "tilted");
   EXPECT_LT(OutputVolume(), before - 1);
+  // What CGAL's corefinement takes off the shell with the placed cavity.
+  if (std::filesystem::exists(testsupport::ToolPath("cgal_boolean"))) {
+    TSysModel* placedCavity = ModelAfterItem(&doc, cavity->GetTreeItem());
+    ASSERT_NE(placedCavity, nullptr);
+    const holefix::TCgalVolumes cgal = holefix::CgalVolumes(*form->GetInputModel(), *placedCavity);
+    ASSERT_FALSE(std::isnan(cgal.Difference)) << "cgal_boolean gave no answer";
+    EXPECT_NEAR(OutputVolume(), cgal.Difference, 0.01 * (before - cgal.Difference));
+  }
 
   // The slide point, grabbed across the axis and taken to d = 3.
   const TVector3f s = vc.S;

@@ -178,7 +178,7 @@ TEST_F(SplineCutBFormTest, FastRecordHoldsTwoSplineRecordsBeforeTheID) {
   ASSERT_EQ(again->Op.TopSpline().PointCount, 4);
   EXPECT_EQ(again->Op.TopSpline().LastPoint->Position().Y, 0);
   EXPECT_EQ(again->StepVentID, "SV\xC3\xA9");
-  EXPECT_EQ(again->StepVent().vnStepVentSel.Y, 0.5f);
+  EXPECT_EQ(again->StepVentPlacement().DownVector.Y, 0.5f);
   EXPECT_EQ(again->StepVent().GetStepVentID(), "SV\xC3\xA9");
   EXPECT_EQ(again->CutSelection().Count, 0);
 }

@@ -26,6 +26,12 @@ function(_wb_add_hearing_end_to_end_tests)
   # into the shell's wall with real X input and moved clear, the same after
   # reopening.
   wb_add_end_to_end_test(PlaceComponentsEndToEnd tests/hearing/e2e/place_components_e2e.py 600)
+  # The intersection cut's step vent defined by a real click, its tilt and
+  # direction handles dragged, the same fields after reopening.
+  wb_add_end_to_end_test(SplineCutBStepVentEndToEnd tests/hearing/e2e/spline_cut_b_step_vent_e2e.py 600)
+  # The volume control placed by a real click, its tilting point dragged,
+  # the cavity subtracted, the same after reopening.
+  wb_add_end_to_end_test(VolumeControlEndToEnd tests/hearing/e2e/volume_control_e2e.py 600)
 endfunction()
 cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL _wb_add_hearing_end_to_end_tests)
 # The vent solids' volumes beside the meshops tests' CGAL corefinement.
