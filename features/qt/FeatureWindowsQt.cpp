@@ -10,6 +10,7 @@
 
 #include "foundation/language/qt/voMultiLanguageSupportQt.h"
 #include "foundation/util/FileUtils.h"
+#include "foundation/util/ProgramFolderFiles.h"
 #include "platform/qt/RadioGroupQt.h"
 #include "view/qt/ValueEdits.h"
 #include "view/qt/voGroupControlUnit.h"
@@ -76,8 +77,8 @@ bool ShowPictureFile(QLabel* label, const std::string& fileName) {
   std::string found;
   if (!fileName.empty() && FileExists(fileName))
     found = fileName;
-  else if (!fileName.empty() && FileExists(GetApplicationDir() + NativePath(fileName)))
-    found = GetApplicationDir() + NativePath(fileName);
+  else if (!fileName.empty())
+    found = FindProgramFolderFile(fileName);
   if (found.empty() || !picture.load(QString::fromStdString(found))) {
     label->clear();
     return false;

@@ -1804,6 +1804,52 @@ static void sorvikIGESExportGlyphs(const std::string& dir) {
   }
 }
 
+// The IGES export panel's two layout pictures
+// (Images/BrenmarkIGESExport/IGESExport_Trimmed1.bmp and _Trimmed2.bmp): a
+// last from the side split into the surfaces of each layout, four (the
+// sides, the sole and the top) and nine (the sides, the feather and top
+// bands, the sole, the top cap and the toe cap); the layout combo's hint
+// names the count.
+static void sorvikIGESLayoutPictures(const std::string& dir) {
+  const QString folder = QString::fromStdString(dir + "/BrenmarkIGESExport/");
+  QDir().mkpath(folder);
+  const double s = 3.6;
+  const QColor colours[] = {QColor(196, 160, 112), QColor(120, 170, 200), QColor(150, 190, 120),
+                            QColor(220, 190, 110), QColor(190, 130, 160), QColor(130, 130, 190)};
+  for (int layout = 1; layout <= 2; ++layout) {
+    QImage im(108, 80, QImage::Format_RGB32);
+    im.fill(Qt::white);
+    QPainter p(&im);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.translate(0, -17);
+    const QPainterPath last = lastOutline(s);
+    p.setPen(Qt::NoPen);
+    p.setBrush(colours[0]);
+    p.drawPath(last);
+    p.setClipPath(last);
+    // Bands from the sole upwards: (top of band, colour index).
+    const std::vector<std::pair<double, int>> bands =
+        layout == 1 ? std::vector<std::pair<double, int>>{{21.5, 1}, {9.5, 0}, {0.0, 2}}
+                    : std::vector<std::pair<double, int>>{{22.8, 1}, {20.5, 3}, {10.5, 0}, {8.2, 4}, {0.0, 2}};
+    double bottom = 30;
+    for (const auto& [top, colour] : bands) {
+      p.setBrush(colours[colour]);
+      p.drawRect(QRectF(0, top * s, 108, (bottom - top) * s));
+      bottom = top;
+    }
+    if (layout == 2) {
+      p.setBrush(colours[5]);
+      p.drawRect(QRectF(23.5 * s, 0, 108, 30 * s));
+    }
+    p.setClipping(false);
+    p.setPen(QPen(QColor(60, 50, 40), 2));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(last);
+    p.end();
+    im.save(folder + QString::asprintf("IGESExport_Trimmed%d.bmp", layout), "BMP");
+  }
+}
+
 // The last modelling edition's buttons (Images/Sorvik/Modelling): ImageNN.png,
 // 30 x 30, one per image index of its toolbars (0 load tree, 1 save tree,
 // 2 open model, 3 spline adjustment, 4 cross sections, 5 save, 6 dimensions
@@ -2190,6 +2236,7 @@ int main(int argc, char** argv) {
   buttonGlyphs(dir);
   sorvikMeasurementGlyphs(dir);
   sorvikIGESExportGlyphs(dir);
+  sorvikIGESLayoutPictures(dir);
   sorvikModellingGlyphs(dir);
   sorvikScanGlyphs(dir);
   freskoMillingGlyphs(dir);

@@ -3,12 +3,9 @@
 #include <QPixmap>
 
 #include "foundation/util/FileUtils.h"
+#include "foundation/util/ProgramFolderFiles.h"
 
-std::string ProgramFolderFile(const std::string& fileName) {
-  if (fileName.empty()) return {};
-  std::string full = GetApplicationDir() + NativePath(fileName);
-  return FileExists(full) ? full : std::string();
-}
+std::string ProgramFolderFile(const std::string& fileName) { return FindProgramFolderFile(fileName); }
 
 namespace {
 

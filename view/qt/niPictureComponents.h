@@ -9,8 +9,9 @@
 
 #include "platform/ObjectRoot.h"
 
-// The file's full name below the program folder; empty when no such file
-// exists.
+// The file's full name below the program folder (its folders and file
+// matched without regard to case where the exact spelling is missing);
+// empty when no such file exists.
 std::string ProgramFolderFile(const std::string& fileName);
 
 class TniImageComponentA : public QLabel, public TObject {

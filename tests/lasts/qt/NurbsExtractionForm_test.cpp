@@ -21,6 +21,7 @@
 #include "tests/lasts/LastNurbsFixture.h"
 #include "tests/lasts/qt/LastFormFixtures.h"
 #include "view/qt/ValueEdits.h"
+#include "view/qt/niPictureComponents.h"
 
 namespace {
 
@@ -250,6 +251,14 @@ TEST_F(NurbsExtractionForm, ANormalUserOfTheExportEditionSeesThePanelAlone) {
   EXPECT_EQ(form->size(), QSize(234, 195));
   EXPECT_EQ(form->GetMethodCode(), 4) << "the panel's layout decides at show";
   EXPECT_TRUE(form->btnLastApply->isEnabled());
+  // The layout's picture, found under the program's Images folder whatever
+  // the case of the name the form gives, changes with the layout.
+  ASSERT_FALSE(form->Image1->pixmap().isNull());
+  const qint64 fourSurfaces = form->Image1->pixmap().cacheKey();
+  form->ComboBoxSorvikSkinNurbsExtractionMethod->setCurrentIndex(1);
+  ASSERT_FALSE(form->Image1->pixmap().isNull());
+  EXPECT_NE(form->Image1->pixmap().cacheKey(), fourSurfaces);
+  form->ComboBoxSorvikSkinNurbsExtractionMethod->setCurrentIndex(0);
   editfix::SaveShot(*form, "nurbs-extraction-panel.png");
 
   // Any other edition hides the panel.
