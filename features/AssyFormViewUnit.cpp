@@ -449,6 +449,13 @@ void TAssyForm::DrawActiveOverlays(int32_t pass) {
 
 void TAssyForm::SortTransparentModels() {
   ++FSortCount;
+  // The accelerated renderer draws a transparent model from depth-sorted
+  // chains of its own, which the list's order does not change: relinking the
+  // tree's models there would only make what the next features compute on
+  // follow how the view was turned (and a reopened tree, whose models are in
+  // their files' order, rebuild to something else).
+  const TGlobalBaseProperty& base = GlobalBaseProperty();
+  if (FmyRenderer && FmyRenderer->Usable && base.UseAcceleration && FmyRenderer->Accelerated) return;
   for (int32_t i = 0; i < FeatureTree.Count(); ++i) {
     TFeatureTreeItem* item = FeatureTree.GetItem(i);
     if (!IsModelNodeKind(KindOf(item))) continue;

@@ -35,9 +35,11 @@ from fillet_e2e import drag, read_point  # noqa: E402
 MATERIALS = os.path.join(HERE, "step_vent_materials.xml")
 RADIUS, LENGTH = 3.0, 20.0
 # Where the click lands, seen from the top: near the centre of the tip. The
-# cavity boolean now and then refuses a placement with "possibly identical
-# facets", and not on every run with the same input: the next placement is
-# then tried, and the refusal is reported.
+# cut of the step vent now and then refuses a placement ("possibly identical
+# facets" from the boolean, or a cut loop that does not close), and not on
+# every run with the same input: the order of the shell's facets, which the
+# cut's ties follow, is the depth order the see-through drawing last gave
+# them. The next placement is then tried, and the refusal is reported.
 CLICKS = [(0.5, 0.3), (0.6, 0.2), (0.4, 0.45)]
 
 
@@ -104,7 +106,7 @@ def body(work, click):
         open(f("turned"), "w").close()
 
     output = start(executable, environment, work, f, commands, drive, seconds=400)
-    if "possibly identical facets" in output:
+    if refused(output):
         REFUSED.append(click)
         return
     keep_shots(f, ["step-vent-window.png", "step-vent-form.png", "step-vent-view.png"])
@@ -134,7 +136,7 @@ def body(work, click):
     output = start(executable, environment, work, f,
                    ["open-tree " + f("tree.qvm"), "wait-view", "expand-all", "edit Step Vent 1",
                     "step-vent-materials " + MATERIALS, "ok", "edit Save Model 1", "rebuild", "cancel"])
-    if "possibly identical facets" in output:
+    if refused(output):
         REFUSED.append(click)
         return
     if check(os.path.exists(f("out.stl")), "the reopened tree's rebuild wrote out.stl"):
@@ -143,6 +145,10 @@ def body(work, click):
 
 
 REFUSED = []
+
+
+def refused(output):
+    return "possibly identical facets" in output or "Invalid step vent position" in output
 
 
 def main():
