@@ -255,14 +255,16 @@ def run(program, work):
     check(reopened == marks, "the reopened feature marks the same facets (%d and %d marks of %s and %s facets)"
           % (len(reopened) - 1, len(marks) - 1, reopened[:1], marks[:1]))
 
-    # The last-scan edition as a normal user: the paint panel.
+    # The last-scan edition as a normal user: the paint panel. The edition's
+    # skin starts with its template tree ("-s"), as the edition is started.
+    template = os.path.join(os.path.dirname(executable), "Trees", "LastScanTree.qvm")
     start(executable, environment, work, f,
           ["open " + f("sphere.stl"), "wait-view", "zoom-all", "wait-splash", "insert OSelection", "wait 800",
            "control-state " + f("sorvik.txt") + " panelSorvikSkin", "control-state " + f("tc1.txt") + " TC1",
            "control-state " + f("description.txt") + " LabelSorvikSkinDescription",
            "control-state " + f("brush.txt") + " PBSpinEditRadius",
            "save-form-png " + f("panel7.png"), "save-window-png " + f("window7.png"), "cancel", "answer no"],
-          arguments=("--edition", "7"))
+          arguments=("--edition", "7", "-s", template))
     keep_shots(f, ["panel7.png", "window7.png"])
     check(lines_of(f("sorvik.txt"))[:1] == ["1 1"], "the paint panel shows in the last-scan edition")
     check(lines_of(f("tc1.txt"))[:1] == ["0 1"], "in place of the settings")
