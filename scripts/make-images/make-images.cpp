@@ -1229,6 +1229,23 @@ static void kindIcons(const std::string& dir) {
          curve.cubicTo(7, 18, 13, 18, 19, 14);
          p.drawPath(curve);
        }},
+      {"afOSplineSelect",
+       [](QPainter& p) {
+         // Curves of a last with a selection rectangle dragged over them.
+         iconPen(p, C_OP.darker(140), 1.4);
+         p.setBrush(Qt::NoBrush);
+         QPainterPath a;
+         a.moveTo(2, 15);
+         a.cubicTo(6, 6, 13, 6, 20, 10);
+         p.drawPath(a);
+         QPainterPath b;
+         b.moveTo(2, 19);
+         b.cubicTo(8, 14, 14, 15, 20, 17);
+         p.drawPath(b);
+         QPen dashed(kIconInk, 1.1, Qt::DashLine);
+         p.setPen(dashed);
+         p.drawRect(QRectF(7, 4, 9, 15));
+       }},
       {"afONurbsExtraction",
        [](QPainter& p) {
          // A last's side split into surface patches along its knot lines.
