@@ -21,9 +21,12 @@ std::string FindFileIgnoringCase(const std::string& folder, std::string_view rel
   namespace fs = std::filesystem;
   if (relativeName.empty()) return {};
   const std::string relative = NativePath(relativeName);
+  // The name is always taken below the folder, even when it starts with a
+  // separator (a full name elsewhere is not a program-folder file).
+  const std::string base = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+  if (FileExists(base + relative)) return base + relative;
   std::error_code error;
   fs::path at(folder);
-  if (FileExists((at / relative).string())) return (at / relative).string();
   const fs::path parts(relative);
   for (auto part = parts.begin(); part != parts.end(); ++part) {
     const std::string name = part->string();

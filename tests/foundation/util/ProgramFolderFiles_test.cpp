@@ -40,6 +40,7 @@ TEST(ProgramFolderFiles, NamesFindTheirFilesWhateverTheirCase) {
       {"images\\ostrava", ""},  // a folder is not a file
       {"images\\nowhere\\PlaceElec.bmp", ""},
       {"images\\..\\images\\ostrava\\placeelec.bmp", ""},
+      {"/Images/Ostrava/PlaceElec.bmp", "/Images/Ostrava/PlaceElec.bmp"},  // still below the folder
       {"", ""},
   };
   for (const auto& c : cases) {
