@@ -134,7 +134,11 @@ TEST(ZipFiles, ArchivesOfInfoZipAreReadAndAWrongPasswordIsRefused) {
     TZipReader reader(archive);
     for (int i = 0; i < 1000000 && (refused.empty() || passing.empty()); ++i) {
       std::string candidate = "nope" + std::to_string(i);
-      std::string& kind = reader.PasswordOpens(0, candidate) && reader.PasswordOpens(1, candidate) ? passing : refused;
+      const bool first = reader.PasswordOpens(0, candidate), second = reader.PasswordOpens(1, candidate);
+      // A refused password must fail both entries' checks: one that passes
+      // the loaded entry's check reaches its data and fails as damage.
+      if (first != second) continue;
+      std::string& kind = first ? passing : refused;
       if (kind.empty()) kind = candidate;
     }
   }
