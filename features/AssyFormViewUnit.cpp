@@ -454,8 +454,7 @@ void TAssyForm::SortTransparentModels() {
   // tree's models there would only make what the next features compute on
   // follow how the view was turned (and a reopened tree, whose models are in
   // their files' order, rebuild to something else).
-  const TGlobalBaseProperty& base = GlobalBaseProperty();
-  if (FmyRenderer && FmyRenderer->Usable && base.UseAcceleration && FmyRenderer->Accelerated) return;
+  if (DrawsThroughRenderer(FmyRenderer.get())) return;
   for (int32_t i = 0; i < FeatureTree.Count(); ++i) {
     TFeatureTreeItem* item = FeatureTree.GetItem(i);
     if (!IsModelNodeKind(KindOf(item))) continue;

@@ -568,6 +568,11 @@ uint8_t BrightenByte(uint8_t Byte, float Brightness) {
   return static_cast<uint8_t>(std::nearbyint(v));
 }
 
+bool DrawsThroughRenderer(const TCoreRenderer* Renderer) {
+  const auto* renderer = dynamic_cast<const TRenderer*>(Renderer);
+  return renderer != nullptr && renderer->Usable && GlobalBaseProperty().UseAcceleration && renderer->Accelerated;
+}
+
 void DrawSysModel(TSysModel* Model, const TVector3f& ViewDir, uint8_t Pass, bool Wireframe, int32_t LineWidth,
                   TCoreRenderer* Renderer, bool Lighting, float Brightness) {
   if (Model == nullptr) return;
@@ -582,7 +587,7 @@ void DrawSysModel(TSysModel* Model, const TVector3f& ViewDir, uint8_t Pass, bool
   Model->SysObjects->Draw(ViewDir, Pass, Model, Wireframe, Renderer);
   auto* renderer = dynamic_cast<TRenderer*>(Renderer);
   bool done = false;
-  if (renderer != nullptr && renderer->Usable && s.UseAcceleration && renderer->Accelerated) {
+  if (DrawsThroughRenderer(Renderer)) {
     const bool transparent = TransparentModel(*Model);
     // Wireframe has no transparency: a transparent model's wireframe is drawn
     // with the opaque ones, else it would show in neither pass.

@@ -25,6 +25,10 @@ class TwyOpenGLWindowComponentA;
 // otherwise. ViewDir is the viewing direction in model coordinates.
 void DrawSysModel(TSysModel* Model, const TVector3f& ViewDir, uint8_t Pass, bool Wireframe, int32_t LineWidth,
                   TCoreRenderer* Renderer, bool Lighting, float Brightness);
+// Whether DrawSysModel draws through Renderer (a usable, fast renderer with
+// acceleration asked for), which keeps depth-sorted chains of its own for
+// transparent models.
+bool DrawsThroughRenderer(const TCoreRenderer* Renderer);
 
 // Multiplies the current OpenGL matrix by the placement T.
 void MultGLMatrix(const TObjectTransform& T);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <memory>
 #include <numbers>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -527,9 +528,11 @@ void TOPlaceComponentsFeature::CheckCollisions(int32_t index) {
     if (!source || source->Facets.Count == 0) continue;
     probes.push_back({source, &m});
   }
-  TSysModel nothing;
+  // With no part to test, an empty model still clears the last records.
+  std::optional<TSysModel> nothing;
+  if (probes.empty()) nothing.emplace();
   FCollision->IModel = FCollisionEnvironment.get();
-  FCollision->TestModel = probes.empty() ? &nothing : probes.front().Model;
+  FCollision->TestModel = probes.empty() ? &*nothing : probes.front().Model;
   FCollision->TestPlacement = probes.empty() ? nullptr : probes.front().Placement;
   if (!probes.empty()) FCollision->MoreTestModels.assign(probes.begin() + 1, probes.end());
   FCollision->CollisionMethod = cmFacetIntersect;
