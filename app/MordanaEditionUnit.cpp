@@ -32,7 +32,7 @@ const TEditionInfo kEditions[] = {
      "\\Images\\LastModelling.bmp", false},
     {9, "last measurement", "TSorvikSkinMeasurement", efDocument, "", true, true, "",
      "\\Images\\LastMeasurement_about.bmp", "\\Images\\LastMeasurement.bmp", false},
-    {10, "identify", "TekSkinIdentify", efDocument, "", false, false, "", "\\Images\\Mordana.bmp",
+    {10, "identify", "TekSkinIdentify", efDocument, "", true, false, "", "\\Images\\Mordana.bmp",
      "\\Images\\Mordana.bmp", true},
     {11, "texture projection", "TVOSkinTextureProjection", efDocument, "", true, false, "",
      "\\Images\\TextureProjector.bmp", "\\Images\\TextureProjector.bmp", true},

@@ -21,7 +21,8 @@ struct TEditionInfo {
   // The tree file (in the program folder) a document opened with its
   // default tree starts from; empty when the skin chooses its own.
   const char* DefaultTree = "";
-  // False for the one skin that is attached without being started.
+  // False for a skin that is attached without being started (the identify
+  // skin starts like the others: its start-up needs its document).
   bool SkinStarts = true;
   // Progress goes to the main window's status gauge, not the document's.
   bool UsesMainGauge = false;

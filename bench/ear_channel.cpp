@@ -12,8 +12,10 @@
 // ours, TraceChannel plus FindChannelEnds with the vertex-facet links freed
 // before, so that they are built inside as the trace builds them; CGAL's
 // slicer made once per round (its AABB tree built inside the timing) and
-// cutting every plane; and our SliceModelByPlane alone on the same planes
-// with the links kept, for the share of slicing in ours. The up vector's
+// cutting every plane; and our slicing alone on the same planes with the
+// links kept (TPlaneSlicer, as the trace slices, its tree built inside the
+// timing), for the share of slicing in ours; its layers are checked against
+// SliceModelByPlane's, which walks every facet for each plane. The up vector's
 // plane cut of the whole model is part of ours only.
 
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
@@ -151,8 +153,9 @@ int main(int argc, char** argv) {
     benchmeter::TMeter meter;
     size_t contours = 0;
     meter.Start();
+    TPlaneSlicer slicer(model);
     for (const TPlane& p : planes) {
-      const std::unique_ptr<TvoSliceLayer> layer(SliceModelByPlane(&model, p.Q, p.N));
+      const std::unique_ptr<TvoSliceLayer> layer(slicer.Slice(p.Q, p.N));
       contours += size_t(layer->Count);
     }
     meter.Stop();
@@ -171,13 +174,28 @@ int main(int argc, char** argv) {
   };
   const auto series = benchmeter::Interleave(rounds, {{"trace + ends (ours)", ours},
                                                       {"CGAL slicer (tree in the round)", cgal},
-                                                      {"SliceModelByPlane alone (links kept)", slicesAlone}});
+                                                      {"slicing alone (links kept)", slicesAlone}});
   benchmeter::PrintComparison("ear channel trace and end search, all planes of a run", series,
                               {{"CGAL slicer (tree in the round)", "trace + ends (ours)"}});
   const benchmeter::TSeries* o = benchmeter::Find(series, "trace + ends (ours)");
-  const benchmeter::TSeries* s = benchmeter::Find(series, "SliceModelByPlane alone (links kept)");
+  const benchmeter::TSeries* s = benchmeter::Find(series, "slicing alone (links kept)");
   if (o && s && o->Ok() && s->Ok() && o->Median() > 0)
     std::printf("  share of slicing in ours: %.0f %%\n", 100 * s->Median() / o->Median());
   std::printf("  contours per run: ours %zu, CGAL %zu\n", oursContours, cgalContours);
+  {
+    TPlaneSlicer slicer(model);
+    size_t same = 0;
+    for (const TPlane& p : planes) {
+      const std::unique_ptr<TvoSliceLayer> fast(slicer.Slice(p.Q, p.N)), plain(SliceModelByPlane(&model, p.Q, p.N));
+      bool equal = fast->Count == plain->Count;
+      for (const TvoSlice *a = fast->First, *b = plain->First; equal && a && b; a = a->Next, b = b->Next) {
+        equal = a->Count == b->Count && a->Closed == b->Closed;
+        for (const TvoSliceVertex *x = a->First, *y = b->First; equal && x && y; x = x->Next, y = y->Next)
+          equal = x->Position.X == y->Position.X && x->Position.Y == y->Position.Y && x->Position.Z == y->Position.Z;
+      }
+      same += equal ? 1 : 0;
+    }
+    std::printf("  layers equal to SliceModelByPlane's, slice for slice: %zu of %zu planes\n", same, planes.size());
+  }
   return (o && o->Ok()) ? 0 : 1;
 }

@@ -7,11 +7,12 @@
 //
 // Matching: the band points of both lasts (as the combine extracts them
 // from its band copies), each matched against the other last's band copy
-// (FindMatchingPoint: the facets within 1.0, their corner normals, the
-// closest-point fallback), the copies' facet search cubes built inside the
-// timing. Open3D: scenes of the two band copies built, then
-// ComputeClosestPoints for the same points, one thread. Ours does more per
-// point (the orientation tests); the queries are the same.
+// (TLastMatchSearch, as the combine matches: the facets within 1.0, their
+// corner normals, the closest-point fallback, by a smaller search first
+// where that decides), the copies' facet search cubes built inside the
+// timing; its answers are checked against the single FindMatchingPoint. Open3D: scenes of the two band copies built,
+// then ComputeClosestPoints for the same points, one thread. Ours does more per point (the orientation tests); the
+// queries are the same.
 //
 // The combine runs once per round on fresh copies; its stages are read off
 // its progress: the body's refinement (to 20), the toe's (to 40), the band
@@ -126,7 +127,7 @@ int main(int argc, char** argv) {
   double ourSum = 0, theirSum = 0;
   const auto series = benchmeter::Interleave(
       rounds,
-      {{"FindMatchingPoint, band points of both lasts",
+      {{"TLastMatchSearch, band points of both lasts",
         [&] {
           bodyBand.Copy.Facets.FreeSearchCube();
           toeBand.Copy.Facets.FreeSearchCube();
@@ -135,12 +136,13 @@ int main(int argc, char** argv) {
           double sum = 0;
           TVector3f p;
           TVector2f uv;
+          TLastMatchSearch againstToe(toeBand.Copy), againstBody(bodyBand.Copy);
           for (size_t i = 0; i < bodyBand.Points.size(); ++i) {
-            FindMatchingPoint(bodyBand.Points[i], bodyBand.Normals[i], p, uv, toeBand.Copy);
+            againstToe.Find(bodyBand.Points[i], bodyBand.Normals[i], p, uv);
             sum += VectorDistance3f(p, bodyBand.Points[i]);
           }
           for (size_t i = 0; i < toeBand.Points.size(); ++i) {
-            FindMatchingPoint(toeBand.Points[i], toeBand.Normals[i], p, uv, bodyBand.Copy);
+            againstBody.Find(toeBand.Points[i], toeBand.Normals[i], p, uv);
             sum += VectorDistance3f(p, toeBand.Points[i]);
           }
           m.Stop();
@@ -173,10 +175,28 @@ int main(int argc, char** argv) {
         }}});
   benchmeter::PrintComparison(
       "matching of the band points", series,
-      {{"Open3D ComputeClosestPoints (scenes built, 1 thread)", "FindMatchingPoint, band points of both lasts"}});
+      {{"Open3D ComputeClosestPoints (scenes built, 1 thread)", "TLastMatchSearch, band points of both lasts"}});
   const double n = double(bodyBand.Points.size() + toeBand.Points.size());
   std::printf("  mean distance to the match: ours %.4f (centroids of agreeing facets), Open3D %.4f (closest)\n",
               ourSum / n, theirSum / n);
+  {
+    int differing = 0;
+    auto check = [&](const std::vector<TVector3f>& points, const std::vector<TVector3f>& normals, TSysModel& other) {
+      TLastMatchSearch search(other);
+      for (size_t i = 0; i < points.size(); ++i) {
+        TVector3f single, many;
+        TVector2f singleUv, manyUv;
+        FindMatchingPoint(points[i], normals[i], single, singleUv, other);
+        search.Find(points[i], normals[i], many, manyUv);
+        if (single.X != many.X || single.Y != many.Y || single.Z != many.Z || singleUv.X != manyUv.X ||
+            singleUv.Y != manyUv.Y)
+          ++differing;
+      }
+    };
+    check(bodyBand.Points, bodyBand.Normals, toeBand.Copy);
+    check(toeBand.Points, toeBand.Normals, bodyBand.Copy);
+    std::printf("  answers differing from the single search (FindMatchingPoint): %d of %.0f\n", differing, n);
+  }
 
   // The whole combine, its stages from the progress marks.
   const char* stageNames[] = {"refine body",          "refine toe",          "band, cuts, blend, reduce",

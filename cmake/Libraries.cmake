@@ -110,8 +110,10 @@ set(WB_LINKS_lasts platform foundation model geometry meshops formats view featu
 set(WB_LINKS_production platform foundation model geometry meshops view features scanner scanproc editing lasts)
 set(WB_LINKS_skins platform foundation model geometry meshops formats view features hearing_data
     inspection scanner scanproc editing production lasts)
-# The built-in test suite's units test the computing folders below it.
-set(WB_LINKS_selftest platform native foundation model geometry meshops formats view features tools scanproc)
+# The built-in test suite's units test the computing folders below it; the
+# tree unit reads the compare forms of the production folder.
+set(WB_LINKS_selftest platform native foundation model geometry meshops formats view features tools scanproc
+    editing lasts production)
 # The custom shapes' texts need the glyph mesher that the tools register;
 # the shell forms link models and write records as the editing forms do.
 set(WB_LINKS_hearing platform foundation model geometry meshops view features hearing_data tools editing)

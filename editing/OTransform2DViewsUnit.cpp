@@ -81,6 +81,26 @@ std::unique_ptr<TSysSketch> NewViewSketch() {
 
 int32_t AddSectionPolylines(TSysSketch& sketch, TSysModel& model, const T2DViewFrame& frame, TColor colour,
                             float width) {
+  // The polylines' own band, area and line kind.
+  T2DSectionLineStyle style;
+  style.Colour = colour;
+  style.DrawLineWidth = width;
+  style.BandWidth = 0.25f;
+  return AddSectionPolylines(sketch, model, frame, style);
+}
+
+std::unique_ptr<TSysSketch> NewViewSketch(const T2DViewSketchStyle& style) {
+  std::unique_ptr<TSysSketch> sketch = NewViewSketch();
+  sketch->BorderColor = style.Border;
+  sketch->BorderWidth = style.BorderWidth;
+  sketch->SetGridSpacing(style.GridSpacing);
+  sketch->GridColor = style.GridColour;
+  sketch->ShowAxes = style.ShowAxes;
+  return sketch;
+}
+
+int32_t AddSectionPolylines(TSysSketch& sketch, TSysModel& model, const T2DViewFrame& frame,
+                            const T2DSectionLineStyle& style) {
   if (model.Facets.Count == 0) return 0;
   std::unique_ptr<TvoSliceLayer> layer(SliceModelByPlane(&model, frame.Origin, frame.Normal));
   if (!layer) return 0;
@@ -89,12 +109,19 @@ int32_t AddSectionPolylines(TSysSketch& sketch, TSysModel& model, const T2DViewF
   int32_t count = 0;
   for (TSysSpline* loop : *loops) {
     auto line = std::make_unique<T2DPrimitivePolyLine>();
+    // The area first: points outside it are refused.
+    line->SetAreaWidth(style.AreaWidth);
+    line->SetAreaHeight(style.AreaHeight);
+    line->SetLineWidth(style.BandWidth);
+    line->SetThinLine(style.ThinLine);
+    line->SetOutlineOnly(style.OutlineOnly);
     for (const TSysVertex* v : loop->Points()) {
       const TVector3f d = VectorSub3f(v->Position(), frame.Origin);
       line->AddPoint({VectorDot3f(d, frame.U), VectorDot3f(d, frame.V), 0});
     }
-    line->Colour = colour;
-    line->SetDrawLineWidth(width);
+    line->Colour = style.Colour;
+    line->SetDrawLineWidth(style.DrawLineWidth);
+    if (style.CloseLoops && loop->GetClosed()) line->SetClosed(true);
     line->UpdateCompleteness(true);
     sketch.SketchPrimitives->Add(std::move(line));
     ++count;

@@ -41,6 +41,31 @@ std::unique_ptr<TSysSketch> NewViewSketch();
 int32_t AddSectionPolylines(TSysSketch& sketch, TSysModel& model, const T2DViewFrame& frame, TColor colour,
                             float width);
 
+// The same sketch and sections with each editor's own border, grid and
+// line settings.
+struct T2DViewSketchStyle {
+  TColor Border = 0xFF0000;
+  int32_t BorderWidth = 1;
+  float GridSpacing = 2;
+  TColor GridColour = 0x60A0A0A0;
+  bool ShowAxes = true;
+};
+std::unique_ptr<TSysSketch> NewViewSketch(const T2DViewSketchStyle& style);
+struct T2DSectionLineStyle {
+  TColor Colour = 0;
+  float DrawLineWidth = 1;
+  // The band around the centre line (0 none).
+  float BandWidth = 0;
+  // The sketch area a point must lie in.
+  float AreaWidth = 50, AreaHeight = 50;
+  bool ThinLine = false;
+  bool OutlineOnly = false;
+  // Closed section loops drawn closed (else their last side is missing).
+  bool CloseLoops = false;
+};
+int32_t AddSectionPolylines(TSysSketch& sketch, TSysModel& model, const T2DViewFrame& frame,
+                            const T2DSectionLineStyle& style);
+
 // Where the three windows go in a view of Width x Height pixels: each
 // Side x Side at the top right, one below the other; with the plane lock
 // only "Top", at the top.

@@ -175,6 +175,27 @@ const TTreeFileKindHandler* HandlerOf(TAssyFeature kind) {
   return it == Handlers().end() ? nullptr : &it->second;
 }
 
+// An older file's form record of a kind that is a feature object now: the
+// item takes the form that the kind's handler makes, the object goes.
+void UseRecordForm(TAssyForm& document, TFeatureTreeItem& item, TAssyFeature kind) {
+  const TTreeFileKindHandler* handler = HandlerOf(kind);
+  if (!handler || !handler->MakeRecordForm) return;
+  std::unique_ptr<TObject> form = handler->MakeRecordForm(document);
+  IFeatureInterface* f = GetFeatureInterface(form.get());
+  if (!f) return;
+  std::unique_ptr<TObject> object(item.GetData());
+  item.SetData(nullptr);
+  if (IFeatureInterface* old = GetFeatureInterface(object.get())) {
+    old->SetTreeItem(nullptr);
+    old->SetAssemblyForm(nullptr);
+  }
+  object.reset();
+  item.SetData(form.get());
+  f->SetAssemblyForm(&document);
+  f->SetTreeItem(&item);
+  form.release();
+}
+
 uint16_t U16At(std::span<const uint8_t> bytes, size_t at) {
   return static_cast<uint16_t>(bytes[at] | (bytes[at + 1] << 8));
 }
@@ -961,6 +982,9 @@ TFeatureTreeItem* TTreeFileLoader::ReadFormRecord(std::span<const uint8_t> recor
     RecordProblem(offset, item, e);
     return item;
   }
+  if (handler->MakeRecordForm)
+    if (std::optional<std::vector<uint8_t>> bytes = UnreadRecordBytes(record, U32At(record, 2), context.Revision()))
+      item->SetUnreadRecord(std::make_unique<TUnreadTreeRecord>(std::move(*bytes), name.value_or(std::string())));
   // Readers leave the stream behind the last byte they took.
   const auto taken = static_cast<size_t>(std::max<int64_t>(stream.GetPosition(), 0));
   reach.Taken = std::max(blockAt, taken);
@@ -1142,6 +1166,7 @@ TFeatureTreeItem* TTreeFileLoader::PlaceItem(TAssyFeature kind, bool objectRecor
   // Items go in behind the current one, so without a feature the new item is
   // the next in tree order.
   TFeatureTreeItem* item = f && f->GetTreeItem() ? f->GetTreeItem() : at->GetNext();
+  if (item && !objectRecord) UseRecordForm(doc, *item, kind);
   if (item && name) item->SetText(*name);
   return item;
 }

@@ -42,6 +42,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -53,6 +54,7 @@
 class TAssyForm;
 class TFeature;
 class TFeatureTreeItem;
+class TObject;
 class TStream;
 struct TGlobalMordanaProperty;
 
@@ -161,6 +163,11 @@ struct TTreeFileKindHandler {
   std::function<void(TStream& stream, TFeatureTreeItem& item, const TTreeFileWriteContext& context)> Write;
   std::function<void(TStream& record, TFeatureTreeItem& item, const TTreeFileReadContext& context)> Read;
   std::function<void(TFeatureTreeItem& item, const TTreeFileReadContext& context)> ResolveReferences;
+  // For a kind whose items are feature objects now while older files hold
+  // form records of it: makes the form such a record is read into, in place
+  // of the object. That item keeps the record as read, and saving writes it
+  // back unchanged (this build writes no form record of the kind).
+  std::function<std::unique_ptr<TObject>(TAssyForm& document)> MakeRecordForm;
 };
 
 // The settings a record's version has no field for, carried behind the

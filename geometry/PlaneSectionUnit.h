@@ -9,7 +9,9 @@
 // vertices still gives contours that close. The section routines leave
 // every flag of the model as they found it.
 
+#include <array>
 #include <cstdint>
+#include <vector>
 
 #include "foundation/math/wyMath3DUnit.h"
 #include "platform/PointerList.h"
@@ -33,6 +35,36 @@ int32_t PlaneSide(const TVector3f& P, const TVector3f& Q, const TVector3f& N);
 // the normal of the facet it was found on. A plane that meets no facet
 // gives an empty layer. Builds the vertex-facet links when missing.
 TvoSliceLayer* SliceModelByPlane(TSysModel* Model, const TVector3f& Q, const TVector3f& N);
+// SliceModelByPlane for many planes through one model whose facets and
+// corners do not change meanwhile: the facets' boxes are kept in a tree, so
+// that each plane visits only the facets near it. The same layers, slice for
+// slice.
+class TPlaneSlicer {
+ public:
+  explicit TPlaneSlicer(TSysModel& Model);
+  TvoSliceLayer* Slice(const TVector3f& Q, const TVector3f& N);
+
+ private:
+  struct TNode {
+    float Lo[3], Hi[3];
+    // Leaves: Count facets of Order_ from First; inner nodes: Count == 0,
+    // children at First and First + 1.
+    int32_t First = 0, Count = 0;
+  };
+  void Build(int32_t At, int32_t Begin, int32_t End);
+  TSysModel& Model_;
+  // The facets with corners, in list order.
+  std::vector<TSysFacet*> Facets_;
+  // Their places in Facets_, grouped by the tree's leaves.
+  std::vector<int32_t> Order_;
+  std::vector<TNode> Nodes_;
+  std::vector<std::array<float, 6>> Boxes_;
+  // Facets with a corner that is not a finite number: tested by every plane.
+  std::vector<int32_t> Always_;
+  double Reach_ = 0;
+  std::vector<int32_t> Found_, Stack_;
+};
+
 // The one contour through F, which must straddle the plane; needs the links.
 // The walk stops at a facet it has passed already, so a non-manifold or
 // inconsistently wound mesh ends it as a boundary would.

@@ -116,13 +116,14 @@ void CutLastAtFlaggedVertices(TSysModel& Model) {
 // Other by the weight of its place between its own boundary and the other.
 void BlendLastCloud(const TSysModel& Cloud, TSysModel& Other, const T2DPrimitivePolyLine& Own,
                     const T2DPrimitivePolyLine& Far, bool Textured, TSysModel& Blended, const TLastBlendArea& Area) {
+  TLastMatchSearch search(Other);
   for (TSysVertex* c : Cloud.Vertices) {
     const TVector3f t = c->Position();
     const auto* scan = dynamic_cast<const TScanData*>(c->Data.Get());
     const TVector3f n = scan ? scan->ScanDirection : TVector3f{0, 0, 0};
     TVector3f p;
     TVector2f q;
-    FindMatchingPoint(t, n, p, q, Other);
+    search.Find(t, n, p, q);
     const TVector3f m = VectorScale3f(VectorAdd3f(t, p), 0.5f);
     const float w = LastBlendWeight(DistanceToPolyLine(m, Own), DistanceToPolyLine(m, Far));
     const TVector3f x = VectorAdd3f(t, VectorScale3f(VectorSub3f(p, t), w));
@@ -224,6 +225,58 @@ float LastBlendWeight(float DOwn, float DOther) {
   return float(0.5 - std::cos(std::numbers::pi * s) / 2);
 }
 
+namespace {
+
+// The centroid that the match takes and measures by.
+TVector3f LastMatchCentroid(const TSysFacet& F) {
+  const TVector3f g =
+      VectorAdd3f(VectorAdd3f(F.Vertex[0]->Position(), F.Vertex[1]->Position()), F.Vertex[2]->Position());
+  return VectorScale3f(g, 0.33333334f);
+}
+
+// Whether the facet's corner normals all face N's way, and either lie close
+// to it or enclose it.
+bool LastMatchNormalsAgree(const TSysFacet& F, const TVector3f& N) {
+  bool agree = true, close = true;
+  for (const TVector3f& cn : F.CornerNormals) {
+    const float dot = VectorDot3f(N, cn);
+    agree = agree && dot > 0.1f;
+    close = close && dot > 0.98f;
+  }
+  if (!agree) return false;
+  TVector3f x;
+  return close ||
+         IntersectSegmentTriangle({0, 0, 0}, N, F.CornerNormals[0], F.CornerNormals[1], F.CornerNormals[2], x, 0) == 1;
+}
+
+// The first facet of Near, in its order, at the least centroid distance
+// among those whose normals agree; Tie tells whether another agreeing facet
+// lies at that same distance.
+const TSysFacet* NearestAgreeingFacet(const TList& Near, const TVector3f& T, const TVector3f& N, TVector3f& Centroid,
+                                      float& Distance, bool& Tie) {
+  float best = 1e6f;
+  const TSysFacet* found = nullptr;
+  Tie = false;
+  for (void* item : Near) {
+    const auto* f = static_cast<const TSysFacet*>(item);
+    const TVector3f g = LastMatchCentroid(*f);
+    const float d = VectorDistance3f(T, g);
+    if (d < best) {
+      if (!LastMatchNormalsAgree(*f, N)) continue;
+      best = d;
+      Centroid = g;
+      found = f;
+      Tie = false;
+    } else if (found && d == best && !Tie && LastMatchNormalsAgree(*f, N)) {
+      Tie = true;
+    }
+  }
+  Distance = best;
+  return found;
+}
+
+}  // namespace
+
 void FindMatchingPoint(const TVector3f& T, const TVector3f& N, TVector3f& Match, TVector2f& TexCoord,
                        TSysModel& Other) {
   Match = T;
@@ -232,31 +285,11 @@ void FindMatchingPoint(const TVector3f& T, const TVector3f& N, TVector3f& Match,
   TFacetSearchCubeAbstract* cube = Other.Facets.GetSearchCube();
   TList near;
   cube->FindInRadius(T, near, 1.0f, /*AllCorners=*/false);
-  float best = 1e6f;
-  const TSysFacet* found = nullptr;
-  for (void* item : near) {
-    const auto* f = static_cast<const TSysFacet*>(item);
-    TVector3f g =
-        VectorAdd3f(VectorAdd3f(f->Vertex[0]->Position(), f->Vertex[1]->Position()), f->Vertex[2]->Position());
-    g = VectorScale3f(g, 0.33333334f);
-    const float d = VectorDistance3f(T, g);
-    if (!(d < best)) continue;
-    bool agree = true, close = true;
-    for (const TVector3f& cn : f->CornerNormals) {
-      const float dot = VectorDot3f(N, cn);
-      agree = agree && dot > 0.1f;
-      close = close && dot > 0.98f;
-    }
-    if (!agree) continue;
-    TVector3f x;
-    if (!close && IntersectSegmentTriangle({0, 0, 0}, N, f->CornerNormals[0], f->CornerNormals[1], f->CornerNormals[2],
-                                           x, 0) != 1)
-      continue;
-    best = d;
+  float best = 0;
+  bool tie = false;
+  TVector3f g;
+  if (const TSysFacet* found = NearestAgreeingFacet(near, T, N, g, best, tie)) {
     Match = g;
-    found = f;
-  }
-  if (found) {
     TexCoord = LastBlendCornerTexCoord(*found, Match);
     return;
   }
@@ -266,6 +299,50 @@ void FindMatchingPoint(const TVector3f& T, const TVector3f& N, TVector3f& Match,
   if (hit == nullptr) return;
   Match = q;
   TexCoord = LastBlendCornerTexCoord(*hit, q);
+}
+
+TLastMatchSearch::TLastMatchSearch(TSysModel& Other) : Other_(Other) {
+  bool unusable = false;
+  for (const TSysFacet* f : Other.Facets) {
+    const TVector3d g = Vector3fTo3d(LastMatchCentroid(*f));
+    for (const TSysVertex* v : f->Vertex) {
+      const double r = VectorDistance3d(Vector3fTo3d(v->Position()), g);
+      if (!std::isfinite(r)) unusable = true;
+      Reach_ = std::max(Reach_, r);
+    }
+  }
+  // Wide enough for the usual match (a facet or so away) to be decided by
+  // the first search; where the facets are large it would not be smaller.
+  if (!unusable) FirstRadius_ = float(std::min(1.0, 0.15 + 1.5 * Reach_));
+}
+
+void TLastMatchSearch::Find(const TVector3f& T, const TVector3f& N, TVector3f& Match, TVector2f& TexCoord) {
+  // A facet whose centroid lies within d of T has a corner within
+  // d + Reach_. So once the facet found lies that near inside the radius
+  // searched, the search held every facet that could beat or equal it; a
+  // match found farther out is decided by a second search just wide enough.
+  // On a tie, or with nothing found, the full search's order decides.
+  float radius = FirstRadius_;
+  for (int pass = 0; pass < 2 && Other_.Facets.Count > 0 && radius < 1; ++pass) {
+    TList near;
+    Other_.Facets.GetSearchCube()->FindInRadius(T, near, radius, /*AllCorners=*/false);
+    float d = 0;
+    bool tie = false;
+    TVector3f g;
+    const TSysFacet* found = NearestAgreeingFacet(near, T, N, g, d, tie);
+    if (!found || tie) break;
+    const double slack = 1e-4 * (1 + double(d) + Reach_);
+    const double needed = double(d) + Reach_ + slack;
+    if (needed < double(radius)) {
+      Match = g;
+      TexCoord = LastBlendCornerTexCoord(*found, Match);
+      return;
+    }
+    // Wider than the first, so the facet found stays in and no nearer one
+    // can lie beyond the reach of its distance.
+    radius = float(needed + slack);
+  }
+  FindMatchingPoint(T, N, Match, TexCoord, Other_);
 }
 
 void ExtractBandVertices(TSysModel& Model, TSysModel& Cloud, const TLastBlendArea& Area) {

@@ -58,6 +58,23 @@ float LastBlendWeight(float DOwn, float DOther);
 // ((0, 0) when it has none). Builds Other's facet search cube.
 void FindMatchingPoint(const TVector3f& T, const TVector3f& N, TVector3f& Match, TVector2f& TexCoord, TSysModel& Other);
 
+// FindMatchingPoint for many points against one model that does not change
+// meanwhile, with the same answers: a search at a smaller radius first,
+// which decides wherever its match is near enough that no facet beyond that
+// radius can have a nearer centroid.
+class TLastMatchSearch {
+ public:
+  explicit TLastMatchSearch(TSysModel& Other);
+  void Find(const TVector3f& T, const TVector3f& N, TVector3f& Match, TVector2f& TexCoord);
+
+ private:
+  TSysModel& Other_;
+  // The first search's radius; 1 or more: none.
+  float FirstRadius_ = 1;
+  // The largest distance of a corner from its facet's centroid.
+  double Reach_ = 0;
+};
+
 // Cuts a copy of a last down to the facets touching its band vertices (those
 // between the boundaries, flag bit $80) and adds a point to Cloud for each
 // band vertex: scan data with the vertex's first corner normal as direction

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+class TAssemblyForm;
 class TObject;
 class TniLastMeasurementDefinitions;
 
@@ -29,6 +30,9 @@ class ILastDetailsWindow {
   virtual void MoveTo(int32_t left, int32_t top) = 0;
   // Re-captioned through Translate (key, English text).
   virtual void Translate(const std::function<std::string(const std::string&, const std::string&)>& translate) = 0;
+  // The first label's caption and value alone, the other three hidden, and
+  // the window's caption (the standard's details of the standard editions).
+  virtual void ShowNumberOnly(const std::string& numberCaption, const std::string& windowCaption) = 0;
 };
 
 struct TLastSkinServices {
@@ -75,6 +79,15 @@ struct TLastSkinServices {
   // The registration progress window moved to the main window's
   // bottom-right corner, 10 pixels in from either edge.
   std::function<void()> PlaceProgressWindow;
+
+  // The last-combine edition's: a step form's template list set to Index
+  // and its change run as the skin's call (the spline select's default
+  // placement, the last combine's boundaries without new previews).
+  std::function<bool(TObject* form, int32_t index)> ChooseFormTemplate;
+  // The last-compare edition's: its manual and automatic alignment forms
+  // (transform forms) of Document, whose compact panels they then show;
+  // null forms drop the document's binding.
+  std::function<void(const TAssemblyForm* document, TObject* manual, TObject* automatic)> SetCompareAlignmentForms;
 };
 
 // The one table of the program.

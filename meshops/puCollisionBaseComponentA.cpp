@@ -63,38 +63,6 @@ bool TpuCollisionBaseComponentA::FindFacetIntersections(TSysFacet* Facet, bool I
   return FindFacetIntersections(Facet, IgnoreNeighbours, nullptr);
 }
 
-bool TpuCollisionBaseComponentA::FindFacetIntersections(TSysFacet* Facet, bool IgnoreNeighbours,
-                                                        const TMatrix4x4f* Placement) {
-  if (!IModel || IModel->Facets.Count == 0) return false;
-  TVector3f corners[3] = {CollisionBaseComponentACorner(Facet, 0), CollisionBaseComponentACorner(Facet, 1),
-                          CollisionBaseComponentACorner(Facet, 2)};
-  TVector3f normal = Facet->Normal;
-  if (Placement) PlaceCollisionProbe(*Placement, corners, normal);
-  Candidates.Clear();
-  IModel->Facets.GetSearchCube()->CollectInTriangle(corners[0], corners[1], corners[2], Candidates);
-  bool found = false;
-  TCollisionFacet probe(Facet, corners, normal);
-  auto record = std::make_unique<TpuFacetIntersect>();
-  for (int32_t i = 0; i < Candidates.Count(); ++i) {
-    auto* candidate = static_cast<TSysFacet*>(Candidates.Get(i));
-    record->FacetA = candidate;
-    record->FacetB = Facet;
-    // A shared side is skipped whatever the test says, so the facet itself
-    // and its side neighbours, the commonest candidates, are passed over
-    // before it.
-    if (IgnoreNeighbours && TwoCornersInCommon(candidate, Facet) && record->SharesEdge()) continue;
-    record->StartEdge = record->EndEdge = -1;
-    TCollisionFacet other(candidate);
-    if (!record->Compute(other, probe)) continue;
-    if (IgnoreNeighbours && ((record->GetLength() < 1e-5f && record->SharesVertex()) || record->SharesEdge())) continue;
-    Intersections->Add(record.release());
-    record = std::make_unique<TpuFacetIntersect>();
-    found = true;
-    if (CollisionSpeed) break;
-  }
-  return found;
-}
-
 namespace {
 
 // What the whole-mesh search keeps of a facet, in list order: its corners
@@ -110,14 +78,31 @@ struct TFacetEntry {
 // Whether the stored normal is the facet's own (unit, and along the corners'
 // cross product within 1e-4). Only then do the test's crossing points stay
 // within a small margin of both facets, which the boxes rely on.
-bool NormalFitsCorners(const TFacetEntry& E) {
-  const TVector3d m =
-      VectorCross3d(Vector3fTo3d(VectorSub3f(E.C[1], E.C[0])), Vector3fTo3d(VectorSub3f(E.C[2], E.C[0])));
+bool NormalFitsCornersExactly(const TVector3f* C, const TVector3f& N) {
+  const TVector3d m = VectorCross3d(Vector3fTo3d(VectorSub3f(C[1], C[0])), Vector3fTo3d(VectorSub3f(C[2], C[0])));
   const double length = VectorLength3d(m);
   if (!(length > 0)) return false;
-  const TVector3d n = Vector3fTo3d(E.N);
+  const TVector3d n = Vector3fTo3d(N);
   return std::fabs(VectorLength3d(n) - 1) < 1e-4 && VectorDistance3d(VectorScale3d(m, 1 / length), n) < 1e-4;
 }
+
+// The same answer, mostly in singles: where the sides meet at more than
+// about six degrees the singles' cross product is within 1e-5 of the
+// doubles' in direction, so passing with half the tolerance passes the exact
+// test; anything else is decided by it.
+bool NormalFitsCorners(const TVector3f* C, const TVector3f& N) {
+  const TVector3f e1 = VectorSub3f(C[1], C[0]), e2 = VectorSub3f(C[2], C[0]);
+  const TVector3f m = VectorCross3f(e1, e2);
+  const float mm = VectorDot3f(m, m);
+  if (mm >= 0.01f * VectorDot3f(e1, e1) * VectorDot3f(e2, e2) && mm > 0) {
+    const TVector3f u = VectorScale3f(m, 1 / std::sqrt(mm));
+    const float nn = VectorDot3f(N, N);
+    if (std::fabs(nn - 1) < 1e-4f && VectorSqrDistance3f(u, N) < 25e-10f) return true;
+  }
+  return NormalFitsCornersExactly(C, N);
+}
+
+bool NormalFitsCorners(const TFacetEntry& E) { return NormalFitsCorners(E.C, E.N); }
 
 // A uniform grid over the facets' boxes, cells about a facet wide, each
 // facet listed in every cell its box reaches (cells in one flat table).
@@ -269,13 +254,12 @@ void ForEachBlock(size_t Count, size_t Threads, Work&& work) {
     if (e) std::rethrow_exception(e);
 }
 
-TFacetEntry EntryOf(const TSysFacet* F) {
-  TFacetEntry e{
-      {CollisionBaseComponentACorner(F, 0), CollisionBaseComponentACorner(F, 1), CollisionBaseComponentACorner(F, 2)},
-      F->Normal,
-      {},
-      {},
-      {F->Vertex[0], F->Vertex[1], F->Vertex[2]}};
+TFacetEntry EntryOfCorners(const TVector3f* Corners, const TVector3f& Normal, const TSysFacet* F) {
+  TFacetEntry e{{Corners[0], Corners[1], Corners[2]},
+                Normal,
+                {},
+                {},
+                {F ? F->Vertex[0] : nullptr, F ? F->Vertex[1] : nullptr, F ? F->Vertex[2] : nullptr}};
   float extent = 0, reach = 0;
   for (int a = 0; a < 3; ++a) {
     e.Lo[a] = std::min({e.C[0][a], e.C[1][a], e.C[2][a]});
@@ -293,7 +277,64 @@ TFacetEntry EntryOf(const TSysFacet* F) {
   return e;
 }
 
+TFacetEntry EntryOf(const TSysFacet* F) {
+  const TVector3f corners[3] = {CollisionBaseComponentACorner(F, 0), CollisionBaseComponentACorner(F, 1),
+                                CollisionBaseComponentACorner(F, 2)};
+  return EntryOfCorners(corners, F->Normal, F);
+}
+
 }  // namespace
+
+bool TpuCollisionBaseComponentA::FindFacetIntersections(TSysFacet* Facet, bool IgnoreNeighbours,
+                                                        const TMatrix4x4f* Placement) {
+  if (!IModel || IModel->Facets.Count == 0) return false;
+  TVector3f corners[3] = {CollisionBaseComponentACorner(Facet, 0), CollisionBaseComponentACorner(Facet, 1),
+                          CollisionBaseComponentACorner(Facet, 2)};
+  TVector3f normal = Facet->Normal;
+  if (Placement) PlaceCollisionProbe(*Placement, corners, normal);
+  TFacetSearchCubeAbstract* cube = IModel->Facets.GetSearchCube();
+  // Most facets of a dragged part lie in empty space, where the cell table
+  // answers without the triangle's cell test.
+  if (!cube->TriangleSpanHasItems(corners[0], corners[1], corners[2])) return false;
+  Candidates.Clear();
+  cube->CollectInTriangle(corners[0], corners[1], corners[2], Candidates);
+  if (Candidates.Count() == 0) return false;
+  // The cube's cells hold many facets that come nowhere near the probe; two
+  // cheap answers that the exact test would give anyway pass over them
+  // without reading its test data: both facets on one side of the other's
+  // plane (its first rejection), and boxes apart by more than any crossing
+  // point of the test can lie beyond its facets (only where both normals fit
+  // their corners, as for the whole-mesh search).
+  const TFacetEntry probeBox = EntryOfCorners(corners, normal, nullptr);
+  const bool probeFits = NormalFitsCorners(probeBox);
+  bool found = false;
+  TCollisionFacet probe(Facet, corners, normal);
+  auto record = std::make_unique<TpuFacetIntersect>();
+  for (int32_t i = 0; i < Candidates.Count(); ++i) {
+    auto* candidate = static_cast<TSysFacet*>(Candidates.Get(i));
+    record->FacetA = candidate;
+    record->FacetB = Facet;
+    // A shared side is skipped whatever the test says, so the facet itself
+    // and its side neighbours, the commonest candidates, are passed over
+    // before it.
+    if (IgnoreNeighbours && TwoCornersInCommon(candidate, Facet) && record->SharesEdge()) continue;
+    const TVector3f own[3] = {CollisionBaseComponentACorner(candidate, 0), CollisionBaseComponentACorner(candidate, 1),
+                              CollisionBaseComponentACorner(candidate, 2)};
+    if (CornersOnOneSide(own, corners[0], normal) && CornersOnOneSide(corners, own[0], candidate->Normal)) continue;
+    if (probeFits && !BoxesOverlap(EntryOfCorners(own, candidate->Normal, nullptr), probeBox) &&
+        NormalFitsCorners(own, candidate->Normal))
+      continue;
+    record->StartEdge = record->EndEdge = -1;
+    TCollisionFacet other(candidate, own, candidate->Normal);
+    if (!record->Compute(other, probe)) continue;
+    if (IgnoreNeighbours && ((record->GetLength() < 1e-5f && record->SharesVertex()) || record->SharesEdge())) continue;
+    Intersections->Add(record.release());
+    record = std::make_unique<TpuFacetIntersect>();
+    found = true;
+    if (CollisionSpeed) break;
+  }
+  return found;
+}
 
 void TpuCollisionBaseComponentA::FindAllFacetIntersections(bool IgnoreNeighbours,
                                                            const std::function<void(TSysFacet*)>& Found) {

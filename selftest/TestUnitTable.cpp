@@ -2,6 +2,7 @@
 // in the users' selection files, so a unit keeps its slot for good; a unit
 // not in this build keeps its slot empty.
 
+#include "selftest/TestSuiteDocumentHost.h"
 #include "selftest/TestSuiteRunnerUnit.h"
 #include "selftest/lyTestCppLibUnit.h"
 #include "selftest/lyTestFileFormatUnit.h"
@@ -20,6 +21,10 @@ void RegisterBuiltInUnitTests(TTestSuiteRunner& runner) {
   runner.RegisterUnitTest(RunTestICP, TestICPCases, TestICPName);
   runner.RegisterUnitTest(RunTestCollision, TestCollisionCases, TestCollisionName);
   runner.RegisterUnitTest(RunTestFileFormat, TestFileFormatCases, TestFileFormatName);
-  runner.RegisterEmptySlot();  // 7: "lyCavityTrees", CavityTrees
+  // 7: the tree unit needs document windows; the windowed part fills it.
+  if (const TUnitTestEntry& trees = CavityTreesUnitEntry(); !trees.Empty())
+    runner.RegisterUnitTest(trees.RunProc, trees.CasesFunc, trees.NameProc);
+  else
+    runner.RegisterEmptySlot();
   runner.RegisterUnitTest(RunTestCppLib, TestCppLibCases, TestCppLibName);
 }

@@ -13,6 +13,7 @@
 #include "features/wySaveqvmFileUnit.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "foundation/util/FileUtils.h"
+#include "foundation/util/StringUtils.h"
 #include "geometry/niUtilUnitLookup.h"
 #include "lasts/BrenmarkBatchFileUnit.h"
 #include "lasts/LastSkinServicesUnit.h"
@@ -83,6 +84,50 @@ void TLastSkinFrame::RegisterCommonLastKeys(const std::string& filter) {
       {"Brenmark_LastNumber", "Last number"},    {"Brenmark_Size", "Size"},
       {"Brenmark_Manufacturer", "Manufacturer"}, {"Brenmark_ManufacturerNumber", "Manufacturer number"}};
   for (const auto& [key, text] : details) document->RegisterText(key, text, filter);
+}
+
+void TLastSkinFrame::ExtractBatchLanguageFile() {
+  if (!Parameters) return;
+  const std::string& prefix = FOptions.KeyPrefix;
+  const std::string file = BatchUtf8Value(*Parameters, "MULTILANGUAGEFILE");
+  if (file.empty() || UpperCaseAscii(Parameters->Lookup("EXTRACTMULTILANGUAGE")) != "YES") return;
+  ISkinHost* host = GetHost();
+  if (!host) return;
+  try {
+    host->WriteLanguageFile(file,
+                            [&] {
+                              RegisterLanguageKeys("Mordana");
+                              RegisterLanguageKeys(prefix);
+                            },
+                            {"Mordana", prefix, "Brenmark"});
+  } catch (const std::exception& e) {
+    ShowSkinMessage(e.what());
+  }
+}
+
+std::string TLastSkinFrame::BatchPath(const std::string& name) const { return BatchUtf8Value(*Parameters, name); }
+
+void TLastSkinFrame::FinishBatchJob(TObject* saveForm, bool saveTree) {
+  IFeatureInterface* save = GetFeatureInterface(saveForm);
+  if (save && !save->GetRebuildSucceeded()) return;
+  if (saveTree) {
+    const std::string tree = BatchPath("TREEPATH");
+    if (!tree.empty() && !SaveTree(tree)) return;
+  }
+  if (ParameterFileName.empty()) return;
+  Parameters->Clear();
+  Parameters->SetValue("COMPLETED", "YES");
+  try {
+    WriteBatchCompleted(ParameterFileName);
+  } catch (const std::exception& e) {
+    ShowSkinMessage(e.what());
+    return;
+  }
+  CloseMainWindow();
+}
+
+void TLastSkinFrame::CloseMainWindow() {
+  if (GetHost()) GetHost()->Terminate();
 }
 
 void TLastSkinFrame::ShowSkinMessage(const std::string& text) {

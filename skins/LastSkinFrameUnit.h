@@ -107,6 +107,24 @@ class TLastSkinFrame : public TSkin, public ILastStepDriver {
   // The keys every last edition registers beside its own: the main
   // window's Help and About and the last-details window's texts.
   void RegisterCommonLastKeys(const std::string& filter);
+  // A batch run's language file, once its tree is loaded: with
+  // MULTILANGUAGEFILE set and EXTRACTMULTILANGUAGE "YES" in any case, the
+  // skin's keys (RegisterLanguageKeys) under "Mordana" and its key prefix
+  // and the document windows' keys under "Mordana", the prefix and
+  // "Brenmark" are written into the file MULTILANGUAGEFILE; one that cannot
+  // be read or written is reported. Nothing otherwise.
+  void ExtractBatchLanguageFile();
+  // A value of the batch file, file names as the file's bytes (a name the
+  // calling program wrote in UTF-8 names that file).
+  std::string BatchPath(const std::string& name) const;
+  // The end of a batch job, run by the save form after Yes whatever the
+  // save did: when SaveForm's save failed the run stays open with the form's
+  // error and the batch file as it was; else the tree is written to TREEPATH
+  // (with SaveTree, when given), the batch file rewritten to hold
+  // COMPLETED=YES alone (a failure shown, the run kept) and the program
+  // ended.
+  void FinishBatchJob(TObject* saveForm, bool saveTree);
+  void CloseMainWindow();
 
   // ---- Toolbars
   // The base toolbars, then the main window's changes of the last editions

@@ -276,6 +276,13 @@ class ISkinHost {
   // with Filter while a language file is being made: the prompt is made for
   // the moment, never shown, and freed.
   virtual void RegisterObjectPromptKeys(TAssyForm& document, const std::string& filter) = 0;
+  // Makes the language file FileName (its keys read first when it is
+  // there): RegisterKeys runs while the main window's store takes keys, then
+  // every document window registers its keys under each of DocumentFilters,
+  // and the store is written to the file. Raises when the file cannot be
+  // read or written.
+  virtual void WriteLanguageFile(const std::string& fileName, const std::function<void()>& registerKeys,
+                                 const std::vector<std::string>& documentFilters) = 0;
   // The error report ("Error Report"): a text the user writes; true on OK
   // with Report holding it.
   virtual bool ShowErrorReport(std::string& report) = 0;

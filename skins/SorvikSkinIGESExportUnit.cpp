@@ -67,12 +67,6 @@ TSorvikSkinIGESExport::TSorvikSkinIGESExport() : TBrenmarkSkin(IGESExportSkinOpt
 
 TSorvikSkinIGESExport::~TSorvikSkinIGESExport() = default;
 
-std::string TSorvikSkinIGESExport::BatchPath(const std::string& name) const {
-  // File names are bytes here: a name the calling program wrote in UTF-8
-  // names that file, not its characters read one byte each.
-  return BatchUtf8Value(*Parameters, name);
-}
-
 void TSorvikSkinIGESExport::CreateToolbars() {
   TBrenmarkSkin::CreateToolbars();
   TSkinToolbar& process = *GetProcessToolbar();
@@ -299,28 +293,4 @@ void TSorvikSkinIGESExport::CancelActiveForm() {
   if (HasOpenForm()) Document()->GetActiveFeatureForm()->CancelForm();
 }
 
-bool TSorvikSkinIGESExport::WriteCompleted() {
-  if (ParameterFileName.empty()) return false;
-  Parameters->Clear();
-  Parameters->SetValue("COMPLETED", "YES");
-  try {
-    WriteBatchCompleted(ParameterFileName);
-  } catch (const std::exception& e) {
-    ShowSkinMessage(e.what());
-    return false;
-  }
-  return true;
-}
-
-void TSorvikSkinIGESExport::FinishJob() {
-  // The save form runs this after Yes; a save that failed keeps the run
-  // open with the form's error and the batch file as it was.
-  IFeatureInterface* save = GetFeatureInterface(SaveModel1);
-  if (save && !save->GetRebuildSucceeded()) return;
-  if (!WriteCompleted()) return;
-  CloseMainWindow();
-}
-
-void TSorvikSkinIGESExport::CloseMainWindow() {
-  if (GetHost()) GetHost()->Terminate();
-}
+void TSorvikSkinIGESExport::FinishJob() { FinishBatchJob(SaveModel1, /*saveTree=*/false); }

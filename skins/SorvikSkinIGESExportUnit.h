@@ -50,13 +50,8 @@ class TSorvikSkinIGESExport : public TBrenmarkSkin, public INurbsExportSkin {
   // The save form's Yes in a batch run: only after a save that succeeded
   // are COMPLETED=YES written and the program ended.
   void FinishJob();
-  void CloseMainWindow();
-  // COMPLETED=YES alone into the batch file; false (the message shown)
-  // when it could not be written.
-  bool WriteCompleted();
   // The save step's "Scale model" from "Scale 1"'s factor.
   void ScaleSaveBack();
-  std::string BatchPath(const std::string& name) const;
 
   // The bound forms (null when the tree lacks the item).
   TObject* InputModel1 = nullptr;

@@ -85,12 +85,6 @@ TSorvikSkinMeasurement::TSorvikSkinMeasurement() : TLastSkinFrame(MeasurementSki
 
 TSorvikSkinMeasurement::~TSorvikSkinMeasurement() = default;
 
-std::string TSorvikSkinMeasurement::BatchPath(const std::string& name) const {
-  // File names are bytes here: a name the calling program wrote in UTF-8
-  // names that file, not its characters read one byte each.
-  return BatchUtf8Value(*Parameters, name);
-}
-
 void TSorvikSkinMeasurement::CreateToolbars() {
   TLastSkinFrame::CreateToolbars();
   TSkinToolbar& process = *GetProcessToolbar();
@@ -147,6 +141,7 @@ bool TSorvikSkinMeasurement::Start() {
     if (!tree.empty()) {
       ShowLastDetails(*Parameters);
       if (!LoadTree(tree)) return false;
+      ExtractBatchLanguageFile();
       const std::string lastId = BatchUtf8Value(*Parameters, kBatchLastIdName);
       if (!lastId.empty() && host && Document()) host->SetDocumentCaption(*Document(), lastId);
       ApplyBatchParameters();

@@ -50,8 +50,6 @@ class TSorvikSkinMeasurement : public TLastSkinFrame {
   void SaveYes();
   void SaveNo();
   std::vector<std::pair<std::string, double>> Results() const;
-  // A file name of the batch file, as the file's bytes.
-  std::string BatchPath(const std::string& name) const;
 
   // The bound forms (null when the tree lacks the item).
   TObject* InputModel = nullptr;

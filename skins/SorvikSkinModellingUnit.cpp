@@ -175,8 +175,6 @@ TSorvikSkinModelling::TSorvikSkinModelling() : TBrenmarkSkin(ModellingSkinOption
 
 TSorvikSkinModelling::~TSorvikSkinModelling() = default;
 
-std::string TSorvikSkinModelling::BatchPath(const std::string& name) const { return BatchUtf8Value(*Parameters, name); }
-
 // ---- Toolbars
 
 void TSorvikSkinModelling::CreateToolbars() {
@@ -492,9 +490,7 @@ bool TSorvikSkinModelling::Start() {
     if (!tree.empty()) {
       ShowLastDetails(*Parameters);
       if (!LoadTree(tree)) return false;
-      if (!Parameters->Lookup("MULTILANGUAGEFILE").empty() &&
-          UpperCaseAscii(Parameters->Lookup("EXTRACTMULTILANGUAGE")) == "YES")
-        RegisterSkinLanguageKeys("LastModelPrepare");
+      ExtractBatchLanguageFile();
       const std::string lastId = BatchUtf8Value(*Parameters, kBatchLastIdName);
       if (!lastId.empty() && host && Document()) host->SetDocumentCaption(*Document(), lastId);
       try {

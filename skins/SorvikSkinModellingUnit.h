@@ -75,8 +75,6 @@ class TSorvikSkinModelling : public TBrenmarkSkin {
   // The save form's answers in a batch run.
   void SaveYes();
   void SaveNo();
-  // A value of the batch file (file names as the file's bytes).
-  std::string BatchPath(const std::string& name) const;
 
   TSorvikSkinModellingIconModule IconModule;
   bool PointCloudKnown = false;

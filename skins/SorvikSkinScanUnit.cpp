@@ -135,8 +135,6 @@ TSorvikSkinScan::TSorvikSkinScan() : TLastSkinFrame(ScanSkinOptions()) {
 
 TSorvikSkinScan::~TSorvikSkinScan() { LastSkinServices().IsScanStepForm = nullptr; }
 
-std::string TSorvikSkinScan::BatchPath(const std::string& name) const { return BatchUtf8Value(*Parameters, name); }
-
 // ---- Toolbars
 
 void TSorvikSkinScan::CreateToolbars() {
@@ -408,6 +406,7 @@ bool TSorvikSkinScan::Start() {
     if (tree.empty()) return true;
     ShowLastDetails(*Parameters);
     if (!LoadTree(tree)) return false;
+    ExtractBatchLanguageFile();
     const std::string lastId = BatchUtf8Value(*Parameters, kBatchLastIdName);
     if (!lastId.empty() && host && Document()) host->SetDocumentCaption(*Document(), lastId);
     ApplyBatchParameters();

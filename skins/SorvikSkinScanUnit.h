@@ -55,8 +55,6 @@ class TSorvikSkinScan : public TLastSkinFrame {
   bool WriteCompleted();
   // The four warning groups tested after the repair; 0 when none fails.
   int32_t FailingBindGroup();
-  // A file name of the batch file, as the file's bytes.
-  std::string BatchPath(const std::string& name) const;
 
   // The bound forms (null when the tree lacks the item).
   TObject* PointCloud = nullptr;

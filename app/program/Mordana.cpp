@@ -17,6 +17,7 @@
 #include "app/qt/CommandScriptQt.h"
 #include "app/qt/GLWinFormUnit.h"
 #include "app/qt/MordanaMainFormUnit.h"
+#include "app/qt/MordanaTestSuiteHostQt.h"
 #include "app/qt/PreferencesFormUnit.h"
 #include "app/qt/ProgressFormUnit.h"
 #include "app/qt/SplashFormUnit.h"
@@ -38,6 +39,7 @@
 #include "scanner/qt/SScanFeatureFormUnit.h"
 #include "scanproc/qt/RegistrationProgressForm.h"
 #include "selftest/TestSuiteCommandLine.h"
+#include "selftest/qt/lyCavityTreesUnit.h"
 #include "view/ExpressionEval.h"
 #include "view/qt/voMessageFormWide.h"
 
@@ -49,8 +51,11 @@ int main(int argc, char** argv) {
   }
   // The test suite's command-line run needs no window and leaves the
   // user's settings alone.
-  if (AsksForTestSuite(std::vector<std::string>(argv + 1, argv + argc)))
+  // The tree unit gets its windows only when it runs.
+  if (AsksForTestSuite(std::vector<std::string>(argv + 1, argv + argc))) {
+    TTestSuiteWindows testSuiteWindows(argc, argv);
     return RunTestSuiteCommand(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr);
+  }
   // Installed first, so that every error from here on reaches the log.
   TejExceptionHandler handler;
   std::error_code ignored;
@@ -95,6 +100,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (!mainForm->SettingsRead) return 1;
+  // The test suite's tree unit opens its documents in this window.
+  RegisterCavityTreesUnit();
+  auto testSuiteHost = std::make_unique<TMordanaTestSuiteHost>(*mainForm);
+  SetTestSuiteDocumentHost(testSuiteHost.get());
 
   // The service windows; the main window's show step shows the splash,
   // which frees itself when its time is up.
@@ -126,6 +135,8 @@ int main(int argc, char** argv) {
   separateView.reset();
   PreferencesForm = nullptr;
   preferences.reset();
+  SetTestSuiteDocumentHost(nullptr);
+  testSuiteHost.reset();
   mainForm.reset();
   about.reset();
   FreeGlobalSymbolTable();

@@ -37,7 +37,9 @@
 #include "hearing/features/OVentFeatureUnit.h"
 #include "hearing/features/qt/OStepVentFeatureBaseFormUnit.h"
 #include "hearing/placement/OBoolShapesFeatureUnit.h"
+#include "hearing/placement/OInitialPlacementFeatureUnit.h"
 #include "hearing/placement/OPlaceComponentsFeatureUnit.h"
+#include "hearing/placement/qt/OInitialPlacementFeatureBaseFormUnit.h"
 #include "hearing/shell/StepVentPlacementUnit.h"
 #include "hearing/shell/qt/OSplineCutBFeatureFormUnit.h"
 #include "inspection/qt/ColorMapFormUnit.h"
@@ -331,8 +333,8 @@ TScriptAnswerSink& ScriptAnswers() {
 namespace {
 
 // The skin fills the final placement's component list from the order; here
-// "place-components-add KIND FILE" adds a main electronics, receiver or free
-// component with that model to the open editor's feature (opened again), and
+// "place-components-add KIND FILE" adds a main electronics, receiver, free
+// component or initial vent with that model to the open editor's feature (opened again), and
 // "place-components-dump FILE" writes each component's matrix and collision
 // flag, one line each.
 void RunPlaceComponentsCommand(TAssyForm& document, const std::string& command, const std::string& argument) {
@@ -367,13 +369,85 @@ void RunPlaceComponentsCommand(TAssyForm& document, const std::string& command, 
     component = new THearingInstrumentTransducerComponent();
   else if (kind == "free")
     component = new THearingInstrumentFreeFloatingComponent();
+  else if (kind == "vent")
+    component = new THearingInstrumentInitialVentComponent();
   else
-    throw Exception("place-components-add wants main, receiver or free");
+    throw Exception("place-components-add wants main, receiver, free or vent");
   component->Name = kind;
   component->SetVisualModel(file);
   feature->Components().Add(component);
   editor->Hide();
   document.EditItem(feature->GetTreeItem());
+}
+
+// The edition hands the initial placement the place-components feature's
+// component list (the same objects); "initial-placement-bind" does that for
+// the first two such features of the tree, and "initial-placement-dump FILE"
+// writes the initial placement's component matrices as
+// place-components-dump does.
+void RunInitialPlacementCommand(TAssyForm& document, const std::string& command, const std::string& argument) {
+  TOInitialPlacementFeature* initial = nullptr;
+  TOPlaceComponentsFeature* place = nullptr;
+  for (int32_t i = 0; i < document.FeatureTree.Count(); ++i) {
+    TObject* data = document.FeatureTree.GetItem(i)->GetData();
+    if (!initial) initial = dynamic_cast<TOInitialPlacementFeature*>(data);
+    if (!place) place = dynamic_cast<TOPlaceComponentsFeature*>(data);
+  }
+  if (initial == nullptr) throw Exception("No initial placement feature in the tree");
+  if (command == "initial-placement-bind") {
+    if (place == nullptr) throw Exception("No place-components feature in the tree");
+    initial->GetComponents().CopyPointersFrom(place->Components());
+    initial->SyncDisplayModels();
+    return;
+  }
+  if (command == "initial-placement-vent-source") {
+    // As for the vent feature: the skin would hand the materials file and
+    // the ordered vent over, and the edition links the inner shell.
+    static std::vector<std::unique_ptr<THearingInstrumentMaterialsFile>> initialVentFiles;
+    std::istringstream words(argument);
+    std::string file, id;
+    if (!(words >> file >> id)) throw Exception("initial-placement-vent-source wants a file and a vent ID");
+    auto materials = std::make_unique<THearingInstrumentMaterialsFile>();
+    materials->LoadFromFile(file);
+    for (int32_t i = 0; i < initial->GetComponents().Count(); ++i)
+      if (auto* vent =
+              dynamic_cast<THearingInstrumentInitialVentComponent*>(initial->GetComponents().GetComponent(i))) {
+        vent->VentSource = materials.get();
+        vent->VentID = id;
+      }
+    initialVentFiles.push_back(std::move(materials));
+    for (int32_t i = 0; i < document.FeatureTree.Count() && !initial->GetInnerShellLink(); ++i)
+      if (auto* model = dynamic_cast<TPModelFeature*>(document.FeatureTree.GetItem(i)->GetData()))
+        initial->AddFeatureLinkInnerShell(model);
+    return;
+  }
+  if (command == "initial-placement-vent") {
+    // The initial vent's spline: its points, one line each.
+    std::string text;
+    char line[96];
+    for (int32_t i = 0; i < initial->GetComponents().Count(); ++i)
+      if (auto* vent = dynamic_cast<THearingInstrumentInitialVentComponent*>(initial->GetComponents().GetComponent(i)))
+        for (TSysVertex* v : vent->Spline->Points()) {
+          std::snprintf(line, sizeof line, "%.9g %.9g %.9g\n", static_cast<double>(v->X), static_cast<double>(v->Y),
+                        static_cast<double>(v->Z));
+          text += line;
+        }
+    WriteCommandScriptFile(argument, text);
+    return;
+  }
+  std::string text;
+  char number[32];
+  for (int32_t i = 0; i < initial->GetComponents().Count(); ++i) {
+    const TMatrix4x4f m = initial->GetComponents().GetComponent(i)->GetMatrix();
+    text += std::to_string(i);
+    for (int r = 0; r < 3; ++r)
+      for (int k = 0; k < 4; ++k) {
+        std::snprintf(number, sizeof number, " %.9g", static_cast<double>(m[r][k]));
+        text += number;
+      }
+    text += "\n";
+  }
+  WriteCommandScriptFile(argument, text);
 }
 
 }  // namespace
@@ -439,6 +513,21 @@ bool RunFormCommand(TMordanaMainForm& mainForm, const std::string& command, cons
     document.EditItem(feature->GetTreeItem());
   } else if (command == "place-components-add" || command == "place-components-dump") {
     RunPlaceComponentsCommand(ActiveWindow(mainForm).Document(), command, argument);
+  } else if (command == "initial-placement-bind" || command == "initial-placement-dump" ||
+             command == "initial-placement-vent" || command == "initial-placement-vent-source") {
+    RunInitialPlacementCommand(ActiveWindow(mainForm).Document(), command, argument);
+  } else if (command == "initial-placement-handle") {
+    // Where the open initial placement editor's move handle of the main
+    // electronics shows on the screen, as view-point writes it.
+    TAssyFormWindow& window = ActiveWindow(mainForm);
+    auto* editor = dynamic_cast<TOInitialPlacementFeatureBaseForm*>(window.Document().GetActiveFeatureForm());
+    TwyOpenGLWindowComponentA* view = window.Document().GetView();
+    if (editor == nullptr || view == nullptr) throw Exception("No initial placement editor is open");
+    TVector3f w;
+    view->ConvertPoint(0, editor->MoveHandle, w);
+    const QPoint local(static_cast<int>(std::lround(w.X)), view->GetViewHeight() - static_cast<int>(std::lround(w.Y)));
+    const QPoint global = window.GLWin->mapToGlobal(local);
+    WriteCommandScriptFile(argument, std::to_string(global.x()) + " " + std::to_string(global.y()) + "\n");
   } else if (command == "step-vent-materials") {
     // As for the custom shapes: the skin would hand the file over.
     static std::vector<std::unique_ptr<THearingInstrumentMaterialsFile>> stepVentFiles;

@@ -57,6 +57,18 @@
 //   output-splines FILE  the open operation's output curves: per curve
 //                        "NAME<TAB>closed<TAB>count", then its control
 //                        points "x y z", one a line
+//   initial-placement-bind  the tree's initial placement takes the
+//                        place-components feature's components, as the
+//                        edition hands them over
+//   initial-placement-dump FILE  the initial placement's component
+//                        matrices: per component its index and 12 numbers
+//   initial-placement-vent FILE  the initial vent's spline points "x y z",
+//                        one a line
+//   initial-placement-vent-source FILE ID  the initial vent takes the
+//                        materials file's vent ID, the initial placement
+//                        the tree's first model as its inner shell
+//   initial-placement-handle FILE  the screen point "x y" of the open
+//                        editor's move handle of the main electronics
 
 #include <string>
 #include <vector>

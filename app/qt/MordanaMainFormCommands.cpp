@@ -29,6 +29,7 @@
 #include "features/qt/AssyFormWindowQt.h"
 #include "features/qt/PFacetmodelFeatureFormUnit.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
+#include "foundation/util/FileUtils.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "platform/qt/RadioGroupQt.h"
 #include "skins/EKSkinScanningUnit.h"
@@ -309,6 +310,14 @@ void TMordanaMainForm::CreateCommandToolbars() {
   btnSkinNew->SetCaption("New");
   connect(btnSkinOpenTree, &QToolButton::clicked, this, Command([this] { OpenDocument(/*loadDefaultTree=*/false); }));
   connect(btnSkinNew, &QToolButton::clicked, this, Command([this] { OpenDocument(/*loadDefaultTree=*/true); }));
+  // The scanner verification edition's user level: its skin enables it.
+  btnSkinSuperUser = AddButton(ToolbarSkin, "btnSkinSuperUser", "Normal User", false);
+  btnSkinSuperUser->setProperty("ImageIndex", 3);
+  if (const std::string normal = GetApplicationDir() + "Images/ScannerVexil/Image03.png"; FileExists(normal))
+    btnSkinSuperUser->setIcon(QIcon(QString::fromStdString(normal)));
+  btnSkinSuperUser->setEnabled(false);
+  SetToolbarButtonVisible(btnSkinSuperUser, false);
+  connect(btnSkinSuperUser, &QToolButton::clicked, this, Command([this] { BtnSkinSuperUserClick(); }));
 
   // The selection toolbar hands its clicks to the open editor.
   for (TvoToolbarButton97* b :
@@ -366,6 +375,7 @@ void TMordanaMainForm::ApplyEditionToolbars(int32_t edition) {
       {{6}, true, {&F::btnEnableCrosshair, &F::FeatureDependantShadingBtn}, {&F::ShadedBtn, &F::WireframeBtn}},
       {{7, 17, 23, 26, 27}, true, {}, {}},
       {{14}, true, {&F::btnSkinOpenTree}, {}},
+      {{25}, true, {}, {&F::btnSkinSuperUser}},
       {{24}, true, {&F::FeatureDependantShadingBtn}, {}},
   };
   for (const TEditionToolbars& row : rows) {
@@ -376,6 +386,19 @@ void TMordanaMainForm::ApplyEditionToolbars(int32_t edition) {
   }
   if (edition == 1 || edition == 15) Insert1->menuAction()->setVisible(false);
   if (edition == 15) Helponthisitem1->setVisible(false);
+}
+
+void TMordanaMainForm::BtnSkinSuperUserClick() {
+  TAssyFormWindow* window = ActiveDocument();
+  if (GlobalMordanaProperty().Edition != 25 || !window || !window->Document().GetSkin()) return;
+  SuperUser = !SuperUser;
+  // The skin's pictures: 4 shows the super user, 3 the normal user.
+  const int32_t image = SuperUser ? 4 : 3;
+  btnSkinSuperUser->setProperty("ImageIndex", image);
+  const std::string picture = GetApplicationDir() + "Images/ScannerVexil/Image0" + std::to_string(image) + ".png";
+  if (FileExists(picture)) btnSkinSuperUser->setIcon(QIcon(QString::fromStdString(picture)));
+  btnSkinSuperUser->SetHint(SuperUser ? GetLanguageText("Mordana_MainForm_SuperUser", "Super User")
+                                      : GetLanguageText("Mordana_MainForm_NormalUser", "Normal User"));
 }
 
 void TMordanaMainForm::UpdateInsertionButtons() {

@@ -959,6 +959,12 @@ void TMordanaMainForm::ExtractKey(const std::string& fileName, const std::string
   ExtractWith(fileName, [this, &key, &text] { RegisterLanguageKey(key, text, ""); });
 }
 
+void TMordanaMainForm::ExtractKeys(const std::string& fileName, const std::function<void()>& registerKeys) {
+  if (!LanguageStore) return ExtractWith(fileName, registerKeys);
+  registerKeys();
+  SaveLanguageFile(fileName);
+}
+
 void TMordanaMainForm::LoadLanguageFile(const std::string& fileName) {
   const std::string path = GlobalBaseProperty().ProgramFolder + fileName;
   if (LanguageStore || !FileExists(path)) return;
@@ -1124,6 +1130,19 @@ void TMordanaMainForm::DiscardDocument(TAssyFormWindow* window) {
   // Nothing in it was the user's work: closing asks nothing.
   window->Document().MarkTreeSaved();
   CloseDocumentWindow(window);
+}
+
+void TMordanaMainForm::FreeDocument(TAssyFormWindow* window) {
+  if (SlotOf(window) < 0) return;
+  // The slot goes first: the window activated in its place must not find
+  // the gone one as the active document.
+  DocumentClosed(window->Document());
+  window->Document().OnDocumentActivated = nullptr;
+  window->Document().OnDocumentClosed = nullptr;
+  if (QMdiSubWindow* sub = SubWindowOf(window))
+    delete sub;
+  else
+    delete window;
 }
 
 void TMordanaMainForm::CloseDocumentWindow(TAssyFormWindow* window) {

@@ -109,6 +109,10 @@ class TMordanaMainForm : public TvoSelectionHandlerForm, public IDocumentShell {
   bool SaveDocumentTree(TAssyFormWindow* window, const std::string& fileName);
   // Closes a document that holds none of the user's work, without asking.
   void DiscardDocument(TAssyFormWindow* window);
+  // Frees a document window at once, without asking and without waiting
+  // for the event loop, and clears its slot (and the active document when
+  // it was that one). The test suite frees the documents it opened so.
+  void FreeDocument(TAssyFormWindow* window);
   void Exit1Click();
   void ZoomAllBtnClick();
   void ZoomWindowBtnClick();
@@ -246,6 +250,10 @@ class TMordanaMainForm : public TvoSelectionHandlerForm, public IDocumentShell {
   void ExtractDocumentKeys(const std::string& fileName, const std::string& filter);
   void ExtractFormKeys(const std::string& fileName, QWidget* form, const std::string& filter);
   void ExtractKey(const std::string& fileName, const std::string& key, const std::string& text);
+  // The keys RegisterKeys registers written into FileName: through a store of
+  // its own as above, or, when a store is loaded, into that store, which is
+  // then written to the file.
+  void ExtractKeys(const std::string& fileName, const std::function<void()>& registerKeys);
   // True without a store: the background texts are drawn in the plain
   // character set.
   bool LanguageModeFlag() const { return LanguageStore == nullptr; }
@@ -385,6 +393,10 @@ class TMordanaMainForm : public TvoSelectionHandlerForm, public IDocumentShell {
   TvoToolbarButton97* btnSpaceBallLvl3 = nullptr;
   TvoToolbarButton97* btnSkinOpenTree = nullptr;
   TvoToolbarButton97* btnSkinNew = nullptr;
+  // Edition 25: toggles the super-user mode, in which the self test's
+  // quality window shows modeless.
+  TvoToolbarButton97* btnSkinSuperUser = nullptr;
+  void BtnSkinSuperUserClick();
   QWidget* Panel1 = nullptr;
   QPlainTextEdit* Memo1 = nullptr;
   TvoToolbar97* ToolbarView = nullptr;

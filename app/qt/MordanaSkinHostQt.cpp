@@ -374,6 +374,14 @@ void TMordanaSkinHost::RegisterObjectPromptKeys(TAssyForm& document, const std::
   document.RegisterFormTexts(&form, filter);
 }
 
+void TMordanaSkinHost::WriteLanguageFile(const std::string& fileName, const std::function<void()>& registerKeys,
+                                         const std::vector<std::string>& documentFilters) {
+  FForm.ExtractKeys(fileName, [&] {
+    registerKeys();
+    for (const std::string& filter : documentFilters) FForm.RegisterDocumentKeys(filter);
+  });
+}
+
 bool TMordanaSkinHost::ShowErrorReport(std::string& report) {
   TErrorReportForm form(&FForm);
   if (form.exec() != QDialog::Accepted) return false;

@@ -56,6 +56,8 @@ class TMordanaSkinHost : public ISkinHost {
   bool RunOrderSaveForm(int32_t saveType, std::string& fileName, std::function<void()>& writeOrderInfo) override;
   int32_t ShowObjectPrompt(const TObjectPrompt& prompt) override;
   void RegisterObjectPromptKeys(TAssyForm& document, const std::string& filter) override;
+  void WriteLanguageFile(const std::string& fileName, const std::function<void()>& registerKeys,
+                         const std::vector<std::string>& documentFilters) override;
   bool ShowErrorReport(std::string& report) override;
   bool RunPonticSaveForm(TPonticSaveInput& input) override;
   void ShowStandardView(TAssyForm& document, int32_t view) override;

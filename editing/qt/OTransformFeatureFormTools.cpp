@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <map>
 
 #include "editing/qt/OTransformFeatureFormUnit.h"
 #include "features/AssyFormUnit.h"
@@ -112,9 +113,25 @@ TVector3f InFrame(const TVector3d& p, const T2DViewFrame& f) {
 
 }  // namespace
 
-TTransformAlignmentForms& TransformAlignmentForms() {
-  static TTransformAlignmentForms forms;
+namespace {
+std::map<const TAssemblyForm*, TTransformAlignmentForms>& TransformAlignmentFormsByDocument() {
+  static std::map<const TAssemblyForm*, TTransformAlignmentForms> forms;
   return forms;
+}
+}  // namespace
+
+TTransformAlignmentForms& TransformAlignmentForms(const TAssemblyForm* document) {
+  return TransformAlignmentFormsByDocument()[document];
+}
+
+const TTransformAlignmentForms& TransformAlignmentFormsFor(const TAssemblyForm* document) {
+  auto& all = TransformAlignmentFormsByDocument();
+  const auto own = all.find(document);
+  return own != all.end() ? own->second : all[nullptr];
+}
+
+void ForgetTransformAlignmentForms(const TAssemblyForm* document) {
+  if (document) TransformAlignmentFormsByDocument().erase(document);
 }
 
 std::function<void(TOTransformFeatureForm& form)>& TransformAdvancedDialog() {
@@ -645,7 +662,7 @@ void TOTransformFeatureForm::ShowAlignmentPanel(QWidget* panel) {
 
 void TOTransformFeatureForm::SetupForEdition() {
   const int32_t edition = GlobalMordanaProperty().Edition;
-  const TTransformAlignmentForms& forms = TransformAlignmentForms();
+  const TTransformAlignmentForms& forms = TransformAlignmentFormsFor(FAssemblyForm);
   const IFeatureEditor* active = FAssemblyForm ? FAssemblyForm->GetActiveFeatureForm() : nullptr;
   QWidget* panel = nullptr;
   if (OTransformFeatureFormToolsIsNormalUser() && active) {
@@ -701,14 +718,14 @@ void TOTransformFeatureForm::RadioGroupSpaceballActionClick() {
 }
 
 void TOTransformFeatureForm::BtnEKSkinFastAlignClick() {
-  if (const auto& fast = TransformAlignmentForms().QAFastAlign) fast();
+  if (const auto& fast = TransformAlignmentFormsFor(FAssemblyForm).QAFastAlign) fast();
   FOperation.CurrentMatrix = IdentityMatrix4x4f;
   Rebuild();
   if (FAssemblyForm) FAssemblyForm->Redraw();
 }
 
 void TOTransformFeatureForm::BtnEKSkinResetClick() {
-  if (const auto& reset = TransformAlignmentForms().QAResetPreAlignment) reset();
+  if (const auto& reset = TransformAlignmentFormsFor(FAssemblyForm).QAResetPreAlignment) reset();
   FOperation.CurrentMatrix = IdentityMatrix4x4f;
   Rebuild();
   if (FAssemblyForm) FAssemblyForm->Redraw();

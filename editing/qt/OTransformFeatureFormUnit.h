@@ -48,7 +48,9 @@ class IHearingShellPlacement;
 // transform forms are the manual and the automatic alignment forms (the
 // form compares the document's active feature form with them), and what
 // "Fast align" and "Reset" of the QA panel do to the skin's pre-alignment
-// forms. Empty until a skin binds them.
+// forms. Empty until a skin binds them. Each document has its own, so that
+// two documents of an edition do not take each other's forms; a document
+// without its own uses the shared one (the null document's).
 struct TTransformAlignmentForms {
   const IFeatureEditor* QAManual = nullptr;
   const IFeatureEditor* QAAutomatic = nullptr;
@@ -59,7 +61,11 @@ struct TTransformAlignmentForms {
   std::function<void()> QAFastAlign;
   std::function<void()> QAResetPreAlignment;
 };
-TTransformAlignmentForms& TransformAlignmentForms();
+TTransformAlignmentForms& TransformAlignmentForms(const TAssemblyForm* document = nullptr);
+// What a document's transform forms use: its own entry, else the shared one.
+const TTransformAlignmentForms& TransformAlignmentFormsFor(const TAssemblyForm* document);
+// The document's own entry dropped (its skin or the document ends).
+void ForgetTransformAlignmentForms(const TAssemblyForm* document);
 
 // What the Advanced button of the electronics placement opens: a dialog of
 // the hearing-shell edition, registered there; empty: nothing.

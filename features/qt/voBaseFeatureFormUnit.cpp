@@ -1,5 +1,6 @@
 #include "features/qt/voBaseFeatureFormUnit.h"
 
+#include <QLayout>
 #include <QStyle>
 #include <QWidget>
 #include <chrono>
@@ -115,8 +116,28 @@ void TvoBaseFeatureForm::SetVisible(bool value) {
   if (FVisibleItem) FVisibleItem->Checked = value;
 }
 
+namespace {
+// Every widget the layout or its nested layouts place, but Kept, hidden.
+void HideLayoutWidgetsBut(QLayout& layout, const QWidget* kept) {
+  for (int i = 0; i < layout.count(); ++i) {
+    QLayoutItem* item = layout.itemAt(i);
+    if (QWidget* other = item->widget(); other && other != kept) other->hide();
+    if (QLayout* nested = item->layout()) HideLayoutWidgetsBut(*nested, kept);
+  }
+}
+}  // namespace
+
 void TvoBaseFeatureForm::ShowPanel(QWidget* panel) {
   if (!panel) return;
+  if (QLayout* own = layout(); own && own->indexOf(panel) >= 0) {
+    // Under a layout the form's size follows what the layout shows (and a
+    // fixed-size layout ignores a resize): the panel alone is left shown.
+    HideLayoutWidgetsBut(*own, panel);
+    panel->show();
+    own->activate();
+    adjustSize();
+    return;
+  }
   panel->move(0, 0);
   const int frame = style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
   resize(panel->width() + 2 * frame, panel->height() + 2 * frame);

@@ -43,7 +43,8 @@ class TvoBaseFeatureForm : public TBaseFeatureForm, public TFeatureFormInterface
   // ---- The rebuild bracket of a form: no test of the inputs.
   virtual void BeginRebuild(uint8_t mode);
   virtual void EndRebuild(uint8_t mode);
-  // Makes Panel the whole client area and sizes the form to it.
+  // Makes Panel the whole client area and sizes the form to it; a panel in
+  // the form's layout is left the only widget the layout shows.
   void ShowPanel(QWidget* panel);
 
   // The per-user settings store of the forms, opened when first asked.

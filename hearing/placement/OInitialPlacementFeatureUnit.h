@@ -164,6 +164,9 @@ class TOInitialPlacementFeature : public TOFeature {
   void BuildInitialVent();
   void ClearInitialVent();
   void AutoGenerateVentPoints(float step);
+  // The faceplate display model and every faceplate component moved by
+  // NewM x OldM^-1 (the editor's drags and undo move the module).
+  void FaceplateFollows(const TMatrix4x4f& oldM, const TMatrix4x4f& newM);
 
   static void DeclareProperties(TPropertyTable<TOInitialPlacementFeature>& p);
 
@@ -201,9 +204,6 @@ class TOInitialPlacementFeature : public TOFeature {
   // The display model at Index refreshed from its visual model by M.
   void PoseDisplay(int32_t index, const TMatrix4x4f& m);
   void RunCollisionTest(int32_t index, const TMatrix4x4f& m);
-  // The faceplate display model and every faceplate component moved by
-  // NewM x OldM^-1.
-  void FaceplateFollows(const TMatrix4x4f& oldM, const TMatrix4x4f& newM);
   void PlaceAllFaceplates();
   void RedrawNow();
   void RequestRedraw();

@@ -114,10 +114,12 @@ void TOExtractChannel::TraceChannel(TSysModel& Model, float Share) {
   Model.BuildVertexFacetLinks(/*UsePool=*/true);
   TVector3f p = TraceStartPoint, d = TraceStartDirection, cp = TraceStartPoint;
   const float radius = Settings.SliceRadius;
+  // Every step slices the same model.
+  TPlaneSlicer slicer(Model);
   while (int32_t(ChannelSamples.size()) <= n) {
     Advance(start, done, step);
     p = VectorAdd3f(p, VectorScale3f(d, Settings.StepLength));
-    const std::unique_ptr<TvoSliceLayer> layer(SliceModelByPlane(&Model, p, d));
+    const std::unique_ptr<TvoSliceLayer> layer(slicer.Slice(p, d));
     if (!layer || layer->Count == 0) break;
     float best = kFarAway;
     TVector3f candidate{};
@@ -196,11 +198,12 @@ void TOExtractChannel::FindChannelEnds(TSysModel& Model, float Share) {
   int32_t end = int32_t(ChannelSamples.size()) - 1;
   bool startSet = false;
   const float maxRadius = Settings.ChannelMaxRadius;
+  TPlaneSlicer slicer(Model);
   for (int32_t i = 0; i < m; ++i) {
     Advance(start, done, step);
     const TVector3f f = FilteredCentres[size_t(i)];
     const TVector3f d = VectorNormalize3f(DirectionAt(i));
-    const std::unique_ptr<TvoSliceLayer> layer(SliceModelByPlane(&Model, f, d));
+    const std::unique_ptr<TvoSliceLayer> layer(slicer.Slice(f, d));
     if (!layer || layer->Count == 0) {
       end = i - 1;
       break;
@@ -266,11 +269,11 @@ void TOExtractChannel::ResliceChannel(TSysModel& Model) {
   using namespace extractchannel_detail;
   ChannelSamples.clear();
   SampleDirections.clear();
-  Model.BuildVertexFacetLinks(/*UsePool=*/true);
+  TPlaneSlicer slicer(Model);
   for (size_t i = 0; i < FilteredCentres.size(); ++i) {
     const TVector3f f = FilteredCentres[i];
     const TVector3f d = VectorNormalize3f(DirectionAt(int32_t(i)));
-    const std::unique_ptr<TvoSliceLayer> layer(SliceModelByPlane(&Model, f, d));
+    const std::unique_ptr<TvoSliceLayer> layer(slicer.Slice(f, d));
     if (!layer || layer->Count == 0) break;
     float best = kFarAway;
     TVector3f nearest{};

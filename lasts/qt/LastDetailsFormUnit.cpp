@@ -85,6 +85,14 @@ void TLastDetailsForm::Translate(const std::function<std::string(const std::stri
   adjustSize();
 }
 
+void TLastDetailsForm::ShowNumberOnly(const std::string& numberCaption, const std::string& windowCaption) {
+  Label1->setText(QString::fromStdString(numberCaption));
+  for (QLabel* hidden : {Label2, Label22, Label23, lblLastSize, lblManufacturerName, lblManufacturerNumber})
+    hidden->hide();
+  setWindowTitle(QString::fromStdString(windowCaption));
+  adjustSize();
+}
+
 void RegisterLastSkinServices() {
   TLastSkinServices& s = LastSkinServices();
   if (s.CreateDetailsWindow) return;
@@ -128,6 +136,15 @@ void RegisterLastSkinServices() {
       return true;
     }
     return false;
+  };
+  s.SetCompareAlignmentForms = [](const TAssemblyForm* document, TObject* manual, TObject* automatic) {
+    if (!manual && !automatic) {
+      ForgetTransformAlignmentForms(document);
+      return;
+    }
+    TTransformAlignmentForms& forms = TransformAlignmentForms(document);
+    forms.CompareManual = dynamic_cast<const IFeatureEditor*>(manual);
+    forms.CompareAutomatic = dynamic_cast<const IFeatureEditor*>(automatic);
   };
   s.SetSaveBeforeClose = [](TObject* form, std::function<void()> yes, std::function<void()> no) {
     auto* save = dynamic_cast<TOSaveModelFeatureForm*>(form);

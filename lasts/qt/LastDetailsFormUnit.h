@@ -26,6 +26,7 @@ class TLastDetailsForm : public QWidget, public ILastDetailsWindow {
   void MoveTo(int32_t left, int32_t top) override { move(left, top); }
   // Captions under the help keywords without their "!" ("Brenmark_Size").
   void Translate(const std::function<std::string(const std::string&, const std::string&)>& translate) override;
+  void ShowNumberOnly(const std::string& numberCaption, const std::string& windowCaption) override;
   // Hides the window; no control of the stored form calls it.
   void BtnCloseClick() { hide(); }  // NOLINT(readability-identifier-naming)
 

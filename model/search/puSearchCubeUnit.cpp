@@ -597,6 +597,22 @@ bool TSearchCube3D::CollectInTriangle(const TVector3f& A, const TVector3f& B, co
   return EndCollection(List, any);
 }
 
+bool TSearchCube3D::TriangleSpanHasItems(const TVector3f& A, const TVector3f& B, const TVector3f& C) const {
+  if (!HasCells()) return false;
+  const TVector3f g[3] = {ToGridF(A), ToGridF(B), ToGridF(C)};
+  TCellRange r;
+  for (int ax = 0; ax < 3; ++ax) {
+    r.Lo[ax] = RoundToIntClamped(std::min({g[0][ax], g[1][ax], g[2][ax]}));
+    r.Hi[ax] = RoundToIntClamped(std::max({g[0][ax], g[1][ax], g[2][ax]}));
+  }
+  if (!r.Clamp(*CellBox)) return false;
+  for (int32_t i = r.Lo[0]; i <= r.Hi[0]; ++i)
+    for (int32_t j = r.Lo[1]; j <= r.Hi[1]; ++j)
+      for (int32_t k = r.Lo[2]; k <= r.Hi[2]; ++k)
+        if (CellInUse(i, j, k)) return true;
+  return false;
+}
+
 bool TSearchCube3D::CollectOnLine(const TVector3f& P, const TVector3f& Dir, TList& List) {
   bool any = false;
   WalkLine(P, Dir, /*InsideOnly=*/false, [&](int32_t i, int32_t j, int32_t k) {

@@ -145,6 +145,10 @@ class TSearchCube3D : public TObject {
   // of the cubes above must not miss it.
   bool CollectInRadius(const TVector3f& P, TList& List, float Radius);
   bool CollectInTriangle(const TVector3f& A, const TVector3f& B, const TVector3f& C, TList& List);
+  // Whether a cell of the triangle's rounded span of cells holds items, from
+  // the cell table alone: CollectInTriangle looks only into cells of that
+  // span, so where this is false it finds nothing.
+  bool TriangleSpanHasItems(const TVector3f& A, const TVector3f& B, const TVector3f& C) const;
   // The cells that the whole line through P along Dir crosses inside Bounds
   // (widened by a thousandth of a cell against rounding).
   bool CollectOnLine(const TVector3f& P, const TVector3f& Dir, TList& List);

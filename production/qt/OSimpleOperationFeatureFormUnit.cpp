@@ -230,6 +230,8 @@ void TOSimpleOperationFeatureForm::ConnectOperationPages() {
   connect(CheckBoxDrawBall, &QCheckBox::toggled, this, [this] { CheckBoxDrawBallClick(); });
   ListBoxDotPlateCam0->installEventFilter(this);
   ListBoxDotPlateCam1->installEventFilter(this);
+  ConnectScanPages();
+  ConnectViewPages();
 }
 
 bool TOSimpleOperationFeatureForm::eventFilter(QObject* watched, QEvent* event) {

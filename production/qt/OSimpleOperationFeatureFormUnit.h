@@ -7,10 +7,7 @@
 // panel's page control; the controls are the stored parameters.
 //
 // The scanning workflow's post-processing uses "Align subscans" and "Check
-// Occlusion"; the skin hands their components the scan's calibration. The
-// scanner calibration, scan-data, merge, texture and drawing tools are not
-// part of this build yet: choosing one makes the rebuild fail with a message
-// that says so, except for those whose rebuild leaves the model as it came.
+// Occlusion"; the skin hands their components the scan's calibration.
 
 #include <functional>
 #include <memory>
@@ -19,6 +16,9 @@
 
 #include "editing/OperationFormLinksUnit.h"
 #include "features/qt/OFeatureFormUnit.h"
+#include "foundation/math/wyMath3DTypes.h"
+#include "platform/Color.h"
+#include "production/OSimpleOperationScanToolsUnit.h"
 
 class QComboBox;
 class QCheckBox;
@@ -32,6 +32,7 @@ class QRadioButton;
 class QScrollBar;
 class QTabWidget;
 class TOperationComponent;
+class TTextureHandler;
 class TSFileFeatureForm;
 class TPBNumEdit;
 class TPBSpinEdit;
@@ -105,6 +106,53 @@ class TOSimpleOperationFeatureForm : public TOFeatureForm {
   // ball".
   void CheckBoxDrawVectorClick();
   void CheckBoxDrawBallClick();
+
+  // The scanner service tools (OSimpleOperationScanUnit.cpp). Page "46":
+  // the shown subscan and scan line, also after a change of either spin
+  // edit; the scan-line display of the labels of pages "49", "50" and "53";
+  // page "55": the dot-plate comparison, also after a change of the image.
+  void ExtractSubscanScanLine();
+  void TntLabel11Click();
+  void CompareDotplatePointSets();
+  void PBImageChange();
+  // The calibration the scanner calibration tools work with and show.
+  TkuCalibrationComponentA& Calibration();
+  const std::vector<TSimpleOpArrowPair>& ArrowPairs() const { return FArrowPairs; }
+  // The models picked for the dot-plate cameras (29), the point cloud edit
+  // (37) and the dot-plate comparison (64); nil when none.
+  TSysModel* DotPlateModel(int camera) const;
+  TSysModel* PointCloudReference() const;
+  TSysModel* DotplateReference() const;
+
+  // The view, texture and transform tools (OSimpleOperationViewUnit.cpp).
+  // Page "33": the background picture's file and its transparency; "34":
+  // the picked transforms emptied; "39": the face scanner's picture file;
+  // "56": the typed matrix read (also by a rebuild after a change); "57":
+  // the marker's coordinates read and its colour chosen.
+  void btnBrowseBackgroundImageClick();
+  void ScrollBarTransparencyChange();
+  void ButtonClearTransformationsClick();
+  void ButtonOsmarBrowseClick();
+  void ButtonReadTransformMatrixClick();
+  void MemoTransformMatrixChange();
+  void ButtonDrawSimpleVectorColourClick();
+  void ButtonDrawSimpleVectorClick();
+  // Operation 61's worker: the merge preparation against the picked second
+  // impression.
+  void MergeImpressions();
+  // The background picture (RGBA, bottom row first) and its size.
+  const std::vector<uint8_t>& BackgroundPicture() const { return FBackground; }
+  int32_t BackgroundWidth() const { return FBackgroundWidth; }
+  int32_t BackgroundHeight() const { return FBackgroundHeight; }
+  const TMatrix4x4f& TypedMatrix() const { return FTypedMatrix; }
+  bool TypedMatrixValid() const { return FTypedMatrixValid; }
+  bool TypedMatrixRead() const { return FTypedMatrixRead; }
+  bool MarkerValid() const { return FMarkerValid; }
+  const TVector3f& MarkerPoint() const { return FMarkerPoint; }
+  const TVector3f& MarkerDirection() const { return FMarkerDirection; }
+  TColor VectorColour() const { return FVectorColour; }
+  int32_t LinkedTransformCount() const { return static_cast<int32_t>(FLinkedTransforms.size()); }
+  TSysModel* SecondImpression() const;
 
   TwyRemoveSliversComponentA* SliverStepper() const { return FSliverStepper.get(); }
   TwySwapEdgeComponentA* SwapStepper() const { return FSwapStepper.get(); }
@@ -246,6 +294,8 @@ class TOSimpleOperationFeatureForm : public TOFeatureForm {
   TPBSuperSpin* PBSuperSpinScanLine = nullptr;
   QCheckBox* CheckBoxFastVisSubScan = nullptr;
   QCheckBox* chBoxColorPtsByCam = nullptr;
+  QLabel* TntLabelSubscan = nullptr;
+  QLabel* TntLabelScanLine = nullptr;
   // Page "47".
   TPBSuperSpin* PBSmoothIterations = nullptr;
   TPBSuperSpin* PBPointToPointDistance = nullptr;
@@ -321,6 +371,17 @@ class TOSimpleOperationFeatureForm : public TOFeatureForm {
   // false for an index it has no branch for.
   bool RunOperation(int32_t index, TSysModel& output, TGauge* gauge);
   void InspectDMCFile();
+  // The scanner service tools' branches, tree picks and overlay; false for
+  // an index or pick they do not take.
+  bool RunScanOperation(int32_t index, TSysModel& output, TGauge* gauge);
+  bool AddScanFeatureLink(TFeatureTreeItem* item, int32_t index);
+  void DrawScanOverlay(int32_t index, int32_t pass);
+  void ShowSubscan(TSysModel* input, TSysModel& output);
+  void CompareDotplates(TSysModel& output);
+  void ConnectScanPages();
+  void CalibrateAxisOperation(TSysModel& output, int32_t method, int32_t passes);
+  TSysModel* LinkedModel(const TFormLink& link) const;
+  void RedrawScanView();
   void StepDone(QLabel* status, const char* text);
   void ShowOperationMessage(const std::string& text);
   // "could not determine largest area" in the document's language.
@@ -339,6 +400,34 @@ class TOSimpleOperationFeatureForm : public TOFeatureForm {
   TFormLink FFileLoad;
   // Which dot-plate list was entered last (0 or 1).
   int FDotPlateCamera = 0;
+  TFormLink FDotPlateCam[2];
+  TFormLink FPointCloudReference;
+  TFormLink FDotplateReference;
+  std::vector<TSimpleOpArrowPair> FArrowPairs;
+  std::unique_ptr<QObject> FScanLabelClicks;
+
+  // The view, texture and transform tools; false for an index or pick they
+  // do not take.
+  bool RunViewOperation(int32_t index, TSysModel& output);
+  bool AddViewFeatureLink(TFeatureTreeItem* item, int32_t index);
+  void DrawViewOverlay(int32_t index, int32_t pass);
+  void ConnectViewPages();
+  void BackgroundImage(TSysModel& output);
+  void CombineTransformations(TSysModel& output);
+  TTextureHandler* ViewTextureHandler() const;
+  std::vector<uint8_t> FBackground;
+  int32_t FBackgroundWidth = 0;
+  int32_t FBackgroundHeight = 0;
+  std::vector<TFormLink> FLinkedTransforms;
+  TFormLink FSecondImpression;
+  TMatrix4x4f FTypedMatrix{};
+  bool FTypedMatrixValid = false;
+  bool FTypedMatrixRead = false;
+  TVector3f FMarkerPoint{};
+  TVector3f FMarkerDirection{};
+  bool FMarkerValid = false;
+  TColor FVectorColour = 0x0000FF;
+  std::vector<TColor> FCustomColours;
 };
 
 // Runs C from Input (nil, or the output itself: in place) into Output with

@@ -210,7 +210,7 @@ bool TOSimpleOperationFeatureForm::RunOperation(int32_t index, TSysModel& output
       return true;
     }
     default:
-      return false;
+      return RunScanOperation(index, output, gauge) || RunViewOperation(index, output);
   }
 }
 
@@ -239,6 +239,7 @@ void TOSimpleOperationFeatureForm::AddFeatureLink(TFeatureTreeItem* item) {
     ListBoxFileLoad->clear();
     ListBoxFileLoad->addItem(QString::fromStdString(item->GetText()));
   }
+  if (!AddScanFeatureLink(item, index)) AddViewFeatureLink(item, index);
 }
 
 void TOSimpleOperationFeatureForm::OpenGLDraw(int32_t mode) {
@@ -255,6 +256,8 @@ void TOSimpleOperationFeatureForm::OpenGLDraw(int32_t mode) {
   const int32_t index = ComboBoxOperation->currentIndex();
   if (index == 26 && FSliverStepper) DrawState(*FSliverStepper);
   if (index == 27 && FSwapStepper) DrawState(*FSwapStepper);
+  DrawScanOverlay(index, mode);
+  DrawViewOverlay(index, mode);
 }
 
 void TOSimpleOperationFeatureForm::FormHide() {

@@ -348,6 +348,11 @@ TSScanFeatureForm::TSScanFeatureForm(TComponent* owner, TComponent* creator, QWi
   PanelVerification->setObjectName(QStringLiteral("PanelVerification"));
   auto* verification = new QHBoxLayout(PanelVerification);
   BtnVerificationStop = NewButton(PanelVerification, "BtnVerificationStop", "S&top", nullptr);
+  // The scanner the self test talks to, as the scan settings name it.
+  LabelVerificationIPaddress = NewLabel(PanelVerification, "LabelVerificationIPaddress", "");
+  LabelDentalScanner = NewLabel(PanelVerification, "LabelDentalScanner", "");
+  verification->addWidget(LabelVerificationIPaddress);
+  verification->addWidget(LabelDentalScanner);
   verification->addStretch(1);
   verification->addWidget(BtnVerificationStop);
   for (QWidget* panel : {PanelEKScanSkin, PanelDental, PanelVerification}) {

@@ -217,6 +217,8 @@ class TSScanFeatureForm : public TSFeatureForm, public IScanZoomRadius {
   QPushButton* BtnDentalClose = nullptr;
   QWidget* PanelVerification = nullptr;
   QPushButton* BtnVerificationStop = nullptr;
+  QLabel* LabelVerificationIPaddress = nullptr;
+  QLabel* LabelDentalScanner = nullptr;
   // The dental selection's prompts (LabelDentalSelection is the first) and
   // buttons on the dental panel, the "Selection" button of "Motion Planning
   // 1", and the selection box, hidden until a selection begins.

@@ -667,6 +667,62 @@ static void ostravaWarnings(const std::string& dir) {
   }
 }
 
+// The check marks of the hearing-shell edition's check trees, 16 x 16
+// (Images/Ostrava/Unchecked16x16.bmp, Checked16x16.bmp and
+// CheckedGray16x16.bmp): an empty box, a box with a tick, and the tick in
+// grey for a group only partly checked.
+static void ostravaCheckMarks(const std::string& dir) {
+  const struct {
+    const char* name;
+    bool tick;
+    QColor ink;
+  } marks[] = {{"Unchecked16x16", false, QColor(40, 48, 64)},
+               {"Checked16x16", true, QColor(30, 110, 40)},
+               {"CheckedGray16x16", true, QColor(150, 155, 165)}};
+  for (const auto& mark : marks) {
+    QImage im(16, 16, QImage::Format_RGB32);
+    im.fill(Qt::white);
+    QPainter p(&im);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(90, 100, 120), 1));
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(2.5, 2.5, 11, 11));
+    if (mark.tick) {
+      p.setPen(QPen(mark.ink, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+      QPainterPath tick;
+      tick.moveTo(5, 8);
+      tick.lineTo(7.2, 10.6);
+      tick.lineTo(11.2, 5.2);
+      p.setBrush(Qt::NoBrush);
+      p.drawPath(tick);
+    }
+    p.end();
+    im.save(QString::fromStdString(dir + "/Ostrava/" + mark.name + ".bmp"), "BMP");
+  }
+}
+
+// The initial vent's picture in the placement palette
+// (Images/Ostrava/InitialVent24x24.bmp): a bent vent tube with its open end.
+static void ostravaInitialVentIcon(const std::string& dir) {
+  QImage im(24, 24, QImage::Format_RGB32);
+  im.fill(Qt::white);
+  QPainter p(&im);
+  p.setRenderHint(QPainter::Antialiasing);
+  QPainterPath tube;
+  tube.moveTo(4, 20);
+  tube.cubicTo(6, 10, 12, 6, 20, 5);
+  p.setBrush(Qt::NoBrush);
+  p.setPen(QPen(QColor(40, 48, 64), 6, Qt::SolidLine, Qt::RoundCap));
+  p.drawPath(tube);
+  p.setPen(QPen(QColor(110, 170, 220), 3.6, Qt::SolidLine, Qt::RoundCap));
+  p.drawPath(tube);
+  p.setPen(QPen(QColor(40, 48, 64), 1.2));
+  p.setBrush(Qt::white);
+  p.drawEllipse(QPointF(20, 5), 2.6, 2.6);
+  p.end();
+  im.save(QString::fromStdString(dir + "/Ostrava/InitialVent24x24.bmp"), "BMP");
+}
+
 // The insertion kinds' own icons, 22 x 22, one per kind that the plain
 // workbench's toolbars insert (Icons/<kind>.png): the tree shows the same
 // picture for the kind's items. Each is drawn in its family's colour.
@@ -1354,6 +1410,130 @@ static void kindIcons(const std::string& dir) {
          p.setPen(dash);
          p.drawLine(QPointF(3, 11), QPointF(19, 10));
        }},
+      {"afOLastNettoBrutto",
+       [](QPainter& p) {
+         // A last in side view, its bottom lowered by a sole under a dashed
+         // cut line.
+         p.setBrush(C_LIGHT);
+         iconPen(p, C_OP.darker(140), 1);
+         QPainterPath last;
+         last.moveTo(2, 14);
+         last.cubicTo(3, 4, 10, 3, 12, 7);
+         last.cubicTo(15, 9, 19, 10, 20, 14);
+         last.lineTo(2, 14);
+         p.drawPath(last);
+         p.setBrush(C_OP);
+         p.drawRect(QRectF(2, 15, 18, 3));
+         QPen dash(kIconInk, 1.2);
+         dash.setDashPattern({2, 1.5});
+         p.setPen(dash);
+         p.drawLine(QPointF(2, 11), QPointF(20, 11));
+         iconArrow(p, QPointF(11, 18.5), QPointF(11, 21.5), kIconInk, 1.2);
+       }},
+      {"afOLastStandardAlignment",
+       [](QPainter& p) {
+         // A standard's section outline with a last's profile laid against
+         // it, slightly turned.
+         p.setBrush(C_LIGHT);
+         iconPen(p, kIconInk, 1);
+         const QPolygonF standard{{2, 16}, {3, 9}, {7, 5}, {11, 6}, {14, 10}, {19, 12}, {20, 16}};
+         p.drawPolygon(standard);
+         iconPen(p, C_OP, 1.6);
+         const QPolygonF profile{{2, 19}, {3, 12}, {6, 8}, {11, 8}, {15, 12}, {20, 14}, {21, 19}};
+         p.drawPolyline(profile);
+       }},
+      {"afOLastSpringAdjust",
+       [](QPainter& p) {
+         // A last in side view, its heel raised onto a higher heel (the
+         // old seat dashed) and the toe lifted.
+         QPen dash(kIconInk, 1.0);
+         dash.setDashPattern({2, 1.5});
+         p.setPen(dash);
+         p.setBrush(Qt::NoBrush);
+         p.drawLine(QPointF(2, 19), QPointF(20, 19));
+         p.setBrush(C_LIGHT);
+         iconPen(p, C_OP.darker(140), 1);
+         QPainterPath last;
+         last.moveTo(3, 14);
+         last.cubicTo(2, 5, 9, 3, 12, 7);
+         last.cubicTo(15, 10, 19, 11, 21, 15);
+         last.cubicTo(15, 19, 10, 17, 3, 14);
+         p.drawPath(last);
+         p.setBrush(C_OP);
+         p.drawRect(QRectF(3, 14.5, 3, 4.5));
+         iconArrow(p, QPointF(8, 21), QPointF(8, 17), kIconInk, 1.2);
+       }},
+      {"afOSilhouetteMorph",
+       [](QPainter& p) {
+         // An outline (dashed) dragged outwards at one point, the solid
+         // outline following.
+         QPen dash(kIconInk, 1.0);
+         dash.setDashPattern({2, 1.5});
+         p.setPen(dash);
+         p.setBrush(Qt::NoBrush);
+         p.drawEllipse(QRectF(3, 6, 14, 12));
+         iconPen(p, C_OP, 1.6);
+         QPainterPath outline;
+         outline.moveTo(3, 12);
+         outline.cubicTo(3, 7, 8, 6, 10, 6);
+         outline.cubicTo(14, 6, 21, 6, 21, 12);
+         outline.cubicTo(17, 18, 13, 18, 10, 18);
+         outline.cubicTo(6, 18, 3, 16, 3, 12);
+         p.drawPath(outline);
+         p.setBrush(kIconInk);
+         iconPen(p, kIconInk, 1);
+         p.drawEllipse(QPointF(20.5, 9.5), 1.4, 1.4);
+       }},
+      {"afOTwist",
+       [](QPainter& p) {
+         // A last in side view bent along an offset curve with its control
+         // points.
+         p.setBrush(C_LIGHT);
+         iconPen(p, C_OP.darker(140), 1);
+         QPainterPath last;
+         last.moveTo(2, 15);
+         last.cubicTo(4, 5, 12, 4, 20, 8);
+         last.lineTo(20, 12);
+         last.cubicTo(12, 10, 6, 14, 2, 15);
+         p.drawPath(last);
+         iconPen(p, C_OP, 1.6);
+         p.setBrush(Qt::NoBrush);
+         QPainterPath curve;
+         curve.moveTo(2, 20);
+         curve.cubicTo(8, 16, 14, 22, 20, 17);
+         p.drawPath(curve);
+         p.setBrush(kIconInk);
+         iconPen(p, kIconInk, 1);
+         for (const QPointF& c : {QPointF(2, 20), QPointF(11, 19), QPointF(20, 17)}) p.drawEllipse(c, 1.3, 1.3);
+       }},
+      {"afOLastCombine",
+       [](QPainter& p) {
+         // A last from the side: the heel and body of one, the toe of
+         // another, joined across the band between two dashed boundaries.
+         QPainterPath last;
+         last.moveTo(2, 18);
+         last.cubicTo(2, 6, 6, 3, 10, 3);
+         last.cubicTo(12, 8, 16, 10, 21, 13);
+         last.cubicTo(22, 17, 20, 19, 16, 19);
+         last.lineTo(2, 19);
+         last.closeSubpath();
+         iconPen(p, C_OP.darker(140), 1);
+         p.save();
+         p.setClipRect(QRectF(0, 0, 12, 24));
+         p.setBrush(C_LIGHT);
+         p.drawPath(last);
+         p.restore();
+         p.save();
+         p.setClipRect(QRectF(12, 0, 12, 24));
+         p.setBrush(C_OP);
+         p.drawPath(last);
+         p.restore();
+         QPen dash(kIconInk, 1.2);
+         dash.setDashPattern({2, 1.5});
+         p.setPen(dash);
+         p.drawLine(QPointF(10, 21), QPointF(12, 5));
+         p.drawLine(QPointF(14, 21), QPointF(16, 7));
+       }},
       {"afOExtrudeSketch",
        [](QPainter& p) {
          p.setBrush(C_LIGHT);
@@ -1867,6 +2047,39 @@ static void sorvikIGESLayoutPictures(const std::string& dir) {
   }
 }
 
+// The last-combine edition's panel picture (Images/BrenmarkCombine/
+// LastCombine.bmp), 108 x 80: a last from the side, heel and body of one
+// last and the toe of another, joined across the band between two dashed
+// boundaries.
+static void sorvikLastCombinePicture(const std::string& dir) {
+  const QString folder = QString::fromStdString(dir + "/BrenmarkCombine/");
+  QDir().mkpath(folder);
+  const double s = 3.6;
+  QImage im(108, 80, QImage::Format_RGB32);
+  im.fill(Qt::white);
+  QPainter p(&im);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.translate(0, -17);
+  const QPainterPath last = lastOutline(s);
+  p.setPen(Qt::NoPen);
+  p.setClipPath(last);
+  p.setBrush(QColor(196, 160, 112));
+  p.drawRect(QRectF(0, 0, 60, 140));
+  p.setBrush(QColor(120, 170, 200));
+  p.drawRect(QRectF(60, 0, 60, 140));
+  p.setClipping(false);
+  p.setPen(QPen(QColor(60, 50, 40), 2));
+  p.setBrush(Qt::NoBrush);
+  p.drawPath(last);
+  QPen dash(QColor(40, 48, 64), 1.5);
+  dash.setDashPattern({3, 2});
+  p.setPen(dash);
+  p.drawLine(QPointF(52, 100), QPointF(58, 30));
+  p.drawLine(QPointF(66, 100), QPointF(72, 34));
+  p.end();
+  im.save(folder + "LastCombine.bmp", "BMP");
+}
+
 // The last modelling edition's buttons (Images/Sorvik/Modelling): ImageNN.png,
 // 30 x 30, one per image index of its toolbars (0 load tree, 1 save tree,
 // 2 open model, 3 spline adjustment, 4 cross sections, 5 save, 6 dimensions
@@ -2084,6 +2297,140 @@ static void freskoMillingGlyphs(const std::string& dir) {
   }
 }
 
+// The process buttons of the small editions, ImageNN.png at 30 x 30 by the
+// image index of their toolbars: Images/Identify (1 save tree, 2 open and
+// identify, 3 save model), Images/TextureProjection and
+// Images/BRDFVisualization (0 open the scanned model, 1 project onto it),
+// Images/ScannerVexil (0 scan preferences, 1 perform the scans, 2 save the
+// batch, 3 and 4 the normal and the super user, 5 the quality result).
+static void smallEditionGlyphs(const std::string& dir) {
+  const QColor blue(40, 90, 160), green(40, 140, 70), grey(120, 120, 120), amber(220, 150, 30), skin(225, 185, 150);
+  auto save = [&dir](const QImage& im, const char* folder, int index) {
+    QDir().mkpath(QString::fromStdString(dir + "/" + folder));
+    char name[32];
+    std::snprintf(name, sizeof(name), "Image%02d.png", index);
+    im.save(QString::fromStdString(dir + "/" + folder + "/" + name), "PNG");
+  };
+  auto draw = [&](const char* folder, int index, auto paint) {
+    QImage im(30, 30, QImage::Format_ARGB32);
+    im.fill(Qt::transparent);
+    QPainter p(&im);
+    p.setRenderHint(QPainter::Antialiasing);
+    paint(p);
+    p.end();
+    save(im, folder, index);
+  };
+  auto disk = [](QPainter& p, QColor colour) {
+    p.setPen(QPen(colour.darker(150), 1.2));
+    p.setBrush(colour);
+    p.drawRoundedRect(QRectF(4, 4, 22, 22), 2, 2);
+    p.setBrush(QColor(245, 245, 245));
+    p.drawRect(QRectF(9, 4, 12, 8));
+  };
+  auto folderOpen = [](QPainter& p, QColor colour) {
+    p.setPen(QPen(colour.darker(150), 1.2));
+    p.setBrush(colour);
+    p.drawRoundedRect(QRectF(3, 10, 24, 16), 2, 2);
+    p.drawRect(QRectF(3, 7, 10, 4));
+  };
+  auto blob = [&skin](QPainter& p, QRectF box) {
+    p.setPen(QPen(skin.darker(160), 1.2));
+    p.setBrush(skin);
+    p.drawEllipse(box);
+  };
+  // Identify: save tree, open, identify (a tag on a shell), save model.
+  draw("Identify", 1, [&](QPainter& p) { disk(p, blue); });
+  draw("Identify", 2, [&](QPainter& p) {
+    folderOpen(p, amber);
+    blob(p, QRectF(10, 3, 12, 14));
+    p.setPen(QPen(blue, 1.6));
+    p.drawText(QRectF(8, 14, 16, 12), Qt::AlignCenter, QStringLiteral("ID"));
+  });
+  draw("Identify", 3, [&](QPainter& p) {
+    disk(p, green);
+    blob(p, QRectF(10, 14, 10, 10));
+  });
+  // Texture projection and BRDF: open the scanned model, project onto it.
+  for (const char* folder : {"TextureProjection", "BRDFVisualization"}) {
+    const bool brdf = std::string(folder) == "BRDFVisualization";
+    draw(folder, 0, [&](QPainter& p) {
+      folderOpen(p, amber);
+      blob(p, QRectF(9, 4, 13, 13));
+    });
+    draw(folder, 1, [&](QPainter& p) {
+      blob(p, QRectF(10, 10, 17, 17));
+      if (brdf) {
+        QRadialGradient shine(QPointF(15, 15), 8);
+        shine.setColorAt(0, QColor(255, 255, 255, 230));
+        shine.setColorAt(1, QColor(255, 255, 255, 0));
+        p.setPen(Qt::NoPen);
+        p.setBrush(shine);
+        p.drawEllipse(QRectF(10, 10, 12, 12));
+      } else {
+        p.setPen(QPen(blue, 1.4));
+        for (int k = 0; k < 3; ++k) p.drawLine(QPointF(3, 3 + 2 * k), QPointF(14 + 4 * k, 14 + 2 * k));
+        p.setBrush(blue);
+        p.drawRect(QRectF(2, 2, 6, 6));
+      }
+    });
+  }
+  // Scanner verification: preferences, perform the scans, save, quality.
+  draw("ScannerVexil", 0, [&](QPainter& p) {
+    p.setPen(QPen(grey.darker(140), 1.2));
+    p.setBrush(grey);
+    p.drawEllipse(QRectF(6, 6, 18, 18));
+    p.setBrush(QColor(245, 245, 245));
+    p.drawEllipse(QRectF(11, 11, 8, 8));
+    for (int k = 0; k < 8; ++k) {
+      const double a = k * 3.14159265358979 / 4;
+      p.drawLine(QPointF(15 + 9 * std::cos(a), 15 + 9 * std::sin(a)),
+                 QPointF(15 + 12 * std::cos(a), 15 + 12 * std::sin(a)));
+    }
+  });
+  draw("ScannerVexil", 1, [&](QPainter& p) {
+    p.setPen(QPen(grey.darker(150), 1.2));
+    p.setBrush(grey);
+    p.drawRect(QRectF(3, 22, 24, 5));
+    p.setBrush(QColor(250, 250, 250));
+    p.drawRect(QRectF(9, 12, 12, 10));
+    p.setPen(QPen(QColor(220, 30, 30), 1.4));
+    p.drawLine(QPointF(4, 3), QPointF(13, 16));
+    p.drawLine(QPointF(26, 3), QPointF(17, 16));
+  });
+  draw("ScannerVexil", 2, [&](QPainter& p) {
+    disk(p, blue);
+    p.setPen(QPen(QColor(245, 245, 245), 1.6));
+    for (double x : {11.0, 15.0, 19.0})
+      for (double y : {17.0, 21.0}) p.drawPoint(QPointF(x, y));
+  });
+  // The main window's user-level button: 3 the normal user, 4 the super
+  // user (with a star).
+  for (int index : {3, 4})
+    draw("ScannerVexil", index, [&](QPainter& p) {
+      p.setPen(QPen(blue.darker(150), 1.2));
+      p.setBrush(blue);
+      p.drawEllipse(QRectF(10, 4, 10, 10));
+      p.drawRoundedRect(QRectF(6, 15, 18, 12), 5, 5);
+      if (index == 4) {
+        QPolygonF star;
+        for (int k = 0; k < 10; ++k) {
+          const double a = -3.14159265358979 / 2 + k * 3.14159265358979 / 5, r = k % 2 ? 2.5 : 6;
+          star << QPointF(23 + r * std::cos(a), 8 + r * std::sin(a));
+        }
+        p.setPen(QPen(amber.darker(150), 1));
+        p.setBrush(amber);
+        p.drawPolygon(star);
+      }
+    });
+  draw("ScannerVexil", 5, [&](QPainter& p) {
+    p.setPen(QPen(green.darker(150), 1.2));
+    p.setBrush(QColor(250, 250, 250));
+    p.drawRect(QRectF(4, 4, 22, 22));
+    p.setPen(QPen(green, 2.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawPolyline(QPolygonF({QPointF(8, 16), QPointF(13, 21), QPointF(22, 9)}));
+  });
+}
+
 int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
   std::string dir = argv[1];
@@ -2254,15 +2601,19 @@ int main(int argc, char** argv) {
   sorvikMeasurementGlyphs(dir);
   sorvikIGESExportGlyphs(dir);
   sorvikIGESLayoutPictures(dir);
+  sorvikLastCombinePicture(dir);
   sorvikModellingGlyphs(dir);
   sorvikScanGlyphs(dir);
   freskoMillingGlyphs(dir);
+  smallEditionGlyphs(dir);
   promptGlyphs(dir);
   castGlyphs(dir);
   dentalGlyphs(dir);
   ponticRegistrationHelp(dir);
   dieRegistrationHelp(dir);
   ostravaWarnings(dir);
+  ostravaCheckMarks(dir);
+  ostravaInitialVentIcon(dir);
   kindIcons(dir);
   return 0;
 }

@@ -32,7 +32,7 @@ TEST(MordanaEdition, TableCoversEveryEditionAndFallsBackToAPlainDocument) {
   EXPECT_STREQ(scanning.DefaultTree, "");
   EXPECT_STREQ(scanning.LanguageFile, "PelvaraLanguages.xml");
 
-  EXPECT_FALSE(EditionInfo(10).SkinStarts);
+  EXPECT_TRUE(EditionInfo(10).SkinStarts);
   EXPECT_STREQ(EditionInfo(6).DefaultTree, "OstravaQCTree.qvm");
   for (int32_t e : {7, 8, 9, 12, 18, 19, 20, 21, 22, 26, 27}) EXPECT_TRUE(EditionInfo(e).UsesMainGauge) << e;
   for (int32_t e : {0, 1, 4, 10, 23, 25}) EXPECT_FALSE(EditionInfo(e).UsesMainGauge) << e;

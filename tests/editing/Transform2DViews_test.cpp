@@ -1,8 +1,9 @@
 // The transform form's section views without a window: a drag to the right
 // in "Front" moves the model along its own +x (also when it is turned), a
 // turning drag turns it about the view's normal through its origin, the
-// plane lock leaves only "Top" at the top, and the sections of a cube lie
-// in each view's frame.
+// plane lock leaves only "Top" at the top, the sections of a cube lie in
+// each view's frame, and an editor's own sketch and line settings reach the
+// sketch and its polylines.
 
 #include <gtest/gtest.h>
 
@@ -90,6 +91,37 @@ TEST(Transform2DViews, SectionsOfACubeLieInTheirFrames) {
     EXPECT_NEAR(maxU, across[view], 1e-4f) << int(view);
     EXPECT_NEAR(maxV, up[view], 1e-4f) << int(view);
   }
+}
+
+TEST(Transform2DViews, AnEditorsSettingsReachTheSketchAndItsLines) {
+  // A cube wider than the polylines' own area of 50.
+  TSysModel cube;
+  offsetfix::MakeGridCube(cube, 2, 1.0f, [](const TVector3f& p) { return TVector3f{p.X * 40, p.Y, p.Z}; });
+  cube.RecalcNormals(nullptr, true, true);
+  T2DViewSketchStyle sketchStyle;
+  sketchStyle.Border = 0x0000FF;
+  sketchStyle.ShowAxes = false;
+  sketchStyle.GridSpacing = 3;
+  std::unique_ptr<TSysSketch> sketch = NewViewSketch(sketchStyle);
+  EXPECT_EQ(sketch->BorderColor, 0x0000FFu);
+  EXPECT_FALSE(sketch->ShowAxes);
+  EXPECT_FLOAT_EQ(sketch->GetGridSpacing(), 3);
+  EXPECT_FLOAT_EQ(sketch->GetWidth(), 10000);
+  T2DSectionLineStyle lineStyle;
+  lineStyle.Colour = 0x00FF00;
+  lineStyle.DrawLineWidth = 2;
+  lineStyle.AreaWidth = lineStyle.AreaHeight = 10000;
+  lineStyle.ThinLine = true;
+  lineStyle.CloseLoops = true;
+  ASSERT_EQ(AddSectionPolylines(*sketch, cube, ModelViewFrame(vwFront), lineStyle), 1);
+  const auto* line = static_cast<const T2DPrimitivePolyLine*>(sketch->SketchPrimitives->First);
+  EXPECT_TRUE(line->GetClosed());
+  EXPECT_TRUE(line->GetThinLine());
+  EXPECT_FLOAT_EQ(line->GetLineWidth(), 0);
+  EXPECT_FLOAT_EQ(line->GetDrawLineWidth(), 2);
+  float maxU = 0;
+  for (const TVector3f& p : line->Points()) maxU = std::max(maxU, std::fabs(p.X));
+  EXPECT_NEAR(maxU, 40, 1e-3f) << "no point of the wide section is refused";
 }
 
 }  // namespace

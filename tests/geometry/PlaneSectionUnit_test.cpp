@@ -110,6 +110,51 @@ TEST(SliceModelByPlane, LeavesTheCallersFlags) {
   for (TSysFacet* f : m.Facets) EXPECT_EQ(f->Flags, facetFlags[k++]);
 }
 
+// The slicer for many planes gives SliceModelByPlane's layers, slice for
+// slice and point for point: a sphere, two open meshes and a facet with a
+// corner that is not a number in one model, cut by planes along the axes
+// (through rows of vertices), tilted planes, planes through single corners
+// and planes that miss.
+TEST(PlaneSlicer, TheLayersOfTheWholeListsWalk) {
+  TSysModel m;
+  sectionfix::MakeSphere(m, 5, 24, 48);
+  sectionfix::MakeCylinder(m, 2, 3, 6, 16, /*capped=*/false);
+  geomfix::MakeGrid(m, 12, 5, [](float x, float y) { return 7 + 0.3f * std::sin(x + y); });
+  m.AddFacet(m.AddVertex({1, 1, std::nanf("")}), m.AddVertex({2, 1, 1}), m.AddVertex({1, 2, -1}));
+  TPlaneSlicer slicer(m);
+  std::vector<std::pair<TVector3f, TVector3f>> planes;
+  for (float z = -6; z <= 9; z += 0.5f) planes.push_back({{0, 0, z}, {0, 0, 1}});
+  for (float x = -6; x <= 13; x += 1.25f) planes.push_back({{x, 0, 0}, {1, 0, 0}});
+  for (int k = 0; k < 40; ++k) {
+    const float a = 0.37f * k, b = 0.23f * k;
+    planes.push_back({{std::sin(b), std::cos(a), 0.2f * k - 4},
+                      VectorNormalize3f({std::cos(a) * std::sin(b), std::sin(a), std::cos(b)})});
+  }
+  int32_t i = 0;
+  for (TSysVertex* v : m.Vertices)
+    if (i++ % 97 == 0) planes.push_back({v->Position(), VectorNormalize3f({0.3f, -0.5f, 0.8f})});
+  int32_t contours = 0;
+  for (const auto& [q, n] : planes) {
+    const std::unique_ptr<TvoSliceLayer> fast(slicer.Slice(q, n)), plain(Slice(m, q, n));
+    ASSERT_EQ(fast->Count, plain->Count) << "plane through (" << q.X << ", " << q.Y << ", " << q.Z << ")";
+    contours += fast->Count;
+    for (const TvoSlice *a = fast->First, *b = plain->First; a && b; a = a->Next, b = b->Next) {
+      ASSERT_EQ(a->Count, b->Count);
+      ASSERT_EQ(a->Closed, b->Closed);
+      for (const TvoSliceVertex *x = a->First, *y = b->First; x && y; x = x->Next, y = y->Next) {
+        // The facet with a corner that is not a number gives such points.
+        for (int a = 0; a < 3; ++a)
+          ASSERT_TRUE(x->Position[a] == y->Position[a] || (std::isnan(x->Position[a]) && std::isnan(y->Position[a])));
+      }
+    }
+  }
+  EXPECT_GT(contours, 100);
+  // An empty model gives empty layers.
+  TSysModel empty;
+  TPlaneSlicer none(empty);
+  EXPECT_EQ(std::unique_ptr<TvoSliceLayer>(none.Slice({0, 0, 0}, {0, 0, 1}))->Count, 0);
+}
+
 TEST(TraceSliceFromFacet, EndsOnAMeshThatLeadsItInCircles) {
   // A fin on one side of a tube: that side has three facets. The walk from
   // the fin goes round the tube and, back at that side, is sent into the

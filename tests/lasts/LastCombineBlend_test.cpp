@@ -8,6 +8,7 @@
 #include <cmath>
 #include <memory>
 #include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -165,6 +166,108 @@ TEST(LastCombineBlend, MatchingPoint) {
   EXPECT_EQ(p.Z, 3);
   EXPECT_EQ(uv.X, 0);
   EXPECT_EQ(uv.Y, 0);
+}
+
+// The search for many points answers as the single search, bit for bit: on
+// a fine sheet, flat in one half (where points over shared sides and
+// corners lie as near to several centroids) and waved in the other, for
+// points near and far, above and below, facing along, against and aslant.
+TEST(LastCombineBlend, MatchSearchAnswersAsTheSingleSearch) {
+  TSysModel sheet;
+  constexpr int kCells = 40;
+  constexpr float kStep = 0.1f;
+  std::vector<TSysVertex*> v;
+  for (int j = 0; j <= kCells; ++j)
+    for (int i = 0; i <= kCells; ++i) {
+      const float x = i * kStep, y = j * kStep;
+      v.push_back(sheet.AddVertex({x, y, x < 2 ? 0.0f : 0.3f * std::sin(3 * (x - 2)) * std::cos(2 * y)}));
+    }
+  auto at = [&](int i, int j) { return v[size_t(j * (kCells + 1) + i)]; };
+  for (int j = 0; j < kCells; ++j)
+    for (int i = 0; i < kCells; ++i) {
+      sheet.AddFacet(at(i, j), at(i + 1, j), at(i + 1, j + 1));
+      sheet.AddFacet(at(i, j), at(i + 1, j + 1), at(i, j + 1));
+    }
+  sheet.RecalcNormals(nullptr, true, true);
+  for (TSysFacet* f : sheet.Facets) {
+    TVector2f uv[3];
+    for (int k = 0; k < 3; ++k) uv[k] = {f->Vertex[k]->X / 4, f->Vertex[k]->Y / 4};
+    f->SetTexCoords(new TSysTexture(0, uv[0], uv[1], uv[2]));
+  }
+  TLastMatchSearch search(sheet);
+  const TVector3f directions[] = {{0, 0, 1}, {0, 0, -1}, VectorNormalize3f({0.3f, 0.2f, 0.93f}), {1, 0, 0}};
+  int compared = 0;
+  auto compare = [&](const TVector3f& t, const TVector3f& n) {
+    TVector3f single, many;
+    TVector2f singleUv, manyUv;
+    FindMatchingPoint(t, n, single, singleUv, sheet);
+    search.Find(t, n, many, manyUv);
+    ++compared;
+    return single.X == many.X && single.Y == many.Y && single.Z == many.Z && singleUv.X == manyUv.X &&
+           singleUv.Y == manyUv.Y;
+  };
+  for (float x = -0.5f; x <= 4.5f; x += 0.12f)
+    for (float y = -0.5f; y <= 4.5f; y += 0.3f)
+      for (float z : {0.0f, 0.04f, 0.2f, 1.5f, -0.3f})
+        for (const TVector3f& n : directions)
+          ASSERT_TRUE(compare({x, y, z}, n))
+              << "at (" << x << ", " << y << ", " << z << ") facing (" << n.X << ", " << n.Y << ", " << n.Z << ")";
+  // Over the flat half's corners and side midpoints, where centroids tie.
+  for (int i = 10; i <= 20; ++i)
+    for (int j = 10; j <= 20; ++j)
+      for (float z : {0.04f, 0.3f})
+        ASSERT_TRUE(compare({i * 0.05f, j * 0.05f, z}, {0, 0, 1})) << "at (" << i * 0.05f << ", " << j * 0.05f << ")";
+  EXPECT_GT(compared, 5000);
+  // A soup of small and large facets facing up, where a large facet's
+  // centroid can lie nearer than its corners let the first search see.
+  TSysModel soup;
+  std::mt19937 random(7);
+  std::uniform_real_distribution<float> unit(0, 1);
+  for (int k = 0; k < 400; ++k) {
+    const TVector3f c{3 * unit(random), 3 * unit(random), unit(random)};
+    const float size = 0.02f + 0.28f * unit(random) * unit(random);
+    TVector3f p[3];
+    for (int q = 0; q < 3; ++q) {
+      const float a = 2.0944f * q + 0.5f * unit(random);
+      p[q] = {c.X + size * std::cos(a), c.Y + size * std::sin(a), c.Z + 0.3f * size * (unit(random) - 0.5f)};
+    }
+    soup.AddFacet(soup.AddVertex(p[0]), soup.AddVertex(p[1]), soup.AddVertex(p[2]));
+  }
+  soup.RecalcNormals(nullptr, true, true);
+  TLastMatchSearch soupSearch(soup);
+  for (int k = 0; k < 3000; ++k) {
+    const TVector3f t{3 * unit(random), 3 * unit(random), unit(random)};
+    TVector3f single, many;
+    TVector2f singleUv, manyUv;
+    FindMatchingPoint(t, {0, 0, 1}, single, singleUv, soup);
+    soupSearch.Find(t, {0, 0, 1}, many, manyUv);
+    ASSERT_TRUE(single.X == many.X && single.Y == many.Y && single.Z == many.Z)
+        << "at (" << t.X << ", " << t.Y << ", " << t.Z << ")";
+  }
+
+  // A large facet whose corners all lie beyond the first search while its
+  // centroid is nearer than the small facet that search finds: the second
+  // search must take it.
+  TSysModel trap;
+  const float h = 0.3f * std::sqrt(3.0f) / 2;
+  trap.AddFacet(trap.AddVertex({0.3f, 0, 0}), trap.AddVertex({-0.15f, h, 0}), trap.AddVertex({-0.15f, -h, 0}));
+  trap.AddFacet(trap.AddVertex({0.58f, 0, 0.55f}), trap.AddVertex({0.59f, 0, 0.55f}),
+                trap.AddVertex({0.58f, 0.01f, 0.55f}));
+  trap.RecalcNormals(nullptr, true, true);
+  TLastMatchSearch trapSearch(trap);
+  TVector3f trapMatch;
+  TVector2f trapUv;
+  trapSearch.Find({0, 0, 0.55f}, {0, 0, 1}, trapMatch, trapUv);
+  EXPECT_NEAR(VectorLength3f(trapMatch), 0, 1e-6f);
+  // Without facets, the point itself.
+  TSysModel empty;
+  TLastMatchSearch none(empty);
+  TVector3f p;
+  TVector2f uv;
+  none.Find({1, 2, 3}, {0, 0, 1}, p, uv);
+  EXPECT_EQ(p.X, 1);
+  EXPECT_EQ(p.Z, 3);
+  EXPECT_EQ(uv.X, 0);
 }
 
 TEST(LastCombineBlend, MatchingPointTexCoordIsInverseDistanceMean) {

@@ -178,10 +178,13 @@ const std::vector<TCollectorCase>& CollectorCases() {
          t.HeapBaseline = static_cast<uint32_t>(AllocatedHeapBytes());
          t.ShowFiles = false;
          t.BeginUnit("one", 0);
-         KeepBlock(1000);
+         // Above the allocator's per-thread cache sizes (1032 bytes): a
+         // cached chunk counts as in use already, and its reuse would not
+         // move the count.
+         KeepBlock(2000);
          t.BeginUnit("two", 0);
        },
-       {"    Warning: memleak of 10[0-9][0-9] \\[bytes\\]"},
+       {"    Warning: memleak of 20[0-9][0-9] \\[bytes\\]"},
        0,
        0,
        -1},

@@ -89,6 +89,16 @@ class TRecordingSkinHost : public ISkinHost {
     return PromptAnswer;
   }
   void RegisterObjectPromptKeys(TAssyForm&, const std::string& filter) override { PromptKeyFilters.push_back(filter); }
+  void WriteLanguageFile(const std::string& fileName, const std::function<void()>& registerKeys,
+                         const std::vector<std::string>& documentFilters) override {
+    LanguageFiles.push_back({fileName, documentFilters});
+    registerKeys();
+  }
+  struct TLanguageFileCall {
+    std::string FileName;
+    std::vector<std::string> DocumentFilters;
+  };
+  std::vector<TLanguageFileCall> LanguageFiles;
   bool ShowErrorReport(std::string& report) override {
     ++ErrorReports;
     if (ErrorReportText.empty()) return false;

@@ -45,7 +45,7 @@ class TOFilletFeatureBaseForm : public TOFeatureBaseForm {
   // Every settings control's change: the side planes and the preview
   // follow, Apply is enabled.
   virtual void EditFieldsChange();
-  void ComboBoxTipFittingChange();
+  virtual void ComboBoxTipFittingChange();
   void TntTrackBar1Change();
   // Browse: the open dialog from the present tip plate; OK takes its file.
   void TntButton1Click();

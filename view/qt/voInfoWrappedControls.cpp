@@ -183,6 +183,14 @@ void TvoInfoColorPicker::SetSize(int32_t value) {
   }
 }
 
+bool RunColorDialog(TColor& color, std::vector<TColor>& custom) {
+  TColor chosen = color;
+  const TColorDialogRunner& runner = ColorDialogSlot();
+  if (!(runner ? runner(chosen, custom) : QtColorDialog(chosen, custom))) return false;
+  color = chosen;
+  return true;
+}
+
 void TvoInfoColorPicker::Pick() {
   TColor color = color_;
   std::vector<TColor> custom = custom_;

@@ -150,6 +150,9 @@ class TvoInfoTrackBar : public TvoInfoWrapped<QSlider> {
 using TColorDialogRunner = std::function<bool(TColor& color, std::vector<TColor>& custom)>;
 // Answers the previous runner; an empty one means Qt's colour dialog.
 TColorDialogRunner SetColorDialogRunner(TColorDialogRunner runner);
+// Asks through the installed runner (else Qt's dialog) for a colour
+// starting from Color; false, with Color unchanged, when cancelled.
+bool RunColorDialog(TColor& color, std::vector<TColor>& custom);
 
 // A square of its colour; a click asks for another.
 class TvoInfoColorPicker : public TvoInfoWrapped<QFrame> {

@@ -19,6 +19,7 @@
 #include "geometry/voSliceUnit.h"
 #include "hearing/placement/OPlaceComponentsFeatureUnit.h"
 #include "hearing/placement/qt/OPlaceComponentsFeatureBaseFormUnit.h"
+#include "hearing/placement/qt/PlacementViewParts.h"
 #include "model/core/ibObjectTransform.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSketches.h"
@@ -44,7 +45,6 @@ constexpr TColor kPlaceInputGrey = 0x808080;
 constexpr TColor kPlaceInputRed = 0x0000FF;
 constexpr TColor kPlaceInputGreen = 0x00AA00;
 constexpr float kPlaceInputSectionWidth = 2;
-constexpr float kPlaceInputFar = 100000;
 
 TwyOpenGLWindowComponentA* PlaceInputView(TAssemblyForm* document) {
   auto* assy = dynamic_cast<TAssyForm*>(document);
@@ -56,49 +56,21 @@ bool PlaceInputIsFloating(const TdovComponent* c) { return dynamic_cast<const Td
 TVector3f PlaceInputTranslation(const TMatrix4x4f& m) { return {m[0][3], m[1][3], m[2][3]}; }
 TVector3f PlaceInputAxis(const TMatrix4x4f& m, int c) { return {m[0][c], m[1][c], m[2][c]}; }
 
-// The squared distance of Q from the line through P along D.
+// The shared ray helpers under this file's names.
 float PlaceInputRayDistance2(const TVector3f& q, const TVector3f& p, const TVector3f& d) {
-  const TVector3f u = VectorNormalize3f(d), w = VectorSub3f(q, p);
-  return VectorSqrLength3f(VectorSub3f(w, VectorScale3f(u, VectorDot3f(w, u))));
+  return PlacementRayDistance2(q, p, d);
 }
-
-// The point of the line through P along D nearest to Q.
 TVector3f PlaceInputNearestOnRay(const TVector3f& q, const TVector3f& p, const TVector3f& d) {
-  const TVector3f u = VectorNormalize3f(d);
-  return VectorAdd3f(p, VectorScale3f(u, VectorDot3f(VectorSub3f(q, p), u)));
+  return PlacementNearestOnRay(q, p, d);
 }
-
-// Where the line meets the plane; false for a line in or along the plane,
-// which then changes nothing (the drag goes on with the next move).
 bool PlaceInputMeetPlane(const TVector3f& p, const TVector3f& d, const TVector3f& point, const TVector3f& normal,
                          TVector3f& x) {
-  float t = 0;
-  try {
-    LinePlaneIntersection(p, d, point, normal, t, x);
-  } catch (const Exception&) {
-    return false;
-  }
-  return std::isfinite(x.X) && std::isfinite(x.Y) && std::isfinite(x.Z);
+  return PlacementMeetPlane(p, d, point, normal, x);
 }
-
-// Where the ray first meets Model; false when it misses.
 bool PlaceInputHit(TSysModel* model, const TVector3f& p, const TVector3f& d, TVector3f& hit) {
-  if (!model || model->Facets.Count == 0) return false;
-  TFacetSearchCubeAbstract* cube = model->Facets.GetSearchCube();
-  if (!cube) return false;
-  TSysFacet* facet = nullptr;
-  cube->IntersectSegment(p, VectorScale3f(VectorNormalize3f(d), kPlaceInputFar), facet, hit);
-  return facet != nullptr;
+  return PlacementRayHit(model, p, d, hit) != nullptr;
 }
-
-// V turned about the unit axis A by Degrees.
-TVector3f PlaceInputTurn(const TVector3f& v, const TVector3f& a, float degrees) {
-  const double r = degrees * std::numbers::pi / 180.0, c = std::cos(r), s = std::sin(r);
-  const TVector3f axv = VectorCross3f(a, v);
-  const float k = static_cast<float>(VectorDot3f(a, v) * (1 - c));
-  return {static_cast<float>(v.X * c + axv.X * s + a.X * k), static_cast<float>(v.Y * c + axv.Y * s + a.Y * k),
-          static_cast<float>(v.Z * c + axv.Z * s + a.Z * k)};
-}
+TVector3f PlaceInputTurn(const TVector3f& v, const TVector3f& a, float degrees) { return PlacementTurn(v, a, degrees); }
 
 }  // namespace
 
@@ -832,21 +804,7 @@ void TOPlaceComponentsFeatureBaseForm::OpenGLDraw(int32_t mode) {
       DrawMainElectronicsHandles(mode);
     }
   }
-  auto* receiver = dynamic_cast<THearingInstrumentTransducerComponent*>(c);
-  if (receiver && receiver->AlignmentPlaneDefined && mode == 0 && receiver->AlignmentState == 2)
-    DrawSlice3D(*receiver->AlignmentSection, kPlaceInputYellow, 2);
-  if (receiver && receiver->AlignmentPlaneDefined && mode != 0) {
-    glDisable(GL_LIGHTING);
-    glDisable(GL_CULL_FACE);
-    glEnable(GL_BLEND);
-    if (receiver->AlignmentState == 2)
-      DrawDisc3D(receiver->AlignmentPlanePoint, receiver->ReceiverAxis, 0x80208080, receiver->AlignmentSectionRadius);
-    else if (receiver->AlignmentState == 1 || receiver->AlignmentState == 3)
-      DrawDisc3D(receiver->AlignmentPlanePoint, receiver->AlignmentPlaneNormal,
-                 receiver->AlignmentState == 1 ? 0x80208020 : 0x80202080, receiver->PlaneSectionRadius);
-    glDisable(GL_BLEND);
-    glEnable(GL_LIGHTING);
-  }
+  if (auto* receiver = dynamic_cast<THearingInstrumentTransducerComponent*>(c)) DrawPlacementAlignment(*receiver, mode);
   if (auto* vent = dynamic_cast<THearingInstrumentInitialVentComponent*>(c); vent && mode == 0) {
     vent->Spline->Draw(view, 0, false, 1, 0, nullptr);
     vent->Spline->DrawPoints();

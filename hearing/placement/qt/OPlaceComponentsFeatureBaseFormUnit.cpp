@@ -21,6 +21,7 @@
 #include "features/qt/FeatureWindowsQt.h"
 #include "foundation/language/qt/voMultiLanguageSupportQt.h"
 #include "hearing/placement/OPlaceComponentsFeatureUnit.h"
+#include "hearing/placement/qt/PlacementFormParts.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSketches.h"
 #include "model/selection/voSelectionComponentA.h"
@@ -45,14 +46,6 @@ constexpr const char* kPlaceFormViewCaptions[3] = {"Front view", "Side view", "T
 constexpr const char* kPlaceFormVentStart = "Vent start";
 constexpr const char* kPlaceFormVentExit = "Vent exit";
 
-// The wait cursor while a push runs, the default again however it ends.
-struct TPlaceFormWaitCursor {
-  TPlaceFormWaitCursor() { QApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }
-  ~TPlaceFormWaitCursor() { QApplication::restoreOverrideCursor(); }
-  TPlaceFormWaitCursor(const TPlaceFormWaitCursor&) = delete;
-  TPlaceFormWaitCursor& operator=(const TPlaceFormWaitCursor&) = delete;
-};
-
 // One decimal, always with '.', whatever the locale.
 QString PlaceFormOneDecimal(float value) {
   char buffer[48];
@@ -69,28 +62,6 @@ bool PlaceFormParseLength(const QString& text, float& value) {
   if (*first == '+') ++first;
   const auto r = std::from_chars(first, s.data() + s.size(), value);
   return r.ec == std::errc() && r.ptr == s.data() + s.size();
-}
-
-QToolButton* PlaceFormSpeedButton(QWidget* parent, const char* name) {
-  auto* b = new QToolButton(parent);
-  b->setObjectName(QString::fromLatin1(name));
-  b->setAutoRaise(true);
-  return b;
-}
-
-// A palette thumbnail (24 or 32 bits, blue first) as a Qt image.
-QImage PlaceFormThumbnailImage(const TPicture& picture) {
-  const int32_t bytes = picture.BytesPerPixel();
-  if (bytes < 3 || picture.Width() <= 0 || picture.Height() <= 0) return {};
-  QImage image(picture.Width(), picture.Height(), QImage::Format_RGB32);
-  for (int32_t y = 0; y < picture.Height(); ++y) {
-    const uint8_t* row = picture.ScanLine(y);
-    for (int32_t x = 0; x < picture.Width(); ++x) {
-      const uint8_t* px = row + static_cast<ptrdiff_t>(x) * bytes;
-      image.setPixel(x, y, qRgb(px[2], px[1], px[0]));
-    }
-  }
-  return image;
 }
 
 }  // namespace
@@ -187,34 +158,22 @@ void TOPlaceComponentsFeatureBaseForm::BuildControls() {
   };
   group(GroupPalette, "GroupPalette", "Component Palette", "!OPlaceComponentsFeatureBaseForm_ComponentPalette", 72);
   group(GroupFreeFloating, "GroupFreeFloating", "Settings", "!OPlaceComponentsFeature_GroupSettings", 72);
-  BtnCycleBack = PlaceFormSpeedButton(GroupPalette, "BtnCycleBack");
-  BtnCycleBack->setText(QStringLiteral("<"));
-  BtnCycleBack->setGeometry(2, 36, 14, 30);
+  const TPlacementPaletteRow row = BuildPlacementPaletteRow(GroupPalette);
+  BtnCycleBack = row.Back;
+  BtnCycleForth = row.Forth;
+  FButtons = row.Buttons;
   FButtonGroup = new QButtonGroup(this);
   // Exclusive by hand: every button may be up.
   FButtonGroup->setExclusive(false);
-  static const char* const kNames[5] = {"BtnComponent1", "BtnComponent2", "BtnComponent3", "BtnComponent4",
-                                        "BtnComponent5"};
   for (int32_t k = 0; k < 5; ++k) {
-    QToolButton* b = PlaceFormSpeedButton(GroupPalette, kNames[k]);
-    b->setCheckable(true);
-    b->setProperty("Tag", k + 1);
-    b->setGeometry(18 + k * 31, 36, 30, 30);
-    b->setIconSize(QSize(24, 24));
-    FButtonGroup->addButton(b, k + 1);
-    FButtons[static_cast<size_t>(k)] = b;
-    connect(b, &QToolButton::clicked, this, [this, k] { BtnComponent1Click(k + 1); });
+    FButtonGroup->addButton(FButtons[static_cast<size_t>(k)], k + 1);
+    connect(FButtons[static_cast<size_t>(k)], &QToolButton::clicked, this, [this, k] { BtnComponent1Click(k + 1); });
   }
   BtnComponent1 = FButtons[0];
   BtnComponent2 = FButtons[1];
   BtnComponent3 = FButtons[2];
   BtnComponent4 = FButtons[3];
   BtnComponent5 = FButtons[4];
-  BtnCycleForth = PlaceFormSpeedButton(GroupPalette, "BtnCycleForth");
-  BtnCycleForth->setText(QStringLiteral(">"));
-  BtnCycleForth->setGeometry(174, 36, 14, 30);
-  BtnCycleBack->hide();
-  BtnCycleForth->hide();
   connect(BtnCycleBack, &QToolButton::clicked, this, [this] { BtnCycleBackClick(); });
   connect(BtnCycleForth, &QToolButton::clicked, this, [this] { BtnCycleForthClick(); });
 
@@ -297,10 +256,10 @@ void TOPlaceComponentsFeatureBaseForm::BuildControls() {
   GroupInitialVent->hide();
 
   TransformEndTimer = NewTimer(this, "TransformEndTimer", 250, [this] { TransformEndTimerTimer(); });
-  BtnUndo = PlaceFormSpeedButton(c, "BtnUndo");
+  BtnUndo = PlacementSpeedButton(c, "BtnUndo");
   BtnUndo->setText(QStringLiteral("Undo"));
   BtnUndo->setGeometry(4, 0, 60, 24);
-  BtnRedo = PlaceFormSpeedButton(c, "BtnRedo");
+  BtnRedo = PlacementSpeedButton(c, "BtnRedo");
   BtnRedo->setText(QStringLiteral("Redo"));
   BtnRedo->setGeometry(68, 0, 60, 24);
   BtnUndo->hide();
@@ -425,7 +384,7 @@ void TOPlaceComponentsFeatureBaseForm::UpdatePaletteButtons() {
     const int32_t entry = FPalette.EntryOfButton(k);
     if (entry >= 0 && entry < static_cast<int32_t>(FNames.size())) {
       TPicture* picture = FThumbnails[static_cast<size_t>(entry)];
-      const QImage image = picture ? PlaceFormThumbnailImage(*picture) : QImage();
+      const QImage image = picture ? PlacementThumbnailImage(*picture) : QImage();
       if (!image.isNull())
         b->setIcon(QIcon(QPixmap::fromImage(image)));
       else
@@ -738,7 +697,7 @@ void TOPlaceComponentsFeatureBaseForm::ChboxPlaceByPlaneClick() {
 void TOPlaceComponentsFeatureBaseForm::BtnFreeFloatMoveClearClick() {
   TOPlaceComponentsFeature* f = Feature();
   if (!f) return;
-  TPlaceFormWaitCursor wait;
+  TPlacementWaitCursor wait;
   f->MoveClear();
   Redraw();
 }

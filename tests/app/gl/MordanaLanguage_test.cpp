@@ -27,6 +27,7 @@
 #include "app/gl/MainFormFixture.h"
 #include "app/qt/MordanaLanguageSupportFormUnit.h"
 #include "app/qt/MordanaMainFormUnit.h"
+#include "app/qt/MordanaSkinHostQt.h"
 #include "features/AssyFormUnit.h"
 #include "features/qt/AssyFormWindowQt.h"
 #include "features/qt/FeatureEditorRegistryQt.h"
@@ -134,6 +135,33 @@ TEST_F(LanguageTest, AFailingExtractionStepFreesItsStore) {
   const std::string good = dir.File("good.xml");
   f.ExtractKey(good, "Mordana_Test", "Test");
   EXPECT_EQ(Texts(good, "Mordana_Test").first, "Test");
+}
+
+// A last edition's batch run writes its keys through the skin host: the
+// skin's, then the documents' under each filter, into a store of its own or
+// into the one loaded.
+TEST_F(LanguageTest, ASkinWritesItsKeysAndTheDocumentsIntoALanguageFile) {
+  TMordanaMainForm& f = MakeForm();
+  f.OpenDocument(/*loadDefaultTree=*/false);
+  TMordanaSkinHost host(f);
+  const std::string file = dir.File("Batch.xml");
+  host.WriteLanguageFile(file,
+                         [&] { f.RegisterLanguageKey("LastScan_Open point cloud", "Open point cloud", "LastScan"); },
+                         {"Mordana", "LastScan"});
+  EXPECT_TRUE(Xmllint(file));
+  EXPECT_EQ(Texts(file, "LastScan_Open point cloud").first, "Open point cloud");
+  EXPECT_EQ(Texts(file, "Mordana_AssyForm_UnsupportedFileFormat").first, "File format not supported");
+  EXPECT_EQ(f.LanguageStore, nullptr);
+  // With a store loaded the keys join it, and it stays.
+  f.LanguageStore = std::make_unique<TvoMultiLanguageSupport>();
+  const std::string second = dir.File("Second.xml");
+  host.WriteLanguageFile(second, [&] { f.RegisterLanguageKey("LastScan_Smooth", "Smooth", "LastScan"); }, {});
+  EXPECT_EQ(Texts(second, "LastScan_Smooth").first, "Smooth");
+  EXPECT_NE(f.LanguageStore, nullptr);
+  f.LanguageStore.reset();
+  // A file that cannot be written raises, and no store is left behind.
+  EXPECT_THROW(host.WriteLanguageFile(dir.File("no/such/folder/x.xml"), [] {}, {"Mordana"}), EFCreateError);
+  EXPECT_EQ(f.LanguageStore, nullptr);
 }
 
 TEST_F(LanguageTest, TheLanguageSupportWindowFitsTheUserLevelAndTheStore) {

@@ -618,6 +618,7 @@ TEST_F(MainFormCommands, EachEditionShowsItsToolbarsWhenTheWindowShows) {
     EXPECT_EQ(ShownOnToolbar(form->btnEnableCrosshair), c.Grid);
     EXPECT_EQ(ShownOnToolbar(form->TransparentBtn), c.Transparent);
     EXPECT_EQ(ShownOnToolbar(form->ShadedBtn), c.Shaded);
+    EXPECT_EQ(ShownOnToolbar(form->btnSkinSuperUser), c.Edition == 25) << "the self test's user-level button";
     EXPECT_EQ(form->Insert1->menuAction()->isVisible(), c.Edition != 1);
   }
 }

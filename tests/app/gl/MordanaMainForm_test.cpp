@@ -263,8 +263,9 @@ TEST_F(MainFormTest, TheEditionsSkinDecidesWhetherADocumentOpens) {
       // Document first: no tree choice.
       {8, false, true, true, true, {"start attached"}},
       {8, false, true, false, false, {"start attached"}},
-      // The identify skin is attached without a start.
-      {10, false, true, false, true, {}},
+      // The identify skin starts like the others, once it has its document.
+      {10, false, true, true, true, {"start attached"}},
+      {10, false, true, false, false, {"start attached"}},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.Edition));
@@ -292,12 +293,12 @@ TEST_F(MainFormTest, TheEditionsSkinDecidesWhetherADocumentOpens) {
 TEST_F(MainFormTest, AnEditionWhoseSkinIsNotBuiltOpensAPlainDocumentAndLogsIt) {
   TMordanaMainForm& f = MakeForm();
   ShowForm();
-  GlobalMordanaProperty().Edition = 20;
+  GlobalMordanaProperty().Edition = 1;
   f.OpenDocument(/*loadDefaultTree=*/false);
   ASSERT_EQ(f.OpenDocuments().size(), 1u);
   EXPECT_EQ(f.ActiveDocument()->Document().GetSkin(), nullptr);
   const std::string log = ReadText(ErrorLogFileName());
-  EXPECT_NE(log.find("The workflow TSorvikSkinNettoBrutto of edition 20 is not part of this build; a plain document "
+  EXPECT_NE(log.find("The workflow TekSkinModelling of edition 1 is not part of this build; a plain document "
                      "is opened (caught by: TMordanaMainForm)"),
             std::string::npos)
       << log;

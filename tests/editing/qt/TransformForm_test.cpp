@@ -973,6 +973,28 @@ TEST_F(TransformForm, AlignmentPanelsOfTheQAAndCompareEditions) {
   TransformAlignmentForms() = {};
 }
 
+TEST_F(TransformForm, EachDocumentHasItsOwnCompareAlignmentForms) {
+  GlobalMordanaProperty().UserLevel = 0;
+  GlobalMordanaProperty().Edition = 12;
+  TransformAlignmentForms() = {};
+  // A second document of the edition binds this form: not this document's.
+  TAssyForm other;
+  TransformAlignmentForms(&other).CompareAutomatic = form;
+  Show();
+  EXPECT_EQ(form->ShownAlignmentPanel(), nullptr);
+  form->BtnCancelClick();
+  TransformAlignmentForms(&doc).CompareAutomatic = form;
+  TransformAlignmentForms(&other).CompareAutomatic = nullptr;
+  Show();
+  EXPECT_EQ(form->ShownAlignmentPanel(), form->PanelSorvikSkinCompareARegister);
+  form->BtnCancelClick();
+  ForgetTransformAlignmentForms(&doc);
+  ForgetTransformAlignmentForms(&other);
+  Show();
+  EXPECT_EQ(form->ShownAlignmentPanel(), nullptr) << "dropped with its document";
+  form->BtnCancelClick();
+}
+
 // The output's vertices as an STL file's bytes.
 std::vector<char> StlBytes(TSysModel& m, const std::string& file) {
   m.SaveToSTLFile(file, nullptr);

@@ -4,6 +4,7 @@
 #include <QGroupBox>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QVBoxLayout>
 #include <memory>
 #include <string>
 #include <vector>
@@ -475,6 +476,26 @@ TEST_F(OlderForms, ASourceFormsSelectionBoxWorksOnACopyOfItsModelAndTakesInputOn
   EXPECT_EQ(box->input, nullptr);
   source->BtnCancel->click();
   doc.Shell = nullptr;
+}
+
+TEST_F(OlderForms, APanelInTheFormsFixedSizeLayoutBecomesTheWholeForm) {
+  ASSERT_NE(reduce, nullptr);
+  QLayout* own = reduce->layout();
+  if (!own) own = new QVBoxLayout(reduce);
+  own->setSizeConstraint(QLayout::SetFixedSize);
+  own->setContentsMargins(0, 0, 0, 0);
+  auto* panel = new QWidget(reduce);
+  panel->setFixedSize(180, 70);
+  own->addWidget(panel);
+  panel->hide();
+  reduce->show();
+  ASSERT_TRUE(reduce->TC1->isVisible());
+  reduce->ShowPanel(panel);
+  EXPECT_TRUE(panel->isVisible());
+  EXPECT_FALSE(reduce->TC1->isVisible());
+  EXPECT_EQ(reduce->size(), QSize(180, 70)) << "the form takes the panel's size";
+  EXPECT_EQ(panel->geometry(), reduce->rect());
+  reduce->hide();
 }
 
 }  // namespace

@@ -26,6 +26,14 @@ function(_wb_add_hearing_end_to_end_tests)
   # into the shell's wall with real X input and moved clear, the same after
   # reopening.
   wb_add_end_to_end_test(PlaceComponentsEndToEnd tests/hearing/e2e/place_components_e2e.py 600)
+  # The initial placement: the module picked in the palette by a real click,
+  # dropped down, dragged in the front section window with real input, the
+  # same matrix after reopening.
+  wb_add_end_to_end_test(InitialPlacementEndToEnd tests/hearing/e2e/initial_placement_e2e.py 600)
+  # The initial placement in the 3-D view: the module's move handle dragged
+  # with real input, the vent's spline clicked onto the shell and its menu,
+  # the same module and points after reopening.
+  wb_add_end_to_end_test(InitialPlacement3DEndToEnd tests/hearing/e2e/initial_placement_3d_e2e.py 600)
   # The intersection cut's step vent defined by a real click, its tilt and
   # direction handles dragged, the same fields after reopening.
   wb_add_end_to_end_test(SplineCutBStepVentEndToEnd tests/hearing/e2e/spline_cut_b_step_vent_e2e.py 600)
@@ -38,3 +46,5 @@ cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL _wb_add_hearing_end_to_e
 add_dependencies(hearing_tests cgal_boolean)
 # The ID tag solids checked free of self-intersections by CGAL.
 add_dependencies(hearing_tests cgal_surface_check)
+# The carved shells checked free of the components by CGAL.
+add_dependencies(hearing_tests cgal_soups_meet)

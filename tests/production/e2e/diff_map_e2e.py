@@ -126,22 +126,21 @@ def run(program, work):
         check(abs(value(f("mean2.txt")) - value(f("mean.txt"))) < 1e-4, "the statistics come back after the rebuild")
     check(os.path.exists(f("bands2.txt")) and value(f("bands2.txt")) == 1, "Bands came back")
 
-    run_last_compare(program, os.path.join(work, "edition12"))
+    run_last_compare(program, os.path.join(work, "edition12"), f("tree.qvm"))
 
 
-def run_last_compare(program, work):
+def run_last_compare(program, work, tree):
+    # The edition's own skin starts with the saved tree ("-s"), whose items
+    # it does not know; the difference map is opened from the tree.
     os.makedirs(work)
     executable, environment, f = program_copy(program, work)
-    open(f("ball.stl"), "wb").write(binary_stl(sphere_facets(10.0, 24, 48)))
-    open(f("reference.stl"), "wb").write(binary_stl(sphere_facets(10.3, 48, 96)))
     open(f("script.txt"), "w").write("\n".join([
-        "wait-activation", "new-document", "wait-view", "open-source " + f("ball.stl"), "wait 300",
-        "open-source " + f("reference.stl"), "wait 300", "select Model 1", "insert ODiffMap", "link Model 2",
-        "wait 300", "save-form-png " + f("diff-map-edition12.png"),
+        "wait-activation", "wait-view", "expand-all", "edit Difference map 1", "wait 300",
+        "save-form-png " + f("diff-map-edition12.png"),
         "control-rect " + f("panel.txt") + " PanelSorvikSkinCompare", "view-rect " + f("view.txt"),
         "control-state " + f("advanced.txt") + " chboxUse2DWindow", "quit", ""]))
-    result = subprocess.run([executable, "--edition", "12", "--command-script", f("script.txt")], cwd=work,
-                            env=environment, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=300)
+    result = subprocess.run([executable, "--edition", "12", "-s", tree, "--command-script", f("script.txt")],
+                            cwd=work, env=environment, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=300)
     output = result.stdout.decode("utf-8", "replace")
     sys.stdout.write(output)
     check("] done, 0 failed" in output, "every command of the last-compare start ran")

@@ -118,13 +118,13 @@ TEST_F(SimpleOperationFormTest, TheRebuildDispatchesByCaption) {
   EXPECT_EQ(output->Facets.Count, 12);
   EXPECT_EQ(messages.Count(), 0u) << messages.LastText();
 
-  // One this build has not: the form's failure text, the input restored.
-  Choose("Change Calibration");
+  // One that cannot run without its pick: the form's failure text, the
+  // input restored.
+  Choose("Merge two impressions");
   form->Rebuild();
   EXPECT_FALSE(form->GetRebuildSucceeded());
   EXPECT_EQ(messages.LastText(),
-            "Unable to perform simple operation (The operation \"Change Calibration\" is not part of this build), "
-            "try to replace objects");
+            "Unable to perform simple operation (no second impression picked), try to replace objects");
   EXPECT_EQ(output->Facets.Count, 12);
 
   // The alignment takes the page's settings (counts rounded up) and fails

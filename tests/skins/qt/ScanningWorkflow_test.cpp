@@ -438,7 +438,7 @@ TEST_F(ScanningWorkflowTest, AFailedPostProcessingStepSavesNothingAndAllowsANewS
   // The sub-scan alignment needs the scan's calibration, which this scan
   // never received (as with a scan server's obsolete calibration); a step
   // whose rebuild fails stops it the same way.
-  for (const char* operation : {"Align subscans", "Change Calibration"}) {
+  for (const char* operation : {"Align subscans", "Estimate Swing position"}) {
     MakeWorkflowTree(operation);
     std::ofstream(dir.File("job.xml")) << "<Job><HearingAid><ScanModel>out/x.stl</ScanModel></HearingAid></Job>";
     StartWith({{"CheckBoxAutoExit", "-1"}}, {"-f", dir.File("job.xml")});

@@ -1,0 +1,103 @@
+#!/usr/bin/python3
+"""Checks the tree unit's stored reference models on their own, apart from
+the program: admesh must find each closed and consistently oriented, with
+the number of parts the operation gives, and the enclosed volume (numpy, by
+the divergence theorem) must agree with what the operation should do to its
+input model within that operation's tolerance.
+
+    cavity_refs_check.py <reference folder> <input model folder>
+
+Exits 1 and names each reference that fails."""
+import os
+import re
+import struct
+import subprocess
+import sys
+
+import numpy as np
+
+
+def corners(path):
+    data = open(path, "rb").read()
+    count = struct.unpack("<I", data[80:84])[0]
+    if len(data) != 84 + 50 * count:
+        raise ValueError(f"{path}: {len(data)} bytes for {count} facets")
+    rows = np.frombuffer(data[84:], dtype=np.dtype([("n", "<f4", 3), ("v", "<f4", (3, 3)), ("a", "<u2")]))
+    return rows["v"].astype(np.float64)
+
+
+def volume(t):
+    return float(np.sum(np.einsum("ij,ij->i", t[:, 0], np.cross(t[:, 1], t[:, 2]))) / 6.0)
+
+
+def admesh(path):
+    out = subprocess.run(["admesh", path], capture_output=True, text=True, check=True).stdout
+    field = lambda name: int(re.search(name + r"\s*:\s*(\d+)", out).group(1))
+    return {"disconnected": field("Total disconnected facets"), "reversed": field("Facets reversed"),
+            "backwards": field("Backwards edges"), "parts": field("Number of parts")}
+
+
+# reference: (input model(s), expected volume from the inputs' volumes, relative tolerance, parts)
+# Decimation and smoothing keep the volume within a few percent; refining
+# (which smooths as it splits) shrinks it a little; scaling multiplies it by
+# the factor cubed; a shell keeps a wall, far less than the solid, in two
+# surfaces; an offset surface grows it.
+EXPECT = {
+    "test01": ("sphere", lambda v: v, 0.02, 1),
+    "test02": ("sphere", lambda v: v, 0.01, 1),
+    "test03": ("sphere", lambda v: v, 0.03, 1),
+    "test04": ("sphere", lambda v: v, 0.02, 1),
+    "test05": ("torus", lambda v: v, 0.03, 1),
+    "test06": ("torus", lambda v: v, 0.01, 1),
+    "test07": ("torus", lambda v: v, 0.04, 1),
+    "test08": ("cylinder", lambda v: v, 0.04, 1),
+    "test09": ("impression", lambda v: v * 1.04, 0.03, 1),
+    "test10": ("cylinder", lambda v: v, 0.02, 1),
+    "test11": ("impression", lambda v: v * 0.45, 0.15, 2),
+    "test12": ("impression", lambda v: v, 0.02, 1),
+    "test13": ("impression", lambda v: v, 0.02, 1),
+    "test14": ("impression", lambda v: v * 0.45, 0.15, 2),
+    "test15": ("sphere", lambda v: v * 8, 1e-4, 1),
+    "test16": ("torus", lambda v: v, 1e-6, 1),
+    "test17": (("sphere", "torus"), lambda v: v, 1e-4, 2),
+    "test18": ("impression", lambda v: v, 0.02, 1),
+    "test19": ("sphere", lambda v: v / 8, 0.03, 1),
+    "test20": ("cylinder", lambda v: v, 0.01, 1),
+    "test21": ("impression", lambda v: v * 1.04, 0.03, 1),
+    "test22a": ("torus", lambda v: v, 0.01, 1),
+    "test22b": ("torus", lambda v: v, 0.02, 1),
+    "test23a": ("impression", lambda v: v, 0.01, 1),
+    "test23b": ("impression", lambda v: v * 0.45, 0.15, 2),
+    "test24": ("cylinder", lambda v: v * 1.5 ** 3, 0.04, 1),
+}
+
+
+def main():
+    references, models = sys.argv[1], sys.argv[2]
+    failed = []
+    for name, (inputs, expect, tolerance, parts) in sorted(EXPECT.items()):
+        path = os.path.join(references, name + ".stl")
+        inputs = inputs if isinstance(inputs, tuple) else (inputs,)
+        source = sum(volume(corners(os.path.join(models, m + ".stl"))) for m in inputs)
+        got = volume(corners(path))
+        want = expect(source)
+        mesh = admesh(path)
+        problems = []
+        if mesh["disconnected"] or mesh["reversed"] or mesh["backwards"]:
+            problems.append(f"not closed and consistently oriented: {mesh}")
+        if mesh["parts"] != parts:
+            problems.append(f"{mesh['parts']} parts, {parts} expected")
+        if abs(got - want) > tolerance * abs(want):
+            problems.append(f"volume {got:.3f}, {want:.3f} expected within {tolerance:.0%}")
+        print(f"{name}: volume {got:.3f} (input {source:.3f}), {mesh['parts']} part(s)"
+              + ("" if not problems else ": " + "; ".join(problems)))
+        if problems:
+            failed.append(name)
+    if failed:
+        print("failed: " + " ".join(failed))
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

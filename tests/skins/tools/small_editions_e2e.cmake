@@ -1,0 +1,10 @@
+# The verify-DMC, texture, BRDF, identify and scanner verification editions
+# in the real program (tests/skins/e2e/small_editions_e2e.py). Registered
+# once the whole project has been read, as the program target is made after
+# the tests.
+function(_wb_add_small_editions_end_to_end_test)
+  if(TARGET workbench)
+    wb_add_end_to_end_test(SmallEditionsEndToEnd tests/skins/e2e/small_editions_e2e.py 600)
+  endif()
+endfunction()
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL _wb_add_small_editions_end_to_end_test)
