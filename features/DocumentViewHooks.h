@@ -75,6 +75,15 @@ class IDocumentShell {
   virtual void SetSelectionToolbarVisible(bool /*visible*/) {}
 };
 
+// The program's main window, registered while it exists (null in a program
+// without one): code that was handed no document reaches the active one
+// through it.
+IDocumentShell* GetProgramShell();
+void SetProgramShell(IDocumentShell* shell);
+// The program's active document; null without a main window or without an
+// active document.
+TAssyForm* ActiveProgramDocument();
+
 // An origin item's arrows, as its form holds them.
 class IOriginAxes {
  public:

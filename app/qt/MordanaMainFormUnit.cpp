@@ -114,6 +114,7 @@ TMordanaMainForm::TMordanaMainForm(std::vector<std::string> arguments, QWidget* 
   setWindowIcon(ToolbarGlyph(TToolbarGlyph::tgShaded));
   FPlacement.SuppressPlacementWrites = false;
   ThemeManager = std::make_unique<TvoThemeManager>();
+  SetProgramShell(this);
   LanguageStore.reset();
   LanguageSupportForm = new TMordanaLanguageSupportForm(this);
   TGlobalMordanaProperty& app = GlobalMordanaProperty();
@@ -177,6 +178,7 @@ TMordanaMainForm::TMordanaMainForm(std::vector<std::string> arguments, QWidget* 
 
 TMordanaMainForm::~TMordanaMainForm() {
   FClosing = true;
+  if (GetProgramShell() == this) SetProgramShell(nullptr);
   // The runner lives as long as the program, which ends with this window.
   delete testsuite;
   disconnect(MdiArea, nullptr, this, nullptr);

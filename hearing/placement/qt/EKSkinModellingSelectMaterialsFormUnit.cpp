@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "features/AssyFormUnit.h"
+#include "features/DocumentViewHooks.h"
 #include "features/FeatureTree.h"
 #include "features/qt/FeatureWindowsQt.h"
 #include "foundation/language/qt/voMultiLanguageSupportQt.h"
@@ -741,6 +742,8 @@ std::vector<std::string> TEKSkinModellingSelectMaterialsForm::SelectionLines() {
 void TEKSkinModellingSelectMaterialsForm::ShowSelectionInView() {
   const std::vector<std::string> lines = SelectionLines();
   auto* document = dynamic_cast<TAssyForm*>(Host ? Host->GetDocument() : nullptr);
+  // A form that no skin's document owns shows the selection in the active one.
+  if (!document) document = ActiveProgramDocument();
   TKVXBackground* background = document ? document->GetBackground() : nullptr;
   if (!background) return;
   TKVXBackgroundText* text = background->GetText(0);

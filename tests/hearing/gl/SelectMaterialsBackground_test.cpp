@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "features/DocumentViewHooks.h"
 #include "geometry/RGBAImageUnit.h"
 #include "tests/hearing/qt/SelectMaterialsFixtures.h"
 #include "tests/support/TestPaths.h"
@@ -76,6 +77,27 @@ TEST_F(SelectMaterialsBackground, AFullOrderIsListedInTheFirstTextBlock) {
   const QImage after = off->ToImage();
   after.save(QString(testsupport::TestOutputDir()) + "/SelectMaterialsBackground.png");
   EXPECT_NE(after, before) << "the lines are drawn into the view";
+}
+
+// A form that no skin's document owns writes into the program's active
+// document, and into none without a program.
+TEST_F(SelectMaterialsBackground, WithoutItsSkinsDocumentTheActiveDocumentShowsTheSelection) {
+  host.Document = nullptr;
+  form->ShowSelectionInView();
+  TKVXBackground* background = doc.GetBackground();
+  ASSERT_NE(background, nullptr);
+  EXPECT_EQ(background->TextCount(), 0) << "no program, no active document";
+  struct TOneDocumentShell : IDocumentShell {
+    TAssyForm* Active = nullptr;
+    int32_t ActiveDocumentIndex() const override { return Active ? 0 : -1; }
+    TAssyForm* DocumentAt(int32_t index) const override { return index == 0 ? Active : nullptr; }
+  } shell;
+  shell.Active = &doc;
+  SetProgramShell(&shell);
+  form->ShowSelectionInView();
+  SetProgramShell(nullptr);
+  ASSERT_EQ(background->TextCount(), 1);
+  EXPECT_EQ(background->GetText(0)->GetLines().front(), "Category: Custom");
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <QSlider>
 #include <QTabWidget>
 #include <initializer_list>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -231,4 +232,26 @@ TEST_F(OExtractChannelForm, APickOnTheCapTracesAndTheRebuildPlacesTheElectronics
   EXPECT_TRUE(MatrixEquals4x4f(transform->CurrentMatrix(), IdentityMatrix4x4f));
   EXPECT_EQ(form->GetOutputModel()->Facets.Count, form->GetInputModel()->Facets.Count);
   editfix::SaveShot(*form, "extract-channel-form.png");
+}
+
+// A failure inside the automatic placement (here the caller's gauge refusing
+// its range) says "Unable to extract auto data." and leaves the input shown.
+TEST_F(OExtractChannelForm, AFailedAutoPlaceSaysSoAndShowsTheInput) {
+  ASSERT_NE(form, nullptr);
+  doc.EditItem(form->GetTreeItem());
+  form->Rebuild();
+  ASSERT_TRUE(form->GetRebuildSucceeded()) << messages.LastText();
+  ASSERT_TRUE(form->PickStartRay({0.3f, -10, 0.2f}, {0, 1, 0}));
+  struct TRefusingGauge : TGauge {
+    void SetMaxValue(int32_t) override { throw std::runtime_error("no range"); }
+  } gauge;
+  form->SetGauge(&gauge);
+  form->CheckBoxAutoPlaceEnabled->setChecked(true);
+  messages.Clear();
+  doc.EditItem(form->GetTreeItem());
+  form->Rebuild();
+  form->SetGauge(nullptr);
+  EXPECT_FALSE(form->GetRebuildSucceeded());
+  EXPECT_EQ(messages.LastText(), "Unable to extract auto data.");
+  EXPECT_EQ(form->GetOutputModel()->Facets.Count, form->GetInputModel()->Facets.Count);
 }
