@@ -107,4 +107,28 @@ TEST_F(OstravaFormsWindow, DistanceAndTheOtherCompactEditorsShow) {
   SaveForm(place, "ostrava-place-components-form");
 }
 
+// One document holding both a cross section and a distance: each takes its
+// compact editor in turn, and the cross section's window keeps its place
+// while the distance is edited.
+TEST_F(OstravaFormsWindow, ACrossSectionAndADistanceInOneDocumentTakeTheirEditorsInTurn) {
+  slice = new TI2DSliceFeature(&Doc());
+  auto* sliceForm = Edit<TI2DSliceFeatureOstravaForm>(slice, afI2DSlice, "Cross Section");
+  ASSERT_NE(sliceForm, nullptr);
+  const Tni2DWindow& w = slice->Window();
+  const int left = w.Left, top = w.Top;
+  sliceForm->Hide();
+  distance = new TI3DDistanceFeature(&Doc());
+  auto* distanceForm = Edit<TI3DDistanceFeatureOstravaForm>(distance, afI3DDistance, "Distance");
+  ASSERT_NE(distanceForm, nullptr);
+  EXPECT_EQ(distanceForm->LabelOstravaDistance->text().toStdString(), "Please define two points.");
+  Picture("ostrava-both-features-distance");
+  distanceForm->Hide();
+  Doc().SetActiveFeatureForm(sliceForm);
+  sliceForm->Show();
+  Pump();
+  EXPECT_EQ(w.Left, left);
+  EXPECT_EQ(w.Top, top);
+  Picture("ostrava-both-features-cross-section");
+}
+
 }  // namespace
