@@ -15,8 +15,9 @@
 // control of a feature form (check boxes take 1 or 0, lists and spin edits
 // an index or a number). A field "named <text>" gives the item exactly that
 // text, for trees whose skins bind items by unnumbered names. A field "curves <name> ..." gives a last spline
-// cut the curve names it works on, and "links <text>" links the item to any earlier or later item of that
-// (exact) text, as the feature's own link list takes it. A line indented by two spaces more than the line
+// cut the curve names it works on, "file <name>" gives a file source the name of the file it reads, and
+// "links <text>" links the item to any earlier or later item of that (exact) text, as the feature's own link
+// list takes it. A line indented by two spaces more than the line
 // of an item is a child of that item. Blank lines and lines starting with
 // "#" are skipped. Any message, a kind without a class in this build or a
 // setting the feature has not stops the maker with an error.
@@ -63,6 +64,7 @@ struct TListingLine {
   std::string Named;
   std::vector<std::string> Curves;
   std::vector<std::string> Links;
+  std::string File;
 };
 
 std::vector<std::string> SplitTabs(const std::string& text) {
@@ -86,8 +88,8 @@ std::vector<TListingLine> ReadListing(const std::string& fileName) {
     const std::string where = fileName + ":" + std::to_string(number) + ": ";
     if (indent % 2 != 0) throw Exception(where + "indent by two spaces a level");
     const std::vector<std::string> fields = SplitTabs(text.substr(indent));
-    if (fields.size() < 2 || fields.size() > 7 || fields[1].empty()) throw Exception(where + "want kind<TAB>text");
-    TListingLine line{number, indent / 2, fields[0], fields[1], {}, {}, {}, {}, {}};
+    if (fields.size() < 2 || fields.size() > 8 || fields[1].empty()) throw Exception(where + "want kind<TAB>text");
+    TListingLine line{number, indent / 2, fields[0], fields[1], {}, {}, {}, {}, {}, {}};
     for (size_t k = 2; k < fields.size(); ++k) {
       const std::string& field = fields[k];
       if (field.rfind("copies ", 0) == 0 && line.Copies.empty()) {
@@ -97,6 +99,8 @@ std::vector<TListingLine> ReadListing(const std::string& fileName) {
       } else if (field.rfind("curves ", 0) == 0 && line.Curves.empty()) {
         std::istringstream words(field.substr(7));
         for (std::string word; words >> word;) line.Curves.push_back(word);
+      } else if (field.rfind("file ", 0) == 0 && line.File.empty() && field.size() > 5) {
+        line.File = field.substr(5);
       } else if (field.rfind("links ", 0) == 0 && field.size() > 6) {
         line.Links.push_back(field.substr(6));
       } else if (field.rfind("set ", 0) == 0 && line.Settings.empty()) {
@@ -109,7 +113,7 @@ std::vector<TListingLine> ReadListing(const std::string& fileName) {
       } else {
         throw Exception(where +
                         "a further field is \"copies <text>\", \"named <text>\", \"curves <name> ...\", "
-                        "\"links <text>\" or \"set <Name>=<Value> ...\", each once but links");
+                        "\"file <name>\", \"links <text>\" or \"set <Name>=<Value> ...\", each once but links");
       }
     }
     if (!lines.empty() ? line.Depth > lines.back().Depth + 1 : line.Depth > 0)
@@ -174,6 +178,11 @@ void MakeTree(const std::string& listing, const std::string& output) {
     if (!line.Curves.empty() &&
         !(LastSkinServices().SetSplineNames && LastSkinServices().SetSplineNames(item->GetData(), line.Curves)))
       throw Exception(where + "the item takes no curve names");
+    if (!line.File.empty()) {
+      auto* source = dynamic_cast<IFileSourceForm*>(item->GetData());
+      if (!source) throw Exception(where + "the item reads no file");
+      source->SetFileName(line.File);
+    }
     for (const std::string& text : line.Links) links.emplace_back(item, text);
     parents.push_back(item);
   }

@@ -22,6 +22,7 @@
 #include "foundation/language/qt/voMultiLanguageSupportQt.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "foundation/util/FileUtils.h"
+#include "foundation/util/ProgramFolderFiles.h"
 #include "foundation/util/StringUtils.h"
 #include "meshops/MeshCheckUnit.h"
 #include "model/core/ibObjectTransform.h"
@@ -135,6 +136,17 @@ void TSFileFeatureForm::SetFileName(const std::string& value) {
   EditSFile->setText(QString::fromStdString(value));
 }
 
+std::string TSFileFeatureForm::FileToLoad(const std::string& name) {
+  if (name.empty() || FileExists(name)) return name;
+  // A template tree names the files shipped with the program relative to
+  // the program folder, wherever the program was started from; the name is
+  // kept as given, so that the tree still finds them in another
+  // installation.
+  const bool relative = name[0] != '/' && name[0] != '\\' && name.find(':') == std::string::npos;
+  const std::string shipped = relative ? FindProgramFolderFile(name) : std::string();
+  return shipped.empty() ? name : shipped;
+}
+
 void TSFileFeatureForm::Rebuild() {
   if (AnInputNeedsRebuild()) return;
   SetRebuildSucceeded(/*value=*/false);
@@ -144,13 +156,14 @@ void TSFileFeatureForm::Rebuild() {
     // The whole name: a path cut to the record's 255 characters would name
     // another file, or none.
     FFileName = ResolveModelFileName(EditSFile->text().toStdString());
+    const std::string path = FileToLoad(FFileName);
     TFeatureTreeItem* next = FTreeItem ? FTreeItem->GetNext() : nullptr;
     TSysModel* model = FAssemblyForm ? FAssemblyForm->GetItemModel(next) : nullptr;
     FOutputModel = model;
-    if (FileExists(FFileName)) {
+    if (FileExists(path)) {
       if (!model) throw Exception("no model node below the source");
       if (TRenderer* renderer = FAssemblyForm->GetRenderer()) model->TextureHandler = renderer->TextureHandler;
-      if (!LoadModelFromFile(model, FFileName, ChBoxLookForZ3->isChecked(), ChBoxSwapNormals->isChecked(),
+      if (!LoadModelFromFile(model, path, ChBoxLookForZ3->isChecked(), ChBoxSwapNormals->isChecked(),
                              ChBoxBringToCenter->isChecked(), FAssemblyForm->GetGauge()))
         throw Exception(std::string());
     } else if (!FFileName.empty()) {

@@ -29,6 +29,10 @@ class TSFileFeatureForm : public TSFeatureForm, public IFileSourceForm {
   // Reads the file into the model node below. Failures say so and leave the
   // state rsRebuilding.
   void Rebuild() override;
+  // The file that the stored name reads: the name itself, or for a relative
+  // name that names no file from the working folder, the program folder's
+  // file of that name when there is one.
+  static std::string FileToLoad(const std::string& name);
   void BtnOKClick() override;
   void PopupMenuMR_ReloadFileClick(TObject* sender);  // NOLINT(readability-identifier-naming)
   void UpdateLanguage() override;

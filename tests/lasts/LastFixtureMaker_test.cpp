@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 
 #include "lasts/LastFixtures.h"
 #include "lasts/LastMeasuresUnit.h"
@@ -50,6 +52,37 @@ TEST(LastFixtureMaker, FilesReadBack) {
   EXPECT_GT(side.Vertices.Count, points.Vertices.Count / 3);
   EXPECT_LT(side.Vertices.Count, points.Vertices.Count * 2 / 3);
   for (const TSysVertex* v : side.Vertices) ASSERT_GT(v->Z, -0.06f);
+}
+
+// Centred, the last, its curves and the clouds lie about X = 0, moved alike.
+TEST(LastFixtureMaker, CentredFilesLieAboutTheOrigin) {
+  TTempDir dir;
+  const std::string tool = testsupport::ToolPath("last_fixture_maker");
+  ASSERT_FALSE(tool.empty());
+  testsupport::RunCommand("'" + tool + "' '" + dir.File("out") + "' --centred");
+  TSysModel expected, last, points;
+  lastfix::MakeLast(expected);
+  last.LoadFromFile(dir.File("out/last.wrl"), nullptr, 0, 100, false);
+  points.LoadFromFile(dir.File("out/last_points.pta"), nullptr, 0, 100, false);
+  auto extent = [](const TSysModel& m) {
+    float low = 1e9f, high = -1e9f;
+    for (const TSysVertex* v : m.Vertices) {
+      low = std::min(low, v->X);
+      high = std::max(high, v->X);
+    }
+    return std::pair{low, high};
+  };
+  const auto [low, high] = extent(last);
+  const auto [expectedLow, expectedHigh] = extent(expected);
+  EXPECT_NEAR(low + high, 0, 1e-4);
+  EXPECT_NEAR(high - low, expectedHigh - expectedLow, 1e-4);
+  const float dx = low - expectedLow;
+  const TSysSpline* heel = FindLastCurve(&last, "heelCrv");
+  ASSERT_NE(heel, nullptr);
+  EXPECT_NEAR(heel->FirstPoint->X, FindLastCurve(&expected, "heelCrv")->FirstPoint->X + dx, 1e-4);
+  const auto [cloudLow, cloudHigh] = extent(points);
+  EXPECT_GT(cloudLow, low - 0.1f);
+  EXPECT_LT(cloudHigh, high + 0.1f);
 }
 
 }  // namespace

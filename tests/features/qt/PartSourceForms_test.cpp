@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QTimer>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -116,6 +117,34 @@ TEST_F(PartSourceForms, AFileFormLoadsIntoItsNodeAndReportsAMissingFile) {
   form->SetFileName(dir.File("ball.stl"));
   form->GetPopupMenu().GetItem(0)->Click();
   EXPECT_TRUE(form->GetRebuildSucceeded());
+}
+
+// A relative name that names no file from the working folder reads the
+// program folder's file of that name (either separator) and is kept as
+// given; a full name is never looked for there.
+TEST_F(PartSourceForms, ARelativeNameReadsTheProgramFoldersFileAndIsKept) {
+  std::filesystem::create_directories(dir.File("program/Shipped"));
+  sphere.SaveToSTLFile(dir.File("program/Shipped/ball.stl"), nullptr);
+  setenv("WB_PROGRAM_DIR", dir.File("program").c_str(), 1);
+  TSFileFeatureForm* form = AddFileForm(afSFile);
+  TPFacetmodelFeatureForm* node = NodeForm(form->GetTreeItem()->GetFirstChild());
+  ASSERT_NE(node, nullptr);
+  for (const char* name : {"Shipped\\ball.stl", "Shipped/ball.stl"}) {
+    node->GetModel()->Clear();
+    form->SetFileName(name);
+    form->Rebuild();
+    EXPECT_TRUE(form->GetRebuildSucceeded()) << name << ": " << messages.LastText();
+    EXPECT_EQ(node->GetModel()->Facets.Count, 320) << name;
+    EXPECT_EQ(form->GetFileName(), name) << "the name stays as the tree gave it";
+  }
+  const std::string full = dir.File("elsewhere/Shipped/ball.stl");
+  for (const std::string& name : {std::string("Shipped/none.stl"), full}) {
+    form->SetFileName(name);
+    form->Rebuild();
+    EXPECT_FALSE(form->GetRebuildSucceeded()) << name;
+    EXPECT_EQ(messages.LastText(), "Unable to load model " + name + " (File not found), try with another filename");
+  }
+  unsetenv("WB_PROGRAM_DIR");
 }
 
 TEST_F(PartSourceForms, AReadTreeReloadsAndExpandsItsFileFormsAsTheHeaderSays) {

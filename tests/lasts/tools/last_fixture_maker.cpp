@@ -3,12 +3,14 @@
 //   last.wrl        the closed last with its named curves and the lastInfo node
 //   last_points.pta the whole surface as a point cloud
 //   last_side.asc   the side z >= 0, open along the centre plane
-// Usage: last_fixture_maker <folder> [--flat-top] [--toe <0|1>] [--noise <d>]
-//        [--seed <n>] [--scale <f>] [--prepared <0|1>]
+// Usage: last_fixture_maker <folder> [--flat-top] [--centred] [--toe <0|1>]
+//        [--noise <d>] [--seed <n>] [--scale <f>] [--prepared <0|1>]
 // With --prepared the last is the prepared one of the surface export
 // (tests/lasts/LastNurbsFixture.h; 1: the heel line up to the top rim),
-// scaled by --scale after it is made.
+// scaled by --scale after it is made. With --centred every file is moved
+// along X to lie about the origin, as the side-view forms want the last.
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -25,9 +27,15 @@ namespace {
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: last_fixture_maker <folder> [--flat-top] [--toe <0|1>] [--noise <d>] [--seed <n>] "
+               "usage: last_fixture_maker <folder> [--flat-top] [--centred] [--toe <0|1>] [--noise <d>] [--seed <n>] "
                "[--scale <f>] [--prepared <0|1>]\n");
   return 2;
+}
+
+void MoveAlongX(TSysModel& model, float dx) {
+  for (TSysVertex* v : model.Vertices) v->X += dx;
+  for (TSysSpline* s : *model.Splines)
+    for (TSysVertex* v : s->Points()) v->X += dx;
 }
 
 }  // namespace
@@ -39,11 +47,12 @@ int main(int argc, char** argv) {
   float noise = 0;
   uint32_t seed = 1;
   int prepared = -1;
+  bool centred = false;
   for (int i = 2; i < argc; ++i) {
     const std::string a = argv[i];
     const bool hasValue = i + 1 < argc;
-    if (a == "--flat-top") {
-      options.FlatTop = true;
+    if (a == "--flat-top" || a == "--centred") {
+      (a == "--centred" ? centred : options.FlatTop) = true;
       continue;
     }
     if (!hasValue) return Usage();
@@ -73,14 +82,26 @@ int main(int argc, char** argv) {
     } else {
       lastfix::MakeLast(last, options);
     }
+    float dx = 0;
+    if (centred && last.Vertices.Count > 0) {
+      float low = last.Vertices.First->X, high = low;
+      for (const TSysVertex* v : last.Vertices) {
+        low = std::min(low, v->X);
+        high = std::max(high, v->X);
+      }
+      dx = -(low + high) / 2;
+      MoveAlongX(last, dx);
+    }
     TniVRMLfile file;
     file.AddNode(CreateLastInfoNode());
     file.AddModel(last, "facetModel", std::string(), /*PerCornerTexCoords=*/false, /*CropTexture=*/false);
     SaveVRMLFile(file, (folder / "last.wrl").string(), nullptr, /*Compressed=*/false, 0, 100);
     TSysModel cloud;
     lastfix::MakeLastPointCloud(cloud, /*OneSide=*/false, 0, seed, options);
+    MoveAlongX(cloud, dx);
     cloud.SaveToFile((folder / "last_points.pta").string(), nullptr);
     lastfix::MakeLastPointCloud(cloud, /*OneSide=*/true, noise, seed, options);
+    MoveAlongX(cloud, dx);
     cloud.SaveToFile((folder / "last_side.asc").string(), nullptr);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "last_fixture_maker: %s\n", e.what());

@@ -151,12 +151,20 @@ TEST_F(ModifyShapeSkin, ABatchRunAdjustsTheSpringAndWritesCompletedAfterTheSave)
   // The program folder the build made, with its heel standards.
   setenv("WB_PROGRAM_DIR", (std::string(testsupport::TestOutputDir()) + "/../app").c_str(), 1);
   ASSERT_TRUE(Start({"-i", job})) << messages.LastText();
+  EXPECT_EQ(messages.Count(), 0u) << "the tree's files read at load and at the step: " << messages.LastText();
   EXPECT_EQ(skin->Messages, std::vector<std::string>{}) << "every item bound";
   for (TObject* bound : {skin->InputModel, skin->HeelStandard, skin->Model1, skin->Model2, skin->Scale1,
                          skin->SpringAdjust1, skin->SaveModel1, skin->Copy1, skin->Model6})
     ASSERT_NE(bound, nullptr);
   EXPECT_FALSE(skin->ProcessButtons[2]->GetVisible()) << "the open step is hidden";
   EXPECT_EQ(skin->GetCurrentStep(), 3) << "on to the spring adjustment";
+  // The heel standard the tree names, read from the program folder at the
+  // step and still named as the tree gave it.
+  EXPECT_EQ(forms.ControlValue(skin->HeelStandard, "EditSFile"), LastHeelStandardFileName("HeelStandards", 7));
+  TSysModel* standard = NodeModel(skin->Model1);
+  ASSERT_NE(standard, nullptr);
+  EXPECT_EQ(standard->Splines->SplineCount, 1) << "the standard's profile read";
+  EXPECT_FALSE(GetFeatureInterface(skin->Model1)->GetVisible()) << "its node hidden once read";
   auto* form = dynamic_cast<TOLastSpringAdjustFeatureForm*>(skin->SpringAdjust1);
   ASSERT_NE(form, nullptr);
   ASSERT_TRUE(form->isVisible());
@@ -186,6 +194,8 @@ TEST_F(ModifyShapeSkin, ABatchRunAdjustsTheSpringAndWritesCompletedAfterTheSave)
   EXPECT_EQ(ModifyShapeFileText(job), "COMPLETED=YES\r\n");
   EXPECT_TRUE(std::filesystem::exists(output));
   EXPECT_NE(ModifyShapeFileText(tree).find("Last spring adjustment 1"), std::string::npos) << "the tree written back";
+  EXPECT_NE(ModifyShapeFileText(tree).find(LastHeelStandardFileName("HeelStandards", 7)), std::string::npos)
+      << "with the standard's name relative to the program folder";
 }
 
 TEST_F(ModifyShapeSkin, AFailedSaveKeepsTheRunOpenAndTheBatchFileAsItWas) {

@@ -1,0 +1,12 @@
+# The heel-and-toe-spring edition in the real program (tests/lasts/e2e): a
+# batch run from its parameter file to the adjusted last saved and COMPLETED
+# written, and a run answered No. Registered once the whole project has been
+# read, as the program target is made after the tests.
+function(_wb_add_last_spring_end_to_end_test)
+  if(NOT TARGET workbench OR NOT TARGET last_fixture_maker OR NOT TARGET scanning-tree-maker)
+    return()
+  endif()
+  wb_add_end_to_end_test(LastSpringEndToEnd tests/lasts/e2e/last_spring_e2e.py 900
+                         $<TARGET_FILE:last_fixture_maker>)
+endfunction()
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL _wb_add_last_spring_end_to_end_test)
