@@ -562,7 +562,10 @@ void TOInitialPlacementFeatureBaseForm::FormShow() {
       f->SetCurrentComponent(ventIndex);
       auto* vent = dynamic_cast<THearingInstrumentInitialVentComponent*>(f->GetComponents().GetComponent(ventIndex));
       TSysModel* display = f->DisplayModel(ventIndex);
-      if (vent && vent->Spline->AllSet && (!display || display->Facets.Count == 0)) ApplyInitialVent();
+      // A spline of fewer than two points has no tube to build, whatever its
+      // flag says (trees stored before new vents started incomplete).
+      if (vent && vent->Spline->AllSet && vent->Spline->PointCount > 1 && (!display || display->Facets.Count == 0))
+        ApplyInitialVent();
     }
     f->BuildFaceplateDisplayModel();
     f->SetCurrentComponent(v);
