@@ -461,6 +461,9 @@ void TOInitialPlacementFeatureBaseForm::UpdateGroups() {
   TdovComponent* current = f ? f->CurrentComponentItem() : nullptr;
   if (auto* floating = dynamic_cast<TdovFloatingComponent*>(current)) UndoStack.Push(floating->GetMatrix());
   if (dynamic_cast<TdovSurfaceComponent*>(current)) SetMoveMode(false);
+  // The turn handles belong to the faceplate now shown, not to the last one
+  // pressed.
+  if (dynamic_cast<TdovGenericSurfaceComponent*>(current)) UpdateSurfaceHandles();
 
   UpdateComponentSections();
   GroupComponentPaletteCollapse();
