@@ -435,6 +435,19 @@ void RunInitialPlacementCommand(TAssyForm& document, const std::string& command,
     WriteCommandScriptFile(argument, text);
     return;
   }
+  if (command == "initial-placement-vent-tube") {
+    std::string text;
+    char line[96];
+    for (int32_t i = 0; i < initial->GetComponents().Count(); ++i)
+      if (dynamic_cast<THearingInstrumentInitialVentComponent*>(initial->GetComponents().GetComponent(i))) {
+        const TSysModel* tube = initial->DisplayModel(i);
+        std::snprintf(line, sizeof line, "%d %06X %.9g\n", tube ? tube->Facets.Count : 0,
+                      tube ? static_cast<unsigned>(tube->Color) : 0u, static_cast<double>(initial->VentLength));
+        text += line;
+      }
+    WriteCommandScriptFile(argument, text);
+    return;
+  }
   std::string text;
   char number[32];
   for (int32_t i = 0; i < initial->GetComponents().Count(); ++i) {
@@ -514,7 +527,8 @@ bool RunFormCommand(TMordanaMainForm& mainForm, const std::string& command, cons
   } else if (command == "place-components-add" || command == "place-components-dump") {
     RunPlaceComponentsCommand(ActiveWindow(mainForm).Document(), command, argument);
   } else if (command == "initial-placement-bind" || command == "initial-placement-dump" ||
-             command == "initial-placement-vent" || command == "initial-placement-vent-source") {
+             command == "initial-placement-vent" || command == "initial-placement-vent-source" ||
+             command == "initial-placement-vent-tube") {
     RunInitialPlacementCommand(ActiveWindow(mainForm).Document(), command, argument);
   } else if (command == "initial-placement-handle") {
     // Where the open initial placement editor's move handle of the main

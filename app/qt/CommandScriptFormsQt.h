@@ -64,6 +64,9 @@
 //                        matrices: per component its index and 12 numbers
 //   initial-placement-vent FILE  the initial vent's spline points "x y z",
 //                        one a line
+//   initial-placement-vent-tube FILE  the initial vent's tube: "facets
+//                        colour length", the colour as hex digits and the
+//                        vent length the feature computed
 //   initial-placement-vent-source FILE ID  the initial vent takes the
 //                        materials file's vent ID, the initial placement
 //                        the tree's first model as its inner shell

@@ -177,7 +177,10 @@ THearingInstrumentTransducerComponent::~THearingInstrumentTransducerComponent() 
 // Initial vent
 
 THearingInstrumentInitialVentComponent::THearingInstrumentInitialVentComponent()
-    : TdovSurfaceComponent(ctCUSTOM3), Spline(std::make_unique<TSysSpline>()) {}
+    : TdovSurfaceComponent(ctCUSTOM3), Spline(std::make_unique<TSysSpline>()) {
+  // A new vent takes its points first; a stored one keeps its record's flag.
+  Spline->AllSet = false;
+}
 
 THearingInstrumentInitialVentComponent::~THearingInstrumentInitialVentComponent() = default;
 

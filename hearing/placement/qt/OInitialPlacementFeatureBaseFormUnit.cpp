@@ -461,6 +461,9 @@ void TOInitialPlacementFeatureBaseForm::UpdateGroups() {
   TdovComponent* current = f ? f->CurrentComponentItem() : nullptr;
   if (auto* floating = dynamic_cast<TdovFloatingComponent*>(current)) UndoStack.Push(floating->GetMatrix());
   if (dynamic_cast<TdovSurfaceComponent*>(current)) SetMoveMode(false);
+  // The turn handles belong to the faceplate now shown, not to the last one
+  // pressed.
+  if (dynamic_cast<TdovGenericSurfaceComponent*>(current)) UpdateSurfaceHandles();
 
   UpdateComponentSections();
   GroupComponentPaletteCollapse();
@@ -562,7 +565,10 @@ void TOInitialPlacementFeatureBaseForm::FormShow() {
       f->SetCurrentComponent(ventIndex);
       auto* vent = dynamic_cast<THearingInstrumentInitialVentComponent*>(f->GetComponents().GetComponent(ventIndex));
       TSysModel* display = f->DisplayModel(ventIndex);
-      if (vent && vent->Spline->AllSet && (!display || display->Facets.Count == 0)) ApplyInitialVent();
+      // A spline of fewer than two points has no tube to build, whatever its
+      // flag says (trees stored before new vents started incomplete).
+      if (vent && vent->Spline->AllSet && vent->Spline->PointCount > 1 && (!display || display->Facets.Count == 0))
+        ApplyInitialVent();
     }
     f->BuildFaceplateDisplayModel();
     f->SetCurrentComponent(v);

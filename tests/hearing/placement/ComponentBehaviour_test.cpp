@@ -346,6 +346,7 @@ TEST(InitialVent, UpdateSplineProjectsVentsButNotSoundBores) {
 
 TEST(InitialVent, VisualModelEndPointAndThumbnail) {
   THearingInstrumentInitialVentComponent v;
+  EXPECT_FALSE(v.Spline->AllSet) << "a new vent's first clicks enter its points";
   TSysModel* model = v.GetVisualSysModel();
   ASSERT_NE(model, nullptr);
   EXPECT_EQ(model->Color, 0xFF0000u);

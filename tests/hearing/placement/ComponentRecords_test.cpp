@@ -198,6 +198,7 @@ TEST(ComponentRecords, HandWrittenRecordsOfEachVersionRead) {
        [](TdovComponent& c) {
          auto& v = As<THearingInstrumentInitialVentComponent>(c);
          EXPECT_EQ(v.Spline->PointCount, 2);
+         EXPECT_TRUE(v.Spline->AllSet) << "the record's flag, not a new vent's";
          EXPECT_FLOAT_EQ(v.Spline->LastPoint->Z, 6);
          EXPECT_EQ(v.VentID, "V-7");
          EXPECT_EQ(v.IconFilename, "vent.bmp");

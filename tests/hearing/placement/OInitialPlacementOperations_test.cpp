@@ -2,7 +2,7 @@
 // modules: dropping down (free fall, into the canal beside Open3D's
 // distances, the tilt limits by numpy), "Move clear", the picked plane, the
 // transducer's tip and centre line, and the initial vent (closed by admesh,
-// its length by numpy).
+// its length by numpy; on a hollow box only where the wall can hold it).
 
 #include <gtest/gtest.h>
 
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "editing/OPlaneCutAndOffsetFeatureUnit.h"
+#include "geometry/kuUtilUnit.h"
 #include "geometry/voSliceUnit.h"
 #include "hearing/data/HearingInstrumentMaterialsFileUnit.h"
 #include "hearing/data/wyInterfaceToCustomXMLTipFittings.h"
@@ -26,6 +27,7 @@
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSplines.h"
 #include "model/selection/voSelectionComponentA.h"
+#include "scanner/planning/PlanningFixtures.h"
 #include "support/AdmeshReport.h"
 #include "support/PythonCheck.h"
 #include "tools/OFilletFeatureUnit.h"
@@ -476,6 +478,75 @@ TEST_F(InitialPlacementOps, TheInitialVentIsAClosedBlueTubeOfThePathsLength) {
   EXPECT_EQ(vent->Spline->PointCount, 0);
   EXPECT_FALSE(vent->Spline->AllSet);
   EXPECT_EQ(feature.DisplayModels[0]->Facets.Count, 0);
+}
+
+// A hollow box 14 x 8 x 8 whose cavity reaches HalfHeight above and below
+// z = 0, so that the front wall (z = 4) is 4 - HalfHeight thick.
+std::unique_ptr<TSysModel> InitialTestHollowBox(float halfHeight, float cell) {
+  auto box = std::make_unique<TSysModel>();
+  plantest::AddBox(*box, {-7, -4, -4}, {7, 4, 4}, cell);
+  TSysModel cavity;
+  plantest::AddBox(cavity, {-6, -3, -halfHeight}, {6, 3, halfHeight}, cell);
+  cavity.Facets.FlipFacets();
+  box->AppendModel(cavity, false);
+  box->BuildVertexFacetLinks(true);
+  box->RecalcNormals(nullptr, true, true);
+  return box;
+}
+
+TEST_F(InitialPlacementOps, TheInitialVentLiesInsideTheWallOrIsNotBuilt) {
+  // A standard vent of diameter 1 kept 0.7 below the surface: its path lies
+  // 0.7 + 1.05 x 0.5 = 1.225 deep and needs a wall of twice that.
+  THearingInstrumentMaterialsFile materials;
+  auto item = std::make_unique<TVent>();
+  item->ID = "STD-10";
+  auto data = std::make_unique<TStandardVentData>();
+  data->Diameter = 1;
+  item->VentData = std::move(data);
+  materials.GetVents()->Add(std::move(item));
+  auto* vent = Add<THearingInstrumentInitialVentComponent>();
+  vent->VentSource = &materials;
+  vent->VentID = "STD-10";
+  feature.SetCurrentComponent(0);
+  TPModelFeature inner;
+  inner.SetState(rsBuilt);
+  ASSERT_TRUE(feature.AddFeatureLinkInnerShell(&inner));
+  struct Row {
+    const char* name;
+    float halfHeight;
+    bool built;
+  };
+  for (const Row& row : {Row{"a wall of 1", 3, false}, Row{"a wall of 2.8", 1.2f, true}}) {
+    SCOPED_TRACE(row.name);
+    std::unique_ptr<TSysModel> box = InitialTestHollowBox(row.halfHeight, 0.5f);
+    input.Assign(*box);
+    output.Assign(*box);
+    inner.GetModel()->Assign(*box);
+    vent->Spline->Clear();
+    // Across the front, as three clicks put them.
+    for (const TVector3f& p : {TVector3f{1, -3, 4}, TVector3f{5.5f, 0, 4}, TVector3f{1, 3, 4}})
+      vent->Spline->AddPoint(p);
+    vent->Spline->AllSet = true;
+    feature.BuildInitialVent();
+    TSysModel& tube = *feature.DisplayModels[0];
+    EXPECT_TRUE(vent->VentChanged);
+    EXPECT_EQ(vent->Spline->PointCount, 3) << "the points stay for the user to move";
+    if (!row.built) {
+      EXPECT_EQ(tube.Facets.Count, 0);
+      EXPECT_EQ(feature.VentLength, 0);
+      continue;
+    }
+    ASSERT_GT(tube.Facets.Count, 0);
+    EXPECT_EQ(tube.Color, kInitialVentColour);
+    EXPECT_TRUE(IsModelClosed(&tube));
+    float x0, x1, y0, y1, z0, z1;
+    tube.GetBounds(x0, x1, y0, y1, z0, z1);
+    EXPECT_LE(z1, 4.01f) << "clipped to the shell";
+    EXPECT_GT(z0, 1.2f) << "inside the wall, clear of the cavity";
+    // The path at the wall's depth, its ends cut where they leave it.
+    EXPECT_GT(feature.VentLength, 5);
+    EXPECT_LT(feature.VentLength, vent->Spline->GetLength() + 0.05f);
+  }
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -32,6 +33,7 @@
 #include "hearing/placement/qt/OInitialPlacementFeatureBaseFormUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSplines.h"
+#include "model/selection/voSelectionComponentA.h"
 #include "platform/Registry.h"
 #include "tests/hearing/qt/ShellFormFixtures.h"
 #include "view/ni2DWindowUnit.h"
@@ -85,6 +87,15 @@ class InitialPlacementForm : public shellformfix::TBoxShellDocumentTest {
     return form;
   }
   std::string Hint(int k) const { return form->ComponentButton(k)->toolTip().toStdString(); }
+  // The hollow box the document opened, as the inner shell.
+  void LinkInnerShell() {
+    auto* node = dynamic_cast<TPModelFeature*>(
+        doc.AddFeature(afPModelFeature, doc.GetRootItem(), "Inner", /*asChild=*/true, /*ensureOutput=*/false));
+    ASSERT_NE(node, nullptr);
+    node->GetModel()->LoadFromFile(dir.File("shell.stl"), nullptr, 0, 100, false);
+    node->SetState(rsBuilt);
+    ASSERT_TRUE(f->AddFeatureLinkInnerShell(node));
+  }
 
   std::vector<std::unique_ptr<TdovComponent>> owned;
   TOInitialPlacementFeature* f = nullptr;
@@ -372,13 +383,7 @@ TEST_F(InitialPlacementForm, EachKindShowsItsSettingsGroupAndFloatingOnesAnUndoB
 }
 
 TEST_F(InitialPlacementForm, TheEndOfAMoveCutsTheEarAtTheModuleAndTellsThePlacement) {
-  // The hollow box the document opened, as the inner shell.
-  auto* node = dynamic_cast<TPModelFeature*>(
-      doc.AddFeature(afPModelFeature, doc.GetRootItem(), "Inner", /*asChild=*/true, /*ensureOutput=*/false));
-  ASSERT_NE(node, nullptr);
-  node->GetModel()->LoadFromFile(dir.File("shell.stl"), nullptr, 0, 100, false);
-  node->SetState(rsBuilt);
-  ASSERT_TRUE(f->AddFeatureLinkInnerShell(node));
+  ASSERT_NO_FATAL_FAILURE(LinkInnerShell());
   auto* main = Add<THearingInstrumentMainElectronicsComponent>("main");
   int told = 0;
   f->OnPlacementChanged = [&](TOInitialPlacementFeature*) { ++told; };
@@ -454,6 +459,60 @@ TEST_F(InitialPlacementForm, SettingsGoBothWaysAndHidingHandsBackTheCallbacksAnd
   EXPECT_EQ(form->SplineMenu, nullptr);
   f->OnInitialVentChanged = nullptr;
   f->OnPlacementChanged = nullptr;
+}
+
+TEST_F(InitialPlacementForm, SelectingAPlacedFaceplateRefreshesItsTurnHandles) {
+  Add<THearingInstrumentFreeFloatingComponent>("free");
+  auto* plate = Add<THearingInstrumentFaceplateComponent>("plate");
+  TSysModel top;
+  top.LoadFromFile(dir.File("part.stl"), nullptr, 0, 100, false);
+  top.RecalcNormals(nullptr, true, true);
+  plate->Selection->OModel = &top;
+  ASSERT_NE(plate->Selection->StoreClosest({0, 0, 10}, {0, 0, -1}), nullptr);
+  plate->IntersectionPoint = {0, 0, 1};
+  plate->TiltDirection = {0, 0, 1};
+  plate->Rotation = 90;
+  ASSERT_NE(Show(), nullptr);
+  form->ComponentButton(1)->click();
+  form->SurfaceArcs = {};
+  form->ComponentButton(2)->click();
+  ASSERT_EQ(f->GetCurrentComponent(), 1);
+  // Without a faceplate model the main axis is X: p = X x tilt = -Y, turned
+  // a quarter about the tilt gives +X; q = tilt x p = +Y. The arcs start 0.8
+  // beside the tilt handle at (0, 0, 5).
+  const std::array<std::array<TVector3f, 3>, 4> expected{{{{{0.8f, 0, 5}, {0, 0, 1}, {0, 1, 0}}},
+                                                          {{{-0.8f, 0, 5}, {0, 0, 1}, {0, -1, 0}}},
+                                                          {{{0, 0.8f, 5}, {0, 0, 1}, {-1, 0, 0}}},
+                                                          {{{0, -0.8f, 5}, {0, 0, 1}, {1, 0, 0}}}}};
+  for (size_t k = 0; k < 4; ++k)
+    for (size_t j = 0; j < 3; ++j) {
+      SCOPED_TRACE("arc " + std::to_string(k) + " vector " + std::to_string(j));
+      EXPECT_NEAR(form->SurfaceArcs[k][j].X, expected[k][j].X, 1e-5f);
+      EXPECT_NEAR(form->SurfaceArcs[k][j].Y, expected[k][j].Y, 1e-5f);
+      EXPECT_NEAR(form->SurfaceArcs[k][j].Z, expected[k][j].Z, 1e-5f);
+    }
+}
+
+TEST_F(InitialPlacementForm, ANewVentWaitsForItsPointsAndOnlyABuiltVentIsReported) {
+  ASSERT_NO_FATAL_FAILURE(LinkInnerShell());
+  auto* vent = Add<THearingInstrumentInitialVentComponent>("vent", /*visual=*/false);
+  int told = 0;
+  f->OnInitialVentChanged = [&](TObject*) { ++told; };
+  // A new vent: nothing to build at show, nothing to report at hide.
+  EXPECT_FALSE(vent->Spline->AllSet);
+  ASSERT_NE(Show(), nullptr);
+  EXPECT_FALSE(vent->VentChanged);
+  form->hide();
+  EXPECT_EQ(told, 0);
+  // A finished spline without its tube is built at show and reported once.
+  vent->Spline->AddPoint({0, 0, 4});
+  vent->Spline->AddPoint({1, 0, 4});
+  vent->Spline->AllSet = true;
+  ASSERT_NE(Show(), nullptr);
+  EXPECT_TRUE(vent->VentChanged);
+  form->hide();
+  EXPECT_EQ(told, 1);
+  f->OnInitialVentChanged = nullptr;
 }
 
 TEST_F(InitialPlacementForm, DropDownEndsAMoveAndTheSurfaceClearEmptiesTheFaceplate) {
