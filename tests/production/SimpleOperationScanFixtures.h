@@ -1,7 +1,9 @@
 #pragma once
 // Calibration points for the lag calibrations of the simple-operation
-// form's scanner tools.
+// form's scanner tools, and the two scans of a flat face that the lags are
+// also measured from.
 
+#include <cmath>
 #include <random>
 
 #include "foundation/math/wyMath3DUnit.h"
@@ -38,6 +40,21 @@ inline void LagPoints(TSysModel& m, float noise = 0) {
     static_cast<TCalibData&>(*v->Data).SetScannerPoint(Vector3dTo3f(p));
     static_cast<TCalibData&>(*v->Data).SetLagReference(reference);
   }
+}
+
+// One scan of the lag target: a horizontal face first, then a vertical
+// face through (X, 0, 0) turned by Angle about the Y axis (normal (cos, 0,
+// sin)); plain points, 1800 with the vertical face.
+inline void LagTargetScan(TSysModel& m, double x, double angle, bool vertical = true) {
+  for (int32_t i = 0; i < 30; ++i)
+    for (int32_t k = 0; k < 30; ++k) m.AddVertex({-60.0f + float(i), -30, float(k)});
+  if (!vertical) return;
+  const TVector3d n{std::cos(angle), 0, std::sin(angle)};
+  const TVector3d along{-n.Z, 0, n.X};
+  for (int32_t i = 0; i < 30; ++i)
+    for (int32_t k = 0; k < 30; ++k)
+      m.AddVertex(Vector3dTo3f(
+          VectorAdd3d(VectorAdd3d(VectorScale3d(n, x), VectorScale3d(along, k - 15.0)), TVector3d{0, double(i), 0})));
 }
 
 }  // namespace scanopfix
