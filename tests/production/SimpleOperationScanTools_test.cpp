@@ -482,6 +482,25 @@ TEST(SimpleOpCalibrateLagFromTwoScans, MeasuresTheLagOrKeepsTheOldOne) {
   }
 }
 
+// The swing-and-linear fit on points scanned at many linear positions and
+// swing angles finds the linear axis they were scanned with.
+TEST(SimpleOpCalibrateAxis, SwingAndLinearAxesFromVariedSwingAngles) {
+  TSysModel points;
+  scanopfix::SwingPoints(points, 0.01f);
+  auto calibration = std::make_unique<TkuCalibrationComponentA>();
+  TSimpleOpAxisCalibration s;
+  s.Method = 8;
+  s.Passes = 2;
+  const TSimpleOpAxisCalibrationResult r = SimpleOpCalibrateAxis(calibration, points, s);
+  ASSERT_EQ(r.Result, 0) << r.FailureText << "\n" << SimpleOpJoinLines(r.Report);
+  EXPECT_TRUE(r.Taken);
+  const TVector3d o = calibration->LinearAxis->Orientation;
+  EXPECT_NEAR(o.Y / o.X, 0.003, 1e-4);
+  EXPECT_NEAR(o.Z / o.X, -0.002, 1e-4);
+  EXPECT_GT(r.StdDev, 0.005);
+  EXPECT_LT(r.StdDev, 0.02);
+}
+
 // A turntable scan of a sphere from our scan-server simulator, and a
 // sphere of facets as the reference of the point cloud edit.
 class SimulatorScanTools : public ::testing::Test {

@@ -289,6 +289,31 @@ TEST_F(SimpleOperationScanFormTest, AxisCalibrationsShowTheirReportAndRebuildEit
   EXPECT_EQ(form->EditDX->GetValue(), form->Calibration().LinearAxis->Orientation.X);
 }
 
+TEST_F(SimpleOperationScanFormTest, CalibrateLinearAxisWritesTheAxisAndItsMeanError) {
+  TSysModel points;
+  scanopfix::SwingPoints(points, 0.01f);
+  points.SaveToFile(dir.File("swing.pta"), nullptr);
+  form = Insert<TOSimpleOperationFeatureForm>(afOSimpleOperation, OpenFile(dir.File("swing.pta")));
+  Run("Calibrate linear axis");
+  ASSERT_TRUE(form->GetRebuildSucceeded()) << messages.LastText();
+  EXPECT_EQ(Output().ColorFlags, 4);
+  const std::string& report = form->ShownMessages.back();
+  EXPECT_EQ(report.find("Calibration failed"), std::string::npos) << report;
+  EXPECT_NE(report.find("##### Calibration swing axis #####"), std::string::npos) << report;
+  // The axis the points were scanned with, and the fit's deviation as its
+  // square.
+  const TVector3d o = form->Calibration().LinearAxis->Orientation;
+  EXPECT_NEAR(o.Y / o.X, 0.003, 1e-4);
+  EXPECT_NEAR(o.Z / o.X, -0.002, 1e-4);
+  EXPECT_EQ(form->EditDX->GetValue(), o.X);
+  EXPECT_EQ(form->EditDY->GetValue(), o.Y);
+  EXPECT_EQ(form->EditDZ->GetValue(), o.Z);
+  const double sd = form->Calibration().StdDev;
+  EXPECT_GT(sd, 0.005);
+  EXPECT_LT(sd, 0.02);
+  EXPECT_EQ(form->LabelMeanError->text().toStdString(), Format("%.6f", {sd * sd}));
+}
+
 TEST_F(SimpleOperationScanFormTest, LagsFromTwoScansAtTwoSpeeds) {
   // The face of the second scan turned by 0.02 and moved 3 mm along x.
   TSysModel first, second;
