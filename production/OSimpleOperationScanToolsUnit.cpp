@@ -15,6 +15,8 @@
 #include "platform/FormatText.h"
 #include "platform/StringList.h"
 #include "scanner/calibration/kuCalibrationComponentA.h"
+#include "scanner/calibration/zeLinearLag.h"
+#include "scanner/calibration/zeRotationLag.h"
 #include "scanproc/registration/EvalPointRegisterUnit.h"
 
 namespace {
@@ -107,6 +109,40 @@ std::string SimpleOpJoinLines(const std::vector<std::string>& Lines) {
   std::string text;
   for (size_t i = 0; i < Lines.size(); ++i) text += (i ? "\n" : "") + Lines[i];
   return text;
+}
+
+TSimpleOpTwoScanLagResult SimpleOpCalibrateLagFromTwoScans(TkuCalibrationComponentA& Calibration, bool Rotation,
+                                                           TSysVertexList& Scan1, double Velocity1,
+                                                           TSysVertexList& Scan2, double Velocity2) {
+  TSimpleOpTwoScanLagResult result;
+  TzeRotationLag rotation;
+  TzeLinearLag linear;
+  if (Rotation)
+    rotation = *Calibration.RotationLag;
+  else
+    linear = *Calibration.LinearLag;
+  TzeLagBaseUnit& run = Rotation ? static_cast<TzeLagBaseUnit&>(rotation) : linear;
+  run.Points1 = &Scan1;
+  run.Points2 = &Scan2;
+  run.Velocity1 = Velocity1;
+  run.Velocity2 = Velocity2;
+  result.Result = run.Calibrate();
+  TStringList report;
+  run.WriteReport(report);
+  for (int32_t i = 0; i < report.Count(); ++i) result.Report.push_back(report[i]);
+  if (result.Result != 0) {
+    result.FailureText = run.MessageText;
+    return result;
+  }
+  result.Lag = run.Lag;
+  // The scans are the caller's; the calibration keeps no pointer to them.
+  run.Points1 = run.Points2 = nullptr;
+  run.Valid = true;
+  if (Rotation)
+    *Calibration.RotationLag = rotation;
+  else
+    *Calibration.LinearLag = linear;
+  return result;
 }
 
 TSimpleOpAxisCalibrationResult SimpleOpCalibrateAxis(std::unique_ptr<TkuCalibrationComponentA>& Calibration,

@@ -18,6 +18,7 @@
 #include "foundation/math/wyMath3DTypes.h"
 
 class TSysModel;
+class TSysVertexList;
 class TkuCalibrationComponentA;
 
 // ---------------------------------------------------------------------------
@@ -62,6 +63,22 @@ TSimpleOpAxisCalibrationResult SimpleOpCalibrateAxis(std::unique_ptr<TkuCalibrat
                                                      TSysModel& Model, const TSimpleOpAxisCalibration& Settings);
 // The report lines as one message (joined by line breaks).
 std::string SimpleOpJoinLines(const std::vector<std::string>& Lines);
+
+// The lag of the rotation axis (Rotation) or of the linear axis from the
+// same flat target scanned twice, in Scan1 at Velocity1 and in Scan2 at
+// Velocity2. The measurement runs on a copy of the calibration's lag, which
+// takes it over (valid, with the measurement's speeds and face values) only
+// when it succeeded; a refused measurement leaves the old lag as it was.
+// The report is the lag's own, ending with the refusal's reason.
+struct TSimpleOpTwoScanLagResult {
+  int32_t Result = 0;       // the lag's Calibrate answer
+  std::string FailureText;  // its reason when Result is -1
+  double Lag = 0;           // the measured lag when Result is 0
+  std::vector<std::string> Report;
+};
+TSimpleOpTwoScanLagResult SimpleOpCalibrateLagFromTwoScans(TkuCalibrationComponentA& Calibration, bool Rotation,
+                                                           TSysVertexList& Scan1, double Velocity1,
+                                                           TSysVertexList& Scan2, double Velocity2);
 
 // The swing positions from the planes the model's points lie in (RANSAC
 // with seed 1000000 and 0.5 as the distance, the outlines fitted): the

@@ -119,10 +119,12 @@ class TOSimpleOperationFeatureForm : public TOFeatureForm {
   TkuCalibrationComponentA& Calibration();
   const std::vector<TSimpleOpArrowPair>& ArrowPairs() const { return FArrowPairs; }
   // The models picked for the dot-plate cameras (29), the point cloud edit
-  // (37) and the dot-plate comparison (64); nil when none.
+  // (37), the dot-plate comparison (64) and the second scan of the lags
+  // (23, 24); nil when none.
   TSysModel* DotPlateModel(int camera) const;
   TSysModel* PointCloudReference() const;
   TSysModel* DotplateReference() const;
+  TSysModel* LagSecondScan() const;
 
   // The view, texture and transform tools (OSimpleOperationViewUnit.cpp).
   // Page "33": the background picture's file and its transparency; "34":
@@ -211,6 +213,10 @@ class TOSimpleOperationFeatureForm : public TOFeatureForm {
   QCheckBox* CheckBoxOutputRefPts = nullptr;
   QLabel* LabelMeanError = nullptr;
   QLabel* LabelNoScans = nullptr;
+  QCheckBox* CheckBoxLagTwoScans = nullptr;
+  QListWidget* ListBoxLagSecondScan = nullptr;
+  TPBNumEdit* EditLagVelocity1 = nullptr;
+  TPBNumEdit* EditLagVelocity2 = nullptr;
   // Page "10".
   QLineEdit* EditInspectDMCFile = nullptr;
   QPushButton* BtnInspectDMCFileBrowse = nullptr;
@@ -380,6 +386,7 @@ class TOSimpleOperationFeatureForm : public TOFeatureForm {
   void CompareDotplates(TSysModel& output);
   void ConnectScanPages();
   void CalibrateAxisOperation(TSysModel& output, int32_t method, int32_t passes);
+  void LagFromTwoScansOperation(TSysModel& output, bool rotation);
   TSysModel* LinkedModel(const TFormLink& link) const;
   void RedrawScanView();
   void StepDone(QLabel* status, const char* text);
@@ -403,6 +410,7 @@ class TOSimpleOperationFeatureForm : public TOFeatureForm {
   TFormLink FDotPlateCam[2];
   TFormLink FPointCloudReference;
   TFormLink FDotplateReference;
+  TFormLink FLagSecondScan;
   std::vector<TSimpleOpArrowPair> FArrowPairs;
   std::unique_ptr<QObject> FScanLabelClicks;
 

@@ -138,6 +138,17 @@ void TOSimpleOperationFeatureForm::BuildOperationPages() {
   LabelNoScans = NewLabel(p, "LabelNoScans", "No. of scans found:");
   SimpleOpPagesSpan(g, LabelMeanError);
   SimpleOpPagesSpan(g, LabelNoScans);
+  // The lags measured from two scans of a flat face at two speeds: the
+  // form's scan first, the picked one second.
+  CheckBoxLagTwoScans = NewCheckBox(p, "CheckBoxLagTwoScans", "Lag from two scans at two speeds", false);
+  SimpleOpPagesSpan(g, CheckBoxLagTwoScans);
+  SimpleOpPagesSpan(g, NewLabel(p, "LabelLagSecondScan", "Second scan"));
+  ListBoxLagSecondScan = SimpleOpPagesList(p, "ListBoxLagSecondScan", 24);
+  SimpleOpPagesSpan(g, ListBoxLagSecondScan);
+  EditLagVelocity1 = SimpleOpPagesNum(p, "EditLagVelocity1", 1, 3);
+  AddRow(g, "LabelLagVelocity1", "Speed of scan 1:", EditLagVelocity1);
+  EditLagVelocity2 = SimpleOpPagesNum(p, "EditLagVelocity2", 2, 3);
+  AddRow(g, "LabelLagVelocity2", "Speed of scan 2:", EditLagVelocity2);
 
   p = NewPage("10", g);
   EditInspectDMCFile = SimpleOpPagesEdit(p, "EditInspectDMCFile", "c:\\1.dmc");

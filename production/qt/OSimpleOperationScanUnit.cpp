@@ -61,6 +61,8 @@ int32_t SimpleOpScanRounded(double value) { return static_cast<int32_t>(std::nea
 int32_t SimpleOpScanCeiling(double value) { return static_cast<int32_t>(std::ceil(value)); }
 
 constexpr const char* kSimpleOpKeepCalibrationQuestion = "Use the new calibration anyway?";
+constexpr const char* kSimpleOpNoSecondScan =
+    "Failed to calibrate the lag from two scans. Make sure the second scan is selected.";
 
 }  // namespace
 
@@ -79,6 +81,7 @@ TSysModel* TOSimpleOperationFeatureForm::DotPlateModel(int camera) const {
 }
 TSysModel* TOSimpleOperationFeatureForm::PointCloudReference() const { return LinkedModel(FPointCloudReference); }
 TSysModel* TOSimpleOperationFeatureForm::DotplateReference() const { return LinkedModel(FDotplateReference); }
+TSysModel* TOSimpleOperationFeatureForm::LagSecondScan() const { return LinkedModel(FLagSecondScan); }
 
 void TOSimpleOperationFeatureForm::RedrawScanView() {
   if (FAssemblyForm) FAssemblyForm->Redraw();
@@ -110,6 +113,18 @@ void TOSimpleOperationFeatureForm::CalibrateAxisOperation(TSysModel& output, int
   ShowOperationMessage(SimpleOpJoinLines(result.Report));
 }
 
+void TOSimpleOperationFeatureForm::LagFromTwoScansOperation(TSysModel& output, bool rotation) {
+  TSysModel* second = LagSecondScan();
+  if (!second || second == &output) {
+    ShowOperationMessage(kSimpleOpNoSecondScan);
+    return;
+  }
+  const TSimpleOpTwoScanLagResult result =
+      SimpleOpCalibrateLagFromTwoScans(Calibration(), rotation, output.Vertices, EditLagVelocity1->GetValue(),
+                                       second->Vertices, EditLagVelocity2->GetValue());
+  ShowOperationMessage(SimpleOpJoinLines(result.Report));
+}
+
 bool TOSimpleOperationFeatureForm::RunScanOperation(int32_t index, TSysModel& output, TGauge* gauge) {
   TSysModel* input = GetInputModel();
   switch (index) {
@@ -127,10 +142,11 @@ bool TOSimpleOperationFeatureForm::RunScanOperation(int32_t index, TSysModel& ou
       CalibrateAxisOperation(output, 8, 2);
       return true;
     case 23:
-      CalibrateAxisOperation(output, 4, 1);
-      return true;
     case 24:
-      CalibrateAxisOperation(output, 5, 1);
+      if (CheckBoxLagTwoScans->isChecked())
+        LagFromTwoScansOperation(output, index == 23);
+      else
+        CalibrateAxisOperation(output, index == 23 ? 4 : 5, 1);
       return true;
     case 37: {
       TSysModel* reference = PointCloudReference();
@@ -275,6 +291,9 @@ bool TOSimpleOperationFeatureForm::AddScanFeatureLink(TFeatureTreeItem* item, in
   } else if (index == 64) {
     link = &FDotplateReference;
     list = TntListBoxReference;
+  } else if (index == 23 || index == 24) {
+    link = &FLagSecondScan;
+    list = ListBoxLagSecondScan;
   }
   if (!link) return false;
   DropFormLink(FAssemblyForm, *link, FTreeItem);

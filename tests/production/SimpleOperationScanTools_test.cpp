@@ -21,10 +21,13 @@
 #include "model/core/kuSysCoreUnit.h"
 #include "model/curves/VeDataPermUnit.h"
 #include "platform/Exceptions.h"
+#include "platform/FormatText.h"
 #include "platform/StringList.h"
 #include "production/OSimpleOperationScanToolsUnit.h"
 #include "production/SimpleOperationScanFixtures.h"
 #include "scanner/calibration/kuCalibrationComponentA.h"
+#include "scanner/calibration/zeLinearLag.h"
+#include "scanner/calibration/zeRotationLag.h"
 #include "scanproc/SimulatorScanFixtures.h"
 #include "scanproc/kuTriangulateNeighbourComponentA.h"
 #include "support/PythonCheck.h"
@@ -394,6 +397,108 @@ TEST(SimpleOpCalibrateAxis, KeepsTheOldCalibrationUntilANotAccurateFitIsAccepted
     }
     EXPECT_FALSE(calibration->PlaneExtraction->Planes.empty()) << "the run's planes are shown either way";
   }
+}
+
+// Two hand-made scans of a flat face whose turn or shift between them is
+// known; the lag is that over the difference of the speeds. A refused
+// measurement leaves the calibration's lag as it was.
+TEST(SimpleOpCalibrateLagFromTwoScans, MeasuresTheLagOrKeepsTheOldOne) {
+  const std::string samespeed = "Both scans were made at the same speed (2.00); the lag needs two different speeds.";
+  const std::string noPair = "No vertical face of scan 1 has a matching face in scan 2.";
+  struct TCase {
+    bool Rotation;
+    double Angle1, X2, Angle2, Velocity1, Velocity2;
+    bool Vertical;
+    double Lag;  // expected; NaN: refused
+    std::string Text;
+  };
+  const double refused = std::nan("");
+  // Scan 1's face lies at x 20.
+  const TCase cases[] = {
+      {true, 0, 20, 0.02, 1, 3, true, 0.01, ""},   // the face turned 0.02 between speeds 1 and 3
+      {true, 0.02, 20, 0, 1, 3, true, -0.01, ""},  // and back
+      {false, 0, 23, 0, 1, 4, true, -1, ""},       // shifted 3 mm between speeds 1 and 4
+      {false, 0, 17, 0, 4, 1, true, -1, ""},       // the slower scan second
+      {true, 0, 20, 0.02, 2, 2, true, refused, samespeed},
+      {false, 0, 23, 0, 2, 2, true, refused, samespeed},
+      {true, 0, 20, 0.02, 1, 3, false, refused, noPair},  // the second scan has no vertical face
+      {false, 0, 23, 0, 1, 4, false, refused, noPair},
+  };
+  for (const TCase& t : cases) {
+    SCOPED_TRACE(testing::Message() << t.Rotation << " " << t.Angle1 << " " << t.X2 << " " << t.Angle2 << " "
+                                    << t.Velocity2);
+    TSysModel scan1, scan2;
+    scanopfix::LagTargetScan(scan1, 20, t.Angle1);
+    scanopfix::LagTargetScan(scan2, t.X2, t.Angle2, t.Vertical);
+    TkuCalibrationComponentA calibration;
+    calibration.RotationLag->Lag = 0.5;
+    calibration.LinearLag->Lag = -0.25;
+    calibration.RotationLag->Valid = calibration.LinearLag->Valid = false;
+    // The lag's own measurement and report on the same scans.
+    TzeRotationLag rotation;
+    TzeLinearLag linear;
+    TzeLagBaseUnit& direct = t.Rotation ? static_cast<TzeLagBaseUnit&>(rotation) : linear;
+    direct.Lag = t.Rotation ? 0.5 : -0.25;
+    direct.Points1 = &scan1.Vertices;
+    direct.Points2 = &scan2.Vertices;
+    direct.Velocity1 = t.Velocity1;
+    direct.Velocity2 = t.Velocity2;
+    const int32_t expected = direct.Calibrate();
+    TStringList report;
+    direct.WriteReport(report);
+
+    const TSimpleOpTwoScanLagResult r = SimpleOpCalibrateLagFromTwoScans(calibration, t.Rotation, scan1.Vertices,
+                                                                         t.Velocity1, scan2.Vertices, t.Velocity2);
+    EXPECT_EQ(r.Result, expected);
+    ASSERT_EQ(int32_t(r.Report.size()), report.Count());
+    for (int32_t i = 0; i < report.Count(); ++i) EXPECT_EQ(r.Report[size_t(i)], report[i]);
+    EXPECT_EQ(r.Report[0], t.Rotation ? "#### Rotation lag calibration" : "#### Linear lag calibration");
+    const TzeLagBaseUnit& held = t.Rotation ? static_cast<TzeLagBaseUnit&>(*calibration.RotationLag)
+                                            : static_cast<TzeLagBaseUnit&>(*calibration.LinearLag);
+    const TzeLagBaseUnit& other = t.Rotation ? static_cast<TzeLagBaseUnit&>(*calibration.LinearLag)
+                                             : static_cast<TzeLagBaseUnit&>(*calibration.RotationLag);
+    EXPECT_EQ(other.Lag, t.Rotation ? -0.25 : 0.5);
+    EXPECT_FALSE(other.Valid);
+    if (std::isnan(t.Lag)) {
+      EXPECT_EQ(r.Result, -1);
+      EXPECT_EQ(r.FailureText, t.Text);
+      EXPECT_EQ(r.Report[r.Report.size() - 2], "Calibration failed: " + t.Text);
+      EXPECT_EQ(held.Lag, t.Rotation ? 0.5 : -0.25);
+      EXPECT_FALSE(held.Valid);
+      EXPECT_EQ(held.Velocity1, 0);
+      continue;
+    }
+    ASSERT_EQ(r.Result, 0) << r.FailureText;
+    EXPECT_TRUE(r.FailureText.empty());
+    // The extraction's planes are singles.
+    EXPECT_NEAR(r.Lag, t.Lag, t.Rotation ? 2e-4 : 2e-3);
+    EXPECT_EQ(held.Lag, r.Lag);
+    EXPECT_TRUE(held.Valid);
+    EXPECT_EQ(held.Velocity2, t.Velocity2);
+    EXPECT_EQ(held.Points1, nullptr);
+    EXPECT_EQ(held.Points2, nullptr);
+    EXPECT_EQ(r.Report[1], "Pts in scan 1: 1800");
+    EXPECT_EQ(r.Report[5], Format("Lag : %7.5f min. +/- %7.5f min.", {r.Lag, 0.0}));
+  }
+}
+
+// The swing-and-linear fit on points scanned at many linear positions and
+// swing angles finds the linear axis they were scanned with.
+TEST(SimpleOpCalibrateAxis, SwingAndLinearAxesFromVariedSwingAngles) {
+  TSysModel points;
+  scanopfix::SwingPoints(points, 0.01f);
+  auto calibration = std::make_unique<TkuCalibrationComponentA>();
+  TSimpleOpAxisCalibration s;
+  s.Method = 8;
+  s.Passes = 2;
+  const TSimpleOpAxisCalibrationResult r = SimpleOpCalibrateAxis(calibration, points, s);
+  ASSERT_EQ(r.Result, 0) << r.FailureText << "\n" << SimpleOpJoinLines(r.Report);
+  EXPECT_TRUE(r.Taken);
+  const TVector3d o = calibration->LinearAxis->Orientation;
+  EXPECT_NEAR(o.Y / o.X, 0.003, 1e-4);
+  EXPECT_NEAR(o.Z / o.X, -0.002, 1e-4);
+  EXPECT_GT(r.StdDev, 0.005);
+  EXPECT_LT(r.StdDev, 0.02);
 }
 
 // A turntable scan of a sphere from our scan-server simulator, and a

@@ -21,12 +21,14 @@
 #include "meshops/ecPlaneExtractionComponentA.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/curves/VeDataPermUnit.h"
+#include "platform/FormatText.h"
 #include "platform/Registry.h"
 #include "platform/qt/RadioGroupQt.h"
 #include "production/OSimpleOperationScanToolsUnit.h"
 #include "production/SimpleOperationScanFixtures.h"
 #include "production/qt/OSimpleOperationFeatureFormUnit.h"
 #include "scanner/calibration/kuCalibrationComponentA.h"
+#include "scanner/calibration/zeLinearLag.h"
 #include "scanner/settings/ScannerSettingsStoreUnit.h"
 #include "scanproc/ScanLineFixtures.h"
 #include "tests/editing/qt/EditingFormFixtures.h"
@@ -285,6 +287,117 @@ TEST_F(SimpleOperationScanFormTest, AxisCalibrationsShowTheirReportAndRebuildEit
   EXPECT_NE(form->ShownMessages.back().find("Estimated planes"), std::string::npos);
   EXPECT_FALSE(form->LabelMeanError->text().isEmpty());
   EXPECT_EQ(form->EditDX->GetValue(), form->Calibration().LinearAxis->Orientation.X);
+}
+
+TEST_F(SimpleOperationScanFormTest, CalibrateLinearAxisWritesTheAxisAndItsMeanError) {
+  TSysModel points;
+  scanopfix::SwingPoints(points, 0.01f);
+  points.SaveToFile(dir.File("swing.pta"), nullptr);
+  form = Insert<TOSimpleOperationFeatureForm>(afOSimpleOperation, OpenFile(dir.File("swing.pta")));
+  Run("Calibrate linear axis");
+  ASSERT_TRUE(form->GetRebuildSucceeded()) << messages.LastText();
+  EXPECT_EQ(Output().ColorFlags, 4);
+  const std::string& report = form->ShownMessages.back();
+  EXPECT_EQ(report.find("Calibration failed"), std::string::npos) << report;
+  EXPECT_NE(report.find("##### Calibration swing axis #####"), std::string::npos) << report;
+  // The axis the points were scanned with, and the fit's deviation as its
+  // square.
+  const TVector3d o = form->Calibration().LinearAxis->Orientation;
+  EXPECT_NEAR(o.Y / o.X, 0.003, 1e-4);
+  EXPECT_NEAR(o.Z / o.X, -0.002, 1e-4);
+  EXPECT_EQ(form->EditDX->GetValue(), o.X);
+  EXPECT_EQ(form->EditDY->GetValue(), o.Y);
+  EXPECT_EQ(form->EditDZ->GetValue(), o.Z);
+  const double sd = form->Calibration().StdDev;
+  EXPECT_GT(sd, 0.005);
+  EXPECT_LT(sd, 0.02);
+  EXPECT_EQ(form->LabelMeanError->text().toStdString(), Format("%.6f", {sd * sd}));
+}
+
+TEST_F(SimpleOperationScanFormTest, LagsFromTwoScansAtTwoSpeeds) {
+  // The face of the second scan turned by 0.02 and moved 3 mm along x.
+  TSysModel first, second;
+  scanopfix::LagTargetScan(first, 20, 0);
+  scanopfix::LagTargetScan(second, 23, 0.02);
+  first.SaveToFile(dir.File("first.pta"), nullptr);
+  second.SaveToFile(dir.File("second.pta"), nullptr);
+  form = Insert<TOSimpleOperationFeatureForm>(afOSimpleOperation, OpenFile(dir.File("first.pta")));
+  form->CheckBoxLagTwoScans->setChecked(true);
+  const double rotationBefore = form->Calibration().RotationLag->Lag;
+  const double linearBefore = form->Calibration().LinearLag->Lag;
+  // Without the second scan nothing is measured; the rebuild succeeds.
+  Run("Calibrate rotation lag");
+  EXPECT_TRUE(form->GetRebuildSucceeded());
+  EXPECT_EQ(form->ShownMessages.back(),
+            "Failed to calibrate the lag from two scans. Make sure the second scan is selected.");
+  EXPECT_EQ(form->Calibration().RotationLag->Lag, rotationBefore);
+  TFeatureTreeItem* secondNode = OpenFile(dir.File("second.pta"));
+  form->AddFeatureLink(secondNode);
+  ASSERT_EQ(form->ListBoxLagSecondScan->count(), 1);
+  EXPECT_EQ(form->ListBoxLagSecondScan->item(0)->text().toStdString(), secondNode->GetText());
+  ASSERT_NE(form->LagSecondScan(), nullptr);
+  form->EditLagVelocity1->SetValue(1);
+  form->EditLagVelocity2->SetValue(3);
+  Run("Calibrate rotation lag");
+  ASSERT_TRUE(form->GetRebuildSucceeded()) << messages.LastText();
+  std::string report = form->ShownMessages.back();
+  EXPECT_EQ(report.rfind("#### Rotation lag calibration\nPts in scan 1: 1800\nPts in scan 2: 1800\n", 0), 0u) << report;
+  EXPECT_EQ(report.find("Calibration failed"), std::string::npos) << report;
+  const double rotation = form->Calibration().RotationLag->Lag;
+  EXPECT_NEAR(rotation, 0.01, 2e-4);
+  EXPECT_NE(report.find(Format("Lag : %7.5f min.", {rotation})), std::string::npos) << report;
+  EXPECT_TRUE(form->Calibration().RotationLag->Valid);
+  EXPECT_EQ(form->Calibration().LinearLag->Lag, linearBefore);
+  // The scans' points stay as they were.
+  ASSERT_EQ(Output().Vertices.Count, 1800);
+  TSysVertex* in = form->GetInputModel()->Vertices.First;
+  int32_t moved = 0;
+  for (TSysVertex* v : Output().Vertices) {
+    moved += !(v->Position().X == in->Position().X && v->Position().Z == in->Position().Z);
+    in = form->GetInputModel()->Vertices.NextOf(in);
+  }
+  EXPECT_EQ(moved, 0);
+
+  // Equal speeds are refused: the report ends with the reason, the lag stays.
+  form->EditLagVelocity2->SetValue(1);
+  Run("Calibrate rotation lag");
+  EXPECT_TRUE(form->GetRebuildSucceeded());
+  report = form->ShownMessages.back();
+  EXPECT_NE(report.find("\nCalibration failed: Both scans were made at the same speed (1.00); the lag needs two "
+                        "different speeds.\n"),
+            std::string::npos)
+      << report;
+  EXPECT_EQ(form->Calibration().RotationLag->Lag, rotation);
+
+  // The linear lag takes the same pick: the shift along the first face's
+  // normal over the speeds' difference, as the lag itself measures it.
+  form->EditLagVelocity2->SetValue(4);
+  Run("Calibrate linear lag");
+  ASSERT_TRUE(form->GetRebuildSucceeded()) << messages.LastText();
+  TzeLinearLag direct;
+  direct.Points1 = &first.Vertices;
+  direct.Points2 = &second.Vertices;
+  direct.Velocity1 = 1;
+  direct.Velocity2 = 4;
+  ASSERT_EQ(direct.Calibrate(), 0) << direct.MessageText;
+  EXPECT_NEAR(direct.Lag, -1, 0.05);
+  EXPECT_EQ(form->Calibration().LinearLag->Lag, direct.Lag);
+  EXPECT_EQ(form->ShownMessages.back().rfind("#### Linear lag calibration\n", 0), 0u);
+  EXPECT_EQ(form->Calibration().RotationLag->Lag, rotation);
+
+  // A second scan without a vertical face: refused, the linear lag stays.
+  TSysModel flat;
+  scanopfix::LagTargetScan(flat, 23, 0, /*vertical=*/false);
+  flat.SaveToFile(dir.File("flat.pta"), nullptr);
+  form->AddFeatureLink(OpenFile(dir.File("flat.pta")));
+  EXPECT_EQ(form->ListBoxLagSecondScan->count(), 1);
+  Run("Calibrate linear lag");
+  EXPECT_TRUE(form->GetRebuildSucceeded());
+  EXPECT_NE(
+      form->ShownMessages.back().find("Calibration failed: No vertical face of scan 1 has a matching face in scan 2."),
+      std::string::npos)
+      << form->ShownMessages.back();
+  EXPECT_EQ(form->Calibration().LinearLag->Lag, direct.Lag);
 }
 
 TEST_F(SimpleOperationScanFormTest, EstimateSwingPositionReadsTheScannersCalibration) {

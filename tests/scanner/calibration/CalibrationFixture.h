@@ -78,4 +78,20 @@ inline std::unique_ptr<TkuCalibrationComponentA> MakeCalibration() {
   return c;
 }
 
+// Straight linear and swing axes off their initial models: the linear axis
+// along (1, 0.003, -0.002), the swing axis through (y 23.4, z -0.6) sloped
+// 0.004 and -0.003.
+inline void SetStraightAxesOffModel(TkuCalibrationComponentA& c) {
+  TkuLinearAxisBase& linear = *c.LinearAxis;
+  linear.Orientation = {1, 0.003, -0.002};
+  linear.SetOrder(0);
+  TijSwingAxisBase& swing = *c.SwingAxis;
+  swing.ResetModel();
+  swing.SetOrder(0);
+  swing.Offset = {23.4, -0.6};
+  swing.DirectionY = 0.004;
+  swing.DirectionZ = -0.003;
+  swing.BuildTransforms(0);
+}
+
 }  // namespace calibtest

@@ -402,16 +402,8 @@ TEST(CalibrateAxis, SwingAndLinearAxesAreFoundAgain) {
   // Laser 0's sheet through the table's axis, so that points with both axes
   // at 0 exist.
   truth->LaserModels[0]->SetD(0);
-  TkuLinearAxisBase& linear = *truth->LinearAxis;
-  linear.Orientation = {1, 0.003, -0.002};
-  linear.SetOrder(0);
-  TijSwingAxisBase& swing = *truth->SwingAxis;
-  swing.ResetModel();
-  swing.SetOrder(0);
-  swing.Offset = {23.4, -0.6};
-  swing.DirectionY = 0.004;
-  swing.DirectionZ = -0.003;
-  swing.BuildTransforms(0);
+  calibtest::SetStraightAxesOffModel(*truth);
+  const TijSwingAxisBase& swing = *truth->SwingAxis;
   TSysVertexList list;
   ScanBlockAtSwings(*truth, list);
   int32_t references = 0;
