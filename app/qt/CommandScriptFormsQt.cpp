@@ -569,10 +569,9 @@ bool RunFormCommand(TMordanaMainForm& mainForm, const std::string& command, cons
       TVector3f d{};
       f->GetFittingDirection(d);
       char text[400];
-      std::snprintf(text, sizeof text, "%.5f %.5f %.5f\n%.5f %.5f %.5f\n%.5f %.5f %.5f\n%.5f %.5f %.5f\n", d.X,
-                    d.Y, d.Z, f->FittingRayOrigin.X, f->FittingRayOrigin.Y, f->FittingRayOrigin.Z,
-                    f->FittingRayDirection.X, f->FittingRayDirection.Y, f->FittingRayDirection.Z, f->MaxTilt,
-                    f->OffsetHeight, f->Rotation);
+      std::snprintf(text, sizeof text, "%.5f %.5f %.5f\n%.5f %.5f %.5f\n%.5f %.5f %.5f\n%.5f %.5f %.5f\n", d.X, d.Y,
+                    d.Z, f->FittingRayOrigin.X, f->FittingRayOrigin.Y, f->FittingRayOrigin.Z, f->FittingRayDirection.X,
+                    f->FittingRayDirection.Y, f->FittingRayDirection.Z, f->MaxTilt, f->OffsetHeight, f->Rotation);
       WriteCommandScriptFile(argument, text);
     }
   } else if (command == "step-vent-handle") {
