@@ -122,8 +122,10 @@ class TipFittingsOstravaForm : public editfix::TDocumentFormTest {
     if (tip && tip->GetForm()) tip->GetForm()->Hide();
     TDocumentFormTest::TearDown();
   }
+  // The skin makes the editor by its class name.
   TOTipFittingsOstravaForm* Show() {
-    std::unique_ptr<IFeatureEditor> editor = std::make_unique<TOTipFittingsOstravaForm>(&doc);
+    std::unique_ptr<IFeatureEditor> editor = CreateFeatureEditor("TOTipFittingsOstravaForm", &doc);
+    EXPECT_NE(dynamic_cast<TOTipFittingsOstravaForm*>(editor.get()), nullptr);
     tip->SetForm(editor);
     return dynamic_cast<TOTipFittingsOstravaForm*>(tip->ShowForm());
   }
