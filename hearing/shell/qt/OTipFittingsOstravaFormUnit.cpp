@@ -58,7 +58,7 @@ TOTipFittingsOstravaForm::TOTipFittingsOstravaForm(TComponent* owner, QWidget* w
                      static_cast<QWidget*>(BtnCancel), static_cast<QWidget*>(BtnApply)})
     if (w) w->hide();
 
-  PanelEKSkin = new QWidget(ClientPanel);
+  PanelEKSkin = new TOTipFittingsOstravaPanel(ClientPanel);
   PanelEKSkin->setObjectName(QStringLiteral("PanelEKSkin"));
   PanelEKSkin->setMinimumWidth(kTipOstravaWidth);
   auto* panel = new QVBoxLayout(PanelEKSkin);
@@ -342,7 +342,7 @@ void TOTipFittingsOstravaForm::MoveRay(const TVector3f& origin, const TVector3f&
 void TOTipFittingsOstravaForm::FormShow() {
   if (!FOstravaShownOnce) {
     FOstravaShownOnce = true;
-    if (FAssemblyForm) FAssemblyForm->ApplyTheme(AsObject());
+    if (FAssemblyForm) FAssemblyForm->ApplyTheme(PanelEKSkin);
     IHearingShellSkin* skin = FindHearingShellSkin(FAssemblyForm);
     TjaOstravaCustomizationStepList* steps = skin ? skin->GetCustomizationStepList() : nullptr;
     TjaOstravaCustomizationStepTransducerExit* step = steps ? steps->GetTransducerExitStep() : nullptr;

@@ -16,15 +16,25 @@
 #include <memory>
 #include <string>
 
+#include <QWidget>
 #include "features/FeatureInterfaceUnit.h"
 #include "foundation/math/wyMath3DTypes.h"
+
 #include "hearing/shell/qt/OTipFittingsFeatureBaseFormUnit.h"
+#include "platform/ObjectRoot.h"
 
 class QComboBox;
 class QSlider;
 class TFeatureTreeItem;
 class TPModelFeature;
 class TWaxGuard;
+
+// The panel, an object of the system so that the document's theme reaches
+// it.
+class TOTipFittingsOstravaPanel : public QWidget, public TObject {
+ public:
+  explicit TOTipFittingsOstravaPanel(QWidget* parent) : QWidget(parent) {}
+};
 
 class TOTipFittingsOstravaForm : public TOTipFittingsFeatureBaseForm {
   Q_OBJECT
@@ -74,7 +84,7 @@ class TOTipFittingsOstravaForm : public TOTipFittingsFeatureBaseForm {
   // form does not read it.
   bool HideWaxTrap = false;
 
-  QWidget* PanelEKSkin = nullptr;
+  TOTipFittingsOstravaPanel* PanelEKSkin = nullptr;
   QPushButton* BtnEKSkinClear = nullptr;
   TvoGroup* GroupMain = nullptr;
   QComboBox* ComboBoxName = nullptr;
