@@ -29,7 +29,9 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "..", "editing", "e2e"))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "app", "e2e"))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "tools", "e2e"))
 from editing_e2e import driven_starts, main_in_work_folder, shown_view_rect  # noqa: E402
+from fillet_e2e import drag, read_point  # noqa: E402
 from shape_bool_e2e import grid_box, models  # noqa: E402
 from workbench_e2e import binary_stl, check, keep_shots, program_copy, xdotool  # noqa: E402
 
@@ -68,27 +70,19 @@ def run(program, work):
     def drive(process):
         if shown_view_rect(f, process) is None:
             return False
-        spots = [[int(v) for v in open(f("spot%d.txt" % k)).read().split()] for k in range(3)]
+        spots = [read_point(f("spot%d.txt" % k)) for k in range(3)]
         found = subprocess.run(["xdotool", "search", "--name", "^Transducer Exit$"], capture_output=True, text=True)
         for window in found.stdout.split():
             xdotool("windowmove", window, "0", "0")
         time.sleep(0.5)
-        (x0, y0), (x1, y1), (x2, y2) = spots
-        xdotool("mousemove", str(x0), str(y0))
+        xdotool("mousemove", str(spots[0][0]), str(spots[0][1]))
         time.sleep(0.3)
         xdotool("click", "1")
         time.sleep(1.5)
         open(f("clicked"), "w").close()
         # Give the picture its time before the drag starts.
         time.sleep(1.5)
-        xdotool("mousemove", str(x1), str(y1))
-        time.sleep(0.3)
-        xdotool("mousedown", "1")
-        time.sleep(0.3)
-        for k in range(1, 7):
-            xdotool("mousemove", str(x1 + (x2 - x1) * k // 6), str(y1 + (y2 - y1) * k // 6))
-            time.sleep(0.1)
-        xdotool("mouseup", "1")
+        drag(spots[1], spots[2], steps=6)
         time.sleep(1.5)
         open(f("dragged"), "w").close()
         return True
