@@ -34,6 +34,7 @@
 #include "foundation/math/wyMath3DUnit.h"
 #include "hearing/data/HearingInstrumentMaterialsFileUnit.h"
 #include "hearing/features/OStepVentFeatureUnit.h"
+#include "hearing/features/OTipFittingsFeatureUnit.h"
 #include "hearing/features/OVentFeatureUnit.h"
 #include "hearing/features/qt/OStepVentFeatureBaseFormUnit.h"
 #include "hearing/placement/OBoolShapesFeatureUnit.h"
@@ -569,6 +570,24 @@ bool RunFormCommand(TMordanaMainForm& mainForm, const std::string& command, cons
     ventFiles.push_back(std::move(file));
     editor->Hide();
     document.EditItem(feature->GetTreeItem());
+  } else if (command == "tip-fittings-max-tilt" || command == "tip-fittings-dump") {
+    // The document's transducer exit: the tilt the edition takes from the
+    // wax guard, and its placement for the test to compare.
+    TAssyFormWindow& window = ActiveWindow(mainForm);
+    TFeatureTreeItem* item = window.Document().FindItemOfKind(afOTipFittings);
+    auto* f = item ? dynamic_cast<TOTipFittingsFeature*>(item->GetData()) : nullptr;
+    if (f == nullptr) throw Exception("The document has no transducer exit");
+    if (command == "tip-fittings-max-tilt") {
+      f->SetMaxTilt(std::stof(argument));
+    } else {
+      TVector3f d{};
+      f->GetFittingDirection(d);
+      char text[400];
+      std::snprintf(text, sizeof text, "%.5f %.5f %.5f\n%.5f %.5f %.5f\n%.5f %.5f %.5f\n%.5f %.5f %.5f\n", d.X, d.Y,
+                    d.Z, f->FittingRayOrigin.X, f->FittingRayOrigin.Y, f->FittingRayOrigin.Z, f->FittingRayDirection.X,
+                    f->FittingRayDirection.Y, f->FittingRayDirection.Z, f->MaxTilt, f->OffsetHeight, f->Rotation);
+      WriteCommandScriptFile(argument, text);
+    }
   } else if (command == "step-vent-handle") {
     std::istringstream in(argument);
     std::string file;

@@ -52,6 +52,12 @@
 //                        editor shows on the screen: "x y"; with ANGLE also
 //                        where the turn handle would be turned by ANGLE
 //                        degrees about the fillet normal
+//   tip-fittings-max-tilt DEGREES  the document's transducer exit may
+//                        tilt that far from the surface (as the hearing-
+//                        shell edition sets it from the wax guard)
+//   tip-fittings-dump FILE  the transducer exit's fitting direction, pick
+//                        ray origin and direction (one vector a line),
+//                        then "MaxTilt OffsetHeight Rotation"
 //   output-marks FILE    the open operation's output: its facet count, then
 //                        the numbers of its marked facets, one a line
 //   output-splines FILE  the open operation's output curves: per curve

@@ -301,6 +301,13 @@ bool TOTipFittingsFeature::GetFittingFrame(TMatrix4x4f& frame) {
   return true;
 }
 
+bool TOTipFittingsFeature::GetPlacementMatrix(TMatrix4x4f& placement) {
+  TMatrix4x4f frame{};
+  if (!GetFittingFrame(frame)) return false;
+  placement = MatrixMultiply4x4f(frame, TipFittingRotationY(Rotation));
+  return true;
+}
+
 // ---- Links
 
 std::string TOTipFittingsFeature::GetOuterModelName() const {

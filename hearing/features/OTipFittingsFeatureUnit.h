@@ -62,6 +62,9 @@ class TOTipFittingsFeature : public TOFeature {
   // The fitting's frame at the hit: X, Y = -direction, Z as columns and the
   // origin hit + direction x OffsetHeight as translation; false without a hit.
   bool GetFittingFrame(TMatrix4x4f& frame);
+  // Where the fitting's model files (and the wax trap) go: the frame turned
+  // about its Y axis by Rotation; false without a hit.
+  bool GetPlacementMatrix(TMatrix4x4f& placement);
 
   bool GetFillTip() const { return FillTip; }
   void SetFillTip(bool value) { FillTip = value; }

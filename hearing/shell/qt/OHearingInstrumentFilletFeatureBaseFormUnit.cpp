@@ -49,6 +49,24 @@ constexpr std::array<THIFilletSize, 15> kHIFilletSizes = {{{0.25f, 0.25f},
                                                            {2.5f, 6.0f},
                                                            {2.5f, 6.75f}}};
 
+// The tip-fitting list, which tells the form when it opens and closes.
+class THIFilletTipFittingCombo : public QComboBox {
+ public:
+  THIFilletTipFittingCombo(QWidget* parent, TOHearingInstrumentFilletFeatureBaseForm& form)
+      : QComboBox(parent), Form(form) {}
+  void showPopup() override {
+    Form.ComboBoxTipFittingOstravaDropDown();
+    QComboBox::showPopup();
+  }
+  void hidePopup() override {
+    QComboBox::hidePopup();
+    Form.ComboBoxTipFittingOstravaCloseUp();
+  }
+
+ private:
+  TOHearingInstrumentFilletFeatureBaseForm& Form;
+};
+
 struct THIFilletLoadingGuard {
   explicit THIFilletLoadingGuard(bool& flag) : Flag(flag), Saved(flag) { Flag = true; }
   ~THIFilletLoadingGuard() { Flag = Saved; }
@@ -99,7 +117,7 @@ TOHearingInstrumentFilletFeatureBaseForm::TOHearingInstrumentFilletFeatureBaseFo
   GroupTipFittingOstrava =
       NewGroup(PanelEKSkin, "GroupTipFittingOstrava", "Tip Fitting", "!Ostrava_Fillet_GroupTipFitting");
   auto* tip = new QVBoxLayout(GroupTipFittingOstrava);
-  ComboBoxTipFittingOstrava = new QComboBox(GroupTipFittingOstrava);
+  ComboBoxTipFittingOstrava = new THIFilletTipFittingCombo(GroupTipFittingOstrava, *this);
   ComboBoxTipFittingOstrava->setObjectName(QStringLiteral("ComboBoxTipFittingOstrava"));
   ComboBoxTipFittingOstrava->addItem(QStringLiteral("[NONE]"));
   tip->addWidget(ComboBoxTipFittingOstrava);
@@ -378,6 +396,14 @@ void TOHearingInstrumentFilletFeatureBaseForm::UserMouseUp(TMouseButton button, 
                                                            int32_t y) {
   TOFilletFeatureBaseForm::UserMouseUp(button, shift, x, y);
   if (button == mbLeft) AutoApply();
+}
+
+void TOHearingInstrumentFilletFeatureBaseForm::ComboBoxTipFittingOstravaDropDown() { SuspendStayOnTop(); }
+
+void TOHearingInstrumentFilletFeatureBaseForm::ComboBoxTipFittingOstravaCloseUp() { ResumeStayOnTop(); }
+
+void TOHearingInstrumentFilletFeatureBaseForm::BtnHelpClick(int32_t index) {
+  if (TFeature* f = FeatureObject()) f->ShowHelp(AsObject(), index);
 }
 
 void TOHearingInstrumentFilletFeatureBaseForm::GroupTipFittingCollapse() {

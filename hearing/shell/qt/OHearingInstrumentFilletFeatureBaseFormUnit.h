@@ -42,6 +42,11 @@ class TOHearingInstrumentFilletFeatureBaseForm : public TOFilletFeatureBaseForm 
   void CheckBoxMorphClick();
   void CheckBoxAutoscaleClick();
   void ComboBoxTipFittingOstravaChange();
+  // While the tip-fitting list is open the form lets other windows above it.
+  void ComboBoxTipFittingOstravaDropDown();
+  void ComboBoxTipFittingOstravaCloseUp();
+  // The fillet feature's help slot Index; no control calls it.
+  void BtnHelpClick(int32_t index = 0);
   virtual void ComboBoxTiltMethodChange();
   virtual void ChBoxAutoApplyClick() {}
   // The three groups stacked 5 apart, the form following the lowest.

@@ -151,10 +151,7 @@ void TOTipFittingsFeatureBaseForm::GetSettingsFromFeature() {
   if (!f) return;
   TTipFormLoadingGuard loading(FLoadingSettings);
   ChBoxFillTip->setChecked(f->FillTip);
-  FInnerFile = f->InnerTransducerExit;
-  FOuterFile = f->OuterTransducerExit;
-  LabelInnerTransducerExit->setText(QString::fromStdString(std::filesystem::path(FInnerFile).filename().string()));
-  LabelOuterTransducerExit->setText(QString::fromStdString(std::filesystem::path(FOuterFile).filename().string()));
+  SetTransducerExitFiles(f->InnerTransducerExit, f->OuterTransducerExit);
   EditDepth->SetValue(f->Depth);
   EditInnerDiameter->SetValue(f->InnerDiameter);
   EditOuterDiameter->SetValue(f->OuterDiameter);
@@ -173,6 +170,13 @@ void TOTipFittingsFeatureBaseForm::GetSettingsFromFeature() {
     FHasPoint = HitWorkModel(FRayOrigin, FRayDirection, FPoint, normal);
   }
   UpdateGUIState();
+}
+
+void TOTipFittingsFeatureBaseForm::SetTransducerExitFiles(const std::string& inner, const std::string& outer) {
+  FInnerFile = inner;
+  FOuterFile = outer;
+  LabelInnerTransducerExit->setText(QString::fromStdString(std::filesystem::path(FInnerFile).filename().string()));
+  LabelOuterTransducerExit->setText(QString::fromStdString(std::filesystem::path(FOuterFile).filename().string()));
 }
 
 void TOTipFittingsFeatureBaseForm::CopySettingsToFeature() {

@@ -52,7 +52,7 @@ class TOTipFittingsFeatureBaseForm : public TOFeatureBaseForm {
 
   // The handles with the view ray (unit direction) and the view direction.
   void PressRay(const TVector3f& origin, const TVector3f& direction, const TVector3f& viewDirection);
-  void MoveRay(const TVector3f& origin, const TVector3f& direction);
+  virtual void MoveRay(const TVector3f& origin, const TVector3f& direction);
   void Release();
   // The handle a press on the ray takes; thNone for none.
   THandle HandleOnRay(const TVector3f& origin, const TVector3f& direction) const;
@@ -93,8 +93,11 @@ class TOTipFittingsFeatureBaseForm : public TOFeatureBaseForm {
   // Hands the feature the ray of the picked point.
   void StoreRay();
   // The fitting is rebuilt and Apply disabled.
-  void ApplyFitting();
+  virtual void ApplyFitting();
   void Browse(bool inner);
+  // Both model file names as they stand (a missing file makes the fitting
+  // a cylinder), shown by their file names.
+  void SetTransducerExitFiles(const std::string& inner, const std::string& outer);
 
  private:
   bool PickRay(int32_t x, int32_t y, TVector3f& origin, TVector3f& direction, TVector3f& viewDirection) const;

@@ -1,7 +1,8 @@
 // The tip fitting's geometry on a flat plate 20 x 20 x 4 (top at y = 4, the
 // point at its centre): the outer cylinder added and the inner one drilled,
 // the tip filled flat and bored, the fill-height failure, no point giving
-// the input back; and the tree record against a byte image built by hand,
+// the input back, the fitting trimmed by a linked outer surface; and the
+// tree record against a byte image built by hand,
 // with an older version that leaves the newer fields empty.
 
 #include <gtest/gtest.h>
@@ -328,6 +329,55 @@ TEST(TipFittingsGeometry, TheAttachedModelIsWorkedAlike) {
   const double expected = kTipPlateVolume + TipCylinderVolume(3.2, 1.6) - TipCylinderVolume(2.2, 1.1 + 2 + 0.2);
   if (volume != -1) {
     EXPECT_NEAR(volume, expected, 0.01 * expected);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Area of the part of a disc of radius R beyond a chord C from its centre.
+double TipDiscSegment(double r, double c) { return r * r * std::acos(c / r) - c * std::sqrt(r * r - c * c); }
+
+// With an outer surface linked, the outer fitting keeps only what lies
+// within that surface moved 0.1 inwards: a block whose side x = 0 runs
+// through the fitting (its axis at x = 0.05) leaves the part x < -0.1 above
+// the plate, the bore drilled through both.
+TEST(TipFittingsGeometry, OuterSurfaceTrimsTheFitting) {
+  TTipFittingDocument document;
+  TTipFittingPlate plate;
+  TPModelFeature outer(&document);
+  oshapeboolfix::AddGridBox(*outer.GetModel(), {-12.3f, -6.1f, -11.7f}, {0, 10.2f, 12.1f}, 1.0f);
+  plate.Feature.LinkFeature(&outer);
+  ASSERT_EQ(plate.Feature.GetOuterModelFeature(), &outer);
+  plate.PickCentre();
+  // A linked node that still needs its rebuild holds the fitting back.
+  outer.Rebuild();
+  plate.Feature.Rebuild();
+  ASSERT_TRUE(plate.Feature.GetRebuildSucceeded()) << (plate.Errors.empty() ? "" : plate.Errors[0]);
+  TSysModel& out = plate.Output;
+  float low = 1e9f, high = -1e9f, top = -1e9f;
+  for (TSysVertex* v : out.Vertices) {
+    top = std::max(top, v->Y);
+    if (v->Y < 4.05f) continue;
+    low = std::min(low, v->X);
+    high = std::max(high, v->X);
+  }
+  EXPECT_NEAR(top, 4 + 1.6f, 1e-3f);
+  EXPECT_NEAR(low, 0.05f - 1.6f, 0.02f);
+  EXPECT_NEAR(high, -0.1f, 1e-3f) << "cut 0.1 inside the surface";
+  ExpectTipAdmeshClosed(out, 1);
+  // Above the plate the outer cylinder's segment beyond 0.15 from its axis,
+  // less the bore's segment there up to 4 + 1.1; in the plate the whole
+  // bore down to 4 - 2.2.
+  const double c = 0.1 + 0.05;
+  const double added = TipDiscSegment(1.6, c) * 1.6 - TipDiscSegment(1.1, c) * 1.1;
+  const double expected = kTipPlateVolume + added - TipCylinderVolume(2.2, 2 + 0.2);
+  const double volume = oshapeboolfix::Open3dVolume(out);
+  std::printf("plate with trimmed fitting: Open3D %.4f, by hand %.4f\n", volume, expected);
+  if (volume != -1) {
+    EXPECT_NEAR(volume, expected, 0.01 * expected);
+    EXPECT_NEAR(volume - kTipPlateVolume, expected - kTipPlateVolume, 0.3);
   }
 }
 

@@ -40,6 +40,9 @@ function(_wb_add_hearing_end_to_end_tests)
   # The volume control placed by a real click, its tilting point dragged,
   # the cavity subtracted, the same after reopening.
   wb_add_end_to_end_test(VolumeControlEndToEnd tests/hearing/e2e/volume_control_e2e.py 600)
+  # The transducer exit's point picked and its direction handle dragged with
+  # real input, the same fitting and models after reopening.
+  wb_add_end_to_end_test(TipFittingsEndToEnd tests/hearing/e2e/tip_fittings_e2e.py 600)
 endfunction()
 cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL _wb_add_hearing_end_to_end_tests)
 # The vent solids' volumes beside the meshops tests' CGAL corefinement.

@@ -19,6 +19,7 @@
 #include <string>
 
 #include "features/AssyFormUnit.h"
+#include "features/FeatureUIService.h"
 #include "hearing/data/HearingInstrumentMaterialsFileUnit.h"
 #include "hearing/shell/qt/OFilletFeatureOstravaFormUnit.h"
 #include "hearing/shell/qt/OHearingInstrumentFilletFeatureBaseFormUnit.h"
@@ -172,6 +173,27 @@ TEST_F(HearingInstrumentFilletForm, TiltMethodAndNonePresets) {
   EXPECT_FALSE(form.TBEKSkinScaleAlong->isEnabled());
   EXPECT_TRUE(form.ChboxAutomaticScale->isChecked());
   EXPECT_TRUE(feature.AutomaticScaling);
+  form.hide();
+}
+
+TEST_F(HearingInstrumentFilletForm, OpenTipFittingListLetsOtherWindowsUpAndHelpShowsTheSlot) {
+  TRecordingFeatureUIService ui;
+  TScopedFeatureUIService scopedUi(ui);
+  TOHearingInstrumentFilletFeatureBaseForm form(&doc);
+  form.SetFeature(&feature);
+  form.Show();
+  form.ComboBoxTipFittingOstrava->showPopup();
+  EXPECT_TRUE(form.TopMostSuspended());
+  form.ComboBoxTipFittingOstrava->hidePopup();
+  EXPECT_FALSE(form.TopMostSuspended());
+  // Help shows the slot asked for, and nothing for an empty one.
+  feature.SetHelpHeader("Canal tip", 1);
+  form.BtnHelpClick(0);
+  EXPECT_TRUE(ui.Requests().empty());
+  form.BtnHelpClick(1);
+  ASSERT_EQ(ui.Requests().size(), 1u);
+  EXPECT_EQ(ui.Requests()[0].Kind, TRecordingFeatureUIService::TRequestKind::ShowHelp);
+  EXPECT_EQ(ui.Requests()[0].Header, "Canal tip");
   form.hide();
 }
 

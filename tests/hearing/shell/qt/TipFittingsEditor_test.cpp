@@ -2,8 +2,9 @@
 // without a view: which edits the model files leave enabled, a press that
 // picks the point with the surface normal as axis and the release that
 // applies, Clear giving the input back, the direction handle free and
-// confined across the guide axis, the offset handle held to -1.5 .. 1.5, and
-// the settings back from the feature.
+// confined across the guide axis, the offset handle held to -1.5 .. 1.5,
+// the turn by a drag on the second linked model, and the settings back from
+// the feature.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include <string>
 
 #include "features/AssyFormUnit.h"
+#include "features/PModelFeatureUnit.h"
 #include "hearing/features/OTipFittingsFeatureUnit.h"
 #include "hearing/shell/OShapeBoolFixtures.h"
 #include "hearing/shell/qt/OTipFittingsFeatureBaseFormUnit.h"
@@ -175,4 +177,37 @@ TEST_F(TipFittingsEditor, DirectionAndOffsetHandles) {
   EXPECT_FLOAT_EQ(feature.OffsetHeight, -1.5f);
   form.Release();
   EXPECT_TRUE(feature.GetRebuildSucceeded()) << (errors.empty() ? "" : errors[0]);
+}
+
+// A press on the second linked model, away from the handles, turns the
+// fitting: each move adds the angle between the radial directions about the
+// axis, negative from +x towards +z (right-handed about +y).
+TEST_F(TipFittingsEditor, DragOnTheSecondModelTurnsTheFitting) {
+  TPModelFeature outer(&doc), inner(&doc);
+  feature.LinkFeature(&outer);
+  feature.LinkFeature(&inner);
+  ASSERT_EQ(feature.GetInnerModelFeature(), &inner);
+  oshapeboolfix::AddGridBox(*inner.GetModel(), {-3, 5, -3}, {3, 7, 3}, 1.0f);
+  outer.Rebuild();
+  inner.Rebuild();
+  TOTipFittingsFeatureBaseForm form(&doc);
+  form.SetFeature(&feature);
+  form.GetSettingsFromFeature();
+  PressDown(form, 0.05f, 0.03f);
+  form.Release();
+  ASSERT_TRUE(form.HasPoint());
+  PressDown(form, 2.05f, 0.03f);
+  ASSERT_EQ(form.Dragged(), TOTipFittingsFeatureBaseForm::thRotation);
+  form.MoveRay({0.05f, 20, 2.03f}, {0, -1, 0});
+  EXPECT_NEAR(feature.Rotation, -90, 1e-3);
+  form.MoveRay({-1.95f, 20, 0.03f}, {0, -1, 0});
+  EXPECT_NEAR(feature.Rotation, -180, 1e-3);
+  form.MoveRay({0.05f, 20, 2.03f}, {0, -1, 0});
+  EXPECT_NEAR(feature.Rotation, -90, 1e-3) << "back the other way";
+  form.Release();
+  EXPECT_EQ(form.Dragged(), TOTipFittingsFeatureBaseForm::thNone);
+  EXPECT_TRUE(feature.GetRebuildSucceeded()) << (errors.empty() ? "" : errors[0]);
+  // Off the second model a press away from the handles takes nothing.
+  PressDown(form, 6.05f, 0.03f);
+  EXPECT_EQ(form.Dragged(), TOTipFittingsFeatureBaseForm::thNone);
 }
