@@ -135,10 +135,14 @@ def main():
             to_toe = open3d_distances(vrml_triangles(lasts["toe"]), points)
             # The heel part lies on the body last, the toe on the toe last
             # (the lasts share their heel, so the registration leaves the
-            # body last where it is). The combine refines both lasts first,
-            # and its sliver repair moves a few vertices a little off the
-            # surface: all but a few per cent lie within 1e-3, every one
-            # within 0.05.
+            # body last where it is). Not every vertex lies on its last: the
+            # combine refines both lasts first in rounds of edge splits and
+            # sliver repairs, and a repair contracts an edge, which leaves
+            # new edges that cut across the curved surface; the next round
+            # splits such a chord at its midpoint, off the surface by the
+            # chord's sagitta (a few thousandths here, up to about 0.03 at
+            # the heel's tight curve). So all but a few per cent lie within
+            # 1e-3, every one within 0.05.
             heel = points[:, 0] < 25
             toe = points[:, 0] > 48
             check(heel.sum() > 100 and toe.sum() > 50, "points on both ends (%d, %d)" % (heel.sum(), toe.sum()))
