@@ -1,7 +1,8 @@
 // The last combine form on two fixture lasts (the body last and one with a
 // fuller toe): the toe/body template's boundaries, the previews on either
-// side of them, a crossed blend area refused, the move and rotate markers'
-// placement, Reset, Apply's closed last with its two difference rows
+// side of them, a crossed blend area refused, dragged boundary points, the
+// move and rotate markers' placement, the measures window, Reset, the
+// panel's pictures, Apply's closed last with its two difference rows
 // (Open3D's distances times 5), and the record (byte for byte, the old
 // eight-point version, a primitive that is no polyline).
 #include <gtest/gtest.h>
@@ -24,6 +25,7 @@
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "lasts/LastCombineBlendUnit.h"
 #include "lasts/LastCurveUnit.h"
+#include "lasts/qt/LastMeasureFormUnit.h"
 #include "lasts/qt/OLastCombineFeatureFormUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSketches.h"
@@ -254,6 +256,16 @@ TEST_F(LastCombineForm, TheMarkersMoveAndTurnTheBodyLastAndResetKeepsThem) {
   ASSERT_NE(form->MovedInputCopy(), nullptr);
   EXPECT_NEAR(form->MovedInputCopy()->Vertices.First->X,
               PointTransform4x4f(body->Vertices.First->Position(), form->Placement()).X, 1e-4);
+
+  // The measures window and the move mode exclude each other.
+  form->btnShowMeasures->setChecked(true);
+  form->btnShowMeasuresClick();
+  EXPECT_TRUE(form->LastMeasures()->isVisible());
+  EXPECT_FALSE(form->btnMoveLastModel->isChecked());
+  EXPECT_EQ(form->LastMeasures()->ShoeSize, 37.0f);
+  form->btnShowMeasures->setChecked(false);
+  form->btnShowMeasuresClick();
+  EXPECT_FALSE(form->LastMeasures()->isVisible());
 
   const TVector3f marker = form->MoveMarker().Position;
   form->btnResetClick();

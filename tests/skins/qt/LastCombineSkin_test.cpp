@@ -4,7 +4,9 @@
 // shank"; the combine step rebuilds the registration and opens the combine
 // form with "Combine toe/body"; Apply and the save's Yes write a closed
 // last and COMPLETED=YES alone and end the run. Entering the steps again
-// keeps the user's choices; a failed save keeps the run open.
+// keeps the user's choices; a failed save keeps the run open. The batch
+// run's toolbars hide the separator and show every button's picture, and
+// the details window shows SHOESIZE.
 
 #include <gtest/gtest.h>
 
