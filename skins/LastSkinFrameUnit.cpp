@@ -320,7 +320,7 @@ bool TLastSkinFrame::ReadParameterFile(const std::string& fileName) {
 
 void TLastSkinFrame::ShowLastDetails(const TniLookup& table) {
   if (!LastDetailsForm) return;
-  LastDetailsForm->SetValues({BatchUtf8Value(table, kBatchLastIdName), BatchUtf8Value(table, kBatchShownShoeSizeName),
+  LastDetailsForm->SetValues({BatchUtf8Value(table, kBatchLastIdName), BatchUtf8Value(table, FOptions.SizeKey),
                               BatchUtf8Value(table, kBatchManufacturerName),
                               BatchUtf8Value(table, kBatchManufacturerNumberName)});
 }

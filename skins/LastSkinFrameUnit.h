@@ -41,6 +41,8 @@ struct TLastSkinOptions {
   std::vector<TAssyFeature> AcceptedKinds;
   // Kinds of open form that Cancel closes; any other is left open.
   std::vector<TAssyFeature> CancelledKinds;
+  // The batch key whose value the last-details window shows as the size.
+  std::string SizeKey = "SHOWNSHOESIZE";
 };
 
 class TLastSkinFrame : public TSkin, public ILastStepDriver {

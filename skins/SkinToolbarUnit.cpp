@@ -110,10 +110,19 @@ TSkinButton& TSkinToolbar::AddButton(const std::string& name) {
   return button;
 }
 
-void TSkinToolbar::AddSeparator(int32_t size) {
+int32_t TSkinToolbar::AddSeparator(int32_t size) {
   TSkinToolbarEntry entry;
   entry.SeparatorSize = size;
   FEntries.push_back(std::move(entry));
+  Notify(TSkinToolbarChange::Entries, nullptr);
+  return static_cast<int32_t>(FEntries.size()) - 1;
+}
+
+void TSkinToolbar::SetSeparatorVisible(int32_t entry, bool visible) {
+  if (entry < 0 || static_cast<size_t>(entry) >= FEntries.size()) return;
+  TSkinToolbarEntry& e = FEntries[static_cast<size_t>(entry)];
+  if (e.Button || e.SeparatorVisible == visible) return;
+  e.SeparatorVisible = visible;
   Notify(TSkinToolbarChange::Entries, nullptr);
 }
 

@@ -93,6 +93,8 @@ class TSkinButton {
 struct TSkinToolbarEntry {
   std::unique_ptr<TSkinButton> Button;
   int32_t SeparatorSize = 0;
+  // A separator's own; a button keeps its visibility itself.
+  bool SeparatorVisible = true;
 };
 
 class TSkinToolbar {
@@ -110,7 +112,11 @@ class TSkinToolbar {
 
   // A new button at the end; names are unique within a skin.
   TSkinButton& AddButton(const std::string& name);
-  void AddSeparator(int32_t size);
+  // The new separator's entry index.
+  int32_t AddSeparator(int32_t size);
+  // Shows or hides the separator at that entry index; nothing for another
+  // entry.
+  void SetSeparatorVisible(int32_t entry, bool visible);
   const std::vector<TSkinToolbarEntry>& Entries() const { return FEntries; }
   // Null when the toolbar has no button of that name.
   TSkinButton* FindButton(const std::string& name) const;

@@ -61,6 +61,7 @@ constexpr TColor kLastCombineLast2Colour = 0xC08000;
 TLastSkinOptions LastCombineSkinOptions() {
   TLastSkinOptions o;
   o.KeyPrefix = TSorvikSkinLastCombine::kKeyPrefix;
+  o.SizeKey = kBatchShoeSizeName;
   // The save at the end of the tree must not run before the user said Yes.
   o.AutoRebuildOffAtLoad = true;
   o.EnableViewButtonsAtLoad = true;
@@ -98,7 +99,7 @@ void TSorvikSkinLastCombine::CreateToolbars() {
     const std::string hint = (b.Translated ? GetText(b.Hint) : std::string(b.Hint)) + b.Suffix;
     TSkinButton& button = AddToolbarButton(process, b.Name, 0, b.Picture, hint, /*processButton=*/true);
     ProcessButtons[static_cast<size_t>(b.Step)] = &button;
-    if (b.Step == kLastCombineSaveTree) process.AddSeparator(40);
+    if (b.Step == kLastCombineSaveTree) FSeparator = process.AddSeparator(40);
   }
   ProcessButtons[kLastCombineLoadTree]->SetEnabled(/*enabled=*/true);
   TSkinToolbar& view = *GetViewToolbar();
@@ -191,6 +192,7 @@ bool TSorvikSkinLastCombine::Start() {
     if (host) host->SetControlVisible("ToolbarSkin", false);
     for (int32_t step : {kLastCombineLoadTree, kLastCombineSaveTree, kLastCombineOpen1, kLastCombineOpen2})
       ProcessButtons[static_cast<size_t>(step)]->SetVisible(/*visible=*/false);
+    GetProcessToolbar()->SetSeparatorVisible(FSeparator, /*visible=*/false);
     if (!ReadParameterFile(arguments[1])) return false;
     if (!Parameters->Lookup("MULTILANGUAGEFILE").empty()) TranslateButtons();
     const std::string tree = BatchPath("TREEPATH");

@@ -88,4 +88,6 @@ class TSorvikSkinLastCombine : public TBrenmarkSkin {
   void RebuildForm(TObject* form);
   bool FSelectionPrepared = false;
   bool FCombinePrepared = false;
+  // The process toolbar's entry of the separator after the tree buttons.
+  int32_t FSeparator = -1;
 };

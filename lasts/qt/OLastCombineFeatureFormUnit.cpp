@@ -6,8 +6,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QListWidget>
+#include <QPixmap>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QToolButton>
@@ -30,6 +32,7 @@
 #include "features/wySaveqvmFileUnit.h"
 #include "foundation/math/wyMath3DUnit.h"
 #include "foundation/util/FileUtils.h"
+#include "foundation/util/ProgramFolderFiles.h"
 #include "geometry/TextureCoordUnit.h"
 #include "geometry/ni2DPrimitiveUnit.h"
 #include "inspection/qt/ColorMapFormUnit.h"
@@ -102,6 +105,8 @@ int32_t LastCombinePolyLineCount(const TSysSketch& sketch) {
   return n;
 }
 
+// A flat toggle with its glyph from Images/BrenmarkCombine/<name>.png; the
+// hint's first letter stands in where the picture is missing.
 QToolButton* LastCombineSpeedButton(QWidget* parent, const char* name, const char* hint) {
   auto* b = new QToolButton(parent);
   b->setObjectName(QString::fromLatin1(name));
@@ -109,7 +114,14 @@ QToolButton* LastCombineSpeedButton(QWidget* parent, const char* name, const cha
   b->setCheckable(true);
   b->setAutoRaise(true);
   b->setFixedSize(34, 34);
-  b->setText(QString::fromLatin1(hint).left(1));
+  const std::string glyph = FindProgramFolderFile(std::string("Images/BrenmarkCombine/") + name + ".png");
+  QPixmap picture;
+  if (!glyph.empty() && picture.load(QString::fromStdString(glyph))) {
+    b->setIcon(QIcon(picture));
+    b->setIconSize(picture.size());
+  } else {
+    b->setText(QString::fromLatin1(hint).left(1));
+  }
   return b;
 }
 
@@ -266,7 +278,10 @@ TOLastCombineFeatureForm::TOLastCombineFeatureForm(TComponent* owner, TComponent
   auto* panel = new QGridLayout(panelSorvikLastCombineSkin);
   Image1 = new QLabel(panelSorvikLastCombineSkin);
   Image1->setObjectName(QStringLiteral("Image1"));
+  // The picture shows at its own size (a smaller room would scale it down).
+  Image1->setMinimumSize(108, 80);
   Image1->setFixedHeight(80);
+  Image1->setAlignment(Qt::AlignCenter);
   panel->addWidget(Image1, 0, 0, 1, 5);
   panel->addWidget(NewLabel(panelSorvikLastCombineSkin, "Label4", "Template", "!Brenmark_OLastCombine_Template"), 1, 0);
   ComboBoxTemplate = NewComboBox(panelSorvikLastCombineSkin, "ComboBoxTemplate",
@@ -651,7 +666,9 @@ void TOLastCombineFeatureForm::ShowSkinPanel() {
     adjustSize();
     return;
   }
-  ShowPictureFile(Image1, NativePath(GetApplicationDir() + "images\\BrenmarkCombine\\LastCombine.bmp"));
+  // Named as the program folder's tables name it, found there whatever the
+  // case of its folders.
+  ShowPictureFile(Image1, "images\\BrenmarkCombine\\LastCombine.bmp");
   for (QWidget* w : std::initializer_list<QWidget*>{TC1, BtnOK, BtnCancel, BtnApply})
     if (w) w->hide();
   panelSorvikLastCombineSkin->show();

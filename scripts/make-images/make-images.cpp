@@ -4,8 +4,9 @@
 // pictures, the scanning edition's process-button glyphs, its object
 // prompt's pictures (the ear-impression sizes and the dental objects),
 // the orthodontic cast pictures, the pontic and die registrations' help
-// pictures, the hearing-shell edition's warning pictures and the insertion
-// kinds' icons. Build with
+// pictures, the hearing-shell edition's warning pictures, the insertion
+// kinds' icons, and the shoe-last editions' button pictures (with the last
+// combine panel's speed buttons). Build with
 //   g++ -std=c++17 -fPIC make-images.cpp -o make-images $(pkg-config --cflags --libs Qt6Gui)
 // and run as QT_QPA_PLATFORM=offscreen ./make-images <repository>/Images
 
@@ -1959,17 +1960,15 @@ static void sorvikScanGlyphs(const std::string& dir) {
   sorvikSmallGlyphs(folder);
 }
 
-// The IGES export edition's buttons (Images/Sorvik/IGESExport), 30 x 30 by
-// image index: 0 load tree, 1 save tree, 2 open model, 4 save model and 5
-// last details as the measurement edition's, 6 the input model (the last)
-// and 7 the NURBS model (the last split into patches), which the convert
-// step shows too; the 16 x 16 window icon and view glyphs are the
-// measurement edition's.
-static void sorvikIGESExportGlyphs(const std::string& dir) {
+// What the other shoe-last editions' buttons share with the measurement
+// edition's (the tree buttons, the open and save buttons, the splines and
+// last-details toggles, and the 16 x 16 window icon and view glyphs),
+// copied from Images/Sorvik/Measurement: (index, measurement index).
+static void sorvikCopyGlyphs(const std::string& dir, const std::string& edition,
+                             const std::vector<std::pair<int, int>>& copies) {
   const QString from = QString::fromStdString(dir + "/Sorvik/Measurement/");
-  const QString to = QString::fromStdString(dir + "/Sorvik/IGESExport/");
+  const QString to = QString::fromStdString(dir + "/Sorvik/" + edition + "/");
   QDir().mkpath(to);
-  const std::pair<int, int> copies[] = {{0, 0}, {1, 1}, {2, 2}, {4, 5}, {5, 7}};
   for (const auto& [index, source] : copies) {
     const QString name = QString::asprintf("Image%02d.png", index);
     QFile::remove(to + name);
@@ -1980,6 +1979,17 @@ static void sorvikIGESExportGlyphs(const std::string& dir) {
     QFile::remove(to + name);
     QFile::copy(from + name, to + name);
   }
+}
+
+// The IGES export edition's buttons (Images/Sorvik/IGESExport), 30 x 30 by
+// image index: 0 load tree, 1 save tree, 2 open model, 4 save model and 5
+// last details as the measurement edition's, 6 the input model (the last)
+// and 7 the NURBS model (the last split into patches), which the convert
+// step shows too; the 16 x 16 window icon and view glyphs are the
+// measurement edition's.
+static void sorvikIGESExportGlyphs(const std::string& dir) {
+  sorvikCopyGlyphs(dir, "IGESExport", {{0, 0}, {1, 1}, {2, 2}, {4, 5}, {5, 7}});
+  const QString to = QString::fromStdString(dir + "/Sorvik/IGESExport/");
   const QColor last(196, 160, 112), teal(20, 110, 130);
   for (int index : {6, 7}) {
     QImage im(30, 30, QImage::Format_ARGB32);
@@ -2226,6 +2236,354 @@ static void sorvikModellingGlyphs(const std::string& dir) {
     QFile::copy(QString::fromStdString(dir + "/Sorvik/Measurement/" + name),
                 QString::fromStdString(folder + "/" + name));
   }
+}
+
+// A square picture on a transparent ground, drawn by Paint (antialiased)
+// and saved as a PNG file.
+template <class Paint>
+static void savedGlyph(int size, const QString& file, Paint paint) {
+  QImage im(size, size, QImage::Format_ARGB32);
+  im.fill(Qt::transparent);
+  QPainter p(&im);
+  p.setRenderHint(QPainter::Antialiasing);
+  paint(p);
+  p.end();
+  im.save(file, "PNG");
+}
+
+// A 30 x 30 button picture of a shoe-last edition, saved as
+// Images/Sorvik/<edition>/ImageNN.png.
+template <class Paint>
+static void sorvikGlyph(const std::string& dir, const std::string& edition, int index, Paint paint) {
+  savedGlyph(30, QString::fromStdString(dir + "/Sorvik/" + edition + "/") + QString::asprintf("Image%02d.png", index),
+             paint);
+}
+
+// The last side view of lastOutline, filled, at an opacity.
+static void sorvikLast(QPainter& p, const QColor& fill, double opacity = 1.0) {
+  p.setOpacity(opacity);
+  p.setPen(QPen(fill.darker(170), 1.4));
+  p.setBrush(fill);
+  p.drawPath(lastOutline(1.0));
+  p.setOpacity(1.0);
+}
+
+static void sorvikPen(QPainter& p, const QColor& c, double width, Qt::PenStyle style = Qt::SolidLine) {
+  p.setPen(QPen(c, width, style, Qt::RoundCap, Qt::RoundJoin));
+  p.setBrush(Qt::NoBrush);
+}
+
+// A small number in the lower left corner, white on the colour.
+static void sorvikBadge(QPainter& p, const QColor& c, const char* text) {
+  p.setPen(QPen(c.darker(150), 1));
+  p.setBrush(c);
+  p.drawEllipse(QRectF(0.5, 17.5, 12, 12));
+  QFont f(QStringLiteral("DejaVu Sans"), 7, QFont::Bold);
+  f.setPixelSize(9);
+  p.setFont(f);
+  p.setPen(Qt::white);
+  p.drawText(QRectF(0.5, 17.5, 12, 12), Qt::AlignCenter, QString::fromLatin1(text));
+}
+
+// The last in the colour bands of a difference map, in the 30 x 30 box of
+// lastOutline.
+static void sorvikDifferenceBands(QPainter& p) {
+  p.setClipPath(lastOutline(1.0));
+  p.setPen(Qt::NoPen);
+  const QColor bands[] = {QColor(40, 80, 220), QColor(40, 190, 220), QColor(60, 200, 80), QColor(240, 210, 40),
+                          QColor(230, 60, 40)};
+  for (int i = 0; i < 5; ++i) {
+    p.setBrush(bands[i]);
+    p.drawRect(QRectF(2 + 5.4 * i, 0, 5.6, 30));
+  }
+  p.setClipping(false);
+  sorvikPen(p, QColor(60, 60, 60), 1.2);
+  p.drawPath(lastOutline(1.0));
+}
+
+static void sorvikDisk(QPainter& p, const QColor& teal) {
+  p.setPen(QPen(teal.darker(150), 1.2));
+  p.setBrush(teal);
+  p.drawRoundedRect(QRectF(15, 15, 13, 13), 1.5, 1.5);
+  p.setBrush(QColor(235, 240, 245));
+  p.drawRect(QRectF(18, 15, 7, 4.5));
+}
+
+static void sorvikOpenArrow(QPainter& p, const QColor& orange) {
+  sorvikPen(p, orange, 2.2);
+  p.drawPath(arrow(QPointF(22, 2), QPointF(22, 12), 5));
+}
+
+// A last in its colour, with the open arrow when Open and a number
+// (mark) when given.
+static void sorvikMarkedLast(QPainter& p, const QColor& fill, const char* mark, bool open) {
+  sorvikLast(p, fill);
+  if (open) sorvikOpenArrow(p, QColor(230, 140, 30));
+  if (mark) sorvikBadge(p, fill.darker(130), mark);
+}
+
+// The last-combine edition's buttons (Images/Sorvik/LastCombine): ImageNN.png,
+// 30 x 30, by image index (0 load tree, 1 save tree, 2 and 3 open last 1 and
+// last 2 in their colours, 4 combine, 5 select the registration area, 8 to
+// 10 show last 1, last 2 and the combined last, 11 save, 12 last details,
+// 13 show splines); the 16 x 16 window icon and view glyphs are the
+// measurement edition's.
+static void sorvikLastCombineGlyphs(const std::string& dir) {
+  const std::string edition = "LastCombine";
+  sorvikCopyGlyphs(dir, edition, {{0, 0}, {1, 1}, {12, 7}, {13, 6}});
+  // The two lasts' colours ($00BBGGRR $60A000 and $C08000) and the
+  // combined last's: the body's colour with the toe's.
+  const QColor last1(0x00, 0xA0, 0x60), last2(0x00, 0x80, 0xC0), orange(230, 140, 30), teal(20, 110, 130);
+  auto combined = [&](QPainter& p, double opacity) {
+    p.setOpacity(opacity);
+    p.setPen(Qt::NoPen);
+    p.setClipPath(lastOutline(1.0));
+    p.setBrush(last1);
+    p.drawRect(QRectF(0, 0, 16, 30));
+    p.setBrush(last2);
+    p.drawRect(QRectF(16, 0, 14, 30));
+    p.setClipping(false);
+    p.setPen(QPen(QColor(60, 60, 60), 1.4));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(lastOutline(1.0));
+    p.setOpacity(1.0);
+  };
+  sorvikGlyph(dir, edition, 2, [&](QPainter& p) { sorvikMarkedLast(p, last1, "1", true); });
+  sorvikGlyph(dir, edition, 3, [&](QPainter& p) { sorvikMarkedLast(p, last2, "2", true); });
+  sorvikGlyph(dir, edition, 4, [&](QPainter& p) {  // combine: two halves joined across the band
+    combined(p, 1.0);
+    QPen dash(QColor(40, 48, 64), 1.3);
+    dash.setDashPattern({2, 1.5});
+    p.setPen(dash);
+    p.drawLine(QPointF(14, 25), QPointF(15.5, 9));
+    p.drawLine(QPointF(18, 25), QPointF(19.5, 12));
+  });
+  sorvikGlyph(dir, edition, 5, [&](QPainter& p) {  // the registration area: curves in a dashed frame
+    sorvikLast(p, last1, 0.45);
+    sorvikPen(p, QColor(0, 128, 0), 1.8);
+    p.drawLine(QPointF(4, 22), QPointF(26, 22));
+    p.drawLine(QPointF(10, 6.5), QPointF(10, 23));
+    QPen frame(QColor(200, 40, 40), 1.4);
+    frame.setDashPattern({2, 1.5});
+    p.setPen(frame);
+    p.drawRect(QRectF(2.5, 3.5, 13, 21));
+  });
+  sorvikGlyph(dir, edition, 8, [&](QPainter& p) { sorvikMarkedLast(p, last1, "1", false); });
+  sorvikGlyph(dir, edition, 9, [&](QPainter& p) { sorvikMarkedLast(p, last2, "2", false); });
+  sorvikGlyph(dir, edition, 10, [&](QPainter& p) { combined(p, 1.0); });
+  sorvikGlyph(dir, edition, 11, [&](QPainter& p) {
+    combined(p, 1.0);
+    sorvikDisk(p, teal);
+  });
+}
+
+// The last-compare edition's buttons (Images/Sorvik/Compare): ImageNN.png,
+// 30 x 30, by image index (0 load tree, 1 save tree, 2 open the reference,
+// 3 open the last, 4 manual alignment, 5 selection, 6 automatic alignment,
+// 7 difference map, 8 report, 9 and 10 show the reference and the last,
+// 11 exit, 12 last details, 13 the 2-D profile, 14 and 15 the 2-D and 3-D
+// screen captures for the report, 16 text for the report); the 16 x 16
+// window icon and view glyphs are the measurement edition's.
+static void sorvikCompareGlyphs(const std::string& dir) {
+  const std::string edition = "Compare";
+  sorvikCopyGlyphs(dir, edition, {{0, 0}, {1, 1}, {12, 7}});
+  // The reference's colour ($00BBGGRR $C08000) and the last's.
+  const QColor reference(0x00, 0x80, 0xC0), last(196, 160, 112), orange(230, 140, 30), teal(20, 110, 130),
+      grey(110, 115, 125);
+  auto two = [&](QPainter& p, double turn) {
+    sorvikLast(p, reference, 0.55);
+    p.translate(15, 15);
+    p.rotate(turn);
+    p.translate(-15, -15);
+    sorvikLast(p, last, 0.8);
+    p.resetTransform();
+  };
+  auto page = [&](QPainter& p) {
+    p.setPen(QPen(grey.darker(130), 1.2));
+    p.setBrush(QColor(252, 252, 250));
+    QPolygonF sheet;
+    sheet << QPointF(6, 3) << QPointF(19, 3) << QPointF(24, 8) << QPointF(24, 27) << QPointF(6, 27);
+    p.drawPolygon(sheet);
+    p.drawLine(QPointF(19, 3), QPointF(19, 8));
+    p.drawLine(QPointF(19, 8), QPointF(24, 8));
+  };
+  auto camera = [&](QPainter& p) {
+    p.setPen(QPen(grey.darker(160), 1.2));
+    p.setBrush(grey);
+    p.drawRoundedRect(QRectF(2, 9, 20, 14), 2, 2);
+    p.drawRect(QRectF(6, 6.5, 6, 3));
+    p.setBrush(QColor(220, 235, 245));
+    p.drawEllipse(QPointF(12, 16), 4.5, 4.5);
+  };
+  sorvikGlyph(dir, edition, 2, [&](QPainter& p) { sorvikMarkedLast(p, reference, "R", true); });
+  sorvikGlyph(dir, edition, 3, [&](QPainter& p) { sorvikMarkedLast(p, last, nullptr, true); });
+  sorvikGlyph(dir, edition, 4, [&](QPainter& p) {  // manual alignment: turned by hand
+    two(p, -12);
+    sorvikPen(p, orange, 2.0);
+    curvedArrow(p, true);
+  });
+  sorvikGlyph(dir, edition, 5, [&](QPainter& p) {  // selection: a region of the last
+    sorvikLast(p, last, 0.6);
+    p.setPen(QPen(QColor(200, 40, 40), 1.2));
+    p.setBrush(QColor(230, 80, 60, 120));
+    p.drawRect(QRectF(3.5, 8.5, 11, 15));
+  });
+  sorvikGlyph(dir, edition, 6, [&](QPainter& p) {  // automatic alignment: brought onto the reference
+    two(p, -3);
+    sorvikPen(p, teal, 1.8);
+    p.drawPath(arrow(QPointF(25, 4), QPointF(19, 9), 4));
+    p.drawPath(arrow(QPointF(5, 28), QPointF(11, 25), 4));
+  });
+  sorvikGlyph(dir, edition, 7, sorvikDifferenceBands);  // difference map
+  sorvikGlyph(dir, edition, 8, [&](QPainter& p) {       // report: a page with lines
+    page(p);
+    sorvikPen(p, teal, 1.6);
+    for (double y : {12.0, 16.0, 20.0, 24.0}) p.drawLine(QPointF(9, y), QPointF(y == 24.0 ? 16 : 21, y));
+  });
+  sorvikGlyph(dir, edition, 9, [&](QPainter& p) { sorvikMarkedLast(p, reference, "R", false); });
+  sorvikGlyph(dir, edition, 10, [&](QPainter& p) { sorvikMarkedLast(p, last, nullptr, false); });
+  sorvikGlyph(dir, edition, 11, [&](QPainter& p) {  // exit: out through a door
+    p.setPen(QPen(grey.darker(140), 1.3));
+    p.setBrush(QColor(225, 215, 195));
+    p.drawRect(QRectF(4, 3, 13, 24));
+    p.setBrush(grey.darker(140));
+    p.drawEllipse(QPointF(14, 16), 1.2, 1.2);
+    sorvikPen(p, QColor(200, 50, 40), 2.4);
+    p.drawPath(arrow(QPointF(14, 15), QPointF(28, 15), 5));
+  });
+  sorvikGlyph(dir, edition, 13, [&](QPainter& p) {  // 2-D profile: two sections over axes
+    sorvikPen(p, grey, 1.2);
+    p.drawLine(QPointF(3, 3), QPointF(3, 27));
+    p.drawLine(QPointF(3, 27), QPointF(28, 27));
+    QPainterPath a, b;
+    a.moveTo(4, 22);
+    a.cubicTo(9, 4, 18, 4, 27, 14);
+    b.moveTo(4, 24);
+    b.cubicTo(10, 8, 19, 9, 27, 18);
+    sorvikPen(p, reference, 1.8);
+    p.drawPath(a);
+    sorvikPen(p, last.darker(130), 1.8);
+    p.drawPath(b);
+  });
+  sorvikGlyph(dir, edition, 14, [&](QPainter& p) {  // 2-D capture: a camera over a plot
+    sorvikPen(p, reference, 1.6);
+    QPainterPath a;
+    a.moveTo(14, 28);
+    a.cubicTo(18, 18, 23, 18, 29, 24);
+    p.drawPath(a);
+    camera(p);
+  });
+  sorvikGlyph(dir, edition, 15, [&](QPainter& p) {  // 3-D capture: a camera over a last
+    p.translate(5, 5);
+    p.scale(0.8, 0.8);
+    sorvikLast(p, last);
+    p.resetTransform();
+    camera(p);
+  });
+  sorvikGlyph(dir, edition, 16, [&](QPainter& p) {  // text for the report: a T on a page
+    page(p);
+    QFont f(QStringLiteral("DejaVu Serif"), 12, QFont::Bold);
+    f.setPixelSize(16);
+    p.setFont(f);
+    p.setPen(teal.darker(120));
+    p.drawText(QRectF(6, 8, 18, 19), Qt::AlignCenter, QStringLiteral("T"));
+  });
+}
+
+// The prepare-standard edition's buttons (Images/Sorvik/StdPrepare):
+// ImageNN.png, 30 x 30, by image index (0 load tree, 1 save tree, 2 open the
+// standard, 3 select its area, 4 save the standard, 5 standard details); the
+// 16 x 16 window icon and view glyphs are the measurement edition's.
+static void sorvikStdPrepareGlyphs(const std::string& dir) {
+  const std::string edition = "StdPrepare";
+  sorvikCopyGlyphs(dir, edition, {{0, 0}, {1, 1}, {5, 7}});
+  // A standard last: grey, with its feather curve.
+  const QColor standard(170, 175, 185), orange(230, 140, 30), teal(20, 110, 130);
+  auto drawStandard = [&](QPainter& p, double opacity) {
+    sorvikLast(p, standard, opacity);
+    sorvikPen(p, QColor(0, 128, 0), 1.4);
+    p.drawLine(QPointF(4.5, 22), QPointF(26.5, 22));
+  };
+  sorvikGlyph(dir, edition, 2, [&](QPainter& p) {
+    drawStandard(p, 1.0);
+    sorvikOpenArrow(p, orange);
+  });
+  sorvikGlyph(dir, edition, 3, [&](QPainter& p) {
+    drawStandard(p, 0.55);
+    QPen frame(QColor(200, 40, 40), 1.4);
+    frame.setDashPattern({2, 1.5});
+    p.setPen(frame);
+    p.setBrush(QColor(230, 80, 60, 70));
+    p.drawRect(QRectF(2.5, 5.5, 12, 19));
+  });
+  sorvikGlyph(dir, edition, 4, [&](QPainter& p) {
+    drawStandard(p, 1.0);
+    sorvikDisk(p, teal);
+  });
+}
+
+// The last-combine panel's speed buttons (Images/BrenmarkCombine/<button
+// name>.png), 26 x 26: lock in 2D (a padlock before the side view's
+// plane), the difference maps against last 1 and last 2 (colour bands with
+// the last's number), move the last (four arrows) and the last measures (a
+// girth round the last).
+static void sorvikLastCombineSpeedGlyphs(const std::string& dir) {
+  const QString folder = QString::fromStdString(dir + "/BrenmarkCombine/");
+  QDir().mkpath(folder);
+  const QColor teal(20, 110, 130), grey(110, 115, 125), last(196, 160, 112), orange(230, 140, 30);
+  const QColor last1(0x00, 0xA0, 0x60), last2(0x00, 0x80, 0xC0);
+  auto glyph = [&](const char* name, auto paint) {
+    savedGlyph(26, folder + QString::fromLatin1(name) + ".png", paint);
+  };
+  glyph("btnLockSketch", [&](QPainter& p) {
+    // The sketch plane seen face-on: a framed grid.
+    p.setPen(QPen(grey, 1));
+    p.setBrush(QColor(245, 245, 240));
+    p.drawRect(QRectF(1.5, 1.5, 18, 18));
+    for (double t : {7.5, 13.5}) {
+      p.drawLine(QPointF(t, 1.5), QPointF(t, 19.5));
+      p.drawLine(QPointF(1.5, t), QPointF(19.5, t));
+    }
+    // The padlock.
+    sorvikPen(p, grey.darker(150), 2.0);
+    p.drawArc(QRectF(13, 9, 8, 9), 0, 180 * 16);
+    p.drawLine(QPointF(13, 13.5), QPointF(13, 16));
+    p.drawLine(QPointF(21, 13.5), QPointF(21, 16));
+    p.setPen(QPen(orange.darker(150), 1));
+    p.setBrush(orange);
+    p.drawRoundedRect(QRectF(10.5, 15, 13, 10), 1.5, 1.5);
+    p.setBrush(orange.darker(200));
+    p.drawEllipse(QPointF(17, 19.5), 1.3, 1.3);
+  });
+  glyph("btnShowDifference1", [&](QPainter& p) {
+    p.scale(26.0 / 30.0, 26.0 / 30.0);
+    sorvikDifferenceBands(p);
+    sorvikBadge(p, last1.darker(130), "1");
+    p.resetTransform();
+  });
+  glyph("btnShowDifference2", [&](QPainter& p) {
+    p.scale(26.0 / 30.0, 26.0 / 30.0);
+    sorvikDifferenceBands(p);
+    sorvikBadge(p, last2.darker(130), "2");
+    p.resetTransform();
+  });
+  glyph("btnMoveLastModel", [&](QPainter& p) {
+    p.scale(26.0 / 30.0, 26.0 / 30.0);
+    sorvikLast(p, last, 0.5);
+    sorvikPen(p, QColor(0, 128, 0), 2.0);
+    const QPointF c(15, 15);
+    for (const QPointF& d : {QPointF(1, 0), QPointF(-1, 0), QPointF(0, 1), QPointF(0, -1)})
+      p.drawPath(arrow(c + d * 3, c + d * 12, 4.5));
+    p.resetTransform();
+  });
+  glyph("btnShowMeasures", [&](QPainter& p) {
+    p.scale(26.0 / 30.0, 26.0 / 30.0);
+    sorvikLast(p, last);
+    sorvikPen(p, teal, 1.8);
+    p.drawEllipse(QRectF(9, 8, 5, 17));
+    p.drawEllipse(QRectF(17, 12.5, 4.5, 12));
+    p.resetTransform();
+  });
 }
 
 // The milling edition's process buttons (Images/Fresko): ImageNN.png,
@@ -2604,6 +2962,10 @@ int main(int argc, char** argv) {
   sorvikLastCombinePicture(dir);
   sorvikModellingGlyphs(dir);
   sorvikScanGlyphs(dir);
+  sorvikLastCombineGlyphs(dir);
+  sorvikLastCombineSpeedGlyphs(dir);
+  sorvikCompareGlyphs(dir);
+  sorvikStdPrepareGlyphs(dir);
   freskoMillingGlyphs(dir);
   smallEditionGlyphs(dir);
   promptGlyphs(dir);

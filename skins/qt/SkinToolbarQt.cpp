@@ -116,14 +116,17 @@ void TSkinToolbarQt::Rebuild() {
   for (; FShownEntries < entries.size(); ++FShownEntries) {
     const TSkinToolbarEntry& entry = entries[FShownEntries];
     if (!entry.Button) {
-      addSeparator();
+      FSeparators.push_back(addSeparator());
       continue;
     }
+    FSeparators.push_back(nullptr);
     auto* button = new TProcessToolBarButton97(*entry.Button, this);
     QAction* action = addWidget(button);
     action->setEnabled(entry.Button->GetEnabled());
     action->setVisible(entry.Button->GetVisible());
   }
+  for (size_t i = 0; i < FSeparators.size() && i < entries.size(); ++i)
+    if (FSeparators[i]) FSeparators[i]->setVisible(entries[i].SeparatorVisible);
   setVisible(FModel->GetVisible());
 }
 

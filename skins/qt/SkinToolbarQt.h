@@ -7,9 +7,11 @@
 
 #include <QObject>
 #include <cstddef>
+#include <vector>
 
 #include "view/qt/voToolbar97.h"
 
+class QAction;
 class TSkinButton;
 class TSkinToolbar;
 enum class TSkinToolbarChange;
@@ -46,4 +48,6 @@ class TSkinToolbarQt : public TvoToolbar97 {
 
   TSkinToolbar* FModel;
   size_t FShownEntries = 0;
+  // The separators' actions by entry index (null for a button's entry).
+  std::vector<QAction*> FSeparators;
 };

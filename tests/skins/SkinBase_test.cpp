@@ -105,7 +105,7 @@ TEST(SkinToolbar, GroupedButtonsAndChangeNotices) {
     changes.push_back(change == TSkinToolbarChange::Entries ? "entries" : button ? button->Name() : "toolbar");
   };
   TSkinButton& a = bar.AddButton("a");
-  bar.AddSeparator(440);
+  const int32_t separator = bar.AddSeparator(440);
   TSkinButton& b = bar.AddButton("b");
   for (TSkinButton* button : {&a, &b}) button->SetGroupIndex(1);
   a.SetDown(true);
@@ -127,4 +127,16 @@ TEST(SkinToolbar, GroupedButtonsAndChangeNotices) {
   bar.SetVisible(false);
   EXPECT_EQ(changes,
             (std::vector<std::string>{"entries", "entries", "entries", "a", "b", "a", "a", "b", "b", "b", "toolbar"}));
+
+  // A separator hides by its entry index; a button's index or one beyond
+  // the entries changes nothing.
+  EXPECT_EQ(separator, 1);
+  EXPECT_TRUE(bar.Entries()[1].SeparatorVisible);
+  changes.clear();
+  for (int32_t entry : {0, 2, 3, -1}) bar.SetSeparatorVisible(entry, false);
+  EXPECT_TRUE(changes.empty());
+  bar.SetSeparatorVisible(separator, false);
+  bar.SetSeparatorVisible(separator, false);
+  EXPECT_FALSE(bar.Entries()[1].SeparatorVisible);
+  EXPECT_EQ(changes, std::vector<std::string>{"entries"});
 }

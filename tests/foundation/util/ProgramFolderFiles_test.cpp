@@ -27,6 +27,8 @@ TEST(ProgramFolderFiles, NamesFindTheirFilesWhateverTheirCase) {
   TouchProgramFile(root + "/Images/Ostrava/PlaceElec.bmp");
   TouchProgramFile(root + "/Images/Sorvik/a.txt");
   TouchProgramFile(root + "/Images/Sorvik/A.txt");
+  // A folder of another case beside one: each holds what the other lacks.
+  TouchProgramFile(root + "/images/teeth/TeethExtra.bmp");
   const struct {
     const char* Name;
     const char* Found;  // relative to the root; "" for none
@@ -36,6 +38,8 @@ TEST(ProgramFolderFiles, NamesFindTheirFilesWhateverTheirCase) {
       {"IMAGES/Ostrava/PlaceElec.bmp", "/Images/Ostrava/PlaceElec.bmp"},
       {"images\\Sorvik\\A.txt", "/Images/Sorvik/A.txt"},  // the exact spelling wins
       {"images\\Sorvik\\a.txt", "/Images/Sorvik/a.txt"},
+      {"images\\Ostrava\\PlaceElec.bmp", "/Images/Ostrava/PlaceElec.bmp"},  // past the exact "images"
+      {"Images\\teeth\\TeethExtra.bmp", "/images/teeth/TeethExtra.bmp"},
       {"images\\ostrava\\missing.bmp", ""},
       {"images\\ostrava", ""},  // a folder is not a file
       {"images\\nowhere\\PlaceElec.bmp", ""},

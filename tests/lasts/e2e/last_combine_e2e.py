@@ -8,8 +8,9 @@ last) and OUTPUTMODELPATH (".stl"): "workbench --edition 19 -i FILE" reads
 both lasts and opens the selection step at the start; the script keeps
 "Align shank", goes to the combine step (the "Combine toe/body" template),
 keeps the previews' pictures (from the side and from above, where the
-boundary curtains show), applies, keeps the difference colours'
-picture, saves and answers Yes; the program ends by itself. admesh finds the
+boundary curtains show) and those of the form's panel and the view
+toolbar, applies, keeps the difference colours' picture, saves and
+answers Yes; the program ends by itself. admesh finds the
 saved last closed, its heel part lies on the body last and its toe on the
 toe last (Open3D's distances), and the batch file holds COMPLETED=YES alone.
 
@@ -101,9 +102,12 @@ def main():
         previews = session.f("previews.png")
         curtains = session.f("curtains.png")
         colours = session.f("difference.png")
+        panel = session.f("panel.png")
+        view_bar = session.f("view-toolbar.png")
         session.run_script(["wait-activation", "wait 2000",
                             "set ComboBox1 1", "wait 500",
                             "skin-click btnSorvikLastCombine", "wait 1000",
+                            "save-form-png " + panel, "save-top-png ViewToolBar " + view_bar,
                             "zoom-all", "wait 500",
                             "save-window-png " + previews,
                             "toolbar-click btnTopView", "wait 1500", "zoom-all", "wait 500",
@@ -135,10 +139,14 @@ def main():
             to_toe = open3d_distances(vrml_triangles(lasts["toe"]), points)
             # The heel part lies on the body last, the toe on the toe last
             # (the lasts share their heel, so the registration leaves the
-            # body last where it is). The combine refines both lasts first,
-            # and its sliver repair moves a few vertices a little off the
-            # surface: all but a few per cent lie within 1e-3, every one
-            # within 0.05.
+            # body last where it is). Not every vertex lies on its last: the
+            # combine refines both lasts first in rounds of edge splits and
+            # sliver repairs, and a repair contracts an edge, which leaves
+            # new edges that cut across the curved surface; the next round
+            # splits such a chord at its midpoint, off the surface by the
+            # chord's sagitta (a few thousandths here, up to about 0.03 at
+            # the heel's tight curve). So all but a few per cent lie within
+            # 1e-3, every one within 0.05.
             heel = points[:, 0] < 25
             toe = points[:, 0] > 48
             check(heel.sum() > 100 and toe.sum() > 50, "points on both ends (%d, %d)" % (heel.sum(), toe.sum()))
@@ -147,7 +155,8 @@ def main():
                 share = float((d < 1e-3).mean()) if len(d) else 0.0
                 check(share > 0.95 and float(d.max()) < 0.05,
                       "the %s (%.1f %% within 1e-3, worst %.5f)" % (what, 100 * share, float(d.max())))
-        session.keep_pictures("last_combine_", [os.path.basename(p) for p in (previews, curtains, colours)])
+        session.keep_pictures("last_combine_",
+                              [os.path.basename(p) for p in (previews, curtains, colours, panel, view_bar)])
     finally:
         if not e2e.FAILURES:
             shutil.rmtree(work, ignore_errors=True)

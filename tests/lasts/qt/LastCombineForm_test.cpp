@@ -1,12 +1,14 @@
 // The last combine form on two fixture lasts (the body last and one with a
 // fuller toe): the toe/body template's boundaries, the previews on either
-// side of them, a crossed blend area refused, the move and rotate markers'
-// placement, Reset, Apply's closed last with its two difference rows
+// side of them, a crossed blend area refused, dragged boundary points, the
+// move and rotate markers' placement, the measures window, Reset, the
+// panel's pictures, Apply's closed last with its two difference rows
 // (Open3D's distances times 5), and the record (byte for byte, the old
 // eight-point version, a primitive that is no polyline).
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QLabel>
 #include <QListWidget>
 #include <QTabWidget>
 #include <QToolButton>
@@ -23,6 +25,7 @@
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "lasts/LastCombineBlendUnit.h"
 #include "lasts/LastCurveUnit.h"
+#include "lasts/qt/LastMeasureFormUnit.h"
 #include "lasts/qt/OLastCombineFeatureFormUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSketches.h"
@@ -254,6 +257,16 @@ TEST_F(LastCombineForm, TheMarkersMoveAndTurnTheBodyLastAndResetKeepsThem) {
   EXPECT_NEAR(form->MovedInputCopy()->Vertices.First->X,
               PointTransform4x4f(body->Vertices.First->Position(), form->Placement()).X, 1e-4);
 
+  // The measures window and the move mode exclude each other.
+  form->btnShowMeasures->setChecked(true);
+  form->btnShowMeasuresClick();
+  EXPECT_TRUE(form->LastMeasures()->isVisible());
+  EXPECT_FALSE(form->btnMoveLastModel->isChecked());
+  EXPECT_EQ(form->LastMeasures()->ShoeSize, 37.0f);
+  form->btnShowMeasures->setChecked(false);
+  form->btnShowMeasuresClick();
+  EXPECT_FALSE(form->LastMeasures()->isVisible());
+
   const TVector3f marker = form->MoveMarker().Position;
   form->btnResetClick();
   for (int r = 0; r < 4; ++r)
@@ -264,6 +277,84 @@ TEST_F(LastCombineForm, TheMarkersMoveAndTurnTheBodyLastAndResetKeepsThem) {
   ASSERT_EQ(second.size(), 4u);
   EXPECT_FLOAT_EQ(second[1].X, 19.0f / 3.0f);
   EXPECT_FLOAT_EQ(second[3].Y, 10);
+}
+
+// Vertices of a preview on the wrong side of its boundary (those on the
+// boundary itself left out).
+int LastCombineWrongSide(TOLastCombineFeatureForm& form, int p) {
+  const TLastBlendArea area = GetBlendFrame(*form.Boundary(0), *form.Boundary(1));
+  const T2DPrimitivePolyLine& boundary = *form.Boundary(p);
+  int wrong = 0;
+  for (const TSysVertex* v : form.Preview(p)->Vertices) {
+    if (DistanceToPolyLine(v->Position(), boundary) < 0.05f) continue;
+    const bool keep = p == 0 ? IsOnKeepSide(v->Position(), boundary, area.Max1, area.Min1, area.Frame)
+                             : !IsOnKeepSide(v->Position(), boundary, area.Max2, area.Min2, area.Frame);
+    wrong += keep ? 0 : 1;
+  }
+  return wrong;
+}
+
+TEST_F(LastCombineForm, ADraggedBoundaryPointMovesItsBoundaryAndTheReleaseCutsThePreviewsAgain) {
+  ToeBody();
+  ASSERT_TRUE(form->IsBlendAreaValid());
+  form->BtnApply->setEnabled(false);
+  const std::vector<TVector2f> second = LastCombinePoints(*form->Boundary(1));
+  ASSERT_GE(second.size(), 3u);
+  const std::vector<TVector2f> outlineBefore = LastCombinePoints(*LastCombinePolyLine(form->OutlineSketch()));
+  const int previewFacets = form->Preview(1)->Facets.Count;
+
+  // Pressed straight down onto the point at the sketch's height: the sketch
+  // takes the press before the markers, also in move mode.
+  form->btnMoveLastModel->setChecked(true);
+  const TVector2f p = second[1];
+  form->PressAtRay(mbLeft, Left(), {p.X, p.Y, 30}, {0, 0, -1});
+  EXPECT_TRUE(form->BtnApply->isEnabled());
+  const TVector2f to{p.X + 2.5f, p.Y - 1};
+  EXPECT_TRUE(form->MoveAtRay(Left(), {to.X, to.Y, 30}, {0, 0, -1}));
+  std::vector<TVector2f> moved = LastCombinePoints(*form->Boundary(1));
+  ASSERT_EQ(moved.size(), second.size());
+  EXPECT_FLOAT_EQ(moved[1].X, to.X);
+  EXPECT_FLOAT_EQ(moved[1].Y, to.Y);
+  for (size_t i : {size_t(0), size_t(2)}) {
+    EXPECT_EQ(moved[i].X, second[i].X) << i;
+    EXPECT_EQ(moved[i].Y, second[i].Y) << i;
+  }
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c) EXPECT_EQ(form->Placement()[r][c], IdentityMatrix4x4f[r][c]) << "no marker moved";
+  // The outline follows the move at once; the previews wait for the
+  // release.
+  const std::vector<TVector2f> outlineAfter = LastCombinePoints(*LastCombinePolyLine(form->OutlineSketch()));
+  bool outlineMoved = outlineAfter.size() != outlineBefore.size();
+  for (size_t i = 0; !outlineMoved && i < outlineAfter.size(); ++i)
+    outlineMoved = outlineAfter[i].X != outlineBefore[i].X || outlineAfter[i].Y != outlineBefore[i].Y;
+  EXPECT_TRUE(outlineMoved);
+  EXPECT_EQ(form->Preview(1)->Facets.Count, previewFacets);
+  EXPECT_TRUE(form->ReleaseAtRay(mbLeft, Left(), {to.X, to.Y, 30}, {0, 0, -1}));
+  EXPECT_NE(form->Preview(1)->Facets.Count, previewFacets) << "cut again by the moved boundary";
+  for (int q = 0; q < 2; ++q) EXPECT_EQ(LastCombineWrongSide(*form, q), 0) << "preview " << q + 1;
+  // Released: a further move is nobody's.
+  EXPECT_FALSE(form->MoveAtRay(Left(), {to.X + 3, to.Y, 30}, {0, 0, -1}));
+  EXPECT_FLOAT_EQ(LastCombinePoints(*form->Boundary(1))[1].X, to.X);
+
+  // Beside every point nothing takes the press.
+  form->btnMoveLastModel->setChecked(false);
+  form->BtnApply->setEnabled(false);
+  form->PressAtRay(mbLeft, Left(), {p.X - 40, p.Y + 40, 30}, {0, 0, -1});
+  EXPECT_FALSE(form->BtnApply->isEnabled());
+  EXPECT_FALSE(form->MoveAtRay(Left(), {p.X - 38, p.Y + 40, 30}, {0, 0, -1}));
+
+  // A point of the first boundary dragged beyond the second makes the area
+  // one that Apply refuses.
+  const TVector2f f = LastCombinePoints(*form->Boundary(0))[1];
+  const TVector2f beyond{to.X + 1, to.Y};
+  form->PressAtRay(mbLeft, Left(), {f.X, f.Y, 30}, {0, 0, -1});
+  form->MoveAtRay(Left(), {beyond.X, beyond.Y, 30}, {0, 0, -1});
+  form->ReleaseAtRay(mbLeft, Left(), {beyond.X, beyond.Y, 30}, {0, 0, -1});
+  EXPECT_FLOAT_EQ(LastCombinePoints(*form->Boundary(0))[1].X, beyond.X);
+  EXPECT_FALSE(form->IsBlendAreaValid());
+  messages.Clear();
+  form->Rebuild();
+  EXPECT_EQ(messages.LastText(), TOLastCombineFeatureForm::kInvalidBlendArea);
 }
 
 TEST_F(LastCombineForm, ApplyCombinesAClosedLastWithDifferenceRowsOfBothLasts) {
@@ -359,6 +450,14 @@ TEST_F(LastCombineForm, TheEditionPanelShowsForANormalUserInTheLastCombineEditio
   EXPECT_FALSE(form->TC1->isVisible());
   EXPECT_EQ(form->ComboBoxTemplate->count(), 2);
   EXPECT_EQ(form->ComboBoxTemplate->itemText(1).toStdString(), "Combine shank/body");
+  // The panel's picture and the speed buttons' glyphs from the program
+  // folder.
+  EXPECT_FALSE(form->Image1->pixmap().isNull());
+  for (QToolButton* b : {form->btnLockSketch, form->btnShowDifference1, form->btnShowDifference2,
+                         form->btnMoveLastModel, form->btnShowMeasures}) {
+    EXPECT_FALSE(b->icon().isNull()) << b->objectName().toStdString();
+    EXPECT_TRUE(b->text().isEmpty()) << b->objectName().toStdString();
+  }
   editfix::SaveShot(*form, "last-combine-form-panel.png");
   GlobalMordanaProperty().Edition = 0;
   form->BtnCancelClick();

@@ -4,10 +4,13 @@
 // shank"; the combine step rebuilds the registration and opens the combine
 // form with "Combine toe/body"; Apply and the save's Yes write a closed
 // last and COMPLETED=YES alone and end the run. Entering the steps again
-// keeps the user's choices; a failed save keeps the run open.
+// keeps the user's choices; a failed save keeps the run open. The batch
+// run's toolbars hide the separator and show every button's picture, and
+// the details window shows SHOESIZE.
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QComboBox>
 #include <QPushButton>
 #include <filesystem>
@@ -26,6 +29,7 @@
 #include "formats/LastCurveUnit.h"
 #include "formats/niVRMLFileFormatUnit.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
+#include "lasts/LastSkinServicesUnit.h"
 #include "lasts/qt/LastCombineSkinServicesUnit.h"
 #include "lasts/qt/LastScanSkinServicesUnit.h"
 #include "lasts/qt/OLastCombineFeatureFormUnit.h"
@@ -37,6 +41,7 @@
 #include "skins/SkinToolbarUnit.h"
 #include "skins/SorvikSkinLastCombineUnit.h"
 #include "skins/qt/SkinFormsQt.h"
+#include "skins/qt/SkinToolbarQt.h"
 #include "support/QtTestApp.h"
 #include "support/TempDir.h"
 #include "support/TestPaths.h"
@@ -91,11 +96,12 @@ class LastCombineSkin : public ::testing::Test {
     SaveVRMLFile(file, path, nullptr, false, 0, 100);
     return path;
   }
-  std::string Job(const std::string& output) {
+  std::string Job(const std::string& output, const std::string& more = std::string()) {
     const std::string job = dir.File("job.txt");
     std::ofstream(job) << "TREEPATH=" << LastCombineSkinTree() << "\r\nINPUTMODELPATH2=" << LastFile("body.wrl", 0)
                        << "\r\nINPUTMODELPATH=" << LastFile("toe.wrl", 1) << "\r\nOUTPUTMODELPATH=" << output
-                       << "\r\nLASTID=C 19\r\n";
+                       << "\r\nLASTID=C 19\r\n"
+                       << more;
     return job;
   }
   bool Start(std::vector<std::string> arguments) {
@@ -211,8 +217,47 @@ TEST_F(LastCombineSkin, AFailedSaveKeepsTheRunOpenAndTheBatchFileAsItWas) {
 }
 
 TEST_F(LastCombineSkin, TheToolbarsHoldSevenStepsAndFiveTogglesTwoOfOneName) {
-  ASSERT_TRUE(Start({"-i", Job(dir.File("out.stl"))})) << messages.LastText();
+  ASSERT_TRUE(Start({"-i", Job(dir.File("out.stl"), "SHOESIZE=41\r\nSHOWNSHOESIZE=7 UK\r\n")})) << messages.LastText();
   ASSERT_EQ(skin->ProcessButtons.size(), 7u);
+  // The batch run hides the tree and open buttons and the separator after
+  // the tree buttons; every picture the buttons name is there.
+  int separators = 0;
+  for (const TSkinToolbarEntry& entry : skin->GetProcessToolbar()->Entries())
+    if (!entry.Button) {
+      ++separators;
+      EXPECT_FALSE(entry.SeparatorVisible);
+    }
+  EXPECT_EQ(separators, 1);
+  for (TSkinToolbar* bar : {skin->GetProcessToolbar(), skin->GetViewToolbar()})
+    for (const TSkinToolbarEntry& entry : bar->Entries())
+      if (entry.Button) {
+        const std::string picture = bar->ImageFile(entry.Button->GetImageIndex());
+        EXPECT_TRUE(std::filesystem::exists(picture)) << entry.Button->Name() << " " << picture;
+      }
+  // As the program shows them: the separator's action hidden too, and
+  // every button with its picture (the pictures saved).
+  for (TSkinToolbar* bar : {skin->GetProcessToolbar(), skin->GetViewToolbar()}) {
+    TSkinToolbarQt shown(*bar);
+    shown.setOrientation(Qt::Horizontal);
+    shown.adjustSize();
+    int hiddenSeparators = 0, shownSeparators = 0;
+    for (QAction* action : shown.actions())
+      if (action->isSeparator()) (action->isVisible() ? shownSeparators : hiddenSeparators)++;
+    EXPECT_EQ(shownSeparators, 0) << bar->Name();
+    EXPECT_EQ(hiddenSeparators, bar == skin->GetProcessToolbar() ? 1 : 0) << bar->Name();
+    for (const TSkinToolbarEntry& entry : bar->Entries())
+      if (entry.Button) {
+        TProcessToolBarButton97* button = shown.ButtonOf(entry.Button.get());
+        ASSERT_NE(button, nullptr);
+        EXPECT_FALSE(button->icon().isNull()) << entry.Button->Name();
+      }
+    shown.grab().save(
+        QString::fromStdString(std::string(testsupport::TestOutputDir()) + "/last-combine-" + bar->Name() + ".png"));
+  }
+  // The size this edition shows is the shoe size itself.
+  ASSERT_NE(skin->LastDetailsForm, nullptr);
+  EXPECT_EQ(skin->LastDetailsForm->Values()[0], "C 19");
+  EXPECT_EQ(skin->LastDetailsForm->Values()[1], "41");
   ASSERT_EQ(skin->ViewButtons.size(), 5u);
   EXPECT_EQ(skin->btnSorvikViewModel2->Name(), skin->btnSorvikViewCombined->Name());
   EXPECT_NE(skin->btnSorvikViewModel2, skin->btnSorvikViewCombined);
