@@ -81,7 +81,7 @@ void TSorvikSkinModifyShape::CreateToolbars() {
   TLastSkinFrame::CreateToolbars();
   TSkinToolbar& process = *GetProcessToolbar();
   for (const TModifyShapeStepButton& b : kModifyShapeStepButtons) {
-    if (b.Step == kModifyShapeOpen) process.AddSeparator(40);
+    if (b.Step == kModifyShapeOpen) FSeparator = process.AddSeparator(40);
     TSkinButton& button = AddToolbarButton(process, b.Name, 0, b.Picture, b.Hint, /*processButton=*/true);
     ProcessButtons[static_cast<size_t>(b.Step)] = &button;
   }
@@ -144,6 +144,7 @@ bool TSorvikSkinModifyShape::Start() {
     if (host) host->SetControlVisible("ToolbarSkin", false);
     for (int32_t step : {kModifyShapeLoadTree, kModifyShapeSaveTree, kModifyShapeOpen})
       ProcessButtons[static_cast<size_t>(step)]->SetVisible(/*visible=*/false);
+    GetProcessToolbar()->SetSeparatorVisible(FSeparator, /*visible=*/false);
     if (!ReadParameterFile(arguments[1])) return false;
     const std::string tree = BatchPath("TREEPATH");
     if (!tree.empty()) {

@@ -55,6 +55,8 @@ class TSorvikSkinModifyShape : public TLastSkinFrame {
   TSkinButton* btnSorvikViewDetails = nullptr;   // NOLINT(readability-identifier-naming)
 
  private:
+  // The process toolbar's entry of the separator after the tree buttons.
+  int32_t FSeparator = -1;
   void OpenModelStep();
   void ApplyBatchParameters();
   void SetBoundCaptions();

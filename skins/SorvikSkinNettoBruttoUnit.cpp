@@ -119,7 +119,7 @@ void TSorvikSkinNettoBrutto::CreateToolbars() {
   TLastSkinFrame::CreateToolbars();
   TSkinToolbar& process = *GetProcessToolbar();
   for (const TNetGrossStepButton& b : kNetGrossStepButtons) {
-    if (b.Step == kNetGrossOpen) process.AddSeparator(40);
+    if (b.Step == kNetGrossOpen) FSeparator = process.AddSeparator(40);
     TSkinButton& button = AddToolbarButton(process, b.Name, 0, b.Picture, b.Translated ? GetText(b.Hint) : b.Hint,
                                            /*processButton=*/true);
     ProcessButtons[static_cast<size_t>(b.Step)] = &button;
@@ -186,6 +186,7 @@ bool TSorvikSkinNettoBrutto::Start() {
     if (host) host->SetControlVisible("ToolbarSkin", false);
     for (int32_t step : {kNetGrossLoadTree, kNetGrossSaveTree, kNetGrossOpen})
       ProcessButtons[static_cast<size_t>(step)]->SetVisible(/*visible=*/false);
+    GetProcessToolbar()->SetSeparatorVisible(FSeparator, /*visible=*/false);
     if (!ReadParameterFile(arguments[1])) return false;
     const std::string tree = BatchPath("TREEPATH");
     if (!tree.empty()) {

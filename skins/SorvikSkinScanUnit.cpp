@@ -141,7 +141,7 @@ void TSorvikSkinScan::CreateToolbars() {
   TLastSkinFrame::CreateToolbars();
   TSkinToolbar& process = *GetProcessToolbar();
   for (const TScanStepButton& b : kScanStepButtons) {
-    if (b.Step == kScanLoadTree) process.AddSeparator(40);
+    if (b.Step == kScanLoadTree) FSeparator = process.AddSeparator(40);
     TSkinButton& button = AddToolbarButton(process, b.Name, 0, b.Image, GetText(b.Hint), /*processButton=*/true);
     ProcessButtons[static_cast<size_t>(b.Step)] = &button;
   }
@@ -400,6 +400,7 @@ bool TSorvikSkinScan::Start() {
     if (host) host->SetControlVisible("ToolbarSkin", false);
     for (int32_t step : {kScanLoadTree, kScanSaveTree, kScanOpen, kScanSaveTransform})
       ProcessButtons[static_cast<size_t>(step)]->SetVisible(/*visible=*/false);
+    GetProcessToolbar()->SetSeparatorVisible(FSeparator, /*visible=*/false);
     if (!ReadParameterFile(arguments[1])) return false;
     if (!Parameters->Lookup("MULTILANGUAGEFILE").empty()) UpdateLanguage();
     const std::string tree = BatchPath("TREEPATH");

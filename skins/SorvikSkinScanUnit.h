@@ -95,6 +95,8 @@ class TSorvikSkinScan : public TLastSkinFrame {
   TSkinButton* btnSorvikViewDetails = nullptr;  // NOLINT(readability-identifier-naming)
 
  private:
+  // The process toolbar's entry of the separator after the tree buttons.
+  int32_t FSeparator = -1;
   struct TBound {
     const char* Name;
     TObject** Slot;

@@ -416,6 +416,10 @@ TEST_F(LastScanSkin, AShoeSizeThatIsNoNumberIsNamedAndTheRunGoesOn) {
   run.SetHost(&host);
   ASSERT_TRUE(run.Start());
   EXPECT_EQ(run.Messages, std::vector<std::string>{"'forty' is not a valid floating point value"});
+  for (const TSkinToolbarEntry& entry : run.GetProcessToolbar()->Entries())
+    if (!entry.Button) {
+      EXPECT_FALSE(entry.SeparatorVisible) << "a batch run hides the separator";
+    }
   auto* alignment = dynamic_cast<TOTransformFeatureForm*>(run.Alignment);
   ASSERT_NE(alignment, nullptr);
   EXPECT_FALSE(alignment->PBNumEdit1->isHidden()) << "the size stays for the user to enter";

@@ -152,6 +152,10 @@ TEST_F(ModifyShapeSkin, ABatchRunAdjustsTheSpringAndWritesCompletedAfterTheSave)
   setenv("WB_PROGRAM_DIR", (std::string(testsupport::TestOutputDir()) + "/../app").c_str(), 1);
   ASSERT_TRUE(Start({"-i", job})) << messages.LastText();
   EXPECT_EQ(messages.Count(), 0u) << "the tree's files read at load and at the step: " << messages.LastText();
+  for (const TSkinToolbarEntry& entry : skin->GetProcessToolbar()->Entries())
+    if (!entry.Button) {
+      EXPECT_FALSE(entry.SeparatorVisible) << "a batch run hides the separator";
+    }
   EXPECT_EQ(skin->Messages, std::vector<std::string>{}) << "every item bound";
   for (TObject* bound : {skin->InputModel, skin->HeelStandard, skin->Model1, skin->Model2, skin->Scale1,
                          skin->SpringAdjust1, skin->SaveModel1, skin->Copy1, skin->Model6})

@@ -147,6 +147,10 @@ TEST_F(NetGrossSkin, ABatchRunConvertsTheLastAndWritesCompletedAfterTheSave) {
                               "\r\nOUTPUTMODELPATH=" + output + "\r\nCUTTOPPART=NO\r\n");
   ASSERT_TRUE(Start({"-i", job})) << messages.LastText();
   EXPECT_FALSE(skin->ProcessButtons[2]->GetVisible()) << "the open step is hidden";
+  for (const TSkinToolbarEntry& entry : skin->GetProcessToolbar()->Entries())
+    if (!entry.Button) {
+      EXPECT_FALSE(entry.SeparatorVisible) << "a batch run hides the separator";
+    }
   TSysModel* modified = NodeModel(skin->Model2);
   ASSERT_NE(modified, nullptr);
   EXPECT_EQ(modified->Vertices.Count, opened.Vertices.Count);
