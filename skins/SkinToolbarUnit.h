@@ -111,6 +111,8 @@ class TSkinToolbar {
   // A new button at the end; names are unique within a skin.
   TSkinButton& AddButton(const std::string& name);
   void AddSeparator(int32_t size);
+  // Every button and separator freed.
+  void Clear();
   const std::vector<TSkinToolbarEntry>& Entries() const { return FEntries; }
   // Null when the toolbar has no button of that name.
   TSkinButton* FindButton(const std::string& name) const;
