@@ -4,6 +4,7 @@
 #include <cctype>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include "foundation/util/FileUtils.h"
 
@@ -17,6 +18,32 @@ bool SameNameIgnoringCase(const std::string& a, const std::string& b) {
 
 }  // namespace
 
+namespace {
+
+// The file below At that Parts[From ..] name: each part its exact spelling
+// first, then every entry of another case in turn, since two folders may
+// differ in case alone ("images" and "Images") and only one of them hold
+// the rest of the name.
+std::string FindPartsIgnoringCase(const std::filesystem::path& at, const std::vector<std::string>& parts, size_t from) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  if (from == parts.size()) return FileExists(at.string()) ? at.string() : std::string();
+  const std::string& name = parts[from];
+  std::vector<fs::path> candidates;
+  if (fs::exists(at / name, error)) candidates.push_back(at / name);
+  for (fs::directory_iterator entry(at, error), end; !error && entry != end; entry.increment(error)) {
+    const std::string entryName = entry->path().filename().string();
+    if (entryName != name && SameNameIgnoringCase(entryName, name)) candidates.push_back(entry->path());
+  }
+  for (const fs::path& next : candidates) {
+    std::string found = FindPartsIgnoringCase(next, parts, from + 1);
+    if (!found.empty()) return found;
+  }
+  return {};
+}
+
+}  // namespace
+
 std::string FindFileIgnoringCase(const std::string& folder, std::string_view relativeName) {
   namespace fs = std::filesystem;
   if (relativeName.empty()) return {};
@@ -25,26 +52,15 @@ std::string FindFileIgnoringCase(const std::string& folder, std::string_view rel
   // separator (a full name elsewhere is not a program-folder file).
   const std::string base = folder.empty() || folder.back() == '/' ? folder : folder + "/";
   if (FileExists(base + relative)) return base + relative;
-  std::error_code error;
-  fs::path at(folder);
-  const fs::path parts(relative);
-  for (auto part = parts.begin(); part != parts.end(); ++part) {
-    const std::string name = part->string();
+  std::vector<std::string> parts;
+  for (const fs::path& part : fs::path(relative)) {
+    const std::string name = part.string();
     if (name.empty() || name == "/" || name == ".") continue;
     if (name == "..") return {};
-    fs::path next = at / name;
-    if (!fs::exists(next, error)) {
-      next.clear();
-      for (fs::directory_iterator entry(at, error), end; !error && entry != end; entry.increment(error))
-        if (SameNameIgnoringCase(entry->path().filename().string(), name)) {
-          next = entry->path();
-          break;
-        }
-      if (next.empty()) return {};
-    }
-    at = next;
+    parts.push_back(name);
   }
-  return FileExists(at.string()) ? at.string() : std::string();
+  if (parts.empty()) return {};
+  return FindPartsIgnoringCase(fs::path(folder), parts, 0);
 }
 
 std::string FindProgramFolderFile(std::string_view relativeName) {

@@ -27,6 +27,8 @@ TEST(ProgramFolderFiles, NamesFindTheirFilesWhateverTheirCase) {
   TouchProgramFile(root + "/Images/Ostrava/PlaceElec.bmp");
   TouchProgramFile(root + "/Images/Sorvik/a.txt");
   TouchProgramFile(root + "/Images/Sorvik/A.txt");
+  // A second folder of the same name in another case holds other files.
+  TouchProgramFile(root + "/images/teeth/Tooth.bmp");
   const struct {
     const char* Name;
     const char* Found;  // relative to the root; "" for none
@@ -36,6 +38,7 @@ TEST(ProgramFolderFiles, NamesFindTheirFilesWhateverTheirCase) {
       {"IMAGES/Ostrava/PlaceElec.bmp", "/Images/Ostrava/PlaceElec.bmp"},
       {"images\\Sorvik\\A.txt", "/Images/Sorvik/A.txt"},  // the exact spelling wins
       {"images\\Sorvik\\a.txt", "/Images/Sorvik/a.txt"},
+      {"Images\\teeth\\tooth.bmp", "/images/teeth/Tooth.bmp"},  // past the exact folder
       {"images\\ostrava\\missing.bmp", ""},
       {"images\\ostrava", ""},  // a folder is not a file
       {"images\\nowhere\\PlaceElec.bmp", ""},
