@@ -651,7 +651,8 @@ void TOLastCombineFeatureForm::ShowSkinPanel() {
     adjustSize();
     return;
   }
-  ShowPictureFile(Image1, NativePath(GetApplicationDir() + "images\\BrenmarkCombine\\LastCombine.bmp"));
+  // Below the program folder, whatever the case of its folders' names.
+  ShowPictureFile(Image1, "images\\BrenmarkCombine\\LastCombine.bmp");
   for (QWidget* w : std::initializer_list<QWidget*>{TC1, BtnOK, BtnCancel, BtnApply})
     if (w) w->hide();
   panelSorvikLastCombineSkin->show();

@@ -2080,6 +2080,53 @@ static void sorvikLastCombinePicture(const std::string& dir) {
   im.save(folder + "LastCombine.bmp", "BMP");
 }
 
+// The compare-with-standard edition's panel picture (Images/
+// BrenmarkStdCompare/StandardAlign.bmp), 108 x 80: a last from the side
+// with the heel plane through it, and the heel section (black) with a
+// standard's profile (red) placed against it in the plane.
+static void sorvikStandardAlignPicture(const std::string& dir) {
+  const QString folder = QString::fromStdString(dir + "/BrenmarkStdCompare/");
+  QDir().mkpath(folder);
+  QImage im(108, 80, QImage::Format_RGB32);
+  im.fill(Qt::white);
+  QPainter p(&im);
+  p.setRenderHint(QPainter::Antialiasing);
+  // The last, small, in the upper left; the plane across its heel.
+  p.save();
+  p.translate(0, -6);
+  p.setPen(QPen(QColor(60, 50, 40), 1.2));
+  p.setBrush(QColor(196, 160, 112));
+  p.drawPath(lastOutline(1.5));
+  p.restore();
+  QPen plane(QColor(40, 48, 64), 1.2);
+  plane.setDashPattern({3, 2});
+  p.setPen(plane);
+  p.drawLine(QPointF(6, 34), QPointF(20, 2));
+  // The 2-D view: a grid, the section and the placed profile.
+  const QRectF view(40, 30, 64, 46);
+  p.setPen(QPen(QColor(0, 0, 200), 1));
+  p.setBrush(QColor(224, 224, 224));
+  p.drawRect(view);
+  p.setPen(QPen(QColor(190, 190, 190), 0.6));
+  for (double x = view.left() + 8; x < view.right(); x += 8)
+    p.drawLine(QPointF(x, view.top()), QPointF(x, view.bottom()));
+  for (double y = view.top() + 8; y < view.bottom(); y += 8)
+    p.drawLine(QPointF(view.left(), y), QPointF(view.right(), y));
+  QPainterPath section;
+  section.moveTo(48, 66);
+  section.cubicTo(60, 64, 66, 60, 74, 46);
+  section.cubicTo(82, 36, 94, 38, 96, 48);
+  section.cubicTo(98, 58, 96, 70, 80, 70);
+  section.cubicTo(66, 71, 52, 70, 48, 66);
+  p.setBrush(Qt::NoBrush);
+  p.setPen(QPen(Qt::black, 1.3));
+  p.drawPath(section);
+  p.setPen(QPen(QColor(220, 0, 0), 1.3));
+  p.drawPath(QTransform().translate(2.5, -2).map(section));
+  p.end();
+  im.save(folder + "StandardAlign.bmp", "BMP");
+}
+
 // The last modelling edition's buttons (Images/Sorvik/Modelling): ImageNN.png,
 // 30 x 30, one per image index of its toolbars (0 load tree, 1 save tree,
 // 2 open model, 3 spline adjustment, 4 cross sections, 5 save, 6 dimensions
@@ -2602,6 +2649,7 @@ int main(int argc, char** argv) {
   sorvikIGESExportGlyphs(dir);
   sorvikIGESLayoutPictures(dir);
   sorvikLastCombinePicture(dir);
+  sorvikStandardAlignPicture(dir);
   sorvikModellingGlyphs(dir);
   sorvikScanGlyphs(dir);
   freskoMillingGlyphs(dir);
