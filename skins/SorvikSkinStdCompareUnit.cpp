@@ -489,7 +489,10 @@ void TSorvikSkinStdCompare::LastModelLoaded() {
   if (!document) return;
   document->DeselectAll();
   RebuildStepFeature(Scale1);
-  if (GetHost()) GetHost()->ShowStandardView(*document, 0);
+  // The front view fitted to the whole last: the alignment steps move it
+  // aside at half its size.
+  ZoomAllInFrontView();
+  document->Redraw();
 }
 
 void TSorvikSkinStdCompare::StandardLoaded() {
