@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <QRadioButton>
+#include <QWidget>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -191,6 +192,10 @@ TEST_F(StdCompareSkin, AnInteractiveStartOffersThreeStandardsAndASavedTreeKeepsI
       EXPECT_EQ(item->GetText(), std::string(name) + suffix[k]);
     }
     EXPECT_EQ(LastSkinServices().StandardAlignmentReference(skin->StandardAlign[size_t(k)]), reference);
+    EXPECT_EQ(dynamic_cast<QWidget*>(skin->InputStandard[size_t(k)])->windowTitle().toStdString(),
+              "Open standard model");
+    EXPECT_EQ(dynamic_cast<QWidget*>(skin->StandardAlign[size_t(k)])->windowTitle().toStdString(),
+              "Standard alignment");
     EXPECT_EQ(forms.ControlValue(skin->SplineToPolyline[size_t(k)], "chboxChangeSplineType"), "-1")
         << "the cut's settings copied";
   }
@@ -241,6 +246,9 @@ TEST_F(StdCompareSkin, ABatchRunOpensTheStandardsUpToTheFirstEmptyEntry) {
       EXPECT_FALSE(skin->ProcessButtons[size_t(6 + k)]->GetVisible()) << "open buttons hidden";
     }
     EXPECT_EQ(forms.ControlValue(skin->GenerateReport1, "EditOutputDocumentPath"), dir.File("report.docx"));
+    ASSERT_NE(skin->LastDetailsForm, nullptr);
+    EXPECT_EQ(skin->LastDetailsForm->Values()[1], "38,5") << "the details window's size from SHOESIZE";
+    EXPECT_EQ(dynamic_cast<QWidget*>(skin->InputModel)->windowTitle().toStdString(), "Open last input model");
     // On to the first alignment, its default plane placed.
     EXPECT_EQ(skin->GetCurrentStep(), skin->FirstAlignmentStep());
     ASSERT_NE(Align(0), nullptr);
@@ -260,6 +268,12 @@ TEST_F(StdCompareSkin, TheAlignmentsFindTheStandardsBackAndTheExitWritesTheTreeA
   EXPECT_TRUE(skin->ViewShrunk());
   EXPECT_TRUE(skin->ProcessButtons[2]->GetEnabled()) << "the 2-D capture on an alignment step";
   EXPECT_TRUE(skin->ProcessButtons[3]->GetEnabled());
+  // "Save tree" puts the view back; the alignment entered again moves it
+  // aside again.
+  skin->ClickStepButton(1);
+  EXPECT_FALSE(skin->ViewShrunk());
+  skin->ClickStepButton(skin->FirstAlignmentStep());
+  EXPECT_TRUE(skin->ViewShrunk());
   for (int k = 0; k < 2; ++k) {
     SCOPED_TRACE(k);
     if (k > 0) skin->ClickStepButton(skin->FirstAlignmentStep() + k);
