@@ -14,6 +14,7 @@
 #include <vector>
 
 class TAssemblyForm;
+class TFeatureTreeItem;
 class TObject;
 class TniLastMeasurementDefinitions;
 
@@ -88,6 +89,20 @@ struct TLastSkinServices {
   // (transform forms) of Document, whose compact panels they then show;
   // null forms drop the document's binding.
   std::function<void(const TAssemblyForm* document, TObject* manual, TObject* automatic)> SetCompareAlignmentForms;
+
+  // The compare-with-standard edition's: the values of one feature form's
+  // controls copied into the namesakes of another's; the standard compare
+  // form's reference model (null without one), the count of its plane
+  // points (-1 for another form) and its default plane; a last spline cut
+  // picking every named curve of its model; and an item of the report
+  // form's kind (0 a 3-D capture, 1 a 2-D capture, 2 a text, then edited)
+  // added with its compact panel's Skip unticked.
+  std::function<bool(TObject* source, TObject* target)> CopyFormControls;
+  std::function<TFeatureTreeItem*(TObject* form)> StandardAlignmentReference;
+  std::function<int32_t(TObject* form)> StandardPlanePointCount;
+  std::function<bool(TObject* form)> PlaceDefaultStandardPlane;
+  std::function<bool(TObject* form)> PickAllSplines;
+  std::function<bool(TObject* form, int32_t type)> AddReportItem;
 };
 
 // The one table of the program.

@@ -54,4 +54,5 @@ void TLastStepEngine::SetButtonStates(int32_t current, bool pressed) {
     else
       FDriver.ShowStepButton(i, /*enabled=*/i <= reach, /*down=*/false);
   }
+  FDriver.StepButtonsShown(current);
 }

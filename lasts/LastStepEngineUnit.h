@@ -40,6 +40,9 @@ class ILastStepDriver {
   // A button's state, repainted at once. A disabled button keeps how it is
   // drawn (Down is then not to be applied).
   virtual void ShowStepButton(int32_t index, bool enabled, bool down) = 0;
+  // Every button shown for step Current: a skin's own rule over the row
+  // goes here.
+  virtual void StepButtonsShown(int32_t /*current*/) {}
 
  protected:
   ~ILastStepDriver() = default;

@@ -22,6 +22,7 @@
 #include "skins/SkinHostUnit.h"
 #include "skins/SkinToolbarUnit.h"
 #include "skins/SkinTreeUnit.h"
+#include "view/wyOpenGLWindowComponentA.h"
 
 WB_REGISTER_CLASS(TLastSkinFrame);
 
@@ -124,6 +125,15 @@ void TLastSkinFrame::FinishBatchJob(TObject* saveForm, bool saveTree) {
     return;
   }
   CloseMainWindow();
+}
+
+void TLastSkinFrame::ZoomAllInFrontView() {
+  TAssyForm* document = Document();
+  TwyOpenGLWindowComponentA* view = document ? document->GetView() : nullptr;
+  if (!view || !view->FrontView || !view->ObjectTransform) return;
+  TObjectTransform front;
+  document->GetZoomAllTransform(front, view->FrontView.get());
+  view->ObjectTransform->Assign(front);
 }
 
 void TLastSkinFrame::CloseMainWindow() {

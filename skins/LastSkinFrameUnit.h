@@ -127,6 +127,8 @@ class TLastSkinFrame : public TSkin, public ILastStepDriver {
   // ended.
   void FinishBatchJob(TObject* saveForm, bool saveTree);
   void CloseMainWindow();
+  // The document's view turned to the front and fitted to the whole tree.
+  void ZoomAllInFrontView();
 
   // ---- Toolbars
   // The base toolbars, then the main window's changes of the last editions

@@ -126,6 +126,14 @@ void TSkinToolbar::SetSeparatorVisible(int32_t entry, bool visible) {
   Notify(TSkinToolbarChange::Entries, nullptr);
 }
 
+void TSkinToolbar::Clear() {
+  if (FEntries.empty()) return;
+  // The window side lets go of the buttons before they are freed.
+  std::vector<TSkinToolbarEntry> freed = std::move(FEntries);
+  FEntries.clear();
+  Notify(TSkinToolbarChange::Entries, nullptr);
+}
+
 TSkinButton* TSkinToolbar::FindButton(const std::string& name) const {
   for (const TSkinToolbarEntry& entry : FEntries)
     if (entry.Button && entry.Button->Name() == name) return entry.Button.get();

@@ -117,6 +117,8 @@ class TSkinToolbar {
   // Shows or hides the separator at that entry index; nothing for another
   // entry.
   void SetSeparatorVisible(int32_t entry, bool visible);
+  // Every button and separator freed.
+  void Clear();
   const std::vector<TSkinToolbarEntry>& Entries() const { return FEntries; }
   // Null when the toolbar has no button of that name.
   TSkinButton* FindButton(const std::string& name) const;

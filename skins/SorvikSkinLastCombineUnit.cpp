@@ -19,7 +19,6 @@
 #include "skins/SkinHostUnit.h"
 #include "skins/SkinToolbarUnit.h"
 #include "skins/SkinTreeUnit.h"
-#include "view/wyOpenGLWindowComponentA.h"
 
 WB_REGISTER_CLASS(TSorvikSkinLastCombine);
 
@@ -326,11 +325,7 @@ void TSorvikSkinLastCombine::Last1Loaded() {
   document->DeselectAll();
   if (TSysModel* model = LastCombineNodeModel(Model1)) model->Color = kLastCombineLast1Colour;
   for (TObject* form : {Scale1, CutSplines1, CopyModel1, ExtractSpline1, ToPolyline}) RebuildForm(form);
-  if (TwyOpenGLWindowComponentA* view = document->GetView(); view && view->FrontView && view->ObjectTransform) {
-    TObjectTransform front;
-    document->GetZoomAllTransform(front, view->FrontView.get());
-    view->ObjectTransform->Assign(front);
-  }
+  ZoomAllInFrontView();
   document->Redraw();
 }
 

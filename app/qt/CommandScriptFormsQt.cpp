@@ -321,7 +321,8 @@ int32_t TScriptAnswerSink::Show(const TMessageRequest& request) {
   if (answers_.empty()) return TConsoleMessageSink::Show(request);
   const int32_t answer = answers_.front();
   answers_.pop_front();
-  std::fprintf(stderr, "message (answered %s): %s\n", answer == mrYes ? "yes" : "no", request.Text.c_str());
+  const char* said = answer == mrYes ? "yes" : answer == mrOk ? "ok" : "no";
+  std::fprintf(stderr, "message (answered %s): %s\n", said, request.Text.c_str());
   std::fflush(stderr);
   return answer;
 }
@@ -734,8 +735,8 @@ bool RunFormCommand(TMordanaMainForm& mainForm, const std::string& command, cons
       throw Exception("No operation form with an output is open");
     }
   } else if (command == "answer") {
-    if (argument != "yes" && argument != "no") throw Exception("answer wants yes or no");
-    ScriptAnswers().Queue(argument == "yes" ? mrYes : mrNo);
+    if (argument != "yes" && argument != "no" && argument != "ok") throw Exception("answer wants yes, no or ok");
+    ScriptAnswers().Queue(argument == "yes" ? mrYes : argument == "ok" ? mrOk : mrNo);
   } else if (command == "view-click") {
     ClickView(mainForm, argument);
   } else if (command == "control-rect") {

@@ -56,6 +56,7 @@ std::string FindFileIgnoringCase(const std::string& folder, std::string_view rel
     if (name == "..") return {};
     parts.push_back(name);
   }
+  if (parts.empty()) return {};
   return FindBelowIgnoringCase(fs::path(folder), parts.begin(), parts.end());
 }
 

@@ -209,6 +209,9 @@ TOLastStandardAlignmentFeatureForm::TOLastStandardAlignmentFeatureForm(TComponen
   auto* panel = new QGridLayout(PanelSorvikStdCompareSkin);
   ImageStdAlign = new QLabel(PanelSorvikStdCompareSkin);
   ImageStdAlign->setObjectName(QStringLiteral("ImageStdAlign"));
+  // The picture's own size: a label without room shows it scaled to none.
+  ImageStdAlign->setMinimumSize(108, 80);
+  ImageStdAlign->setAlignment(Qt::AlignCenter);
   panel->addWidget(ImageStdAlign, 0, 0, 1, 3);
   panel->addWidget(NewLabel(PanelSorvikStdCompareSkin, "LabelStandardPlane", "Standard plane",
                             "!Brenmark_StdAlignment_StandardPlane"),
@@ -706,7 +709,8 @@ void TOLastStandardAlignmentFeatureForm::ShowSkinPanel() {
   if (!FAssemblyForm || LastFormEdition() != kStdAlignEdition) return;
   for (QWidget* w : std::initializer_list<QWidget*>{TC1, BtnOK, BtnCancel, BtnApply})
     if (w) w->hide();
-  ShowPictureFile(ImageStdAlign, NativePath(GetApplicationDir() + "images\\BrenmarkStdCompare\\StandardAlign.bmp"));
+  // Below the program folder, whatever the case of its folders' names.
+  ShowPictureFile(ImageStdAlign, "images\\BrenmarkStdCompare\\StandardAlign.bmp");
   PanelSorvikStdCompareSkin->show();
   PanelSorvikStdCompareSkin->raise();
   adjustSize();

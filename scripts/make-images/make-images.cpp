@@ -2090,6 +2090,163 @@ static void sorvikLastCombinePicture(const std::string& dir) {
   im.save(folder + "LastCombine.bmp", "BMP");
 }
 
+// The compare-with-standard edition's panel picture (Images/
+// BrenmarkStdCompare/StandardAlign.bmp), 108 x 80: a last from the side
+// with the heel plane through it, and the heel section (black) with a
+// standard's profile (red) placed against it in the plane.
+static void sorvikStandardAlignPicture(const std::string& dir) {
+  const QString folder = QString::fromStdString(dir + "/BrenmarkStdCompare/");
+  QDir().mkpath(folder);
+  QImage im(108, 80, QImage::Format_RGB32);
+  im.fill(Qt::white);
+  QPainter p(&im);
+  p.setRenderHint(QPainter::Antialiasing);
+  // The last, small, in the upper left; the plane across its heel.
+  p.save();
+  p.translate(0, -6);
+  p.setPen(QPen(QColor(60, 50, 40), 1.2));
+  p.setBrush(QColor(196, 160, 112));
+  p.drawPath(lastOutline(1.5));
+  p.restore();
+  QPen plane(QColor(40, 48, 64), 1.2);
+  plane.setDashPattern({3, 2});
+  p.setPen(plane);
+  p.drawLine(QPointF(6, 34), QPointF(20, 2));
+  // The 2-D view: a grid, the section and the placed profile.
+  const QRectF view(40, 30, 64, 46);
+  p.setPen(QPen(QColor(0, 0, 200), 1));
+  p.setBrush(QColor(224, 224, 224));
+  p.drawRect(view);
+  p.setPen(QPen(QColor(190, 190, 190), 0.6));
+  for (double x = view.left() + 8; x < view.right(); x += 8)
+    p.drawLine(QPointF(x, view.top()), QPointF(x, view.bottom()));
+  for (double y = view.top() + 8; y < view.bottom(); y += 8)
+    p.drawLine(QPointF(view.left(), y), QPointF(view.right(), y));
+  QPainterPath section;
+  section.moveTo(48, 66);
+  section.cubicTo(60, 64, 66, 60, 74, 46);
+  section.cubicTo(82, 36, 94, 38, 96, 48);
+  section.cubicTo(98, 58, 96, 70, 80, 70);
+  section.cubicTo(66, 71, 52, 70, 48, 66);
+  p.setBrush(Qt::NoBrush);
+  p.setPen(QPen(Qt::black, 1.3));
+  p.drawPath(section);
+  p.setPen(QPen(QColor(220, 0, 0), 1.3));
+  p.drawPath(QTransform().translate(2.5, -2).map(section));
+  p.end();
+  im.save(folder + "StandardAlign.bmp", "BMP");
+}
+
+// The compare-with-standard edition's buttons (Images/Sorvik/StdCompare):
+// ImageNN.png, 30 x 30, by image index (0 load tree, 1 save tree and 2 open
+// last as in the measurement edition, 3 open standard, 5 standard
+// alignment, 6 show the last, 7 show the standard, 8 exit and last details,
+// 10 report, 12 2-D capture, 13 3-D capture, 14 text), and the small
+// images of the last editions.
+static void sorvikStdCompareGlyphs(const std::string& dir) {
+  const QColor teal(20, 110, 130), orange(230, 140, 30), grey(110, 115, 125), last(196, 160, 112);
+  const QColor red(220, 0, 0);
+  const std::string folder = dir + "/Sorvik/StdCompare";
+  QDir().mkpath(QString::fromStdString(folder));
+  for (int index : {0, 1, 2}) {
+    char name[32];
+    std::snprintf(name, sizeof(name), "/Image%02d.png", index);
+    QFile::remove(QString::fromStdString(folder + name));
+    QFile::copy(QString::fromStdString(dir + "/Sorvik/Measurement" + name), QString::fromStdString(folder + name));
+  }
+  // A standard's profile: the heel section as the 2-D window shows it.
+  const auto profile = [](double dx, double dy) {
+    QPainterPath path;
+    path.moveTo(4 + dx, 22 + dy);
+    path.cubicTo(10 + dx, 21 + dy, 13 + dx, 18 + dy, 16 + dx, 11 + dy);
+    path.cubicTo(19 + dx, 6 + dy, 26 + dx, 7 + dy, 26 + dx, 13 + dy);
+    path.cubicTo(27 + dx, 19 + dy, 25 + dx, 24 + dy, 17 + dx, 24 + dy);
+    path.cubicTo(11 + dx, 24.5 + dy, 6 + dx, 24 + dy, 4 + dx, 22 + dy);
+    return path;
+  };
+  const auto page = [&](QPainter& p) {
+    p.setPen(QPen(grey.darker(130), 1.2));
+    p.setBrush(QColor(250, 250, 245));
+    p.drawRect(QRectF(6, 3, 18, 24));
+  };
+  for (int index : {3, 5, 6, 7, 8, 10, 12, 13, 14}) {
+    QImage im(30, 30, QImage::Format_ARGB32);
+    im.fill(Qt::transparent);
+    QPainter p(&im);
+    p.setRenderHint(QPainter::Antialiasing);
+    switch (index) {
+      case 3:  // open standard: its profile, with the open arrow
+        p.setPen(QPen(red, 2.0));
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(profile(0, 2));
+        p.setPen(QPen(orange, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawPath(arrow(QPointF(8, 2), QPointF(8, 12), 5));
+        break;
+      case 5:  // alignment: the profile placed against the section
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(Qt::black, 1.8));
+        p.drawPath(profile(0, 0));
+        p.setPen(QPen(red, 1.8));
+        p.drawPath(profile(1.5, -2.5));
+        break;
+      case 6:  // show the last
+        p.setPen(QPen(last.darker(170), 1.4));
+        p.setBrush(last);
+        p.drawPath(lastOutline(1.0));
+        break;
+      case 7:  // show the standard
+        p.setPen(QPen(red, 2.0));
+        p.setBrush(QColor(255, 225, 225));
+        p.drawPath(profile(0, 0));
+        break;
+      case 8:  // exit: out through a door
+        p.setPen(QPen(grey.darker(130), 1.4));
+        p.setBrush(QColor(235, 235, 230));
+        p.drawRect(QRectF(5, 4, 13, 22));
+        p.setPen(QPen(teal, 2.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(arrow(QPointF(12, 15), QPointF(27, 15), 5));
+        break;
+      case 10:  // report: a page of lines
+        page(p);
+        p.setPen(QPen(teal, 1.8, Qt::SolidLine, Qt::RoundCap));
+        for (double y : {8.0, 12.0, 16.0, 20.0}) p.drawLine(QPointF(9, y), QPointF(y == 20.0 ? 16 : 21, y));
+        break;
+      case 12:  // a 2-D capture into the report: the page with a profile
+        page(p);
+        p.translate(5, 7);
+        p.scale(0.7, 0.7);
+        p.setPen(QPen(Qt::black, 1.6));
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(profile(0, 0));
+        p.setPen(QPen(red, 1.6));
+        p.drawPath(profile(1.5, -2.5));
+        p.resetTransform();
+        break;
+      case 13:  // a 3-D capture: the page with the last
+        page(p);
+        p.translate(5, 6);
+        p.scale(0.68, 0.68);
+        p.setPen(QPen(last.darker(170), 1.4));
+        p.setBrush(last);
+        p.drawPath(lastOutline(1.0));
+        p.resetTransform();
+        break;
+      default:  // 14, a text: the page with a large T
+        page(p);
+        p.setPen(QPen(orange, 2.6, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(10, 9), QPointF(20, 9));
+        p.drawLine(QPointF(15, 9), QPointF(15, 22));
+        break;
+    }
+    p.end();
+    char name[32];
+    std::snprintf(name, sizeof(name), "/Image%02d.png", index);
+    im.save(QString::fromStdString(folder + name), "PNG");
+  }
+  sorvikSmallGlyphs(folder);
+}
+
 // The last modelling edition's buttons (Images/Sorvik/Modelling): ImageNN.png,
 // 30 x 30, one per image index of its toolbars (0 load tree, 1 save tree,
 // 2 open model, 3 spline adjustment, 4 cross sections, 5 save, 6 dimensions
@@ -2960,6 +3117,8 @@ int main(int argc, char** argv) {
   sorvikIGESExportGlyphs(dir);
   sorvikIGESLayoutPictures(dir);
   sorvikLastCombinePicture(dir);
+  sorvikStandardAlignPicture(dir);
+  sorvikStdCompareGlyphs(dir);
   sorvikModellingGlyphs(dir);
   sorvikScanGlyphs(dir);
   sorvikLastCombineGlyphs(dir);

@@ -111,8 +111,14 @@ void TSkinToolbarQt::Rebuild() {
   if (!FModel) return;
   SetCaption(FModel->GetCaption());
   setWindowTitle(QString::fromStdString(FModel->GetCaption()));
-  // A model only ever gains entries at its end.
+  // A model gains entries at its end, or loses them all.
   const std::vector<TSkinToolbarEntry>& entries = FModel->Entries();
+  if (entries.size() < FShownEntries) {
+    for (TProcessToolBarButton97* b : findChildren<TProcessToolBarButton97*>()) delete b;
+    clear();
+    FSeparators.clear();
+    FShownEntries = 0;
+  }
   for (; FShownEntries < entries.size(); ++FShownEntries) {
     const TSkinToolbarEntry& entry = entries[FShownEntries];
     if (!entry.Button) {
