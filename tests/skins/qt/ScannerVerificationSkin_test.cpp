@@ -28,6 +28,9 @@
 #include "platform/MessageSink.h"
 #include "scanner/qt/PSkinScanPrefFeatureFormUnit.h"
 #include "scanner/qt/SScanFeatureFormUnit.h"
+#include "scanproc/PointQualityFixtures.h"
+#include "scanproc/features/OPointQualityFeatureUnit.h"
+#include "scanproc/qt/OPointQualityFeatureBaseFormUnit.h"
 #include "skins/SkinToolbarUnit.h"
 #include "skins/qt/EKScannerVexilUnit.h"
 #include "skins/qt/SkinFormsQt.h"
@@ -86,13 +89,14 @@ class ScannerVerificationSkinTest : public ::testing::Test {
     GlobalBaseProperty() = savedBase;
     ::unsetenv("WB_PROGRAM_DIR");
   }
-  void WriteSettings(const std::string& type, const std::string& version = "1.1") {
+  void WriteSettings(const std::string& type, const std::string& version = "1.1", const std::string& more = "") {
     fs::remove(UserProgramFileName(kScannerSelfTestSettings));
     std::ofstream(program + kScannerSelfTestSettings)
         << "<?xml version=\"1.0\"?>\n<SkinDefinitions ver=\"" << version << "\">\n"
         << "  <Form name=\"Scan Preferences 1\" Name=\"Scan Preferences 1\">\n"
         << "    <Component Name=\"Edit_ScannerType\" Value=\"" << type << "\"/>\n"
-        << "  </Form>\n</SkinDefinitions>\n";
+        << "  </Form>\n"
+        << more << "</SkinDefinitions>\n";
   }
   // The test's self-test tree: settings, the type request, two scans with
   // their model nodes, the analysis and the two quality items.
@@ -106,8 +110,8 @@ class ScannerVerificationSkinTest : public ::testing::Test {
             {afPModel, "Model 2", true},
             {afOStop, "Point analysis 1"},
             {afPModel, "Model analysis"},
-            {afOStop, "Point cloud quality 1"},
-            {afOStop, "Model point cloud quality 1"}};
+            {afOPointCloudQuality, "Point cloud quality 1"},
+            {afOPointCloudQuality, "Model point cloud quality 1"}};
   }
   std::string MakeTree(const std::string& file, const std::vector<TVerificationItem>& items,
                        const std::vector<std::string>& outputFiles = {}) {
@@ -164,6 +168,8 @@ class ScannerVerificationSkinTest : public ::testing::Test {
   }
 
   TTempDir dir;
+  // The quality items' log goes below a data root of the test's own.
+  pqtest::TDataRoot dataRoot;
   std::string program;
   TRecordingMessageSink messages;
   TScopedMessageSink scopedMessages{messages};
@@ -321,6 +327,39 @@ TEST_F(ScannerVerificationSkinTest, ATreeFromTheDialogReloadsItsPointFilesInstea
     skin->RunAction(0);
   }
   job->Shell = nullptr;
+}
+
+TEST_F(ScannerVerificationSkinTest, TheQualityItemTakesTheScannerTypeAndTheScannerTest) {
+  WriteSettings("standard", "1.1",
+                "  <Form name=\"Point cloud quality 1\" Name=\"Point cloud quality 1\">\n"
+                "    <Component Name=\"ReferenceDistance\" Value=\"10\"/>\n"
+                "    <Component Name=\"TestThreshold\" Value=\"0.3\"/>\n"
+                "  </Form>\n");
+  MakeTree(program + kScannerSelfTestStandardTree, SelfTestItems());
+  auto* skin = NewSkin();
+  ASSERT_TRUE(skin->ChooseTreeFile(program + kScannerSelfTestStandardTree));
+  ASSERT_TRUE(skin->Start());
+  auto* quality = dynamic_cast<TOPointQualityFeature*>(skin->QualityItem);
+  auto* modelQuality = dynamic_cast<TOPointQualityFeature*>(skin->ModelQualityItem);
+  ASSERT_NE(quality, nullptr);
+  ASSERT_NE(modelQuality, nullptr);
+  // The result window is the scanner test's, with its pass or fail.
+  EXPECT_NE(dynamic_cast<TOPointQualityFeaturePelvaraForm*>(quality->GetForm()), nullptr);
+  EXPECT_EQ(quality->ReferenceDistance, -1.0f) << "nothing is set before the analysis";
+  // The scanner reports a swing-axis head on the first scan.
+  skin->RunScan = [&](TObject* scan) {
+    if (scan == skin->Scans.front()) dynamic_cast<TSScanFeatureForm*>(scan)->Session().SetScannerType(1);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [skin] { skin->NextScan(); }, Qt::QueuedConnection);
+  };
+  skin->Button("btnPerformScan")->Click();
+  ASSERT_TRUE(RunUntil([&] { return skin->CurrentAction() == 3; }));
+  EXPECT_EQ(skin->FirstScanTypeCode(), 1);
+  EXPECT_EQ(quality->ScannerType, 1);
+  EXPECT_EQ(quality->ReferenceDistance, 10.0f);
+  EXPECT_EQ(quality->TestThreshold, 0.3f);
+  EXPECT_EQ(modelQuality->ReferenceDistance, -1.0f) << "only the quality item holds the scanner test";
+  EXPECT_EQ(modelQuality->ScannerType, 0);
 }
 
 TEST_F(ScannerVerificationSkinTest, AnotherScannerTypeIsStoredAndEndsTheProgram) {
