@@ -227,6 +227,10 @@ class ISkinHost {
   // ---- Document windows
   // Null when no document window is active.
   virtual TAssyForm* ActiveDocument() const = 0;
+  // A new document window of the running edition, made as the main window's
+  // New makes one (its skin started); true when it opened, and it is then
+  // the active document.
+  virtual bool OpenNewDocument() = 0;
   // The feature tree's panel of a document window.
   virtual void SetTreePanel(TAssyForm& document, int32_t width, bool visible) = 0;
   virtual void SetDocumentCaption(TAssyForm& document, const std::string& caption) = 0;

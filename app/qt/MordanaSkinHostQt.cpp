@@ -282,6 +282,12 @@ TAssyForm* TMordanaSkinHost::ActiveDocument() const {
   return window ? &window->Document() : nullptr;
 }
 
+bool TMordanaSkinHost::OpenNewDocument() {
+  const size_t before = FForm.OpenDocuments().size();
+  FForm.OpenDocument(/*loadDefaultTree=*/false);
+  return FForm.OpenDocuments().size() > before;
+}
+
 TAssyForm* TMordanaSkinHost::EarDocument(int32_t ear) const {
   if (ear < 0 || ear > 1) return nullptr;
   TAssyFormWindow* window = FForm.Documents[static_cast<size_t>(ear)];

@@ -39,6 +39,7 @@ class TMordanaSkinHost : public ISkinHost {
   void PlaceToolbar(TSkinToolbar& toolbar, TAssyForm* document, const std::string& dock) override;
   void PresetFileDialog(const std::string& dialog, const TFileDialogPreset& preset) override;
   TAssyForm* ActiveDocument() const override;
+  bool OpenNewDocument() override;
   void SetTreePanel(TAssyForm& document, int32_t width, bool visible) override;
   void SetDocumentCaption(TAssyForm& document, const std::string& caption) override;
   void SetMainWindowBounds(int32_t left, int32_t top, int32_t width, int32_t height) override;

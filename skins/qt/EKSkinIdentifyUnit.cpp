@@ -97,18 +97,26 @@ void TekSkinIdentify::AskAndOpen() {
   ISkinHost* host = GetHost();
   TAssyForm* doc = Document();
   const std::string chosen = host ? host->RunOpenDialog("", kIdentifyTreeFilter) : std::string();
-  if (chosen.empty() || !FileExists(NativePath(chosen)) || !doc) return;
+  if (chosen.empty() || !FileExists(NativePath(chosen)) || !host) return;
   if (ExtractFileExtUpper(chosen) != "QVM") {
-    // A model goes into this skin's own document, which is new and empty
-    // when the skin starts.
-    if (!doc->GetRootItem()) {
-      doc->InitFeatureTree();
-      doc->InsertOriginFeature(doc->GetRootItem());
-    }
-    doc->AddFileFeature(NativePath(chosen));
     FFileName = chosen;
+    // The new window's skin has started as this one did, and its document
+    // is the active one now.
+    if (!host->ActiveDocument() ||
+        MessageDlgWide("Load in a new window?", TMsgDlgType::mtConfirmation, mbYes | mbNo) == mrYes)
+      host->OpenNewDocument();
+    TAssyForm* target = host->ActiveDocument();
+    if (!target) return;
+    // A window without a tree gets one with its origin; a tree that the
+    // new window's skin opened meanwhile stays and takes the model.
+    if (!target->GetRootItem()) {
+      target->InitFeatureTree();
+      target->InsertOriginFeature(target->GetRootItem());
+    }
+    target->AddFileFeature(NativePath(chosen));
     return;
   }
+  if (!doc) return;
   doc->InitFeatureTree();
   SetTreePanelByUserLevel(host, *doc);
   FFileName = chosen;

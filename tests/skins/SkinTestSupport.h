@@ -43,6 +43,16 @@ class TRecordingSkinHost : public ISkinHost {
     Dialogs[dialog] = preset;
   }
   TAssyForm* ActiveDocument() const override { return Active; }
+  // The new window's document comes from NewDocument (none: no window
+  // opens) and becomes the active one.
+  bool OpenNewDocument() override {
+    ++NewDocuments;
+    TAssyForm* made = NewDocument ? NewDocument() : nullptr;
+    if (made) Active = made;
+    return made != nullptr;
+  }
+  std::function<TAssyForm*()> NewDocument;
+  int32_t NewDocuments = 0;
   void SetTreePanel(TAssyForm&, int32_t width, bool visible) override {
     TreeWidth = width;
     TreeVisible = visible;

@@ -13,6 +13,7 @@
 #include "features/AssyFormUnit.h"
 #include "features/FeatureInterfaceUnit.h"
 #include "features/FeatureTree.h"
+#include "features/qt/SFileFeatureFormUnit.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "model/core/MeshFixtures.h"
 #include "model/core/kuSysCoreUnit.h"
@@ -276,6 +277,59 @@ TEST_F(SmallEditionSkinTest, IdentifyByHandEndsAlsoWhenTheSaveIsCancelled) {
   EXPECT_EQ(host.SaveDialogs[0].Filter, "Quorin file (*.qvm)|*.qvm");
   EXPECT_FALSE(fs::exists(dir.File("ear_IdentifyTreeOut.qvm")));
   EXPECT_TRUE(host.Terminated) << "No and a cancelled dialog still end the program";
+}
+
+TEST_F(SmallEditionSkinTest, IdentifyAsksWhereAModelGoes) {
+  auto fileSources = [](TAssyForm& document) {
+    std::vector<std::string> texts;
+    for (int32_t i = 0; i < document.FeatureTree.Count(); ++i)
+      if (TAssyForm::KindOf(document.FeatureTree.GetItem(i)) == afSFileFeature)
+        texts.push_back(document.FeatureTree.GetItem(i)->GetText());
+    return texts;
+  };
+  host.OpenAnswer = dir.File("scan.stl");
+  // No: into the skin's own window, which gets a tree first.
+  messages.ScriptAnswer(mrNo);
+  auto* skin = NewSkin<TekSkinIdentify>();
+  ASSERT_TRUE(skin->Start());
+  EXPECT_EQ(messages.LastText(), "Load in a new window?");
+  EXPECT_EQ(host.NewDocuments, 0);
+  EXPECT_EQ(fileSources(*job), std::vector<std::string>{"scan 1"});
+
+  // Yes: a new window of the edition, whose own skin starts as this one did
+  // (there the user opens an identify tree); the model then goes into that
+  // window's tree, which keeps its items and their binding.
+  const std::string tree = MakeTree("ear_IdentifyTree.qvm", "File 1", {{afOStop, "Identify"}, {afPModel, "Model 2"}});
+  messages.Clear();
+  std::unique_ptr<TAssyForm> second;
+  TekSkinIdentify* secondSkin = nullptr;
+  host.NewDocument = [&]() -> TAssyForm* {
+    second = std::make_unique<TAssyForm>();
+    host.Active = second.get();
+    host.OpenAnswer = tree;
+    auto owned = std::make_unique<TekSkinIdentify>();
+    secondSkin = owned.get();
+    owned->SetHost(&host);
+    second->SetSkin(std::move(owned));
+    secondSkin->Start();
+    EXPECT_NE(secondSkin->File1, nullptr) << "the tree's file source was bound";
+    return second.get();
+  };
+  messages.ScriptAnswer(mrYes);
+  skin = NewSkin<TekSkinIdentify>();
+  ASSERT_TRUE(skin->Start());
+  EXPECT_EQ(messages.Count(), 1u);
+  EXPECT_EQ(host.NewDocuments, 1);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(job->GetRootItem(), nullptr) << "the first window stays empty";
+  EXPECT_EQ(fileSources(*second), std::vector<std::string>{"scan 1"});
+  int32_t roots = 0;
+  for (int32_t i = 0; i < second->FeatureTree.Count(); ++i)
+    roots += second->FeatureTree.GetItem(i)->GetText() == "Assembly";
+  EXPECT_EQ(roots, 1) << "no second tree beside the opened one";
+  EXPECT_EQ(FeatureOfText(*second, "File 1"), secondSkin->File1);
+  host.Active = job.get();
+  second.reset();
 }
 
 TEST_F(SmallEditionSkinTest, IdentifyCommandLineFilesThatAreNoTree) {
