@@ -302,6 +302,9 @@ TEST_F(ScannerVerificationSkinTest, ATreeFromTheDialogReloadsItsPointFilesInstea
   WritePoints(folder + "Model2.pta", 6);
   const std::string tree =
       MakeTree(folder + "ScannerSelfTestTree_20270101.qvm", SelfTestItems(), {"Model1.pta", "Model2.pta"});
+  // The batch's settings name the swing scanner: its code reaches the first
+  // scan and the quality item without a scanner's report.
+  WriteSettings("swing");
   host.OpenAnswer = tree;
   auto* skin = NewSkin();
   ASSERT_TRUE(skin->ChooseTreeFile(""));
@@ -319,8 +322,8 @@ TEST_F(ScannerVerificationSkinTest, ATreeFromTheDialogReloadsItsPointFilesInstea
     EXPECT_EQ(scans, 0) << "nothing is scanned";
     EXPECT_EQ(job->GetItemModel(GetFeatureInterface(skin->FacetModels[0])->GetTreeItem())->Vertices.Count, 4);
     EXPECT_EQ(job->GetItemModel(GetFeatureInterface(skin->FacetModels[1])->GetTreeItem())->Vertices.Count, 6);
-    EXPECT_EQ(skin->FirstScanTypeCode(), 0);
-    EXPECT_EQ(skin->QualityTypeCode(), 0);
+    EXPECT_EQ(skin->FirstScanTypeCode(), 1);
+    EXPECT_EQ(skin->QualityTypeCode(), 1);
     EXPECT_TRUE(forms.Modal.empty()) << "a super user's quality window is modeless";
     EXPECT_EQ(job->GetActiveFeatureForm() ? TextOf(skin->QualityItem) : "", "Point cloud quality 1");
     if (IFeatureEditor* editor = job->GetActiveFeatureForm()) editor->AcceptForm();
