@@ -322,7 +322,10 @@ void TekScannerVexilSkin::AfterWait(std::function<void()> step) {
 
 void TekScannerVexilSkin::RunAction(int32_t action) {
   ISkinHost* host = GetHost();
-  if (host) host->SetGaugeLabel("");
+  if (host) {
+    host->PlaceProgressWindow(100, 100);
+    host->SetProgressInfo("");
+  }
   if (ScanSettingsItem && host && !host->Forms().ScanSettingsApplied(ScanSettingsItem))
     host->Forms().ApplyScanSettings(ScanSettingsItem);
   // The scans take the application type (the verification's) and the

@@ -8,7 +8,6 @@
 #include "features/qt/SFileFeatureFormUnit.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "foundation/util/FileUtils.h"
-#include "platform/Gauge.h"
 #include "platform/MessageSink.h"
 #include "skins/SkinHostUnit.h"
 #include "skins/SkinToolbarUnit.h"
@@ -221,27 +220,20 @@ void TekSkinIdentify::ProcessButtonClick(TSkinButton& button) {
 
 void TekSkinIdentify::RunStep() {
   if (FStep != 3) return;
-  if (ISkinHost* host = GetHost()) host->SetGaugeLabel("Identifying");
+  if (ISkinHost* host = GetHost()) host->SetProgressInfo("Identifying");
   if (IFeatureInterface* f = Identify ? GetFeatureInterface(Identify) : nullptr) f->Rebuild();
 }
 
 void TekSkinIdentify::GoToStep(int32_t t) {
   ISkinHost* host = GetHost();
   if (FStep < t - 1) {
-    TGauge* gauge = host ? host->MainGauge() : nullptr;
-    if (host) host->SetGaugeLabel("Building...");
-    if (gauge) {
-      gauge->SetMaxValue(t - FStep - 2);
-      gauge->SetProgress(0);
-    }
-    int32_t done = 0;
+    if (host) host->ShowProgressWindow("Building...", "", t - FStep - 2);
     while (FStep < t - 1) {
       ++FStep;
       RunStep();
-      if (gauge) gauge->SetProgress(++done);
-      if (host) host->RepaintNow();
+      if (host) host->StepProgressWindow();
     }
-    if (host) host->SetGaugeLabel("");
+    if (host) host->HideProgressWindow();
   }
   FStep = t;
   if (t == 3) {

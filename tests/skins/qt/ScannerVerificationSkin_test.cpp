@@ -270,6 +270,11 @@ TEST_F(ScannerVerificationSkinTest, OneClickRunsTheRequestAndEveryScanThenSavesT
   EXPECT_EQ(gauge[1], 0);
   EXPECT_EQ(gauge[2], 25);
   EXPECT_EQ(host.Gauge.GetProgress(), 100);
+  // Every action places the progress window by the main window's corner
+  // and clears its info line.
+  ASSERT_FALSE(host.ProgressPlaces.empty());
+  for (const auto& place : host.ProgressPlaces) EXPECT_EQ(place, std::make_pair(100, 100));
+  EXPECT_EQ(host.ProgressInfos, std::vector<std::string>(host.ProgressPlaces.size(), ""));
   ASSERT_EQ(forms.Modal.size(), 1u) << "the quality window is modal for a normal user";
   EXPECT_EQ(forms.Modal[0], skin->QualityItem);
   EXPECT_TRUE(skin->Button("btnSaveBatch")->GetEnabled());

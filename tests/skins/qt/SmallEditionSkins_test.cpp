@@ -241,6 +241,11 @@ TEST_F(SmallEditionSkinTest, IdentifyInIntegrationModeToTheAutosavedTree) {
   skin->Button("btnEKfinal")->Click();
   EXPECT_EQ(skin->CurrentStep(), 3);
   EXPECT_EQ(OpenEditor(), "Identify");
+  // Step 2 was built on the way, under the progress window.
+  EXPECT_EQ(host.ProgressShows, std::vector<std::string>{"Building...||0"});
+  EXPECT_EQ(host.ProgressSteps, 1);
+  EXPECT_FALSE(host.ProgressVisible);
+  EXPECT_EQ(host.MainGauge()->GetProgress(), 0) << "the main gauge is not the progress window";
   CloseEditor();
   skin->Button("btnEKfinal")->Click();
   EXPECT_EQ(OpenEditor(), "") << "a second Identify click does nothing";
