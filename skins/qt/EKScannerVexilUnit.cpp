@@ -29,6 +29,7 @@
 #include "skins/SkinHostUnit.h"
 #include "skins/SkinToolbarUnit.h"
 #include "skins/qt/SmallEditionSkinsUnit.h"
+#include "view/wyOpenGLWindowComponentA.h"
 
 WB_REGISTER_CLASS(TekScannerVexilSkin);
 
@@ -225,6 +226,7 @@ void TekScannerVexilSkin::CreateToolbars() {
   if (host) host->SetDocumentCaption(*doc, FTreeCaptionName);
   doc->InitFeatureTree();
   doc->LoadTreeFile(NativePath(FTreeFileName));
+  if (TwyOpenGLWindowComponentA* view = doc->GetView()) ResetViewMatrices(*view);
   if (host) {
     host->PlaceToolbar(process, doc, "DockLeft");
     host->RedrawMainWindow();

@@ -27,6 +27,7 @@
 #include "skins/qt/VOSkinTextureProjectionUnit.h"
 #include "tests/editing/qt/EditingFormFixtures.h"
 #include "tests/skins/SkinTestSupport.h"
+#include "view/wyOpenGLWindowComponentA.h"
 
 namespace {
 
@@ -103,6 +104,7 @@ class SmallEditionSkinTest : public editfix::TDocumentFormTest {
   }
 
   TRecordingSkinHost host;
+  TwyOpenGLWindowComponentA view;
   std::unique_ptr<TAssyForm> job;
 };
 
@@ -131,13 +133,18 @@ TEST_F(SmallEditionSkinTest, VerifyDMCChoosesItsTreeAndOpensItsEditor) {
     EXPECT_EQ(host.Dialogs["OpenDialogModel"].Filter, "Quorin file (*.qvm)|*.qvm");
   }
   auto* skin = NewSkin<TSkinMordana>();
+  job->SetView(&view);
   host.Clicked.clear();
   host.Down["PerspectiveBtn"] = false;
   ASSERT_TRUE(skin->ChooseTreeFile(tree));
+  ASSERT_FALSE(view.Camera->Perspective);
   ASSERT_TRUE(skin->Start());
   EXPECT_EQ(host.Caption, tree);
   EXPECT_EQ(host.TreeWidth, 0);
   EXPECT_TRUE(host.Down["PerspectiveBtn"]) << "the view starts in perspective";
+  // The button was down already from the skin's creation: the window's own
+  // view still takes it.
+  EXPECT_TRUE(view.Camera->Perspective);
   EXPECT_FALSE(host.Visible["File1"]);
   EXPECT_FALSE(host.Visible["Insert1"]);
   EXPECT_TRUE(Item("File Geometry")->GetExpanded());
