@@ -15,7 +15,9 @@
 #include <thread>
 #include <vector>
 
+#include <QComboBox>
 #include <QLabel>
+#include <QSignalBlocker>
 #include "editing/qt/OStopFeatureFormUnit.h"
 #include "features/AssyFormUnit.h"
 #include "features/DocumentViewHooks.h"
@@ -205,9 +207,15 @@ TEST_F(ScannerVerificationSkinTest, BindingRulesByItemText) {
   // The settings' scanner address reaches the scans' verification panel.
   auto* settings = dynamic_cast<TPSkinScanPrefFeatureForm*>(skin->ScanSettingsItem);
   ASSERT_NE(settings, nullptr);
+  {
+    const QSignalBlocker quiet(settings->ComboBoxScannerName);
+    settings->ComboBoxScannerName->addItem(QStringLiteral("Bench scanner"));
+    settings->ComboBoxScannerName->setCurrentIndex(settings->ComboBoxScannerName->count() - 1);
+  }
   settings->ChangeTabSheet3();
   auto* scan = dynamic_cast<TSScanFeatureForm*>(skin->Scans[0]);
   EXPECT_EQ(scan->LabelVerificationIPaddress->text().toStdString(), settings->GetIPAddress());
+  EXPECT_EQ(scan->LabelDentalScanner->text().toStdString(), "Bench scanner");
 }
 
 TEST_F(ScannerVerificationSkinTest, TreeChosenByTheScannerTypeInTheProgramFolder) {
