@@ -15,7 +15,11 @@
 //
 // The scanner type comes from the component Edit_ScannerType of
 // "ScannerSelfTest.xml" ("standard" or "swing"); it chooses the standard or
-// the swing self-test tree of the program folder.
+// the swing self-test tree of the program folder. The same file gives the
+// scanner test's target distance and limit ("ReferenceDistance",
+// "TestThreshold"), which the quality item takes before the analysis
+// together with the first scan's scanner-type code; its window is the
+// scanner test's pass or fail.
 
 #include <cstdint>
 #include <functional>
