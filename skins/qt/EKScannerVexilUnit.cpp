@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QTimer>
+#include <QWidget>
 #include <cctype>
 #include <chrono>
 #include <cmath>
@@ -15,6 +16,7 @@
 #include "features/FeatureEditor.h"
 #include "features/FeatureInterfaceUnit.h"
 #include "features/FeatureTree.h"
+#include "features/FeatureUnit.h"
 #include "features/qt/PFacetmodelFeatureFormUnit.h"
 #include "foundation/persistence/XMLUtilUnit.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
@@ -506,13 +508,19 @@ void TekScannerVexilSkin::ShowQuality() {
   TAssyForm* doc = Document();
   if (!QualityItem || !doc) return;
   const bool superUser = doc->Shell && doc->Shell->SuperUserDown();
-  if (superUser || !GetHost()) {
-    EditSkinFeature(*doc, QualityItem);
+  // A form is its own window.
+  if (!superUser && GetHost() && dynamic_cast<IFeatureEditor*>(QualityItem)) {
+    GetHost()->Forms().ShowModal(QualityItem);
     return;
   }
-  // A feature object's window is its editor; a form is its own window.
-  if (GetHost()->Forms().ShowModal(QualityItem) == mrCancel && !dynamic_cast<IFeatureEditor*>(QualityItem))
-    EditSkinFeature(*doc, QualityItem);
+  // A feature object's window is its editor, which the document opens; for
+  // a normal user it holds the program until it is closed. Qt takes a
+  // window's modality when it is shown, so it is set before.
+  auto* feature = dynamic_cast<TFeature*>(QualityItem);
+  auto* window = feature ? dynamic_cast<QWidget*>(feature->GetForm()) : nullptr;
+  if (window && !window->isVisible())
+    window->setWindowModality(superUser || !GetHost() ? Qt::NonModal : Qt::ApplicationModal);
+  EditSkinFeature(*doc, QualityItem);
 }
 
 void TekScannerVexilSkin::SaveBatch() {

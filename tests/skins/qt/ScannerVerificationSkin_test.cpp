@@ -18,11 +18,13 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QSignalBlocker>
+#include <QWidget>
 #include "editing/qt/OStopFeatureFormUnit.h"
 #include "features/AssyFormUnit.h"
 #include "features/DocumentViewHooks.h"
 #include "features/FeatureInterfaceUnit.h"
 #include "features/FeatureTree.h"
+#include "features/FeatureUnit.h"
 #include "features/qt/FeatureEditorRegistryQt.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "foundation/util/FileUtils.h"
@@ -283,8 +285,12 @@ TEST_F(ScannerVerificationSkinTest, OneClickRunsTheRequestAndEveryScanThenSavesT
   ASSERT_FALSE(host.ProgressPlaces.empty());
   for (const auto& place : host.ProgressPlaces) EXPECT_EQ(place, std::make_pair(100, 100));
   EXPECT_EQ(host.ProgressInfos, std::vector<std::string>(host.ProgressPlaces.size(), ""));
-  ASSERT_EQ(forms.Modal.size(), 1u) << "the quality window is modal for a normal user";
-  EXPECT_EQ(forms.Modal[0], skin->QualityItem);
+  // The quality item's window is its editor, modal for a normal user.
+  auto* qualityWindow = dynamic_cast<QWidget*>(job->GetActiveFeatureForm());
+  ASSERT_NE(qualityWindow, nullptr);
+  EXPECT_EQ(job->GetActiveFeatureForm(), dynamic_cast<TFeature*>(skin->QualityItem)->GetForm());
+  EXPECT_EQ(qualityWindow->windowModality(), Qt::ApplicationModal);
+  job->GetActiveFeatureForm()->AcceptForm();
   EXPECT_TRUE(skin->Button("btnSaveBatch")->GetEnabled());
 
   const std::string out = dir.File("batch") + "/";
@@ -337,8 +343,10 @@ TEST_F(ScannerVerificationSkinTest, ATreeFromTheDialogReloadsItsPointFilesInstea
     EXPECT_EQ(job->GetItemModel(GetFeatureInterface(skin->FacetModels[1])->GetTreeItem())->Vertices.Count, 6);
     EXPECT_EQ(skin->FirstScanTypeCode(), 1);
     EXPECT_EQ(skin->QualityTypeCode(), 1);
-    EXPECT_TRUE(forms.Modal.empty()) << "a super user's quality window is modeless";
     EXPECT_EQ(job->GetActiveFeatureForm() ? TextOf(skin->QualityItem) : "", "Point cloud quality 1");
+    auto* window = dynamic_cast<QWidget*>(job->GetActiveFeatureForm());
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->windowModality(), Qt::NonModal) << "a super user's quality window is modeless";
     if (IFeatureEditor* editor = job->GetActiveFeatureForm()) editor->AcceptForm();
     skin->RunAction(0);
   }
