@@ -227,6 +227,10 @@ class ISkinHost {
   // ---- Document windows
   // Null when no document window is active.
   virtual TAssyForm* ActiveDocument() const = 0;
+  // A new document window of the running edition, made as the main window's
+  // New makes one (its skin started); true when it opened, and it is then
+  // the active document.
+  virtual bool OpenNewDocument() = 0;
   // The feature tree's panel of a document window.
   virtual void SetTreePanel(TAssyForm& document, int32_t width, bool visible) = 0;
   virtual void SetDocumentCaption(TAssyForm& document, const std::string& caption) = 0;
@@ -321,6 +325,17 @@ class ISkinHost {
   // The wait cursor over the program's windows from On to Off; the calls
   // nest.
   virtual void SetWaitCursor(bool on) = 0;
+  // ---- The progress window of step-by-step building
+  // Its top-left corner Left and Top pixels right of and below the main
+  // window's.
+  virtual void PlaceProgressWindow(int32_t left, int32_t top) = 0;
+  // Shown with Caption and the info line, its bar at 0 of Maximum and its
+  // animation playing.
+  virtual void ShowProgressWindow(const std::string& caption, const std::string& info, int32_t maximum) = 0;
+  virtual void SetProgressInfo(const std::string& info) = 0;
+  // The bar one step on, and the window repainted.
+  virtual void StepProgressWindow() = 0;
+  virtual void HideProgressWindow() = 0;
 
  protected:
   ~ISkinHost() = default;

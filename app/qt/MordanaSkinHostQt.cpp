@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMenu>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
@@ -20,6 +21,7 @@
 #include <memory>
 
 #include "app/qt/MordanaMainFormUnit.h"
+#include "app/qt/ProgressFormUnit.h"
 #include "features/AssyFormUnit.h"
 #include "features/qt/AssyFormWindowQt.h"
 #include "foundation/util/FileUtils.h"
@@ -282,6 +284,12 @@ TAssyForm* TMordanaSkinHost::ActiveDocument() const {
   return window ? &window->Document() : nullptr;
 }
 
+bool TMordanaSkinHost::OpenNewDocument() {
+  const size_t before = FForm.OpenDocuments().size();
+  FForm.OpenDocument(/*loadDefaultTree=*/false);
+  return FForm.OpenDocuments().size() > before;
+}
+
 TAssyForm* TMordanaSkinHost::EarDocument(int32_t ear) const {
   if (ear < 0 || ear > 1) return nullptr;
   TAssyFormWindow* window = FForm.Documents[static_cast<size_t>(ear)];
@@ -492,6 +500,42 @@ void TMordanaSkinHost::SetWaitCursor(bool on) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
   else
     QApplication::restoreOverrideCursor();
+}
+
+// ---- The progress window (the program's; none in a run without it)
+
+void TMordanaSkinHost::PlaceProgressWindow(int32_t left, int32_t top) {
+  if (!ProgressForm) return;
+  const QPoint corner = FForm.frameGeometry().topLeft();
+  ProgressForm->move(corner.x() + left, corner.y() + top);
+}
+
+void TMordanaSkinHost::ShowProgressWindow(const std::string& caption, const std::string& info, int32_t maximum) {
+  if (!ProgressForm) return;
+  ProgressForm->Label1->setText(QString::fromStdString(caption));
+  ProgressForm->Label2->setText(QString::fromStdString(info));
+  ProgressForm->ProgressBar->setMaximum(std::max(maximum, 0));
+  ProgressForm->ProgressBar->setValue(0);
+  ProgressForm->show();
+  ProgressForm->Animate1->Play(1, 201, -1);
+  ProgressForm->repaint();
+}
+
+void TMordanaSkinHost::SetProgressInfo(const std::string& info) {
+  if (!ProgressForm) return;
+  ProgressForm->Label2->setText(QString::fromStdString(info));
+  if (ProgressForm->isVisible()) ProgressForm->repaint();
+}
+
+void TMordanaSkinHost::StepProgressWindow() {
+  if (!ProgressForm) return;
+  QProgressBar* bar = ProgressForm->ProgressBar;
+  bar->setValue(std::min(bar->value() + 1, bar->maximum()));
+  ProgressForm->repaint();
+}
+
+void TMordanaSkinHost::HideProgressWindow() {
+  if (ProgressForm) ProgressForm->hide();
 }
 
 // ---- Orthodontic casts

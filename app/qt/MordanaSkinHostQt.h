@@ -39,6 +39,7 @@ class TMordanaSkinHost : public ISkinHost {
   void PlaceToolbar(TSkinToolbar& toolbar, TAssyForm* document, const std::string& dock) override;
   void PresetFileDialog(const std::string& dialog, const TFileDialogPreset& preset) override;
   TAssyForm* ActiveDocument() const override;
+  bool OpenNewDocument() override;
   void SetTreePanel(TAssyForm& document, int32_t width, bool visible) override;
   void SetDocumentCaption(TAssyForm& document, const std::string& caption) override;
   void SetMainWindowBounds(int32_t left, int32_t top, int32_t width, int32_t height) override;
@@ -77,6 +78,11 @@ class TMordanaSkinHost : public ISkinHost {
   bool RunMergeImplantForm(TMergeImplantParts& parts) override;
   std::string RunOpenDialog(const std::string& title, const std::string& filter) override;
   void SetWaitCursor(bool on) override;
+  void PlaceProgressWindow(int32_t left, int32_t top) override;
+  void ShowProgressWindow(const std::string& caption, const std::string& info, int32_t maximum) override;
+  void SetProgressInfo(const std::string& info) override;
+  void StepProgressWindow() override;
+  void HideProgressWindow() override;
 
   // Every text the gauge's label showed, in order (for the test-only
   // command script).

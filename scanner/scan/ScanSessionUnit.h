@@ -318,6 +318,9 @@ class TScanSession {
   TpuScanSocket& Message() { return FMessage; }
   TkuMotionPlanningComponentA& Planner() { return FPlanner; }
   uint8_t GetScannerType() const { return FScannerType; }
+  // The code without a scanner's report, as a saved batch's settings give
+  // it; the kind text stays what the scanner last reported.
+  void SetScannerType(uint8_t code) { FScannerType = code; }
   const std::string& ScannerTypeText() const { return FScannerTypeText; }
   const std::string& ServerVersionText() const { return FVersionText; }
   const std::string& StatusText() const { return FStatus; }

@@ -139,6 +139,9 @@ class TOPointQualityFeature : public TOModelOperationFeature, public IXMLPropert
   float LowQualityLimit = 0;
   bool WriteLog = true;
   // Not stored.
+  // The scanner the measured points came from, as the scan form codes it
+  // (0 standard, 1 swing); the self test sets it before its analysis.
+  uint8_t ScannerType = 0;
   TStringList ResultLines;
   TStringList LogLines;
 

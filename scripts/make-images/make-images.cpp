@@ -4,9 +4,9 @@
 // pictures, the scanning edition's process-button glyphs, its object
 // prompt's pictures (the ear-impression sizes and the dental objects),
 // the orthodontic cast pictures, the pontic and die registrations' help
-// pictures, the hearing-shell edition's warning pictures, the insertion
-// kinds' icons, and the shoe-last editions' button pictures (with the last
-// combine panel's speed buttons). Build with
+// pictures, the scanner test's picture, the hearing-shell edition's
+// warning pictures, the insertion kinds' icons, and the shoe-last editions'
+// button pictures (with the last combine panel's speed buttons). Build with
 //   g++ -std=c++17 -fPIC make-images.cpp -o make-images $(pkg-config --cflags --libs Qt6Gui)
 // and run as QT_QPA_PLATFORM=offscreen ./make-images <repository>/Images
 
@@ -517,6 +517,14 @@ static void ponticRegistrationHelp(const std::string& dir) {
   im.save(QString::fromStdString(dir + "/Pelvara/PelvaraSkin_PonticRegistration.bmp"), "BMP");
 }
 
+// The scanner's turntable: its axis and, over it, the plate.
+static void turntable(QPainter& p, QRectF axis, QRectF plate) {
+  p.setPen(QPen(QColor(90, 90, 100), 1.5));
+  p.setBrush(QColor(170, 175, 185));
+  p.drawRect(axis);
+  p.drawEllipse(plate);
+}
+
 // The die registration's help pictures, 160 x 120: the cast with a point
 // placed on each die to scan
 // (Images/Pelvara/PelvaraSkin_TeethSelectDieToScan.bmp), and a die being
@@ -543,10 +551,7 @@ static void dieRegistrationHelp(const std::string& dir) {
   QPainter p(&im);
   p.setRenderHint(QPainter::Antialiasing);
   // The holder: a turntable plate on its axis, with the die's socket.
-  p.setPen(QPen(QColor(90, 90, 100), 1.5));
-  p.setBrush(QColor(170, 175, 185));
-  p.drawRect(QRectF(74, 100, 12, 16));
-  p.drawEllipse(QRectF(30, 88, 100, 18));
+  turntable(p, QRectF(74, 100, 12, 16), QRectF(30, 88, 100, 18));
   p.setBrush(QColor(120, 120, 130));
   p.drawEllipse(QRectF(72, 92, 16, 6));
   // The die above it, on its pin.
@@ -561,6 +566,43 @@ static void dieRegistrationHelp(const std::string& dir) {
   p.drawPath(arrow(QPointF(118, 24), QPointF(118, 80), 10));
   p.end();
   im.save(QString::fromStdString(dir + "/Pelvara/PelvaraSkin_TeethInsertDie.bmp"), "BMP");
+}
+
+// The scanner test's picture, 160 x 100
+// (Images/Pelvara/PelvaraSkin_ScannerAccuracy.bmp): the gauge block on the
+// scanner's turntable, its two opposite faces marked and the distance
+// between them that the test compares with the block's own.
+static void scannerAccuracyHelp(const std::string& dir) {
+  QImage im(160, 100, QImage::Format_RGB32);
+  im.fill(QColor(255, 255, 255));
+  QPainter p(&im);
+  p.setRenderHint(QPainter::Antialiasing);
+  turntable(p, QRectF(74, 84, 12, 14), QRectF(28, 74, 104, 16));
+  // The block in oblique view: front, top and right side.
+  const QColor steel(200, 205, 212), edge(70, 75, 85), face(40, 140, 70);
+  const QPointF a(52, 36), b(102, 36), c(102, 80), d(52, 80), off(14, -10);
+  // A face seen obliquely: the edge from U to V and its copy set back.
+  auto receding = [&off](QPointF u, QPointF v) { return QPolygonF({u, u + off, v + off, v}); };
+  p.setPen(QPen(edge, 1.5));
+  p.setBrush(steel.lighter(110));
+  p.drawPolygon(receding(a, b));
+  p.setBrush(steel.darker(115));
+  p.drawPolygon(receding(b, c));
+  // The two measured faces, left and right, in green.
+  p.setBrush(face);
+  p.drawRect(QRectF(a, c));
+  p.setBrush(steel);
+  p.drawRect(QRectF(a + QPointF(8, 0), c - QPointF(8, 0)));
+  // The distance across, with its arrows.
+  p.setPen(QPen(QColor(20, 90, 210), 2.5, Qt::SolidLine, Qt::RoundCap));
+  p.setBrush(Qt::NoBrush);
+  p.drawPath(arrow(QPointF(77, 14), QPointF(53, 14), 7));
+  p.drawPath(arrow(QPointF(77, 14), QPointF(101, 14), 7));
+  p.setPen(QPen(QColor(20, 90, 210), 1, Qt::DashLine));
+  p.drawLine(QPointF(52, 6), QPointF(52, 36));
+  p.drawLine(QPointF(102, 6), QPointF(102, 36));
+  p.end();
+  im.save(QString::fromStdString(dir + "/Pelvara/PelvaraSkin_ScannerAccuracy.bmp"), "BMP");
 }
 
 // The hearing-shell edition's warning pictures, 200 x 130
@@ -3132,6 +3174,7 @@ int main(int argc, char** argv) {
   dentalGlyphs(dir);
   ponticRegistrationHelp(dir);
   dieRegistrationHelp(dir);
+  scannerAccuracyHelp(dir);
   ostravaWarnings(dir);
   ostravaCheckMarks(dir);
   ostravaInitialVentIcon(dir);

@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QTimer>
+#include <QWidget>
 #include <cctype>
 #include <chrono>
 #include <cmath>
@@ -15,6 +16,7 @@
 #include "features/FeatureEditor.h"
 #include "features/FeatureInterfaceUnit.h"
 #include "features/FeatureTree.h"
+#include "features/FeatureUnit.h"
 #include "features/qt/PFacetmodelFeatureFormUnit.h"
 #include "foundation/persistence/XMLUtilUnit.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
@@ -22,11 +24,14 @@
 #include "model/core/kuSysCoreUnit.h"
 #include "platform/Gauge.h"
 #include "platform/MessageSink.h"
+#include "platform/NumberText.h"
 #include "scanner/qt/PSkinScanPrefFeatureFormUnit.h"
 #include "scanner/qt/SScanFeatureFormUnit.h"
+#include "scanproc/features/OPointQualityFeatureUnit.h"
 #include "skins/SkinHostUnit.h"
 #include "skins/SkinToolbarUnit.h"
 #include "skins/qt/SmallEditionSkinsUnit.h"
+#include "view/wyOpenGLWindowComponentA.h"
 
 WB_REGISTER_CLASS(TekScannerVexilSkin);
 
@@ -153,6 +158,11 @@ bool TekScannerVexilSkin::Start() {
   if (!LoadScannerType()) return false;
   CreateToolbars();
   BindTree();
+  // The self test's result is the scanner test's pass or fail, with its
+  // picture: the scanning edition's quality window.
+  if (dynamic_cast<TOPointQualityFeature*>(QualityItem) && GetHost() && Document())
+    GetHost()->Forms().SetEditorForm(*Document(), QualityItem, "TOPointQualityFeaturePelvaraForm",
+                                     "Quality evaulation");
   LoadDefaults(kScannerSelfTestSettings, "SkinDefinitions");
   UpgradeDefaults();
   UpdateButtons(0);
@@ -177,6 +187,12 @@ bool TekScannerVexilSkin::LoadScannerType() {
   LoadPresetsFile(GetDefaults(), UserProgramFileName(kScannerSelfTestSettings));
   const pugi::xml_node component = GetDefaults().FindElementByAttribute("Component", "Name", "Edit_ScannerType");
   if (component) FScannerType = component.attribute("Value").value();
+  auto number = [this](const char* name) -> std::optional<double> {
+    const pugi::xml_node c = GetDefaults().FindElementByAttribute("Component", "Name", name);
+    return c ? ParseFloat(c.attribute("Value").value()) : std::nullopt;
+  };
+  FReferenceDistance = number("ReferenceDistance");
+  FTestThreshold = number("TestThreshold");
   if (FLoadExisting) return true;
   // The trees lie in the program folder, whatever the current folder is.
   const std::string folder = GlobalBaseProperty().ProgramFolder;
@@ -212,6 +228,7 @@ void TekScannerVexilSkin::CreateToolbars() {
   if (host) host->SetDocumentCaption(*doc, FTreeCaptionName);
   doc->InitFeatureTree();
   doc->LoadTreeFile(NativePath(FTreeFileName));
+  if (TwyOpenGLWindowComponentA* view = doc->GetView()) ResetViewMatrices(*view);
   if (host) {
     host->PlaceToolbar(process, doc, "DockLeft");
     host->RedrawMainWindow();
@@ -309,7 +326,10 @@ void TekScannerVexilSkin::AfterWait(std::function<void()> step) {
 
 void TekScannerVexilSkin::RunAction(int32_t action) {
   ISkinHost* host = GetHost();
-  if (host) host->SetGaugeLabel("");
+  if (host) {
+    host->PlaceProgressWindow(100, 100);
+    host->SetProgressInfo("");
+  }
   if (ScanSettingsItem && host && !host->Forms().ScanSettingsApplied(ScanSettingsItem))
     host->Forms().ApplyScanSettings(ScanSettingsItem);
   // The scans take the application type (the verification's) and the
@@ -361,8 +381,9 @@ void TekScannerVexilSkin::RunScanStep() {
   if (FScanIndex < 0 && TypeRequestItem) {
     if (FLoadExisting) {
       const std::string type = ScannerVexilLower(FScannerType);
-      if (type == "standard") FFirstScanTypeCode = 0;
-      if (type == "swing") FFirstScanTypeCode = 1;
+      auto* first = Scans.empty() ? nullptr : dynamic_cast<TSScanFeatureForm*>(Scans.front());
+      if (first && type == "standard") first->Session().SetScannerType(0);
+      if (first && type == "swing") first->Session().SetScannerType(1);
       NextScan();
     } else {
       CollapseBranch(TypeRequestItem);
@@ -409,7 +430,7 @@ void TekScannerVexilSkin::RunScanStep() {
 }
 
 void TekScannerVexilSkin::NextScan() {
-  if (QualityItem && !Scans.empty()) FQualityTypeCode = FFirstScanTypeCode;
+  if (QualityItem && !Scans.empty()) PrepareQualityItem();
   ++FScanIndex;
   if (FScanIndex < static_cast<int32_t>(Scans.size())) {
     RunAction(2);
@@ -418,6 +439,25 @@ void TekScannerVexilSkin::NextScan() {
   if (FShowPoints && !Scans.empty()) CollapseBranch(Scans.back());
   RunAction(3);
   UpdateButtons(1);
+}
+
+int32_t TekScannerVexilSkin::FirstScanTypeCode() const {
+  return Scans.empty() || !GetHost() ? -1 : GetHost()->Forms().ScannerType(Scans.front());
+}
+
+int32_t TekScannerVexilSkin::QualityTypeCode() const {
+  const auto* quality = dynamic_cast<const TOPointQualityFeature*>(QualityItem);
+  return quality ? quality->ScannerType : -1;
+}
+
+void TekScannerVexilSkin::PrepareQualityItem() {
+  auto* quality = dynamic_cast<TOPointQualityFeature*>(QualityItem);
+  const int32_t code = FirstScanTypeCode();
+  if (!quality || code < 0) return;
+  quality->ScannerType = static_cast<uint8_t>(code);
+  // The test object's distance: without it the scanner test cannot pass.
+  if (FReferenceDistance) quality->ReferenceDistance = static_cast<float>(*FReferenceDistance);
+  if (FTestThreshold) quality->TestThreshold = static_cast<float>(*FTestThreshold);
 }
 
 void TekScannerVexilSkin::RunAnalysis() {
@@ -468,13 +508,19 @@ void TekScannerVexilSkin::ShowQuality() {
   TAssyForm* doc = Document();
   if (!QualityItem || !doc) return;
   const bool superUser = doc->Shell && doc->Shell->SuperUserDown();
-  if (superUser || !GetHost()) {
-    EditSkinFeature(*doc, QualityItem);
+  // A form is its own window.
+  if (!superUser && GetHost() && dynamic_cast<IFeatureEditor*>(QualityItem)) {
+    GetHost()->Forms().ShowModal(QualityItem);
     return;
   }
-  // A feature object's window is its editor; a form is its own window.
-  if (GetHost()->Forms().ShowModal(QualityItem) == mrCancel && !dynamic_cast<IFeatureEditor*>(QualityItem))
-    EditSkinFeature(*doc, QualityItem);
+  // A feature object's window is its editor, which the document opens; for
+  // a normal user it holds the program until it is closed. Qt takes a
+  // window's modality when it is shown, so it is set before.
+  auto* feature = dynamic_cast<TFeature*>(QualityItem);
+  auto* window = feature ? dynamic_cast<QWidget*>(feature->GetForm()) : nullptr;
+  if (window && !window->isVisible())
+    window->setWindowModality(superUser || !GetHost() ? Qt::NonModal : Qt::ApplicationModal);
+  EditSkinFeature(*doc, QualityItem);
 }
 
 void TekScannerVexilSkin::SaveBatch() {

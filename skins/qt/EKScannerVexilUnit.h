@@ -15,11 +15,16 @@
 //
 // The scanner type comes from the component Edit_ScannerType of
 // "ScannerSelfTest.xml" ("standard" or "swing"); it chooses the standard or
-// the swing self-test tree of the program folder.
+// the swing self-test tree of the program folder. The same file gives the
+// scanner test's target distance and limit ("ReferenceDistance",
+// "TestThreshold"), which the quality item takes before the analysis
+// together with the first scan's scanner-type code; its window is the
+// scanner test's pass or fail.
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -106,10 +111,16 @@ class TekScannerVexilSkin : public TSkin, public IScanWorkflow {
   const std::string& ScannerType() const { return FScannerType; }
   const std::string& GetTreeFileName() const { return FTreeFileName; }
   bool ShowPoints() const { return FShowPoints; }
-  // The scanner-type code (0 standard, 1 swing) the first scan takes in
-  // load-existing mode, and that the quality item takes from it; -1 unset.
-  int32_t FirstScanTypeCode() const { return FFirstScanTypeCode; }
-  int32_t QualityTypeCode() const { return FQualityTypeCode; }
+  // The first scan's scanner-type code (0 standard, 1 swing) and the
+  // quality item's scanner-type setting, which takes it before the
+  // analysis; -1 without a scan or a point-quality feature there.
+  int32_t FirstScanTypeCode() const;
+  int32_t QualityTypeCode() const;
+  // The scanner test's target distance and limit from the self-test
+  // settings (components "ReferenceDistance" and "TestThreshold"); empty
+  // when the settings give none, and the quality item keeps its own.
+  std::optional<double> ReferenceDistance() const { return FReferenceDistance; }
+  std::optional<double> TestThreshold() const { return FTestThreshold; }
   TSkinButton* Button(const std::string& name) const;
   const TEKScannerVexilIconModule& IconModule() const { return FIconModule; }
 
@@ -139,6 +150,9 @@ class TekScannerVexilSkin : public TSkin, public IScanWorkflow {
   void AfterWait(std::function<void()> step);
   void RunScanStep();
   void RunAnalysis();
+  // The quality item takes the first scan's scanner-type code and the
+  // settings' scanner test.
+  void PrepareQualityItem();
   std::string ControlText(TObject* form, const std::string& control) const;
   bool SetControlText(TObject* form, const std::string& control, const std::string& text);
 
@@ -152,6 +166,6 @@ class TekScannerVexilSkin : public TSkin, public IScanWorkflow {
   std::string FTreeCaptionName;
   std::string FTreeFileName;
   bool FShowPoints = false;
-  int32_t FFirstScanTypeCode = -1;
-  int32_t FQualityTypeCode = -1;
+  std::optional<double> FReferenceDistance;
+  std::optional<double> FTestThreshold;
 };

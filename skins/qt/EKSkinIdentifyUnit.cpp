@@ -8,7 +8,6 @@
 #include "features/qt/SFileFeatureFormUnit.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "foundation/util/FileUtils.h"
-#include "platform/Gauge.h"
 #include "platform/MessageSink.h"
 #include "skins/SkinHostUnit.h"
 #include "skins/SkinToolbarUnit.h"
@@ -97,18 +96,26 @@ void TekSkinIdentify::AskAndOpen() {
   ISkinHost* host = GetHost();
   TAssyForm* doc = Document();
   const std::string chosen = host ? host->RunOpenDialog("", kIdentifyTreeFilter) : std::string();
-  if (chosen.empty() || !FileExists(NativePath(chosen)) || !doc) return;
+  if (chosen.empty() || !FileExists(NativePath(chosen)) || !host) return;
   if (ExtractFileExtUpper(chosen) != "QVM") {
-    // A model goes into this skin's own document, which is new and empty
-    // when the skin starts.
-    if (!doc->GetRootItem()) {
-      doc->InitFeatureTree();
-      doc->InsertOriginFeature(doc->GetRootItem());
-    }
-    doc->AddFileFeature(NativePath(chosen));
     FFileName = chosen;
+    // The new window's skin has started as this one did, and its document
+    // is the active one now.
+    if (!host->ActiveDocument() ||
+        MessageDlgWide("Load in a new window?", TMsgDlgType::mtConfirmation, mbYes | mbNo) == mrYes)
+      host->OpenNewDocument();
+    TAssyForm* target = host->ActiveDocument();
+    if (!target) return;
+    // A window without a tree gets one with its origin; a tree that the
+    // new window's skin opened meanwhile stays and takes the model.
+    if (!target->GetRootItem()) {
+      target->InitFeatureTree();
+      target->InsertOriginFeature(target->GetRootItem());
+    }
+    target->AddFileFeature(NativePath(chosen));
     return;
   }
+  if (!doc) return;
   doc->InitFeatureTree();
   SetTreePanelByUserLevel(host, *doc);
   FFileName = chosen;
@@ -213,27 +220,20 @@ void TekSkinIdentify::ProcessButtonClick(TSkinButton& button) {
 
 void TekSkinIdentify::RunStep() {
   if (FStep != 3) return;
-  if (ISkinHost* host = GetHost()) host->SetGaugeLabel("Identifying");
+  if (ISkinHost* host = GetHost()) host->SetProgressInfo("Identifying");
   if (IFeatureInterface* f = Identify ? GetFeatureInterface(Identify) : nullptr) f->Rebuild();
 }
 
 void TekSkinIdentify::GoToStep(int32_t t) {
   ISkinHost* host = GetHost();
   if (FStep < t - 1) {
-    TGauge* gauge = host ? host->MainGauge() : nullptr;
-    if (host) host->SetGaugeLabel("Building...");
-    if (gauge) {
-      gauge->SetMaxValue(t - FStep - 2);
-      gauge->SetProgress(0);
-    }
-    int32_t done = 0;
+    if (host) host->ShowProgressWindow("Building...", "", t - FStep - 2);
     while (FStep < t - 1) {
       ++FStep;
       RunStep();
-      if (gauge) gauge->SetProgress(++done);
-      if (host) host->RepaintNow();
+      if (host) host->StepProgressWindow();
     }
-    if (host) host->SetGaugeLabel("");
+    if (host) host->HideProgressWindow();
   }
   FStep = t;
   if (t == 3) {

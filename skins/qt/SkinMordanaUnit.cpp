@@ -8,6 +8,7 @@
 #include "foundation/util/FileUtils.h"
 #include "skins/SkinHostUnit.h"
 #include "skins/qt/SmallEditionSkinsUnit.h"
+#include "view/wyOpenGLWindowComponentA.h"
 
 WB_REGISTER_CLASS(TSkinMordana);
 
@@ -55,6 +56,12 @@ bool TSkinMordana::Start() {
   doc->LoadTreeFile(NativePath(FTreeToLoad));
   if (host) {
     if (!host->ControlDown("PerspectiveBtn")) host->ClickControlDown("PerspectiveBtn", true);
+    // The button's own command works on the active window, which this one
+    // is not yet while it starts: its view takes the state itself.
+    if (TwyOpenGLWindowComponentA* view = doc->GetView()) {
+      view->AnimatePerspective(host->ControlDown("PerspectiveBtn"), 0.5f);
+      ResetViewMatrices(*view);
+    }
     host->RedrawMainWindow();
   }
   CreateToolbars();

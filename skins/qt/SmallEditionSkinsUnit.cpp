@@ -10,6 +10,7 @@
 #include "foundation/util/FileUtils.h"
 #include "skins/SkinHostUnit.h"
 #include "skins/SkinToolbarUnit.h"
+#include "view/wyOpenGLWindowComponentA.h"
 
 TKeptSkinPreferences::TKeptSkinPreferences()
     : FAllowFileReset(GlobalMordanaProperty().AllowFileReset),
@@ -82,6 +83,11 @@ void HideMainMenusForSkin(ISkinHost* host) {
 
 void ClickPerspectiveOnce(ISkinHost* host) {
   if (host) host->ClickControlDown("PerspectiveBtn", !host->ControlDown("PerspectiveBtn"));
+}
+
+void ResetViewMatrices(TwyOpenGLWindowComponentA& view) {
+  if (view.MakeCurrent()) view.SetupViewMatrices();
+  view.ReleaseCurrent();
 }
 
 bool IsExistingTreeFile(const std::string& name) {

@@ -18,6 +18,7 @@ class TFeatureTreeItem;
 class TObject;
 class TSkinButton;
 class TSkinToolbar;
+class TwyOpenGLWindowComponentA;
 
 // The two preferences a skin's base resets, taken before the base runs and
 // put back by Restore: the skins that leave them as they were derive from
@@ -65,6 +66,9 @@ void FinishOpenEditorOfKinds(TAssyForm& document, std::initializer_list<TAssyFea
 void HideMainMenusForSkin(ISkinHost* host);
 // The Perspective button clicked once (pressed when up, released when down).
 void ClickPerspectiveOnce(ISkinHost* host);
+// The view's matrices set up again in its own context (nothing without
+// one).
+void ResetViewMatrices(TwyOpenGLWindowComponentA& view);
 // Whether Name is an existing file with the extension QVM (any case).
 bool IsExistingTreeFile(const std::string& name);
 // The open dialog for a feature tree; the chosen file when it is an existing

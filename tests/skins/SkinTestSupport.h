@@ -43,6 +43,31 @@ class TRecordingSkinHost : public ISkinHost {
     Dialogs[dialog] = preset;
   }
   TAssyForm* ActiveDocument() const override { return Active; }
+  // The new window's document comes from NewDocument (none: no window
+  // opens) and becomes the active one.
+  bool OpenNewDocument() override {
+    ++NewDocuments;
+    TAssyForm* made = NewDocument ? NewDocument() : nullptr;
+    if (made) Active = made;
+    return made != nullptr;
+  }
+  std::function<TAssyForm*()> NewDocument;
+  int32_t NewDocuments = 0;
+  // The progress window: where it was placed, each show ("caption|info|
+  // maximum"), each info line, the steps, and whether it shows.
+  void PlaceProgressWindow(int32_t left, int32_t top) override { ProgressPlaces.emplace_back(left, top); }
+  void ShowProgressWindow(const std::string& caption, const std::string& info, int32_t maximum) override {
+    ProgressShows.push_back(caption + "|" + info + "|" + std::to_string(maximum));
+    ProgressVisible = true;
+  }
+  void SetProgressInfo(const std::string& info) override { ProgressInfos.push_back(info); }
+  void StepProgressWindow() override { ++ProgressSteps; }
+  void HideProgressWindow() override { ProgressVisible = false; }
+  std::vector<std::pair<int32_t, int32_t>> ProgressPlaces;
+  std::vector<std::string> ProgressShows;
+  std::vector<std::string> ProgressInfos;
+  int32_t ProgressSteps = 0;
+  bool ProgressVisible = false;
   void SetTreePanel(TAssyForm&, int32_t width, bool visible) override {
     TreeWidth = width;
     TreeVisible = visible;

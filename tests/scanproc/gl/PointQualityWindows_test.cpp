@@ -175,6 +175,17 @@ TEST_F(PointQualityWindows, ScannerTestFormAndHomogeniseEditor) {
   Pump();
   SaveForm(*form, "scanner_test_form");
   EXPECT_EQ(form->LabelTestResult->text().toStdString(), "Scanner passed test. (-1.00)");
+  // The shipped picture of the test object stands in "Scanner accuracy":
+  // its green faces and blue distance arrow.
+  ASSERT_FALSE(form->ImageScannerAccuracy->isHidden());
+  const QImage picture = form->ImageScannerAccuracy->grab().toImage();
+  int coloured = 0;
+  for (int y = 0; y < picture.height(); ++y)
+    for (int x = 0; x < picture.width(); ++x) {
+      const QColor c = picture.pixelColor(x, y);
+      coloured += std::max({c.red(), c.green(), c.blue()}) - std::min({c.red(), c.green(), c.blue()}) > 90;
+    }
+  EXPECT_GT(coloured, 300);
   form->BtnQualityOKClick();
 }
 

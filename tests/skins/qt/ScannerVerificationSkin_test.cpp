@@ -15,12 +15,16 @@
 #include <thread>
 #include <vector>
 
+#include <QComboBox>
 #include <QLabel>
+#include <QSignalBlocker>
+#include <QWidget>
 #include "editing/qt/OStopFeatureFormUnit.h"
 #include "features/AssyFormUnit.h"
 #include "features/DocumentViewHooks.h"
 #include "features/FeatureInterfaceUnit.h"
 #include "features/FeatureTree.h"
+#include "features/FeatureUnit.h"
 #include "features/qt/FeatureEditorRegistryQt.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "foundation/util/FileUtils.h"
@@ -28,6 +32,9 @@
 #include "platform/MessageSink.h"
 #include "scanner/qt/PSkinScanPrefFeatureFormUnit.h"
 #include "scanner/qt/SScanFeatureFormUnit.h"
+#include "scanproc/PointQualityFixtures.h"
+#include "scanproc/features/OPointQualityFeatureUnit.h"
+#include "scanproc/qt/OPointQualityFeatureBaseFormUnit.h"
 #include "skins/SkinToolbarUnit.h"
 #include "skins/qt/EKScannerVexilUnit.h"
 #include "skins/qt/SkinFormsQt.h"
@@ -86,13 +93,14 @@ class ScannerVerificationSkinTest : public ::testing::Test {
     GlobalBaseProperty() = savedBase;
     ::unsetenv("WB_PROGRAM_DIR");
   }
-  void WriteSettings(const std::string& type, const std::string& version = "1.1") {
+  void WriteSettings(const std::string& type, const std::string& version = "1.1", const std::string& more = "") {
     fs::remove(UserProgramFileName(kScannerSelfTestSettings));
     std::ofstream(program + kScannerSelfTestSettings)
         << "<?xml version=\"1.0\"?>\n<SkinDefinitions ver=\"" << version << "\">\n"
         << "  <Form name=\"Scan Preferences 1\" Name=\"Scan Preferences 1\">\n"
         << "    <Component Name=\"Edit_ScannerType\" Value=\"" << type << "\"/>\n"
-        << "  </Form>\n</SkinDefinitions>\n";
+        << "  </Form>\n"
+        << more << "</SkinDefinitions>\n";
   }
   // The test's self-test tree: settings, the type request, two scans with
   // their model nodes, the analysis and the two quality items.
@@ -106,8 +114,8 @@ class ScannerVerificationSkinTest : public ::testing::Test {
             {afPModel, "Model 2", true},
             {afOStop, "Point analysis 1"},
             {afPModel, "Model analysis"},
-            {afOStop, "Point cloud quality 1"},
-            {afOStop, "Model point cloud quality 1"}};
+            {afOPointCloudQuality, "Point cloud quality 1"},
+            {afOPointCloudQuality, "Model point cloud quality 1"}};
   }
   std::string MakeTree(const std::string& file, const std::vector<TVerificationItem>& items,
                        const std::vector<std::string>& outputFiles = {}) {
@@ -164,6 +172,8 @@ class ScannerVerificationSkinTest : public ::testing::Test {
   }
 
   TTempDir dir;
+  // The quality items' log goes below a data root of the test's own.
+  pqtest::TDataRoot dataRoot;
   std::string program;
   TRecordingMessageSink messages;
   TScopedMessageSink scopedMessages{messages};
@@ -199,9 +209,15 @@ TEST_F(ScannerVerificationSkinTest, BindingRulesByItemText) {
   // The settings' scanner address reaches the scans' verification panel.
   auto* settings = dynamic_cast<TPSkinScanPrefFeatureForm*>(skin->ScanSettingsItem);
   ASSERT_NE(settings, nullptr);
+  {
+    const QSignalBlocker quiet(settings->ComboBoxScannerName);
+    settings->ComboBoxScannerName->addItem(QStringLiteral("Bench scanner"));
+    settings->ComboBoxScannerName->setCurrentIndex(settings->ComboBoxScannerName->count() - 1);
+  }
   settings->ChangeTabSheet3();
   auto* scan = dynamic_cast<TSScanFeatureForm*>(skin->Scans[0]);
   EXPECT_EQ(scan->LabelVerificationIPaddress->text().toStdString(), settings->GetIPAddress());
+  EXPECT_EQ(scan->LabelDentalScanner->text().toStdString(), "Bench scanner");
 }
 
 TEST_F(ScannerVerificationSkinTest, TreeChosenByTheScannerTypeInTheProgramFolder) {
@@ -264,8 +280,17 @@ TEST_F(ScannerVerificationSkinTest, OneClickRunsTheRequestAndEveryScanThenSavesT
   EXPECT_EQ(gauge[1], 0);
   EXPECT_EQ(gauge[2], 25);
   EXPECT_EQ(host.Gauge.GetProgress(), 100);
-  ASSERT_EQ(forms.Modal.size(), 1u) << "the quality window is modal for a normal user";
-  EXPECT_EQ(forms.Modal[0], skin->QualityItem);
+  // Every action places the progress window by the main window's corner
+  // and clears its info line.
+  ASSERT_FALSE(host.ProgressPlaces.empty());
+  for (const auto& place : host.ProgressPlaces) EXPECT_EQ(place, std::make_pair(100, 100));
+  EXPECT_EQ(host.ProgressInfos, std::vector<std::string>(host.ProgressPlaces.size(), ""));
+  // The quality item's window is its editor, modal for a normal user.
+  auto* qualityWindow = dynamic_cast<QWidget*>(job->GetActiveFeatureForm());
+  ASSERT_NE(qualityWindow, nullptr);
+  EXPECT_EQ(job->GetActiveFeatureForm(), dynamic_cast<TFeature*>(skin->QualityItem)->GetForm());
+  EXPECT_EQ(qualityWindow->windowModality(), Qt::ApplicationModal);
+  job->GetActiveFeatureForm()->AcceptForm();
   EXPECT_TRUE(skin->Button("btnSaveBatch")->GetEnabled());
 
   const std::string out = dir.File("batch") + "/";
@@ -296,6 +321,9 @@ TEST_F(ScannerVerificationSkinTest, ATreeFromTheDialogReloadsItsPointFilesInstea
   WritePoints(folder + "Model2.pta", 6);
   const std::string tree =
       MakeTree(folder + "ScannerSelfTestTree_20270101.qvm", SelfTestItems(), {"Model1.pta", "Model2.pta"});
+  // The batch's settings name the swing scanner: its code reaches the first
+  // scan and the quality item without a scanner's report.
+  WriteSettings("swing");
   host.OpenAnswer = tree;
   auto* skin = NewSkin();
   ASSERT_TRUE(skin->ChooseTreeFile(""));
@@ -313,14 +341,49 @@ TEST_F(ScannerVerificationSkinTest, ATreeFromTheDialogReloadsItsPointFilesInstea
     EXPECT_EQ(scans, 0) << "nothing is scanned";
     EXPECT_EQ(job->GetItemModel(GetFeatureInterface(skin->FacetModels[0])->GetTreeItem())->Vertices.Count, 4);
     EXPECT_EQ(job->GetItemModel(GetFeatureInterface(skin->FacetModels[1])->GetTreeItem())->Vertices.Count, 6);
-    EXPECT_EQ(skin->FirstScanTypeCode(), 0);
-    EXPECT_EQ(skin->QualityTypeCode(), 0);
-    EXPECT_TRUE(forms.Modal.empty()) << "a super user's quality window is modeless";
+    EXPECT_EQ(skin->FirstScanTypeCode(), 1);
+    EXPECT_EQ(skin->QualityTypeCode(), 1);
     EXPECT_EQ(job->GetActiveFeatureForm() ? TextOf(skin->QualityItem) : "", "Point cloud quality 1");
+    auto* window = dynamic_cast<QWidget*>(job->GetActiveFeatureForm());
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->windowModality(), Qt::NonModal) << "a super user's quality window is modeless";
     if (IFeatureEditor* editor = job->GetActiveFeatureForm()) editor->AcceptForm();
     skin->RunAction(0);
   }
   job->Shell = nullptr;
+}
+
+TEST_F(ScannerVerificationSkinTest, TheQualityItemTakesTheScannerTypeAndTheScannerTest) {
+  WriteSettings("standard", "1.1",
+                "  <Form name=\"Point cloud quality 1\" Name=\"Point cloud quality 1\">\n"
+                "    <Component Name=\"ReferenceDistance\" Value=\"10\"/>\n"
+                "    <Component Name=\"TestThreshold\" Value=\"0.3\"/>\n"
+                "  </Form>\n");
+  MakeTree(program + kScannerSelfTestStandardTree, SelfTestItems());
+  auto* skin = NewSkin();
+  ASSERT_TRUE(skin->ChooseTreeFile(program + kScannerSelfTestStandardTree));
+  ASSERT_TRUE(skin->Start());
+  auto* quality = dynamic_cast<TOPointQualityFeature*>(skin->QualityItem);
+  auto* modelQuality = dynamic_cast<TOPointQualityFeature*>(skin->ModelQualityItem);
+  ASSERT_NE(quality, nullptr);
+  ASSERT_NE(modelQuality, nullptr);
+  // The result window is the scanner test's, with its pass or fail.
+  EXPECT_NE(dynamic_cast<TOPointQualityFeaturePelvaraForm*>(quality->GetForm()), nullptr);
+  EXPECT_EQ(quality->ReferenceDistance, -1.0f) << "nothing is set before the analysis";
+  // The scanner reports a swing-axis head on the first scan.
+  skin->RunScan = [&](TObject* scan) {
+    if (scan == skin->Scans.front()) dynamic_cast<TSScanFeatureForm*>(scan)->Session().SetScannerType(1);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [skin] { skin->NextScan(); }, Qt::QueuedConnection);
+  };
+  skin->Button("btnPerformScan")->Click();
+  ASSERT_TRUE(RunUntil([&] { return skin->CurrentAction() == 3; }));
+  EXPECT_EQ(skin->FirstScanTypeCode(), 1);
+  EXPECT_EQ(quality->ScannerType, 1);
+  EXPECT_EQ(quality->ReferenceDistance, 10.0f);
+  EXPECT_EQ(quality->TestThreshold, 0.3f);
+  EXPECT_EQ(modelQuality->ReferenceDistance, -1.0f) << "only the quality item holds the scanner test";
+  EXPECT_EQ(modelQuality->ScannerType, 0);
 }
 
 TEST_F(ScannerVerificationSkinTest, AnotherScannerTypeIsStoredAndEndsTheProgram) {

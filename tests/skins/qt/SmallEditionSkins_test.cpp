@@ -13,6 +13,7 @@
 #include "features/AssyFormUnit.h"
 #include "features/FeatureInterfaceUnit.h"
 #include "features/FeatureTree.h"
+#include "features/qt/SFileFeatureFormUnit.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "model/core/MeshFixtures.h"
 #include "model/core/kuSysCoreUnit.h"
@@ -26,6 +27,7 @@
 #include "skins/qt/VOSkinTextureProjectionUnit.h"
 #include "tests/editing/qt/EditingFormFixtures.h"
 #include "tests/skins/SkinTestSupport.h"
+#include "view/wyOpenGLWindowComponentA.h"
 
 namespace {
 
@@ -102,6 +104,7 @@ class SmallEditionSkinTest : public editfix::TDocumentFormTest {
   }
 
   TRecordingSkinHost host;
+  TwyOpenGLWindowComponentA view;
   std::unique_ptr<TAssyForm> job;
 };
 
@@ -130,13 +133,18 @@ TEST_F(SmallEditionSkinTest, VerifyDMCChoosesItsTreeAndOpensItsEditor) {
     EXPECT_EQ(host.Dialogs["OpenDialogModel"].Filter, "Quorin file (*.qvm)|*.qvm");
   }
   auto* skin = NewSkin<TSkinMordana>();
+  job->SetView(&view);
   host.Clicked.clear();
   host.Down["PerspectiveBtn"] = false;
   ASSERT_TRUE(skin->ChooseTreeFile(tree));
+  ASSERT_FALSE(view.Camera->Perspective);
   ASSERT_TRUE(skin->Start());
   EXPECT_EQ(host.Caption, tree);
   EXPECT_EQ(host.TreeWidth, 0);
   EXPECT_TRUE(host.Down["PerspectiveBtn"]) << "the view starts in perspective";
+  // The button was down already from the skin's creation: the window's own
+  // view still takes it.
+  EXPECT_TRUE(view.Camera->Perspective);
   EXPECT_FALSE(host.Visible["File1"]);
   EXPECT_FALSE(host.Visible["Insert1"]);
   EXPECT_TRUE(Item("File Geometry")->GetExpanded());
@@ -240,6 +248,11 @@ TEST_F(SmallEditionSkinTest, IdentifyInIntegrationModeToTheAutosavedTree) {
   skin->Button("btnEKfinal")->Click();
   EXPECT_EQ(skin->CurrentStep(), 3);
   EXPECT_EQ(OpenEditor(), "Identify");
+  // Step 2 was built on the way, under the progress window.
+  EXPECT_EQ(host.ProgressShows, std::vector<std::string>{"Building...||0"});
+  EXPECT_EQ(host.ProgressSteps, 1);
+  EXPECT_FALSE(host.ProgressVisible);
+  EXPECT_EQ(host.MainGauge()->GetProgress(), 0) << "the main gauge is not the progress window";
   CloseEditor();
   skin->Button("btnEKfinal")->Click();
   EXPECT_EQ(OpenEditor(), "") << "a second Identify click does nothing";
@@ -276,6 +289,59 @@ TEST_F(SmallEditionSkinTest, IdentifyByHandEndsAlsoWhenTheSaveIsCancelled) {
   EXPECT_EQ(host.SaveDialogs[0].Filter, "Quorin file (*.qvm)|*.qvm");
   EXPECT_FALSE(fs::exists(dir.File("ear_IdentifyTreeOut.qvm")));
   EXPECT_TRUE(host.Terminated) << "No and a cancelled dialog still end the program";
+}
+
+TEST_F(SmallEditionSkinTest, IdentifyAsksWhereAModelGoes) {
+  auto fileSources = [](TAssyForm& document) {
+    std::vector<std::string> texts;
+    for (int32_t i = 0; i < document.FeatureTree.Count(); ++i)
+      if (TAssyForm::KindOf(document.FeatureTree.GetItem(i)) == afSFileFeature)
+        texts.push_back(document.FeatureTree.GetItem(i)->GetText());
+    return texts;
+  };
+  host.OpenAnswer = dir.File("scan.stl");
+  // No: into the skin's own window, which gets a tree first.
+  messages.ScriptAnswer(mrNo);
+  auto* skin = NewSkin<TekSkinIdentify>();
+  ASSERT_TRUE(skin->Start());
+  EXPECT_EQ(messages.LastText(), "Load in a new window?");
+  EXPECT_EQ(host.NewDocuments, 0);
+  EXPECT_EQ(fileSources(*job), std::vector<std::string>{"scan 1"});
+
+  // Yes: a new window of the edition, whose own skin starts as this one did
+  // (there the user opens an identify tree); the model then goes into that
+  // window's tree, which keeps its items and their binding.
+  const std::string tree = MakeTree("ear_IdentifyTree.qvm", "File 1", {{afOStop, "Identify"}, {afPModel, "Model 2"}});
+  messages.Clear();
+  std::unique_ptr<TAssyForm> second;
+  TekSkinIdentify* secondSkin = nullptr;
+  host.NewDocument = [&]() -> TAssyForm* {
+    second = std::make_unique<TAssyForm>();
+    host.Active = second.get();
+    host.OpenAnswer = tree;
+    auto owned = std::make_unique<TekSkinIdentify>();
+    secondSkin = owned.get();
+    owned->SetHost(&host);
+    second->SetSkin(std::move(owned));
+    secondSkin->Start();
+    EXPECT_NE(secondSkin->File1, nullptr) << "the tree's file source was bound";
+    return second.get();
+  };
+  messages.ScriptAnswer(mrYes);
+  skin = NewSkin<TekSkinIdentify>();
+  ASSERT_TRUE(skin->Start());
+  EXPECT_EQ(messages.Count(), 1u);
+  EXPECT_EQ(host.NewDocuments, 1);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(job->GetRootItem(), nullptr) << "the first window stays empty";
+  EXPECT_EQ(fileSources(*second), std::vector<std::string>{"scan 1"});
+  int32_t roots = 0;
+  for (int32_t i = 0; i < second->FeatureTree.Count(); ++i)
+    roots += second->FeatureTree.GetItem(i)->GetText() == "Assembly";
+  EXPECT_EQ(roots, 1) << "no second tree beside the opened one";
+  EXPECT_EQ(FeatureOfText(*second, "File 1"), secondSkin->File1);
+  host.Active = job.get();
+  second.reset();
 }
 
 TEST_F(SmallEditionSkinTest, IdentifyCommandLineFilesThatAreNoTree) {
