@@ -416,6 +416,15 @@ void TLastSkinFrame::CreateToolbars() {
 void TLastSkinFrame::FloatViewToolbar() {
   // Floated once its buttons are made, so that it takes their size.
   if (GetHost() && GetViewToolbar()) GetHost()->PlaceToolbar(*GetViewToolbar(), Document(), "Floating");
+  PlaceDetailsWindow();
+}
+
+void TLastSkinFrame::PlaceDetailsWindow() {
+  ISkinHost* host = GetHost();
+  if (!host || !LastDetailsForm) return;
+  TAssyForm* document = host->ActiveDocument() ? host->ActiveDocument() : Document();
+  const TSkinWindowGeometry g = host->WindowGeometry(document, GetProcessToolbar());
+  LastDetailsForm->MoveTo(g.MainLeft + g.DocumentLeft + g.ToolbarWidth + 20, g.MainTop + g.DocumentTop + 74);
 }
 
 // ---- View toggles

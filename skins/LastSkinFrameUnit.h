@@ -141,8 +141,12 @@ class TLastSkinFrame : public TSkin, public ILastStepDriver {
                                 const std::string& hint, bool processButton);
 
   // The view toolbar as a small window of its own ("View") near the main
-  // window's top right corner; called once its buttons are made.
+  // window's top right corner, then the details window beside the process
+  // toolbar; called once its buttons are made.
   void FloatViewToolbar();
+  // The details window 20 pixels right of the process toolbar and 74 below
+  // the document window's top.
+  void PlaceDetailsWindow();
 
   // ---- The two view toggles of the last editions
   // "Show/hide splines" sets the show-splines display flag to its state,

@@ -69,6 +69,16 @@ struct TObjectPrompt {
   int32_t ClientWidth = 0;
 };
 
+// The main window, a document window and a toolbar as a skin places its
+// own windows beside them.
+struct TSkinWindowGeometry {
+  int32_t MainLeft = 0;
+  int32_t MainTop = 0;
+  int32_t DocumentLeft = 0;
+  int32_t DocumentTop = 0;
+  int32_t ToolbarWidth = 0;
+};
+
 // Implant workflow: the scan-type prompt ("Scan Type"). Choice answers 0
 // Cast+Cylinders, 1 Cast+Superstructure, 2 Superstructure, 3 Merge.
 struct TImplantPrompt {
@@ -220,6 +230,10 @@ class ISkinHost {
   // window's top right corner). A toolbar placed again moves; it goes when
   // its model goes.
   virtual void PlaceToolbar(TSkinToolbar& toolbar, TAssyForm* document, const std::string& dock) = 0;
+  // Where the windows stand, in screen pixels: the main window's top-left
+  // corner, Document's window's corner within the main window's client
+  // area, and the width Toolbar takes on screen (0 when it is not shown).
+  virtual TSkinWindowGeometry WindowGeometry(TAssyForm* document, const TSkinToolbar* toolbar) const = 0;
   // Presets of the main window's model dialogs ("OpenDialogModel",
   // "SaveDialogModel", "SaveDialogFeatureTree").
   virtual void PresetFileDialog(const std::string& dialog, const TFileDialogPreset& preset) = 0;

@@ -4,6 +4,8 @@
 
 #include <exception>
 #include <memory>
+#include <string>
+#include <utility>
 
 #include "features/AssyFormUnit.h"
 #include "features/FeatureInterfaceUnit.h"
@@ -122,6 +124,14 @@ void TSorvikSkinMeasurement::BindTreeItems() {
                    {"Last Spline Cut 1", &LastSplineCut1},
                    {"Last Measure 1", &LastMeasure1},
                    {"Save Model", &SaveModel}});
+  // The bound forms' captions; the input's is not translated.
+  if (!LastSkinServices().SetFormCaption) return;
+  const std::pair<TObject*, std::string> captions[] = {{InputModel, "Open input model"},
+                                                       {Measure, GetText("Manual measurement")},
+                                                       {LastMeasure1, GetText("Measurement")},
+                                                       {SaveModel, GetText("Save model")}};
+  for (const auto& [form, text] : captions)
+    if (form) LastSkinServices().SetFormCaption(form, text);
 }
 
 bool TSorvikSkinMeasurement::Start() {

@@ -259,6 +259,25 @@ void TMordanaSkinHost::PlaceToolbar(TSkinToolbar& toolbar, TAssyForm* document, 
   bar->setVisible(toolbar.GetVisible());
 }
 
+TSkinWindowGeometry TMordanaSkinHost::WindowGeometry(TAssyForm* document, const TSkinToolbar* toolbar) const {
+  TSkinWindowGeometry g;
+  const QRect main = FForm.frameGeometry();
+  g.MainLeft = main.x();
+  g.MainTop = main.y();
+  // A document window's place is its frame's within the window area.
+  if (TAssyFormWindow* window = document ? WindowOf(*document) : nullptr) {
+    const QWidget* frame = window->parentWidget() ? window->parentWidget() : window;
+    g.DocumentLeft = frame->x();
+    g.DocumentTop = frame->y();
+  }
+  if (toolbar) {
+    const auto found = FToolbars.find(toolbar);
+    const TSkinToolbarQt* bar = found != FToolbars.end() ? found->second.data() : nullptr;
+    if (bar && !bar->isHidden()) g.ToolbarWidth = std::max(bar->width(), bar->sizeHint().width());
+  }
+  return g;
+}
+
 void TMordanaSkinHost::PresetFileDialog(const std::string& dialog, const TFileDialogPreset& preset) {
   TFileDialogPreset& kept = FDialogPresets[dialog];
   if (!preset.DefaultExt.empty()) kept.DefaultExt = preset.DefaultExt;

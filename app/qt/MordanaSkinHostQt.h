@@ -37,6 +37,7 @@ class TMordanaSkinHost : public ISkinHost {
   bool SetToolbarPosition(const std::string& toolbar, int32_t position) override;
   void SetShowHints(bool show) override;
   void PlaceToolbar(TSkinToolbar& toolbar, TAssyForm* document, const std::string& dock) override;
+  TSkinWindowGeometry WindowGeometry(TAssyForm* document, const TSkinToolbar* toolbar) const override;
   void PresetFileDialog(const std::string& dialog, const TFileDialogPreset& preset) override;
   TAssyForm* ActiveDocument() const override;
   bool OpenNewDocument() override;

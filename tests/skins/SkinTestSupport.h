@@ -39,6 +39,7 @@ class TRecordingSkinHost : public ISkinHost {
   void PlaceToolbar(TSkinToolbar& toolbar, TAssyForm*, const std::string& dock) override {
     Placed.emplace_back(toolbar.Name(), dock);
   }
+  TSkinWindowGeometry WindowGeometry(TAssyForm*, const TSkinToolbar*) const override { return Geometry; }
   void PresetFileDialog(const std::string& dialog, const TFileDialogPreset& preset) override {
     Dialogs[dialog] = preset;
   }
@@ -203,6 +204,7 @@ class TRecordingSkinHost : public ISkinHost {
   // Every position asked for, in order.
   std::vector<std::pair<std::string, int32_t>> Positions;
   std::vector<std::pair<std::string, std::string>> Placed;
+  TSkinWindowGeometry Geometry;
   std::map<std::string, TFileDialogPreset> Dialogs;
   std::vector<std::vector<int32_t>> Bounds;
   std::vector<std::string> Args;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QPoint>
 #include <QPushButton>
 #include <algorithm>
 #include <filesystem>
@@ -28,6 +29,7 @@
 #include "formats/LastCurveUnit.h"
 #include "formats/niVRMLFileFormatUnit.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
+#include "lasts/qt/LastDetailsFormUnit.h"
 #include "lasts/qt/OLastNettoBruttoFeatureFormUnit.h"
 #include "lasts/qt/OLastSplineCutFeatureFormUnit.h"
 #include "model/core/kuSysCoreUnit.h"
@@ -253,6 +255,21 @@ TEST_F(NetGrossSkin, MakesItsToolbars) {
     EXPECT_EQ(v.Button->GetDown(), v.Down) << v.Button->Name();
     EXPECT_EQ(v.Button->GetEnabled(), v.Enabled) << v.Button->Name();
   }
+}
+
+// The details window stands 20 pixels right of the process toolbar and 74
+// below the document window's top, as the windows stand when the toolbars
+// are made.
+TEST_F(NetGrossSkin, TheDetailsWindowStandsBesideTheProcessToolbar) {
+  RegisterLastSkinServices();
+  TRecordingSkinHost bare;
+  bare.Geometry = {100, 50, 10, 20, 34};
+  TSorvikSkinNettoBrutto made;
+  made.SetHost(&bare);
+  made.CreateToolbars();
+  auto* details = dynamic_cast<TLastDetailsForm*>(made.LastDetailsForm.get());
+  ASSERT_NE(details, nullptr);
+  EXPECT_EQ(details->pos(), QPoint(100 + 10 + 34 + 20, 50 + 20 + 74));
 }
 
 }  // namespace
