@@ -72,7 +72,7 @@ TSorvikSkinModifyShape::TSorvikSkinModifyShape() : TLastSkinFrame(ModifyShapeSki
   // steps, the spring adjustment once a model is open, the save with it.
   InitSteps({2, 2, 3, 4, 4});
   ViewButtons.assign(kViewButtonCount, nullptr);
-  ButtonImageFolder = "Images/Sorvik/Modelling";
+  ButtonImageFolder = "Images/Sorvik/ModifyShape";
 }
 
 TSorvikSkinModifyShape::~TSorvikSkinModifyShape() = default;

@@ -110,7 +110,7 @@ TSorvikSkinNettoBrutto::TSorvikSkinNettoBrutto() : TLastSkinFrame(NetGrossSkinOp
   // steps, the conversion once a model is open, the save with it.
   InitSteps({2, 2, 3, 4, 4});
   ViewButtons.assign(kViewButtonCount, nullptr);
-  ButtonImageFolder = "Images/Sorvik/Modelling";
+  ButtonImageFolder = "Images/Sorvik/NettoBrutto";
 }
 
 TSorvikSkinNettoBrutto::~TSorvikSkinNettoBrutto() = default;

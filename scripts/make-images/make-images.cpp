@@ -2576,6 +2576,32 @@ static void sorvikLastCombineGlyphs(const std::string& dir) {
   });
 }
 
+// The heel-and-toe-spring (ModifyShape) and net-to-gross (NettoBrutto)
+// editions' buttons: ImageNN.png, 30 x 30, by image index (0 load tree,
+// 1 save tree, 2 open the last, 3 the edition's step, 5 save, 6 show
+// splines, 7 last details, 8 show the original, 9 show the modified last);
+// the 16 x 16 window icon and view glyphs are the measurement edition's.
+static void sorvikModifiedLastGlyphs(const std::string& dir, const std::string& edition, bool spring) {
+  sorvikCopyGlyphs(dir, edition, {{0, 0}, {1, 1}, {2, 2}, {5, 5}, {6, 6}, {7, 7}});
+  const QColor last(196, 160, 112), modified(120, 170, 220), orange(230, 140, 30);
+  sorvikGlyph(dir, edition, 3, [&](QPainter& p) {
+    sorvikLast(p, modified);
+    if (spring) {
+      // The heel and the toe lifted.
+      sorvikPen(p, orange, 2.0);
+      p.drawPath(arrow(QPointF(5, 27), QPointF(5, 17), 4));
+      p.drawPath(arrow(QPointF(26, 27), QPointF(26, 19), 4));
+    } else {
+      // The sole thickened below the last.
+      p.setPen(QPen(orange.darker(140), 1));
+      p.setBrush(orange);
+      p.drawRect(QRectF(3, 25, 24, 3));
+    }
+  });
+  sorvikGlyph(dir, edition, 8, [&](QPainter& p) { sorvikLast(p, last); });
+  sorvikGlyph(dir, edition, 9, [&](QPainter& p) { sorvikLast(p, modified); });
+}
+
 // The last-compare edition's buttons (Images/Sorvik/Compare): ImageNN.png,
 // 30 x 30, by image index (0 load tree, 1 save tree, 2 open the reference,
 // 3 open the last, 4 manual alignment, 5 selection, 6 automatic alignment,
@@ -3167,6 +3193,8 @@ int main(int argc, char** argv) {
   sorvikLastCombineSpeedGlyphs(dir);
   sorvikCompareGlyphs(dir);
   sorvikStdPrepareGlyphs(dir);
+  sorvikModifiedLastGlyphs(dir, "ModifyShape", /*spring=*/true);
+  sorvikModifiedLastGlyphs(dir, "NettoBrutto", /*spring=*/false);
   freskoMillingGlyphs(dir);
   smallEditionGlyphs(dir);
   promptGlyphs(dir);
