@@ -88,6 +88,19 @@ struct TLastSkinServices {
   // (transform forms) of Document, whose compact panels they then show;
   // null forms drop the document's binding.
   std::function<void(const TAssemblyForm* document, TObject* manual, TObject* automatic)> SetCompareAlignmentForms;
+  // The report form's item of entry Type of its item-type list added as its
+  // Add button adds one (with EditText the text editor then opens on it),
+  // and its compact Skip box unticked as a click unticks it.
+  std::function<bool(TObject* form, int32_t type, bool editText)> AddReportItem;
+  // A text item holding the rich text RTF appended to the report form's
+  // report.
+  std::function<bool(TObject* form, const std::string& rtf)> AddReportRichText;
+  // A check box of Form set to Checked and its click handler run, as the
+  // user's click would; false when Form has no such check box.
+  std::function<bool(TObject* form, const std::string& control, bool checked)> ClickCheckBox;
+  // The 2-D slice form's default profile made when its profile spline has
+  // no point; true when it was made.
+  std::function<bool(TObject* form)> DefaultProfileWhenEmpty;
 };
 
 // The one table of the program.
