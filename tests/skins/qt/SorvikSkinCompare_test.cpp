@@ -51,7 +51,9 @@
 #include "skins/SorvikSkinCompareUnit.h"
 #include "skins/qt/SkinFormsQt.h"
 #include "support/QtTestApp.h"
+#include "support/RunCommand.h"
 #include "support/TempDir.h"
+#include "support/TestPaths.h"
 #include "tests/lasts/LastNurbsFixture.h"
 #include "tests/skins/SkinTestSupport.h"
 #include "tests/skins/qt/LastSkinTestTrees.h"
@@ -133,6 +135,17 @@ class CompareSkin : public ::testing::Test {
     const std::string file = dir.File("tree.qvm");
     EXPECT_TRUE(lastskintest::SaveTree(doc, file));
     return file;
+  }
+  // The tree of a listing, made by the build's tree maker; empty when it
+  // was not made.
+  std::string MakeListingTree(const std::string& listing) {
+    const std::string maker = testsupport::ToolPath("scanning-tree-maker");
+    if (maker.empty()) return std::string();
+    const std::string folder = dir.File("trees");
+    testsupport::RunCommand("QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 '" + maker + "' '" + listing +
+                            "' '" + folder + "' 2>&1");
+    const std::string tree = folder + "/" + std::filesystem::path(listing).stem().string() + ".qvm";
+    return std::filesystem::exists(tree) ? tree : std::string();
   }
   std::string MakeLastFile(const std::string& name) {
     lastfix::MakePreparedLast(reference, false);
@@ -263,6 +276,48 @@ TEST_F(CompareSkin, AnOlderReportItemIsReplacedWithoutAWarning) {
   ASSERT_NE(slice, texts.end());
   ASSERT_NE(slice + 1, texts.end());
   EXPECT_EQ(*(slice + 1), "Report");
+}
+
+TEST_F(CompareSkin, TheShippedTreeRunsABatchJobWithoutAWarning) {
+  const std::string tree = MakeListingTree(testsupport::SourcePath("lasts/trees/LastCompareTree.txt"));
+  ASSERT_FALSE(tree.empty()) << "the tree maker made the shipped tree";
+  const std::string last = MakeLastFile("reference.wrl");
+  const std::string report = dir.File("report.docx");
+  ASSERT_TRUE(Start({"-i", Job("TREEPATH=" + tree + "\r\nINPUTMODELPATH2=" + last + "\r\nINPUTMODELPATH=" + last +
+                               "\r\nWORDDOCUMENTPATH=" + report + "\r\n")}))
+      << messages.LastText();
+  EXPECT_EQ(skin->Messages, std::vector<std::string>{});
+  EXPECT_EQ(skin->GetCurrentStep(), 4) << "both models read, the manual alignment is next";
+  for (TObject* model : {skin->Model1, skin->Model2}) {
+    auto* node = dynamic_cast<IModelNodeForm*>(model);
+    ASSERT_NE(node, nullptr);
+    ASSERT_NE(node->GetNodeModel(), nullptr);
+    EXPECT_EQ(node->GetNodeModel()->Facets.Count, reference.Facets.Count);
+  }
+  EXPECT_EQ(forms.ControlItemText(skin->RegisterTransform, "ComboBoxType", -1), "RegisterICP");
+  EXPECT_EQ(forms.ControlValue(skin->Report, "EditOutputDocumentPath"), report);
+  EXPECT_EQ(TAssyForm::KindOf(ItemOfFeature(skin->Slice2D)), afP2DSlice);
+}
+
+TEST_F(CompareSkin, TheOlderListingIsRepairedWithoutAWarning) {
+  const std::string tree = MakeListingTree(testsupport::TestDataPath("lasts/LastCompareTreeOlder.txt"));
+  ASSERT_FALSE(tree.empty()) << "the tree maker made the older tree";
+  ASSERT_TRUE(Start({"-i", Job("TREEPATH=" + tree + "\r\n")})) << messages.LastText();
+  EXPECT_EQ(skin->Messages, std::vector<std::string>{});
+  const std::vector<std::string> texts = TreeTexts();
+  for (const char* gone : {"Generate Report 1", "Report model"})
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), gone), 0) << gone;
+  const auto origin = std::find(texts.begin(), texts.end(), "Origin1");
+  ASSERT_TRUE(origin != texts.end() && origin + 2 < texts.end());
+  EXPECT_EQ(*(origin + 1), "2D Slice");
+  EXPECT_EQ(*(origin + 2), "Report");
+  EXPECT_EQ(forms.ControlValue(skin->Slice2D, "editScaling"), "5");
+  auto* report = dynamic_cast<TPGenerateReportFeatureForm*>(skin->Report);
+  ASSERT_NE(report, nullptr);
+  EXPECT_TRUE(report->chboxSkip->isChecked());
+  ASSERT_EQ(report->Report().GetCount(), 1);
+  EXPECT_EQ(report->Report().GetItem(0)->Kind, rkText);
+  EXPECT_EQ(forms.ControlValue(skin->DifferenceMap1, "chboxBand"), "-1");
 }
 
 TEST_F(CompareSkin, TheReportButtonsAddTheirItemsAndUntickSkip) {
