@@ -9,12 +9,15 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/qt/CommandScriptQt.h"
@@ -320,7 +323,8 @@ int32_t TScriptAnswerSink::Show(const TMessageRequest& request) {
   if (answers_.empty()) return TConsoleMessageSink::Show(request);
   const int32_t answer = answers_.front();
   answers_.pop_front();
-  std::fprintf(stderr, "message (answered %s): %s\n", answer == mrYes ? "yes" : "no", request.Text.c_str());
+  const char* said = answer == mrYes ? "yes" : answer == mrOk ? "ok" : answer == mrCancel ? "cancel" : "no";
+  std::fprintf(stderr, "message (answered %s): %s\n", said, request.Text.c_str());
   std::fflush(stderr);
   return answer;
 }
@@ -701,8 +705,13 @@ bool RunFormCommand(TMordanaMainForm& mainForm, const std::string& command, cons
       throw Exception("No operation form with an output is open");
     }
   } else if (command == "answer") {
-    if (argument != "yes" && argument != "no") throw Exception("answer wants yes or no");
-    ScriptAnswers().Queue(argument == "yes" ? mrYes : mrNo);
+    // OK and Cancel answer the questions that ask with those buttons.
+    static const std::pair<const char*, int32_t> answers[] = {
+        {"yes", mrYes}, {"no", mrNo}, {"ok", mrOk}, {"cancel", mrCancel}};
+    const auto* found =
+        std::find_if(std::begin(answers), std::end(answers), [&](const auto& a) { return argument == a.first; });
+    if (found == std::end(answers)) throw Exception("answer wants yes, no, ok or cancel");
+    ScriptAnswers().Queue(found->second);
   } else if (command == "view-click") {
     ClickView(mainForm, argument);
   } else if (command == "control-rect") {
