@@ -93,16 +93,27 @@ struct TLastSkinServices {
   // The compare-with-standard edition's: the values of one feature form's
   // controls copied into the namesakes of another's; the standard compare
   // form's reference model (null without one), the count of its plane
-  // points (-1 for another form) and its default plane; a last spline cut
-  // picking every named curve of its model; and an item of the report
-  // form's kind (0 a 3-D capture, 1 a 2-D capture, 2 a text, then edited)
-  // added with its compact panel's Skip unticked.
+  // points (-1 for another form) and its default plane; and a last spline
+  // cut picking every named curve of its model.
   std::function<bool(TObject* source, TObject* target)> CopyFormControls;
   std::function<TFeatureTreeItem*(TObject* form)> StandardAlignmentReference;
   std::function<int32_t(TObject* form)> StandardPlanePointCount;
   std::function<bool(TObject* form)> PlaceDefaultStandardPlane;
   std::function<bool(TObject* form)> PickAllSplines;
-  std::function<bool(TObject* form, int32_t type)> AddReportItem;
+
+  // The report form's item of entry Type of its item-type list added as its
+  // Add button adds one (with EditText the text editor then opens on it),
+  // and its compact Skip box unticked as a click unticks it.
+  std::function<bool(TObject* form, int32_t type, bool editText)> AddReportItem;
+  // A text item holding the rich text RTF appended to the report form's
+  // report.
+  std::function<bool(TObject* form, const std::string& rtf)> AddReportRichText;
+  // A check box of Form set to Checked and its click handler run, as the
+  // user's click would; false when Form has no such check box.
+  std::function<bool(TObject* form, const std::string& control, bool checked)> ClickCheckBox;
+  // The 2-D slice form's default profile made when its profile spline has
+  // no point; true when it was made.
+  std::function<bool(TObject* form)> DefaultProfileWhenEmpty;
 };
 
 // The one table of the program.

@@ -100,6 +100,11 @@ constexpr const char* kCompareCaptionKeys[] = {"Open reference model",
                                                "2D Profile",
                                                "Report"};
 
+// The report form's item-type entries.
+constexpr int32_t kReportItem3DCapture = 0;
+constexpr int32_t kReportItem2DCapture = 1;
+constexpr int32_t kReportItemText = 2;
+
 // The reference model's colour ($00BBGGRR): red 0, green 128, blue 192.
 constexpr uint32_t kCompareReferenceColour = 0xC08000;
 
@@ -253,12 +258,19 @@ void TSorvikSkinCompare::RepairTree() {
     GenerateReport1 = nullptr;
     Report = document->InsertGenerateReportFeature(slice);
     if (TFeatureTreeItem* item = ItemOfFeature(Report)) item->SetText("Report");
-    if (ISkinHost* host = GetHost()) {
-      if (Report) host->Forms().SetControlValue(Report, "chboxSorvikSkinSkip", "-1");
-      if (DifferenceMap1) host->Forms().SetControlValue(DifferenceMap1, "checkboxLastUseBands", "-1");
-    }
+    // The older trees wrote no report: the new one is skipped until the
+    // user adds to it, and starts with its title.
+    ClickCheckBox(Report, "chboxSorvikSkinSkip");
+    if (Report && LastSkinServices().AddReportRichText) LastSkinServices().AddReportRichText(Report, kReportTitleText);
+    ClickCheckBox(DifferenceMap1, "checkboxLastUseBands");
   }
   document->AssignModels();
+}
+
+void TSorvikSkinCompare::ClickCheckBox(TObject* form, const std::string& control) {
+  if (!form) return;
+  if (LastSkinServices().ClickCheckBox && LastSkinServices().ClickCheckBox(form, control, true)) return;
+  if (ISkinHost* host = GetHost()) host->Forms().SetControlValue(form, control, "-1");
 }
 
 bool TSorvikSkinCompare::WriteCompleted() {
@@ -292,6 +304,7 @@ bool TSorvikSkinCompare::Start() {
     if (!tree.empty()) {
       ShowLastDetails(*Parameters);
       if (!LoadTree(tree)) return false;
+      ExtractBatchLanguageFile();
       const std::string lastId = BatchUtf8Value(*Parameters, kBatchLastIdName);
       if (!lastId.empty() && host && Document()) host->SetDocumentCaption(*Document(), lastId);
       ApplyBatchParameters();
@@ -403,6 +416,9 @@ void TSorvikSkinCompare::ProcessButtonClick(TSkinButton& button) {
     case kCompareProfile:
       if (GoToStep(step, advanced)) {
         RebuildStepFeature(Selection2);
+        // Going back to the step keeps the profile the user made.
+        if (advanced && Slice2D && LastSkinServices().DefaultProfileWhenEmpty)
+          LastSkinServices().DefaultProfileWhenEmpty(Slice2D);
         ShowReferenceModel(true);
         ShowInputModel(true);
         if (Slice2D) OpenStepForm(Slice2D);
@@ -462,6 +478,17 @@ void TSorvikSkinCompare::ShowInputModel(bool show) {
 }
 
 void TSorvikSkinCompare::ViewButtonClick(TSkinButton& button) {
+  // The report buttons: a 3-D or 2-D capture of what is shown, or a text
+  // the user writes at once.
+  const std::pair<TSkinButton*, int32_t> reportButtons[] = {{btnReport2DCapture, kReportItem2DCapture},
+                                                            {btnReport3DCapture, kReportItem3DCapture},
+                                                            {btnReportText, kReportItemText}};
+  for (const auto& [reportButton, type] : reportButtons)
+    if (&button == reportButton) {
+      if (Report && LastSkinServices().AddReportItem)
+        LastSkinServices().AddReportItem(Report, type, type == kReportItemText);
+      return;
+    }
   if (&button == btnSorvikViewModel1) {
     ShowReferenceModel(button.GetDown());
   } else if (&button == btnSorvikViewModel2) {

@@ -49,8 +49,9 @@ class TSorvikSkinCompare : public TLastSkinFrame {
   void ShowInputModel(bool show);
   // Upgrades an older tree: the 2-D slice item added after "Origin1" when
   // missing; "Generate Report 1" and the item after it replaced by a
-  // "Report" item after the 2-D slice with its Skip box ticked, and the
-  // difference map's bands ticked; the models reassigned.
+  // "Report" item after the 2-D slice with its Skip box ticked and the
+  // title text as its first item, and the difference map's bands ticked;
+  // the models reassigned.
   void RepairTree();
   // COMPLETED=YES alone into the batch file; false (the message shown)
   // when it could not be written.
@@ -87,4 +88,6 @@ class TSorvikSkinCompare : public TLastSkinFrame {
   void OpenFileStep(TObject* fileForm, const std::function<void()>& loaded, const std::string& batchName);
   void ApplyBatchParameters();
   void SetBoundCaptions();
+  // Ticks a check box of Form as a click does (its handler runs).
+  void ClickCheckBox(TObject* form, const std::string& control);
 };

@@ -428,7 +428,8 @@ void TSorvikSkinStdCompare::OpenSource(TObject* source, const std::function<void
 }
 
 void TSorvikSkinStdCompare::AddReportItem(int32_t type) {
-  if (GenerateReport1 && LastSkinServices().AddReportItem) LastSkinServices().AddReportItem(GenerateReport1, type);
+  if (GenerateReport1 && LastSkinServices().AddReportItem)
+    LastSkinServices().AddReportItem(GenerateReport1, type, type == kStdCompareReportText);
 }
 
 void TSorvikSkinStdCompare::ProcessButtonClick(TSkinButton& button) {

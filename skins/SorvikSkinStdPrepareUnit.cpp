@@ -201,6 +201,12 @@ void TSorvikSkinStdPrepare::StandardLoaded() {
   if (!document) return;
   document->DeselectAll();
   if (IFeatureInterface* node = GetFeatureInterface(Model1)) node->SetVisible(false);
+  // The view draws no model below a collapsed item: the file's item is
+  // opened so that the scaled standard is seen.
+  if (TFeatureTreeItem* item = ItemOfFeature(InputModel)) {
+    item->SetExpanded(/*value=*/true);
+    document->FeatureTreeItemExpand();
+  }
   document->Redraw();
   if (IFeatureInterface* scale = GetFeatureInterface(Scale)) scale->Rebuild();
   if (GetHost()) GetHost()->ShowStandardView(*document, 0);

@@ -19,7 +19,9 @@
 // "links <text>" links the item to any earlier or later item of that (exact) text, as the feature's own link
 // list takes it. A line indented by two spaces more than the line
 // of an item is a child of that item. Blank lines and lines starting with
-// "#" are skipped. Any message, a kind without a class in this build or a
+// "#" are skipped. The presentation kinds PMeasure, POrigin, P2DSlice and
+// PGenerateReport go in behind the item before them, as the Insert menu
+// puts them. Any message, a kind without a class in this build or a
 // setting the feature has not stops the maker with an error.
 
 #include <QApplication>
@@ -164,11 +166,20 @@ void MakeTree(const std::string& listing, const std::string& output) {
     if (kind == afNone) throw Exception(where + "no kind " + line.Kind);
     parents.resize(line.Depth);
     TFeatureTreeItem* parent = line.Depth > 0 ? parents.back() : nullptr;
-    // The measure presentation form goes in as the program's Insert menu
-    // puts it, behind the item before it.
-    TObject* made = kind == afPMeasure ? document.InsertMeasureFeature(document.FeatureTree.GetLast())
-                                       : document.AddFeature(kind, parent, line.Text, /*asChild=*/parent != nullptr,
-                                                             /*ensureOutput=*/false);
+    // The presentation forms go in as the program's Insert menu puts them,
+    // behind the item before it.
+    TFeatureTreeItem* last = document.FeatureTree.GetLast();
+    TObject* made = nullptr;
+    if (kind == afPMeasure)
+      made = document.InsertMeasureFeature(last);
+    else if (kind == afPOrigin)
+      made = document.InsertOriginFeature(last);
+    else if (kind == afP2DSlice)
+      made = document.InsertView2DSliceFeature(last);
+    else if (kind == afPGenerateReport)
+      made = document.InsertGenerateReportFeature(last);
+    else
+      made = document.AddFeature(kind, parent, line.Text, /*asChild=*/parent != nullptr, /*ensureOutput=*/false);
     IFeatureInterface* feature = GetFeatureInterface(made);
     if (!feature) throw Exception(where + "the kind " + line.Kind + " has no class in this build");
     TFeatureTreeItem* item = feature->GetTreeItem();

@@ -9,12 +9,15 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/qt/CommandScriptQt.h"
@@ -321,7 +324,7 @@ int32_t TScriptAnswerSink::Show(const TMessageRequest& request) {
   if (answers_.empty()) return TConsoleMessageSink::Show(request);
   const int32_t answer = answers_.front();
   answers_.pop_front();
-  const char* said = answer == mrYes ? "yes" : answer == mrOk ? "ok" : "no";
+  const char* said = answer == mrYes ? "yes" : answer == mrOk ? "ok" : answer == mrCancel ? "cancel" : "no";
   std::fprintf(stderr, "message (answered %s): %s\n", said, request.Text.c_str());
   std::fflush(stderr);
   return answer;
@@ -735,8 +738,13 @@ bool RunFormCommand(TMordanaMainForm& mainForm, const std::string& command, cons
       throw Exception("No operation form with an output is open");
     }
   } else if (command == "answer") {
-    if (argument != "yes" && argument != "no" && argument != "ok") throw Exception("answer wants yes, no or ok");
-    ScriptAnswers().Queue(argument == "yes" ? mrYes : argument == "ok" ? mrOk : mrNo);
+    // OK and Cancel answer the questions that ask with those buttons.
+    static const std::pair<const char*, int32_t> answers[] = {
+        {"yes", mrYes}, {"no", mrNo}, {"ok", mrOk}, {"cancel", mrCancel}};
+    const auto* found =
+        std::find_if(std::begin(answers), std::end(answers), [&](const auto& a) { return argument == a.first; });
+    if (found == std::end(answers)) throw Exception("answer wants yes, no, ok or cancel");
+    ScriptAnswers().Queue(found->second);
   } else if (command == "view-click") {
     ClickView(mainForm, argument);
   } else if (command == "control-rect") {

@@ -21,7 +21,8 @@
 //                        selected item
 //   link CAPTION         the tree item of that caption dropped on the open
 //                        form (a reference the form takes as an input)
-//   answer yes|no|ok     the answer to the next question (also to the
+//   answer yes|no|ok|cancel
+//                        the answer to the next question (also to the
 //                        save question of "quit", which is otherwise No)
 //   open-files A|B|...   the answer of the next multi-file open dialog (of
 //                        model files or of pictures)

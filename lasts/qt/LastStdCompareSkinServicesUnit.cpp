@@ -19,17 +19,6 @@ bool StdCompareCopyControls(TObject* source, TObject* target) {
   return true;
 }
 
-bool StdCompareAddReportItem(TObject* form, int32_t type) {
-  auto* report = dynamic_cast<TPGenerateReportFeatureForm*>(form);
-  if (!report || type < 0 || type >= report->ComboBoxReportItemType->count()) return false;
-  report->ComboBoxReportItemType->setCurrentIndex(type);
-  report->BtnAddReportItemClick();
-  if (type == 2) report->BtnEditTextClick();
-  report->chboxSorvikSkinSkip->setChecked(false);
-  report->chboxSorvikSkinSkipClick();
-  return true;
-}
-
 }  // namespace
 
 void RegisterLastStdCompareSkinServices() {
@@ -55,7 +44,6 @@ void RegisterLastStdCompareSkinServices() {
     cut->btnAllClick();
     return true;
   };
-  s.AddReportItem = StdCompareAddReportItem;
 }
 
 namespace {

@@ -24,22 +24,12 @@ import tempfile
 import numpy
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scanner", "e2e"))
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import scan_e2e_support as support  # noqa: E402
+from last_e2e_support import read, vrml_points  # noqa: E402
 
 check = support.check
 e2e = support.e2e
-
-
-def read(path):
-    return open(path, encoding="utf-8", errors="replace").read() if os.path.exists(path) else ""
-
-
-def vrml_points(path):
-    """The points of the first IndexedFaceSet of a VRML file."""
-    text = read(path)
-    face_set = text.index("IndexedFaceSet")
-    points = re.search(r"point\s*\[([^\]]*)\]", text[face_set:]).group(1)
-    return numpy.array([float(x) for x in points.replace(",", " ").split()]).reshape(-1, 3)
 
 
 def vrml_to_stl(path, stl):

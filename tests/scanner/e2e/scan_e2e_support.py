@@ -74,9 +74,11 @@ class Session:
             sim.terminate()
             sim.wait()
 
-    def run_script(self, lines, timeout=240, options=()):
+    def run_script(self, lines, timeout=240, options=(), drive=None):
         """Runs the program (with the command-line Options) with the command
-        script Lines, for at most Timeout seconds; its output is kept."""
+        script Lines, for at most Timeout seconds; its output is kept. Drive,
+        when given, is called with the running process (real X input while
+        the script waits for a file)."""
         open(self.f("script.txt"), "w").write("\n".join(lines + [""]))
         environment = dict(os.environ)
         environment.update({"XDG_CONFIG_HOME": self.config, "XDG_RUNTIME_DIR": self.runtime, "HOME": self.work,
@@ -88,6 +90,8 @@ class Session:
             process = subprocess.Popen([self.executable] + options + ["--command-script", self.f("script.txt")],
                                        cwd=self.work, env=environment, stdout=err, stderr=err)
             try:
+                if drive is not None:
+                    drive(process)
                 process.wait(timeout=timeout)
             except subprocess.TimeoutExpired:
                 process.kill()

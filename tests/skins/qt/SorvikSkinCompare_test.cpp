@@ -9,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QPushButton>
+#include <QTextEdit>
+#include <QTimer>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -34,16 +37,23 @@
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "geometry/niUtilUnitLookup.h"
 #include "inspection/qt/P2DSliceFeatureFormUnit.h"
+#include "inspection/qt/PGenerateReportFeatureFormUnit.h"
+#include "inspection/qt/qeReportComponentA.h"
+#include "inspection/qt/qeReportTextFormUnit.h"
+#include "lasts/qt/LastCompareSkinServicesUnit.h"
 #include "lasts/qt/LastDetailsFormUnit.h"
 #include "lasts/qt/OLastSplineCutFeatureFormUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "platform/MessageSink.h"
+#include "platform/Streams.h"
 #include "skins/SkinToolbarUnit.h"
 #include "skins/SkinTreeUnit.h"
 #include "skins/SorvikSkinCompareUnit.h"
 #include "skins/qt/SkinFormsQt.h"
 #include "support/QtTestApp.h"
+#include "support/RunCommand.h"
 #include "support/TempDir.h"
+#include "support/TestPaths.h"
 #include "tests/lasts/LastNurbsFixture.h"
 #include "tests/skins/SkinTestSupport.h"
 #include "tests/skins/qt/LastSkinTestTrees.h"
@@ -86,6 +96,7 @@ class CompareSkin : public ::testing::Test {
     RegisterLastSplineCutForm();
     RegisterP2DSliceForm();
     RegisterLastSkinServices();
+    RegisterLastCompareSkinServices();
     savedApp = GlobalMordanaProperty();
     GlobalMordanaProperty().Edition = 12;
     GlobalMordanaProperty().UserLevel = 0;
@@ -124,6 +135,17 @@ class CompareSkin : public ::testing::Test {
     const std::string file = dir.File("tree.qvm");
     EXPECT_TRUE(lastskintest::SaveTree(doc, file));
     return file;
+  }
+  // The tree of a listing, made by the build's tree maker; empty when it
+  // was not made.
+  std::string MakeListingTree(const std::string& listing) {
+    const std::string maker = testsupport::ToolPath("scanning-tree-maker");
+    if (maker.empty()) return std::string();
+    const std::string folder = dir.File("trees");
+    testsupport::RunCommand("QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 '" + maker + "' '" + listing +
+                            "' '" + folder + "' 2>&1");
+    const std::string tree = folder + "/" + std::filesystem::path(listing).stem().string() + ".qvm";
+    return std::filesystem::exists(tree) ? tree : std::string();
   }
   std::string MakeLastFile(const std::string& name) {
     lastfix::MakePreparedLast(reference, false);
@@ -233,6 +255,19 @@ TEST_F(CompareSkin, AnOlderReportItemIsReplacedWithoutAWarning) {
   ASSERT_NE(skin->Report, nullptr);
   EXPECT_EQ(TAssyForm::KindOf(ItemOfFeature(skin->Report)), afPGenerateReport);
   EXPECT_EQ(forms.ControlValue(skin->Report, "chboxSorvikSkinSkip"), "-1") << "its Skip box ticked";
+  EXPECT_EQ(forms.ControlValue(skin->Report, "chboxSkip"), "-1") << "as a click ticks it: the report is skipped";
+  auto* report = dynamic_cast<TPGenerateReportFeatureForm*>(skin->Report);
+  ASSERT_NE(report, nullptr);
+  ASSERT_EQ(report->Report().GetCount(), 1);
+  const TReportItemPointer* title = report->Report().GetItem(0);
+  EXPECT_EQ(title->Kind, rkText);
+  ASSERT_NE(title->RichText, nullptr);
+  const std::vector<uint8_t>& rtf = title->RichText->Bytes();
+  EXPECT_EQ(std::string(rtf.begin(), rtf.end()), TSorvikSkinCompare::kReportTitleText);
+  EXPECT_EQ(rtf.size(), 166u);
+  EXPECT_NE(title->Text.find("Last compare report"), std::string::npos) << title->Text;
+  EXPECT_EQ(forms.ControlValue(skin->DifferenceMap1, "checkboxLastUseBands"), "-1");
+  EXPECT_EQ(forms.ControlValue(skin->DifferenceMap1, "chboxBand"), "-1") << "the bands' click handler ran";
   EXPECT_EQ(skin->GenerateReport1, nullptr);
   const std::vector<std::string> texts = TreeTexts();
   EXPECT_EQ(std::count(texts.begin(), texts.end(), "Generate Report 1"), 0);
@@ -241,6 +276,115 @@ TEST_F(CompareSkin, AnOlderReportItemIsReplacedWithoutAWarning) {
   ASSERT_NE(slice, texts.end());
   ASSERT_NE(slice + 1, texts.end());
   EXPECT_EQ(*(slice + 1), "Report");
+}
+
+TEST_F(CompareSkin, TheShippedTreeRunsABatchJobWithoutAWarning) {
+  const std::string tree = MakeListingTree(testsupport::SourcePath("lasts/trees/LastCompareTree.txt"));
+  ASSERT_FALSE(tree.empty()) << "the tree maker made the shipped tree";
+  const std::string last = MakeLastFile("reference.wrl");
+  const std::string report = dir.File("report.docx");
+  ASSERT_TRUE(Start({"-i", Job("TREEPATH=" + tree + "\r\nINPUTMODELPATH2=" + last + "\r\nINPUTMODELPATH=" + last +
+                               "\r\nWORDDOCUMENTPATH=" + report + "\r\n")}))
+      << messages.LastText();
+  EXPECT_EQ(skin->Messages, std::vector<std::string>{});
+  EXPECT_EQ(skin->GetCurrentStep(), 4) << "both models read, the manual alignment is next";
+  for (TObject* model : {skin->Model1, skin->Model2}) {
+    auto* node = dynamic_cast<IModelNodeForm*>(model);
+    ASSERT_NE(node, nullptr);
+    ASSERT_NE(node->GetNodeModel(), nullptr);
+    EXPECT_EQ(node->GetNodeModel()->Facets.Count, reference.Facets.Count);
+  }
+  EXPECT_EQ(forms.ControlItemText(skin->RegisterTransform, "ComboBoxType", -1), "RegisterICP");
+  EXPECT_EQ(forms.ControlValue(skin->Report, "EditOutputDocumentPath"), report);
+  EXPECT_EQ(TAssyForm::KindOf(ItemOfFeature(skin->Slice2D)), afP2DSlice);
+}
+
+TEST_F(CompareSkin, TheOlderListingIsRepairedWithoutAWarning) {
+  const std::string tree = MakeListingTree(testsupport::TestDataPath("lasts/LastCompareTreeOlder.txt"));
+  ASSERT_FALSE(tree.empty()) << "the tree maker made the older tree";
+  ASSERT_TRUE(Start({"-i", Job("TREEPATH=" + tree + "\r\n")})) << messages.LastText();
+  EXPECT_EQ(skin->Messages, std::vector<std::string>{});
+  const std::vector<std::string> texts = TreeTexts();
+  for (const char* gone : {"Generate Report 1", "Report model"})
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), gone), 0) << gone;
+  const auto origin = std::find(texts.begin(), texts.end(), "Origin1");
+  ASSERT_TRUE(origin != texts.end() && origin + 2 < texts.end());
+  EXPECT_EQ(*(origin + 1), "2D Slice");
+  EXPECT_EQ(*(origin + 2), "Report");
+  EXPECT_EQ(forms.ControlValue(skin->Slice2D, "editScaling"), "5");
+  auto* report = dynamic_cast<TPGenerateReportFeatureForm*>(skin->Report);
+  ASSERT_NE(report, nullptr);
+  EXPECT_TRUE(report->chboxSkip->isChecked());
+  ASSERT_EQ(report->Report().GetCount(), 1);
+  EXPECT_EQ(report->Report().GetItem(0)->Kind, rkText);
+  EXPECT_EQ(forms.ControlValue(skin->DifferenceMap1, "chboxBand"), "-1");
+}
+
+TEST_F(CompareSkin, TheReportButtonsAddTheirItemsAndUntickSkip) {
+  const std::string tree = MakeTree(TCompareTreeShape::Current);
+  if (PresentationMissing) GTEST_SKIP() << "this build has no report form";
+  ASSERT_TRUE(Start({"-i", Job("TREEPATH=" + tree + "\r\n")}));
+  auto* report = dynamic_cast<TPGenerateReportFeatureForm*>(skin->Report);
+  ASSERT_NE(report, nullptr);
+  const struct {
+    TSkinButton* Button;
+    uint8_t Kind;
+  } cases[] = {
+      {skin->btnReport2DCapture, rk2DCapture}, {skin->btnReport3DCapture, rk3DCapture}, {skin->btnReportText, rkText}};
+  const int32_t step = skin->GetCurrentStep();
+  for (const auto& c : cases) {
+    report->chboxSorvikSkinSkip->click();
+    ASSERT_TRUE(report->chboxSkip->isChecked());
+    const int32_t before = report->Report().GetCount();
+    if (c.Kind == rkText)
+      QTimer::singleShot(0, report, [report] {
+        report->TextForm->RichEdit->setPlainText(QStringLiteral("Heel fits"));
+        report->TextForm->BtnOK->click();
+      });
+    skin->ViewButtonClick(*c.Button);
+    ASSERT_EQ(report->Report().GetCount(), before + 1) << c.Button->Name();
+    EXPECT_EQ(skin->GetCurrentStep(), step) << "no step moves";
+    const TReportItemPointer* item = report->Report().GetItem(before);
+    EXPECT_EQ(item->Kind, c.Kind) << c.Button->Name();
+    EXPECT_FALSE(report->chboxSorvikSkinSkip->isChecked()) << c.Button->Name();
+    EXPECT_FALSE(report->chboxSkip->isChecked()) << "the main Skip box follows: " << c.Button->Name();
+    if (c.Kind == rkText) {
+      EXPECT_EQ(item->Text, "Heel fits") << "the editor opened on the new text";
+    }
+  }
+}
+
+TEST_F(CompareSkin, TheProfileStepMakesTheDefaultProfileOnlyGoingForwardToAnEmptyOne) {
+  const std::string tree = MakeTree(TCompareTreeShape::Current);
+  if (PresentationMissing) GTEST_SKIP() << "this build has no 2-D slice form";
+  const std::string last = MakeLastFile("reference.wrl");
+  ASSERT_TRUE(
+      Start({"-i", Job("TREEPATH=" + tree + "\r\nINPUTMODELPATH2=" + last + "\r\nINPUTMODELPATH=" + last + "\r\n")}));
+  auto* slice = dynamic_cast<TP2DSliceFeatureForm*>(skin->Slice2D);
+  ASSERT_NE(slice, nullptr);
+  ASSERT_EQ(slice->Section().ProfilePointCount(), 0);
+  // The profile is cast on the models shown.
+  for (TObject* model : {skin->Model1, skin->Model2}) GetFeatureInterface(model)->SetVisible(true);
+  skin->CancelActiveForm();
+  skin->Engine().CurrentStep = 6;
+  skin->ClickStepButton(7);
+  ASSERT_EQ(skin->GetCurrentStep(), 7);
+  EXPECT_GT(slice->Section().ProfilePointCount(), 2) << "the default profile";
+
+  // The user's own profile stays when the step is reached again.
+  TSysSpline own;
+  for (const TVector3f& p : {TVector3f{1, 2, 0}, TVector3f{3, 4, 0}, TVector3f{5, 1, 0}}) own.AddPoint(p);
+  slice->SetProfilePoints(own);
+  skin->CancelActiveForm();
+  skin->Engine().CurrentStep = 8;
+  skin->ClickStepButton(7);
+  EXPECT_EQ(skin->GetCurrentStep(), 7);
+  EXPECT_EQ(slice->Section().ProfilePointCount(), 3) << "going back keeps the user's profile";
+  // Forward again onto a profile that has points keeps it as well.
+  skin->CancelActiveForm();
+  skin->Engine().CurrentStep = 6;
+  skin->ClickStepButton(7);
+  EXPECT_EQ(slice->Section().ProfilePointCount(), 3);
 }
 
 TEST_F(CompareSkin, TheMeasureDefinitionsShowTheSaveAlignedModelButtonOnlyForAnUpperCaseY) {
@@ -257,6 +401,19 @@ TEST_F(CompareSkin, TheMeasureDefinitionsShowTheSaveAlignedModelButtonOnlyForAnU
   }
   // A file that cannot be read leaves the run going.
   ASSERT_TRUE(Start({"-i", Job("TREEPATH=" + tree + "\r\nMEASURE_DEF_FILENAME=" + dir.File("none.txt") + "\r\n")}));
+}
+
+TEST_F(CompareSkin, ABatchRunExtractsItsLanguageKeysOnlyWhenAsked) {
+  const std::string tree = MakeTree(TCompareTreeShape::Current);
+  const std::string file = dir.File("lang.xml");
+  for (const auto& [answer, extracts] : {std::pair<const char*, bool>{"YES", true}, {"NO", false}}) {
+    ASSERT_TRUE(Start({"-i", Job("TREEPATH=" + tree + "\r\nMULTILANGUAGEFILE=" + file +
+                                 "\r\nEXTRACTMULTILANGUAGE=" + answer + "\r\n")}));
+    ASSERT_EQ(host->LanguageFiles.size(), extracts ? 1u : 0u) << answer;
+    if (!extracts) continue;
+    EXPECT_EQ(host->LanguageFiles[0].FileName, file);
+    EXPECT_EQ(host->LanguageFiles[0].DocumentFilters, (std::vector<std::string>{"Mordana", "Tamsel", "Brenmark"}));
+  }
 }
 
 TEST_F(CompareSkin, TheExitStepEndsTheProgramOnlyAfterOK) {

@@ -30,6 +30,7 @@
 #include "inspection/qt/PGenerateReportFeatureFormUnit.h"
 #include "lasts/LastSkinServicesUnit.h"
 #include "lasts/qt/LastDetailsFormUnit.h"
+#include "lasts/qt/LastCompareSkinServicesUnit.h"
 #include "lasts/qt/LastStdCompareSkinServicesUnit.h"
 #include "lasts/qt/OLastSplineCutFeatureFormUnit.h"
 #include "lasts/qt/OLastStandardAlignmentFeatureFormUnit.h"
@@ -78,6 +79,7 @@ class StdCompareSkin : public ::testing::Test {
     RegisterGenerateReportForm();
     RegisterLastSkinServices();
     RegisterLastStdCompareSkinServices();
+    RegisterLastCompareSkinServices();
     savedApp = GlobalMordanaProperty();
     GlobalMordanaProperty().Edition = 21;
     GlobalMordanaProperty().UserLevel = 0;

@@ -167,6 +167,8 @@ TEST_F(StdPrepareSkin, ABatchRunOpensTheStandardAndYesSavesItAndEndsTheJob) {
   IFeatureInterface* node = GetFeatureInterface(skin->Model1);
   ASSERT_NE(node, nullptr);
   EXPECT_FALSE(node->GetVisible()) << "only the scaled standard is seen";
+  ASSERT_NE(ItemOfFeature(skin->InputModel), nullptr);
+  EXPECT_TRUE(ItemOfFeature(skin->InputModel)->GetExpanded()) << "the view draws no model below a collapsed item";
   TSysModel* scaled = NodeModel(skin->Scale);
   if (!scaled) {
     TFeatureTreeItem* item = ItemOfFeature(skin->Scale);
