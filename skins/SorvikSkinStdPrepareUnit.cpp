@@ -84,7 +84,7 @@ void TSorvikSkinStdPrepare::CreateToolbars() {
   TLastSkinFrame::CreateToolbars();
   TSkinToolbar& process = *GetProcessToolbar();
   for (const TStdPrepareStepButton& b : kStdPrepareStepButtons) {
-    if (b.Step == kStdPrepareLoadTree) process.AddSeparator(40);
+    if (b.Step == kStdPrepareLoadTree) FSeparator = process.AddSeparator(40);
     TSkinButton& button = AddToolbarButton(process, b.Name, 0, b.Step, b.Hint, /*processButton=*/true);
     ProcessButtons[static_cast<size_t>(b.Step)] = &button;
   }
@@ -137,6 +137,7 @@ bool TSorvikSkinStdPrepare::Start() {
     if (host) host->SetControlVisible("ToolbarSkin", false);
     for (int32_t step : {kStdPrepareLoadTree, kStdPrepareSaveTree, kStdPrepareOpen})
       ProcessButtons[static_cast<size_t>(step)]->SetVisible(/*visible=*/false);
+    GetProcessToolbar()->SetSeparatorVisible(FSeparator, /*visible=*/false);
     if (!ReadParameterFile(arguments[1])) return false;
     const std::string tree = BatchPath("TREEPATH");
     if (!tree.empty()) {

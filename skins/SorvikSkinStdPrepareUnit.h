@@ -50,5 +50,7 @@ class TSorvikSkinStdPrepare : public TLastSkinFrame {
   TSkinButton* btnSorvikViewDetails = nullptr;  // NOLINT(readability-identifier-naming)
 
  private:
+  // The process toolbar's entry of the separator after the tree buttons.
+  int32_t FSeparator = -1;
   void LockViewRotation();
 };

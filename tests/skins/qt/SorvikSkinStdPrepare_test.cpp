@@ -158,6 +158,11 @@ TEST_F(StdPrepareSkin, ABatchRunOpensTheStandardAndYesSavesItAndEndsTheJob) {
   ASSERT_TRUE(Start({"-i", job})) << messages.LastText();
   EXPECT_EQ(skin->Messages, std::vector<std::string>{});
   EXPECT_TRUE(view.RotationLocked);
+  for (const TSkinToolbarEntry& entry : skin->GetProcessToolbar()->Entries()) {
+    if (!entry.Button) {
+      EXPECT_FALSE(entry.SeparatorVisible) << "a batch run hides the separator";
+    }
+  }
   for (const char* name : {"btnRearView", "btnLeftView", "btnRightView", "btnTopView", "btnBottomView"})
     EXPECT_FALSE(host->ControlEnabled(name)) << name;
   EXPECT_EQ(host->Enabled.count("btnFrontView"), 0u) << "the front view is left as it was";
