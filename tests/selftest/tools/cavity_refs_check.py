@@ -41,7 +41,8 @@ def admesh(path):
 # Decimation and smoothing keep the volume within a few percent; refining
 # (which smooths as it splits) shrinks it a little; scaling multiplies it by
 # the factor cubed; a shell keeps a wall, far less than the solid, in two
-# surfaces; an offset surface grows it.
+# surfaces; an offset surface grows it; a closed plane cut across the
+# cylinder's straight side keeps the share of its height below the plane.
 EXPECT = {
     "test01": ("sphere", lambda v: v, 0.02, 1),
     "test02": ("sphere", lambda v: v, 0.01, 1),
@@ -62,7 +63,8 @@ EXPECT = {
     "test17": (("sphere", "torus"), lambda v: v, 1e-4, 2),
     "test18": ("impression", lambda v: v, 0.02, 1),
     "test19": ("sphere", lambda v: v / 8, 0.03, 1),
-    "test20": ("cylinder", lambda v: v, 0.01, 1),
+    "test20a": ("cylinder", lambda v: v, 0.01, 1),
+    "test20b": ("cylinder", lambda v: v * 11 / 20, 1e-5, 1),
     "test21": ("impression", lambda v: v * 1.04, 0.03, 1),
     "test22a": ("torus", lambda v: v, 0.01, 1),
     "test22b": ("torus", lambda v: v, 0.02, 1),
