@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "editing/qt/OFilletFeatureFormUnit.h"
 #include "editing/qt/OPlaneCutFeatureFormUnit.h"
 #include "features/AssyFormUnit.h"
 #include "features/FeatureInterfaceUnit.h"
@@ -231,7 +232,9 @@ void MakeCavityTree(const std::string& listing, const std::string& folder, const
     }
     for (const std::string& text : line.Picks) picks.emplace_back(item, text);
     if (!line.Balls.empty()) {
-      if (!dynamic_cast<TOPlaneCutFeatureForm*>(item->GetData())) throw Exception(where + "the item takes no balls");
+      if (!dynamic_cast<TOPlaneCutFeatureForm*>(item->GetData()) &&
+          !dynamic_cast<TOFilletFeatureForm*>(item->GetData()))
+        throw Exception(where + "the item takes no balls");
       balls.emplace_back(item, line.Balls);
     }
     parents.push_back(item);
@@ -244,20 +247,24 @@ void MakeCavityTree(const std::string& listing, const std::string& folder, const
     if (!target) throw Exception(listing + ": no item " + text + " to pick");
     GetItemFeatureInterface(item)->AddFeatureLink(target);
   }
-  // A ball lies where its shot meets the model flowing into the plane cut,
-  // so the items above it are rebuilt first; the tree keeps the balls.
+  // A ball lies where its shot meets the model flowing into the item (a
+  // plane cut's balls, a fillet's points), so the items above it are
+  // rebuilt first; the tree keeps the balls.
   for (const auto& [item, shots] : balls) {
     for (int32_t i = 0; i < document.FeatureTree.Count(); ++i) {
       TFeatureTreeItem* above = document.FeatureTree.GetItem(i);
       if (GetItemFeatureInterface(above) != nullptr) document.RebuildItem(above);
       if (above == item) break;
     }
-    auto* form = dynamic_cast<TOPlaneCutFeatureForm*>(item->GetData());
-    TSysModel* bound = form->GetOutputModel();
+    auto* cut = dynamic_cast<TOPlaneCutFeatureForm*>(item->GetData());
+    auto* fillet = dynamic_cast<TOFilletFeatureForm*>(item->GetData());
+    TSysModel* bound = cut ? cut->GetOutputModel() : fillet->GetInputModel();
+    if (fillet && bound) fillet->Operation().PickModel().Assign(*bound);
     for (const auto& [origin, direction] : shots)
-      if (!bound || !form->Operation().AddBall(*bound, origin, direction))
+      if (!bound || !(cut ? cut->Operation().AddBall(*bound, origin, direction) != nullptr
+                          : fillet->Operation().MouseDown(origin, direction, *bound)))
         throw Exception(listing + ": a ball of " + item->GetText() + " misses the model");
-    form->Rebuild();
+    document.RebuildItem(item);
   }
   std::error_code ignored;
   std::filesystem::remove(output, ignored);

@@ -42,7 +42,8 @@ def admesh(path):
 # (which smooths as it splits) shrinks it a little; scaling multiplies it by
 # the factor cubed; a shell keeps a wall, far less than the solid, in two
 # surfaces; an offset surface grows it; a closed plane cut across the
-# cylinder's straight side keeps the share of its height below the plane.
+# cylinder's straight side keeps the share of its height below the plane,
+# and a fillet there as much, less the little its rounded edge takes off.
 EXPECT = {
     "test01": ("sphere", lambda v: v, 0.02, 1),
     "test02": ("sphere", lambda v: v, 0.01, 1),
@@ -51,7 +52,8 @@ EXPECT = {
     "test05": ("torus", lambda v: v, 0.03, 1),
     "test06": ("torus", lambda v: v, 0.01, 1),
     "test07": ("torus", lambda v: v, 0.04, 1),
-    "test08": ("cylinder", lambda v: v, 0.04, 1),
+    "test08a": ("cylinder", lambda v: v, 0.04, 1),
+    "test08b": ("cylinder", lambda v: v * 14.2 / 20, 0.01, 1),
     "test09": ("impression", lambda v: v * 1.04, 0.03, 1),
     "test10": ("cylinder", lambda v: v, 0.02, 1),
     "test11": ("impression", lambda v: v * 0.45, 0.15, 2),
