@@ -131,7 +131,7 @@ TEST_F(CavityTreesUnit, EveryTreePassesAndLeavesNoDocumentOpen) {
   runner->ShowFailedOnly->setChecked(false);
   runner->RunUnitTest->click();
   // One result per compare feature; two trees hold two.
-  EXPECT_EQ(runner->StatusBar->currentMessage().toStdString(), "Unittest status: OK       All:28   OK:28   Failed:0");
+  EXPECT_EQ(runner->StatusBar->currentMessage().toStdString(), "Unittest status: OK       All:29   OK:29   Failed:0");
   std::vector<std::string> lines;
   for (int i = 0; i < runner->OutputBox->count(); ++i)
     lines.push_back(runner->OutputBox->item(i)->text().toStdString());
@@ -139,7 +139,7 @@ TEST_F(CavityTreesUnit, EveryTreePassesAndLeavesNoDocumentOpen) {
     return std::any_of(lines.begin(), lines.end(),
                        [&](const std::string& l) { return l.find(part) != std::string::npos; });
   };
-  EXPECT_TRUE(has("Warning: Cases 28<>1")) << "the unit declares one case";
+  EXPECT_TRUE(has("Warning: Cases 29<>1")) << "the unit declares one case";
   EXPECT_TRUE(has("OK    :  [TestTree <" + trees + "test24.qvm>]"));
   EXPECT_FALSE(has("FAILED"));
   EXPECT_TRUE(form->OpenDocuments().empty());

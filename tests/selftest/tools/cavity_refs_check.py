@@ -37,18 +37,33 @@ def admesh(path):
             "backwards": field("Backwards edges"), "parts": field("Number of parts")}
 
 
+def torus_share_outside_ball(centre, radius, ring=12.0, tube=4.0, step=0.1):
+    """The share of the ideal torus (ring and tube radii about the z axis)
+    left outside a ball, by counting the cells of a grid over the ball."""
+    g = np.arange(-radius + step / 2, radius, step)
+    x, y, z = np.meshgrid(g, g, g, indexing="ij")
+    ball = x * x + y * y + z * z < radius * radius
+    x, y, z = x + centre[0], y + centre[1], z + centre[2]
+    torus = (np.sqrt(x * x + y * y) - ring) ** 2 + z * z < tube * tube
+    inside = np.count_nonzero(ball & torus) * step ** 3
+    return 1.0 - inside / (2 * np.pi ** 2 * ring * tube * tube)
+
+
 # reference: (input model(s), expected volume from the inputs' volumes, relative tolerance, parts)
 # Decimation and smoothing keep the volume within a few percent; refining
 # (which smooths as it splits) shrinks it a little; scaling multiplies it by
 # the factor cubed; a shell keeps a wall, far less than the solid, in two
 # surfaces; an offset surface grows it; a closed plane cut across the
 # cylinder's straight side keeps the share of its height below the plane,
-# and a fillet there as much, less the little its rounded edge takes off.
+# and a fillet there as much, less the little its rounded edge takes off;
+# the cavity cut of the half-size sphere (scaled about (22, 4, 5), so centred
+# at (11, 2, 2.5)) out of the torus leaves the share of the ideal shapes.
 EXPECT = {
     "test01": ("sphere", lambda v: v, 0.02, 1),
     "test02": ("sphere", lambda v: v, 0.01, 1),
     "test03": ("sphere", lambda v: v, 0.03, 1),
-    "test04": ("sphere", lambda v: v, 0.02, 1),
+    "test04a": ("sphere", lambda v: v, 0.02, 1),
+    "test04b": ("torus", lambda v: v * torus_share_outside_ball((11, 2, 2.5), 5), 0.01, 1),
     "test05": ("torus", lambda v: v, 0.03, 1),
     "test06": ("torus", lambda v: v, 0.01, 1),
     "test07": ("torus", lambda v: v, 0.04, 1),
