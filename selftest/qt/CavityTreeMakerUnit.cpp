@@ -12,6 +12,7 @@
 
 #include "editing/qt/OFilletFeatureFormUnit.h"
 #include "editing/qt/OPlaneCutFeatureFormUnit.h"
+#include "editing/qt/OSplineCutFeatureFormUnit.h"
 #include "features/AssyFormUnit.h"
 #include "features/FeatureInterfaceUnit.h"
 #include "features/FeatureTree.h"
@@ -232,8 +233,9 @@ void MakeCavityTree(const std::string& listing, const std::string& folder, const
     }
     for (const std::string& text : line.Picks) picks.emplace_back(item, text);
     if (!line.Balls.empty()) {
-      if (!dynamic_cast<TOPlaneCutFeatureForm*>(item->GetData()) &&
-          !dynamic_cast<TOFilletFeatureForm*>(item->GetData()))
+      TObject* data = item->GetData();
+      if (!dynamic_cast<TOPlaneCutFeatureForm*>(data) && !dynamic_cast<TOFilletFeatureForm*>(data) &&
+          !dynamic_cast<TOSplineCutFeatureForm*>(data))
         throw Exception(where + "the item takes no balls");
       balls.emplace_back(item, line.Balls);
     }
@@ -248,13 +250,23 @@ void MakeCavityTree(const std::string& listing, const std::string& folder, const
     GetItemFeatureInterface(item)->AddFeatureLink(target);
   }
   // A ball lies where its shot meets the model flowing into the item (a
-  // plane cut's balls, a fillet's points), so the items above it are
-  // rebuilt first; the tree keeps the balls.
+  // plane cut's balls, a fillet's points, a spline cut's balls, which then
+  // close into its curve), so the items above it are rebuilt first; the
+  // tree keeps the balls or the curve.
   for (const auto& [item, shots] : balls) {
     for (int32_t i = 0; i < document.FeatureTree.Count(); ++i) {
       TFeatureTreeItem* above = document.FeatureTree.GetItem(i);
       if (GetItemFeatureInterface(above) != nullptr) document.RebuildItem(above);
       if (above == item) break;
+    }
+    if (auto* spline = dynamic_cast<TOSplineCutFeatureForm*>(item->GetData())) {
+      for (const auto& [origin, direction] : shots)
+        if (!spline->Operation().AddBall(origin, direction))
+          throw Exception(listing + ": a ball of " + item->GetText() + " misses the model");
+      if (!spline->Operation().CloseLoop(spline->DragParameter()))
+        throw Exception(listing + ": the balls of " + item->GetText() + " close into no curve");
+      document.RebuildItem(item);
+      continue;
     }
     auto* cut = dynamic_cast<TOPlaneCutFeatureForm*>(item->GetData());
     auto* fillet = dynamic_cast<TOFilletFeatureForm*>(item->GetData());
