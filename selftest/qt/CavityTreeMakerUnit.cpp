@@ -10,6 +10,9 @@
 #include <utility>
 #include <vector>
 
+#include "editing/qt/OFilletFeatureFormUnit.h"
+#include "editing/qt/OPlaneCutFeatureFormUnit.h"
+#include "editing/qt/OSplineCutFeatureFormUnit.h"
 #include "features/AssyFormUnit.h"
 #include "features/FeatureInterfaceUnit.h"
 #include "features/FeatureTree.h"
@@ -66,6 +69,8 @@ struct TCavityListingLine {
   std::string File;
   std::vector<std::pair<std::string, std::string>> Settings;
   std::vector<std::string> Picks;
+  // Origin and direction of each ball's shot.
+  std::vector<std::pair<TVector3f, TVector3f>> Balls;
 };
 
 std::vector<TCavityListingLine> ReadCavityListing(const std::string& fileName) {
@@ -101,8 +106,18 @@ std::vector<TCavityListingLine> ReadCavityListing(const std::string& fileName) {
           if (equals == std::string::npos || equals == 0) throw Exception(where + "a setting is <Name>=<Value>");
           line.Settings.emplace_back(word.substr(0, equals), word.substr(equals + 1));
         }
+      } else if (field.rfind("ball ", 0) == 0) {
+        std::istringstream words(field.substr(5));
+        float c[6];
+        for (float& value : c)
+          if (!(words >> value)) throw Exception(where + "a ball is shot as \"ball <x y z of the origin> <dx dy dz>\"");
+        std::string rest;
+        if (words >> rest) throw Exception(where + "a ball is shot as \"ball <x y z of the origin> <dx dy dz>\"");
+        line.Balls.emplace_back(TVector3f{c[0], c[1], c[2]}, TVector3f{c[3], c[4], c[5]});
       } else {
-        throw Exception(where + "a further field is \"file <name>\", \"picks <text>\" or \"set <Name>=<Value> ...\"");
+        throw Exception(where +
+                        "a further field is \"file <name>\", \"picks <text>\", \"set <Name>=<Value> ...\" or "
+                        "\"ball <x y z> <dx dy dz>\"");
       }
     }
     if (!lines.empty() ? line.Depth > lines.back().Depth + 1 : line.Depth > 0)
@@ -193,6 +208,7 @@ void MakeCavityTree(const std::string& listing, const std::string& folder, const
   document.InitFeatureTree();
   std::vector<TFeatureTreeItem*> parents;
   std::vector<std::pair<TFeatureTreeItem*, std::string>> picks;
+  std::vector<std::pair<TFeatureTreeItem*, std::vector<std::pair<TVector3f, TVector3f>>>> balls;
   for (const TCavityListingLine& line : ReadCavityListing(listing)) {
     const std::string where = listing + ":" + std::to_string(line.Number) + ": ";
     const TAssyFeature kind = AssyFeatureFromName(line.Kind);
@@ -216,6 +232,13 @@ void MakeCavityTree(const std::string& listing, const std::string& folder, const
       SetControlFromText(control, value);
     }
     for (const std::string& text : line.Picks) picks.emplace_back(item, text);
+    if (!line.Balls.empty()) {
+      TObject* data = item->GetData();
+      if (!dynamic_cast<TOPlaneCutFeatureForm*>(data) && !dynamic_cast<TOFilletFeatureForm*>(data) &&
+          !dynamic_cast<TOSplineCutFeatureForm*>(data))
+        throw Exception(where + "the item takes no balls");
+      balls.emplace_back(item, line.Balls);
+    }
     parents.push_back(item);
   }
   document.UnlinkTree();
@@ -225,6 +248,35 @@ void MakeCavityTree(const std::string& listing, const std::string& folder, const
     TFeatureTreeItem* target = CavityItemNamed(document, text);
     if (!target) throw Exception(listing + ": no item " + text + " to pick");
     GetItemFeatureInterface(item)->AddFeatureLink(target);
+  }
+  // A ball lies where its shot meets the model flowing into the item (a
+  // plane cut's balls, a fillet's points, a spline cut's balls, which then
+  // close into its curve), so the items above it are rebuilt first; the
+  // tree keeps the balls or the curve.
+  for (const auto& [item, shots] : balls) {
+    for (int32_t i = 0; i < document.FeatureTree.Count(); ++i) {
+      TFeatureTreeItem* above = document.FeatureTree.GetItem(i);
+      if (GetItemFeatureInterface(above) != nullptr) document.RebuildItem(above);
+      if (above == item) break;
+    }
+    if (auto* spline = dynamic_cast<TOSplineCutFeatureForm*>(item->GetData())) {
+      for (const auto& [origin, direction] : shots)
+        if (!spline->Operation().AddBall(origin, direction))
+          throw Exception(listing + ": a ball of " + item->GetText() + " misses the model");
+      if (!spline->Operation().CloseLoop(spline->DragParameter()))
+        throw Exception(listing + ": the balls of " + item->GetText() + " close into no curve");
+      document.RebuildItem(item);
+      continue;
+    }
+    auto* cut = dynamic_cast<TOPlaneCutFeatureForm*>(item->GetData());
+    auto* fillet = dynamic_cast<TOFilletFeatureForm*>(item->GetData());
+    TSysModel* bound = cut ? cut->GetOutputModel() : fillet->GetInputModel();
+    if (fillet && bound) fillet->Operation().PickModel().Assign(*bound);
+    for (const auto& [origin, direction] : shots)
+      if (!bound || !(cut ? cut->Operation().AddBall(*bound, origin, direction) != nullptr
+                          : fillet->Operation().MouseDown(origin, direction, *bound)))
+        throw Exception(listing + ": a ball of " + item->GetText() + " misses the model");
+    document.RebuildItem(item);
   }
   std::error_code ignored;
   std::filesystem::remove(output, ignored);

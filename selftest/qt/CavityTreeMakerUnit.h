@@ -12,8 +12,11 @@
 // "set <Name>=<Value> ..." sets controls of the item's form (check boxes 1
 // or 0, lists an index, edits a number); "picks <text>" hands the item of
 // that text to the item as the user's pick (a compare feature's model, an
-// append's second model). A line indented by two spaces more than the one
-// above is its child. Blank lines and lines starting with "#" are skipped.
+// append's second model); "ball <x y z> <dx dy dz>" places a plane cut's
+// ball or a fillet's point where the shot from that origin along that
+// direction meets the model flowing into it (three of them give the
+// plane). A line indented by two spaces more than the one above is its
+// child. Blank lines and lines starting with "#" are skipped.
 // Any message raised while a tree is made stops the maker with an error.
 
 #include <string>

@@ -131,7 +131,7 @@ TEST_F(CavityTreesUnit, EveryTreePassesAndLeavesNoDocumentOpen) {
   runner->ShowFailedOnly->setChecked(false);
   runner->RunUnitTest->click();
   // One result per compare feature; two trees hold two.
-  EXPECT_EQ(runner->StatusBar->currentMessage().toStdString(), "Unittest status: OK       All:26   OK:26   Failed:0");
+  EXPECT_EQ(runner->StatusBar->currentMessage().toStdString(), "Unittest status: OK       All:30   OK:30   Failed:0");
   std::vector<std::string> lines;
   for (int i = 0; i < runner->OutputBox->count(); ++i)
     lines.push_back(runner->OutputBox->item(i)->text().toStdString());
@@ -139,7 +139,7 @@ TEST_F(CavityTreesUnit, EveryTreePassesAndLeavesNoDocumentOpen) {
     return std::any_of(lines.begin(), lines.end(),
                        [&](const std::string& l) { return l.find(part) != std::string::npos; });
   };
-  EXPECT_TRUE(has("Warning: Cases 26<>1")) << "the unit declares one case";
+  EXPECT_TRUE(has("Warning: Cases 30<>1")) << "the unit declares one case";
   EXPECT_TRUE(has("OK    :  [TestTree <" + trees + "test24.qvm>]"));
   EXPECT_FALSE(has("FAILED"));
   EXPECT_TRUE(form->OpenDocuments().empty());
@@ -229,7 +229,7 @@ TEST_F(CavityTreesUnit, StopsAndRefusals) {
     EXPECT_TRUE(lines.Has("Caught exception...aborting!"));
     ASSERT_GE(messages.Count(), 1u);
     EXPECT_EQ(messages.Requests()[0].Text, "Continue testsuite?");
-    EXPECT_EQ(collector.CaseCount, 2) << "the first tree's compare and the stopped run";
+    EXPECT_EQ(collector.CaseCount, 3) << "the first tree's two compares and the stopped run";
     form->FreeDocument(form->ActiveDocument());
   }
   {
