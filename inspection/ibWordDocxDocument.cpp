@@ -1,6 +1,7 @@
 #include "inspection/ibWordDocxDocument.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
@@ -606,13 +607,30 @@ std::string TDocxDocument::AddRelationship(const std::string& type, const std::s
   return id;
 }
 
+namespace {
+
+// Whether Name can stand before the colon of an element's name; a template's
+// declaration of another (as "xmlns:-wp") would make the elements written
+// with it unreadable.
+bool IsNamespacePrefix(std::string_view name) {
+  if (name.empty()) return false;
+  auto letter = [](unsigned char c) { return std::isalpha(c) || c == '_' || c >= 0x80; };
+  if (!letter(static_cast<unsigned char>(name[0]))) return false;
+  for (unsigned char c : name.substr(1))
+    if (!letter(c) && !std::isdigit(c) && c != '-' && c != '.') return false;
+  return true;
+}
+
+}  // namespace
+
 std::string TDocxDocument::Namespace(const std::string& uri, const std::string& prefix) {
   auto known = namespaces_.find(uri);
   if (known != namespaces_.end()) return known->second;
   pugi::xml_node root = body_.parent();
   for (pugi::xml_attribute a : root.attributes()) {
     const std::string name = a.name();
-    if (name.starts_with("xmlns:") && uri == a.value()) return namespaces_[uri] = name.substr(6);
+    if (name.starts_with("xmlns:") && uri == a.value() && IsNamespacePrefix(std::string_view(name).substr(6)))
+      return namespaces_[uri] = name.substr(6);
   }
   std::string chosen = prefix;
   for (int n = 1; root.attribute(("xmlns:" + chosen).c_str()); ++n) chosen = prefix + std::to_string(n);

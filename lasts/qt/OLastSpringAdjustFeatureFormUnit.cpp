@@ -115,6 +115,8 @@ TOLastSpringAdjustFeatureForm::TOLastSpringAdjustFeatureForm(TComponent* owner, 
   auto* panel = new QVBoxLayout(e);
   ImageSpringAdjust = new QLabel(e);
   ImageSpringAdjust->setObjectName(QStringLiteral("ImageSpringAdjust"));
+  // The picture's size, so that the layout does not shrink it away.
+  ImageSpringAdjust->setMinimumSize(108, 80);
   panel->addWidget(ImageSpringAdjust);
   auto* boxes = new QGridLayout;
   ComboBox1 = NewComboBox(e, "ComboBox1", SpringFormStandards(), kSpringFormDefaultStandard);
@@ -346,8 +348,9 @@ void TOLastSpringAdjustFeatureForm::ShowSkinPanel() {
   const bool compact = LastFormEdition() == kLastSpringEdition && LastFormNormalUser();
   panelSorvikModifyShapeSkin->setVisible(compact);
   if (!compact) return;
-  ShowPictureFile(ImageSpringAdjust,
-                  NativePath(GetApplicationDir() + "images\\BrenmarkModifySpring\\SpringAdjust.bmp"));
+  // Named as the program folder's tables name it, found there whatever the
+  // case of its folders.
+  ShowPictureFile(ImageSpringAdjust, "images\\BrenmarkModifySpring\\SpringAdjust.bmp");
   for (QWidget* w : std::initializer_list<QWidget*>{TC1, BtnOK, BtnCancel, BtnApply}) w->hide();
   panelSorvikModifyShapeSkin->raise();
   adjustSize();

@@ -2132,6 +2132,33 @@ static void sorvikLastCombinePicture(const std::string& dir) {
   im.save(folder + "LastCombine.bmp", "BMP");
 }
 
+// The heel-and-toe-spring edition's panel picture (Images/
+// BrenmarkModifySpring/SpringAdjust.bmp), 108 x 80: a last from the side,
+// its heel and toe lifted (orange arrows) and the lifted outline dashed.
+static void sorvikSpringAdjustPicture(const std::string& dir) {
+  const QString folder = QString::fromStdString(dir + "/BrenmarkModifySpring/");
+  QDir().mkpath(folder);
+  QImage im(108, 80, QImage::Format_RGB32);
+  im.fill(Qt::white);
+  QPainter p(&im);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.translate(0, -17);
+  const QPainterPath last = lastOutline(3.6);
+  p.setPen(QPen(QColor(60, 50, 40), 2));
+  p.setBrush(QColor(196, 160, 112));
+  p.drawPath(last);
+  QPen dash(QColor(40, 90, 160), 1.5);
+  dash.setDashPattern({3, 2});
+  p.setPen(dash);
+  p.setBrush(Qt::NoBrush);
+  p.drawPath(last.translated(0, -6));
+  p.setPen(QPen(QColor(230, 140, 30), 2.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  p.drawPath(arrow(QPointF(7, 95), QPointF(7, 79), 4));
+  p.drawPath(arrow(QPointF(101, 95), QPointF(101, 81), 4));
+  p.end();
+  im.save(folder + "SpringAdjust.bmp", "BMP");
+}
+
 // The compare-with-standard edition's panel picture (Images/
 // BrenmarkStdCompare/StandardAlign.bmp), 108 x 80: a last from the side
 // with the heel plane through it, and the heel section (black) with a
@@ -3186,6 +3213,7 @@ int main(int argc, char** argv) {
   sorvikIGESLayoutPictures(dir);
   sorvikLastCombinePicture(dir);
   sorvikStandardAlignPicture(dir);
+  sorvikSpringAdjustPicture(dir);
   sorvikStdCompareGlyphs(dir);
   sorvikModellingGlyphs(dir);
   sorvikScanGlyphs(dir);

@@ -228,6 +228,7 @@ TEST_F(LastSpringAdjustForm, TheEditionPanelMirrorsTheBoxes) {
   doc.EditItem(form->GetTreeItem());
   EXPECT_FALSE(form->panelSorvikModifyShapeSkin->isHidden());
   EXPECT_TRUE(form->TC1->isHidden());
+  EXPECT_FALSE(form->ImageSpringAdjust->pixmap().isNull()) << "the panel's picture from the program folder";
   form->ComboBox2->setCurrentIndex(0);
   EXPECT_EQ(form->ComboBoxToespring->currentIndex(), 0);
   EXPECT_FLOAT_EQ(TargetToeEnd().Y, 3.0f);
