@@ -39,7 +39,7 @@ constexpr int64_t kEmuPerTwip = 635;
 // The largest extent the drawing format allows.
 constexpr double kMaxExtentEmu = 27273042316900.0;
 
-// Parts from outside keep their whitespace, comments and declaration, so
+// Package members read from a file keep their whitespace, comments and declaration, so
 // that what is written back differs only where an edit was made. The
 // document type is parsed only to be refused.
 constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_declaration | pugi::parse_doctype |

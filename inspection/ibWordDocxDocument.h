@@ -2,7 +2,7 @@
 // A Word document held as its .docx package: the parts of the zip archive in
 // their order, the few XML parts that edits change parsed (content types,
 // relationships, the main part and, for the caption style, the styles), and
-// an insertion point in the main part's body. Parts that no edit touches are
+// an insertion point in the main part's body. Members that no edit touches are
 // written back as they were read.
 
 #include <cstdint>
