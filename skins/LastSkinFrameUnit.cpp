@@ -140,6 +140,18 @@ void TLastSkinFrame::CloseMainWindow() {
   if (GetHost()) GetHost()->Terminate();
 }
 
+void TLastSkinFrame::BindBatchSaveForm(TObject* saveForm, std::function<void()> onYes, std::function<void()> onNo) {
+  if (!saveForm) return;
+  ISkinHost* host = GetHost();
+  const std::string output = BatchPath("OUTPUTMODELPATH");
+  if (!output.empty() && host) {
+    host->Forms().SetControlValue(saveForm, "EditFileName", output);
+    host->Forms().SetControlValue(saveForm, "ChBoxOverWrite", "-1");
+  }
+  if (LastSkinServices().SetSaveBeforeClose)
+    LastSkinServices().SetSaveBeforeClose(saveForm, std::move(onYes), std::move(onNo));
+}
+
 void TLastSkinFrame::ShowSkinMessage(const std::string& text) {
   Messages.push_back(text);
   ShowMessageWide(text);

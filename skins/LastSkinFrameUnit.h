@@ -127,6 +127,10 @@ class TLastSkinFrame : public TSkin, public ILastStepDriver {
   // ended.
   void FinishBatchJob(TObject* saveForm, bool saveTree);
   void CloseMainWindow();
+  // A batch run's save form: OUTPUTMODELPATH as its file, overwritten
+  // without asking (the calling program names it), and the Yes and No of
+  // its close prompt bound to OnYes and OnNo.
+  void BindBatchSaveForm(TObject* saveForm, std::function<void()> onYes, std::function<void()> onNo);
   // The document's view turned to the front and fitted to the whole tree.
   void ZoomAllInFrontView();
 

@@ -159,16 +159,8 @@ bool TSorvikSkinIGESExport::Start() {
       if (NurbsExportServices().SetAfterApply && ExtractNurbs1)
         NurbsExportServices().SetAfterApply(ExtractNurbs1, [this] { NurbsConverted(); });
       if (!BatchPath("INPUTMODELPATH").empty()) ClickStepButton(kIGESExportOpen);
-      if (SaveModel1 && LastSkinServices().SetSaveBeforeClose)
-        LastSkinServices().SetSaveBeforeClose(
-            SaveModel1, [this] { FinishJob(); }, [this] { CloseMainWindow(); });
-      const std::string output = BatchPath("OUTPUTMODELPATH");
-      if (!output.empty() && SaveModel1 && host) {
-        host->Forms().SetControlValue(SaveModel1, "EditFileName", output);
-        // The calling program names the file to write; Yes is the answer to
-        // the overwrite question too.
-        host->Forms().SetControlValue(SaveModel1, "ChBoxOverWrite", "-1");
-      }
+      BindBatchSaveForm(
+          SaveModel1, [this] { FinishJob(); }, [this] { CloseMainWindow(); });
     }
   } else if (!LoadTree("")) {
     return false;

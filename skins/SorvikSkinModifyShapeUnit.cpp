@@ -162,18 +162,9 @@ bool TSorvikSkinModifyShape::Start() {
 }
 
 void TSorvikSkinModifyShape::ApplyBatchParameters() {
-  ISkinHost* host = GetHost();
   if (!BatchPath("INPUTMODELPATH").empty()) ClickStepButton(kModifyShapeOpen);
-  const std::string output = BatchPath("OUTPUTMODELPATH");
-  if (!output.empty() && SaveModel1 && host) {
-    host->Forms().SetControlValue(SaveModel1, "EditFileName", output);
-    // The calling program names the file to write; Yes is the answer to
-    // the overwrite question too.
-    host->Forms().SetControlValue(SaveModel1, "ChBoxOverWrite", "-1");
-  }
-  if (SaveModel1 && LastSkinServices().SetSaveBeforeClose)
-    LastSkinServices().SetSaveBeforeClose(
-        SaveModel1, [this] { FinishJob(); }, [this] { CloseMainWindow(); });
+  BindBatchSaveForm(
+      SaveModel1, [this] { FinishJob(); }, [this] { CloseMainWindow(); });
 }
 
 void TSorvikSkinModifyShape::ProcessButtonClick(TSkinButton& button) {

@@ -210,16 +210,8 @@ void TSorvikSkinNettoBrutto::ApplyBatchParameters() {
   if (DeleteTop && host)
     host->Forms().SetControlValue(DeleteTop, "ChBoxDoNothing", Parameters->Lookup("CUTTOPPART") == "NO" ? "-1" : "0");
   if (!BatchPath("INPUTMODELPATH").empty()) ClickStepButton(kNetGrossOpen);
-  const std::string output = BatchPath("OUTPUTMODELPATH");
-  if (!output.empty() && Save && host) {
-    host->Forms().SetControlValue(Save, "EditFileName", output);
-    // The calling program names the file to write; Yes is the answer to
-    // the overwrite question too.
-    host->Forms().SetControlValue(Save, "ChBoxOverWrite", "-1");
-  }
-  if (Save && LastSkinServices().SetSaveBeforeClose)
-    LastSkinServices().SetSaveBeforeClose(
-        Save, [this] { FinishJob(); }, [this] { CloseMainWindow(); });
+  BindBatchSaveForm(
+      Save, [this] { FinishJob(); }, [this] { CloseMainWindow(); });
 }
 
 void TSorvikSkinNettoBrutto::ProcessButtonClick(TSkinButton& button) {

@@ -146,16 +146,8 @@ bool TSorvikSkinStdPrepare::Start() {
       const std::string lastId = BatchUtf8Value(*Parameters, kBatchLastIdName);
       if (!lastId.empty() && host && Document()) host->SetDocumentCaption(*Document(), lastId);
       if (!BatchPath("INPUTMODELPATH").empty()) ClickStepButton(kStdPrepareOpen);
-      const std::string output = BatchPath("OUTPUTMODELPATH");
-      if (!output.empty() && SaveModel && host) {
-        host->Forms().SetControlValue(SaveModel, "EditFileName", output);
-        // The calling program names the file to write; Yes is the answer to
-        // the overwrite question too.
-        host->Forms().SetControlValue(SaveModel, "ChBoxOverWrite", "-1");
-      }
-      if (SaveModel && LastSkinServices().SetSaveBeforeClose)
-        LastSkinServices().SetSaveBeforeClose(
-            SaveModel, [this] { FinishJob(); }, [this] { CloseMainWindow(); });
+      BindBatchSaveForm(
+          SaveModel, [this] { FinishJob(); }, [this] { CloseMainWindow(); });
     }
   } else if (arguments.size() >= 2 && arguments[0] == "-s") {
     if (host) host->SetControlVisible("ToolbarSkin", false);

@@ -7,6 +7,7 @@
 #include "features/qt/AssyFormWindowQt.h"
 #include "foundation/math/wyMath3DUnit.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
+#include "inspection/qt/ColorMapFormUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/search/SysSearchCubes.h"
 #include "model/selection/voSelectionComponentA.h"
@@ -90,4 +91,19 @@ bool DragLastBall(TvoSelectionComponentA& balls, int32_t index, TSysModel* model
   ball->HitPoint = hit;
   ball->Found = true;
   return true;
+}
+
+void ShowLastDifferenceColours(TColorMapForm& map, TSysModel* output, bool show, bool autoRange, uint8_t vertexColours,
+                               uint8_t plainColours) {
+  if (!output) {
+    map.hide();
+    return;
+  }
+  map.Model = output;
+  map.AutoRange = autoRange;
+  output->RenderInvalid = 1;
+  output->ColorFlags = show ? vertexColours : plainColours;
+  map.Scheme = show ? 3 : 1;
+  map.UpdateModelColors();
+  map.setVisible(show);
 }

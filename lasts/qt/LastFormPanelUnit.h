@@ -10,6 +10,7 @@
 #include "foundation/math/wyMath3DTypes.h"
 
 class QWidget;
+class TColorMapForm;
 class TAssemblyForm;
 class TSysModel;
 class TssaClosestSelection;
@@ -30,6 +31,13 @@ void RegisterBrenmarkText(TAssemblyForm* document, const std::string& english, c
 // Moves Form beside the view of the document's window; nothing when the
 // document has no window.
 void PlaceLastFormPanel(QWidget& form, TAssemblyForm* document);
+
+// A last form's difference colours on Output: shown (vertex colours
+// VertexColours, the colour map's scheme 3 and its window) or hidden (the
+// plain colours, scheme 1, the window hidden); without an output the window
+// only hides.
+void ShowLastDifferenceColours(TColorMapForm& map, TSysModel* output, bool show, bool autoRange, uint8_t vertexColours,
+                               uint8_t plainColours);
 
 // The selection balls of the last forms: Closest operations of a selection
 // component, each a ray and the surface point it hit.

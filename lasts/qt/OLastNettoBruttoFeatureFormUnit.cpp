@@ -468,18 +468,8 @@ void TOLastNettoBruttoFeatureForm::ApplyDifferenceMap(TSysModel& output, TGauge*
 }
 
 void TOLastNettoBruttoFeatureForm::ShowDifferenceColours(bool show) {
-  TSysModel* output = FOutputModel;
-  if (!output) {
-    FColorMap->hide();
-    return;
-  }
-  FColorMap->Model = output;
-  FColorMap->AutoRange = false;
-  output->RenderInvalid = 1;
-  output->ColorFlags = show ? kNettoBruttoVertexColours : kNettoBruttoPlainColours;
-  FColorMap->Scheme = show ? 3 : 1;
-  FColorMap->UpdateModelColors();
-  FColorMap->setVisible(show);
+  ShowLastDifferenceColours(*FColorMap, FOutputModel, show, /*autoRange=*/false, kNettoBruttoVertexColours,
+                            kNettoBruttoPlainColours);
 }
 
 void TOLastNettoBruttoFeatureForm::Rebuild() {

@@ -408,18 +408,8 @@ void TOLastSpringAdjustFeatureForm::UpdateDifferenceMap(TSysModel& output, TGaug
 }
 
 void TOLastSpringAdjustFeatureForm::ShowDifferenceColours(bool show) {
-  TSysModel* output = FOutputModel;
-  if (!output) {
-    FColorMap->hide();
-    return;
-  }
-  FColorMap->Model = output;
-  FColorMap->AutoRange = true;
-  output->RenderInvalid = 1;
-  output->ColorFlags = show ? kSpringFormVertexColours : kSpringFormPlainColours;
-  FColorMap->Scheme = show ? 3 : 1;
-  FColorMap->UpdateModelColors();
-  FColorMap->setVisible(show);
+  ShowLastDifferenceColours(*FColorMap, FOutputModel, show, /*autoRange=*/true, kSpringFormVertexColours,
+                            kSpringFormPlainColours);
 }
 
 void TOLastSpringAdjustFeatureForm::Rebuild() {
