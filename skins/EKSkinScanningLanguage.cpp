@@ -69,6 +69,9 @@ constexpr std::pair<const char*, const char*> kRegisteredKeys[] = {
     {"Pelvara_strShowCast", "Show Cast"},
     {"Pelvara_strShowBite", "Show Bite"},
     {"Pelvara_strShowDistanceField", "Show Distance Field"},
+    // The close question and the restart notice of the scan settings.
+    {"Pelvara_strScanNotSaved", "The scan has not been saved. Save it before closing?"},
+    {"Pelvara_strApplicationTypeOnRestart", "The new application type takes effect when the program is started again."},
 };
 
 IFeatureEditor* EKSkinScanningLanguageEditorOf(TObject* feature) {

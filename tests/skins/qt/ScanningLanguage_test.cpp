@@ -135,7 +135,9 @@ TEST_F(ScanningLanguageTest, ALanguageFileGetsTheRegisteredKeysThatContainTheFil
                                                "Pelvara_strShowDie",
                                                "Pelvara_strShowCast",
                                                "Pelvara_strShowBite",
-                                               "Pelvara_strShowDistanceField"};
+                                               "Pelvara_strShowDistanceField",
+                                               "Pelvara_strScanNotSaved",
+                                               "Pelvara_strApplicationTypeOnRestart"};
   struct TCase {
     const char* Filter;
     std::vector<std::string> Keys;  // every key of the file, in order
