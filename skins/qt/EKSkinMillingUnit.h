@@ -45,6 +45,10 @@ class TekSkinMilling : public TSkin, public IMillingSkin, public IMillingPreview
   void CreateToolbars() override;
   void DestroyToolbars() override;
   void ProcessButtonClick(TSkinButton& button) override;
+  // The process buttons' hints and the skin's progress texts follow the
+  // program's language.
+  void UpdateLanguage() override;
+  void RegisterLanguageKeys(const std::string& filter) override;
 
   std::string FaceplateSystem() const override { return FSystem; }
   void SetFaceplateSystem(const std::string& system) override { FSystem = system; }
@@ -89,6 +93,7 @@ class TekSkinMilling : public TSkin, public IMillingSkin, public IMillingPreview
   void SetTransformCorrection();
   void OpenForEditing(TObject* feature);
   void SetAutoRebuild(bool on);
+  void ClickPerspectiveAtCreation();
 
   std::vector<std::string> FSystems;
   std::string FSystem;
@@ -97,4 +102,5 @@ class TekSkinMilling : public TSkin, public IMillingSkin, public IMillingPreview
   std::string FLastClicked;
   std::string FTreeFile, FFileToOpen, FFolder, FPath, FBasePath;
   bool FStartedForOrder = false;
+  bool FPerspectiveClicked = false;
 };
