@@ -287,7 +287,7 @@ void TekSkinMilling::CreateToolbars() {
   }
   UseSmallSkinGlyphs(process, "Fresko");
   if (ISkinHost* host = GetHost()) {
-    host->PlaceToolbar(process, Document(), "Document");
+    host->PlaceToolbar(process, Document(), "DockLeft");
     host->SetToolbarPosition(process.Name(), 0);
   }
   SetAutoRebuild(false);

@@ -212,6 +212,9 @@ TEST_F(MillingSkinTest, ButtonRuleAndSystemsSetting) {
   EXPECT_FALSE(Enabled("btnEKfinal"));
   EXPECT_TRUE(skin->StepFlag(4));
   EXPECT_FALSE(skin->StepFlag(5));
+  ASSERT_FALSE(host.Placed.empty());
+  EXPECT_EQ(host.Placed.back(), (std::pair<std::string, std::string>{"ProcessToolBar", "DockLeft"}))
+      << "the process buttons sit in the document window";
   skin->EnableButtons(0);
   EXPECT_TRUE(Enabled("btnEKMillPreviewRough")) << "a step reached before stays enabled";
   EXPECT_TRUE(Enabled("btnEKfinal"));
