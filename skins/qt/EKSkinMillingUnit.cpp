@@ -285,7 +285,7 @@ void TekSkinMilling::CreateToolbars() {
     AddSmallSkinButton(process, b.Name, b.Picture, LanguageText(b.Key, b.Hint),
                        [this](TSkinButton& clicked) { ProcessButtonClick(clicked); });
   }
-  UseSmallSkinGlyphs(process, "Fresko");
+  process.ImageFile = [this](int32_t index) { return FIconModule.ImageList1(index); };
   if (ISkinHost* host = GetHost()) {
     host->PlaceToolbar(process, Document(), "DockLeft");
     host->SetToolbarPosition(process.Name(), 0);

@@ -21,6 +21,7 @@
 #include "production/qt/OMillingFeatureFormUnit.h"
 #include "production/qt/OMillingPreviewFeatureFormUnit.h"
 #include "skins/SkinUnit.h"
+#include "skins/qt/SkinMordanaUnit.h"
 
 class TAssyForm;
 class TFeatureTreeItem;
@@ -31,6 +32,13 @@ std::vector<std::string> MillingFaceplateSystems();
 // The Y translation (mm) of the position correction for the system at
 // Index (0-based) of that list; 0 outside it.
 float MillingSystemYTranslation(int32_t index);
+
+// The skin's button pictures: ImageList1 gives the 30 x 30 picture of a
+// process button's picture index, below the program folder's Images/Fresko.
+class TEKSkinMillingIconModule : public TSkinMordanaIconModule {
+ public:
+  TEKSkinMillingIconModule() : TSkinMordanaIconModule("Fresko") {}
+};
 
 class TekSkinMilling : public TSkin, public IMillingSkin, public IMillingPreviewSkin {
   WB_CLASS(TekSkinMilling, TSkin)
@@ -76,6 +84,7 @@ class TekSkinMilling : public TSkin, public IMillingSkin, public IMillingPreview
   const std::string& GetTreeFile() const { return FTreeFile; }
   const std::string& GetBasePath() const { return FBasePath; }
   TSkinButton* Button(const std::string& name) const;
+  const TEKSkinMillingIconModule& IconModule() const { return FIconModule; }
 
   TObject* File1 = nullptr;
   TOMillingPreviewFeatureForm* MillingPreview1 = nullptr;
@@ -95,6 +104,7 @@ class TekSkinMilling : public TSkin, public IMillingSkin, public IMillingPreview
   void SetAutoRebuild(bool on);
   void ClickPerspectiveAtCreation();
 
+  TEKSkinMillingIconModule FIconModule;
   std::vector<std::string> FSystems;
   std::string FSystem;
   std::array<bool, kStepFlagCount> FStepFlags{};

@@ -215,6 +215,8 @@ TEST_F(MillingSkinTest, ButtonRuleAndSystemsSetting) {
   ASSERT_FALSE(host.Placed.empty());
   EXPECT_EQ(host.Placed.back(), (std::pair<std::string, std::string>{"ProcessToolBar", "DockLeft"}))
       << "the process buttons sit in the document window";
+  EXPECT_EQ(skin->IconModule().ImageList1(5), GetApplicationDir() + "Images/Fresko/Image05.png");
+  EXPECT_EQ(skin->IconModule().ImageList1(-1), "");
   skin->EnableButtons(0);
   EXPECT_TRUE(Enabled("btnEKMillPreviewRough")) << "a step reached before stays enabled";
   EXPECT_TRUE(Enabled("btnEKfinal"));
