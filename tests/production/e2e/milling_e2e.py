@@ -132,6 +132,8 @@ def interactive_run(session, data):
     for name in ("btnEKSaveTree", "btnEKopen", "btnEKMillPreviewRough", "btnEKMillPreview", "btnEKfinal",
                  "btnEKSaveModel"):
         check(re.search(r"^button %s " % name, skin, re.M) is not None, "the toolbar has %s" % name)
+    check(re.search(r"^button btnEKopen visible=1 enabled=1 .*glyph=1", skin, re.M) is not None,
+          "an enabled button shows its picture")
     check("Unable to perform milling" not in session.output, "the job raised no message")
     names = sorted(os.listdir(data))
     check(names == ["1.dmc", "1_fine.dmc", "1_fine.nc", "1_rough.dmc", "1_rough.nc"],
