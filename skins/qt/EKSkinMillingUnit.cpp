@@ -213,7 +213,7 @@ void TekSkinMilling::BindItems() {
   Model3 = ItemNamed("Model 3") ? ItemNamed("Model 3")->GetData() : nullptr;
   Model1 = ItemNamed("Model 1") ? ItemNamed("Model 1")->GetData() : nullptr;
   MillingPreviewRough = MillingSkinFormOf<TOMillingPreviewFeatureForm>(ItemNamed("Milling Preview Rough"));
-  TransformCorrection = ItemNamed("Transform Correction") ? ItemNamed("Transform Correction")->GetData() : nullptr;
+  TransformCorrection = MillingSkinFormOf<TOTransformFeatureForm>(ItemNamed("Transform Correction"));
   for (TOMillingPreviewFeatureForm* p : {MillingPreview1, MillingPreviewRough})
     if (p) p->Skin = this;
   if (Milling1) Milling1->Skin = this;
@@ -320,7 +320,7 @@ void TekSkinMilling::OpenForEditing(TObject* feature) {
 }
 
 void TekSkinMilling::SetTransformCorrection() {
-  auto* transform = dynamic_cast<TOTransformFeatureForm*>(TransformCorrection);
+  TOTransformFeatureForm* transform = TransformCorrection;
   if (!transform) return;
   int32_t index = -1;
   for (size_t i = 0; i < FSystems.size(); ++i)

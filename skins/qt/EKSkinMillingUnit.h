@@ -13,6 +13,7 @@
 // setting "FaceplateSystems" (four names separated by ";"), else four
 // neutral names.
 
+#include <QPointer>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -24,6 +25,7 @@
 #include "skins/qt/SkinMordanaUnit.h"
 
 class TAssyForm;
+class TOTransformFeatureForm;
 class TFeatureTreeItem;
 class TSkinButton;
 
@@ -86,14 +88,16 @@ class TekSkinMilling : public TSkin, public IMillingSkin, public IMillingPreview
   TSkinButton* Button(const std::string& name) const;
   const TEKSkinMillingIconModule& IconModule() const { return FIconModule; }
 
+  // The bound forms turn null when an administrator deletes their items;
+  // the model nodes are only remembered, never used.
   TObject* File1 = nullptr;
-  TOMillingPreviewFeatureForm* MillingPreview1 = nullptr;
-  TOMillingFeatureForm* Milling1 = nullptr;
-  TOMillingPreviewFeatureForm* MillingPreview2 = nullptr;
+  QPointer<TOMillingPreviewFeatureForm> MillingPreview1;
+  QPointer<TOMillingFeatureForm> Milling1;
+  QPointer<TOMillingPreviewFeatureForm> MillingPreview2;
   TObject* Model3 = nullptr;
   TObject* Model1 = nullptr;
-  TOMillingPreviewFeatureForm* MillingPreviewRough = nullptr;
-  TObject* TransformCorrection = nullptr;
+  QPointer<TOMillingPreviewFeatureForm> MillingPreviewRough;
+  QPointer<TOTransformFeatureForm> TransformCorrection;
 
  private:
   TAssyForm* Document() const;

@@ -366,6 +366,27 @@ TEST_F(MillingSkinTest, ReachingMillingOffersSaveModel) {
   EXPECT_TRUE(host.Terminated);
 }
 
+TEST_F(MillingSkinTest, ItemsDeletedByAnAdministratorAreLetGo) {
+  GlobalMordanaProperty().UserLevel = 1;
+  StartByHand(MakeTree());
+  ASSERT_NE(skin->MillingPreviewRough, nullptr);
+  ASSERT_NE(skin->TransformCorrection, nullptr);
+  for (const char* name : {"Model 5", "Milling Preview Rough", "Model 6", "Transform Correction"})
+    job->DeleteItem(Item(name));
+  EXPECT_EQ(skin->MillingPreviewRough, nullptr);
+  EXPECT_EQ(skin->TransformCorrection, nullptr);
+  EXPECT_EQ(skin->RoughPreview(), nullptr);
+  // The steps go on without them, and the skin is freed without touching
+  // what was deleted.
+  skin->Button("btnEKfinal")->Click();
+  EXPECT_EQ(skin->CurrentStep(), 4);
+  EXPECT_GT(skin->MillingPreview1->Component().GetCorrectedSlices()->Count(), 0) << messages.LastText();
+  job->DeleteItem(Item("Milling 1"));
+  EXPECT_EQ(skin->Milling1, nullptr);
+  skin = nullptr;
+  job.reset();
+}
+
 TEST_F(MillingSkinTest, TheSkinsTextsFollowTheLanguage) {
   StartByHand(MakeTree());
   const std::vector<std::pair<std::string, std::string>> keys = {
