@@ -4,13 +4,11 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPixmap>
 #include <QProcess>
 #include <QPushButton>
 #include <QTabWidget>
@@ -193,8 +191,8 @@ TOMillingFeatureForm::TOMillingFeatureForm(TComponent* owner, TComponent* creato
   auto* panel = new QVBoxLayout(PanelEKSkinMill);
   ImageOverview = new QLabel(PanelEKSkinMill);
   ImageOverview->setObjectName(QStringLiteral("ImageOverview"));
-  const QString overview = QString::fromStdString(GetApplicationDir()) + QStringLiteral("images/Fresko/Overview.bmp");
-  if (QFileInfo::exists(overview)) ImageOverview->setPixmap(QPixmap(overview));
+  ImageOverview->setMinimumSize(240, 150);
+  ShowPictureFile(ImageOverview, "images\\Fresko\\Overview.bmp");
   panel->addWidget(ImageOverview);
   GroupBoxEKSkinMill = new QGroupBox(QStringLiteral("Motor 1"), PanelEKSkinMill);
   GroupBoxEKSkinMill->setObjectName(QStringLiteral("GroupBoxEKSkinMill"));

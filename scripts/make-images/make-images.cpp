@@ -5,8 +5,9 @@
 // prompt's pictures (the ear-impression sizes and the dental objects),
 // the orthodontic cast pictures, the pontic and die registrations' help
 // pictures, the scanner test's picture, the hearing-shell edition's
-// warning pictures, the insertion kinds' icons, and the shoe-last editions'
-// button pictures (with the last combine panel's speed buttons). Build with
+// warning pictures, the insertion kinds' icons, the shoe-last editions'
+// button pictures (with the last combine panel's speed buttons), and the
+// milling edition's button pictures and panel overview. Build with
 //   g++ -std=c++17 -fPIC make-images.cpp -o make-images $(pkg-config --cflags --libs Qt6Gui)
 // and run as QT_QPA_PLATFORM=offscreen ./make-images <repository>/Images
 
@@ -2838,6 +2839,19 @@ static void sorvikLastCombineSpeedGlyphs(const std::string& dir) {
   });
 }
 
+// A milling head: its shaft and, below it, the cutter's tip Tip long.
+static void drawMillingHead(QPainter& p, const QPen& pen, const QColor& fill, QRectF shaft, double tip) {
+  p.setPen(pen);
+  p.setBrush(fill);
+  p.drawRect(shaft);
+  QPainterPath cutter;
+  cutter.moveTo(shaft.left(), shaft.bottom());
+  cutter.lineTo(shaft.right(), shaft.bottom());
+  cutter.lineTo(shaft.center().x(), shaft.bottom() + tip);
+  cutter.closeSubpath();
+  p.drawPath(cutter);
+}
+
 // The milling edition's process buttons (Images/Fresko): ImageNN.png,
 // 30 x 30, one per image index of its toolbar (1 save tree, 2 open the
 // modelled shell, 3 mill, 4 save model, 5 milling preview).
@@ -2875,15 +2889,7 @@ static void freskoMillingGlyphs(const std::string& dir) {
         break;
       case 3: {
         drawShell(QRectF(4, 12, 14, 15));
-        p.setPen(QPen(steel.darker(160), 1.2));
-        p.setBrush(steel);
-        p.drawRect(QRectF(20, 3, 5, 15));
-        QPainterPath tip;
-        tip.moveTo(20, 18);
-        tip.lineTo(25, 18);
-        tip.lineTo(22.5, 24);
-        tip.closeSubpath();
-        p.drawPath(tip);
+        drawMillingHead(p, QPen(steel.darker(160), 1.2), steel, QRectF(20, 3, 5, 15), 6);
         p.setPen(QPen(orange, 1.6, Qt::SolidLine, Qt::RoundCap));
         p.drawLine(QPointF(18, 22), QPointF(20, 20));
         break;
@@ -2905,6 +2911,56 @@ static void freskoMillingGlyphs(const std::string& dir) {
     std::snprintf(name, sizeof(name), "Image%02d.png", index);
     im.save(QString::fromStdString(dir + "/Fresko/" + name), "PNG");
   }
+}
+
+// The milling panel's overview (Images/Fresko/Overview.bmp), 240 x 150: the
+// shell on its fixture seen from the side, with the three corrections the
+// panel offers: Y widens the milled diameter, X moves the milling towards
+// the fixture, Z turns the fixture.
+static void freskoMillingOverview(const std::string& dir) {
+  QImage im(240, 150, QImage::Format_RGB32);
+  im.fill(QColor(245, 245, 245));
+  QPainter p(&im);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QColor fixture(150, 160, 170), shell(225, 180, 150), axis(20, 110, 130), tool(90, 100, 110);
+  // The fixture: a plate on its spindle, the shell standing on it.
+  p.setPen(QPen(fixture.darker(150), 1.5));
+  p.setBrush(fixture);
+  p.drawRect(QRectF(30, 112, 120, 12));
+  p.drawRect(QRectF(80, 124, 20, 18));
+  p.setPen(QPen(shell.darker(160), 1.5));
+  p.setBrush(shell);
+  p.drawRoundedRect(QRectF(62, 40, 56, 72), 24, 20);
+  // The milling head beside the shell.
+  drawMillingHead(p, QPen(tool.darker(140), 1.2), tool, QRectF(150, 30, 12, 44), 12);
+  auto arrow = [&](QPointF from, QPointF to) {
+    p.setPen(QPen(axis, 2, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(from, to);
+    const double a = std::atan2(to.y() - from.y(), to.x() - from.x());
+    for (double side : {2.6, -2.6})
+      p.drawLine(to, QPointF(to.x() - 8 * std::cos(a + side / 6), to.y() - 8 * std::sin(a + side / 6)));
+  };
+  QFont label(QStringLiteral("DejaVu Sans"), 10, QFont::Bold);
+  p.setFont(label);
+  // Y: across the shell, both ways.
+  arrow(QPointF(90, 30), QPointF(40, 30));
+  arrow(QPointF(90, 30), QPointF(140, 30));
+  p.setPen(axis);
+  p.drawText(QPointF(86, 22), QStringLiteral("Y"));
+  // X: down towards the fixture.
+  arrow(QPointF(185, 40), QPointF(185, 105));
+  p.setPen(axis);
+  p.drawText(QPointF(192, 78), QStringLiteral("X"));
+  // Z: the fixture's turn about its spindle.
+  p.setPen(QPen(axis, 2));
+  p.setBrush(Qt::NoBrush);
+  p.drawArc(QRectF(20, 126, 140, 20), 200 * 16, 140 * 16);
+  arrow(QPointF(140, 143), QPointF(152, 138));
+  p.setPen(axis);
+  p.drawText(QPointF(8, 140), QStringLiteral("Z"));
+  p.end();
+  QDir().mkpath(QString::fromStdString(dir + "/Fresko"));
+  im.convertToFormat(QImage::Format_RGB888).save(QString::fromStdString(dir + "/Fresko/Overview.bmp"), "BMP");
 }
 
 // The process buttons of the small editions, ImageNN.png at 30 x 30 by the
@@ -3224,6 +3280,7 @@ int main(int argc, char** argv) {
   sorvikModifiedLastGlyphs(dir, "ModifyShape", /*spring=*/true);
   sorvikModifiedLastGlyphs(dir, "NettoBrutto", /*spring=*/false);
   freskoMillingGlyphs(dir);
+  freskoMillingOverview(dir);
   smallEditionGlyphs(dir);
   promptGlyphs(dir);
   castGlyphs(dir);

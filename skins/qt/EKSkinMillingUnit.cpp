@@ -22,6 +22,8 @@
 #include "production/voCreateXYSlicesComponentA.h"
 #include "skins/SkinHostUnit.h"
 #include "skins/SkinToolbarUnit.h"
+#include "skins/qt/SmallEditionSkinsUnit.h"
+#include "view/wyOpenGLWindowComponentA.h"
 
 WB_REGISTER_CLASS(TekSkinMilling);
 
@@ -38,17 +40,27 @@ enum : int32_t {
 
 struct TMillingSkinButton {
   const char* Name;
+  const char* Key;
   const char* Hint;
   int32_t Picture;
 };
 constexpr TMillingSkinButton kMillingSkinButtons[] = {
-    {"btnEKSaveTree", "Save tree", 1},
-    {"btnEKopen", "Open modelled model", 2},
-    {"btnEKMillPreviewRough", "Milling Preview Rough", 5},
-    {"btnEKMillPreview", "Milling Preview", 5},
-    {"btnEKfinal", "Milling", 3},
-    {"btnEKSaveModel", "Save model", 4},
+    {"btnEKSaveTree", "Fresko_strSaveTree", "Save tree", 1},
+    {"btnEKopen", "Fresko_strOpenModelledModel", "Open modelled model", 2},
+    {"btnEKMillPreviewRough", "Fresko_strMillingPreviewRough", "Milling Preview Rough", 5},
+    {"btnEKMillPreview", "Fresko_strMillingPreview", "Milling Preview", 5},
+    {"btnEKfinal", "Fresko_strMilling", "Milling", 3},
+    {"btnEKSaveModel", "Fresko_strSaveModel", "Save model", 4},
 };
+
+// The texts the skin shows once its document is open. The command-line
+// messages come before the document and stay in English.
+constexpr const char* kMillingSkinAutosaveKey = "Fresko_strAutosaveFiles";
+constexpr const char* kMillingSkinAutosave = "Autosave files?";
+constexpr const char* kMillingSkinBuildingKey = "Fresko_strBuilding";
+constexpr const char* kMillingSkinBuilding = "Building...";
+constexpr const char* kMillingSkinTracksKey = "Fresko_strBuildingMillingTracks";
+constexpr const char* kMillingSkinTracks = "Building milling tracks";
 
 constexpr const char* kMillingSkinTreeSuffix = "_MillingTree.qvm";
 constexpr const char* kMillingSkinTreeFilter = "Quorin file (*.qvm)|*.qvm";
@@ -111,19 +123,28 @@ void TekSkinMilling::TakePaths(const std::string& file) {
   FBasePath = at == std::string::npos ? std::string() : file.substr(0, at);
 }
 
+void TekSkinMilling::ClickPerspectiveAtCreation() {
+  // The skin is made before it knows the main window: its click of the
+  // perspective button comes with the first call that has one.
+  if (FPerspectiveClicked || !GetHost()) return;
+  FPerspectiveClicked = true;
+  ClickPerspectiveOnce(GetHost());
+}
+
 bool TekSkinMilling::ChooseTreeFile(const std::string& treeFile) {
+  ClickPerspectiveAtCreation();
   ISkinHost* host = GetHost();
-  if (host) host->PresetFileDialog("OpenDialogModel", {"*.qvm", "*.qvm", kMillingSkinTreeFilter, ""});
+  PresetTreeOpenDialog(host);
   FSystem = FSystems.front();
   const std::vector<std::string> none;
   const std::vector<std::string>& args = host ? host->Arguments() : none;
   if (args.empty() && treeFile.empty()) {
-    const std::string chosen = host ? host->RunOpenDialog("", kMillingSkinTreeFilter) : std::string();
-    if (chosen.empty() || !FileExists(NativePath(chosen)) || ExtractFileExtUpper(chosen) != "QVM") return false;
+    const std::string chosen = AskExistingTreeFile(host);
+    if (chosen.empty()) return false;
     FFileToOpen = FTreeFile = chosen;
     return true;
   }
-  if (!treeFile.empty() && FileExists(NativePath(treeFile)) && ExtractFileExtUpper(treeFile) == "QVM") {
+  if (IsExistingTreeFile(treeFile)) {
     FFileToOpen = FTreeFile = treeFile;
     return true;
   }
@@ -150,19 +171,23 @@ bool TekSkinMilling::ChooseTreeFile(const std::string& treeFile) {
 }
 
 bool TekSkinMilling::Start() {
+  ClickPerspectiveAtCreation();
   TAssyForm* doc = Document();
   ISkinHost* host = GetHost();
   if (!doc) return false;
-  const bool administrator = GlobalMordanaProperty().UserLevel == 1;
   doc->InitFeatureTree();
-  if (host) {
-    host->SetTreePanel(*doc, administrator ? 200 : 0, administrator);
-    host->SetDocumentCaption(*doc, FFileToOpen);
-  }
+  SetTreePanelByUserLevel(host, *doc);
+  if (host) host->SetDocumentCaption(*doc, FFileToOpen);
   SetAutoRebuild(false);
   doc->LoadTreeFile(NativePath(FTreeFile));
   if (host) {
     if (!host->ControlDown("PerspectiveBtn")) host->ClickControlDown("PerspectiveBtn", true);
+    // The button's own command works on the active window, which this one
+    // is not yet while it starts: its view takes the state itself.
+    if (TwyOpenGLWindowComponentA* view = doc->GetView()) {
+      view->AnimatePerspective(host->ControlDown("PerspectiveBtn"), 0.5f);
+      ResetViewMatrices(*view);
+    }
     host->RedrawMainWindow();
   }
   BindItems();
@@ -175,7 +200,7 @@ bool TekSkinMilling::Start() {
     if (auto* form = dynamic_cast<TSFileFeatureForm*>(feature)) name = form->GetFileName();
     if (!name.empty() && FileExists(NativePath(name))) doc->RebuildItem(item);
   }
-  if (host) host->SetTreePanel(*doc, administrator ? 200 : 0, administrator);
+  SetTreePanelByUserLevel(host, *doc);
   FCurrentStep = 1;
   return true;
 }
@@ -188,7 +213,7 @@ void TekSkinMilling::BindItems() {
   Model3 = ItemNamed("Model 3") ? ItemNamed("Model 3")->GetData() : nullptr;
   Model1 = ItemNamed("Model 1") ? ItemNamed("Model 1")->GetData() : nullptr;
   MillingPreviewRough = MillingSkinFormOf<TOMillingPreviewFeatureForm>(ItemNamed("Milling Preview Rough"));
-  TransformCorrection = ItemNamed("Transform Correction") ? ItemNamed("Transform Correction")->GetData() : nullptr;
+  TransformCorrection = MillingSkinFormOf<TOTransformFeatureForm>(ItemNamed("Transform Correction"));
   for (TOMillingPreviewFeatureForm* p : {MillingPreview1, MillingPreviewRough})
     if (p) p->Skin = this;
   if (Milling1) Milling1->Skin = this;
@@ -253,32 +278,16 @@ void TekSkinMilling::PrepareTree() {
 void TekSkinMilling::CreateToolbars() {
   TSkin::CreateToolbars();
   if (GetViewToolbar()) GetViewToolbar()->SetVisible(false);
-  if (ISkinHost* host = GetHost()) {
-    host->SetControlVisible("PerspectiveBtn", true);
-    host->SetControlVisible("FeatureDependantShadingBtn", false);
-    host->SetControlVisible("File1", false);
-    host->SetControlVisible("Insert1", false);
-  }
+  HideMainMenusForSkin(GetHost());
   TSkinToolbar& process = *GetProcessToolbar();
   for (const TMillingSkinButton& b : kMillingSkinButtons) {
     if (std::string(b.Name) == "btnEKSaveModel") process.AddSeparator(40);
-    TSkinButton& button = process.AddButton(b.Name);
-    button.SetCaption("");
-    button.SetHint(b.Hint);
-    button.SetShowHint(true);
-    button.SetSize(36, 36);
-    button.SetImageIndex(b.Picture);
-    button.SetAllowAllUp(true);
-    button.SetEnabled(false);
-    button.OnClick = [this](TSkinButton& clicked) { ProcessButtonClick(clicked); };
+    AddSmallSkinButton(process, b.Name, b.Picture, LanguageText(b.Key, b.Hint),
+                       [this](TSkinButton& clicked) { ProcessButtonClick(clicked); });
   }
-  process.ImageFile = [](int32_t index) {
-    return index < 0
-               ? std::string()
-               : GetApplicationDir() + "Images/Fresko/Image" + (index < 10 ? "0" : "") + std::to_string(index) + ".png";
-  };
+  process.ImageFile = [this](int32_t index) { return FIconModule.ImageList1(index); };
   if (ISkinHost* host = GetHost()) {
-    host->PlaceToolbar(process, Document(), "Document");
+    host->PlaceToolbar(process, Document(), "DockLeft");
     host->SetToolbarPosition(process.Name(), 0);
   }
   SetAutoRebuild(false);
@@ -311,7 +320,7 @@ void TekSkinMilling::OpenForEditing(TObject* feature) {
 }
 
 void TekSkinMilling::SetTransformCorrection() {
-  auto* transform = dynamic_cast<TOTransformFeatureForm*>(TransformCorrection);
+  TOTransformFeatureForm* transform = TransformCorrection;
   if (!transform) return;
   int32_t index = -1;
   for (size_t i = 0; i < FSystems.size(); ++i)
@@ -323,11 +332,11 @@ void TekSkinMilling::SetTransformCorrection() {
 void TekSkinMilling::BuildStep(int32_t step) {
   ISkinHost* host = GetHost();
   if (step == kMillingSkinRough) {
-    if (host) host->SetGaugeLabel("Building milling tracks");
+    if (host) host->SetGaugeLabel(LanguageText(kMillingSkinTracksKey, kMillingSkinTracks));
     SetTransformCorrection();
     if (MillingPreviewRough) MillingPreviewRough->Rebuild();
   } else if (step == kMillingSkinFine) {
-    if (host) host->SetGaugeLabel("Building milling tracks");
+    if (host) host->SetGaugeLabel(LanguageText(kMillingSkinTracksKey, kMillingSkinTracks));
     if (MillingPreview1) MillingPreview1->Rebuild();
   }
 }
@@ -336,7 +345,7 @@ void TekSkinMilling::GoToStep(int32_t step) {
   ISkinHost* host = GetHost();
   if (FCurrentStep < step - 1) {
     TGauge* gauge = host ? host->MainGauge() : nullptr;
-    if (host) host->SetGaugeLabel("Building...");
+    if (host) host->SetGaugeLabel(LanguageText(kMillingSkinBuildingKey, kMillingSkinBuilding));
     if (gauge) gauge->SetMaxValue(step - FCurrentStep - 2);
     int32_t done = 0;
     for (int32_t s = FCurrentStep + 1; s <= step - 1; ++s) {
@@ -355,6 +364,8 @@ void TekSkinMilling::GoToStep(int32_t step) {
       OpenForEditing(MillingPreview1);
       break;
     case kMillingSkinMill:
+      // Reaching the milling step offers the last one, "Save model".
+      EnableButtons(kMillingSkinMill);
       OpenForEditing(Milling1);
       break;
     case kMillingSkinSaveModel:
@@ -378,12 +389,7 @@ void TekSkinMilling::ProcessButtonClick(TSkinButton& button) {
   const std::string& name = button.Name();
   if (name == "btnEKSaveTree") {
     SetAutoRebuild(false);
-    if (!doc || !host) return;
-    TSkinSaveDialog dialog;
-    dialog.DefaultExt = "*.qvm";
-    dialog.Filter = "Quorin file|*.qvm";
-    dialog.InitialDir = FFolder;
-    if (host->RunSaveDialog(dialog)) doc->SaveTreeFile(NativePath(dialog.FileName));
+    if (doc) SaveTreeThroughDialog(host, *doc, "", "Quorin file|*.qvm", FFolder);
     return;
   }
   if (name == "btnEKopen") {
@@ -423,17 +429,29 @@ void TekSkinMilling::SaveAndQuit() {
   SetAutoRebuild(false);
   TAssyForm* doc = Document();
   ISkinHost* host = GetHost();
-  if (FStartedForOrder || MessageDlgWide("Autosave files?", TMsgDlgType::mtConfirmation, mbYes | mbNo) == mrYes) {
+  if (FStartedForOrder || MessageDlgWide(LanguageText(kMillingSkinAutosaveKey, kMillingSkinAutosave),
+                                         TMsgDlgType::mtConfirmation, mbYes | mbNo) == mrYes) {
     if (doc) doc->SaveTreeFile(NativePath(FBasePath + "_MillingTreeOut.qvm"));
-  } else if (doc && host) {
-    TSkinSaveDialog dialog;
-    dialog.DefaultExt = "*.qvm";
-    dialog.FileName = FBasePath + kMillingSkinTreeSuffix;
-    dialog.Filter = kMillingSkinTreeFilter;
-    dialog.InitialDir = FFolder;
-    if (host->RunSaveDialog(dialog)) doc->SaveTreeFile(NativePath(dialog.FileName));
+  } else if (doc) {
+    SaveTreeThroughDialog(host, *doc, FBasePath + kMillingSkinTreeSuffix, kMillingSkinTreeFilter, FFolder);
   }
   for (const char* name : {"btnEKSaveTree", "btnEKopen"})
     if (TSkinButton* button = Button(name)) button->SetEnabled(false);
   if (host) host->Terminate();
+}
+
+void TekSkinMilling::UpdateLanguage() {
+  TSkin::UpdateLanguage();
+  for (const TMillingSkinButton& b : kMillingSkinButtons)
+    if (TSkinButton* button = Button(b.Name)) button->SetHint(LanguageText(b.Key, b.Hint));
+}
+
+void TekSkinMilling::RegisterLanguageKeys(const std::string& filter) {
+  TSkin::RegisterLanguageKeys(filter);
+  TAssemblyForm* document = GetDocument();
+  if (!document) return;
+  for (const TMillingSkinButton& b : kMillingSkinButtons) document->RegisterText(b.Key, b.Hint, filter);
+  document->RegisterText(kMillingSkinAutosaveKey, kMillingSkinAutosave, filter);
+  document->RegisterText(kMillingSkinBuildingKey, kMillingSkinBuilding, filter);
+  document->RegisterText(kMillingSkinTracksKey, kMillingSkinTracks, filter);
 }

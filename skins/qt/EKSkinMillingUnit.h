@@ -13,6 +13,7 @@
 // setting "FaceplateSystems" (four names separated by ";"), else four
 // neutral names.
 
+#include <QPointer>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -21,8 +22,10 @@
 #include "production/qt/OMillingFeatureFormUnit.h"
 #include "production/qt/OMillingPreviewFeatureFormUnit.h"
 #include "skins/SkinUnit.h"
+#include "skins/qt/SkinMordanaUnit.h"
 
 class TAssyForm;
+class TOTransformFeatureForm;
 class TFeatureTreeItem;
 class TSkinButton;
 
@@ -31,6 +34,13 @@ std::vector<std::string> MillingFaceplateSystems();
 // The Y translation (mm) of the position correction for the system at
 // Index (0-based) of that list; 0 outside it.
 float MillingSystemYTranslation(int32_t index);
+
+// The skin's button pictures: ImageList1 gives the 30 x 30 picture of a
+// process button's picture index, below the program folder's Images/Fresko.
+class TEKSkinMillingIconModule : public TSkinMordanaIconModule {
+ public:
+  TEKSkinMillingIconModule() : TSkinMordanaIconModule("Fresko") {}
+};
 
 class TekSkinMilling : public TSkin, public IMillingSkin, public IMillingPreviewSkin {
   WB_CLASS(TekSkinMilling, TSkin)
@@ -45,6 +55,10 @@ class TekSkinMilling : public TSkin, public IMillingSkin, public IMillingPreview
   void CreateToolbars() override;
   void DestroyToolbars() override;
   void ProcessButtonClick(TSkinButton& button) override;
+  // The process buttons' hints and the skin's progress texts follow the
+  // program's language.
+  void UpdateLanguage() override;
+  void RegisterLanguageKeys(const std::string& filter) override;
 
   std::string FaceplateSystem() const override { return FSystem; }
   void SetFaceplateSystem(const std::string& system) override { FSystem = system; }
@@ -72,15 +86,18 @@ class TekSkinMilling : public TSkin, public IMillingSkin, public IMillingPreview
   const std::string& GetTreeFile() const { return FTreeFile; }
   const std::string& GetBasePath() const { return FBasePath; }
   TSkinButton* Button(const std::string& name) const;
+  const TEKSkinMillingIconModule& IconModule() const { return FIconModule; }
 
+  // The bound forms turn null when an administrator deletes their items;
+  // the model nodes are only remembered, never used.
   TObject* File1 = nullptr;
-  TOMillingPreviewFeatureForm* MillingPreview1 = nullptr;
-  TOMillingFeatureForm* Milling1 = nullptr;
-  TOMillingPreviewFeatureForm* MillingPreview2 = nullptr;
+  QPointer<TOMillingPreviewFeatureForm> MillingPreview1;
+  QPointer<TOMillingFeatureForm> Milling1;
+  QPointer<TOMillingPreviewFeatureForm> MillingPreview2;
   TObject* Model3 = nullptr;
   TObject* Model1 = nullptr;
-  TOMillingPreviewFeatureForm* MillingPreviewRough = nullptr;
-  TObject* TransformCorrection = nullptr;
+  QPointer<TOMillingPreviewFeatureForm> MillingPreviewRough;
+  QPointer<TOTransformFeatureForm> TransformCorrection;
 
  private:
   TAssyForm* Document() const;
@@ -89,7 +106,9 @@ class TekSkinMilling : public TSkin, public IMillingSkin, public IMillingPreview
   void SetTransformCorrection();
   void OpenForEditing(TObject* feature);
   void SetAutoRebuild(bool on);
+  void ClickPerspectiveAtCreation();
 
+  TEKSkinMillingIconModule FIconModule;
   std::vector<std::string> FSystems;
   std::string FSystem;
   std::array<bool, kStepFlagCount> FStepFlags{};
@@ -97,4 +116,5 @@ class TekSkinMilling : public TSkin, public IMillingSkin, public IMillingPreview
   std::string FLastClicked;
   std::string FTreeFile, FFileToOpen, FFolder, FPath, FBasePath;
   bool FStartedForOrder = false;
+  bool FPerspectiveClicked = false;
 };

@@ -11,7 +11,10 @@ runner. Below the data root the files 1_fine.nc, 1_fine.dmc, 1_rough.nc,
 lines, the thirteen fixed lines and the fine lines (and the closing of the
 fine program's open run); the rough G-code holds the incision, the fine
 none; the programs hold "VS 12500" and "VA 75000"; the runner got exactly
-two arguments, the faceplate system and the combined program's name.
+two arguments, the faceplate system and the combined program's name. The
+view opened in perspective; after the job "Save model" is offered, the
+operator answers "Autosave files?" with No and names the tree in the save
+dialog, and the program ends by itself.
 
 A third start with "-f" and an order file naming a copy of that tree and
 the shell: the choose-faceplate dialog asks for the system (the script
@@ -71,6 +74,10 @@ def shell_facets(radius=8.0, height=3.0, segments=96):
     return facets
 
 
+def text(path):
+    return open(path, errors="replace").read() if os.path.exists(path) else ""
+
+
 def lines(path):
     return open(path, encoding="latin-1").read().splitlines() if os.path.exists(path) else []
 
@@ -97,6 +104,8 @@ def interactive_run(session, data):
     shell = session.f("shell.stl")
     open(shell, "wb").write(e2e.binary_stl(shell_facets()))
     session.run_script(["wait-activation", "new-document", "wait 2000", "skin-text " + session.f("skin_start.txt"),
+                        "view-perspective " + session.f("perspective.txt"),
+                        "button-state " + session.f("perspective_button.txt") + " PerspectiveBtn",
                         "save-window-png " + session.f("milling_toolbar.png"),
                         "skin-click btnEKopen", "wait 500", "set EditSFile " + shell, "ok", "wait 1000",
                         "skin-click btnEKMillPreviewRough", "wait 1000",
@@ -104,15 +113,27 @@ def interactive_run(session, data):
                         "skin-click btnEKMillPreview", "wait 1000",
                         "skin-click btnEKfinal", "wait 1000",
                         "set EditVectorSpeed 50", "save-form-png " + session.f("milling_panel.png"),
-                        "click Button1", "wait 1000", "save-tree " + session.f("shell_MillingTree.qvm"),
-                        "quit"], timeout=600, options=["--edition", "5"])
+                        "click Button1", "wait 1000", "skin-text " + session.f("skin_milled.txt"),
+                        "answer no",
+                        "dialog-answer %s file=%s" % (session.f("save_tree.png"), session.f("shell_MillingTree.qvm")),
+                        "skin-click btnEKSaveModel", "wait-terminate 60000"], timeout=600, options=["--edition", "5"])
     session.check_script_ran()
-    session.keep_pictures("milling_", ["milling_toolbar.png", "milling_rough.png", "milling_panel.png"])
+    session.keep_pictures("milling_", ["milling_toolbar.png", "milling_rough.png", "milling_panel.png",
+                                       "save_tree.png"])
+    check(text(session.f("perspective.txt")).strip() == "1", "the view opened in perspective")
+    button = text(session.f("perspective_button.txt")).split()
+    check(button[:1] == ["1"], "the Perspective button is down (%s)" % button)
+    offered = re.search(r"^button btnEKSaveModel visible=\d enabled=(\d)", text(session.f("skin_milled.txt")), re.M)
+    check(offered is not None and offered.group(1) == "1", "\"Save model\" is offered after the milling step")
+    check("message (answered no): Autosave files?" in session.output, "the operator was asked whether to autosave")
+    check(os.path.exists(session.f("shell_MillingTree.qvm")), "the tree was saved where the save dialog said")
     skin = open(session.f("skin_start.txt"), errors="replace").read() if os.path.exists(
         session.f("skin_start.txt")) else ""
     for name in ("btnEKSaveTree", "btnEKopen", "btnEKMillPreviewRough", "btnEKMillPreview", "btnEKfinal",
                  "btnEKSaveModel"):
         check(re.search(r"^button %s " % name, skin, re.M) is not None, "the toolbar has %s" % name)
+    check(re.search(r"^button btnEKopen visible=1 enabled=1 .*glyph=1", skin, re.M) is not None,
+          "an enabled button shows its picture")
     check("Unable to perform milling" not in session.output, "the job raised no message")
     names = sorted(os.listdir(data))
     check(names == ["1.dmc", "1_fine.dmc", "1_fine.nc", "1_rough.dmc", "1_rough.nc"],

@@ -7,6 +7,8 @@
 
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -277,6 +279,11 @@ TEST_F(MillingFormTest, WriterWarningAsksBeforeTheRunner) {
 }
 
 TEST_F(MillingFormTest, MillingEditionKeepsItsSettingsPerFaceplateSystem) {
+  // The panel's overview picture, named in another case than the folder's.
+  std::filesystem::create_directories(dir.File("program/Images/Fresko"));
+  QImage overview(24, 16, QImage::Format_RGB32);
+  overview.fill(Qt::darkCyan);
+  ASSERT_TRUE(overview.save(QString::fromStdString(dir.File("program/Images/Fresko/Overview.bmp")), "BMP"));
   BuildJob();
   form->Button1Click();
   ASSERT_TRUE(form->JobMilled()) << messages.LastText();
@@ -299,6 +306,7 @@ TEST_F(MillingFormTest, MillingEditionKeepsItsSettingsPerFaceplateSystem) {
   form->show();
   EXPECT_TRUE(form->PanelEKSkinMill->isVisible());
   EXPECT_EQ(form->GroupBoxEKSkinMill->title().toStdString(), "B Settings");
+  EXPECT_EQ(form->ImageOverview->pixmap().size(), QSize(24, 16)) << "the overview picture of the program folder";
   EXPECT_DOUBLE_EQ(form->SkinCorrectionX->GetValue(), 0.25);
   editfix::SaveShot(*form, "milling-form-normal-user.png");
   form->EditVectorSpeed->SetValue(40);

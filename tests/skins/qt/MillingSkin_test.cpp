@@ -1,8 +1,9 @@
-// The milling edition's skin: the tree chosen by the command line and its
-// failures, the tree prepared with the rough preview and the position
-// correction, the button rule, and a job for an order from the skin's
-// "Milling" button to the saved tree and the program's end, with a
-// stand-in runner script.
+// The milling edition's skin: the tree chosen by the command line or the
+// open dialog and its failures, the view switched to perspective, the tree
+// prepared with the rough preview and the position correction, the button
+// rule, a job for an order from the skin's "Milling" button to the saved
+// tree and the program's end with a stand-in runner script, the tree saved
+// by hand and at the end, and the skin's texts in the program's language.
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,9 @@
 
 #include "features/AssyFormUnit.h"
 #include "features/FeatureTree.h"
+#include "foundation/language/voMultiLanguageSupportUnit.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
+#include "foundation/util/FileUtils.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "platform/MessageSink.h"
 #include "platform/Registry.h"
@@ -28,6 +31,8 @@
 #include "tests/production/MillingFixtures.h"
 #include "tests/production/MillingJobEnvironment.h"
 #include "tests/skins/SkinTestSupport.h"
+#include "tests/skins/qt/LanguageStoreShell.h"
+#include "view/wyOpenGLWindowComponentA.h"
 
 namespace {
 
@@ -88,6 +93,15 @@ class MillingSkinTest : public editfix::TDocumentFormTest {
     return nullptr;
   }
   bool Enabled(const char* name) const { return skin->Button(name) && skin->Button(name)->GetEnabled(); }
+  // A skin started on Tree as the operator opens it (no order), its model
+  // loaded through "Open modelled model" and the file form's OK.
+  void StartByHand(const std::string& tree) {
+    NewSkin({});
+    ASSERT_TRUE(skin->ChooseTreeFile(tree));
+    ASSERT_TRUE(skin->Start());
+    skin->Button("btnEKopen")->Click();
+    if (IFeatureEditor* editor = job->GetActiveFeatureForm()) editor->AcceptForm();
+  }
 
   millfix::TMillingJobEnvironment env;
   std::string data;
@@ -198,6 +212,11 @@ TEST_F(MillingSkinTest, ButtonRuleAndSystemsSetting) {
   EXPECT_FALSE(Enabled("btnEKfinal"));
   EXPECT_TRUE(skin->StepFlag(4));
   EXPECT_FALSE(skin->StepFlag(5));
+  ASSERT_FALSE(host.Placed.empty());
+  EXPECT_EQ(host.Placed.back(), (std::pair<std::string, std::string>{"ProcessToolBar", "DockLeft"}))
+      << "the process buttons sit in the document window";
+  EXPECT_EQ(skin->IconModule().ImageList1(5), GetApplicationDir() + "Images/Fresko/Image05.png");
+  EXPECT_EQ(skin->IconModule().ImageList1(-1), "");
   skin->EnableButtons(0);
   EXPECT_TRUE(Enabled("btnEKMillPreviewRough")) << "a step reached before stays enabled";
   EXPECT_TRUE(Enabled("btnEKfinal"));
@@ -218,6 +237,215 @@ TEST_F(MillingSkinTest, ButtonRuleAndSystemsSetting) {
   reg.WriteString("FaceplateSystems", "P1;P2");
   EXPECT_EQ(MillingFaceplateSystems().size(), 4u);
   EXPECT_EQ(MillingFaceplateSystems().front(), "Faceplate 1") << "an incomplete list is not used";
+}
+
+TEST_F(MillingSkinTest, TheOpenDialogChoosesAnExistingTreeAndTheViewTurnsToPerspective) {
+  const std::string tree = MakeTree();
+  std::ofstream(dir.File("shell_MillingTree.stl")) << "solid x\nendsolid x\n";
+  struct {
+    std::string Answer;
+    bool Chosen;
+  } cases[] = {
+      {tree, true},
+      {dir.File("missing_MillingTree.qvm"), false},
+      {dir.File("shell_MillingTree.stl"), false},
+      {"", false},  // cancelled
+  };
+  for (const auto& c : cases) {
+    NewSkin({});
+    host.OpenAnswer = c.Answer;
+    host.OpenDialogs.clear();
+    EXPECT_EQ(skin->ChooseTreeFile(""), c.Chosen) << c.Answer;
+    ASSERT_EQ(host.OpenDialogs.size(), 1u);
+    EXPECT_EQ(host.OpenDialogs[0].second, "Quorin file (*.qvm)|*.qvm");
+    EXPECT_EQ(skin->GetTreeFile(), c.Chosen ? c.Answer : "");
+    EXPECT_FALSE(skin->StartedForOrder()) << "a tree chosen by hand is no order";
+  }
+
+  // The skin clicks the perspective button once when it meets the main
+  // window; its start presses it when that click released it, and the new
+  // window's own view follows.
+  NewSkin({});
+  TwyOpenGLWindowComponentA view;
+  job->SetView(&view);
+  host.OpenAnswer = tree;
+  host.Down["PerspectiveBtn"] = true;
+  host.Clicked.clear();
+  ASSERT_TRUE(skin->ChooseTreeFile(""));
+  EXPECT_EQ(host.Clicked, (std::vector<std::pair<std::string, bool>>{{"PerspectiveBtn", false}}));
+  ASSERT_FALSE(view.Camera->Perspective);
+  ASSERT_TRUE(skin->Start());
+  EXPECT_EQ(host.Clicked.size(), 2u) << "no further click of its own at the start";
+  EXPECT_TRUE(host.Down["PerspectiveBtn"]);
+  EXPECT_TRUE(view.Camera->Perspective);
+  EXPECT_EQ(host.Caption, tree);
+  EXPECT_NE(Item("Milling Preview Rough"), nullptr);
+  job->SetView(nullptr);
+}
+
+TEST_F(MillingSkinTest, SaveTreeSavesWhereTheOperatorSays) {
+  const std::string tree = MakeTree();
+  StartByHand(tree);
+  const std::string saved = dir.File("by_hand.qvm");
+  for (const bool confirmed : {false, true}) {
+    host.SaveDialogs.clear();
+    if (confirmed) host.SaveAnswers = {saved};
+    skin->Button("btnEKSaveTree")->Click();
+    ASSERT_EQ(host.SaveDialogs.size(), 1u);
+    EXPECT_EQ(host.SaveDialogs[0].Filter, "Quorin file|*.qvm");
+    EXPECT_EQ(host.SaveDialogs[0].DefaultExt, "*.qvm");
+    EXPECT_EQ(host.SaveDialogs[0].InitialDir, ExtractFilePath(tree));
+    EXPECT_EQ(fs::exists(saved), confirmed);
+  }
+  EXPECT_FALSE(host.Terminated) << "saving the tree is no end";
+  // The saved tree is the prepared one: opened again it holds the rough
+  // preview and the correction, and needs no preparing.
+  TAssyForm again;
+  again.LoadTreeFile(saved);
+  std::vector<std::string> texts;
+  for (int32_t i = 0; i < again.FeatureTree.Count(); ++i) texts.push_back(again.FeatureTree.GetItem(i)->GetText());
+  for (const char* name : {"File 1", "Milling Preview 1", "Milling 1", "Milling Preview Rough", "Transform Correction"})
+    EXPECT_NE(std::find(texts.begin(), texts.end(), name), texts.end()) << name;
+}
+
+TEST_F(MillingSkinTest, SaveModelAsksWhetherToAutosave) {
+  const std::string tree = MakeTree();
+  const std::string out = dir.File("shell_MillingTreeOut.qvm");
+  const std::string chosen = dir.File("chosen.qvm");
+  struct {
+    int32_t Answer;
+    std::vector<std::string> SaveAnswers;
+    std::string Saved;  // empty: nothing saved
+    size_t Dialogs;
+  } cases[] = {
+      {mrYes, {}, out, 0}, {mrNo, {chosen}, chosen, 1}, {mrNo, {}, "", 1},  // the save dialog cancelled
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Answer == mrYes ? "yes" : c.SaveAnswers.empty() ? "no, cancelled" : "no");
+    fs::remove(out);
+    fs::remove(chosen);
+    StartByHand(tree);
+    host.Terminated = false;
+    host.SaveDialogs.clear();
+    host.SaveAnswers = c.SaveAnswers;
+    messages.Clear();
+    messages.ScriptAnswer(c.Answer);
+    skin->SaveAndQuit();
+    ASSERT_EQ(messages.Count(), 1u);
+    EXPECT_EQ(messages.Requests()[0].Text, "Autosave files?");
+    EXPECT_EQ(messages.Requests()[0].Buttons, mbYes | mbNo);
+    ASSERT_EQ(host.SaveDialogs.size(), c.Dialogs);
+    if (c.Dialogs) {
+      EXPECT_EQ(host.SaveDialogs[0].FileName, dir.File("shell_MillingTree.qvm"));
+      EXPECT_EQ(host.SaveDialogs[0].Filter, "Quorin file (*.qvm)|*.qvm");
+      EXPECT_EQ(host.SaveDialogs[0].DefaultExt, "*.qvm");
+      EXPECT_EQ(host.SaveDialogs[0].InitialDir, ExtractFilePath(tree));
+    }
+    EXPECT_EQ(fs::exists(out), c.Saved == out);
+    EXPECT_EQ(fs::exists(chosen), c.Saved == chosen);
+    EXPECT_TRUE(host.Terminated) << "the program ends also when nothing was saved";
+    EXPECT_FALSE(Enabled("btnEKSaveTree"));
+    EXPECT_FALSE(Enabled("btnEKopen"));
+  }
+}
+
+TEST_F(MillingSkinTest, ReachingMillingOffersSaveModel) {
+  StartByHand(MakeTree());
+  EXPECT_FALSE(Enabled("btnEKSaveModel"));
+  skin->Button("btnEKfinal")->Click();
+  ASSERT_EQ(skin->CurrentStep(), 4);
+  EXPECT_EQ(host.GaugeLabels,
+            (std::vector<std::string>{"Building...", "Building milling tracks", "Building milling tracks", ""}));
+  EXPECT_TRUE(Enabled("btnEKSaveModel"));
+  EXPECT_TRUE(Enabled("btnEKopen")) << "the operator may still open another model";
+  messages.Clear();
+  messages.ScriptAnswer(mrYes);
+  skin->Button("btnEKSaveModel")->Click();
+  EXPECT_EQ(skin->CurrentStep(), 5);
+  EXPECT_TRUE(fs::exists(dir.File("shell_MillingTreeOut.qvm")));
+  EXPECT_TRUE(host.Terminated);
+}
+
+TEST_F(MillingSkinTest, ItemsDeletedByAnAdministratorAreLetGo) {
+  GlobalMordanaProperty().UserLevel = 1;
+  StartByHand(MakeTree());
+  ASSERT_NE(skin->MillingPreviewRough, nullptr);
+  ASSERT_NE(skin->TransformCorrection, nullptr);
+  for (const char* name : {"Model 5", "Milling Preview Rough", "Model 6", "Transform Correction"})
+    job->DeleteItem(Item(name));
+  EXPECT_EQ(skin->MillingPreviewRough, nullptr);
+  EXPECT_EQ(skin->TransformCorrection, nullptr);
+  EXPECT_EQ(skin->RoughPreview(), nullptr);
+  // The steps go on without them, and the skin is freed without touching
+  // what was deleted.
+  skin->Button("btnEKfinal")->Click();
+  EXPECT_EQ(skin->CurrentStep(), 4);
+  EXPECT_GT(skin->MillingPreview1->Component().GetCorrectedSlices()->Count(), 0) << messages.LastText();
+  job->DeleteItem(Item("Milling 1"));
+  EXPECT_EQ(skin->Milling1, nullptr);
+  skin = nullptr;
+  job.reset();
+}
+
+TEST_F(MillingSkinTest, TheSkinsTextsFollowTheLanguage) {
+  StartByHand(MakeTree());
+  const std::vector<std::pair<std::string, std::string>> keys = {
+      {"Fresko_strSaveTree", "Save tree"},
+      {"Fresko_strOpenModelledModel", "Open modelled model"},
+      {"Fresko_strMillingPreviewRough", "Milling Preview Rough"},
+      {"Fresko_strMillingPreview", "Milling Preview"},
+      {"Fresko_strMilling", "Milling"},
+      {"Fresko_strSaveModel", "Save model"},
+      {"Fresko_strAutosaveFiles", "Autosave files?"},
+      {"Fresko_strBuilding", "Building..."},
+      {"Fresko_strBuildingMillingTracks", "Building milling tracks"},
+  };
+  // A new language file gets the keys that contain the filter, with their
+  // English texts, after the base's.
+  struct {
+    const char* Filter;
+    std::vector<std::string> Keys;
+  } cases[] = {
+      {"Fresko_str", {}},
+      {"Fresko_strMilling", {"Fresko_strMillingPreviewRough", "Fresko_strMillingPreview", "Fresko_strMilling"}},
+      {"Skin_ProcessToolBar", {"Mordana_Skin_ProcessToolBar"}},
+  };
+  for (const auto& [key, text] : keys) cases[0].Keys.push_back(key);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Filter);
+    TLanguageStoreShell shell;
+    job->Shell = &shell;
+    skin->RegisterLanguageKeys(c.Filter);
+    job->Shell = nullptr;
+    EXPECT_EQ(shell.Keys(), c.Keys);
+  }
+  TLanguageStoreShell shell;
+  job->Shell = &shell;
+  skin->RegisterLanguageKeys("");
+  for (const auto& [key, text] : keys) {
+    ASSERT_NE(shell.Store.FindKey(key), nullptr) << key;
+    EXPECT_EQ(shell.Store.FindKey(key)->GetText(voLanguage_English), text);
+    shell.Store.FindKey(key)->SetText(voLanguage_German, "de " + text);
+  }
+  shell.Store.SetDisplayLanguage(voLanguage_German);
+  skin->UpdateLanguage();
+  for (const char* name :
+       {"btnEKSaveTree", "btnEKopen", "btnEKMillPreviewRough", "btnEKMillPreview", "btnEKfinal", "btnEKSaveModel"})
+    EXPECT_EQ(skin->Button(name)->GetHint().rfind("de ", 0), 0u) << name << ": " << skin->Button(name)->GetHint();
+  EXPECT_EQ(skin->Button("btnEKfinal")->GetHint(), "de Milling");
+  host.GaugeLabels.clear();
+  skin->Button("btnEKMillPreview")->Click();
+  EXPECT_EQ(host.GaugeLabels, (std::vector<std::string>{"de Building...", "de Building milling tracks", ""}));
+  messages.Clear();
+  messages.ScriptAnswer(mrNo);
+  skin->SaveAndQuit();
+  ASSERT_EQ(messages.Count(), 1u);
+  EXPECT_EQ(messages.Requests()[0].Text, "de Autosave files?");
+  // Toolbars made while the language is set show it at once.
+  skin->DestroyToolbars();
+  skin->CreateToolbars();
+  EXPECT_EQ(skin->Button("btnEKSaveModel")->GetHint(), "de Save model");
+  job->Shell = nullptr;
 }
 
 }  // namespace

@@ -3,40 +3,18 @@
 // gets from it (with a filter, written and read back).
 #include <gtest/gtest.h>
 
-#include <QWidget>
 #include <string>
 #include <vector>
 
-#include "features/DocumentViewHooks.h"
-#include "foundation/language/qt/voMultiLanguageSupportQt.h"
 #include "foundation/language/voMultiLanguageSupportUnit.h"
 #include "scanproc/qt/IAnnotationsPelvaraFeatureBaseFormUnit.h"
 #include "skins/SkinToolbarUnit.h"
 #include "support/RunCommand.h"
+#include "tests/skins/qt/LanguageStoreShell.h"
 #include "tests/skins/qt/ScanningSkinTestSupport.h"
 
 namespace skintest {
 namespace {
-
-// The main window's language store as the document reaches it.
-class TStoreShell : public IDocumentShell {
- public:
-  TvoMultiLanguageSupport Store;
-  std::string LanguageText(const std::string& key, const std::string& defaultText) const override {
-    return Store.Translate(key, defaultText);
-  }
-  void RegisterDocumentFormTexts(TAssyForm&, TObject* form, const std::string& filter) override {
-    if (auto* widget = dynamic_cast<QWidget*>(form)) CollectControlTexts(Store, widget, filter, /*overwrite=*/false);
-  }
-  void RegisterLanguageText(const std::string& key, const std::string& text, const std::string& filter) override {
-    Store.RegisterText(key, text, filter, /*overwrite=*/true);
-  }
-  std::vector<std::string> Keys() const {
-    std::vector<std::string> keys;
-    for (int32_t i = 0; i < Store.GetCount(); ++i) keys.push_back(Store.GetKeyItem(i)->Key);
-    return keys;
-  }
-};
 
 class ScanningLanguageTest : public ScanningSkinTest {
  protected:
@@ -89,7 +67,7 @@ TEST_F(ScanningLanguageTest, WithoutAStoreEveryHintIsItsDefault) {
 }
 
 TEST_F(ScanningLanguageTest, TranslatedHintsFollowTheStoreAndTheDieEditorKeepsStoredTexts) {
-  TStoreShell shell;
+  TLanguageStoreShell shell;
   Document().Shell = &shell;
   for (const THint& h : kProcessHints) shell.Store.RegisterText(h.Key, h.Default, "", true);
   for (const THint& h : kViewHints) shell.Store.RegisterText(h.Key, h.Default, "", true);
@@ -149,7 +127,7 @@ TEST_F(ScanningLanguageTest, ALanguageFileGetsTheRegisteredKeysThatContainTheFil
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Filter);
-    TStoreShell shell;
+    TLanguageStoreShell shell;
     Document().Shell = &shell;
     host->PromptKeyFilters.clear();
     skin->RegisterLanguageKeys(c.Filter);
@@ -167,7 +145,7 @@ TEST_F(ScanningLanguageTest, ALanguageFileGetsTheRegisteredKeysThatContainTheFil
   }
   // A new file offers the registered default, not the text the scan button
   // shows without one.
-  TStoreShell shell;
+  TLanguageStoreShell shell;
   Document().Shell = &shell;
   skin->RegisterLanguageKeys("");
   Document().Shell = nullptr;
