@@ -65,11 +65,20 @@ void PanViewByScreenPoints(const TVector2f& From, const TVector2f& To, TwyOpenGL
 void PanAndZoomView(const TVector2f& From, const TVector2f& To, TwyOpenGLWindowComponentA& View, float Scale) {
   TObjectTransform saved;
   saved.Assign(*View.ObjectTransform);
-  PanViewByScreenPoints(From, To, View);
+  TVector3f w;
+  View.ConvertPoint(1, saved.Translation, w);
+  TVector3f a, b;
+  View.ConvertPoint(3, MakeVector3f(From.X, From.Y, w.Z), a);
+  View.ConvertPoint(3, MakeVector3f(To.X, To.Y, w.Z), b);
   TObjectTransform target;
-  target.Assign(*View.ObjectTransform);
+  target.Assign(saved);
   target.Scale = MakeVector3f(Scale, Scale, Scale);
-  View.ObjectTransform->Assign(saved);
+  // The scale works about the models' origin: the point brought under To
+  // keeps its place only when its offset from the origin scales with it
+  // (a plain pan before the zoom leaves models far from the origin off the
+  // view).
+  const float ratio = saved.Scale.X != 0 ? Scale / saved.Scale.X : 1;
+  target.Translation = VectorSub3f(b, VectorScale3f(VectorSub3f(a, saved.Translation), ratio));
   View.AnimateTransformTo(target, /*Aligned=*/true, 0.5f);
 }
 

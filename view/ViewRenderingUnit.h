@@ -21,7 +21,7 @@ class TwyOpenGLWindowComponentA;
 // transform's origin.
 void PanViewByScreenPoints(const TVector2f& From, const TVector2f& To, TwyOpenGLWindowComponentA& View);
 // The same pan with the scale set to Scale on all axes, animated over half a
-// second.
+// second: what lay under From lies under To at the new scale.
 void PanAndZoomView(const TVector2f& From, const TVector2f& To, TwyOpenGLWindowComponentA& View, float Scale);
 // Into Out the view's transform that fills the view with the box P1-P2
 // widened by Margin times its projected extent on each side, seen as from

@@ -47,12 +47,14 @@
 #include "hearing/shell/StepVentPlacementUnit.h"
 #include "hearing/shell/qt/OSplineCutBFeatureFormUnit.h"
 #include "inspection/qt/ColorMapFormUnit.h"
+#include "lasts/qt/OLastStandardAlignmentFeatureFormUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSplines.h"
 #include "platform/Exceptions.h"
 #include "production/BRDFDefinitionFileUnit.h"
 #include "production/qt/OCalculateBRDFFeatureFormUnit.h"
 #include "production/qt/RegisteredPictureListQt.h"
+#include "view/ni2DWindowUnit.h"
 #include "view/qt/ValueEdits.h"
 #include "view/qt/voGroupControlUnit.h"
 #include "view/wyOpenGLWindowComponentA.h"
@@ -774,6 +776,15 @@ bool RunFormCommand(TMordanaMainForm& mainForm, const std::string& command, cons
     if (!docked) throw Exception("No colour-scale window is shown");
   } else if (command == "output-splines") {
     WriteOutputSplines(mainForm, argument);
+  } else if (command == "window-2d-rect") {
+    // The open standard-alignment form's 2-D window in its view: "LEFT TOP
+    // WIDTH HEIGHT" in pixels, top counted downwards.
+    auto* form =
+        dynamic_cast<TOLastStandardAlignmentFeatureForm*>(ActiveWindow(mainForm).Document().GetActiveFeatureForm());
+    if (form == nullptr) throw Exception("No standard alignment form is open");
+    const Tni2DWindow& window = form->Window2D();
+    WriteCommandScriptFile(argument, std::to_string(window.Left) + " " + std::to_string(window.Top) + " " +
+                                         std::to_string(window.Width) + " " + std::to_string(window.Height) + "\n");
   } else if (command == "save-form-png") {
     if (!OpenForm(mainForm).grab().save(QString::fromStdString(argument), "PNG"))
       throw Exception("Cannot save the open form to " + argument);

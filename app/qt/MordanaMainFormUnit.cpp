@@ -1054,6 +1054,15 @@ void TMordanaMainForm::OpenDocument(bool loadDefaultTree) {
     if (!skin->ChooseTreeFile(tree)) return;
   }
   TAssyFormWindow* window = PlaceDocument(slot);
+  QMdiSubWindow* sub = SubWindowOf(window);
+  // A workflow's first step may size its overlays by the view and fit the
+  // models to it: the window has its real size before the skin starts.
+  if (OpenDocuments().size() == 1)
+    sub->showMaximized();
+  else
+    sub->show();
+  MdiArea->setActiveSubWindow(sub);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
   if (skin) {
     TSkin* started = skin.get();
     window->Document().SetSkin(std::move(skin));
@@ -1081,11 +1090,6 @@ void TMordanaMainForm::OpenDocument(bool loadDefaultTree) {
   }
   if (Documents[slot] != window) return;
   BuildInsertMenu();
-  QMdiSubWindow* sub = SubWindowOf(window);
-  if (OpenDocuments().size() == 1)
-    sub->showMaximized();
-  else
-    sub->show();
   MdiArea->setActiveSubWindow(sub);
 }
 

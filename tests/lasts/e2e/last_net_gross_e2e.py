@@ -9,7 +9,8 @@ opens the net/gross step, sets the insole height to 4 mm, applies, goes to
 the save step and answers Yes; the program ends by itself. The saved
 model's bottom lies 0.8 below the input's and its top where it was (numpy),
 admesh finds it closed, and the batch file holds COMPLETED=YES alone. The
-picture of the converted last is kept.
+start's front view shows the whole last in the laid-out view. The picture
+of the converted last is kept.
 
 Usage: last_net_gross_e2e.py workbench last_fixture_maker
 """
@@ -56,6 +57,20 @@ def vrml_to_stl(path, stl):
     return len(faces)
 
 
+def check_start_view(session):
+    """The batch start fits the last to the laid-out view: both corners of
+    its box inside, and the box at least half the view wide."""
+    view = [int(w) for w in read(session.f("view.txt")).split()]
+    corners = [[int(w) for w in read(session.f("corner%d.txt" % k)).split()] for k in (0, 1)]
+    if not check(len(view) == 4 and all(len(c) == 2 for c in corners), "the view and the last's box were read back"):
+        return
+    x, y, w, h = view
+    check(w > 600 and h > 400, "the view has its laid-out size (%d x %d)" % (w, h))
+    check(all(x <= c[0] < x + w and y <= c[1] < y + h for c in corners),
+          "the last's box lies inside the view at the start (%r in %r)" % (corners, view))
+    check(abs(corners[1][0] - corners[0][0]) > w / 2, "the last fills the view's width (%r in %r)" % (corners, view))
+
+
 def main():
     program = os.path.abspath(sys.argv[1])
     fixture_maker = sys.argv[2]
@@ -71,7 +86,13 @@ def main():
         job = session.f("job.txt")
         with open(job, "w", newline="") as f:
             f.write("TREEPATH=%s\r\nINPUTMODELPATH=%s\r\nOUTPUTMODELPATH=%s\r\nCUTTOPPART=no\r\n" % (tree, last, saved))
-        session.run_script(["wait-activation", "wait 2000", "skin-text " + session.f("skin.txt"),
+        # Where the start's front view puts the last's bounding box, read
+        # back before anything else moves the view.
+        lo, hi = vrml_points(last).min(axis=0), vrml_points(last).max(axis=0)
+        corners = ["view-point %s %r %r %r" % (session.f("corner%d.txt" % k), q[0], q[1], q[2])
+                   for k, q in enumerate((lo, hi))]
+        session.run_script(["wait-activation", "wait 2000", "view-rect " + session.f("view.txt")] + corners +
+                           ["skin-text " + session.f("skin.txt"),
                             "skin-click btnSorvikNettoBrutto", "wait 500",
                             "set SorvikEditSoleHeight 4", "click btnLastApply", "wait 500",
                             "save-window-png " + session.f("gross.png"),
@@ -81,6 +102,7 @@ def main():
         session.check_script_ran()
         check("Unable" not in session.output, "no failure shown: " + session.output[-600:])
         check("Incompatible" not in session.output, "the shipped tree binds every item")
+        check_start_view(session)
         skin = read(session.f("skin.txt"))
         check(re.search(r"^button btnSorvikOpen visible=0", skin, re.M) is not None,
               "the open step is hidden in a batch run")

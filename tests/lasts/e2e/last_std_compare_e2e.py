@@ -6,8 +6,9 @@ standards (the last's heel-plane profile, each moved away by a placement of
 its own, from the standards tool), the shipped tree (a copy) and a batch
 file with TREEPATH, INPUTMODELPATH2, MODELARRAY0, MODELARRAY1, SHOESIZE and
 WORDDOCUMENTPATH: "workbench --edition 21 -i FILE" opens the last and both
-standards at the start and goes to the first alignment. The script presses
-"Auto place" there, adds the 2-D window to the report, goes to the second
+standards at the start and goes to the first alignment, where the 2-D window
+and the moved-aside last are read back against the laid-out view. The script
+presses "Auto place" there, adds the 2-D window to the report, goes to the second
 alignment and presses "Auto place" again, adds a 3-D capture, opens the
 report and leaves through the exit question with OK. Each placed profile
 lies on the last's surface (numpy, point to triangle), the report holds both
@@ -118,7 +119,17 @@ def main():
             f.write("TREEPATH=%s\r\nINPUTMODELPATH2=%s\r\nMODELARRAY0=%s\r\nMODELARRAY1=%s\r\nSHOESIZE=37\r\n"
                     "WORDDOCUMENTPATH=%s\r\nLASTID=S 21\r\n"
                     % (tree, last, session.f("standard0.wrl"), session.f("standard1.wrl"), report))
-        session.run_script(["wait-activation", "wait 2000", "skin-text " + session.f("skin.txt"),
+        # The batch start opens the first alignment at once: the 2-D window
+        # and the moved 3-D view there are read back before anything else.
+        p, faces = vrml_mesh(last)
+        lo, hi = p.min(axis=0), p.max(axis=0)
+        mid = (lo + hi) / 2
+        ends = {"middle": mid, "heel end": [lo[0], mid[1], mid[2]], "toe end": [hi[0], mid[1], mid[2]]}
+        probes = ["view-point %s %r %r %r" % (session.f("at_%d.txt" % k), q[0], q[1], q[2])
+                  for k, q in enumerate(ends.values())]
+        session.run_script(["wait-activation", "wait 2000", "window-2d-rect " + session.f("window2d.txt"),
+                            "view-rect " + session.f("view.txt")] + probes +
+                           ["save-window-png " + session.f("first.png"), "skin-text " + session.f("skin.txt"),
                             "click btnSorvikSkinAutoplace", "wait 1500",
                             "output-splines " + session.f("placed0.txt"),
                             "save-window-png " + session.f("align0.png"),
@@ -136,6 +147,7 @@ def main():
         session.check_script_ran()
         check("Unable" not in session.output, "no failure shown: " + session.output[-600:])
         check("Incompatible" not in session.output, "the shipped tree binds every item")
+        check_first_alignment(session, list(ends))
         skin = read(session.f("skin.txt"))
         for name in ("btnSorvikOpenModel", "btnSorvikOpenStandard"):
             check(re.search(r"^button %s visible=0" % name, skin, re.M) is not None,
@@ -144,7 +156,6 @@ def main():
         check(read(job).splitlines() == ["COMPLETED=YES"], "the batch file holds COMPLETED=YES alone (got %r)" % read(job))
         check(os.path.exists(tree) and open(tree, "rb").read() != shipped, "the tree was written back to TREEPATH")
 
-        p, faces = vrml_mesh(last)
         for k in (0, 1):
             placed = output_points(session.f("placed%d.txt" % k))
             if not check(len(placed) > 20, "standard %d's placed profile was written (%d points)" % (k, len(placed))):
@@ -154,7 +165,7 @@ def main():
                   "standard %d's profile lies on the last after Auto place (95 %% %.4f, max %.4f)"
                   % (k, numpy.percentile(d, 95), d.max()))
         check_report(session, report, work)
-        session.keep_pictures("last_std_compare_", ["align0.png", "align1.png", "form.png", "report.png"] +
+        session.keep_pictures("last_std_compare_", ["first.png", "align0.png", "align1.png", "form.png", "report.png"] +
                               sorted(n for n in os.listdir(session.files) if n.startswith("page-")))
     finally:
         if not e2e.FAILURES:
@@ -165,6 +176,35 @@ def main():
         print("%d check(s) failed" % len(e2e.FAILURES))
         return 1
     return 0
+
+
+def numbers(path):
+    return [int(w) for w in read(path).split()]
+
+
+def check_first_alignment(session, names):
+    """The first alignment of a batch start sees the laid-out view: the 2-D
+    window at 3/4 of its width and half its height in its lower right corner,
+    and the last moved aside whole, its middle at (W/4, H/5) from the top left."""
+    view, window = numbers(session.f("view.txt")), numbers(session.f("window2d.txt"))
+    if not check(len(view) == 4 and len(window) == 4, "the view and the 2-D window were read back"):
+        return
+    x, y, w, h = view
+    check(w > 600 and h > 400, "the 3-D view has its laid-out size at the first alignment (%d x %d)" % (w, h))
+    check(abs(window[2] - w * 3 // 4) <= 1 and abs(window[3] - h // 2) <= 1,
+          "the 2-D window is 3/4 of the view wide and half as high (%r in %d x %d)" % (window, w, h))
+    check(window[0] >= 0 and window[1] >= 0 and window[0] + window[2] <= w and window[1] + window[3] <= h
+          and window[0] + window[2] >= w - 2 and window[1] + window[3] >= h - 1,
+          "the 2-D window sits in the view's lower right corner (%r)" % window)
+    for k, name in enumerate(names):
+        at = numbers(session.f("at_%d.txt" % k))
+        if not check(len(at) == 2, "the last's %s was read back" % name):
+            continue
+        check(x <= at[0] < x + w and y <= at[1] < y + window[1],
+              "the last's %s shows in the view above the 2-D window (%r in %r)" % (name, at, view))
+        if name == "middle":
+            check(abs(at[0] - (x + w / 4)) <= 3 and abs(at[1] - (y + h / 5)) <= 3,
+                  "the last's middle is moved to a quarter of the view's width (%r in %r)" % (at, view))
 
 
 def check_report(session, report, work):

@@ -9,8 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QTextEdit>
+#include <QTimer>
 #include <QWidget>
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -21,13 +26,17 @@
 
 #include "editing/qt/OScaleFeatureFormUnit.h"
 #include "features/AssyFormUnit.h"
+#include "features/DocumentViewHooks.h"
 #include "features/FeatureInterfaceUnit.h"
 #include "features/FeatureTree.h"
 #include "features/qt/FeatureEditorRegistryQt.h"
 #include "formats/LastCurveUnit.h"
 #include "formats/niVRMLFileFormatUnit.h"
+#include "foundation/language/voMultiLanguageSupportUnit.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "inspection/qt/PGenerateReportFeatureFormUnit.h"
+#include "inspection/qt/qeReportComponentA.h"
+#include "inspection/qt/qeReportTextFormUnit.h"
 #include "lasts/LastSkinServicesUnit.h"
 #include "lasts/qt/LastCompareSkinServicesUnit.h"
 #include "lasts/qt/LastDetailsFormUnit.h"
@@ -66,6 +75,21 @@ struct TStdComparePlacement {
 constexpr TStdComparePlacement kStdCompareAway[] = {{1.5f, -0.8f, 2 * kStdCompareDegree},
                                                     {-1.0f, 0.6f, -1.5f * kStdCompareDegree},
                                                     {0.5f, 0.5f, 1 * kStdCompareDegree}};
+
+// The main window's language store as the document reaches it.
+class TStdCompareStoreShell : public IDocumentShell {
+ public:
+  TvoMultiLanguageSupport Store;
+  void RegisterLanguageText(const std::string& key, const std::string& text, const std::string& filter) override {
+    Store.RegisterText(key, text, filter, /*overwrite=*/true);
+  }
+  std::vector<std::string> Keys(const std::string& prefix) const {
+    std::vector<std::string> keys;
+    for (int32_t i = 0; i < Store.GetCount(); ++i)
+      if (Store.GetKeyItem(i)->Key.rfind(prefix, 0) == 0) keys.push_back(Store.GetKeyItem(i)->Key);
+    return keys;
+  }
+};
 
 class StdCompareSkin : public ::testing::Test {
  protected:
@@ -130,6 +154,7 @@ class StdCompareSkin : public ::testing::Test {
     host->Args = std::move(arguments);
     host->ModelOpenAnswers = std::move(openAnswers);
     host->Active = document.get();
+    document->Shell = shell;
     auto made = std::make_unique<TSorvikSkinStdCompare>();
     skin = made.get();
     skin->SetHost(host.get());
@@ -165,6 +190,7 @@ class StdCompareSkin : public ::testing::Test {
   std::unique_ptr<TRecordingSkinHost> host;
   std::unique_ptr<TAssyForm> document;
   TSorvikSkinStdCompare* skin = nullptr;
+  IDocumentShell* shell = nullptr;
   TGlobalMordanaProperty savedApp;
 };
 
@@ -328,6 +354,80 @@ TEST_F(StdCompareSkin, TheAlignmentsFindTheStandardsBackAndTheExitWritesTheTreeA
       EXPECT_NE(align->StandardOffsetX_SAVE, 0.0f);
     }
   EXPECT_EQ(blocks, 2);
+}
+
+TEST_F(StdCompareSkin, InsertTextAddsAnEditedTextItemAndWantsTheReport) {
+  ASSERT_TRUE(Start({"-i", Job({StandardFile(0)})})) << messages.LastText();
+  auto* report = dynamic_cast<TPGenerateReportFeatureForm*>(skin->GenerateReport1);
+  ASSERT_NE(report, nullptr);
+  report->chboxSorvikSkinSkip->setChecked(true);
+  const int32_t before = report->Report().GetCount();
+  const int32_t step = skin->GetCurrentStep();
+  // The editor opens on the new item; what is typed there is the item's text.
+  const auto answer = [report](bool ok, const char* typed) {
+    QTimer::singleShot(0, report, [report, ok, typed] {
+      report->TextForm->RichEdit->setPlainText(QString::fromLatin1(typed));
+      (ok ? report->TextForm->BtnOK : report->TextForm->BtnCancel)->click();
+    });
+  };
+  answer(true, "Heel fits the standard");
+  skin->ClickStepButton(4);
+  ASSERT_EQ(report->Report().GetCount(), before + 1);
+  TReportItemPointer* item = report->Report().GetItem(before);
+  EXPECT_EQ(item->Kind, rkText);
+  EXPECT_EQ(item->Text, "Heel fits the standard");
+  EXPECT_FALSE(report->chboxSorvikSkinSkip->isChecked()) << "an added item means the report is wanted";
+  EXPECT_EQ(skin->GetCurrentStep(), step) << "the report buttons leave the workflow where it was";
+  EXPECT_TRUE(Align(0)->isVisible());
+  // Cancelled in the editor: the item stays, empty.
+  answer(false, "Thrown away");
+  skin->ClickStepButton(4);
+  ASSERT_EQ(report->Report().GetCount(), before + 2);
+  EXPECT_EQ(report->Report().GetItem(before + 1)->Kind, rkText);
+  EXPECT_EQ(report->Report().GetItem(before + 1)->Text, "");
+  Align(0)->hide();
+}
+
+TEST_F(StdCompareSkin, ABatchRunWritesItsLanguageKeysOnlyWhenAsked) {
+  struct TCase {
+    const char* Entries;
+    bool Extracts;
+  };
+  const std::string file = dir.File("lang.xml");
+  const TCase cases[] = {{"EXTRACTMULTILANGUAGE=YES", true},
+                         {"EXTRACTMULTILANGUAGE=yes", true},
+                         {"EXTRACTMULTILANGUAGE=NO", false},
+                         {"", false}};
+  for (const TCase& c : cases)
+    for (bool withFile : {true, false}) {
+      SCOPED_TRACE(std::string(c.Entries) + (withFile ? " with a file" : " without a file"));
+      TStdCompareStoreShell store;
+      shell = &store;
+      const std::string job = Job({StandardFile(0)});
+      std::ofstream(job, std::ios::app) << c.Entries << "\r\n"
+                                        << (withFile ? "MULTILANGUAGEFILE=" + file + "\r\n" : "");
+      ASSERT_TRUE(Start({"-i", job})) << messages.LastText();
+      Align(0)->hide();
+      shell = nullptr;
+      const bool extracts = c.Extracts && withFile;
+      ASSERT_EQ(host->LanguageFiles.size(), extracts ? 1u : 0u);
+      if (!extracts) continue;
+      EXPECT_EQ(host->LanguageFiles[0].FileName, file);
+      EXPECT_EQ(host->LanguageFiles[0].DocumentFilters, (std::vector<std::string>{"Mordana", "Velkor", "Brenmark"}));
+      // The skin's own keys, in their order (a text met twice keeps its first place).
+      EXPECT_EQ(store.Keys("Velkor_"),
+                (std::vector<std::string>{
+                    std::string("Velkor_") + TSorvikSkinStdCompare::kBatchExitQuestion, "Velkor_Open last model",
+                    "Velkor_Open standard", "Velkor_Standard alignment", "Velkor_Generate report", "Velkor_Exit",
+                    "Velkor_Insert 3D screen capture in report", "Velkor_Insert 2D screen capture in report",
+                    "Velkor_Insert text in report", "Velkor_Show/hide last model", "Velkor_Show/hide standard",
+                    "Velkor_View Last Details", "Velkor_Reading model file", "Velkor_Reading standard file",
+                    "Velkor_Scaling", "Velkor_Converting standard", "Velkor_Aligning standard", "Velkor_preparing",
+                    "Velkor_Open standard model"}));
+      const std::vector<std::string> shared = store.Keys("Mordana_MainForm_");
+      EXPECT_NE(std::find(shared.begin(), shared.end(), "Mordana_MainForm_Help1"), shared.end());
+      EXPECT_NE(std::find(shared.begin(), shared.end(), "Mordana_MainForm_About1"), shared.end());
+    }
 }
 
 }  // namespace

@@ -435,10 +435,20 @@ TEST_F(OverlayView, BoxFitAndPanLandWhereTheyShould) {
   EXPECT_NEAR(moved.X, 130, 0.5f);
   EXPECT_NEAR(moved.Y, 40, 0.5f);
 
-  // Pan and zoom ends at the scale asked for.
+  // Pan and zoom ends at the scale asked for, with what lay under From under
+  // To: here the box's middle, which lies well away from the models' origin
+  // about which the scale works.
   View().Now = [t = std::chrono::steady_clock::now()]() mutable { return t += std::chrono::milliseconds(100); };
-  PanAndZoomView({100, 100}, {90, 110}, View(), 20);
-  EXPECT_FLOAT_EQ(View().ObjectTransform->Scale.X, 20);
+  const TVector3f middle = VectorScale3f(VectorAdd3f(p1, p2), 0.5f);
+  TVector3f from;
+  WorldToScreen(middle, View(), from);
+  const float half = View().ObjectTransform->Scale.X / 2;
+  PanAndZoomView({from.X, from.Y}, {50, 160}, View(), half);
+  EXPECT_FLOAT_EQ(View().ObjectTransform->Scale.X, half);
+  TVector3f to;
+  WorldToScreen(middle, View(), to);
+  EXPECT_NEAR(to.X, 50, 0.5f);
+  EXPECT_NEAR(to.Y, 160, 0.5f);
 }
 
 TEST_F(OverlayView, ViewProjectedCoordinatesMapTheViewsPictureOntoTheModel) {
