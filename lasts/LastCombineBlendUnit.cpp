@@ -335,7 +335,8 @@ TLastMatchSearch::TLastMatchSearch(TSysModel& Other) : Other_(Other) {
   // the farthest any corner lies from its centroid; widened for rounding.
   // The single search counts no facet from 1e6 on.
   Cap_ = float(std::min(1e6, (kLastMatchRadius + reach) * (1 + 1e-5) + 1e-5));
-  Nodes_.reserve(2 * items.size() / kLastMatchLeaf + 1);
+  // Median splits leave at least half a leaf's facets in each leaf.
+  Nodes_.reserve(4 * items.size() / kLastMatchLeaf + 1);
   Nodes_.emplace_back();
   Build(0, 0, int32_t(items.size()), items);
   // The facets in the tree's order, so that a leaf's lie together.
@@ -420,6 +421,7 @@ void TLastMatchSearch::Find(const TVector3f& T, const TVector3f& N, TVector3f& M
     int32_t Node;
     float Bound;
   };
+  // At most one per level of the tree, which median splits keep below 32.
   TPending pending[64];
   int top = 0;
   pending[top++] = {0, 0};
