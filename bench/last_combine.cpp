@@ -8,9 +8,10 @@
 // Matching: the band points of both lasts (as the combine extracts them
 // from its band copies), each matched against the other last's band copy
 // (TLastMatchSearch, as the combine matches: the facets within 1.0, their
-// corner normals, the closest-point fallback, by a smaller search first
-// where that decides), the copies' facet search cubes built inside the
-// timing; its answers are checked against the single FindMatchingPoint. Open3D: scenes of the two band copies built,
+// corner normals, the closest-point fallback, through its tree of facet
+// centroids), its trees and the facet search cubes that its fallbacks need
+// built inside the timing; its answers are checked against the single
+// FindMatchingPoint. Open3D: scenes of the two band copies built,
 // then ComputeClosestPoints for the same points, one thread. Ours does more per point (the orientation tests); the
 // queries are the same.
 //

@@ -234,11 +234,11 @@ TVector3f LastMatchCentroid(const TSysFacet& F) {
   return VectorScale3f(g, 0.33333334f);
 }
 
-// Whether the facet's corner normals all face N's way, and either lie close
+// Whether a facet's corner normals all face N's way, and either lie close
 // to it or enclose it.
-bool LastMatchNormalsAgree(const TSysFacet& F, const TVector3f& N) {
+bool LastMatchNormalsAgree(const TVector3f (&CornerNormals)[3], const TVector3f& N) {
   bool agree = true, close = true;
-  for (const TVector3f& cn : F.CornerNormals) {
+  for (const TVector3f& cn : CornerNormals) {
     const float dot = VectorDot3f(N, cn);
     agree = agree && dot > 0.1f;
     close = close && dot > 0.98f;
@@ -246,8 +246,12 @@ bool LastMatchNormalsAgree(const TSysFacet& F, const TVector3f& N) {
   if (!agree) return false;
   TVector3f x;
   return close ||
-         IntersectSegmentTriangle({0, 0, 0}, N, F.CornerNormals[0], F.CornerNormals[1], F.CornerNormals[2], x, 0) == 1;
+         IntersectSegmentTriangle({0, 0, 0}, N, CornerNormals[0], CornerNormals[1], CornerNormals[2], x, 0) == 1;
 }
+
+// The facets the matching weighs have a corner strictly within this of the
+// point.
+constexpr float kLastMatchRadius = 1.0f;
 
 // The first facet of Near, in its order, at the least centroid distance
 // among those whose normals agree; Tie tells whether another agreeing facet
@@ -262,17 +266,28 @@ const TSysFacet* NearestAgreeingFacet(const TList& Near, const TVector3f& T, con
     const TVector3f g = LastMatchCentroid(*f);
     const float d = VectorDistance3f(T, g);
     if (d < best) {
-      if (!LastMatchNormalsAgree(*f, N)) continue;
+      if (!LastMatchNormalsAgree(f->CornerNormals, N)) continue;
       best = d;
       Centroid = g;
       found = f;
       Tie = false;
-    } else if (found && d == best && !Tie && LastMatchNormalsAgree(*f, N)) {
+    } else if (found && d == best && !Tie && LastMatchNormalsAgree(f->CornerNormals, N)) {
       Tie = true;
     }
   }
   Distance = best;
   return found;
+}
+
+// Other's closest surface point, the match where no facet near enough
+// agrees; Match and TexCoord stay as they are without one.
+void LastMatchClosest(const TVector3f& T, TSysModel& Other, TVector3f& Match, TVector2f& TexCoord) {
+  TSysFacet* hit = nullptr;
+  TVector3f q = T;
+  Other.Facets.GetSearchCube()->FindClosest(T, hit, q, 1e20f);
+  if (hit == nullptr) return;
+  Match = q;
+  TexCoord = LastBlendCornerTexCoord(*hit, q);
 }
 
 }  // namespace
@@ -282,9 +297,8 @@ void FindMatchingPoint(const TVector3f& T, const TVector3f& N, TVector3f& Match,
   Match = T;
   TexCoord = {0, 0};
   if (Other.Facets.Count == 0) return;
-  TFacetSearchCubeAbstract* cube = Other.Facets.GetSearchCube();
   TList near;
-  cube->FindInRadius(T, near, 1.0f, /*AllCorners=*/false);
+  Other.Facets.GetSearchCube()->FindInRadius(T, near, kLastMatchRadius, /*AllCorners=*/false);
   float best = 0;
   bool tie = false;
   TVector3f g;
@@ -293,56 +307,155 @@ void FindMatchingPoint(const TVector3f& T, const TVector3f& N, TVector3f& Match,
     TexCoord = LastBlendCornerTexCoord(*found, Match);
     return;
   }
-  TSysFacet* hit = nullptr;
-  TVector3f q = T;
-  cube->FindClosest(T, hit, q, 1e20f);
-  if (hit == nullptr) return;
-  Match = q;
-  TexCoord = LastBlendCornerTexCoord(*hit, q);
+  LastMatchClosest(T, Other, Match, TexCoord);
 }
 
+namespace {
+// Facets per leaf of the match search's tree.
+constexpr int32_t kLastMatchLeaf = 8;
+}  // namespace
+
 TLastMatchSearch::TLastMatchSearch(TSysModel& Other) : Other_(Other) {
-  bool unusable = false;
+  std::vector<TTreeItem> items;
+  items.reserve(size_t(Other.Facets.Count));
+  double reach = 0;
+  bool finite = true;
   for (const TSysFacet* f : Other.Facets) {
-    const TVector3d g = Vector3fTo3d(LastMatchCentroid(*f));
+    const TVector3f g = LastMatchCentroid(*f);
     for (const TSysVertex* v : f->Vertex) {
-      const double r = VectorDistance3d(Vector3fTo3d(v->Position()), g);
-      if (!std::isfinite(r)) unusable = true;
-      Reach_ = std::max(Reach_, r);
+      const double r = VectorDistance3d(Vector3fTo3d(v->Position()), Vector3fTo3d(g));
+      finite = finite && std::isfinite(r);
+      reach = std::max(reach, r);
+    }
+    items.push_back({g, f});
+  }
+  Usable_ = finite;
+  if (!Usable_ || items.empty()) return;
+  // A corner within the radius puts the centroid within the radius plus
+  // the farthest any corner lies from its centroid; widened for rounding.
+  // The single search counts no facet from 1e6 on.
+  Cap_ = float(std::min(1e6, (kLastMatchRadius + reach) * (1 + 1e-5) + 1e-5));
+  // Median splits leave at least half a leaf's facets in each leaf.
+  Nodes_.reserve(4 * items.size() / kLastMatchLeaf + 1);
+  Nodes_.emplace_back();
+  Build(0, 0, int32_t(items.size()), items);
+  // The facets in the tree's order, so that a leaf's lie together.
+  Centroids_.reserve(items.size());
+  Keys_.reserve(items.size());
+  for (const TTreeItem& item : items) {
+    Centroids_.push_back(item.Centroid);
+    TFacetKeys& k = Keys_.emplace_back();
+    for (int c = 0; c < 3; ++c) {
+      k.Corner[c] = item.Facet->Vertex[c]->Position();
+      k.Normal[c] = item.Facet->CornerNormals[c];
+    }
+    k.Facet = item.Facet;
+  }
+}
+
+void TLastMatchSearch::Build(int32_t At, int32_t Begin, int32_t End, std::vector<TTreeItem>& Items) {
+  Nodes_[size_t(At)].Begin = Begin;
+  Nodes_[size_t(At)].End = End;
+  if (End - Begin <= kLastMatchLeaf) return;
+  float lo[3] = {1e30f, 1e30f, 1e30f}, hi[3] = {-1e30f, -1e30f, -1e30f};
+  for (int32_t i = Begin; i < End; ++i) {
+    const TVector3f& g = Items[size_t(i)].Centroid;
+    for (int a = 0; a < 3; ++a) {
+      lo[a] = std::min(lo[a], g[a]);
+      hi[a] = std::max(hi[a], g[a]);
     }
   }
-  // Wide enough for the usual match (a facet or so away) to be decided by
-  // the first search; where the facets are large it would not be smaller.
-  if (!unusable) FirstRadius_ = float(std::min(1.0, 0.15 + 1.5 * Reach_));
+  int axis = 0;
+  for (int a = 1; a < 3; ++a)
+    if (hi[a] - lo[a] > hi[axis] - lo[axis]) axis = a;
+  const int32_t mid = Begin + (End - Begin) / 2;
+  std::nth_element(Items.begin() + Begin, Items.begin() + mid, Items.begin() + End,
+                   [axis](const TTreeItem& x, const TTreeItem& y) { return x.Centroid[axis] < y.Centroid[axis]; });
+  const auto first = int32_t(Nodes_.size());
+  Nodes_[size_t(At)].First = first;
+  Nodes_[size_t(At)].Axis = axis;
+  Nodes_[size_t(At)].Split = Items[size_t(mid)].Centroid[axis];
+  Nodes_.emplace_back();
+  Nodes_.emplace_back();
+  Build(first, Begin, mid, Items);
+  Build(first + 1, mid, End, Items);
+}
+
+void TLastMatchSearch::Scan(const TNode& Leaf, const TVector3f& T, const TVector3f& N, float& Best, int32_t& Found,
+                            bool& Tie) const {
+  // As the single search weighs its facets: the least centroid distance
+  // among the agreeing facets with a corner within the radius.
+  const double r2 = double(kLastMatchRadius) * kLastMatchRadius;
+  auto counts = [&](int32_t i) {
+    const TFacetKeys& k = Keys_[size_t(i)];
+    const bool near =
+        DistanceSqrD(T, k.Corner[0]) < r2 || DistanceSqrD(T, k.Corner[1]) < r2 || DistanceSqrD(T, k.Corner[2]) < r2;
+    return near && LastMatchNormalsAgree(k.Normal, N);
+  };
+  for (int32_t i = Leaf.Begin; i < Leaf.End; ++i) {
+    const float d = VectorDistance3f(T, Centroids_[size_t(i)]);
+    if (d < Best) {
+      if (!counts(i)) continue;
+      Best = d;
+      Found = i;
+      Tie = false;
+    } else if (Found >= 0 && d == Best && !Tie && counts(i)) {
+      Tie = true;
+    }
+  }
 }
 
 void TLastMatchSearch::Find(const TVector3f& T, const TVector3f& N, TVector3f& Match, TVector2f& TexCoord) {
-  // A facet whose centroid lies within d of T has a corner within
-  // d + Reach_. So once the facet found lies that near inside the radius
-  // searched, the search held every facet that could beat or equal it; a
-  // match found farther out is decided by a second search just wide enough.
-  // On a tie, or with nothing found, the full search's order decides.
-  float radius = FirstRadius_;
-  for (int pass = 0; pass < 2 && Other_.Facets.Count > 0 && radius < 1; ++pass) {
-    TList near;
-    Other_.Facets.GetSearchCube()->FindInRadius(T, near, radius, /*AllCorners=*/false);
-    float d = 0;
-    bool tie = false;
-    TVector3f g;
-    const TSysFacet* found = NearestAgreeingFacet(near, T, N, g, d, tie);
-    if (!found || tie) break;
-    const double slack = 1e-4 * (1 + double(d) + Reach_);
-    const double needed = double(d) + Reach_ + slack;
-    if (needed < double(radius)) {
-      Match = g;
-      TexCoord = LastBlendCornerTexCoord(*found, Match);
-      return;
-    }
-    // Wider than the first, so the facet found stays in and no nearer one
-    // can lie beyond the reach of its distance.
-    radius = float(needed + slack);
+  if (!Usable_ || Other_.Facets.Count == 0 || !std::isfinite(T.X) || !std::isfinite(T.Y) || !std::isfinite(T.Z)) {
+    FindMatchingPoint(T, N, Match, TexCoord, Other_);
+    return;
   }
-  FindMatchingPoint(T, N, Match, TexCoord, Other_);
+  float best = Cap_;
+  int32_t found = -1;
+  bool tie = false;
+  // Nodes still to visit, each with a lower bound of its centroids'
+  // distances. The bound along one axis, rounded as the distance itself is,
+  // never exceeds a centroid's distance, so a node is passed over only when
+  // all its facets lie strictly farther than the best: ties are all seen.
+  struct TPending {
+    int32_t Node;
+    float Bound;
+  };
+  // At most one per level of the tree, which median splits keep below 32.
+  TPending pending[64];
+  int top = 0;
+  pending[top++] = {0, 0};
+  while (top > 0) {
+    const TPending p = pending[--top];
+    if (p.Bound > best) continue;
+    int32_t n = p.Node;
+    for (;;) {
+      const TNode& node = Nodes_[size_t(n)];
+      if (node.First < 0) {
+        Scan(node, T, N, best, found, tie);
+        break;
+      }
+      const double diff = double(T[node.Axis]) - double(node.Split);
+      const auto gap = float(std::sqrt(diff * diff));
+      const int32_t nearer = diff <= 0 ? node.First : node.First + 1;
+      if (gap <= best) pending[top++] = {nearer == node.First ? node.First + 1 : node.First, gap};
+      n = nearer;
+    }
+  }
+  if (tie) {
+    // Which of the facets at the least distance wins is the single
+    // search's facet order.
+    FindMatchingPoint(T, N, Match, TexCoord, Other_);
+    return;
+  }
+  Match = T;
+  TexCoord = {0, 0};
+  if (found < 0) {
+    LastMatchClosest(T, Other_, Match, TexCoord);
+    return;
+  }
+  Match = Centroids_[size_t(found)];
+  TexCoord = LastBlendCornerTexCoord(*Keys_[size_t(found)].Facet, Match);
 }
 
 void ExtractBandVertices(TSysModel& Model, TSysModel& Cloud, const TLastBlendArea& Area) {

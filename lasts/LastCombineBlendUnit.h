@@ -13,10 +13,12 @@
 // blend sketch's two polylines.
 
 #include <cstdint>
+#include <vector>
 
 #include "foundation/math/wyMath3DTypes.h"
 
 class TSysModel;
+class TSysFacet;
 class TSysVertex;
 class T2DPrimitivePolyLine;
 class TGauge;
@@ -59,20 +61,49 @@ float LastBlendWeight(float DOwn, float DOther);
 void FindMatchingPoint(const TVector3f& T, const TVector3f& N, TVector3f& Match, TVector2f& TexCoord, TSysModel& Other);
 
 // FindMatchingPoint for many points against one model that does not change
-// meanwhile, with the same answers: a search at a smaller radius first,
-// which decides wherever its match is near enough that no facet beyond that
-// radius can have a nearer centroid.
+// meanwhile, with the same answers bit for bit. The facets' centroids go
+// into a tree built once, with what the tests read of each facet kept
+// beside them in the tree's order; a query descends to the nearest agreeing
+// facet, bounded by the least distance found so far, and leaves to the
+// single search only the answers that depend on its facet order (ties at
+// the least distance) and the closest-point fallback.
 class TLastMatchSearch {
  public:
   explicit TLastMatchSearch(TSysModel& Other);
   void Find(const TVector3f& T, const TVector3f& N, TVector3f& Match, TVector2f& TexCoord);
 
  private:
+  // A node covers the facets [Begin, End) of the tree's order; an inner
+  // node splits them at Split along Axis, the first half (not above Split)
+  // in node First, the second (not below it) in First + 1.
+  struct TNode {
+    int32_t Begin = 0, End = 0, First = -1;
+    int32_t Axis = 0;
+    float Split = 0;
+  };
+  // What the matching tests read of a facet, in the tree's order.
+  struct TFacetKeys {
+    TVector3f Corner[3];
+    TVector3f Normal[3];
+    const TSysFacet* Facet;
+  };
+  struct TTreeItem {
+    TVector3f Centroid;
+    const TSysFacet* Facet;
+  };
+  // Fills node At with the facets [Begin, End) of Items, ordering them
+  // below it.
+  void Build(int32_t At, int32_t Begin, int32_t End, std::vector<TTreeItem>& Items);
+  void Scan(const TNode& Leaf, const TVector3f& T, const TVector3f& N, float& Best, int32_t& Found, bool& Tie) const;
+
   TSysModel& Other_;
-  // The first search's radius; 1 or more: none.
-  float FirstRadius_ = 1;
-  // The largest distance of a corner from its facet's centroid.
-  double Reach_ = 0;
+  // False when a corner is not finite: every query takes the single search.
+  bool Usable_ = false;
+  // No facet with a corner within 1.0 of a point has its centroid farther.
+  float Cap_ = 1e6f;
+  std::vector<TNode> Nodes_;
+  std::vector<TVector3f> Centroids_;
+  std::vector<TFacetKeys> Keys_;
 };
 
 // Cuts a copy of a last down to the facets touching its band vertices (those

@@ -171,7 +171,8 @@ TEST(LastCombineBlend, MatchingPoint) {
 // The search for many points answers as the single search, bit for bit: on
 // a fine sheet, flat in one half (where points over shared sides and
 // corners lie as near to several centroids) and waved in the other, for
-// points near and far, above and below, facing along, against and aslant.
+// points near and far, above and below, facing along, against and aslant;
+// on a soup of facets of mixed sizes; and on a small ball from every side.
 TEST(LastCombineBlend, MatchSearchAnswersAsTheSingleSearch) {
   TSysModel sheet;
   constexpr int kCells = 40;
@@ -243,6 +244,43 @@ TEST(LastCombineBlend, MatchSearchAnswersAsTheSingleSearch) {
     soupSearch.Find(t, {0, 0, 1}, many, manyUv);
     ASSERT_TRUE(single.X == many.X && single.Y == many.Y && single.Z == many.Z)
         << "at (" << t.X << ", " << t.Y << ", " << t.Z << ")";
+  }
+
+  // A small closed ball, seen from inside and out in every direction: the
+  // nearest facets often face away, so the match lies across the ball or
+  // none is found.
+  TSysModel ball;
+  constexpr int kRings = 24, kSegments = 48;
+  std::vector<TSysVertex*> rings;
+  for (int i = 1; i < kRings; ++i)
+    for (int j = 0; j < kSegments; ++j) {
+      const float polar = 3.14159265f * i / kRings, around = 6.2831853f * j / kSegments;
+      rings.push_back(ball.AddVertex({0.5f * std::sin(polar) * std::cos(around),
+                                      0.5f * std::sin(polar) * std::sin(around), 0.5f * std::cos(polar)}));
+    }
+  auto ring = [&](int i, int j) { return rings[size_t((i - 1) * kSegments + (j % kSegments))]; };
+  TSysVertex* top = ball.AddVertex({0, 0, 0.5f});
+  TSysVertex* bottom = ball.AddVertex({0, 0, -0.5f});
+  for (int j = 0; j < kSegments; ++j) {
+    ball.AddFacet(top, ring(1, j), ring(1, j + 1));
+    ball.AddFacet(bottom, ring(kRings - 1, j + 1), ring(kRings - 1, j));
+    for (int i = 1; i + 1 < kRings; ++i) {
+      ball.AddFacet(ring(i, j), ring(i + 1, j), ring(i + 1, j + 1));
+      ball.AddFacet(ring(i, j), ring(i + 1, j + 1), ring(i, j + 1));
+    }
+  }
+  ball.RecalcNormals(nullptr, true, true);
+  TLastMatchSearch ballSearch(ball);
+  std::uniform_real_distribution<float> span(-1.2f, 1.2f);
+  for (int k = 0; k < 3000; ++k) {
+    const TVector3f t{span(random), span(random), span(random)};
+    const TVector3f n = VectorNormalize3f({span(random), span(random), span(random)});
+    TVector3f single, many;
+    TVector2f singleUv, manyUv;
+    FindMatchingPoint(t, n, single, singleUv, ball);
+    ballSearch.Find(t, n, many, manyUv);
+    ASSERT_TRUE(single.X == many.X && single.Y == many.Y && single.Z == many.Z)
+        << "at (" << t.X << ", " << t.Y << ", " << t.Z << ") facing (" << n.X << ", " << n.Y << ", " << n.Z << ")";
   }
 
   // A large facet whose corners all lie beyond the first search while its
