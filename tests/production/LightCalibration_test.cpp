@@ -54,6 +54,10 @@ TEST(LightCalibrationTest, MirrorSphereMapsFromTwoCameras) {
   ASSERT_EQ(usable.size(), 2u) << "a missing file and an invalid camera are skipped";
   EXPECT_EQ(lc.FCurrentCamera, 4) << "every picture was current in turn";
   lc.Capture(usable);
+  // The fit looks from the last usable picture's camera.
+  EXPECT_EQ(lc.FCurrentCamera, 1);
+  const TVector3d view = VectorNormalize3d(VectorSub3d(scene.eye[1], kLcCentre));
+  EXPECT_NEAR(VectorDot3d(Vector3fTo3d(lc.ViewDirection()), view), 1.0, 1e-6);
   for (const char* name :
        {"RGB_cam0_map.bmp", "RGB_cam0_mapConfidence.bmp", "RGB_cam1_Rmap.bmp", "RGB_cam1_RmapConfidence.bmp", "map.bmp",
         "mapConfidence.bmp", "Rmap.bmp", "RmapConfidence.bmp"})
