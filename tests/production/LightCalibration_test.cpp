@@ -134,9 +134,10 @@ namespace {
 // cell, so a Ks other than the true one shows only where it drives Lslow
 // below 0 or above 1, or D above 1.
 struct TLightFitScene {
-  static constexpr float kKs = 0.5f, kMu = 0.3f;
   static constexpr std::array<std::array<int, 2>, 9> kLms{
       {{0, 0}, {1, -1}, {1, 0}, {1, 1}, {2, -2}, {2, -1}, {2, 0}, {2, 1}, {2, 2}}};
+  // The map's own specular fraction and Fresnel index.
+  const float Ks, Mu;
   TLightScene scene;
   TLightCalibration lc;
   // The coefficients the map was made from: [lm * 6 + channel * 2 + part].
@@ -146,13 +147,13 @@ struct TLightFitScene {
     return {std::cos(phi) * std::sin(theta), std::sin(phi) * std::sin(theta), std::cos(theta)};
   }
 
-  TLightFitScene() {
+  explicit TLightFitScene(float ks = 0.5f, float mu = 0.3f) : Ks(ks), Mu(mu) {
     lc.Calibration = &scene.calibration;
     lc.FCurrentCamera = 0;
     lc.ImageLight = TPicture(32, 32, 24);
     lc.ImageLslow = lc.ImageDiffuse = lc.ImageBpredicted = lc.ImageLight;
-    lc.FKs = kKs;
-    lc.FMu = kMu;
+    lc.FKs = Ks;
+    lc.FMu = Mu;
     const TVector3d v = VectorNormalize3d(VectorSub3d(scene.eye[0], kLcCentre));
     std::vector<std::array<double, 3>> env(1024);
     for (int k = 0; k < 32; ++k)
@@ -161,7 +162,7 @@ struct TLightFitScene {
         const TVector3d r = Direction(theta, phi);
         const double a = std::acos(std::clamp(VectorDot3d(r, v), -1.0, 1.0)) * 180 / kLcPi;
         const double disc = a <= 12 ? 1.0 : a >= 24 ? 0.0 : 0.5 + 0.5 * std::cos((a - 12) / 12 * kLcPi);
-        const double lit = r.Z < -0.3 ? 0.0 : 0.1;
+        const double lit = r.Z < -0.3 ? 0.0 : 0.103;
         auto& e = env[static_cast<size_t>(i + 32 * k)];
         e = {std::min(1.0, lit * (1 + 0.5 * r.X) + disc), std::min(1.0, lit * (1 + 0.4 * r.Y) + disc),
              std::min(1.0, lit * (1 - 0.3 * r.X) + disc)};
@@ -179,7 +180,7 @@ struct TLightFitScene {
         const TVector3d n = VectorNormalize3d(VectorAdd3d(v, r));
         const auto thetaN = static_cast<float>(std::acos(std::clamp(n.Z, -1.0, 1.0)));
         const auto phiN = static_cast<float>(std::atan2(n.Y, n.X));
-        const double f = FresnelRatio(kMu, static_cast<float>(std::acos(std::clamp(VectorDot3d(n, r), -1.0, 1.0))));
+        const double f = FresnelRatio(Mu, static_cast<float>(std::acos(std::clamp(VectorDot3d(n, r), -1.0, 1.0))));
         for (size_t c = 0; c < 3; ++c) {
           double d = 0;
           for (size_t j = 0; j < 9; ++j)
@@ -187,7 +188,7 @@ struct TLightFitScene {
                  (SphericalHarmonicCos(kLms[j][0], kLms[j][1], thetaN, phiN) * coefficients[j * 6 + c * 2] -
                   SphericalHarmonicSin(kLms[j][0], kLms[j][1], thetaN, phiN) * coefficients[j * 6 + c * 2 + 1]);
           EXPECT_TRUE(d > 0 && d < 1) << "the diffuse part stays inside its clamp";
-          const double b = std::min(1.0, (1 - kKs) * d + kKs * f * env[static_cast<size_t>(i + 32 * k)][c]);
+          const double b = std::min(1.0, (1 - Ks) * d + Ks * f * env[static_cast<size_t>(i + 32 * k)][c]);
           lc.ImageLight.ScanLine(k)[3 * i + 2 - static_cast<int>(c)] = static_cast<uint8_t>(std::nearbyint(255 * b));
           lc.FReflectionMap[static_cast<size_t>(i + 32 * k)][c] = static_cast<float>(b);
         }
@@ -199,7 +200,7 @@ struct TLightFitScene {
 
 TEST(LightCalibrationTest, CoefficientSolveAgreesWithNumpyAndScipyHarmonics) {
   TLightFitScene f;
-  f.lc.FDiffuse.fill(1 - TLightFitScene::kKs);
+  f.lc.FDiffuse.fill(1 - f.Ks);
   ASSERT_TRUE(f.lc.BuildSystems());
   std::vector<double> input;
   for (int k = 0; k < 32; ++k)
@@ -262,23 +263,27 @@ for c in range(3):
 }
 
 TEST(LightCalibrationTest, WholeFitLowersTheRmsAndLandsNearKs) {
-  TLightFitScene f;
-  std::vector<double> rms;
-  f.lc.AddMemoLine = [&](const std::string& line) {
-    const std::string key = "RMS(B_input, B_predicted) = ";
-    if (line.rfind(key, 0) == 0) rms.push_back(std::stod(line.substr(key.size())));
-  };
-  f.lc.Fit();
-  EXPECT_EQ(f.lc.FSimplex, nullptr);
-  EXPECT_EQ(f.lc.FGradientSolver, nullptr);
-  ASSERT_GE(rms.size(), 2u);
-  const double best = *std::min_element(rms.begin(), rms.end());
-  EXPECT_LT(best, 0.5 * rms.front()) << "the fit lowers the RMS below its first evaluation";
-  EXPECT_LT(best, 0.005);
-  // The form ends at the best vertex. Ks and mu trade against each other
-  // through the Fresnel factor away from the disc, so mu is not pinned.
-  EXPECT_NEAR(f.lc.FKs, TLightFitScene::kKs, 0.05);
-  EXPECT_NEAR(rms.back(), best, 1e-9) << "the last evaluation is the best vertex";
+  const struct { float Ks, Mu; } lightings[] = {{0.5f, 0.3f}, {0.3f, 0.6f}};
+  for (const auto& lighting : lightings) {
+    SCOPED_TRACE(testing::Message() << "Ks " << lighting.Ks << ", mu " << lighting.Mu);
+    TLightFitScene f(lighting.Ks, lighting.Mu);
+    std::vector<double> rms;
+    f.lc.AddMemoLine = [&](const std::string& line) {
+      const std::string key = "RMS(B_input, B_predicted) = ";
+      if (line.rfind(key, 0) == 0) rms.push_back(std::stod(line.substr(key.size())));
+    };
+    f.lc.Fit();
+    EXPECT_EQ(f.lc.FSimplex, nullptr);
+    EXPECT_EQ(f.lc.FGradientSolver, nullptr);
+    ASSERT_GE(rms.size(), 2u);
+    const double best = *std::min_element(rms.begin(), rms.end());
+    EXPECT_LT(best, 0.5 * rms.front()) << "the fit lowers the RMS below its first evaluation";
+    EXPECT_LT(best, 0.005);
+    // Ks and mu trade against each other through the Fresnel factor where
+    // no clamp binds, so mu is not pinned.
+    EXPECT_NEAR(f.lc.FKs, lighting.Ks, 0.05);
+    EXPECT_NEAR(rms.back(), best, 1e-9) << "the form ends at the best vertex";
+  }
 }
 
 TEST(LightCalibrationTest, EdgeCases) {
@@ -306,7 +311,7 @@ TEST(LightCalibrationTest, EdgeCases) {
     for (const auto& cell : f.lc.FBasisProducts)
       for (float v : cell) EXPECT_EQ(v, 0.0f);
     f.lc.GradientMaxIterations = 2;
-    const double v = f.lc.SimplexError(1, TLightFitScene::kMu);
+    const double v = f.lc.SimplexError(1, f.Mu);
     EXPECT_TRUE(std::isfinite(v));
     EXPECT_LT(v, 100);
   }
