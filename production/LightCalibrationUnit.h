@@ -66,6 +66,8 @@ class TLightCalibration {
   std::vector<std::array<float, 3>> FSlowLight;
   std::vector<std::array<float, 3>> FSpecularLight;
   std::vector<std::array<float, kParameters>> FBasisProducts;
+  // The complex system of each channel as its real and imaginary 9 x 9
+  // parts, and the two right-hand sides.
   std::array<TMatrix, 3> FSystemRe, FSystemIm, FRightRe, FRightIm;
   // Per channel the 18 x 18 system over (real parts, imaginary parts) that
   // makes the coefficients the harmonic projection of the specular map they
