@@ -78,6 +78,15 @@ class TSimplexEvalClass : public TSimplexEvaluationClass {
 
 }  // namespace
 
+int32_t LightCellConfidence(float c) {
+  if (!(c >= 0.25f)) return -1;
+  return c > 0.5f ? 255 : LightByte(510.0 * c);
+}
+
+bool LightPointOnPicture(const TVector2f& q, int32_t width, int32_t height) {
+  return q.X >= 0 && q.X <= static_cast<float>(width) && q.Y >= 0 && q.Y <= static_cast<float>(height);
+}
+
 TVector3f LightCalibrationCellDirection(int32_t i, int32_t k) {
   return SphericalToVector3f(2.0L * std::numbers::pi_v<long double> * k / kLightN,
                              std::numbers::pi_v<long double> * i / kLightN);
@@ -90,6 +99,8 @@ TLightCalibration::TLightCalibration() {
     FSystemIm[static_cast<size_t>(c)].SetSizeZeroed(9, 9);
     FRightRe[static_cast<size_t>(c)].SetSizeZeroed(9, 1);
     FRightIm[static_cast<size_t>(c)].SetSizeZeroed(9, 1);
+    FSystem[static_cast<size_t>(c)].SetSizeZeroed(18, 18);
+    FRight[static_cast<size_t>(c)].SetSizeZeroed(18, 1);
   }
 }
 
@@ -147,15 +158,15 @@ void TLightCalibration::GatherPass(const std::vector<TLightCalibrationPicture>& 
           c = VectorDot3f(n, v);
         }
         uint8_t confidence = 0;
-        if (c >= 0.25f) {
+        const int32_t seen = LightCellConfidence(c);
+        if (seen >= 0) {
           TVector2f q;
           Calibration->ScannerPointToImage(p, picture.Camera, q);
-          if (q.X >= 0 && q.X <= static_cast<float>(Image.Width()) && q.Y >= 0 &&
-              q.Y <= static_cast<float>(Image.Height())) {
+          if (LightPointOnPicture(q, Image.Width(), Image.Height())) {
             std::array<uint8_t, 3> bgr{};
             SampleBitmapBilinearBytes(Image, bgr, q.X, q.Y);
             SetLightPixel(ImageLight, k, j, bgr);
-            confidence = c > 0.5f ? 255 : LightByte(510.0 * c);
+            confidence = static_cast<uint8_t>(seen);
           }
         } else {
           SetLightPixel(ImageLight, k, j, {0, 0, 255});
@@ -272,9 +283,16 @@ bool TLightCalibration::BuildSystems() {
     FSystemIm[c].SetSizeZeroed(9, 9);
     FRightRe[c].SetSizeZeroed(9, 1);
     FRightIm[c].SetSizeZeroed(9, 1);
+    FSystem[c].SetSizeZeroed(18, 18);
+    FRight[c].SetSizeZeroed(18, 1);
     for (int32_t row = 0; row < 9; ++row) {
+      // The coupled rows: with the specular map Lslow = S - (Pre xre - Pim
+      // xim), xre = sum w Yre Lslow and xim = -sum w Yim Lslow.
+      FSystem[c].SetValue(row, row, 1.0);
+      FSystem[c].SetValue(9 + row, 9 + row, 1.0);
       for (int32_t col = 0; col < 9; ++col) {
         double re = row == col ? 1.0 : 0.0, im = 0;
+        double reRe = 0, reIm = 0, imRe = 0, imIm = 0;
         for (int32_t k = 0; k < kLightN; ++k)
           for (int32_t i = 0; i < kLightN; ++i) {
             const size_t p = static_cast<size_t>(i + kLightN * k);
@@ -284,9 +302,17 @@ bool TLightCalibration::BuildSystems() {
             const double yre = yR[p][static_cast<size_t>(row) * 2], yim = yR[p][static_cast<size_t>(row) * 2 + 1];
             re += w * (pre * yre + pim * yim);
             im += w * (pim * yre - pre * yim);
+            reRe += w * yre * pre;
+            reIm -= w * yre * pim;
+            imRe -= w * yim * pre;
+            imIm += w * yim * pim;
           }
         FSystemRe[c].SetValue(row, col, re);
         FSystemIm[c].SetValue(row, col, im);
+        FSystem[c].SetValue(row, col, FSystem[c].GetValue(row, col) + reRe);
+        FSystem[c].SetValue(row, 9 + col, reIm);
+        FSystem[c].SetValue(9 + row, col, imRe);
+        FSystem[c].SetValue(9 + row, 9 + col, FSystem[c].GetValue(9 + row, 9 + col) + imIm);
       }
       double rre = 0, rim = 0;
       for (int32_t k = 0; k < kLightN; ++k)
@@ -298,6 +324,8 @@ bool TLightCalibration::BuildSystems() {
         }
       FRightRe[c].SetValue(row, 0, rre);
       FRightIm[c].SetValue(row, 0, rim);
+      FRight[c].SetValue(row, 0, rre);
+      FRight[c].SetValue(9 + row, 0, rim);
     }
   }
   return true;
@@ -311,18 +339,20 @@ bool TLightCalibration::CoefficientSolve() {
 }
 
 void TLightCalibration::SolveSystems() {
-  // The harmonics' companion table makes the imaginary system rank-deficient
-  // (orders m and -m give opposite columns), and with Ks = 1 it vanishes: a
-  // factorisation that fails leaves that part of the coefficients at 0 for
-  // the refinement instead of ending the calibration.
+  // The separate real and imaginary 9 x 9 systems drop the coupling between
+  // the two parts, and the harmonics' companion table makes the imaginary
+  // one singular (orders m and -m give opposite columns, and m = 0 repeats
+  // the real column), so its LU answers noise or nothing. The coupled system
+  // has the identity of both parts on its diagonal and stays regular, down
+  // to Ks = 1 where it is the identity. A factorisation that still fails
+  // leaves the channel at 0 for the refinement.
   for (size_t c = 0; c < 3; ++c) {
-    TMatrix x;
-    if (LapackSolve(FSystemRe[c], FRightRe[c], x) == 0)
-      for (size_t lm = 0; lm < 9; ++lm)
-        FLightCoefficients[lm * 6 + c * 2] = static_cast<float>(x.GetValue(static_cast<int32_t>(lm), 0));
-    if (LapackSolve(FSystemIm[c], FRightIm[c], x) == 0)
-      for (size_t lm = 0; lm < 9; ++lm)
-        FLightCoefficients[lm * 6 + c * 2 + 1] = static_cast<float>(x.GetValue(static_cast<int32_t>(lm), 0));
+    TMatrix a = FSystem[c], b = FRight[c], x;
+    if (LapackSolve(a, b, x) != 0) continue;
+    for (size_t lm = 0; lm < 9; ++lm) {
+      FLightCoefficients[lm * 6 + c * 2] = static_cast<float>(x.GetValue(static_cast<int32_t>(lm), 0));
+      FLightCoefficients[lm * 6 + c * 2 + 1] = static_cast<float>(x.GetValue(9 + static_cast<int32_t>(lm), 0));
+    }
   }
 }
 
@@ -371,16 +401,16 @@ double TLightCalibration::CoefficientError(const TParameterVector& x) {
   double sum = 0;
   for (size_t c = 0; c < 3; ++c) {
     penalty[c] /= kLightN * kLightN;
+    // The residual of the coupled system as the solve was given it: the
+    // real rows summed, the imaginary rows summed.
     double rre = 0, rim = 0;
-    for (int32_t j = 0; j < 9; ++j) {
-      double are = 0, aim = 0;
-      for (int32_t k = 0; k < 9; ++k) {
-        const double xre = x[static_cast<size_t>(k) * 6 + c * 2], xim = x[static_cast<size_t>(k) * 6 + c * 2 + 1];
-        are += FSystemRe[c].GetValue(j, k) * xre - FSystemIm[c].GetValue(j, k) * xim;
-        aim += FSystemIm[c].GetValue(j, k) * xre + FSystemRe[c].GetValue(j, k) * xim;
+    for (int32_t j = 0; j < 18; ++j) {
+      double ax = 0;
+      for (int32_t k = 0; k < 18; ++k) {
+        const double xk = x[static_cast<size_t>(k % 9) * 6 + c * 2 + static_cast<size_t>(k / 9)];
+        ax += FSystem[c].GetValue(j, k) * xk;
       }
-      rre += FRightRe[c].GetValue(j, 0) - are;
-      rim += FRightIm[c].GetValue(j, 0) - aim;
+      (j < 9 ? rre : rim) += FRight[c].GetValue(j, 0) - ax;
     }
     sum += penalty[c] + std::abs(rre * rre - rim * rim) / 162.0;
   }
@@ -461,4 +491,8 @@ void TLightCalibration::Fit() {
   } guard{this};
   FSimplex = &simplex;
   simplex.Minimize();
+  // The last evaluation is whatever step the simplex tried last, often a
+  // rejected one (even one outside the range); the best vertex is evaluated
+  // once more so that Ks, mu, the coefficients and the pictures belong to it.
+  if (simplex.BestParameters.size() == 2) SimplexError(simplex.BestParameters[0], simplex.BestParameters[1]);
 }

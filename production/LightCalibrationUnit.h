@@ -66,7 +66,14 @@ class TLightCalibration {
   std::vector<std::array<float, 3>> FSlowLight;
   std::vector<std::array<float, 3>> FSpecularLight;
   std::vector<std::array<float, kParameters>> FBasisProducts;
+  // The complex system of each channel as its real and imaginary 9 x 9
+  // parts, and the two right-hand sides.
   std::array<TMatrix, 3> FSystemRe, FSystemIm, FRightRe, FRightIm;
+  // Per channel the 18 x 18 system over (real parts, imaginary parts) that
+  // makes the coefficients the harmonic projection of the specular map they
+  // leave, and its right-hand side (FRightRe over FRightIm). The solve works
+  // on copies, so the coefficient error reads them untouched.
+  std::array<TMatrix, 3> FSystem, FRight;
   // Set only while their minimiser runs.
   TvoConjugatedGradientMethod* FGradientSolver = nullptr;
   TvoDownhillSimplex* FSimplex = nullptr;
@@ -90,7 +97,7 @@ class TLightCalibration {
   // Both passes over the usable pictures, the averages and the smoothing;
   // saves the map pictures when ScratchFolder is set (raises when it cannot).
   void Capture(const std::vector<TLightCalibrationPicture>& usable);
-  // The Ks/mu fit from the start values.
+  // The Ks/mu fit from the start values; ends evaluated at the best vertex.
   void Fit();
 
   // The fit's parts, open for tests.
@@ -103,10 +110,11 @@ class TLightCalibration {
   // False (nothing solved) when the slow light or basis products are not
   // finite, as for Ks = 0.
   bool CoefficientSolve();
-  // The 9 x 9 and 9 x 1 systems of the solve (step before the LU solve).
+  // The 9 x 9 and 9 x 1 systems and the coupled 18 x 18 ones (the step
+  // before the solve).
   bool BuildSystems();
-  // The LU solves into FLightCoefficients (the matrices keep the factors and
-  // solutions); a singular system leaves its part at 0.
+  // The LU solves of the coupled systems into FLightCoefficients; a singular
+  // system leaves its channel at 0.
   void SolveSystems();
   // The conjugate-gradient refinement from FLightCoefficients.
   void RefineCoefficients();
@@ -128,3 +136,11 @@ class TLightCalibration {
 // The cell's mirrored or normal direction: (cos phi sin theta, sin phi sin
 // theta, cos theta) for theta = i pi / 32 and phi = 2 pi k / 32.
 TVector3f LightCalibrationCellDirection(int32_t i, int32_t k);
+
+// The confidence of a cell whose point the camera sees at cosine C between
+// normal and view: -1 (not seen, marked red) below 0.25, 255 above 0.5, and
+// round(510 c) on the grazing band between, 0.25 itself included.
+int32_t LightCellConfidence(float c);
+// Whether a projection lands on a picture of Width x Height pixels; the
+// right and bottom edges count, the bilinear sample clamps there.
+bool LightPointOnPicture(const TVector2f& q, int32_t width, int32_t height);

@@ -1286,6 +1286,27 @@ static void kindIcons(const std::string& dir) {
          for (int i = 0; i < 3; ++i) p.drawEllipse(QRectF(3 + 6 * i, 8, 4, 4));
          iconArrow(p, QPointF(11, 2), QPointF(11, 13), kIconInk, 1.3);
        }},
+      {"afOCalibrateLight",
+       [](QPainter& p) {
+         // A mirror sphere on its post catching a lamp's light: the
+         // lamp's rays and its bright reflection on the sphere.
+         iconPen(p, C_OP.darker(140), 1);
+         p.setBrush(C_LIGHT);
+         p.drawRect(QRectF(8, 18, 6, 3));
+         QRadialGradient shade(QPointF(10, 10), 8, QPointF(12.5, 8));
+         shade.setColorAt(0, Qt::white);
+         shade.setColorAt(0.25, C_LIGHT);
+         shade.setColorAt(1, C_OP.darker(120));
+         p.setBrush(shade);
+         p.drawEllipse(QPointF(11, 12), 6.5, 6.5);
+         p.setBrush(QColor(255, 220, 60));
+         iconPen(p, kIconInk, 0.8);
+         p.drawEllipse(QPointF(19, 4), 2.2, 2.2);
+         iconPen(p, QColor(215, 140, 0), 1.2);
+         p.drawLine(QPointF(16.5, 6.5), QPointF(14.5, 8.5));
+         p.drawLine(QPointF(19, 7.2), QPointF(19, 9.5));
+         p.drawLine(QPointF(15.8, 4), QPointF(13.5, 4));
+       }},
       {"afOMotionPlanning",
        [](QPainter& p) {
          // A turntable with the scanner's path over it.

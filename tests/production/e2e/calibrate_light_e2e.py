@@ -62,7 +62,7 @@ def run(program, simulator, work):
                "control-state " + f("siterations.txt") + " LabelSIterations",
                "control-state " + f("literations.txt") + " LabelLIterations",
                "save-form-png " + f("settings.png"), "set TC1 2", "save-form-png " + f("images.png"), "ok",
-               "wait 500", "quit"]
+               "wait 500", "save-window-png " + f("window.png"), "quit"]
     session.run_script(script, timeout=480)
     session.check_script_ran()
     check("Unable to set calibrate ligh" not in session.output, "the rebuild raised no message")
@@ -74,7 +74,7 @@ def run(program, simulator, work):
         check(text.endswith(" iterations.") and int(text.split()[0]) > 0, "%s counted (%r)" % (label, text))
     for name in SCRATCH:
         check(os.path.exists(os.path.join(root, "temp", name)), name + " is in the data root's temp folder")
-    session.keep_pictures("calibrate_light_", ["settings.png", "images.png"])
+    session.keep_pictures("calibrate_light_", ["settings.png", "images.png", "window.png"])
 
 
 if __name__ == "__main__":
