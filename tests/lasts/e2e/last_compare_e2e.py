@@ -8,8 +8,8 @@ with TREEPATH, INPUTMODELPATH2, INPUTMODELPATH and WORDDOCUMENTPATH start
 "workbench --edition 12 -i FILE", which reads both lasts and opens the
 manual alignment. The script closes it with OK, selects the whole last,
 runs the automatic alignment from its panel, goes to the 2-D profile and
-the difference map, adds a 3-D capture to the report with the toolbar
-button and leaves through Exit with OK. The aligned last lies on the
+the difference map, adds a 3-D capture and a text written in the editor
+to the report with the toolbar buttons and leaves through Exit with OK. The aligned last lies on the
 reference within 0.05 mm and the motion is undone within 0.1 degrees
 (numpy), the difference map measures little (its mean and RMS), the batch
 file holds COMPLETED=YES alone, and the Word report at
@@ -102,6 +102,9 @@ def run(session):
                         "save-view-png " + f("difference.png"),
                         "skin-click btnSorvikGenerateReport", "wait 500",
                         "skin-click btnReport3DCapture", "wait 500",
+                        # The text button opens the editor on the new item.
+                        "dialog-answer %s RichEdit=Heel%%20fits%%20the%%20reference click BtnOK" % f("editor.png"),
+                        "skin-click btnReportText", "wait 500",
                         "answer ok",
                         "skin-click btnSorvikExit", "wait-terminate 120000"],
                        timeout=600, options=["--edition", "12", "-i", job])
@@ -127,7 +130,15 @@ def run(session):
         value = float(lines[1]) if len(lines) > 1 else float("nan")
         check(abs(value) < 0.05, "the difference map's %s is below 0.05 mm (%r)" % (name, lines))
 
+    check('dialog "Text" answered' in session.output, "the text button opened the editor")
     if check(os.path.exists(report), "the report was written to WORDDOCUMENTPATH"):
+        import docx  # Debian's python3-docx
+
+        document = docx.Document(report)
+        texts = [p.text for p in document.paragraphs]
+        check("Heel fits the reference" in texts, "the report holds the text written in the editor (%r)" % texts)
+        check(len(document.inline_shapes) == 1, "the report holds the 3-D capture (%d pictures)"
+              % len(document.inline_shapes))
         converted = subprocess.run(["soffice", "--headless", "-env:UserInstallation=file://" + f("office"),
                                     "--convert-to", "pdf", "--outdir", session.files, report],
                                    capture_output=True, text=True, timeout=300)
@@ -137,7 +148,7 @@ def run(session):
             pages = [n for n in os.listdir(session.files) if n.startswith("report-page") and n.endswith(".png")]
             if check(len(pages) == 1, "the report's first page was drawn"):
                 shutil.copy(f(pages[0]), f("report-page.png"))
-    session.keep_pictures("last_compare_", ["profile.png", "difference.png", "report-page.png"])
+    session.keep_pictures("last_compare_", ["profile.png", "difference.png", "editor.png", "report-page.png"])
 
 
 if __name__ == "__main__":
