@@ -643,6 +643,36 @@ TEST_F(TransformForm, RegistrationTypesTakeTheReferenceAndTheSkipBoxes) {
   form->BtnCancel->click();
 }
 
+TEST_F(TransformForm, OnlyTheComparePanelsApplyGoesOnFromTheLastRegistration) {
+  TSysModel shifted;
+  opfix::MakeScanSphere(shifted, 16, 9);
+  shifted.TransformBy(TranslationMatrix4x4f(0.5f, 0, 0.25f), true);
+  TFeatureTreeItem* reference = Open(shifted, "reference.stl");
+  Show();
+  form->SelectTransformType(ttRegisterICP);
+  form->AddFeatureLink(reference);
+  // Too few passes to reach the reference at once.
+  form->EditRegisterMaxIterations->SetValue(2);
+  form->EditRegisterStopStepDist->SetValue(0);
+  const auto shortBy = [&] {
+    return std::hypot(form->CurrentMatrix()[0][3] - 0.5f, form->CurrentMatrix()[2][3] - 0.25f);
+  };
+  form->BtnApplyClick();
+  const double once = shortBy();
+  ASSERT_GT(once, 0.01);
+  form->BtnApplyClick();
+  EXPECT_NEAR(shortBy(), once, 1e-6) << "the form's Apply starts over";
+  form->BtnSorvikSkinCompareApplyClick();
+  const double twice = shortBy();
+  EXPECT_LT(twice, once);
+  form->BtnSorvikSkinCompareApplyClick();
+  EXPECT_LT(shortBy(), twice);
+  ExpectOutputMovedBy(form->CurrentMatrix(), "registered from the last result");
+  form->BtnApplyClick();
+  EXPECT_NEAR(shortBy(), once, 1e-6) << "and after it too";
+  form->BtnCancel->click();
+}
+
 TEST_F(TransformForm, CollisionColoursTheModelAndMoveClearPushesItOut) {
   // A small cube through the surface of a sphere of radius 10.
   TSysModel cube, sphere;
