@@ -117,13 +117,26 @@ class TransformForm : public ::testing::Test {
     doc.EditItem(form->GetTreeItem());
     ASSERT_TRUE(form->isVisible());
   }
+  // The form shown as an ICP registration onto a copy of its sphere moved
+  // by (0.5, 0, 0.25), with MaxIterations passes and no stop distance.
+  void ShowRegistrationOntoShiftedCopy(int32_t maxIterations) {
+    opfix::MakeScanSphere(shifted, 16, 9);
+    shifted.TransformBy(TranslationMatrix4x4f(0.5f, 0, 0.25f), true);
+    TFeatureTreeItem* reference = Open(shifted, "reference.stl");
+    Show();
+    form->SelectTransformType(ttRegisterICP);
+    form->AddFeatureLink(reference);
+    ASSERT_EQ(form->RegisterModelItem(), reference);
+    form->EditRegisterMaxIterations->SetValue(maxIterations);
+    form->EditRegisterStopStepDist->SetValue(0);
+  }
 
   TGlobalMordanaProperty savedApp;
   TRecordingMessageSink messages;
   TScopedMessageSink scoped{messages};
   TTempDir dir;
   TAssyForm doc;
-  TSysModel ball;
+  TSysModel ball, shifted;
   TFeatureTreeItem* model = nullptr;
   TOTransformFeatureForm* form = nullptr;
 };
@@ -596,16 +609,7 @@ TEST_F(TransformForm, OlderRecordsReadByTheirVersion) {
 TSysModel& ItemModel(TAssyForm& doc, TFeatureTreeItem* item) { return *doc.GetItemModel(item); }
 
 TEST_F(TransformForm, RegistrationTypesTakeTheReferenceAndTheSkipBoxes) {
-  TSysModel shifted;
-  opfix::MakeScanSphere(shifted, 16, 9);
-  shifted.TransformBy(TranslationMatrix4x4f(0.5f, 0, 0.25f), true);
-  TFeatureTreeItem* reference = Open(shifted, "reference.stl");
-  Show();
-  form->SelectTransformType(ttRegisterICP);
-  form->AddFeatureLink(reference);
-  ASSERT_EQ(form->RegisterModelItem(), reference);
-  form->EditRegisterMaxIterations->SetValue(400);
-  form->EditRegisterStopStepDist->SetValue(0);
+  ShowRegistrationOntoShiftedCopy(400);
   // The QA panel's skip counts only in the QA edition.
   GlobalMordanaProperty().Edition = 1;
   form->CheckBoxEKSkinSkip->setChecked(true);
@@ -644,16 +648,8 @@ TEST_F(TransformForm, RegistrationTypesTakeTheReferenceAndTheSkipBoxes) {
 }
 
 TEST_F(TransformForm, OnlyTheComparePanelsApplyGoesOnFromTheLastRegistration) {
-  TSysModel shifted;
-  opfix::MakeScanSphere(shifted, 16, 9);
-  shifted.TransformBy(TranslationMatrix4x4f(0.5f, 0, 0.25f), true);
-  TFeatureTreeItem* reference = Open(shifted, "reference.stl");
-  Show();
-  form->SelectTransformType(ttRegisterICP);
-  form->AddFeatureLink(reference);
   // Too few passes to reach the reference at once.
-  form->EditRegisterMaxIterations->SetValue(2);
-  form->EditRegisterStopStepDist->SetValue(0);
+  ShowRegistrationOntoShiftedCopy(2);
   const auto shortBy = [&] {
     return std::hypot(form->CurrentMatrix()[0][3] - 0.5f, form->CurrentMatrix()[2][3] - 0.25f);
   };
