@@ -1045,11 +1045,11 @@ double StlDifference(const std::vector<char>& a, const std::vector<char>& b) {
 
 TEST_F(TransformForm, ARegistrationAndAPlacementComeBackFromTheTreeFile) {
   // A registration onto a moved copy, then a placement cleared of a sphere.
-  TSysModel shifted, sphere;
-  opfix::MakeScanSphere(shifted, 16, 9);
-  shifted.TransformBy(TranslationMatrix4x4f(0.5f, 0, 0.25f), true);
+  TSysModel moved, sphere;
+  opfix::MakeScanSphere(moved, 16, 9);
+  moved.TransformBy(TranslationMatrix4x4f(0.5f, 0, 0.25f), true);
   offsetfix::MakeSphere10(sphere, 3);
-  TFeatureTreeItem* reference = Open(shifted, "reference.stl");
+  TFeatureTreeItem* reference = Open(moved, "reference.stl");
   TFeatureTreeItem* fixed = Open(sphere, "sphere.stl");
   Show();
   form->SelectTransformType(ttRegisterICP);
