@@ -357,9 +357,16 @@ void TOTransformOperation::Register(TSysModel& output, TSysModel& input, const T
       break;
     }
     case ttRegisterICP: {
+      const TMatrix4x4f start = r.Start.value_or(IdentityMatrix4x4f);
       CurrentMatrix = IdentityMatrix4x4f;
+      // The input where the last result put it; the step found goes on top.
+      TSysModel placed;
+      if (r.Start) {
+        placed.Assign(input);
+        placed.TransformBy(start, false);
+      }
       TICPRegistrationOperation icp;
-      icp.IModel = &input;
+      icp.IModel = r.Start ? &placed : &input;
       icp.OModel = &output;
       icp.Iterations = r.MaxIterations;
       icp.ErrorThreshold = r.StopStepDist;
@@ -369,7 +376,7 @@ void TOTransformOperation::Register(TSysModel& output, TSysModel& input, const T
       icp.ShowProgress = r.ShowProgress;
       icp.CallBackUpdateGraphics = r.UpdateGraphics;
       icp.Execute();
-      CurrentMatrix = icp.Matrix;
+      CurrentMatrix = MatrixMultiply4x4f(icp.Matrix, start);
       // The operation moves the output for display and back, which leaves
       // rounding behind: the result must not depend on how often it drew.
       restore();

@@ -11,8 +11,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
-
 #include <vector>
 
 #include "editing/OTransformLastAlignmentUnit.h"
@@ -75,6 +75,10 @@ struct TTransformRegistration {
   // the identity.
   bool Skip = false;
   bool ShowProgress = true, ShowProgressChart = true;
+  // When set, type 6 starts from this pose instead of the identity, so that
+  // applying again refines the last result: the passes it allows settle
+  // well short of the fit on a smooth, long model.
+  std::optional<TMatrix4x4f> Start;
   // Redraws the main view while a registration runs.
   std::function<void()> UpdateGraphics;
 };

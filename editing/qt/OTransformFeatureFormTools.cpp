@@ -160,6 +160,7 @@ TTransformRegistration TOTransformFeatureForm::RegistrationInput() const {
            (GlobalMordanaProperty().Edition == kQAEdition && CheckBoxEKSkinSkip->isChecked());
   r.ShowProgress = ShowProgress;
   r.ShowProgressChart = ShowProgressChart;
+  r.Start = FRegisterStart;
   TAssemblyForm* document = FAssemblyForm;
   r.UpdateGraphics = [document] {
     if (document) document->Redraw();
@@ -642,7 +643,7 @@ void TOTransformFeatureForm::BuildAlignmentPanels() {
   connect(CheckBoxSorvikSkinCompareICP, &QCheckBox::clicked, this, [this] { CheckBoxSorvikSkinCompareICPClick(); });
   connect(TrackBarSorvikSkinCompareIterations, &QSlider::valueChanged, this,
           [this] { TrackBarSorvikSkinCompareIterationsChange(); });
-  connect(BtnSorvikSkinCompareApply, &QPushButton::clicked, this, [this] { BtnAlignApplyClick(); });
+  connect(BtnSorvikSkinCompareApply, &QPushButton::clicked, this, [this] { BtnSorvikSkinCompareApplyClick(); });
   connect(BtnSorvikSkinCompareSave, &QPushButton::clicked, this, [this] { BtnSorvikSkinCompareSaveClick(); });
 }
 
@@ -773,6 +774,18 @@ void TOTransformFeatureForm::PBEditOffsetReferenceChange() {
 void TOTransformFeatureForm::BtnAlignApplyClick() {
   BtnApplyClick();
   for (QPushButton* b : {BtnEKSkinApply, BtnApply, BtnSorvikSkinCompareApply}) b->setEnabled(false);
+}
+
+void TOTransformFeatureForm::BtnSorvikSkinCompareApplyClick() {
+  // This Apply alone goes on from the last result; every other rebuild
+  // registers from the input as it stands. The pose is taken before
+  // Apply's edits overwrite the matrix.
+  FRegisterStart = FOperation.CurrentMatrix;
+  struct TReset {
+    std::optional<TMatrix4x4f>& Start;
+    ~TReset() { Start.reset(); }
+  } reset{FRegisterStart};
+  BtnAlignApplyClick();
 }
 
 void TOTransformFeatureForm::CheckBoxSorvikSkinCompareICPClick() {

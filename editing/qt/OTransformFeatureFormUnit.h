@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -292,6 +293,8 @@ class TOTransformFeatureForm : public TOFeatureForm, public IFeatureMatrix, publ
   void BtnAlignApplyClick();
   void CheckBoxSorvikSkinCompareICPClick();
   void TrackBarSorvikSkinCompareIterationsChange();
+  // The compare panel's Apply: the registration goes on from the last result.
+  void BtnSorvikSkinCompareApplyClick();
   void BtnSorvikSkinCompareResetClick();
   // Saves a copy of the output scaled by 5 as binary STL; the dialog's
   // answer is FileName (empty: the dialog was cancelled).
@@ -471,6 +474,8 @@ class TOTransformFeatureForm : public TOFeatureForm, public IFeatureMatrix, publ
   int32_t FArmedPick = 0;
   // Set while the form writes the found toe spring into its edit.
   bool FShowingToeSpring = false;
+  // While the compare panel's Apply rebuilds: the pose it goes on from.
+  std::optional<TMatrix4x4f> FRegisterStart;
   // 0 none, 1 a point (FDragIndex), 2 the heel handle, 3 a landmark
   // (FDragIndex).
   int32_t FAlignmentDrag = 0;

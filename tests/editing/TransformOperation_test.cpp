@@ -682,3 +682,30 @@ TEST(TransformOperation, SplineRegistrationContinuesFromItsLastResult) {
   RunType(op, ttSplineICP, moving, output, in);
   EXPECT_LT(regtest::PoseError(op.CurrentMatrix, pose).Degrees, 0.05);
 }
+
+TEST(TransformOperation, ICPRegistrationGoesOnFromItsLastResultOnlyWhenAsked) {
+  TRegistrationCase c;
+  TOTransformOperation op;
+  TTransformRebuildInput in;
+  in.Registration.Reference = &c.Reference;
+  in.Registration.MaxIterations = 40;
+  in.Registration.StopStepDist = 1e-6;
+  in.Registration.ShowProgress = in.Registration.ShowProgressChart = false;
+  TSysModel output;
+  RunType(op, ttRegisterICP, c.Moved, output, in);
+  const TMatrix4x4f first = op.CurrentMatrix;
+  const double firstRms = RmsToReference(output, c.Reference);
+  // Run again as a rebuild does: from the input, the same result.
+  RunType(op, ttRegisterICP, c.Moved, output, in);
+  EXPECT_TRUE(MatrixEquals4x4f(op.CurrentMatrix, first));
+  in.Registration.Start = op.CurrentMatrix;
+  RunType(op, ttRegisterICP, c.Moved, output, in);
+  const double secondRms = RmsToReference(output, c.Reference);
+  // About what twice the passes from the input reach.
+  EXPECT_LT(secondRms, 0.8 * firstRms) << "the second run refines the first";
+  EXPECT_EQ(output.Vertices.Count, c.Moved.Vertices.Count);
+  // Skip still gives the identity.
+  in.Registration.Skip = true;
+  RunType(op, ttRegisterICP, c.Moved, output, in);
+  EXPECT_TRUE(MatrixEquals4x4f(op.CurrentMatrix, IdentityMatrix4x4f));
+}

@@ -117,13 +117,26 @@ class TransformForm : public ::testing::Test {
     doc.EditItem(form->GetTreeItem());
     ASSERT_TRUE(form->isVisible());
   }
+  // The form shown as an ICP registration onto a copy of its sphere moved
+  // by (0.5, 0, 0.25), with MaxIterations passes and no stop distance.
+  void ShowRegistrationOntoShiftedCopy(int32_t maxIterations) {
+    opfix::MakeScanSphere(shifted, 16, 9);
+    shifted.TransformBy(TranslationMatrix4x4f(0.5f, 0, 0.25f), true);
+    TFeatureTreeItem* reference = Open(shifted, "reference.stl");
+    Show();
+    form->SelectTransformType(ttRegisterICP);
+    form->AddFeatureLink(reference);
+    ASSERT_EQ(form->RegisterModelItem(), reference);
+    form->EditRegisterMaxIterations->SetValue(maxIterations);
+    form->EditRegisterStopStepDist->SetValue(0);
+  }
 
   TGlobalMordanaProperty savedApp;
   TRecordingMessageSink messages;
   TScopedMessageSink scoped{messages};
   TTempDir dir;
   TAssyForm doc;
-  TSysModel ball;
+  TSysModel ball, shifted;
   TFeatureTreeItem* model = nullptr;
   TOTransformFeatureForm* form = nullptr;
 };
@@ -596,16 +609,7 @@ TEST_F(TransformForm, OlderRecordsReadByTheirVersion) {
 TSysModel& ItemModel(TAssyForm& doc, TFeatureTreeItem* item) { return *doc.GetItemModel(item); }
 
 TEST_F(TransformForm, RegistrationTypesTakeTheReferenceAndTheSkipBoxes) {
-  TSysModel shifted;
-  opfix::MakeScanSphere(shifted, 16, 9);
-  shifted.TransformBy(TranslationMatrix4x4f(0.5f, 0, 0.25f), true);
-  TFeatureTreeItem* reference = Open(shifted, "reference.stl");
-  Show();
-  form->SelectTransformType(ttRegisterICP);
-  form->AddFeatureLink(reference);
-  ASSERT_EQ(form->RegisterModelItem(), reference);
-  form->EditRegisterMaxIterations->SetValue(400);
-  form->EditRegisterStopStepDist->SetValue(0);
+  ShowRegistrationOntoShiftedCopy(400);
   // The QA panel's skip counts only in the QA edition.
   GlobalMordanaProperty().Edition = 1;
   form->CheckBoxEKSkinSkip->setChecked(true);
@@ -640,6 +644,28 @@ TEST_F(TransformForm, RegistrationTypesTakeTheReferenceAndTheSkipBoxes) {
   EXPECT_EQ(mean.size() - mean.find('.') - 1, 4u) << mean;
   EXPECT_EQ(form->Label41->text().toStdString().rfind("Std        : ", 0), 0u);
   EXPECT_FALSE(form->EditRegisterStopStepDist->isVisible());
+  form->BtnCancel->click();
+}
+
+TEST_F(TransformForm, OnlyTheComparePanelsApplyGoesOnFromTheLastRegistration) {
+  // Too few passes to reach the reference at once.
+  ShowRegistrationOntoShiftedCopy(2);
+  const auto shortBy = [&] {
+    return std::hypot(form->CurrentMatrix()[0][3] - 0.5f, form->CurrentMatrix()[2][3] - 0.25f);
+  };
+  form->BtnApplyClick();
+  const double once = shortBy();
+  ASSERT_GT(once, 0.01);
+  form->BtnApplyClick();
+  EXPECT_NEAR(shortBy(), once, 1e-6) << "the form's Apply starts over";
+  form->BtnSorvikSkinCompareApplyClick();
+  const double twice = shortBy();
+  EXPECT_LT(twice, once);
+  form->BtnSorvikSkinCompareApplyClick();
+  EXPECT_LT(shortBy(), twice);
+  ExpectOutputMovedBy(form->CurrentMatrix(), "registered from the last result");
+  form->BtnApplyClick();
+  EXPECT_NEAR(shortBy(), once, 1e-6) << "and after it too";
   form->BtnCancel->click();
 }
 
@@ -1019,11 +1045,11 @@ double StlDifference(const std::vector<char>& a, const std::vector<char>& b) {
 
 TEST_F(TransformForm, ARegistrationAndAPlacementComeBackFromTheTreeFile) {
   // A registration onto a moved copy, then a placement cleared of a sphere.
-  TSysModel shifted, sphere;
-  opfix::MakeScanSphere(shifted, 16, 9);
-  shifted.TransformBy(TranslationMatrix4x4f(0.5f, 0, 0.25f), true);
+  TSysModel moved, sphere;
+  opfix::MakeScanSphere(moved, 16, 9);
+  moved.TransformBy(TranslationMatrix4x4f(0.5f, 0, 0.25f), true);
   offsetfix::MakeSphere10(sphere, 3);
-  TFeatureTreeItem* reference = Open(shifted, "reference.stl");
+  TFeatureTreeItem* reference = Open(moved, "reference.stl");
   TFeatureTreeItem* fixed = Open(sphere, "sphere.stl");
   Show();
   form->SelectTransformType(ttRegisterICP);

@@ -8,18 +8,17 @@ with TREEPATH, INPUTMODELPATH2, INPUTMODELPATH and WORDDOCUMENTPATH start
 "workbench --edition 12 -i FILE", which reads both lasts and opens the
 manual alignment. The script closes it with OK, selects the whole last,
 runs the automatic alignment from its panel, goes to the 2-D profile and
-the difference map, adds a 3-D capture to the report with the toolbar
-button and leaves through Exit with OK. The aligned last lies on the
-reference (numpy), the difference map's largest value is small, the batch
+the difference map, adds a 3-D capture and a text written in the editor
+to the report with the toolbar buttons and leaves through Exit with OK. The aligned last lies on the
+reference within 0.05 mm and the motion is undone within 0.1 degrees
+(numpy), the difference map measures little (its mean and RMS), the batch
 file holds COMPLETED=YES alone, and the Word report at
 WORDDOCUMENTPATH converts to PDF with LibreOffice headless. The pictures of
 the profile step, the difference map and the report's first page are kept.
 
-The registration (ICP from the compact panel, run until it stops moving)
-settles about 0.11 mm and 0.18 degrees short of the exact motion on this
-last, and the difference map then shows 0.2 mm: the bounds below are
-those, not the 0.05 mm, 0.1 degrees and 0.1 mm the edition is meant to
-reach.
+One run of the registration's passes stops about 0.1 mm short on this
+smooth, long last; each Apply of the compact panel goes on from where the
+last one stopped, and four reach the fit.
 
 Usage: last_compare_e2e.py workbench last_fixture_maker
 """
@@ -98,10 +97,14 @@ def run(session):
                         "save-view-png " + f("profile.png"),
                         "skin-click btnSorvikDifferenceMap", "wait 500",
                         "apply", "wait 1000",
-                        "control-state %s lblMaxDist" % f("max.txt"),
+                        "control-state %s EditMean" % f("mean.txt"),
+                        "control-state %s EditRMS" % f("rms.txt"),
                         "save-view-png " + f("difference.png"),
                         "skin-click btnSorvikGenerateReport", "wait 500",
                         "skin-click btnReport3DCapture", "wait 500",
+                        # The text button opens the editor on the new item.
+                        "dialog-answer %s RichEdit=Heel%%20fits%%20the%%20reference click BtnOK" % f("editor.png"),
+                        "skin-click btnReportText", "wait 500",
                         "answer ok",
                         "skin-click btnSorvikExit", "wait-terminate 120000"],
                        timeout=600, options=["--edition", "12", "-i", job])
@@ -115,16 +118,27 @@ def run(session):
         check(after.shape == target.shape, "the aligned last has the reference's points")
         if after.shape == target.shape:
             worst = numpy.linalg.norm(after - target, axis=1).max()
-            check(worst < 0.15, "every point of the aligned last lies within 0.15 mm of the reference's (%.4f)" % worst)
+            check(worst < 0.05, "every point of the aligned last lies within 0.05 mm of the reference's (%.4f)" % worst)
             r, _ = rigid_fit(before, after)
             angle = math.degrees(math.acos(max(-1.0, min(1.0, (numpy.trace(r) - 1) / 2))))
-            check(abs(angle - ANGLE) < 0.25, "the alignment turned the last back by 2 degrees within 0.25 (%.4f)" % angle)
-    shown = read(f("max.txt"))
-    value = re.search(r"([0-9]+\.[0-9]+) mm", shown)
-    check(value is not None and float(value.group(1)) <= 0.2,
-          "the difference map's largest value is at most 0.2 mm (%r)" % shown)
+            check(abs(angle - ANGLE) < 0.1, "the alignment turned the last back by 2 degrees within 0.1 (%.4f)" % angle)
+    # The map's largest value is not shown ("Max difference" is the colour
+    # scale's end); the worst point above bounds it, and the map's own mean
+    # and RMS must agree.
+    for name in ("mean", "rms"):
+        lines = read(f(name + ".txt")).splitlines()
+        value = float(lines[1]) if len(lines) > 1 else float("nan")
+        check(abs(value) < 0.05, "the difference map's %s is below 0.05 mm (%r)" % (name, lines))
 
+    check('dialog "Text" answered' in session.output, "the text button opened the editor")
     if check(os.path.exists(report), "the report was written to WORDDOCUMENTPATH"):
+        import docx  # Debian's python3-docx
+
+        document = docx.Document(report)
+        texts = [p.text for p in document.paragraphs]
+        check("Heel fits the reference" in texts, "the report holds the text written in the editor (%r)" % texts)
+        check(len(document.inline_shapes) == 1, "the report holds the 3-D capture (%d pictures)"
+              % len(document.inline_shapes))
         converted = subprocess.run(["soffice", "--headless", "-env:UserInstallation=file://" + f("office"),
                                     "--convert-to", "pdf", "--outdir", session.files, report],
                                    capture_output=True, text=True, timeout=300)
@@ -134,7 +148,7 @@ def run(session):
             pages = [n for n in os.listdir(session.files) if n.startswith("report-page") and n.endswith(".png")]
             if check(len(pages) == 1, "the report's first page was drawn"):
                 shutil.copy(f(pages[0]), f("report-page.png"))
-    session.keep_pictures("last_compare_", ["profile.png", "difference.png", "report-page.png"])
+    session.keep_pictures("last_compare_", ["profile.png", "difference.png", "editor.png", "report-page.png"])
 
 
 if __name__ == "__main__":
