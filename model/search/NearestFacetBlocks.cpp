@@ -3,27 +3,53 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <tuple>
+#include <utility>
 
 #include "foundation/math/wyMath3DUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 
 namespace {
 
-constexpr size_t kBlock = 32;
+constexpr size_t kBlock = 8;
 constexpr uint32_t kLeaf = 0x80000000u;
 constexpr float kEndless = std::numeric_limits<float>::infinity();
 
-// Box distances are taken a millionth short: the measure is rounded to
-// single precision, the box distance in double from rounded ends.
-constexpr double kShort = 1 - 1e-6;
+// Box distances are taken a hundred-thousandth short: the measure is
+// rounded to single precision, and so is the box distance.
+constexpr double kShort = 1 - 1e-5;
+
+// Cells per axis of the curve that orders the facets, and the bits of a
+// cell index spread to every third place of the code.
+constexpr uint64_t kCurveCells = uint64_t(1) << 21;
+uint64_t SpreadBits(uint64_t X) {
+  X &= 0x1fffff;
+  X = (X | X << 32) & 0x1f00000000ffffULL;
+  X = (X | X << 16) & 0x1f0000ff0000ffULL;
+  X = (X | X << 8) & 0x100f00f00f00f00fULL;
+  X = (X | X << 4) & 0x10c30c30c30c30c3ULL;
+  X = (X | X << 2) & 0x1249249249249249ULL;
+  return X;
+}
 
 }  // namespace
 
+// Taken in single precision without branches: the differences and their sum
+// round by a few parts in ten million at most, well inside kShort.
+inline double TNearestFacetBlocks::SqrDistance(const TBox& Box, const TVector3f& P) {
+  const float x = std::max(std::max(Box.Lo[0] - P.X, P.X - Box.Hi[0]), 0.0f);
+  const float y = std::max(std::max(Box.Lo[1] - P.Y, P.Y - Box.Hi[1]), 0.0f);
+  const float z = std::max(std::max(Box.Lo[2] - P.Z, P.Z - Box.Hi[2]), 0.0f);
+  return double(x * x + y * y + z * z) * kShort;
+}
+
 TNearestFacetBlocks::TNearestFacetBlocks(const TSysModel& Model) {
-  facets_.reserve(size_t(std::max(0, Model.Facets.Count)));
-  facetBoxes_.reserve(facets_.capacity());
+  std::vector<TSysFacet*> listed;
+  std::vector<TBox> boxes;
+  listed.reserve(size_t(std::max(0, Model.Facets.Count)));
+  boxes.reserve(listed.capacity());
   for (TSysFacet* f : Model.Facets) {
-    facets_.push_back(f);
+    listed.push_back(f);
     const TVector3d n = Vector3fTo3d(f->Normal);
     const TVector3d v[3] = {Vector3fTo3d(f->Vertex[0]->Position()), Vector3fTo3d(f->Vertex[1]->Position()),
                             Vector3fTo3d(f->Vertex[2]->Position())};
@@ -51,7 +77,43 @@ TNearestFacetBlocks::TNearestFacetBlocks(const TSysModel& Model) {
       square = b.Lo[a] <= b.Hi[a];
     }
     if (!square) b = {{-kEndless, -kEndless, -kEndless}, {kEndless, kEndless, kEndless}};
-    facetBoxes_.push_back(b);
+    boxes.push_back(b);
+  }
+  // The facets in the order of their box centres along a Morton curve over
+  // the centres' extent (endless boxes count as centred at the origin), so
+  // that a block holds a compact patch whatever the list's order.
+  auto centre = [&](size_t i, int a) {
+    const double c = (double(boxes[i].Lo[a]) + boxes[i].Hi[a]) / 2;
+    return std::isfinite(c) ? c : 0.0;
+  };
+  double lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
+  for (size_t i = 0; i < boxes.size(); ++i)
+    for (int a = 0; a < 3; ++a) {
+      const double c = centre(i, a);
+      lo[a] = i == 0 ? c : std::min(lo[a], c), hi[a] = i == 0 ? c : std::max(hi[a], c);
+    }
+  const double span = std::max({hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2], 1e-30});
+  std::vector<std::pair<uint64_t, uint32_t>> curve(boxes.size());
+  for (size_t i = 0; i < boxes.size(); ++i) {
+    uint64_t code = 0;
+    for (int a = 0; a < 3; ++a) {
+      const auto cell =
+          static_cast<uint64_t>(std::clamp((centre(i, a) - lo[a]) / span * kCurveCells, 0.0, double(kCurveCells - 1)));
+      code |= SpreadBits(cell) << a;
+    }
+    curve[i] = {code, uint32_t(i)};
+  }
+  std::sort(curve.begin(), curve.end());
+  facets_.reserve(boxes.size());
+  listed_.reserve(boxes.size());
+  records_.reserve(boxes.size());
+  facetBoxes_.reserve(boxes.size());
+  for (const auto& [code, i] : curve) {
+    TSysFacet* f = listed[i];
+    facets_.push_back(f);
+    listed_.push_back(i);
+    records_.push_back({f->Normal, {f->Vertex[0]->Position(), f->Vertex[1]->Position(), f->Vertex[2]->Position()}});
+    facetBoxes_.push_back(boxes[i]);
   }
   std::vector<TBox> blocks;
   for (size_t first = 0; first < facetBoxes_.size(); first += kBlock) {
@@ -65,7 +127,8 @@ TNearestFacetBlocks::TNearestFacetBlocks(const TSysModel& Model) {
   std::vector<uint32_t> order(blocks.size());
   for (uint32_t b = 0; b < order.size(); ++b) order[b] = b;
   nodes_.reserve(2 * blocks.size());
-  Split(blocks, order, 0, order.size());
+  Split(blocks, order, 0, order.size(), 0);
+  stack_.resize(depth_ + 1);
 }
 
 TNearestFacetBlocks::TBox TNearestFacetBlocks::Union(const TBox& A, const TBox& B) {
@@ -75,9 +138,10 @@ TNearestFacetBlocks::TBox TNearestFacetBlocks::Union(const TBox& A, const TBox& 
 }
 
 uint32_t TNearestFacetBlocks::Split(const std::vector<TBox>& Blocks, std::vector<uint32_t>& Order, size_t From,
-                                    size_t To) {
+                                    size_t To, size_t Depth) {
   const uint32_t node = uint32_t(nodes_.size());
   nodes_.push_back({});
+  depth_ = std::max(depth_, Depth);
   if (To - From == 1) {
     nodes_[node] = {Blocks[Order[From]], kLeaf | Order[From], 0};
     return node;
@@ -101,20 +165,10 @@ uint32_t TNearestFacetBlocks::Split(const std::vector<TBox>& Blocks, std::vector
                      const double ca = centre(a, axis), cb = centre(b, axis);
                      return ca < cb || (ca == cb && a < b);
                    });
-  const uint32_t left = Split(Blocks, Order, From, middle);
-  const uint32_t right = Split(Blocks, Order, middle, To);
+  const uint32_t left = Split(Blocks, Order, From, middle, Depth + 1);
+  const uint32_t right = Split(Blocks, Order, middle, To, Depth + 1);
   nodes_[node] = {Union(nodes_[left].Box, nodes_[right].Box), left, right};
   return node;
-}
-
-double TNearestFacetBlocks::SqrDistance(const TBox& Box, const TVector3f& P) {
-  double s = 0;
-  for (int a = 0; a < 3; ++a) {
-    const double below = double(Box.Lo[a]) - P[a], above = double(P[a]) - Box.Hi[a];
-    const double d = below > 0 ? below : above > 0 ? above : 0;
-    s += d * d;
-  }
-  return s * kShort;
 }
 
 float TNearestFacetBlocks::FindNearest(const TVector3f& P, float Reach, std::vector<TSysFacet*>& Nearest) {
@@ -127,41 +181,48 @@ float TNearestFacetBlocks::FindNearest(const TVector3f& P, float Reach, std::vec
   // can reach it; one that lies at it still can, as a tie. The nearer half
   // is searched first, so that the least measure is soon nearly final.
   auto beyond = [&](double Below) { return Below > best || Below >= reach; };
-  std::vector<std::pair<double, uint32_t>>& stack = stack_;
-  stack.clear();
-  if (!nodes_.empty()) stack.emplace_back(SqrDistance(nodes_[0].Box, P), 0);
-  while (!stack.empty()) {
-    const auto [below, n] = stack.back();
-    stack.pop_back();
-    if (beyond(below)) continue;
-    const TNode& node = nodes_[n];
-    if (node.Left & kLeaf) {
-      const size_t first = size_t(node.Left & ~kLeaf) * kBlock;
-      for (size_t i = first; i < std::min(first + kBlock, facets_.size()); ++i) {
-        if (beyond(SqrDistance(facetBoxes_[i], P))) continue;
-        const TSysFacet* f = facets_[i];
-        const float d =
-            PointTriangleSqrDistance3f(P, f->Normal, f->Vertex[0]->Position(), std::numeric_limits<float>::max(),
-                                       f->Vertex[1]->Position(), f->Vertex[2]->Position());
-        if (double(d) < best) {
-          best = d;
-          ties.clear();
-        }
-        if (double(d) == best && double(d) < reach) ties.push_back(uint32_t(i));
+  auto measure = [&](size_t i) {
+    const TRecord& r = records_[i];
+    const float d = PointTriangleSqrDistance3f(P, r.Normal, r.V[0], std::numeric_limits<float>::max(), r.V[1], r.V[2]);
+    if (double(d) < best) {
+      best = d;
+      ties.clear();
+    }
+    if (double(d) == best && double(d) < reach) ties.push_back(uint32_t(i));
+  };
+  const uint32_t hint = hint_;
+  if (hint != kNoHint) measure(hint);
+  if (nodes_.empty()) return static_cast<float>(best);
+  // The walk goes on into the nearer half at once and keeps the farther one
+  // for later, unless it already lies beyond; the halves kept never number
+  // more than the tree is deep.
+  std::pair<double, uint32_t>* const stack = stack_.data();
+  size_t kept = 0;
+  uint32_t n = 0;
+  double below = SqrDistance(nodes_[0].Box, P);
+  for (;;) {
+    if (!beyond(below)) {
+      const TNode& node = nodes_[n];
+      if (node.Left & kLeaf) {
+        const size_t first = size_t(node.Left & ~kLeaf) * kBlock;
+        for (size_t i = first; i < std::min(first + kBlock, facets_.size()); ++i)
+          if (i != hint && !beyond(SqrDistance(facetBoxes_[i], P))) measure(i);
+      } else {
+        const double left = SqrDistance(nodes_[node.Left].Box, P), right = SqrDistance(nodes_[node.Right].Box, P);
+        const bool leftFirst = left <= right;
+        const double farther = leftFirst ? right : left;
+        if (!beyond(farther)) stack[kept++] = {farther, leftFirst ? node.Right : node.Left};
+        n = leftFirst ? node.Left : node.Right;
+        below = leftFirst ? left : right;
+        continue;
       }
-      continue;
     }
-    const double left = SqrDistance(nodes_[node.Left].Box, P), right = SqrDistance(nodes_[node.Right].Box, P);
-    if (left <= right) {
-      stack.emplace_back(right, node.Right);
-      stack.emplace_back(left, node.Left);
-    } else {
-      stack.emplace_back(left, node.Left);
-      stack.emplace_back(right, node.Right);
-    }
+    if (kept == 0) break;
+    std::tie(below, n) = stack[--kept];
   }
   // Ties in list order, whatever order their blocks came in.
-  std::sort(ties.begin(), ties.end());
+  std::sort(ties.begin(), ties.end(), [&](uint32_t a, uint32_t b) { return listed_[a] < listed_[b]; });
+  if (!ties.empty()) hint_ = ties[0];
   for (const uint32_t i : ties) Nearest.push_back(facets_[i]);
   return static_cast<float>(best);
 }
