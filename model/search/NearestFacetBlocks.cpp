@@ -4,7 +4,6 @@
 #include <cmath>
 #include <limits>
 #include <tuple>
-#include <utility>
 
 #include "foundation/math/wyMath3DUnit.h"
 #include "model/core/kuSysCoreUnit.h"
@@ -19,19 +18,6 @@ constexpr float kEndless = std::numeric_limits<float>::infinity();
 // rounded to single precision, and so is the box distance.
 constexpr double kShort = 1 - 1e-5;
 
-// Cells per axis of the curve that orders the facets, and the bits of a
-// cell index spread to every third place of the code.
-constexpr uint64_t kCurveCells = uint64_t(1) << 21;
-uint64_t SpreadBits(uint64_t X) {
-  X &= 0x1fffff;
-  X = (X | X << 32) & 0x1f00000000ffffULL;
-  X = (X | X << 16) & 0x1f0000ff0000ffULL;
-  X = (X | X << 8) & 0x100f00f00f00f00fULL;
-  X = (X | X << 4) & 0x10c30c30c30c30c3ULL;
-  X = (X | X << 2) & 0x1249249249249249ULL;
-  return X;
-}
-
 }  // namespace
 
 // Taken in single precision without branches: the differences and their sum
@@ -44,15 +30,15 @@ inline double TNearestFacetBlocks::SqrDistance(const TBox& Box, const TVector3f&
 }
 
 TNearestFacetBlocks::TNearestFacetBlocks(const TSysModel& Model) {
-  std::vector<TSysFacet*> listed;
-  std::vector<TBox> boxes;
-  listed.reserve(size_t(std::max(0, Model.Facets.Count)));
-  boxes.reserve(listed.capacity());
+  facets_.reserve(size_t(std::max(0, Model.Facets.Count)));
+  records_.reserve(facets_.capacity());
+  facetBoxes_.reserve(facets_.capacity());
   for (TSysFacet* f : Model.Facets) {
-    listed.push_back(f);
-    const TVector3d n = Vector3fTo3d(f->Normal);
-    const TVector3d v[3] = {Vector3fTo3d(f->Vertex[0]->Position()), Vector3fTo3d(f->Vertex[1]->Position()),
-                            Vector3fTo3d(f->Vertex[2]->Position())};
+    facets_.push_back(f);
+    records_.push_back({f->Normal, {f->Vertex[0]->Position(), f->Vertex[1]->Position(), f->Vertex[2]->Position()}});
+    const TRecord& r = records_.back();
+    const TVector3d n = Vector3fTo3d(r.Normal);
+    const TVector3d v[3] = {Vector3fTo3d(r.V[0]), Vector3fTo3d(r.V[1]), Vector3fTo3d(r.V[2])};
     // Where the foot falls inside the triangle (within the inside test's
     // tolerance) the measure is the plane distance along the stored normal.
     // With a unit normal square to the edges that lies within a thousandth
@@ -77,43 +63,7 @@ TNearestFacetBlocks::TNearestFacetBlocks(const TSysModel& Model) {
       square = b.Lo[a] <= b.Hi[a];
     }
     if (!square) b = {{-kEndless, -kEndless, -kEndless}, {kEndless, kEndless, kEndless}};
-    boxes.push_back(b);
-  }
-  // The facets in the order of their box centres along a Morton curve over
-  // the centres' extent (endless boxes count as centred at the origin), so
-  // that a block holds a compact patch whatever the list's order.
-  auto centre = [&](size_t i, int a) {
-    const double c = (double(boxes[i].Lo[a]) + boxes[i].Hi[a]) / 2;
-    return std::isfinite(c) ? c : 0.0;
-  };
-  double lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
-  for (size_t i = 0; i < boxes.size(); ++i)
-    for (int a = 0; a < 3; ++a) {
-      const double c = centre(i, a);
-      lo[a] = i == 0 ? c : std::min(lo[a], c), hi[a] = i == 0 ? c : std::max(hi[a], c);
-    }
-  const double span = std::max({hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2], 1e-30});
-  std::vector<std::pair<uint64_t, uint32_t>> curve(boxes.size());
-  for (size_t i = 0; i < boxes.size(); ++i) {
-    uint64_t code = 0;
-    for (int a = 0; a < 3; ++a) {
-      const auto cell =
-          static_cast<uint64_t>(std::clamp((centre(i, a) - lo[a]) / span * kCurveCells, 0.0, double(kCurveCells - 1)));
-      code |= SpreadBits(cell) << a;
-    }
-    curve[i] = {code, uint32_t(i)};
-  }
-  std::sort(curve.begin(), curve.end());
-  facets_.reserve(boxes.size());
-  listed_.reserve(boxes.size());
-  records_.reserve(boxes.size());
-  facetBoxes_.reserve(boxes.size());
-  for (const auto& [code, i] : curve) {
-    TSysFacet* f = listed[i];
-    facets_.push_back(f);
-    listed_.push_back(i);
-    records_.push_back({f->Normal, {f->Vertex[0]->Position(), f->Vertex[1]->Position(), f->Vertex[2]->Position()}});
-    facetBoxes_.push_back(boxes[i]);
+    facetBoxes_.push_back(b);
   }
   std::vector<TBox> blocks;
   for (size_t first = 0; first < facetBoxes_.size(); first += kBlock) {
@@ -221,7 +171,7 @@ float TNearestFacetBlocks::FindNearest(const TVector3f& P, float Reach, std::vec
     std::tie(below, n) = stack[--kept];
   }
   // Ties in list order, whatever order their blocks came in.
-  std::sort(ties.begin(), ties.end(), [&](uint32_t a, uint32_t b) { return listed_[a] < listed_[b]; });
+  std::sort(ties.begin(), ties.end());
   if (!ties.empty()) hint_ = ties[0];
   for (const uint32_t i : ties) Nearest.push_back(facets_[i]);
   return static_cast<float>(best);

@@ -2,10 +2,10 @@
 // The nearest facets of points on a large model. A facet grid overlaps
 // every triangle with its cells before its first answer, which costs far
 // more than the searches of a few points or of points near one curve; here
-// the facets are put in the order of their boxes' centres along a
-// space-filling curve, taken in blocks of consecutive ones, each block boxed
-// once, and a tree over the blocks leads a search to the blocks its reach
-// touches, nearest box first.
+// the facets are taken in blocks of consecutive facets of the list (a
+// scanned or generated mesh keeps neighbours near each other in its list),
+// each block boxed once, and a tree over the blocks leads a search to the
+// blocks its reach touches, nearest box first.
 //
 // The measure is PointTriangleSqrDistance3f on the facet's normal and
 // corners, the one the facet grid of TSearch3D ranks by. A search answers
@@ -57,11 +57,10 @@ class TNearestFacetBlocks {
   struct TRecord {
     TVector3f Normal, V[3];
   };
-  // Per facet in curve order: the facet, its place in the list, its record
-  // and a box whose distance from a point its measure never undercuts; the
-  // facets in blocks of consecutive ones. The tree's root first.
+  // Per facet in list order: the facet, its record and a box whose distance
+  // from a point its measure never undercuts; the facets in blocks of
+  // consecutive ones. The tree's root first.
   std::vector<TSysFacet*> facets_;
-  std::vector<uint32_t> listed_;
   std::vector<TRecord> records_;
   std::vector<TBox> facetBoxes_;
   std::vector<TNode> nodes_;
@@ -72,7 +71,7 @@ class TNearestFacetBlocks {
   // measure so far.
   std::vector<std::pair<double, uint32_t>> stack_;
   std::vector<uint32_t> ties_;
-  // The place in curve order of the last answer's first facet, or kNoHint.
+  // The list place of the last answer's first facet, or kNoHint.
   static constexpr uint32_t kNoHint = 0xffffffffu;
   uint32_t hint_ = kNoHint;
 };
