@@ -1,6 +1,7 @@
 #include "model/search/NearestFacetBlocks.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <tuple>
@@ -74,10 +75,18 @@ TNearestFacetBlocks::TNearestFacetBlocks(const TSysModel& Model) {
   if (blocks.empty()) return;
   // A tree over the blocks, halved at the median of their centres along the
   // widest spread, so that a search descends only where its reach goes.
+  // Endless boxes count as centred at the origin.
   std::vector<uint32_t> order(blocks.size());
-  for (uint32_t b = 0; b < order.size(); ++b) order[b] = b;
+  std::vector<std::array<double, 3>> centres(blocks.size());
+  for (uint32_t b = 0; b < order.size(); ++b) {
+    order[b] = b;
+    for (int a = 0; a < 3; ++a) {
+      const double c = (double(blocks[b].Lo[a]) + blocks[b].Hi[a]) / 2;
+      centres[b][size_t(a)] = std::isfinite(c) ? c : 0.0;
+    }
+  }
   nodes_.reserve(2 * blocks.size());
-  Split(blocks, order, 0, order.size(), 0);
+  Split(blocks, centres, order, 0, order.size(), 0);
   stack_.resize(depth_ + 1);
 }
 
@@ -87,8 +96,8 @@ TNearestFacetBlocks::TBox TNearestFacetBlocks::Union(const TBox& A, const TBox& 
   return u;
 }
 
-uint32_t TNearestFacetBlocks::Split(const std::vector<TBox>& Blocks, std::vector<uint32_t>& Order, size_t From,
-                                    size_t To, size_t Depth) {
+uint32_t TNearestFacetBlocks::Split(const std::vector<TBox>& Blocks, const std::vector<std::array<double, 3>>& Centres,
+                                    std::vector<uint32_t>& Order, size_t From, size_t To, size_t Depth) {
   const uint32_t node = uint32_t(nodes_.size());
   nodes_.push_back({});
   depth_ = std::max(depth_, Depth);
@@ -96,11 +105,7 @@ uint32_t TNearestFacetBlocks::Split(const std::vector<TBox>& Blocks, std::vector
     nodes_[node] = {Blocks[Order[From]], kLeaf | Order[From], 0};
     return node;
   }
-  // Endless boxes count as centred at the origin.
-  auto centre = [&](uint32_t b, int a) {
-    const double c = (double(Blocks[b].Lo[a]) + Blocks[b].Hi[a]) / 2;
-    return std::isfinite(c) ? c : 0.0;
-  };
+  auto centre = [&](uint32_t b, int a) { return Centres[b][size_t(a)]; };
   int axis = 0;
   double widest = -1;
   for (int a = 0; a < 3; ++a) {
@@ -115,8 +120,8 @@ uint32_t TNearestFacetBlocks::Split(const std::vector<TBox>& Blocks, std::vector
                      const double ca = centre(a, axis), cb = centre(b, axis);
                      return ca < cb || (ca == cb && a < b);
                    });
-  const uint32_t left = Split(Blocks, Order, From, middle, Depth + 1);
-  const uint32_t right = Split(Blocks, Order, middle, To, Depth + 1);
+  const uint32_t left = Split(Blocks, Centres, Order, From, middle, Depth + 1);
+  const uint32_t right = Split(Blocks, Centres, Order, middle, To, Depth + 1);
   nodes_[node] = {Union(nodes_[left].Box, nodes_[right].Box), left, right};
   return node;
 }

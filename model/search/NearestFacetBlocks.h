@@ -19,6 +19,7 @@
 // the tree is walked with a near bound from the start. The answers do not
 // depend on it.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
@@ -50,8 +51,10 @@ class TNearestFacetBlocks {
   };
   static TBox Union(const TBox& A, const TBox& B);
   static double SqrDistance(const TBox& Box, const TVector3f& P);
-  // The node over the blocks Order[From, To), made with its subtree.
-  uint32_t Split(const std::vector<TBox>& Blocks, std::vector<uint32_t>& Order, size_t From, size_t To, size_t Depth);
+  // The node over the blocks Order[From, To) (Centres by block), made with
+  // its subtree at Depth.
+  uint32_t Split(const std::vector<TBox>& Blocks, const std::vector<std::array<double, 3>>& Centres,
+                 std::vector<uint32_t>& Order, size_t From, size_t To, size_t Depth);
 
   // A facet's normal and corners as read at construction, side by side.
   struct TRecord {
