@@ -62,10 +62,11 @@ class TNearestFacetBlocks {
   };
   // Per facet in list order: the facet, its record and a box whose distance
   // from a point its measure never undercuts; the facets in blocks of
-  // consecutive ones. The tree's root first.
+  // consecutive ones.
   std::vector<TSysFacet*> facets_;
   std::vector<TRecord> records_;
   std::vector<TBox> facetBoxes_;
+  // The tree, its root first.
   std::vector<TNode> nodes_;
   // The depth of the tree's deepest leaf (the root's is 0).
   size_t depth_ = 0;
