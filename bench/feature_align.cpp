@@ -9,7 +9,7 @@
 // degrees about it. Ours: SearchAxialOffset on it with the contour along the
 // axis over the ring groove, then SearchAxialRotation on it slid back by the
 // slide found, with the contour round the tube across the axial groove (each
-// builds its links and search grid, as the feature alignment runs them).
+// builds its links and facet search, as the feature alignment runs them).
 // Open3D: a scene of each model's triangles built, then the same two passes
 // of 201 offsets and 101 angles, the 500 contour points of every trial of a
 // pass in one batch, scored as ours scores them (closest point within 50,

@@ -8,6 +8,7 @@
 #include "foundation/math/wyLineUnit.h"
 #include "foundation/math/wyMath3DUnit.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "model/search/NearestFacetBlocks.h"
 #include "model/search/wySearchUnit.h"
 
 namespace {
@@ -72,12 +73,34 @@ double BestTrial(int32_t trials, const double (&widths)[2], TScore score) {
   return best;
 }
 
-// The search grid over all the model's facets, with the links that give
-// signs at edges and corners.
-void PrepareContourSearch(TSysModel& model, TSearch3D& search) {
-  model.BuildVertexFacetLinks(/*UsePool=*/true);
-  search.BuildForFacets(model, /*SelectedOnly=*/false, nullptr, 0, 0);
-}
+// The closest facet of the model within reach of a contour point, with
+// the signed distance to it. A search asks a few hundred thousand points
+// but reads only the surface near the contour's sweep: a tree over blocks
+// of facets costs far less to build than a grid over the whole model, and
+// consecutive points of a contour start from the facet the last one found.
+// Of equally near facets the first in the model's list answers, so the
+// choice does not hang on how the facets are stored.
+class TContourSearch {
+ public:
+  explicit TContourSearch(TSysModel& model) : blocks_(Linked(model)) {}
+
+  // The facet, or nil with 0 when none lies within reach; the distance is
+  // negative behind the surface (the links decide at edges and corners).
+  float Find(const TVector3f& p, TSysFacet*& facet) {
+    blocks_.FindNearest(p, float(featurealign::kContourReach), nearest_);
+    facet = nearest_.empty() ? nullptr : nearest_.front();
+    return facet ? sign_.DistanceToFacet(p, facet, float(featurealign::kContourReach)) : 0.0f;
+  }
+
+ private:
+  static TSysModel& Linked(TSysModel& model) {
+    model.BuildVertexFacetLinks(/*UsePool=*/true);
+    return model;
+  }
+  TNearestFacetBlocks blocks_;
+  TSearch3D sign_;
+  std::vector<TSysFacet*> nearest_;
+};
 
 }  // namespace
 
@@ -146,8 +169,7 @@ TMatrix4x4f AlignLineToLine(const TAlignFeature& target, const TAlignFeature& ow
 
 TMatrix4x4f SearchAxialOffset(TSysModel& model, const TVector3f& axis, std::span<const TContourPoint> contour) {
   if (contour.empty()) return IdentityMatrix4x4f;
-  TSearch3D search;
-  PrepareContourSearch(model, search);
+  TContourSearch search(model);
   const TVector3d n = AlignUnitOf(axis);
   const double best = BestTrial(featurealign::kOffsetTrials, featurealign::kOffsetWidths, [&](double d, double& mean) {
     double score = 0;
@@ -155,7 +177,7 @@ TMatrix4x4f SearchAxialOffset(TSysModel& model, const TVector3f& axis, std::span
     for (const TContourPoint& c : contour) {
       const TVector3f at = Vector3dTo3f(VectorAdd3d(Vector3fTo3d(c.Position), VectorScale3d(n, d)));
       TSysFacet* facet = nullptr;
-      const float s = search.FindClosestFacet(at, featurealign::kContourReach, facet);
+      const float s = search.Find(at, facet);
       if (!facet) continue;
       found = true;
       score += (std::abs(double(s)) + 0.5) * (1.05 - VectorDot3f3d(c.Normal, Vector3fTo3d(facet->Normal)));
@@ -169,8 +191,7 @@ TMatrix4x4f SearchAxialOffset(TSysModel& model, const TVector3f& axis, std::span
 TMatrix4x4f SearchAxialRotation(TSysModel& model, const TVector3f& axisPoint, const TVector3f& axis,
                                 std::span<const TContourPoint> contour) {
   if (contour.empty()) return IdentityMatrix4x4f;
-  TSearch3D search;
-  PrepareContourSearch(model, search);
+  TContourSearch search(model);
   const TVector3d q = Vector3fTo3d(axisPoint), n = AlignUnitOf(axis);
   auto about = [&](double degrees) {
     return MatrixMultiply4x4d(AlignShift(q), MatrixMultiply4x4d(TurnAbout(n, degrees * std::numbers::pi / 180.0),
@@ -182,8 +203,7 @@ TMatrix4x4f SearchAxialRotation(TSysModel& model, const TVector3f& axisPoint, co
     bool found = false;
     for (const TContourPoint& c : contour) {
       TSysFacet* facet = nullptr;
-      const float s = search.FindClosestFacet(Vector3dTo3f(AlignApply(turn, Vector3fTo3d(c.Position))),
-                                              featurealign::kContourReach, facet);
+      const float s = search.Find(Vector3dTo3f(AlignApply(turn, Vector3fTo3d(c.Position))), facet);
       if (!facet) continue;
       found = true;
       score += std::abs(double(s));

@@ -1,11 +1,11 @@
 #pragma once
-// The nearest facets of a few points on a large model. A facet grid
-// overlaps every triangle with its cells before its first answer, which
-// costs far more than a handful of searches; here the facets are taken in
-// blocks of consecutive facets of the list (a scanned or generated mesh
-// keeps neighbours near each other in its list), each block boxed once, and
-// a tree over the blocks leads a search to the blocks its reach touches,
-// nearest box first.
+// The nearest facets of points on a large model. A facet grid overlaps
+// every triangle with its cells before its first answer, which costs far
+// more than the searches of a few points or of points near one curve; here
+// the facets are taken in blocks of consecutive facets of the list (a
+// scanned or generated mesh keeps neighbours near each other in its list),
+// each block boxed once, and a tree over the blocks leads a search to the
+// blocks its reach touches, nearest box first.
 //
 // The measure is PointTriangleSqrDistance3f on the facet's normal and
 // corners, the one the facet grid of TSearch3D ranks by. A search answers
@@ -13,7 +13,13 @@
 // on which of equally near facets it gets can tell that it does. The
 // facets are read as they are at construction; a model that changes needs
 // a new object.
+//
+// Consecutive searches are often near each other (points along a curve):
+// each search first measures the facet that the last one answered, so that
+// the tree is walked with a near bound from the start. The answers do not
+// depend on it.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
@@ -45,17 +51,31 @@ class TNearestFacetBlocks {
   };
   static TBox Union(const TBox& A, const TBox& B);
   static double SqrDistance(const TBox& Box, const TVector3f& P);
-  // The node over the blocks Order[From, To), made with its subtree.
-  uint32_t Split(const std::vector<TBox>& Blocks, std::vector<uint32_t>& Order, size_t From, size_t To);
+  // The node over the blocks Order[From, To) (Centres by block), made with
+  // its subtree at Depth.
+  uint32_t Split(const std::vector<TBox>& Blocks, const std::vector<std::array<double, 3>>& Centres,
+                 std::vector<uint32_t>& Order, size_t From, size_t To, size_t Depth);
 
+  // A facet's normal and corners as read at construction, side by side.
+  struct TRecord {
+    TVector3f Normal, V[3];
+  };
+  // Per facet in list order: the facet, its record and a box whose distance
+  // from a point its measure never undercuts; the facets in blocks of
+  // consecutive ones.
   std::vector<TSysFacet*> facets_;
-  // Per facet a box whose distance from a point its measure never
-  // undercuts, the facets in blocks of consecutive ones; the tree's root
-  // first.
+  std::vector<TRecord> records_;
   std::vector<TBox> facetBoxes_;
+  // The tree, its root first.
   std::vector<TNode> nodes_;
+  // The depth of the tree's deepest leaf (the root's is 0).
+  size_t depth_ = 0;
   // Scratch of a search: the nodes still to visit with their boxes'
-  // distances, and the facets of the least measure so far.
+  // distances (room for one per level), and the facets of the least
+  // measure so far.
   std::vector<std::pair<double, uint32_t>> stack_;
   std::vector<uint32_t> ties_;
+  // The list place of the last answer's first facet, or kNoHint.
+  static constexpr uint32_t kNoHint = 0xffffffffu;
+  uint32_t hint_ = kNoHint;
 };
