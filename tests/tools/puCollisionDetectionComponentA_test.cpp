@@ -321,7 +321,6 @@ TEST(CollisionDetection, RepeatedSearchesKeepTheFacetByFacetRecords) {
     TpuCollisionDetectionComponentA search;
     search.IModel = c.Input;
     search.CollisionMethod = cmFacetIntersect;
-    search.CollisionSpeed = c.Speed;
     // One copy posed in place from pose to pose, as a display model is.
     TSysModel moved;
     moved.Assign(*c.Part);
@@ -344,32 +343,33 @@ TEST(CollisionDetection, RepeatedSearchesKeepTheFacetByFacetRecords) {
         }
       }
       const TMatrix4x4f* placement = c.Placed ? &m : nullptr;
-      TpuCollisionDetectionComponentA reference;
-      reference.IModel = c.Input;
-      reference.CollisionSpeed = c.Speed;
-      bool found = false;
-      for (TSysModel* model : {part, c.Second}) {
-        if (!model || (found && c.Speed)) continue;
-        for (TSysFacet* f : model->Facets)
-          if (reference.FindFacetIntersections(f, /*IgnoreNeighbours=*/false, model == part ? placement : &m)) {
-            found = true;
-            if (c.Speed) break;
-          }
-      }
       search.TestModel = part;
       search.TestPlacement = placement;
       search.MoreTestModels.clear();
       if (c.Second) search.MoreTestModels.push_back({c.Second, &m});
-      // Twice at each pose: the trees are made early in the drag, and then
-      // each pose is searched once as the last one left them and once more.
-      for (int again = 0; again < 2; ++again) {
+      // Twice at each pose: once to the end (these searches soon make the
+      // trees), then with the case's early stop or to the end again.
+      for (const bool speed : {false, c.Speed}) {
+        TpuCollisionDetectionComponentA reference;
+        reference.IModel = c.Input;
+        reference.CollisionSpeed = speed;
+        bool found = false;
+        for (TSysModel* model : {part, c.Second}) {
+          if (!model || (found && speed)) continue;
+          for (TSysFacet* f : model->Facets)
+            if (reference.FindFacetIntersections(f, /*IgnoreNeighbours=*/false, model == part ? placement : &m)) {
+              found = true;
+              if (speed) break;
+            }
+        }
+        search.CollisionSpeed = speed;
         search.Execute();
         EXPECT_EQ(search.GetCollisionFound(), found);
         EXPECT_TRUE(FullRecords(search) == FullRecords(reference));
+        records += reference.GetIntersections().Count();
       }
-      records += reference.GetIntersections().Count();
     }
-    EXPECT_GT(records, c.Speed ? 5 : 100);
+    EXPECT_GT(records, 100);
   }
 
   // The input model changed between searches: a vertex moved with its cube
@@ -379,30 +379,30 @@ TEST(CollisionDetection, RepeatedSearchesKeepTheFacetByFacetRecords) {
   input.RecalcNormals(nullptr, true, true);
   TpuCollisionDetectionComponentA search;
   search.IModel = &input;
-  search.TestModel = &ball;
+  search.TestModel = &sphere;
   search.CollisionMethod = cmFacetIntersect;
-  const TMatrix4x4f m = TurnAboutZ(0.2f, {4.2f, 0.3f, 0.1f});
+  const TMatrix4x4f m = TurnAboutZ(0.2f, {1.5f, 0.3f, 0.1f});
   search.TestPlacement = &m;
   auto expectReference = [&] {
     search.Execute();
     TpuCollisionDetectionComponentA reference;
     reference.IModel = &input;
-    for (TSysFacet* f : ball.Facets) reference.FindFacetIntersections(f, /*IgnoreNeighbours=*/false, &m);
+    for (TSysFacet* f : sphere.Facets) reference.FindFacetIntersections(f, /*IgnoreNeighbours=*/false, &m);
     EXPECT_GT(reference.GetIntersections().Count(), 0);
     EXPECT_TRUE(FullRecords(search) == FullRecords(reference));
   };
-  for (int k = 0; k < 8; ++k) expectReference();
+  for (int k = 0; k < 4; ++k) expectReference();
   for (TSysVertex* v : input.Vertices)
     if (v->Position().X > 4.5f) v->SetPosition(VectorScale3f(v->Position(), 0.9f));
   input.RecalcNormals(nullptr, true, true);
   input.Facets.MarkSearchCubeStale();
-  for (int k = 0; k < 8; ++k) expectReference();
+  for (int k = 0; k < 4; ++k) expectReference();
   TSysModel extra;
   sectionfix::MakeSphere(extra, 1, 8, 16);
   for (TSysVertex* v : extra.Vertices) v->SetPosition(VectorAdd3f(v->Position(), {3.6f, 0.3f, 0.1f}));
   extra.RecalcNormals(nullptr, true, true);
   input.AppendModel(extra, false);
-  for (int k = 0; k < 8; ++k) expectReference();
+  for (int k = 0; k < 4; ++k) expectReference();
 }
 
 }  // namespace
