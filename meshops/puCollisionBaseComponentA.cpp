@@ -7,6 +7,8 @@
 #include <atomic>
 #include <cmath>
 #include <exception>
+#include <limits>
+#include <numeric>
 #include <thread>
 #include <unordered_map>
 #include <unordered_set>
@@ -18,13 +20,6 @@
 #include "model/core/kuSysCoreUnit.h"
 #include "model/search/SysSearchCubes.h"
 #include "model/search/puFacetIntersectUnit.h"
-
-TpuCollisionBaseComponentA::TpuCollisionBaseComponentA() : Intersections(std::make_unique<TpuFacetIntersectList>()) {}
-
-TpuCollisionBaseComponentA::~TpuCollisionBaseComponentA() {
-  ClearIntersections();
-  ClearSmallCollisionItems();
-}
 
 void TpuCollisionBaseComponentA::ClearIntersections() { Intersections->Clear(); }
 
@@ -298,6 +293,7 @@ bool TpuCollisionBaseComponentA::FindFacetIntersections(TSysFacet* Facet, bool I
   if (!cube->TriangleSpanHasItems(corners[0], corners[1], corners[2])) return false;
   Candidates.Clear();
   cube->CollectInTriangle(corners[0], corners[1], corners[2], Candidates);
+  CandidatesSeen += Candidates.Count();
   if (Candidates.Count() == 0) return false;
   // The cube's cells hold many facets that come nowhere near the probe; two
   // cheap answers that the exact test would give anyway pass over them
@@ -334,6 +330,367 @@ bool TpuCollisionBaseComponentA::FindFacetIntersections(TSysFacet* Facet, bool I
     if (CollisionSpeed) break;
   }
   return found;
+}
+
+namespace {
+
+// An axis box in singles; an empty one lies above itself on every axis and
+// overlaps nothing.
+struct TTreeBox {
+  float Lo[3], Hi[3];
+};
+
+TTreeBox EmptyTreeBox() {
+  constexpr float inf = std::numeric_limits<float>::infinity();
+  return {{inf, inf, inf}, {-inf, -inf, -inf}};
+}
+
+void GrowTreeBox(TTreeBox& B, const TTreeBox& O) {
+  for (int a = 0; a < 3; ++a) {
+    B.Lo[a] = std::min(B.Lo[a], O.Lo[a]);
+    B.Hi[a] = std::max(B.Hi[a], O.Hi[a]);
+  }
+}
+
+float TreeBoxExtent(const TTreeBox& B) { return (B.Hi[0] - B.Lo[0]) + (B.Hi[1] - B.Lo[1]) + (B.Hi[2] - B.Lo[2]); }
+
+TTreeBox TreeBoxOf(const TFacetEntry& E) { return {{E.Lo[0], E.Lo[1], E.Lo[2]}, {E.Hi[0], E.Hi[1], E.Hi[2]}}; }
+
+// A binary tree of boxes over items 0 .. n-1. Each node covers a range of
+// Order; a leaf holds at most kLeaf items. Nodes split at the median of
+// their items' box centres along the longest side of those centres. The two
+// children of a node lie side by side after it in Nodes, so a walk from the
+// back refits every box from its children.
+class TBoxTree {
+ public:
+  static constexpr int32_t kLeaf = 4;
+  struct TNode {
+    TTreeBox Box;
+    // The first child (the second is Left + 1); -1 for a leaf.
+    int32_t Left = -1;
+    int32_t First = 0, Count = 0;
+  };
+  std::vector<TNode> Nodes;
+  std::vector<int32_t> Order;
+
+  void Build(const std::vector<TTreeBox>& Boxes) {
+    const auto n = int32_t(Boxes.size());
+    Nodes.clear();
+    Order.resize(size_t(n));
+    if (n == 0) return;
+    // The items with their centres side by side, so that the splits read
+    // one array in order.
+    struct TItem {
+      float C[3];
+      int32_t Index;
+    };
+    std::vector<TItem> items(static_cast<size_t>(n));
+    for (size_t i = 0; i < size_t(n); ++i) {
+      items[i].Index = int32_t(i);
+      for (int a = 0; a < 3; ++a) {
+        const float c = 0.5f * Boxes[i].Lo[a] + 0.5f * Boxes[i].Hi[a];
+        // The order must stay strict for the split; such an item only
+        // lands in an odd leaf.
+        items[i].C[a] = std::isfinite(c) ? c : 0.0f;
+      }
+    }
+    struct TRange {
+      int32_t Node, First, Count;
+    };
+    std::vector<TRange> todo{{0, 0, n}};
+    // Leaves hold two items at least, so there are fewer nodes than items.
+    Nodes.reserve(size_t(n) + 1);
+    Nodes.emplace_back();
+    while (!todo.empty()) {
+      const TRange r = todo.back();
+      todo.pop_back();
+      Nodes[size_t(r.Node)].First = r.First;
+      Nodes[size_t(r.Node)].Count = r.Count;
+      if (r.Count <= kLeaf) continue;
+      const auto begin = items.begin() + r.First, end = begin + r.Count;
+      float lo[3], hi[3];
+      for (int a = 0; a < 3; ++a) lo[a] = hi[a] = begin->C[a];
+      for (auto it = begin; it != end; ++it)
+        for (int a = 0; a < 3; ++a) {
+          lo[a] = std::min(lo[a], it->C[a]);
+          hi[a] = std::max(hi[a], it->C[a]);
+        }
+      int axis = 0;
+      for (int a = 1; a < 3; ++a)
+        if (hi[a] - lo[a] > hi[axis] - lo[axis]) axis = a;
+      const int32_t half = r.Count / 2;
+      std::nth_element(begin, begin + half, end,
+                       [axis](const TItem& x, const TItem& y) { return x.C[axis] < y.C[axis]; });
+      const auto left = int32_t(Nodes.size());
+      Nodes[size_t(r.Node)].Left = left;
+      Nodes.emplace_back();
+      Nodes.emplace_back();
+      todo.push_back({left, r.First, half});
+      todo.push_back({left + 1, r.First + half, r.Count - half});
+    }
+    for (size_t k = 0; k < size_t(n); ++k) Order[k] = items[k].Index;
+  }
+
+  // Leaves take the boxes of their items (Boxes by item), inner nodes those
+  // of their children.
+  void Refit(const std::vector<TTreeBox>& Boxes) {
+    for (size_t k = Nodes.size(); k-- > 0;) {
+      TNode& node = Nodes[k];
+      node.Box = EmptyTreeBox();
+      if (node.Left < 0) {
+        for (int32_t i = node.First; i < node.First + node.Count; ++i)
+          GrowTreeBox(node.Box, Boxes[size_t(Order[size_t(i)])]);
+      } else {
+        GrowTreeBox(node.Box, Nodes[size_t(node.Left)].Box);
+        GrowTreeBox(node.Box, Nodes[size_t(node.Left) + 1].Box);
+      }
+    }
+  }
+};
+
+// A probe facet where its placement puts it.
+struct TProbeFacet {
+  TVector3f C[3];
+  TVector3f N;
+};
+
+// A record made from the boxes, before the cube has its say.
+struct TTreeHit {
+  int32_t Probe;
+  std::unique_ptr<TpuFacetIntersect> Record;
+};
+
+}  // namespace
+
+struct TpuCollisionBaseComponentA::TTreeCache {
+  // What the environment tree was made for: IModel and its cube's contents.
+  const TSysModel* Model = nullptr;
+  uint64_t CubeIdentity = 0, CubeChanges = 0;
+  int32_t FacetCount = -1;
+  // Made and usable: every facet's normal fits its corners, so that its
+  // widened box holds every crossing point the exact test can give.
+  bool Built = false, Usable = false;
+  // The cube's candidates met by searches of repeated probe models since
+  // the key was new. Making the tree costs about what testing four
+  // candidates per facet of IModel does, so it is made once that much was
+  // spent without it: a few searches, or searches mostly in empty space,
+  // never pay for it, and a long run of them pays at most about twice what
+  // it would have with the tree from the start. A probe model met for the
+  // first time does not count, as its own tree is not there yet (a copy
+  // made for each search never gets one).
+  int64_t Searched = 0;
+  // IModel's facets and their widened boxes in the tree's order.
+  std::vector<TSysFacet*> Facets;
+  std::vector<TTreeBox> Boxes;
+  TBoxTree Tree;
+  // The last few probe models, told apart by their facet lists, with their
+  // shapes once met a second time; the boxes are refitted on every search,
+  // so an old shape costs only speed, never a result.
+  struct TProbeTree {
+    std::vector<TSysFacet*> Facets;
+    bool Built = false;
+    TBoxTree Tree;
+  };
+  std::vector<TProbeTree> Probes;
+  // Kept between searches so that a drag does not allocate per pose.
+  std::vector<TSysFacet*> ProbeFacets;
+  std::vector<TProbeFacet> ProbeData;
+  std::vector<TTreeBox> ProbeBoxes;
+  std::vector<uint8_t> ProbeFits;
+  std::vector<std::pair<int32_t, int32_t>> Stack;
+  std::vector<TTreeHit> Hits;
+  std::vector<std::pair<int32_t, size_t>> Ordered;
+
+  // True when the tree of IModel is there and usable for a search of a
+  // probe model (Repeated: met before); false when the probe is to be
+  // searched through the cube.
+  bool Prepare(TSysModel& IModel, TFacetSearchCubeAbstract& Cube, bool Repeated) {
+    if (Model != &IModel || CubeIdentity != Cube.Identity() || CubeChanges != Cube.Changes() ||
+        FacetCount != IModel.Facets.Count) {
+      Model = &IModel;
+      CubeIdentity = Cube.Identity();
+      CubeChanges = Cube.Changes();
+      FacetCount = IModel.Facets.Count;
+      Built = Usable = false;
+      Searched = 0;
+      Facets.clear();
+      Boxes.clear();
+      Tree = TBoxTree();
+    }
+    if (Built) return Usable;
+    if (!Repeated || Searched < 4 * int64_t(FacetCount)) return false;
+    Built = true;
+    std::vector<TSysFacet*> facets;
+    std::vector<TTreeBox> boxes;
+    facets.reserve(size_t(IModel.Facets.Count));
+    boxes.reserve(size_t(IModel.Facets.Count));
+    for (TSysFacet* f : IModel.Facets) {
+      const TFacetEntry e = EntryOf(f);
+      if (!NormalFitsCorners(e)) return false;
+      facets.push_back(f);
+      boxes.push_back(TreeBoxOf(e));
+    }
+    Tree.Build(boxes);
+    Facets.resize(facets.size());
+    Boxes.resize(boxes.size());
+    for (size_t k = 0; k < facets.size(); ++k) {
+      Facets[k] = facets[size_t(Tree.Order[k])];
+      Boxes[k] = boxes[size_t(Tree.Order[k])];
+      Tree.Order[k] = int32_t(k);
+    }
+    Tree.Refit(Boxes);
+    Usable = true;
+    return true;
+  }
+
+  // The entry of the facets in ProbeFacets, moved to the front; a new one
+  // (without a shape) when they were not met among the last few.
+  TProbeTree& ProbeEntry(bool& New) {
+    New = false;
+    for (size_t k = 0; k < Probes.size(); ++k)
+      if (Probes[k].Facets == ProbeFacets) {
+        if (k > 0) std::rotate(Probes.begin(), Probes.begin() + ptrdiff_t(k), Probes.begin() + ptrdiff_t(k) + 1);
+        return Probes.front();
+      }
+    New = true;
+    if (Probes.size() >= 4) Probes.pop_back();
+    Probes.insert(Probes.begin(), TProbeTree{ProbeFacets, false, {}});
+    return Probes.front();
+  }
+};
+
+TpuCollisionBaseComponentA::TpuCollisionBaseComponentA()
+    : Intersections(std::make_unique<TpuFacetIntersectList>()), Trees(std::make_unique<TTreeCache>()) {}
+
+TpuCollisionBaseComponentA::~TpuCollisionBaseComponentA() {
+  ClearIntersections();
+  ClearSmallCollisionItems();
+}
+
+void TpuCollisionBaseComponentA::FindModelIntersections(TSysModel& Probe, const TMatrix4x4f* Placement,
+                                                        const std::function<bool(TSysFacet*, bool)>& Each) {
+  auto facetByFacet = [&] {
+    for (TSysFacet* f : Probe.Facets)
+      if (Each(f, FindFacetIntersections(f, /*IgnoreNeighbours=*/false, Placement))) return;
+  };
+  if (!IModel || IModel->Facets.Count == 0 || Probe.Facets.Count == 0) return facetByFacet();
+  TFacetSearchCubeAbstract* cube = IModel->Facets.GetSearchCube();
+  TTreeCache& t = *Trees;
+  // A probe model met for the first time is searched through the cube: a
+  // copy made for one search would not repay its tree.
+  const auto n = size_t(Probe.Facets.Count);
+  t.ProbeFacets.clear();
+  for (TSysFacet* f : Probe.Facets) t.ProbeFacets.push_back(f);
+  bool isNew = false;
+  TTreeCache::TProbeTree& entry = t.ProbeEntry(isNew);
+  if (!t.Prepare(*IModel, *cube, !isNew) || isNew) {
+    const int64_t before = CandidatesSeen;
+    facetByFacet();
+    if (!isNew) t.Searched += CandidatesSeen - before;
+    return;
+  }
+  const bool known = entry.Built;
+
+  // The probe where Placement puts it, with the boxes of the facets whose
+  // normals fit their corners; the others are searched through the cube.
+  t.ProbeData.resize(n);
+  t.ProbeBoxes.resize(n);
+  t.ProbeFits.resize(n);
+  std::vector<TTreeBox> shapes;
+  if (!known) shapes.resize(n);
+  for (size_t i = 0; i < n; ++i) {
+    TProbeFacet& d = t.ProbeData[i];
+    const TSysFacet* f = t.ProbeFacets[i];
+    for (int k = 0; k < 3; ++k) d.C[k] = CollisionBaseComponentACorner(f, k);
+    d.N = f->Normal;
+    if (Placement) PlaceCollisionProbe(*Placement, d.C, d.N);
+    const TFacetEntry e = EntryOfCorners(d.C, d.N, nullptr);
+    t.ProbeFits[i] = NormalFitsCorners(e) ? 1 : 0;
+    t.ProbeBoxes[i] = t.ProbeFits[i] ? TreeBoxOf(e) : EmptyTreeBox();
+    if (!known) shapes[i] = TreeBoxOf(e);
+  }
+  TBoxTree& probeTree = entry.Tree;
+  if (!known) {
+    probeTree.Build(shapes);
+    entry.Built = true;
+  }
+  probeTree.Refit(t.ProbeBoxes);
+
+  // Both trees walked together: a pair of nodes whose boxes lie apart holds
+  // no pair of facets that the exact test can find crossing.
+  t.Hits.clear();
+  t.Stack.clear();
+  t.Stack.emplace_back(0, 0);
+  auto record = std::make_unique<TpuFacetIntersect>();
+  while (!t.Stack.empty()) {
+    const auto [ei, pi] = t.Stack.back();
+    t.Stack.pop_back();
+    const TBoxTree::TNode& en = t.Tree.Nodes[size_t(ei)];
+    const TBoxTree::TNode& pn = probeTree.Nodes[size_t(pi)];
+    if (!BoxesOverlap(en.Box, pn.Box)) continue;
+    const bool eLeaf = en.Left < 0, pLeaf = pn.Left < 0;
+    if (!eLeaf && (pLeaf || TreeBoxExtent(en.Box) >= TreeBoxExtent(pn.Box))) {
+      t.Stack.emplace_back(en.Left, pi);
+      t.Stack.emplace_back(en.Left + 1, pi);
+      continue;
+    }
+    if (!pLeaf) {
+      t.Stack.emplace_back(ei, pn.Left);
+      t.Stack.emplace_back(ei, pn.Left + 1);
+      continue;
+    }
+    for (int32_t p = pn.First; p < pn.First + pn.Count; ++p) {
+      const auto b = size_t(probeTree.Order[size_t(p)]);
+      const TTreeBox& probeBox = t.ProbeBoxes[b];
+      if (!BoxesOverlap(probeBox, en.Box)) continue;
+      const TProbeFacet& probe = t.ProbeData[b];
+      for (int32_t e = en.First; e < en.First + en.Count; ++e) {
+        if (!BoxesOverlap(t.Boxes[size_t(e)], probeBox)) continue;
+        TSysFacet* candidate = t.Facets[size_t(e)];
+        const TVector3f own[3] = {CollisionBaseComponentACorner(candidate, 0),
+                                  CollisionBaseComponentACorner(candidate, 1),
+                                  CollisionBaseComponentACorner(candidate, 2)};
+        if (CornersOnOneSide(own, probe.C[0], probe.N) && CornersOnOneSide(probe.C, own[0], candidate->Normal))
+          continue;
+        record->FacetA = candidate;
+        record->FacetB = t.ProbeFacets[b];
+        record->StartEdge = record->EndEdge = -1;
+        TCollisionFacet other(candidate, own, candidate->Normal), probeData(t.ProbeFacets[b], probe.C, probe.N);
+        if (!record->Compute(other, probeData)) continue;
+        t.Hits.push_back({int32_t(b), std::move(record)});
+        record = std::make_unique<TpuFacetIntersect>();
+      }
+    }
+  }
+
+  // The records facet by facet in list order, each facet's in the order of
+  // the cube's candidates, as the search through the cube gives them; a
+  // facet the cube does not offer is no candidate.
+  std::sort(t.Hits.begin(), t.Hits.end(), [](const TTreeHit& x, const TTreeHit& y) { return x.Probe < y.Probe; });
+  size_t h = 0;
+  for (size_t i = 0; i < n; ++i) {
+    TSysFacet* f = t.ProbeFacets[i];
+    bool found = false;
+    if (!t.ProbeFits[i]) {
+      found = FindFacetIntersections(f, /*IgnoreNeighbours=*/false, Placement);
+    } else if (h < t.Hits.size() && size_t(t.Hits[h].Probe) == i) {
+      size_t last = h;
+      while (last < t.Hits.size() && size_t(t.Hits[last].Probe) == i) ++last;
+      const TProbeFacet& d = t.ProbeData[i];
+      Candidates.Clear();
+      cube->CollectInTriangle(d.C[0], d.C[1], d.C[2], Candidates);
+      t.Ordered.clear();
+      for (size_t k = h; k < last; ++k)
+        if (const int32_t at = Candidates.IndexOf(t.Hits[k].Record->FacetA); at >= 0) t.Ordered.emplace_back(at, k);
+      std::sort(t.Ordered.begin(), t.Ordered.end());
+      if (CollisionSpeed && t.Ordered.size() > 1) t.Ordered.resize(1);
+      for (const auto& [at, k] : t.Ordered) Intersections->Add(t.Hits[k].Record.release());
+      found = !t.Ordered.empty();
+      h = last;
+    }
+    if (Each(f, found)) break;
+  }
+  t.Hits.clear();
 }
 
 void TpuCollisionBaseComponentA::FindAllFacetIntersections(bool IgnoreNeighbours,

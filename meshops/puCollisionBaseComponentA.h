@@ -57,6 +57,17 @@ class TpuCollisionBaseComponentA : public TOperationComponent {
   // caller testing a moved model need not copy it; nil tests it where it
   // is. The records name the facet itself.
   bool FindFacetIntersections(TSysFacet* Facet, bool IgnoreNeighbours, const TMatrix4x4f* Placement);
+  // Every facet of Probe where Placement puts it (nil: where it is) in list
+  // order, with the records FindFacetIntersections gives it without
+  // IgnoreNeighbours, in the same order; Each(F, Found) runs after F's
+  // records were appended, and true from it ends the search. Once searches
+  // against the same IModel and cube contents have cost about as much as
+  // making a tree of IModel, box trees over both meshes (IModel's kept, a
+  // probe model's made when it comes again and refitted every time) pass
+  // over whole groups of facet pairs that lie apart, so a part tested at
+  // many poses meets only the facets near it.
+  void FindModelIntersections(TSysModel& Probe, const TMatrix4x4f* Placement,
+                              const std::function<bool(TSysFacet*, bool)>& Each);
   void ClearIntersections();
   bool GetCollisionFound() const { return CollisionFound; }
   // Clusters of segments whose ends lie closer than 1 to another's end.
@@ -96,4 +107,10 @@ class TpuCollisionBaseComponentA : public TOperationComponent {
  private:
   // Kept between probe facets so that the search does not allocate per call.
   TList Candidates;
+  // The cube's candidates that FindFacetIntersections has met, which tells
+  // FindModelIntersections what the search without trees costs.
+  int64_t CandidatesSeen = 0;
+  // The box trees of FindModelIntersections and what they were made for.
+  struct TTreeCache;
+  std::unique_ptr<TTreeCache> Trees;
 };

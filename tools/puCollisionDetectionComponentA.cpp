@@ -35,6 +35,15 @@ bool TpuCollisionDetectionComponentA::GatePasses() {
 void TpuCollisionDetectionComponentA::TestFacets(bool Mark) {
   const uint32_t bits = uint32_t(MarkType) & 0xFFu;
   auto test = [&](TSysModel& model, const TMatrix4x4f* placement) {
+    if (!Mark) {
+      bool stop = false;
+      FindModelIntersections(model, placement, [&](TSysFacet*, bool found) {
+        if (!found) return false;
+        CollisionFound = true;
+        return stop = CollisionSpeed;
+      });
+      return stop;
+    }
     for (TSysFacet* f : model.Facets) {
       if (Mark) f->Flags &= ~bits;
       if (!FindFacetIntersections(f, /*IgnoreNeighbours=*/false, placement)) continue;

@@ -1,6 +1,7 @@
 #include "model/search/puSearchCubeUnit.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -15,6 +16,11 @@ namespace {
 constexpr int64_t kSearchCubePoolBlock = 524288;
 
 }  // namespace
+
+uint64_t TSearchCube3D::NewIdentity() {
+  static std::atomic<uint64_t> next{1};
+  return next.fetch_add(1, std::memory_order_relaxed);
+}
 
 TSearchCube3D::TSearchCube3D() = default;
 
@@ -98,6 +104,7 @@ void TSearchCube3D::ClearCells() {
   std::fill(InUse_.begin(), InUse_.end(), 0);
   std::fill(BlockBoxes_.begin(), BlockBoxes_.end(), TBlockBox{});
   RefCount_ = 0;
+  ++Changes_;
 }
 
 std::pair<uint8_t*, TSearchCube3D::TBlockBox*> TSearchCube3D::BlockOf(int64_t N) {
@@ -246,6 +253,7 @@ void TSearchCube3D::AddToCellAt(int64_t Index, void* Item) {
   }
   ++cell->Count;
   ++RefCount_;
+  ++Changes_;
   GrowBlockBox(Index, keys);
 }
 
@@ -262,6 +270,7 @@ bool TSearchCube3D::RemoveFromCellAt(int64_t Index, const void* Item) {
   cell->CopyKeys(last, found, KeyCount_, GroupedKeys_);
   --cell->Count;
   --RefCount_;
+  ++Changes_;
   if (cell->Count == 0) {
     FreeCell(cell);
     cell = nullptr;
@@ -418,6 +427,7 @@ void TSearchCube3D::BulkAddRefs(size_t N, CellOf&& cellOf, ItemOf&& itemOf, Keys
       }
     }
     RefCount_ = refs;
+    ++Changes_;
     StatsValid = false;
     return;
   }
@@ -432,6 +442,7 @@ void TSearchCube3D::BulkAddRefs(size_t N, CellOf&& cellOf, ItemOf&& itemOf, Keys
     for (int32_t n = 0; n < cell.Count; ++n) GrowSphereBox(box.Min, box.Max, x[n], y[n], z[n], r ? r[n] : 0.0f, kNoBox);
   }
   RefCount_ = refs;
+  ++Changes_;
   StatsValid = false;
 }
 

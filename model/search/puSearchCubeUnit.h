@@ -175,6 +175,12 @@ class TSearchCube3D : public TObject {
   bool IsBricked() const { return Bricked_; }
   // References held over all cells.
   int64_t RefCount() const { return RefCount_; }
+  // Names this cube's present contents: a number no other cube of the
+  // process shares, and one that grows with every change of its cells. A
+  // search that keeps its own structure beside a cube rebuilds it when the
+  // pair is no longer the one it was made with.
+  uint64_t Identity() const { return Identity_; }
+  uint64_t Changes() const { return Changes_; }
 
   static constexpr int64_t kDenseCellLimit = int64_t(1) << 22;
   static constexpr int64_t kMaxBricks = int64_t(1) << 24;
@@ -415,6 +421,9 @@ class TSearchCube3D : public TObject {
   int KeyCount_ = 0;
   int GroupedKeys_ = 0;
   int64_t RefCount_ = 0;
+  uint64_t Identity_ = NewIdentity();
+  uint64_t Changes_ = 0;
+  static uint64_t NewIdentity();
   int32_t NX_ = 0, NY_ = 0, NZ_ = 0;
   bool Bricked_ = false;
   std::vector<std::unique_ptr<TBrick>> Bricks_;

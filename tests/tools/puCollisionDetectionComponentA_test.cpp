@@ -222,4 +222,187 @@ TEST(CollisionDetection, PlacedTestModelsMeetWhatMovedCopiesMeet) {
   EXPECT_EQ(placed.GetIntersections().Count(), 0);
 }
 
+// Every field of a record, for comparing searches bit for bit.
+struct TFullRecord {
+  const TSysFacet *A, *B;
+  TVector3d Start, End;
+  int32_t StartEdge, EndEdge;
+  const TSysVertex *StartVertex, *EndVertex;
+  uint8_t Flags;
+  int32_t Cluster;
+  bool operator==(const TFullRecord& o) const {
+    return A == o.A && B == o.B && Start.X == o.Start.X && Start.Y == o.Start.Y && Start.Z == o.Start.Z &&
+           End.X == o.End.X && End.Y == o.End.Y && End.Z == o.End.Z && StartEdge == o.StartEdge &&
+           EndEdge == o.EndEdge && StartVertex == o.StartVertex && EndVertex == o.EndVertex && Flags == o.Flags &&
+           Cluster == o.Cluster;
+  }
+};
+
+std::vector<TFullRecord> FullRecords(TpuCollisionBaseComponentA& c) {
+  std::vector<TFullRecord> r;
+  for (int32_t i = 0; i < c.GetIntersections().Count(); ++i) {
+    const TpuFacetIntersect* x = c.GetIntersections().Get(i);
+    r.push_back({x->FacetA, x->FacetB, x->StartPoint, x->EndPoint, x->StartEdge, x->EndEdge, x->StartVertex,
+                 x->EndVertex, x->Flags, x->Cluster});
+  }
+  return r;
+}
+
+TMatrix4x4f TurnAboutZ(float angle, TVector3f shift) {
+  TMatrix4x4f m = IdentityMatrix4x4f;
+  m[0][0] = m[1][1] = std::cos(angle);
+  m[0][1] = -std::sin(angle);
+  m[1][0] = std::sin(angle);
+  m[0][3] = shift.X;
+  m[1][3] = shift.Y;
+  m[2][3] = shift.Z;
+  return m;
+}
+
+// A part tested at pose after pose against the same input model (as a drag
+// does) gets, search after search, the very records that testing it facet
+// by facet through the input model's cube gives: the same pairs in the same
+// order with every field equal. Cases where the tested part's boxes cannot
+// be trusted (normals that do not fit their facets, on either side), facets
+// lying in one plane, the part lying exactly on the input model, the early
+// stop, and an input model changed between searches.
+TEST(CollisionDetection, RepeatedSearchesKeepTheFacetByFacetRecords) {
+  TSysModel sphere, ball, tube, tubeCopy;
+  sectionfix::MakeSphere(sphere, 5, 24, 48);
+  sectionfix::MakeSphere(ball, 2, 12, 24);
+  sectionfix::MakeCylinder(tube, 2, 4, 6, 24, /*capped=*/true);
+  for (TSysModel* m : {&sphere, &ball, &tube}) m->RecalcNormals(nullptr, true, true);
+  tubeCopy.Assign(tube);
+  tubeCopy.RecalcNormals(nullptr, true, true);
+  // Normals off their facets by far more than any tolerance: tilted, and
+  // lying in the facet's plane.
+  auto spoil = [](TSysModel& m, int every) {
+    int n = 0;
+    for (TSysFacet* f : m.Facets) {
+      if (n % every == 0) f->Normal = VectorNormalize3f(VectorAdd3f(f->Normal, {0.3f, -0.2f, 0.1f}));
+      if (n % every == 1)
+        f->Normal = VectorNormalize3f(VectorSub3f(f->Vertex[1]->Position(), f->Vertex[0]->Position()));
+      ++n;
+    }
+  };
+  TSysModel spoiledBall, spoiledSphere;
+  spoiledBall.Assign(ball);
+  spoil(spoiledBall, 7);
+  spoiledSphere.Assign(sphere);
+  spoil(spoiledSphere, 11);
+
+  std::vector<TMatrix4x4f> drag;
+  for (int k = 0; k < 12; ++k)
+    drag.push_back(TurnAboutZ(0.13f * float(k), {2.5f + 0.2f * float(k), 0.37f, 0.21f - 0.05f * float(k)}));
+  drag.push_back(TurnAboutZ(0, {40, 0, 0}));
+  // The tube's top cap in the plane of the other's bottom, then exactly on it.
+  const std::vector<TMatrix4x4f> stacked = {TurnAboutZ(0, {0, 0, 4}), TurnAboutZ(0.1f, {0.5f, 0, 4}),
+                                            IdentityMatrix4x4f};
+
+  struct TCase {
+    const char* Name;
+    TSysModel* Input;
+    TSysModel* Part;
+    TSysModel* Second;  // tested after Part with the same matrix
+    std::vector<TMatrix4x4f> Poses;
+    bool Placed;  // by TestPlacement, else on a moved copy
+    bool Speed;
+  };
+  const TCase cases[] = {
+      {"drag", &sphere, &sphere, &ball, drag, true, false},
+      {"drag of moved copies", &sphere, &ball, nullptr, drag, false, false},
+      {"part normals off", &sphere, &spoiledBall, nullptr, drag, true, false},
+      {"input normals off", &spoiledSphere, &ball, nullptr, drag, true, false},
+      {"caps in one plane", &tube, &tubeCopy, nullptr, stacked, true, false},
+      {"first hit only", &sphere, &ball, &sphere, drag, true, true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TpuCollisionDetectionComponentA search;
+    search.IModel = c.Input;
+    search.CollisionMethod = cmFacetIntersect;
+    // One copy posed in place from pose to pose, as a display model is.
+    TSysModel moved;
+    moved.Assign(*c.Part);
+    int64_t records = 0;
+    for (const TMatrix4x4f& m : c.Poses) {
+      TSysModel* part = c.Placed ? c.Part : &moved;
+      if (!c.Placed) {
+        TSysModel posed;
+        posed.Assign(*c.Part);
+        posed.TransformBy(m, false);
+        auto to = moved.Vertices.begin();
+        for (TSysVertex* v : posed.Vertices) {
+          (*to)->SetPosition(v->Position());
+          ++to;
+        }
+        auto facet = moved.Facets.begin();
+        for (TSysFacet* f : posed.Facets) {
+          (*facet)->Normal = f->Normal;
+          ++facet;
+        }
+      }
+      const TMatrix4x4f* placement = c.Placed ? &m : nullptr;
+      search.TestModel = part;
+      search.TestPlacement = placement;
+      search.MoreTestModels.clear();
+      if (c.Second) search.MoreTestModels.push_back({c.Second, &m});
+      // Twice at each pose: once to the end (these searches soon make the
+      // trees), then with the case's early stop or to the end again.
+      for (const bool speed : {false, c.Speed}) {
+        TpuCollisionDetectionComponentA reference;
+        reference.IModel = c.Input;
+        reference.CollisionSpeed = speed;
+        bool found = false;
+        for (TSysModel* model : {part, c.Second}) {
+          if (!model || (found && speed)) continue;
+          for (TSysFacet* f : model->Facets)
+            if (reference.FindFacetIntersections(f, /*IgnoreNeighbours=*/false, model == part ? placement : &m)) {
+              found = true;
+              if (speed) break;
+            }
+        }
+        search.CollisionSpeed = speed;
+        search.Execute();
+        EXPECT_EQ(search.GetCollisionFound(), found);
+        EXPECT_TRUE(FullRecords(search) == FullRecords(reference));
+        records += reference.GetIntersections().Count();
+      }
+    }
+    EXPECT_GT(records, 100);
+  }
+
+  // The input model changed between searches: a vertex moved with its cube
+  // marked stale, then facets added.
+  TSysModel input;
+  input.Assign(sphere);
+  input.RecalcNormals(nullptr, true, true);
+  TpuCollisionDetectionComponentA search;
+  search.IModel = &input;
+  search.TestModel = &sphere;
+  search.CollisionMethod = cmFacetIntersect;
+  const TMatrix4x4f m = TurnAboutZ(0.2f, {1.5f, 0.3f, 0.1f});
+  search.TestPlacement = &m;
+  auto expectReference = [&] {
+    search.Execute();
+    TpuCollisionDetectionComponentA reference;
+    reference.IModel = &input;
+    for (TSysFacet* f : sphere.Facets) reference.FindFacetIntersections(f, /*IgnoreNeighbours=*/false, &m);
+    EXPECT_GT(reference.GetIntersections().Count(), 0);
+    EXPECT_TRUE(FullRecords(search) == FullRecords(reference));
+  };
+  for (int k = 0; k < 4; ++k) expectReference();
+  for (TSysVertex* v : input.Vertices)
+    if (v->Position().X > 4.5f) v->SetPosition(VectorScale3f(v->Position(), 0.9f));
+  input.RecalcNormals(nullptr, true, true);
+  input.Facets.MarkSearchCubeStale();
+  for (int k = 0; k < 4; ++k) expectReference();
+  TSysModel extra;
+  sectionfix::MakeSphere(extra, 1, 8, 16);
+  for (TSysVertex* v : extra.Vertices) v->SetPosition(VectorAdd3f(v->Position(), {3.6f, 0.3f, 0.1f}));
+  extra.RecalcNormals(nullptr, true, true);
+  input.AppendModel(extra, false);
+  for (int k = 0; k < 4; ++k) expectReference();
+}
+
 }  // namespace
