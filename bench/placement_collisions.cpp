@@ -5,15 +5,15 @@
 // colliding). Side by side on one thread each:
 //   - ours: the place-components feature's environment (shell and the other
 //     components, tagged) built once, then CheckCollisions per pose, which
-//     copies the moving model, runs the facet intersection test and builds
-//     the small-collision clusters;
+//     tests the moving model where the pose puts it (box trees over both
+//     sides, kept between poses), runs the exact facet test on the pairs
+//     whose boxes meet and builds the small-collision clusters;
 //   - FCL: BVH models with OBBRSS built once, collide per pose with
 //     exhaustive contacts;
 //   - CGAL: an AABB tree of the environment's triangles built once, every
 //     posed triangle of the component tested exactly against it.
 // Every pose's verdict must agree among the three, and the environment
-// facets found intersecting must be CGAL's (the moving side of a pair is a
-// scratch copy inside the test, gone when it returns). Then one "Move clear"
+// facets found intersecting must be CGAL's. Then one "Move clear"
 // from the first colliding pose (at most 50 steps), timed. Last, the
 // initial placement's "Drop down" of a 10 k-facet main electronics into the
 // same 200 k-facet impression (its inner shell the obstacle), timed.
@@ -213,8 +213,7 @@ int main(int argc, char** argv) {
       feature.CheckCollisions(current);
       meter.Stop();
       oursVerdict[size_t(k)] = dragged->Colliding;
-      // The moving copy is gone with the test; its facets are matched by the
-      // environment facet and the segment's place.
+      // A pair is matched by its environment facet and the segment's place.
       TPairs& pairs = oursPairs[size_t(k)];
       pairs.clear();
       TpuFacetIntersectList& hits = feature.CollisionComponent().GetIntersections();
