@@ -5,6 +5,7 @@
 #include <string>
 #include <type_traits>
 #include <unordered_map>
+#include <utility>
 
 #include "editing/OPlaneCutAndOffsetFeatureUnit.h"
 #include "editing/OTransformationFeatureUnit.h"
@@ -44,8 +45,13 @@ bool StoreTreeField(TekSkinModelling& skin, TObject* data) {
   return typed != nullptr || data == nullptr;
 }
 
-#define WB_TREE_FIELD(field, ...) \
-  TTreeFieldRow { #field, {__VA_ARGS__}, &GetTreeField<&TekSkinModelling::field>, &StoreTreeField<&TekSkinModelling::field> }
+template <auto Field>
+TTreeFieldRow TreeFieldRow(std::string_view fieldName, std::vector<std::string_view> names) {
+  return {fieldName, std::move(names), &GetTreeField<Field>, &StoreTreeField<Field>};
+}
+
+// A row: the field and its names, descriptive first.
+#define WB_TREE_FIELD(field, ...) TreeFieldRow<&TekSkinModelling::field>(#field, {__VA_ARGS__})
 
 const std::vector<TTreeFieldRow>& TreeFieldRows() {
   static const std::vector<TTreeFieldRow> rows = {

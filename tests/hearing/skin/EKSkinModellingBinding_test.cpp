@@ -160,11 +160,20 @@ TEST(SkinModellingBinding, NamesCompareExactlyCaseIncluded) {
     const char* Field;  // empty: binds nothing
   };
   const TCase cases[] = {
-      {"fillet Tip", "FNewFilletTip"},  {"Fillet Tip", "FFilletTip"},      {"Transducer Exit", "FTransducerExit"},
-      {"Model 4", "FModel4"},           {"model 4", "FNewModel4"},         {"MODEL 4", ""},
-      {"Model 6", ""},                  {"model 94", "FModel94"},          {"Model Auto Carve", "FModelAutoCarve"},
-      {"File ID-Tag", "FFileIDTag"},    {"Text/Logo", "FTextLogo"},        {"Substract Vent", "FSubtractVent"},
-      {"File Impression ", ""},         {"Add/Remove Material 1", ""},  // of the wrong kind
+      {"fillet Tip", "FNewFilletTip"},
+      {"Fillet Tip", "FFilletTip"},
+      {"Transducer Exit", "FTransducerExit"},
+      {"Model 4", "FModel4"},
+      {"model 4", "FNewModel4"},
+      {"MODEL 4", ""},
+      {"Model 6", ""},
+      {"model 94", "FModel94"},
+      {"Model Auto Carve", "FModelAutoCarve"},
+      {"File ID-Tag", "FFileIDTag"},
+      {"Text/Logo", "FTextLogo"},
+      {"Substract Vent", "FSubtractVent"},
+      {"File Impression ", ""},
+      {"Add/Remove Material 1", ""},  // of the wrong kind
   };
   for (const TCase& c : cases) {
     BindingTree tree;
