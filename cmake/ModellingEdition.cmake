@@ -5,7 +5,9 @@ target_link_libraries(modelling-files-maker PRIVATE ${_wb_program_libs})
 set(_wb_modelling_files
     ${CMAKE_BINARY_DIR}/app/Primitives2D_Vent.xml ${CMAKE_BINARY_DIR}/app/TemplatePlacement.xml
     ${CMAKE_BINARY_DIR}/app/Settings/Materials.xml ${CMAKE_BINARY_DIR}/app/OstravaCustomization.xml
-    ${CMAKE_BINARY_DIR}/app/OstravaDefaultOrder.xml)
+    ${CMAKE_BINARY_DIR}/app/OstravaDefaultOrder.xml ${CMAKE_BINARY_DIR}/app/CanalTemplate.wrl
+    ${CMAKE_BINARY_DIR}/app/TemplateOffsetTemplate.wrl ${CMAKE_BINARY_DIR}/app/HeadTemplate_Left.wrl
+    ${CMAKE_BINARY_DIR}/app/HeadTemplate_Right.wrl)
 add_custom_command(
   OUTPUT ${_wb_modelling_files}
   COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0 $<TARGET_FILE:modelling-files-maker>

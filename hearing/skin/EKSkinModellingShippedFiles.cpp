@@ -8,10 +8,13 @@
 #include <memory>
 #include <numbers>
 
+#include "geometry/niUtilUnit.h"
 #include "hearing/data/HearingInstrumentMaterialsFileUnit.h"
 #include "hearing/orders/HollinItemsUnit.h"
 #include "hearing/orders/HollinOrderFileUnit.h"
 #include "hearing/shell/jaCustomizationUnit.h"
+#include "model/core/kuSysCoreUnit.h"
+#include "model/core/kuSysCoreUnitSplines.h"
 #include "platform/Exceptions.h"
 #include "platform/NumberText.h"
 
@@ -212,6 +215,88 @@ void WriteDefaultOrder(const std::filesystem::path& file) {
   WriteOrderFile(file.string(), &ear, &journal, "", &optional, &clinic, &person);
 }
 
+// A closed body round the X axis from X0 to X1: Rings bands of Segments
+// quads between two fan caps, its section at (u in 0..1 along the axis,
+// angle phi) given by Section as a point.
+template <class TSection>
+void MakeBody(TSysModel& m, int rings, int segments, TSection section) {
+  std::vector<TSysVertex*> v;
+  TSysVertex* first = m.AddVertex(section(0.0, 0.0));
+  for (int i = 1; i < rings; ++i)
+    for (int j = 0; j < segments; ++j)
+      v.push_back(m.AddVertex(section(double(i) / rings, 2 * std::numbers::pi * j / segments)));
+  TSysVertex* last = m.AddVertex(section(1.0, 0.0));
+  const auto at = [&](int i, int j) { return v[size_t((i - 1) * segments + (j % segments))]; };
+  for (int j = 0; j < segments; ++j) {
+    m.AddFacet(first, at(1, j + 1), at(1, j));
+    m.AddFacet(last, at(rings - 1, j), at(rings - 1, j + 1));
+  }
+  for (int i = 1; i < rings - 1; ++i)
+    for (int j = 0; j < segments; ++j) {
+      m.AddFacet(at(i, j), at(i, j + 1), at(i + 1, j + 1));
+      m.AddFacet(at(i, j), at(i + 1, j + 1), at(i + 1, j));
+    }
+  m.RecalcNormals(nullptr, true, true);
+}
+
+// A point of an impression-like body along X (about 30 x 16 x 12 mm, bent,
+// its bulges repeating in no direction) at U (0..1 along it) and angle Phi;
+// Scale 0 gives the point on its axis.
+TVector3f ImpressionPoint(double u, double phi, double scale = 1) {
+  const double theta = std::numbers::pi * u;
+  const double r = scale * 8 * std::pow(std::sin(theta), 0.7) *
+                   (1 + 0.18 * std::sin(3 * phi + 4 * u) + 0.12 * std::cos(2 * phi - 7 * u) + 0.08 * std::sin(9 * u));
+  const double cx = -15 + 30 * u, cy = 5 * (u - 0.5) * (u - 0.5) - 1.2, cz = 2.5 * std::sin(theta * 1.3);
+  return TVector3f{static_cast<float>(cx), static_cast<float>(cy + r * std::cos(phi)),
+                   static_cast<float>(cz + 0.75 * r * std::sin(phi))};
+}
+
+// The body from From to To (0..1 along it; the canal is the narrow first
+// half); a part cut short closes on its axis.
+void MakeImpressionBody(TSysModel& m, double from, double to) {
+  MakeBody(m, 40, 48, [from, to](double t, double phi) {
+    return ImpressionPoint(from + (to - from) * t, phi, t == 0.0 || t == 1.0 ? 0.0 : 1.0);
+  });
+}
+
+// A left head: an ellipsoid of 150 x 220 x 190 mm whose left side (+X)
+// carries the ear.
+void MakeHead(TSysModel& m) {
+  MakeBody(m, 36, 48, [](double t, double phi) {
+    const double theta = std::numbers::pi * t;
+    const double r = std::sin(theta);
+    return TVector3f{static_cast<float>(-75 * std::cos(theta)), static_cast<float>(110 * r * std::cos(phi)),
+                     static_cast<float>(95 * r * std::sin(phi))};
+  });
+}
+
+void WriteTemplateModels(const std::filesystem::path& folder) {
+  TSysModel offset;
+  MakeImpressionBody(offset, 0, 1);
+  // The template's curves: a ring round the body a quarter along it and the
+  // dot on the axis at its tip.
+  auto* ring = new TSysSpline();
+  ring->Name = "Ring";
+  for (int j = 0; j < 48; j += 3) ring->AddPoint(ImpressionPoint(0.25, 2 * std::numbers::pi * j / 48));
+  ring->SetClosed(true);
+  offset.Splines->Add(ring);
+  auto* dot = new TSysSpline();
+  dot->Name = "CenterLineDot";
+  dot->AddPoint(offset.Vertices.First->Position());
+  offset.Splines->Add(dot);
+  offset.SaveToVRML((folder / "TemplateOffsetTemplate.wrl").string(), "TemplateOffset", 0, 100, nullptr);
+
+  TSysModel canal;
+  MakeImpressionBody(canal, 0, 0.5);
+  canal.SaveToVRML((folder / "CanalTemplate.wrl").string(), "Canal", 0, 100, nullptr);
+
+  TSysModel head;
+  MakeHead(head);
+  head.SaveToVRML((folder / "HeadTemplate_Left.wrl").string(), "HeadLeft", 0, 100, nullptr);
+  MirrorModelX(head);
+  head.SaveToVRML((folder / "HeadTemplate_Right.wrl").string(), "HeadRight", 0, 100, nullptr);
+}
+
 }  // namespace
 
 std::vector<std::string> ModellingVentContourNames() {
@@ -232,7 +317,12 @@ std::vector<std::string> WriteModellingShippedFiles(const std::string& folder) {
   WriteMaterials(root / "Settings");
   WriteCustomization(root / "OstravaCustomization.xml");
   WriteDefaultOrder(root / "OstravaDefaultOrder.xml");
-  return {"Primitives2D_Vent.xml",
+  WriteTemplateModels(root);
+  return {"CanalTemplate.wrl",
+          "TemplateOffsetTemplate.wrl",
+          "HeadTemplate_Left.wrl",
+          "HeadTemplate_Right.wrl",
+          "Primitives2D_Vent.xml",
           "TemplatePlacement.xml",
           "Settings/Materials.xml",
           "Settings/Faceplates/FPS1/Top.stl",

@@ -14,6 +14,8 @@
 #include "hearing/placement/voTemplatePlacementInformation.h"
 #include "hearing/shell/jaCustomizationUnit.h"
 #include "hearing/skin/EKSkinModellingShippedFiles.h"
+#include "model/core/kuSysCoreUnit.h"
+#include "model/core/kuSysCoreUnitSplines.h"
 #include "support/RunCommand.h"
 #include "support/TempDir.h"
 
@@ -33,22 +35,34 @@ TEST_F(ModellingShippedFiles, EveryXMLFileIsWellFormedAndEveryModelClosed) {
   if (!xmllint || !admesh) GTEST_SKIP() << "xmllint and admesh are needed";
   int xml = 0;
   int stl = 0;
+  int wrl = 0;
   for (const std::string& name : written) {
-    const std::string path = File(name);
+    std::string path = File(name);
+    if (name.ends_with(".wrl")) {
+      // The templates through the VRML reader, then closed as STL.
+      ++wrl;
+      TSysModel model;
+      model.LoadFromVRML(path, nullptr, 0, 100);
+      EXPECT_GT(model.Facets.Count, 1000) << name;
+      path = File(name + ".stl");
+      model.SaveToSTLFile(path, nullptr);
+    }
     if (name.ends_with(".xml")) {
       ++xml;
       EXPECT_EQ(std::system(("xmllint --noout --nonet '" + path + "' 2>/dev/null").c_str()), 0) << name;
-    } else if (name.ends_with(".stl")) {
+    } else {
       ++stl;
       const std::string report = testsupport::RunCommand("admesh '" + path + "'");
       EXPECT_EQ(testsupport::NumberAfter(report, "Number of parts"), 1) << name << report;
+      EXPECT_EQ(testsupport::NumberAfter(report, "Total disconnected facets"), 0) << name << report;
       EXPECT_EQ(testsupport::NumberAfter(report, "Edges fixed"), 0) << name << report;
       EXPECT_EQ(testsupport::NumberAfter(report, "Backwards edges"), 0) << name << report;
       EXPECT_EQ(testsupport::NumberAfter(report, "Normals fixed"), 0) << name << report;
     }
   }
   EXPECT_EQ(xml, 5);
-  EXPECT_EQ(stl, 5);
+  EXPECT_EQ(stl, 9);
+  EXPECT_EQ(wrl, 4);
 }
 
 TEST_F(ModellingShippedFiles, TheFilesReadThroughTheProgramsReaders) {
@@ -103,6 +117,12 @@ TEST_F(ModellingShippedFiles, TheFilesReadThroughTheProgramsReaders) {
     EXPECT_TRUE(profile->Closed);
     EXPECT_EQ(profile->PointCount(), 24);
   }
+  // The offset template carries its curves.
+  TSysModel offset;
+  offset.LoadFromVRML(File("TemplateOffsetTemplate.wrl"), nullptr, 0, 100);
+  EXPECT_NE(offset.Splines->FindByName("Ring"), nullptr);
+  EXPECT_NE(offset.Splines->FindByName("CenterLineDot"), nullptr);
+
   // The vent form's default contours, inner diameter 1.6.
   const T2DProfileItem* inner = profiles.FindProfile("Inner D shape D1.6");
   const T2DProfileItem* outer = profiles.FindProfile("Outer Elliptical rotate D1.6");
