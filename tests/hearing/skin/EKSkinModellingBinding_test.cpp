@@ -14,7 +14,10 @@
 #include "editing/OTransformationFeatureUnit.h"
 #include "features/AssyFormUnit.h"
 #include "features/FeatureInterfaceUnit.h"
+#include "foundation/math/wyMath3DUnit.h"
 #include "hearing/features/OTipFittingsFeatureUnit.h"
+#include "hearing/shell/HearingShellSkinUnit.h"
+#include "hearing/shell/jaCustomizationUnit.h"
 #include "hearing/skin/EKSkinModellingUnit.h"
 #include "skins/SkinTestSupport.h"
 
@@ -265,6 +268,47 @@ TEST(SkinModellingBinding, TheImpressionFormRunsTheSkinsHookAfterLoading) {
   tree.Document.SetSkin(nullptr);
   EXPECT_FALSE(impression->AfterLoad);
   EXPECT_EQ(impression->Skin, nullptr);
+}
+
+// What the shell and placement forms reach through their document: the
+// skin under both of its interfaces, answering from the binding.
+TEST(SkinModellingBinding, TheFormsFindTheSkinAndItsItemsThroughTheDocument) {
+  BindingTree tree;
+  TFeatureTreeItem* electronics = tree.Add("Transform 1");
+  auto transformation = std::make_unique<TOTransformationFeature>();
+  transformation->SetMatrix(TranslationMatrix4x4f(0, 4, 0));
+  tree.Add("Top Transformation", nullptr, std::move(transformation));
+  tree.Skin->BindTreeItems();
+
+  IHearingShellSkin* shell = FindHearingShellSkin(&tree.Document);
+  ASSERT_EQ(shell, tree.Skin);
+  auto* placement = dynamic_cast<IHearingShellPlacement*>(tree.Document.GetSkin());
+  ASSERT_NE(placement, nullptr);
+  EXPECT_EQ(placement->NamedItem("Transform Electronics"), electronics);
+  EXPECT_EQ(shell->NamedItem("Transform 1"), electronics);
+  EXPECT_EQ(placement->NamedItem("Initial Vent"), nullptr);
+  EXPECT_FALSE(placement->GetSimplifiedMode());
+  EXPECT_FALSE(placement->GetViewMode());
+  placement->SetPlacementChanged(true);
+  placement->SetGlobalChanged(true);
+  EXPECT_TRUE(tree.Skin->GetPlacementChanged());
+  EXPECT_TRUE(tree.Skin->GetGlobalChanged());
+  // The top plane follows "Top Transformation"; without it, the placement.
+  EXPECT_FLOAT_EQ(shell->GetTopPlaneMatrix()[1][3], 4.0f);
+  tree.Skin->FTopTransformation = nullptr;
+  tree.Skin->FPlacementMatrix = TranslationMatrix4x4f(0, -2, 0);
+  EXPECT_FLOAT_EQ(shell->GetTopPlaneMatrix()[1][3], -2.0f);
+
+  // Without an order the step list is the customization's "DEFAULT".
+  EXPECT_EQ(shell->GetCustomizationStepList(), nullptr);
+  EXPECT_EQ(shell->GetOrderEar(), nullptr);
+  EXPECT_EQ(shell->GetLoftParameters(), nullptr);
+  auto customization = std::make_unique<TjaOstravaCustomization>();
+  customization->EnsureDefaultStepList();
+  TjaOstravaCustomizationStepList* fallback = customization->GetStepListList()->FindByID("DEFAULT");
+  tree.Skin->SetCustomization(std::move(customization));
+  EXPECT_EQ(shell->GetCustomizationStepList(), fallback);
+  EXPECT_FALSE(shell->GetCommandLineMode());
 }
 
 }  // namespace
