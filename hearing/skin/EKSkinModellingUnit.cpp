@@ -5,6 +5,7 @@
 #include "editing/OTransformationFeatureUnit.h"
 #include "features/AssyFormUnit.h"
 #include "hearing/data/HearingInstrumentMaterialsFileUnit.h"
+#include "hearing/placement/HearingShellMaterialHostUnit.h"
 #include "hearing/placement/voTemplatePlacementInformation.h"
 #include "hearing/shell/jaCustomizationUnit.h"
 #include "model/selection/voSelectionComponentA.h"
@@ -15,11 +16,7 @@ WB_REGISTER_CLASS(TekSkinModelling);
 
 TekSkinModelling::TekSkinModelling() = default;
 
-TekSkinModelling::~TekSkinModelling() {
-  *FAlive = false;
-  // The impression form may stay with the document after the skin is gone.
-  if (auto* form = dynamic_cast<IFileSourceForm*>(FFileImpression)) form->SetAfterLoad(nullptr, {});
-}
+TekSkinModelling::~TekSkinModelling() { *FAlive = false; }
 
 void TekSkinModelling::SetSelectMaterialsForm(std::unique_ptr<TObject> form) { FSelectMaterialsForm = std::move(form); }
 

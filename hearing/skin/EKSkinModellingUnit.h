@@ -21,7 +21,6 @@
 
 #include "features/HearingShellPlacementUnit.h"
 #include "foundation/math/wyMath3DTypes.h"
-#include "hearing/placement/HearingShellMaterialHostUnit.h"
 #include "hearing/shell/HearingShellSkinUnit.h"
 #include "skins/SkinUnit.h"
 
@@ -452,6 +451,7 @@ class TekSkinModelling : public TSkin, public IHearingShellSkin, public IHearing
   std::array<TFeatureTreeItem*, kTreeFieldCount> FBoundItems{};
   bool FPlacementChanged = false;
   bool FGlobalChanged = false;
-  // Guards the impression form's callback, which may outlive the skin.
+  // Guards the impression form's callback, which may outlive the skin: the
+  // form may also be freed first, so the skin never reaches back to it.
   std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
 };

@@ -263,11 +263,12 @@ TEST(SkinModellingBinding, TheImpressionFormRunsTheSkinsHookAfterLoading) {
   EXPECT_EQ(host.Enabled, (std::map<std::string, bool>{
                               {"BtnEKCopyToLeft", false}, {"BtnEKCopyToRight", false}, {"btnEKSkinFixScale", false}}));
 
-  // The form stays with the document when the skin goes: the skin takes its
-  // hook back.
+  // The form stays with the document when the skin goes: its hook then does
+  // nothing.
   tree.Document.SetSkin(nullptr);
-  EXPECT_FALSE(impression->AfterLoad);
-  EXPECT_EQ(impression->Skin, nullptr);
+  host.Enabled.clear();
+  impression->AfterLoad();
+  EXPECT_TRUE(host.Enabled.empty());
 }
 
 // What the shell and placement forms reach through their document: the
