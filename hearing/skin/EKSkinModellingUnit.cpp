@@ -4,6 +4,7 @@
 
 #include "editing/OTransformationFeatureUnit.h"
 #include "features/AssyFormUnit.h"
+#include "foundation/util/FileUtils.h"
 #include "hearing/data/HearingInstrumentMaterialsFileUnit.h"
 #include "hearing/placement/HearingShellMaterialHostUnit.h"
 #include "hearing/placement/voTemplatePlacementInformation.h"
@@ -13,6 +14,13 @@
 #include "skins/SkinToolbarUnit.h"
 
 WB_REGISTER_CLASS(TekSkinModelling);
+
+std::string ModellingMaterialsFileName(const TjaOstravaCustomization& customization, const std::string& programFolder) {
+  std::string folder = NativePath(customization.GetFolders()->ControlPanel);
+  if (folder.empty() || folder.front() != '/') folder = programFolder + folder;
+  if (!folder.empty() && folder.back() != '/') folder += '/';
+  return folder + "Settings/Materials.xml";
+}
 
 TekSkinModelling::TekSkinModelling() = default;
 

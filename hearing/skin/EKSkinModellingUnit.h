@@ -37,6 +37,12 @@ class TjaOstravaCustomization;
 class TssaClosestSelection;
 class TvoTemplatePlacementInformation;
 
+// The materials file that the customization names: its control-panel
+// folder (a stored path), resolved against ProgramFolder (ending in a
+// separator) when relative, empty being the program folder itself, +
+// "Settings/Materials.xml".
+std::string ModellingMaterialsFileName(const TjaOstravaCustomization& customization, const std::string& programFolder);
+
 class TekSkinModelling : public TSkin, public IHearingShellSkin, public IHearingShellPlacement {
   WB_CLASS(TekSkinModelling, TSkin)
  public:

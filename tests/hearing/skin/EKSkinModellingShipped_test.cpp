@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/util/FileUtils.h"
 #include "hearing/data/HearingInstrumentMaterialsFileUnit.h"
 #include "hearing/data/wyInterfaceTo2DProfilesXMLUnit.h"
 #include "hearing/orders/HollinItemsUnit.h"
@@ -14,6 +15,7 @@
 #include "hearing/placement/voTemplatePlacementInformation.h"
 #include "hearing/shell/jaCustomizationUnit.h"
 #include "hearing/skin/EKSkinModellingShippedFiles.h"
+#include "hearing/skin/EKSkinModellingUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSplines.h"
 #include "support/RunCommand.h"
@@ -100,6 +102,7 @@ TEST_F(ModellingShippedFiles, TheFilesReadThroughTheProgramsReaders) {
   customization.LoadFromFile(File("OstravaCustomization.xml"));
   EXPECT_NE(customization.GetStepListList()->FindByID("DEFAULT"), nullptr);
   EXPECT_EQ(customization.GetFolders()->ControlPanel, "");
+  EXPECT_EQ(ModellingMaterialsFileName(customization, File("")), File("Settings/Materials.xml"));
 
   TvoTemplatePlacementInformation placement;
   placement.LoadFromFile(File("TemplatePlacement.xml"));
@@ -129,6 +132,26 @@ TEST_F(ModellingShippedFiles, TheFilesReadThroughTheProgramsReaders) {
   ASSERT_TRUE(inner && outer);
   EXPECT_NEAR(inner->GetPoint(0)->X, 0.8f, 1e-5f);
   EXPECT_NEAR(outer->GetPoint(0)->Y, 1.6f, 1e-5f) << "rotated: the first point on the Y axis";
+}
+
+TEST(ModellingMaterialsFile, TheControlPanelFolderIsResolvedAgainstTheProgramFolderWhenRelative) {
+  const std::string root = GetDataRootDir();
+  struct TCase {
+    const char* ControlPanel;
+    std::string File;
+  };
+  const TCase cases[] = {
+      {"", "/prog/Settings/Materials.xml"},
+      {"Panel\\", "/prog/Panel/Settings/Materials.xml"},
+      {"Panel/Lab", "/prog/Panel/Lab/Settings/Materials.xml"},
+      {"/opt/panel", "/opt/panel/Settings/Materials.xml"},
+      {"c:\\Quorin\\Panel\\", root + "Quorin/Panel/Settings/Materials.xml"},
+  };
+  for (const TCase& c : cases) {
+    TjaOstravaCustomization customization;
+    customization.GetFolders()->ControlPanel = c.ControlPanel;
+    EXPECT_EQ(ModellingMaterialsFileName(customization, "/prog/"), c.File) << c.ControlPanel;
+  }
 }
 
 }  // namespace
