@@ -115,8 +115,9 @@ set(WB_LINKS_skins platform foundation model geometry meshops formats view featu
 set(WB_LINKS_selftest platform native foundation model geometry meshops formats view features tools scanproc
     editing lasts production)
 # The custom shapes' texts need the glyph mesher that the tools register;
-# the shell forms link models and write records as the editing forms do.
-set(WB_LINKS_hearing platform foundation model geometry meshops view features hearing_data tools editing)
+# the shell forms link models and write records as the editing forms do;
+# the shell skin stands on the skin base.
+set(WB_LINKS_hearing platform foundation model geometry meshops view features hearing_data tools editing skins)
 set(WB_LINKS_app platform foundation model view features tools inspection scanner scanproc selftest skins hearing)
 # The peers' shared code stands beside the layers and may link any folder.
 set(WB_LINKS_peers foundation model)

@@ -174,6 +174,10 @@ class IModelNodeForm {
 class IFileSourceForm {
  public:
   virtual void SetFileName(const std::string& value) = 0;
+  // A skin's hook run after the form has loaded its file (its OK pressed
+  // and the load built); an empty callback removes it. Skin is the object
+  // that set it, null with an empty callback.
+  virtual void SetAfterLoad(TObject* skin, std::function<void()> callback) = 0;
 
  protected:
   ~IFileSourceForm() = default;

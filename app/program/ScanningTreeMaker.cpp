@@ -22,7 +22,9 @@
 // "#" are skipped. The presentation kinds PMeasure, POrigin, P2DSlice and
 // PGenerateReport go in behind the item before them, as the Insert menu
 // puts them. Any message, a kind without a class in this build or a
-// setting the feature has not stops the maker with an error.
+// setting the feature has not stops the maker with an error, as does a
+// "copies" or "links" text that no item carries (naming the line of the
+// link).
 
 #include <QApplication>
 #include <cstdio>
@@ -158,8 +160,15 @@ void MakeTree(const std::string& listing, const std::string& output) {
   TAssyForm document;
   document.InitFeatureTree();
   std::vector<TFeatureTreeItem*> parents;
-  std::vector<std::pair<TFeatureTreeItem*, std::string>> copies;
-  std::vector<std::pair<TFeatureTreeItem*, std::string>> links;
+  // The links wait for the whole tree; each keeps its line's place for the
+  // error of a text that no item carries.
+  struct TPendingLink {
+    TFeatureTreeItem* Item;
+    std::string Text;
+    std::string Where;
+  };
+  std::vector<TPendingLink> copies;
+  std::vector<TPendingLink> links;
   for (const TListingLine& line : ReadListing(listing)) {
     const std::string where = listing + ":" + std::to_string(line.Number) + ": ";
     const TAssyFeature kind = AssyFeatureFromName(line.Kind);
@@ -184,7 +193,7 @@ void MakeTree(const std::string& listing, const std::string& output) {
     if (!feature) throw Exception(where + "the kind " + line.Kind + " has no class in this build");
     TFeatureTreeItem* item = feature->GetTreeItem();
     if (!line.Named.empty()) item->SetText(line.Named);
-    if (!line.Copies.empty()) copies.emplace_back(item, line.Copies);
+    if (!line.Copies.empty()) copies.push_back({item, line.Copies, where});
     for (const auto& [name, value] : line.Settings) ApplySetting(item->GetData(), name, value, where);
     if (!line.Curves.empty() &&
         !(LastSkinServices().SetSplineNames && LastSkinServices().SetSplineNames(item->GetData(), line.Curves)))
@@ -194,21 +203,22 @@ void MakeTree(const std::string& listing, const std::string& output) {
       if (!source) throw Exception(where + "the item reads no file");
       source->SetFileName(line.File);
     }
-    for (const std::string& text : line.Links) links.emplace_back(item, text);
+    for (const std::string& text : line.Links) links.push_back({item, text, where});
     parents.push_back(item);
   }
   document.UnlinkTree();
   document.AssignModels();
   document.LinkTree();
-  for (const auto& [item, text] : copies) {
-    TFeatureTreeItem* model = ItemNamed(document, text);
-    if (!model || !IsModelNodeKind(TAssyForm::KindOf(model))) throw Exception(listing + ": no model node " + text);
-    GetItemFeatureInterface(item)->AddFeatureLink(model);
+  for (const TPendingLink& copy : copies) {
+    TFeatureTreeItem* model = ItemNamed(document, copy.Text);
+    if (!model || !IsModelNodeKind(TAssyForm::KindOf(model)))
+      throw Exception(copy.Where + "no model node " + copy.Text);
+    GetItemFeatureInterface(copy.Item)->AddFeatureLink(model);
   }
-  for (const auto& [item, text] : links) {
-    TFeatureTreeItem* target = ItemNamed(document, text);
-    if (!target) throw Exception(listing + ": no item " + text + " to link to");
-    GetItemFeatureInterface(item)->AddFeatureLink(target);
+  for (const TPendingLink& link : links) {
+    TFeatureTreeItem* target = ItemNamed(document, link.Text);
+    if (!target) throw Exception(link.Where + "no item " + link.Text + " to link to");
+    GetItemFeatureInterface(link.Item)->AddFeatureLink(target);
   }
   // The tree of the last build goes; the document would ask first.
   std::error_code ignored;

@@ -192,8 +192,18 @@ void TSFileFeatureForm::Rebuild() {
   }
 }
 
+void TSFileFeatureForm::SetAfterLoad(TObject* skin, std::function<void()> callback) {
+  FAfterLoadSkin = callback ? skin : nullptr;
+  FAfterLoad = std::move(callback);
+}
+
 void TSFileFeatureForm::BtnOKClick() {
   TSFeatureForm::BtnOKClick();
+  if (GetRebuildSucceeded() && FAfterLoad) {
+    // The hook may replace or clear itself while it runs.
+    std::function<void()> afterLoad = FAfterLoad;
+    afterLoad();
+  }
   if (!IsOsmarEdition() || !GetRebuildSucceeded()) return;
   TFeatureTreeItem* next = FTreeItem ? FTreeItem->GetNext() : nullptr;
   TSysModel* model = FAssemblyForm ? FAssemblyForm->GetItemModel(next) : nullptr;

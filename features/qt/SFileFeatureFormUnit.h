@@ -5,6 +5,7 @@
 // below them. Each loads one model file into the model node below it.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "features/FeatureInterfaceUnit.h"
@@ -26,6 +27,8 @@ class TSFileFeatureForm : public TSFeatureForm, public IFileSourceForm {
   // Stores a new name and shows it in the edit.
   void SetFileName(const std::string& value) override;
   const std::string& GetFileName() const { return FFileName; }
+  void SetAfterLoad(TObject* skin, std::function<void()> callback) override;
+  TObject* GetAfterLoadSkin() const { return FAfterLoadSkin; }
   // Reads the file into the model node below. Failures say so and leave the
   // state rsRebuilding.
   void Rebuild() override;
@@ -71,6 +74,8 @@ class TSFileFeatureForm : public TSFeatureForm, public IFileSourceForm {
   void ShowOsmarPanel();
 
   std::string FFileName;
+  TObject* FAfterLoadSkin = nullptr;
+  std::function<void()> FAfterLoad;
 };
 
 class TSInputFileFeatureForm : public TSFileFeatureForm {

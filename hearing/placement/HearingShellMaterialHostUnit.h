@@ -15,6 +15,8 @@
 
 class TAssemblyForm;
 class TdovComponent;
+class THNItem_Ear;
+class THearingInstrumentMaterialsFile;
 class TFeatureTreeItem;
 class TjaOstravaCustomizationStepList;
 
@@ -72,6 +74,18 @@ class IHearingShellMaterialSelection {
 
  protected:
   ~IHearingShellMaterialSelection() = default;
+};
+
+// What the hearing-shell skin reads of its material selection: the order's
+// ear record and the materials file the selection holds (null before they
+// are read).
+class IHearingShellOrderSelection {
+ public:
+  virtual THNItem_Ear* GetSelectionEar() const = 0;
+  virtual THearingInstrumentMaterialsFile* GetSelectionMaterialsFile() const = 0;
+
+ protected:
+  ~IHearingShellOrderSelection() = default;
 };
 
 class IHearingShellMaterialHost {

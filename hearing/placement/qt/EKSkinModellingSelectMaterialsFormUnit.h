@@ -42,12 +42,18 @@ class TvoCheckTreeView;
 class TvoCheckTreeViewNode;
 class TvoGroup;
 
-class TEKSkinModellingSelectMaterialsForm : public QDialog, public TObject, public IHearingShellMaterialSelection {
+class TEKSkinModellingSelectMaterialsForm : public QDialog,
+                                            public TObject,
+                                            public IHearingShellMaterialSelection,
+                                            public IHearingShellOrderSelection {
   Q_OBJECT
 
  public:
   explicit TEKSkinModellingSelectMaterialsForm(QWidget* parent = nullptr);
   ~TEKSkinModellingSelectMaterialsForm() override;
+
+  THNItem_Ear* GetSelectionEar() const override { return Ear.get(); }
+  THearingInstrumentMaterialsFile* GetSelectionMaterialsFile() const override { return MaterialsFile.get(); }
 
   // ---- Handlers
   void FormCreate();

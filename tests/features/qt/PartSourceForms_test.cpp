@@ -197,6 +197,27 @@ TEST_F(PartSourceForms, InTheOsmarEditionsThePanelsNameIsLoaded) {
   form->hide();
 }
 
+// A skin's after-load hook runs when OK has loaded the file, not when the
+// load failed; an empty hook removes it.
+TEST_F(PartSourceForms, OKRunsTheAfterLoadHookOnlyAfterALoad) {
+  TSFileFeatureForm* form = AddFileForm(afSFile);
+  TObject skin;
+  int runs = 0;
+  form->SetAfterLoad(&skin, [&runs] { ++runs; });
+  EXPECT_EQ(form->GetAfterLoadSkin(), &skin);
+  form->SetFileName(dir.File("gone.stl"));
+  form->BtnOKClick();
+  EXPECT_EQ(runs, 0);
+  form->SetFileName(dir.File("ball.stl"));
+  form->BtnOKClick();
+  EXPECT_EQ(runs, 1);
+  EXPECT_EQ(NodeForm(form->GetTreeItem()->GetFirstChild())->GetModel()->Facets.Count, 320);
+  form->SetAfterLoad(&skin, {});
+  EXPECT_EQ(form->GetAfterLoadSkin(), nullptr);
+  form->BtnOKClick();
+  EXPECT_EQ(runs, 1);
+}
+
 TEST_F(PartSourceForms, RepairRunsOnTheNodesModelAlsoWithoutAFile) {
   TSFileFeatureForm* form = AddFileForm(afSFile);
   TSysModel* model = NodeForm(form->GetTreeItem()->GetFirstChild())->GetModel();

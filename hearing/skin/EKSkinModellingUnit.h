@@ -1,0 +1,463 @@
+#pragma once
+// The hearing-shell modelling edition's workflow: a skin that drives one
+// fixed template feature tree. It never searches that tree while it works:
+// each of the 265 items it drives is reached through a field that
+// BindTreeItems fills once from the item texts, in the descriptive naming
+// scheme ("File Impression", "Fillet Tip" ...) or the older numbered one
+// ("File 1", "Fillet 1" ...). A field holds the item's data (the feature
+// form of the older design or the feature object of the newer one), which
+// the document owns; a field whose item is missing stays null.
+//
+// This part is Qt-free: the skin's forms and menus are made by the window
+// side and held here only by their object root, and what the forms ask of
+// the skin goes through IHearingShellSkin and IHearingShellPlacement.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "features/HearingShellPlacementUnit.h"
+#include "foundation/math/wyMath3DTypes.h"
+#include "hearing/shell/HearingShellSkinUnit.h"
+#include "skins/SkinUnit.h"
+
+class TFeatureTreeItem;
+class TOAddRemoveMaterialFeature;
+class TOBoolShapesFeature;
+class TOPlaneCutAndOffsetFeature;
+class TOTipFittingsFeature;
+class TOTransformationFeature;
+class TOVentFeature;
+class TSkinButton;
+class TSkinToolbar;
+class TjaOstravaCustomization;
+class TssaClosestSelection;
+class TvoTemplatePlacementInformation;
+
+// The materials file that the customization names: its control-panel
+// folder (a stored path), resolved against ProgramFolder (ending in a
+// separator) when relative, empty being the program folder itself, +
+// "Settings/Materials.xml".
+std::string ModellingMaterialsFileName(const TjaOstravaCustomization& customization, const std::string& programFolder);
+
+class TekSkinModelling : public TSkin, public IHearingShellSkin, public IHearingShellPlacement {
+  WB_CLASS(TekSkinModelling, TSkin)
+ public:
+  static constexpr int32_t kTreeFieldCount = 265;
+  static constexpr int32_t kProcessStepCount = 18;
+
+  TekSkinModelling();
+  ~TekSkinModelling() override;
+
+  // Fills the tree fields from the items of the skin's document in tree
+  // order: an item whose text is one of a field's names (compared exactly,
+  // case included) gives the field its data; of two items with one name the
+  // later is kept. "Shape boolean 1" and "Shape boolean 2" bind by the text
+  // of the item after them ("Model 81" or another; a last item counts as
+  // another). The "File Impression" form is told to run ImpressionLoaded
+  // after it has loaded a model. The fields are cleared first, so that a
+  // second binding keeps nothing of a tree that is gone. Without a document
+  // nothing changes.
+  void BindTreeItems();
+
+  // Run by the "File Impression" form after it has loaded the impression:
+  // the ear-copy and lock-zoom buttons go off until the steps allow them.
+  void ImpressionLoaded();
+
+  // The field names in the order of the binding's table, and a field's value
+  // by its name (null for a name that is no field).
+  static const std::vector<std::string_view>& TreeFieldNames();
+  TObject* TreeField(std::string_view fieldName) const;
+  // The tree item whose data a field holds; null when unbound.
+  TFeatureTreeItem* TreeFieldItem(std::string_view fieldName) const;
+
+  // IHearingShellSkin and IHearingShellPlacement. NamedItem accepts every
+  // name that binds a field, in either scheme.
+  TFeatureTreeItem* NamedItem(std::string_view nodeName) const override;
+  TjaOstravaCustomizationStepList* GetCustomizationStepList() const override;
+  TLoftParameters* GetLoftParameters() const override;
+  THNItem_Ear* GetOrderEar() const override;
+  THearingInstrumentMaterialsFile* GetMaterialsFile() const override;
+  bool GetCommandLineMode() const override { return FCommandLineMode; }
+  // The placement of the main electronics, which the top plane follows: the
+  // matrix of "Top Transformation", else the skin's placement matrix.
+  TMatrix4x4f GetTopPlaneMatrix() const override;
+  void GoToProcessStep(uint8_t step) override;
+  bool GetSimplifiedMode() const override { return false; }
+  void SetPlacementChanged(bool value) override { FPlacementChanged = value; }
+  void SetGlobalChanged(bool value) override { FGlobalChanged = value; }
+  // The placement toolbar has no view mode in this edition.
+  void PressViewButton() override {}
+  bool GetViewMode() const override { return false; }
+
+  bool IsCommandLineMode() const { return FCommandLineMode; }
+  bool GetPlacementChanged() const { return FPlacementChanged; }
+  bool GetGlobalChanged() const { return FGlobalChanged; }
+  // The material selection the window side made; the skin owns it.
+  void SetSelectMaterialsForm(std::unique_ptr<TObject> form);
+  TObject* GetSelectMaterialsForm() const { return FSelectMaterialsForm.get(); }
+  void SetCustomization(std::unique_ptr<TjaOstravaCustomization> customization);
+  TjaOstravaCustomization* GetCustomization() const { return FCustomization.get(); }
+
+  // Own state, zeroed at creation except where said.
+  std::unique_ptr<TObject> FPopupMenu;
+  bool FDefaultOrderUsed = false;
+  std::unique_ptr<std::vector<std::unique_ptr<TssaClosestSelection>>> FLegacyVentPoints;
+  std::string FCurrentStepButton;
+  std::array<bool, kProcessStepCount> FStepReached{};
+  std::array<bool, kProcessStepCount> FSavedViewState{};
+  bool FWorkingOrderIsCopy = false;
+  bool FDifferenceMapPending = false;
+  uint8_t FStopStep = 0;
+  bool FIntersectionCutOpened = false;
+  std::unique_ptr<TObject> FSaveForm;
+  // The impression's plane cut has its three points.
+  bool FPlaneCutValid = true;
+  std::string FCloseWarningText1;
+  std::string FCloseWarningText2;
+  std::string FSavedText;
+  bool FCaptionChanged = false;
+  std::string FSavedCaption;
+  bool FShowExtraInfo = false;
+  std::string FNotAvailableText = "N/A";
+  uint8_t FInfoPhase = 0;
+  std::unique_ptr<TSkinToolbar> FActiveTransformBar;
+  std::unique_ptr<TObject> FIconModule;
+  std::string FTreeFileName;
+  std::string FLoadFileName;
+  std::string FSaveFolder;
+  std::string FTreeFileCopy;
+  std::string FOutputBase;
+  std::string FOrderFileName;
+  bool FCommandLineMode = false;
+  uint8_t FCurrentStep = 0;
+  bool FElectronicsTransformMode = false;
+  bool FElectronicsMoved = false;
+  std::unique_ptr<TvoTemplatePlacementInformation> FTemplatePlacement;
+  TMatrix4x4f FPlacementMatrix = IdentityMatrix4x4f;
+
+  // The toolbar buttons (the toolbars own them).
+  TSkinButton* FBtnSaveTree = nullptr;
+  TSkinButton* FBtnOpen = nullptr;
+  TSkinButton* FBtnOffsetSurface = nullptr;
+  TSkinButton* FBtnFillet = nullptr;
+  TSkinButton* FBtnRemoveCracks = nullptr;
+  TSkinButton* FBtnRemoveMaterial = nullptr;
+  TSkinButton* FBtnElectronics = nullptr;
+  TSkinButton* FBtnIntersection = nullptr;
+  TSkinButton* FBtnVent = nullptr;
+  TSkinButton* FBtnPhoneExit = nullptr;
+  TSkinButton* FBtnFinalPosition = nullptr;
+  TSkinButton* FBtnFinal = nullptr;
+  TSkinButton* FBtnSaveModel = nullptr;
+  TSkinButton* FBtnOpenElectronics = nullptr;
+  TSkinButton* FBtnOpenPhone = nullptr;
+  TSkinButton* FBtnAddMaterial = nullptr;
+  TSkinButton* FBtnShell = nullptr;
+  TSkinButton* FBtnStepVent1 = nullptr;
+  TSkinButton* FBtnViewEar = nullptr;
+  TSkinButton* FBtnViewElectronic = nullptr;
+  TSkinButton* FBtnViewShell = nullptr;
+  TSkinButton* FBtnViewDifference = nullptr;
+  TSkinButton* FBtnViewPhone = nullptr;
+  TSkinButton* FBtnViewFacePlate = nullptr;
+  TSkinButton* FBtnViewOptimalAttr = nullptr;
+  TSkinButton* FBtnViewSpline = nullptr;
+  TSkinButton* FBtnViewFacePlateTotal = nullptr;
+  TSkinButton* FBtnViewWaxTrap = nullptr;
+  TSkinButton* FBtnViewOriginalImpression = nullptr;
+  TSkinButton* FBtnViewHead = nullptr;
+  TSkinButton* FBtnActiveElectronic = nullptr;
+  TSkinButton* FBtnActiveExtraElectronic = nullptr;
+  TSkinButton* FBtnActiveEar = nullptr;
+  TSkinButton* FBtnActiveTransducer = nullptr;
+  TSkinButton* FBtnActiveShell = nullptr;
+  TSkinButton* FBtnActiveTransformVent = nullptr;
+  TSkinButton* FBtnActiveTransformTelecoil = nullptr;
+  TSkinButton* FSepProcess1 = nullptr;
+  TSkinButton* FSepProcess2 = nullptr;
+  TSkinButton* FSepProcess3 = nullptr;
+  TSkinButton* FSepView = nullptr;
+
+  // The tree fields, in the order of the binding's table. "Loft" is a
+  // feature form of the window side, so FLoft is held by its object root.
+  TObject* FFileImpression = nullptr;
+  TObject* FFileElectronics = nullptr;
+  TObject* FFileTop = nullptr;
+  TObject* FFileTransducer = nullptr;
+  TObject* FFileFaceplate = nullptr;
+  TObject* FFileSimpleElectronics = nullptr;
+  TObject* FFileExtraElectronics = nullptr;
+  TObject* FFileViewElectronics = nullptr;
+  TObject* FFileFaceplateTop = nullptr;
+  TObject* FCopyShell = nullptr;
+  TObject* FCopyMilling = nullptr;
+  TObject* FCopyDifferenceMap = nullptr;
+  TObject* FCopyInnerShell = nullptr;
+  TObject* FCopySpline = nullptr;
+  TObject* FTransformElectronics = nullptr;
+  TObject* FTransformTop = nullptr;
+  TObject* FTransformTransducer = nullptr;
+  TObject* FTransformFaceplate = nullptr;
+  TObject* FTransformMilling1 = nullptr;
+  TObject* FTransformMilling2 = nullptr;
+  TObject* FTransformExtraElectronics = nullptr;
+  TObject* FTransformSimpleElectronics = nullptr;
+  TObject* FTransformViewElectronics = nullptr;
+  TObject* FTransformFaceplateTop = nullptr;
+  TObject* FOffsetImpression = nullptr;
+  TObject* FOffsetInnerShell = nullptr;
+  TObject* FFilletTip = nullptr;
+  TObject* FRemoveArtefacts = nullptr;
+  TObject* FRemoveMaterial = nullptr;
+  TObject* FAddMaterial = nullptr;
+  TObject* FPlaneCutImpression = nullptr;
+  TObject* FPlaneCutFaceplate = nullptr;
+  TObject* FSplineCut = nullptr;
+  TObject* FAppendTop = nullptr;
+  TObject* FLoft = nullptr;
+  TObject* FShell = nullptr;
+  TObject* FVent = nullptr;
+  TObject* FIDTag = nullptr;
+  TObject* FSubtractGuidelines = nullptr;
+  TObject* FCutFaceplate = nullptr;
+  TObject* FDifferenceMap = nullptr;
+  TObject* FDecimateInnerShell = nullptr;
+  TObject* FModel94 = nullptr;
+  TObject* FCrossSection = nullptr;
+  TObject* FDistance = nullptr;
+  TObject* FFileFaceplateFixture = nullptr;
+  TObject* FFileViewFaceplate = nullptr;
+  TObject* FFileVolumeControl = nullptr;
+  TObject* FFileSimpleVolumeControl = nullptr;
+  TObject* FFileWaxTrap = nullptr;
+  TObject* FFileLock = nullptr;
+  TObject* FFileIDTag = nullptr;
+  TObject* FFileTeleCoil = nullptr;
+  TObject* FFileMegaFaceplate = nullptr;
+  TObject* FFileHead = nullptr;
+  TObject* FCopyVent = nullptr;
+  TObject* FCopyOuterShell = nullptr;
+  TObject* FCopyPrinterModels = nullptr;
+  TObject* FCopyFaceplate = nullptr;
+  TObject* FCopyLoftModel = nullptr;
+  TObject* FCopyOriginalImpression = nullptr;
+  TObject* FCopyOuterShell1 = nullptr;
+  TObject* FCopyOuterShell2 = nullptr;
+  TObject* FTransformTeleCoil = nullptr;
+  TObject* FTransformVolumeControl = nullptr;
+  TObject* FTransformSimpleVolumeControl = nullptr;
+  TObject* FTransformPrinterModels1 = nullptr;
+  TObject* FTransformPrinterModels2 = nullptr;
+  TObject* FTransformWaxTrap = nullptr;
+  TObject* FTransformFaceplateCopy = nullptr;
+  TObject* FTransformViewFaceplate = nullptr;
+  TObject* FTransformMegaFaceplate = nullptr;
+  TObject* FTransformLock = nullptr;
+  TObject* FTransformFaceplateFixture = nullptr;
+  TObject* FTransformOriginalEar = nullptr;
+  TObject* FTransformHead = nullptr;
+  TOTransformationFeature* FTopTransformation = nullptr;
+  TOTransformationFeature* FFaceplateTransformation = nullptr;
+  TObject* FVolumeControlTransformation = nullptr;
+  TObject* FSimpleVolumeControlTransformation = nullptr;
+  TObject* FWaxTrapTransformation = nullptr;
+  TObject* FFaceplateFixtureTransformation = nullptr;
+  TOTransformationFeature* FViewFaceplateTransformation = nullptr;
+  TOTransformationFeature* FMegaFaceplateTransformation = nullptr;
+  TObject* FLockTransformation = nullptr;
+  TObject* FTeleCoilTransformation = nullptr;
+  TObject* FSplineCutFull = nullptr;
+  TObject* FShellInnerSurface = nullptr;
+  TObject* FShellFeature = nullptr;
+  TOVentFeature* FVentFeature = nullptr;
+  TOTipFittingsFeature* FNewTransducerExit = nullptr;
+  TObject* FNewFilletTip = nullptr;
+  TOBoolShapesFeature* FBoolShapes = nullptr;
+  TObject* FVolumeControl = nullptr;
+  TObject* FVolumeControlShell = nullptr;
+  TObject* FCavityTopFullConcha = nullptr;
+  TObject* FSubtractVent = nullptr;
+  TObject* FCavityFaceplate = nullptr;
+  TObject* FCavityLock = nullptr;
+  TObject* FCavityInsideFaceplate = nullptr;
+  TObject* FCavityInnerVent = nullptr;
+  TObject* FCavityLoftModel = nullptr;
+  TObject* FCavityFaceplateFixture = nullptr;
+  TObject* FOffsetInside = nullptr;
+  TObject* FOffsetInnerVent = nullptr;
+  TObject* FOffsetOutward = nullptr;
+  TObject* FOffsetInward = nullptr;
+  TObject* FAutoCarving = nullptr;
+  TObject* FCloseByPlaneCut = nullptr;
+  TObject* FKeepLargest = nullptr;
+  TObject* FRemoveLegs1 = nullptr;
+  TObject* FRemoveLegs2 = nullptr;
+  TObject* FExtractChannel = nullptr;
+  TObject* FTextLogo = nullptr;
+  TObject* FCanalFittings = nullptr;
+  TObject* FNoOperationTemp1 = nullptr;
+  TObject* FNoOperationTemp2 = nullptr;
+  TObject* FFitHead = nullptr;
+  TOPlaneCutAndOffsetFeature* FPlaneCutAndOffset = nullptr;
+  TOAddRemoveMaterialFeature* FAddRemoveMaterial1 = nullptr;
+  TOAddRemoveMaterialFeature* FAddRemoveMaterial2 = nullptr;
+  TObject* FStepVent1 = nullptr;
+  TObject* FInitialPlacement = nullptr;
+  TObject* FPlaceComponents = nullptr;
+  TObject* FAutoCarve = nullptr;
+  TObject* FModifiedOuterShell = nullptr;
+  TObject* FModifiedInnerShell = nullptr;
+  TObject* FPlaceVent = nullptr;
+  TObject* FInitialVent = nullptr;
+  TObject* FInnerVent = nullptr;
+  TObject* FInnerVentFeature1 = nullptr;
+  TObject* FTeleCoil = nullptr;
+  TObject* FOriginalImpression = nullptr;
+  TObject* FModel1 = nullptr;
+  TObject* FModel2 = nullptr;
+  TObject* FModel3 = nullptr;
+  TObject* FModel4 = nullptr;
+  TObject* FModel5 = nullptr;
+  TObject* FModel7 = nullptr;
+  TObject* FModel8 = nullptr;
+  TObject* FModel9 = nullptr;
+  TObject* FModel10 = nullptr;
+  TObject* FModel11 = nullptr;
+  TObject* FModel12 = nullptr;
+  TObject* FModel13 = nullptr;
+  TObject* FModel14 = nullptr;
+  TObject* FModel15 = nullptr;
+  TObject* FModel16 = nullptr;
+  TObject* FModel17 = nullptr;
+  TObject* FModel18 = nullptr;
+  TObject* FModel19 = nullptr;
+  TObject* FModel20 = nullptr;
+  TObject* FModel21 = nullptr;
+  TObject* FModel22 = nullptr;
+  TObject* FModel23 = nullptr;
+  TObject* FModel24 = nullptr;
+  TObject* FModel25 = nullptr;
+  TObject* FModel26 = nullptr;
+  TObject* FModel27 = nullptr;
+  TObject* FModel28 = nullptr;
+  TObject* FModel29 = nullptr;
+  TObject* FModel30 = nullptr;
+  TObject* FModel31 = nullptr;
+  TObject* FModel32 = nullptr;
+  TObject* FModel33 = nullptr;
+  TObject* FModel34 = nullptr;
+  TObject* FModel35 = nullptr;
+  TObject* FModel36 = nullptr;
+  TObject* FModel37 = nullptr;
+  TObject* FModel38 = nullptr;
+  TObject* FModel39 = nullptr;
+  TObject* FModel40 = nullptr;
+  TObject* FModel41 = nullptr;
+  TObject* FModel42 = nullptr;
+  TObject* FModel43 = nullptr;
+  TObject* FModel44 = nullptr;
+  TObject* FModel45 = nullptr;
+  TObject* FModel46 = nullptr;
+  TObject* FModel47 = nullptr;
+  TObject* FModel48 = nullptr;
+  TObject* FModel49 = nullptr;
+  TObject* FModel50 = nullptr;
+  TObject* FModel51 = nullptr;
+  TObject* FModel52 = nullptr;
+  TObject* FModel53 = nullptr;
+  TObject* FModel54 = nullptr;
+  TObject* FModel55 = nullptr;
+  TObject* FModel56 = nullptr;
+  TObject* FModel57 = nullptr;
+  TObject* FModel58 = nullptr;
+  TObject* FModel59 = nullptr;
+  TObject* FModel60 = nullptr;
+  TObject* FModel61 = nullptr;
+  TObject* FModel62 = nullptr;
+  TObject* FModel63 = nullptr;
+  TObject* FModel64 = nullptr;
+  TObject* FModel65 = nullptr;
+  TObject* FModel66 = nullptr;
+  TObject* FModel67 = nullptr;
+  TObject* FModel68 = nullptr;
+  TObject* FModel69 = nullptr;
+  TObject* FModel70 = nullptr;
+  TObject* FModel73 = nullptr;
+  TObject* FModel74 = nullptr;
+  TObject* FModel75 = nullptr;
+  TObject* FModel76 = nullptr;
+  TObject* FModel77 = nullptr;
+  TObject* FModel78 = nullptr;
+  TObject* FModel79 = nullptr;
+  TObject* FModel80 = nullptr;
+  TObject* FModel81 = nullptr;
+  TObject* FModel82 = nullptr;
+  TObject* FModel83 = nullptr;
+  TObject* FModel84 = nullptr;
+  TObject* FModel85 = nullptr;
+  TObject* FModel86 = nullptr;
+  TObject* FModel87 = nullptr;
+  TObject* FModel88 = nullptr;
+  TObject* FModel89 = nullptr;
+  TObject* FModelAutoCarve = nullptr;
+  TObject* FNewModel2 = nullptr;
+  TObject* FNewModel4 = nullptr;
+  TObject* FNewModel12 = nullptr;
+  TObject* FNewModel16 = nullptr;
+  TObject* FNewModel17 = nullptr;
+  TObject* FNewModel19 = nullptr;
+  TObject* FNewModel21 = nullptr;
+  TObject* FNewModel22 = nullptr;
+  TObject* FNewModel24 = nullptr;
+  TObject* FNewModel26 = nullptr;
+  TObject* FNewModel27 = nullptr;
+  TObject* FNewModel37 = nullptr;
+  TObject* FNewModel40 = nullptr;
+  TObject* FNewModel42 = nullptr;
+  TObject* FNewModel43 = nullptr;
+  TObject* FNewModel45 = nullptr;
+  TObject* FNewModel46 = nullptr;
+  TObject* FNewModel47 = nullptr;
+  TObject* FNewModel48 = nullptr;
+  TObject* FNewModel49 = nullptr;
+  TObject* FNewModel50 = nullptr;
+  TObject* FNewModel52 = nullptr;
+  TObject* FNewModel53 = nullptr;
+  TObject* FNewModel54 = nullptr;
+  TObject* FNewModel55 = nullptr;
+  TObject* FNewModel57 = nullptr;
+  TObject* FNewModel63 = nullptr;
+  TObject* FNewModel64 = nullptr;
+  TObject* FNewModel66 = nullptr;
+  TObject* FNewModel67 = nullptr;
+  TObject* FNewModel76 = nullptr;
+  TObject* FNewModel77 = nullptr;
+  TObject* FNewModel79 = nullptr;
+  TObject* FNewModel81 = nullptr;
+  TObject* FNewModel82 = nullptr;
+  TObject* FNewModel83 = nullptr;
+  TObject* FNewModel84 = nullptr;
+  TObject* FNewModel86 = nullptr;
+  TObject* FNewModel90 = nullptr;
+  TObject* FNewModel91 = nullptr;
+  TObject* FNewModel92 = nullptr;
+  TObject* FNewModel93 = nullptr;
+  TObject* FVolumeControlShell2 = nullptr;
+  TObject* FTransducerExit = nullptr;
+  TObject* FStickerIndent = nullptr;
+
+ private:
+  std::unique_ptr<TObject> FSelectMaterialsForm;
+  std::unique_ptr<TjaOstravaCustomization> FCustomization;
+  // The item of each bound field, by the field's row in the table.
+  std::array<TFeatureTreeItem*, kTreeFieldCount> FBoundItems{};
+  bool FPlacementChanged = false;
+  bool FGlobalChanged = false;
+  // Guards the impression form's callback, which may outlive the skin: the
+  // form may also be freed first, so the skin never reaches back to it.
+  std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
+};
