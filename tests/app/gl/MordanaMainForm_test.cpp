@@ -88,6 +88,10 @@ class TScriptedSkin : public TSkin {
   std::vector<std::string>& calls_;
 };
 
+// A new document starts with an origin wherever the origin's form is linked
+// in, as in the program; what a test binary links decides that here.
+int MainFormOriginItems() { return IsFeatureClassRegistered("TPOriginFeatureForm") ? 1 : 0; }
+
 }  // namespace
 
 TEST_F(MainFormTest, CreationSetsTheVersionTheEditionAndReadsTheSettings) {
@@ -313,15 +317,15 @@ TEST_F(MainFormTest, ModelAndTreeFilesOpenIntoNewDocuments) {
   ASSERT_EQ(f.OpenDocuments().size(), 1u);
   TAssyFormWindow* first = f.ActiveDocument();
   EXPECT_EQ(first->windowTitle().toStdString(), "ball.stl");
-  // Root, file source and its model node.
-  EXPECT_EQ(first->Document().FeatureTree.Count(), 3);
+  // Root, (origin,) file source and its model node.
+  EXPECT_EQ(first->Document().FeatureTree.Count(), 3 + MainFormOriginItems());
 
   // With a document open the user is asked; No keeps the active one.
   messages.ScriptAnswer(mrNo);
   f.OpenModelFile(ball);
   EXPECT_EQ(messages.LastText(), "Load in a new window?");
   EXPECT_EQ(f.OpenDocuments().size(), 1u);
-  EXPECT_EQ(first->Document().FeatureTree.Count(), 5);
+  EXPECT_EQ(first->Document().FeatureTree.Count(), 5 + MainFormOriginItems());
 
   // A missing file opens nothing and asks nothing.
   const size_t asked = messages.Count();
@@ -336,14 +340,14 @@ TEST_F(MainFormTest, ModelAndTreeFilesOpenIntoNewDocuments) {
   ASSERT_EQ(f.OpenDocuments().size(), 2u);
   TAssyFormWindow* reopened = f.ActiveDocument();
   EXPECT_NE(reopened, first);
-  EXPECT_EQ(reopened->Document().FeatureTree.Count(), 5);
+  EXPECT_EQ(reopened->Document().FeatureTree.Count(), 5 + MainFormOriginItems());
   EXPECT_EQ(reopened->windowTitle().toStdString(), "ball.qvm");
 
   // An extension no reader knows is refused by the document.
   std::ofstream(dir.File("model.xyz")) << "1 2 3\n";
   messages.ScriptAnswer(mrNo);
   EXPECT_THROW(f.OpenModelFile(dir.File("model.xyz")), std::exception);
-  EXPECT_EQ(reopened->Document().FeatureTree.Count(), 5);
+  EXPECT_EQ(reopened->Document().FeatureTree.Count(), 5 + MainFormOriginItems());
 }
 
 TEST_F(MainFormTest, ATreeFileThatSwitchesAutoRebuildOffReleasesTheAutButton) {
@@ -452,7 +456,7 @@ TEST_F(MainFormTest, AnErrorOfAMenuCommandIsLoggedAndShownAndTheProgramGoesOn) {
   chosen = {WriteSphere("ball.stl")};
   f.Open1->trigger();
   ASSERT_NE(f.ActiveDocument(), nullptr);
-  EXPECT_EQ(f.ActiveDocument()->Document().FeatureTree.Count(), 3);
+  EXPECT_EQ(f.ActiveDocument()->Document().FeatureTree.Count(), 3 + MainFormOriginItems());
 }
 
 TEST_F(MainFormTest, SeveralChosenFilesAreOpenedInOrderAskingOnce) {
@@ -474,8 +478,8 @@ TEST_F(MainFormTest, SeveralChosenFilesAreOpenedInOrderAskingOnce) {
   EXPECT_EQ(messages.Count(), before + 1);
   EXPECT_EQ(messages.LastText(), "Load file(s) in new window(s)?");
   ASSERT_EQ(f.OpenDocuments().size(), 1u);
-  EXPECT_EQ(first->Document().FeatureTree.GetTopItem(2)->GetText(), "a 2");
-  EXPECT_EQ(first->Document().FeatureTree.GetTopItem(3)->GetText(), "b 1");
+  EXPECT_EQ(first->Document().FeatureTree.GetTopItem(2 + MainFormOriginItems())->GetText(), "a 2");
+  EXPECT_EQ(first->Document().FeatureTree.GetTopItem(3 + MainFormOriginItems())->GetText(), "b 1");
 
   // Yes gives each file a window of its own.
   f.RunFileDialog = [&](QFileDialog&) { return std::vector<std::string>{b, a}; };
@@ -664,7 +668,7 @@ TEST_F(MainFormTest, AReopenedTreeWithCollapsedBranchesIsFittedWhenItsModelFirst
   WaitForView(window);
   WaitUntil([] { return false; }, 300);
   TAssyForm& doc = window->Document();
-  TFeatureTreeItem* source = doc.FeatureTree.GetItem(1);
+  TFeatureTreeItem* source = doc.FeatureTree.GetItem(1 + MainFormOriginItems());
   ASSERT_FALSE(source->GetExpanded());
   const float collapsed = doc.GetView()->ObjectTransform->Scale.X;
   EXPECT_NE(collapsed, fresh);
