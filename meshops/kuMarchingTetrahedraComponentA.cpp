@@ -117,6 +117,9 @@ struct TkuMarchingTetrahedraComponentA::TLattice {
   double Dx = 0, Dy = 0, Dz = 0;
   double X0 = 0, Y0 = 0, Z0 = 0;
   int32_t Nx = 0, Ny = 0, Nz = 0;
+  // The first row, column and layer held, all even so that the samples'
+  // kinds and the layers' parities are those of the whole lattice.
+  int32_t I0 = 0, J0 = 0, K0 = 0;
 };
 
 class TkuMarchingTetrahedraComponentA::TWorker {
@@ -172,6 +175,14 @@ void TkuMarchingTetrahedraComponentA::TWorker::PrepareLayer(TkuSamplingPlane& pl
   for (size_t s = 0; s < n; ++s)
     if (plane.Samples[s].Kind != 0) plane.Samples[s].Value = 0;
   if (!previous) return;
+  // The distance to each of the nine samples below depends only on whether
+  // its row and column differ.
+  double reach[2][2];
+  for (int32_t a = 0; a < 2; ++a)
+    for (int32_t b = 0; b < 2; ++b) {
+      const double di = a * l_.Dx, dj = b * l_.Dy;
+      reach[a][b] = std::sqrt(di * di + dj * dj + l_.Dz * l_.Dz);
+    }
   for (size_t s = 0; s < n; ++s) {
     const TkuSamplePoint& r = previous->Samples[s];
     const double g = std::fabs(r.Value);
@@ -180,8 +191,7 @@ void TkuMarchingTetrahedraComponentA::TWorker::PrepareLayer(TkuSamplingPlane& pl
       for (int32_t j = std::max(r.Column - 1, 0); j <= std::min(r.Column + 1, plane.ColumnCount - 1); ++j) {
         TkuSamplePoint& q = plane.At(i, j);
         if (q.Kind == 0) continue;
-        const double di = (i - r.Row) * l_.Dx, dj = (j - r.Column) * l_.Dy;
-        const double v = std::sqrt(di * di + dj * dj + l_.Dz * l_.Dz);
+        const double v = reach[i != r.Row][j != r.Column];
         if (g <= diagonal_ + v) continue;
         const double bound = Sign(r.Value) * (g - v);
         if (std::fabs(bound) > std::fabs(q.Value)) q.Value = bound;
@@ -209,7 +219,7 @@ void TkuMarchingTetrahedraComponentA::TWorker::PropagateInLayer(TkuSamplingPlane
 void TkuMarchingTetrahedraComponentA::TWorker::EvaluateLayer(int32_t layer) {
   TkuSamplingPlane& plane = Plane(0);
   plane.Layer = layer;
-  const float z = static_cast<float>(l_.Z0 + layer * l_.Dz);
+  const float z = static_cast<float>(l_.Z0 + (l_.K0 + layer) * l_.Dz);
   for (int32_t i = 0; i < plane.RowCount; ++i)
     for (int32_t j = 0; j < plane.ColumnCount; ++j) {
       TkuSamplePoint& s = plane.At(i, j);
@@ -385,8 +395,8 @@ void TkuMarchingTetrahedraComponentA::TWorker::Run() {
     for (int32_t i = 0; i < l_.Nx; ++i)
       for (int32_t j = 0; j < l_.Ny; ++j) {
         TkuSamplePoint& s = plane.At(i, j);
-        s.Position.X = static_cast<float>(l_.X0 + i * l_.Dx);
-        s.Position.Y = static_cast<float>(l_.Y0 + j * l_.Dy);
+        s.Position.X = static_cast<float>(l_.X0 + (l_.I0 + i) * l_.Dx);
+        s.Position.Y = static_cast<float>(l_.Y0 + (l_.J0 + j) * l_.Dy);
       }
   }
   PrepareLayer(Plane(0), nullptr);
@@ -446,6 +456,30 @@ void TkuMarchingTetrahedraComponentA::Polygonise() {
   l.Nx = LatticeCount(double{hi.X} - lo.X, l.Dx, 3);
   l.Ny = LatticeCount(double{hi.Y} - lo.Y, l.Dy, 4);
   l.Nz = LatticeCount(double{hi.Z} - lo.Z, l.Dz, 3);
+  if (UseSurfaceBox) {
+    for (float v :
+         {SurfaceBoxMin.X, SurfaceBoxMin.Y, SurfaceBoxMin.Z, SurfaceBoxMax.X, SurfaceBoxMax.Y, SurfaceBoxMax.Z})
+      if (!std::isfinite(v)) throw Exception("Surface box of the implicit function is not finite");
+    // Every tetrahedron the surface passes has its corners within two lattice
+    // edges of it, and the narrow band reaches one diagonal: four diagonals
+    // leave the samples at the window's sides far outside both.
+    const double reach = 4 * std::sqrt(l.Dx * l.Dx + l.Dy * l.Dy + l.Dz * l.Dz);
+    const auto window = [reach](double from, double to, double origin, double step, int32_t& first, int32_t& count) {
+      const double a = std::max(std::floor((from - reach - origin) / step), 0.0);
+      const double b = std::min(std::ceil((to + reach - origin) / step), double(count) - 1);
+      if (!(b >= a)) {
+        first = 0;
+        count = 0;
+        return;
+      }
+      first = static_cast<int32_t>(a);
+      first -= first & 1;
+      count = static_cast<int32_t>(b) - first + 1;
+    };
+    window(SurfaceBoxMin.X, SurfaceBoxMax.X, l.X0, l.Dx, l.I0, l.Nx);
+    window(SurfaceBoxMin.Y, SurfaceBoxMax.Y, l.Y0, l.Dy, l.J0, l.Ny);
+    window(SurfaceBoxMin.Z, SurfaceBoxMax.Z, l.Z0, l.Dz, l.K0, l.Nz);
+  }
   if (int64_t{l.Nx} * l.Ny > MaxSamplesPerLayer)
     throw Exception("Sampling lattice too large: " + std::to_string(l.Nx) + " x " + std::to_string(l.Ny) +
                     " samples a layer, at most " + std::to_string(MaxSamplesPerLayer));
@@ -455,7 +489,8 @@ void TkuMarchingTetrahedraComponentA::Polygonise() {
       for (int32_t p = 0; p < 4; ++p) Planes[p].reset();
     }
   } freePlanes{Planes};
-  TWorker(*this, model, f, l).Run();
+  // A surface box apart from the lattice leaves nothing to sample.
+  if (l.Nx > 0 && l.Ny > 0 && l.Nz > 0) TWorker(*this, model, f, l).Run();
   model.BuildVertexFacetLinks(/*UsePool=*/true);
   CheckDuplicateFacets(&model, /*Remove=*/true, /*Colour=*/false);
   model.RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/true);

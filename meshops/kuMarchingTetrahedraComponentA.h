@@ -9,6 +9,12 @@
 // diagonal from the surface are not evaluated: only right for functions that
 // grow no faster than the distance (signed distance functions).
 //
+// With UseSurfaceBox the caller vouches that the surface lies within
+// SurfaceBoxMin .. SurfaceBoxMax: the lattice stays the one the function's
+// box gives, but only its samples within a few lattice diagonals of that box
+// are made and visited, which is most of the time where the function's box
+// is much larger than the surface.
+//
 // The run adds to OModel (its vertex-facet links built and kept) and fails
 // with -1 and the reason in MessageText for a sampling distance or box that
 // gives no usable lattice.
@@ -88,6 +94,9 @@ class TkuMarchingTetrahedraComponentA : public TOperationComponent {
   // Not owned; required.
   TkuImplicitFuncBase* ImplicitFunction = nullptr;
   bool UseNarrowBand = false;
+  bool UseSurfaceBox = false;
+  TVector3f SurfaceBoxMin{};
+  TVector3f SurfaceBoxMax{};
 
   // The largest layer a run accepts (rows times columns).
   static constexpr int64_t MaxSamplesPerLayer = int64_t{1} << 24;

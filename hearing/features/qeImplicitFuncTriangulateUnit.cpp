@@ -1,5 +1,8 @@
 #include "hearing/features/qeImplicitFuncTriangulateUnit.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "geometry/BoundaryRegularizeUnit.h"
 #include "geometry/kuUtilUnit.h"
 #include "meshops/MeshCheckUnit.h"
@@ -93,6 +96,17 @@ bool TriangulateOffsetSurface(TSysModel* Output, TSysModel* Model, bool CloseHol
   f.SetBounds();
   if (!(CellSize > 0)) Model->Facets.GetMeanEdgeLength(CellSize);
   f.SamplingDistance = CellSize;
+  // The offset surface lies no farther from the model than its largest value
+  // reaches, so only the lattice around the model's bounds needs samples, not
+  // the whole box the function gives.
+  float reach = 0;
+  for (TSysFacet* facet : Model->Facets)
+    for (TSysVertex* v : facet->Vertex) reach = std::max(reach, std::fabs(v->Value));
+  float minX = 0, maxX = 0, minY = 0, maxY = 0, minZ = 0, maxZ = 0;
+  Model->GetBounds(minX, maxX, minY, maxY, minZ, maxZ);
+  mt.UseSurfaceBox = true;
+  mt.SurfaceBoxMin = {minX - reach, minY - reach, minZ - reach};
+  mt.SurfaceBoxMax = {maxX + reach, maxY + reach, maxZ + reach};
   if (mt.Execute() != 0) throw Exception(mt.MessageText);
   CleanMesh(Output);
   CheckInvalidBoundaryEdges(Output, /*Remove=*/true, /*Colour=*/false);

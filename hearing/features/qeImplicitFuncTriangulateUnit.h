@@ -49,9 +49,10 @@ class TqeImplicitFuncTriangulate : public TkuImplicitFuncBase {
 };
 
 // Output becomes the offset surface of Model by its vertex values, sampled
-// every CellSize (the mean facet side when not positive) on a narrow band,
-// cleaned; with KeepLargest only its largest piece stays ("cannot rebuild
-// SubModel" when that fails), with CloseHoles its holes are closed. True when
+// every CellSize (the mean facet side when not positive) on a narrow band
+// within reach of the model, cleaned; with KeepLargest only its largest
+// piece stays ("cannot rebuild SubModel" when that fails), with CloseHoles
+// its holes are closed. True when
 // Output ends closed; False at once for a nil Output or a Model without
 // facets. Raises the triangulation's reason when it cannot sample.
 bool TriangulateOffsetSurface(TSysModel* Output, TSysModel* Model, bool CloseHoles, bool KeepLargest, float CellSize);

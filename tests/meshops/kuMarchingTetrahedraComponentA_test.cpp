@@ -1,12 +1,14 @@
 // Marching tetrahedra: spheres of radius 5 become closed, manifold meshes
 // near the sphere, facing the positive side; a zero sample merges its
 // crossings; the lattice of a zero-size box; the narrow band saves
-// evaluations; lattices that cannot be made are refused.
+// evaluations; a surface box samples only around the surface, on the same
+// lattice; lattices that cannot be made are refused.
 
 #include "meshops/kuMarchingTetrahedraComponentA.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -180,6 +182,63 @@ TEST(MarchingTetrahedra, NarrowBandEvaluatesLessForADistanceFunction) {
   EXPECT_EQ(b.Facets.Count, a.Facets.Count);
   EXPECT_LE(LargestSphereDeviation(b), 0.125);
   meshopsfix::ExpectAdmeshClosed(b);
+}
+
+// Positions of the mesh's vertices, for comparing two runs on one lattice.
+std::multiset<std::array<float, 3>> VertexPositions(TSysModel& m) {
+  std::multiset<std::array<float, 3>> out;
+  for (TSysVertex* v : m.Vertices) out.insert({v->X, v->Y, v->Z});
+  return out;
+}
+
+TEST(MarchingTetrahedra, SurfaceBoxSamplesOnlyAroundTheSurfaceOfTheSameLattice) {
+  // The function's box is far larger than the sphere, as an offset's box is.
+  auto run = [](bool narrow, bool window, TSysModel& m, TCountingFunction& f) {
+    SetBox(f, -20, 20, 0.5);
+    TkuMarchingTetrahedraComponentA c;
+    c.ImplicitFunction = &f;
+    c.OModel = &m;
+    c.UseNarrowBand = narrow;
+    c.UseSurfaceBox = window;
+    c.SurfaceBoxMin = {-5, -5, -5};
+    c.SurfaceBoxMax = {5, 5, 5};
+    EXPECT_EQ(c.Execute(), 0) << c.MessageText;
+  };
+  TCountingFunction all(SphereDistance), windowed(SphereDistance), band(SphereDistance);
+  TSysModel a, b, c;
+  run(false, false, a, all);
+  run(false, true, b, windowed);
+  run(true, true, c, band);
+  // The window's samples are samples of the whole lattice (its kinds and
+  // layer parities kept), and fewer; the mesh is the same vertex for vertex.
+  EXPECT_LT(windowed.Evaluations * 10, all.Evaluations);
+  for (const auto& p : windowed.Points) ASSERT_EQ(all.Points.count(p), 1u) << p[0] << " " << p[1] << " " << p[2];
+  EXPECT_EQ(b.Facets.Count, a.Facets.Count);
+  EXPECT_EQ(VertexPositions(b), VertexPositions(a));
+  EXPECT_EQ(c.Facets.Count, a.Facets.Count);
+  EXPECT_LE(LargestSphereDeviation(c), 0.125);
+  meshopsfix::ExpectAdmeshClosed(c);
+
+  // A surface box beside the lattice leaves nothing to sample; one that is
+  // not finite is refused.
+  TkuImplicitFuncSphere sphere;
+  SetBox(sphere, -20, 20, 0.5);
+  for (float at : {100.0f, std::numeric_limits<float>::infinity()}) {
+    TSysModel m;
+    TkuMarchingTetrahedraComponentA k;
+    k.ImplicitFunction = &sphere;
+    k.OModel = &m;
+    k.UseSurfaceBox = true;
+    k.SurfaceBoxMin = {at, at, at};
+    k.SurfaceBoxMax = {at + 1, at + 1, at + 1};
+    if (std::isfinite(at)) {
+      EXPECT_EQ(k.Execute(), 0) << k.MessageText;
+    } else {
+      EXPECT_EQ(k.Execute(), -1);
+      EXPECT_EQ(k.MessageText, "Surface box of the implicit function is not finite");
+    }
+    EXPECT_EQ(m.Vertices.Count, 0);
+  }
 }
 
 TEST(MarchingTetrahedra, RefusesLatticesThatCannotBeMade) {

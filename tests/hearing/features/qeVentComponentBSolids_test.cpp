@@ -239,14 +239,15 @@ TEST(VentSolids, HalfVentsAreCutShortInTheBuildAndInThePreview) {
     ASSERT_EQ(run.Component.Execute(), 0) << run.Component.MessageText;
     EXPECT_TRUE(run.Component.Done);
     EXPECT_EQ(run.Component.HalfVentTooShort, left < 2) << left;
-    // With room to spare every side is shared by two facets. (Admesh,
-    // matching sides by their corners' positions, still finds a few dozen
-    // unmatched round the cut and the opening; a cut too near the start,
-    // across the channel's rise to its opening, leaves the result open. Both
-    // are left to the cavity's handling of the channel's end 0.01 beyond the
-    // wall's.)
-    if (left > 2) {
-      EXPECT_TRUE(IsModelClosed(run.Output.get())) << left;
+    // Both are watertight, the channel opening into the shell's hollow: one
+    // piece, every side shared by two facets, also by their corners'
+    // positions. (A cut 0.5 after the start, across the channel's rise to its
+    // opening, still leaves the subtraction of two closed solids open, with
+    // the channel's end 0.01 or 0.2 beyond the wall's alike.)
+    EXPECT_TRUE(IsModelClosed(run.Output.get())) << left;
+    {
+      SCOPED_TRACE(left);
+      ExpectClosed(*run.Output, 1);
     }
 
     TSolidsRun preview(HalfItem(), false);
