@@ -18,15 +18,21 @@
 #include "features/PModelFeatureUnit.h"
 #include "features/qt/FeatureWindowsQt.h"
 #include "foundation/language/qt/voMultiLanguageSupportQt.h"
+#include "foundation/math/wyMath3DUnit.h"
 #include "hearing/data/HearingInstrumentMaterialsFileUnit.h"
 #include "hearing/features/OVentFeatureUnit.h"
 #include "hearing/features/qe2DContourUtilUnit.h"
+#include "hearing/features/qeSplineModelUnit.h"
 #include "hearing/features/qeVentComponentB.h"
 #include "hearing/features/qt/qeVentRotateFormUnit.h"
 #include "hearing/features/qt/qeVentScaleFormUnit.h"
 #include "hearing/orders/HollinItemsUnit.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "model/core/kuSysCoreUnitSketches.h"
 #include "model/core/kuSysCoreUnitSplines.h"
+#include "model/core/vo2DPrimitiveUnit.h"
+#include "tools/PlaneControl.h"
+#include "view/niColorMapUnit.h"
 #include "view/qt/voGroupControlUnit.h"
 
 namespace {
@@ -365,6 +371,8 @@ void TOVentFeatureBaseForm::FormShow() {
       FOuterCopy->TransparencyLevel = kVentFormOuterTransparency;
     }
     RefreshFilletBoxes();
+    f->GetColorMap().PlaceRight();
+    SetupOutlineEditors(false);
     f->SetupComponent(false);
     f->PlaneControlPolyline();
     f->GetPlaneControls().SetModel(f->OutputMesh());
@@ -561,6 +569,123 @@ void TOVentFeatureBaseForm::PreviewChanged(bool Preview) {
 
 // ---- Mouse
 
+namespace {
+
+float VentFormRayDistance(const TVector3f& p, const TVector3f& origin, const TVector3f& direction) {
+  const TVector3f d = VectorNormalize3f(direction);
+  const TVector3f op = VectorSub3f(p, origin);
+  return VectorLength3f(VectorSub3f(op, VectorScale3f(d, VectorDot3f(op, d))));
+}
+
+void VentFormMoveOutline(TSysSplineList& list, const TVector3f& delta, TSysModel* model) {
+  list.Transform(TranslationMatrix4x4f(delta.X, delta.Y, delta.Z), false, false);
+  if (model)
+    for (TSysSpline* s : list) s->ProjectPoints(model, false, false);
+}
+
+}  // namespace
+
+void TOVentFeatureBaseForm::SetupOutlineEditors(bool Snap) {
+  TOVentFeature* f = Feature();
+  if (!f) return;
+  TSysModel* model = OutlineModel();
+  const std::pair<TpuSplineEditComponentA*, TSysSplineList*> editors[] = {
+      {&f->GetStartEditor(), f->GetStartSplines3D()}, {&f->GetEndEditor(), f->GetEndSplines3D()}};
+  for (const auto& [e, list] : editors) {
+    e->SplineList = list;
+    e->Model = model;
+    e->AssemblyForm = FAssemblyForm;
+    e->ShowAllPoints();
+    if (Snap && model) list->SnapToModel(model, 0.001f);
+    e->DragStartPointFixed = true;
+    e->DragEndPointFixed = true;
+    e->HandleAsCyclicSpline = false;
+    e->HandleAsNonCyclicSpline = true;
+    e->SetDragParameter(f->GetPointDrag());
+    e->DragStartPointFixed = false;
+    e->DragEndPointFixed = false;
+    e->MovingSplineParameter = 0.1f;
+  }
+}
+
+TSysModel* TOVentFeatureBaseForm::OutlineModel() const {
+  TOVentFeature* f = Feature();
+  if (!f) return nullptr;
+  TSysModel* outer = f->GetLink(TOVentFeature::vlOuter) ? f->GetLink(TOVentFeature::vlOuter)->GetModel() : nullptr;
+  const bool tube = VentKindOf(f->Vent) == TVentKind::Tube;
+  return (f->GetSolidModel() && !tube) || !outer ? f->GetInputModel() : outer;
+}
+
+bool TOVentFeatureBaseForm::Ray(int32_t x, int32_t y, TVector3f& origin, TVector3f& direction) const {
+  TOVentFeature* f = Feature();
+  if (!FAssemblyForm || !f) return false;
+  FAssemblyForm->ModelPointAt(origin, direction, f->GetInputModel(), x, y);
+  return true;
+}
+
+void TOVentFeatureBaseForm::ChooseTubeModel(const TVector3f& origin, const TVector3f& direction) {
+  TOVentFeature* f = Feature();
+  if (!f || !FSplineEditor || VentKindOf(f->Vent) != TVentKind::Tube) return;
+  // A tube runs from the inner surface to the outer one: its first point
+  // slides on the input model, its last on the Outer copy.
+  TSysSpline& s = *f->GetSpline();
+  const float size = f->GetControlPointRadius();
+  const auto near = [&](TSysVertex* v) { return v && VentFormRayDistance(v->Position(), origin, direction) <= size; };
+  if ((s.AllSet && near(s.FirstPoint)) || (!s.AllSet && s.PointCount == 0)) {
+    FSplineEditor->SetDragParameter(0);
+    FSplineEditor->Model = f->GetInputModel();
+  } else if (((s.AllSet && near(s.LastPoint)) || (!s.AllSet && s.PointCount == 1)) && FOuterCopy) {
+    FSplineEditor->SetDragParameter(0);
+    FSplineEditor->Model = FOuterCopy.get();
+  }
+}
+
+void TOVentFeatureBaseForm::ClearSketch() {
+  TOVentFeature* f = Feature();
+  if (!f) return;
+  f->GetSketch().SketchPrimitives->Clear();
+  f->DraggedPolyline = nullptr;
+}
+
+void TOVentFeatureBaseForm::ShowSectionSketch(TSysVertex* point) {
+  TOVentFeature* f = Feature();
+  ClearSketch();
+  const TqeSplineModelList* sections = f ? f->GetComponent().Sections.get() : nullptr;
+  if (!sections || sections->Count() == 0) return;
+  TSysSpline& spline = *f->GetSpline();
+  const TqeSplineModelItem* item = sections->GetItem(point == spline.FirstPoint ? 0 : sections->Count() - 1);
+  if (!item) return;
+  // The section's outline in its own plane; dragging it scales or turns the
+  // end section.
+  TSysSketch& sketch = f->GetSketch();
+  sketch.PlaneOrigin = item->GetPosition();
+  sketch.AxisU = item->GetXAxis();
+  sketch.AxisV = item->GetYAxis();
+  auto line = std::make_unique<T2DPrimitivePolyLine>();
+  line->SetClosed(true);
+  line->SetLineWidth(0);
+  line->PointsEditable = false;
+  line->Colour = 0x00FFFF;
+  line->SetDrawLineWidth(3);
+  line->SetThinLine(true);
+  if (item->Splines && item->Splines->FirstSpline) {
+    for (TSysVertex* v : item->Splines->FirstSpline->Points()) line->AddPoint({v->X, v->Y, 0});
+  } else {
+    const float r = std::max(item->MaxRadius, 0.5f);
+    for (int i = 0; i < 24; ++i) {
+      const float a = static_cast<float>(i) * 2.0f * std::numbers::pi_v<float> / 24.0f;
+      line->AddPoint({r * std::cos(a), r * std::sin(a), 0});
+    }
+  }
+  line->UpdateCompleteness(true);
+  sketch.SketchPrimitives->Add(std::move(line));
+}
+
+T2DPrimitivePolyLine* TOVentFeatureBaseForm::DraggedPolyline() const {
+  TOVentFeature* f = Feature();
+  return f ? dynamic_cast<T2DPrimitivePolyLine*>(f->DraggedPolyline) : nullptr;
+}
+
 void TOVentFeatureBaseForm::UserMouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y) {
   TOFeatureBaseForm::UserMouseDown(button, shift, x, y);
   TOVentFeature* f = Feature();
@@ -569,6 +694,10 @@ void TOVentFeatureBaseForm::UserMouseDown(TMouseButton button, TShiftState shift
     f->SetPointDrag(VentPointDragging);
     FSplineEditor->SetDragParameter(VentPointDragging);
   }
+  f->GetPlaneControls().MouseDown(button, x, y);
+  TVector3f origin{}, direction{0, 0, -1};
+  const bool ray = Ray(x, y, origin, direction);
+  if (ray) ChooseTubeModel(origin, direction);
   TSysSpline& spline = *f->GetSpline();
   if (shift.Contains(ssDouble)) {
     if (!spline.AllSet && spline.PointCount > 1) {
@@ -579,9 +708,31 @@ void TOVentFeatureBaseForm::UserMouseDown(TMouseButton button, TShiftState shift
       BtnPreviewClick();
     }
   } else if (spline.AllSet) {
-    if (FSplineEditor->MouseDown(button, shift, x, y)) {
-      if (TSysVertex* v = spline.SelectedPoint) FLastPosition = v->Position();
+    if (ChBox3DStart->isChecked() && f->GetStartEditor().MouseDown(button, shift, x, y)) {
       SetApplyEnabled(true);
+    } else if (ChBox3DEnd->isChecked() && f->GetEndEditor().MouseDown(button, shift, x, y)) {
+      SetApplyEnabled(true);
+    } else if (FSplineEditor->MouseDown(button, shift, x, y)) {
+      if (TSysVertex* v = spline.SelectedPoint) FLastPosition = v->Position();
+      f->SetPointDrag(VentPointDragging);
+      SetApplyEnabled(true);
+    } else if (button == mbLeft && ray) {
+      TSysSketch& sketch = f->GetSketch();
+      sketch.MouseDown(button, shift, origin, direction);
+      T2DPrimitivePolyLine* line = nullptr;
+      TMatrix4x4f m;
+      sketch.GetPlaneMatrix(m);
+      TVector3f hit{};
+      for (T2DPrimitive* p : *sketch.SketchPrimitives)
+        if (auto* l = dynamic_cast<T2DPrimitivePolyLine*>(p); l && l->PickRay(origin, direction, m, hit)) line = l;
+      if (line) {
+        f->DraggedPolyline = line;
+        line->ScaleFactor = 1;
+        line->Angle = 0;
+        line->SetScaleMode(shift.Contains(ssShift));
+        line->SetRotateMode(!shift.Contains(ssShift));
+        line->MouseDown(button, shift, origin, direction, m);
+      }
     }
   } else {
     FSplineEditor->MouseDown(button, shift, x, y);
@@ -595,37 +746,127 @@ void TOVentFeatureBaseForm::UserMouseDown(TMouseButton button, TShiftState shift
 bool TOVentFeatureBaseForm::UserMouseMove(TShiftState shift, int32_t x, int32_t y) {
   TOVentFeature* f = Feature();
   if (!f) return TOFeatureBaseForm::UserMouseMove(shift, x, y);
+  if (f->GetStartEditor().MouseMove(shift, x, y) || f->GetEndEditor().MouseMove(shift, x, y)) {
+    SetApplyEnabled(true);
+    Redraw();
+    return true;
+  }
+  TVector3f origin{}, direction{0, 0, -1};
+  const bool ray = Ray(x, y, origin, direction);
+  if (T2DPrimitivePolyLine* line = DraggedPolyline(); line && ray) {
+    TMatrix4x4f m;
+    f->GetSketch().GetPlaneMatrix(m);
+    line->MouseMove(shift, origin, direction, m);
+  }
   if (FAssemblyForm) {
-    TVector3f origin{}, direction{};
-    FAssemblyForm->ModelPointAt(origin, direction, f->GetPreviewModel(), x, y);
-    const TVector3f target{origin.X + 1000 * direction.X, origin.Y + 1000 * direction.Y, origin.Z + 1000 * direction.Z};
+    TVector3f o{}, d{};
+    FAssemblyForm->ModelPointAt(o, d, f->GetPreviewModel(), x, y);
+    const TVector3f target{o.X + 1000 * d.X, o.Y + 1000 * d.Y, o.Z + 1000 * d.Z};
     bool hit = false;
-    const float d = f->DistanceAtRay(origin, target, hit);
+    const float dist = f->DistanceAtRay(o, target, hit);
     const std::string key = FAssemblyForm->Text(kDistKey, kDistText);
     if (hit) {
       char buffer[32];
-      std::snprintf(buffer, sizeof buffer, " %3.2f ", static_cast<double>(d));
+      std::snprintf(buffer, sizeof buffer, " %3.2f ", static_cast<double>(dist));
       lblDistAtMouse->setText(QString::fromStdString(key + buffer + FAssemblyForm->Text(kMmKey, kMmText)));
     } else {
       lblDistAtMouse->setText(QString::fromStdString(key + " -"));
     }
   }
-  if (!FSplineEditor || !f->GetInputModel() || ComboBoxVentName->currentIndex() < 1) return false;
-  if (shift.Contains(ssLeft) && f->GetSpline()->AllSet && FSplineEditor->MouseMove(shift, x, y)) {
-    SetApplyEnabled(true);
+  if (f->GetPlaneControls().MouseMove(shift, x, y) >= 0) SetApplyEnabled(true);
+  if (!FSplineEditor) return false;
+  TSysSpline& spline = *f->GetSpline();
+  const bool active = f->GetInputModel() && ComboBoxVentName->currentIndex() >= 1;
+  if (!shift.Contains(ssLeft) || !active) {
+    TSysVertex* v = nullptr;
+    if (active && !DraggedPolyline() && FSplineEditor->PickAt(x, y, v) && v) {
+      if (v != spline.FirstPoint && v != spline.LastPoint) {
+        ClearSketch();
+        FPicked = nullptr;
+      } else if (VentSplineCPInfoOf(v) && v != FPicked) {
+        FPicked = v;
+        ShowSectionSketch(v);
+      }
+    }
     Redraw();
-    return true;
+    return false;
   }
-  return false;
+  if (ray) ChooseTubeModel(origin, direction);
+  bool taken = false;
+  if (spline.AllSet && spline.PointCount > 1 && FSplineEditor->MouseMove(shift, x, y)) {
+    taken = true;
+    if (TSysVertex* v = spline.SelectedPoint; v && (v == spline.FirstPoint || v == spline.LastPoint)) {
+      const TVector3f p = v->Position();
+      const TVector3f delta = VectorSub3f(p, FLastPosition);
+      TSysSplineList* outline = v == spline.FirstPoint ? f->GetStartSplines3D() : f->GetEndSplines3D();
+      VentFormMoveOutline(*outline, delta, f->GetInputModel());
+      FLastPosition = p;
+    }
+    SetApplyEnabled(true);
+  }
+  Redraw();
+  return taken;
 }
 
 void TOVentFeatureBaseForm::UserMouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_t y) {
   TOFeatureBaseForm::UserMouseUp(button, shift, x, y);
   TOVentFeature* f = Feature();
   if (!f || !FSplineEditor || !f->GetInputModel() || ComboBoxVentName->currentIndex() < 1) return;
-  if (FSplineEditor->MouseUp() && f->GetSpline()->AllSet) {
+  TPlaneControlList& controls = f->GetPlaneControls();
+  if (const int32_t index = controls.MouseUp(button, x, y); index >= 0) {
+    TSysSpline& points = *f->GetInternalSketchPoints();
+    points.Clear();
+    for (int32_t i = 0; i < controls.Count(); ++i) {
+      const auto* c = dynamic_cast<const TControlPointInPlane*>(controls.Get(i));
+      points.AddPoint({c ? c->U : 0.0f, c ? c->V : 0.0f, 0.0f});
+    }
+    f->GetComponent().UpdatePlaneSections(index);
+    f->PlaneControlPolyline();
+    if (ChBoxAutoPreview->isChecked())
+      PreviewChanged(true);
+    else
+      Redraw();
+    return;
+  }
+  TSysSpline& spline = *f->GetSpline();
+  if (T2DPrimitivePolyLine* line = DraggedPolyline()) {
+    TVector3f origin{}, direction{0, 0, -1};
+    TMatrix4x4f m;
+    f->GetSketch().GetPlaneMatrix(m);
+    if (Ray(x, y, origin, direction)) line->MouseUp(button, shift, origin, direction, m);
+    const float factor = line->ScaleFactor;
+    const float angle = line->Angle;
+    TSysVertex* picked = FPicked;
+    if (picked && (picked == spline.FirstPoint || picked == spline.LastPoint)) {
+      if (TqeVentSplineCPInfo* info = VentSplineCPInfoOf(picked)) {
+        info->Scaling *= factor;
+        info->Rotation += angle;
+      }
+      // The neighbour takes half the change so that the channel widens or
+      // turns smoothly into the end section.
+      if (spline.PointCount > 2) {
+        TSysVertex* neighbour = picked == spline.FirstPoint ? picked->Next : picked->Prev;
+        if (TqeVentSplineCPInfo* info = neighbour ? VentSplineCPInfoOf(neighbour) : nullptr) {
+          info->Scaling *= (factor - 1) * 0.5f + 1;
+          info->Rotation += angle * 0.5f;
+        }
+      }
+      if (ChBoxAutoPreview->isChecked() || FPendingPreview) PreviewChanged(true);
+    }
+    FPicked = nullptr;
+    ClearSketch();
+    Redraw();
+    return;
+  }
+  if (FSplineEditor->MouseUp() && spline.AllSet) {
     f->RefreshSplineDisplay(true);
     if (ChBoxAutoPreview->isChecked() || FPendingPreview) PreviewChanged(true);
+  } else if (f->GetStartEditor().MouseUp() || f->GetEndEditor().MouseUp()) {
+    if (TSysModel* model = OutlineModel()) {
+      f->GetStartSplines3D()->SnapToModel(model, 0.001f);
+      f->GetEndSplines3D()->SnapToModel(model, 0.001f);
+    }
+    if (ChBoxAutoPreview->isChecked()) PreviewChanged(true);
   }
   Redraw();
 }

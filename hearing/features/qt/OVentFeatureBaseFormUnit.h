@@ -20,6 +20,7 @@
 #include "hearing/features/puSplineEditComponentA.h"
 
 class QCheckBox;
+class T2DPrimitivePolyLine;
 class QComboBox;
 class QLabel;
 class QListWidget;
@@ -162,6 +163,16 @@ class TOVentFeatureBaseForm : public TOFeatureBaseForm {
 
  private:
   void FillCombo();
+  // Both outline editors on the outline model; Snap lays the outlines onto it.
+  void SetupOutlineEditors(bool Snap);
+  // The input model for a solid vent that is not a tube or without an Outer
+  // link, else the Outer link's model.
+  TSysModel* OutlineModel() const;
+  bool Ray(int32_t x, int32_t y, TVector3f& origin, TVector3f& direction) const;
+  void ChooseTubeModel(const TVector3f& origin, const TVector3f& direction);
+  void ClearSketch();
+  void ShowSectionSketch(TSysVertex* point);
+  T2DPrimitivePolyLine* DraggedPolyline() const;
   void RefreshFilletBoxes();
   void ShowLinks();
   void Redraw();

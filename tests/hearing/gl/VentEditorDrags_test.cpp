@@ -1,0 +1,219 @@
+// The vent editor in a document with an off-screen view looking down on the
+// impression's upper side: the form's own mouse handlers drag the vent
+// spline's first point (its start outline follows on the surface), drag the
+// first section's outline in its sketch to scale it (with Shift) or turn it
+// (the neighbour takes half), and drag a point of the start outline with
+// "3D start". The view is pictured with the section being dragged.
+
+#include <gtest/gtest.h>
+
+#include <GL/gl.h>
+
+#include <QComboBox>
+#include <QImage>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <numbers>
+#include <string>
+
+#include "features/AssyFormUnit.h"
+#include "features/gl/DrawingView.h"
+#include "foundation/math/wyMath3DUnit.h"
+#include "foundation/settings/GlobalPropertyUnit.h"
+#include "hearing/data/HearingInstrumentMaterialsFileUnit.h"
+#include "hearing/features/OVentFeatureUnit.h"
+#include "hearing/features/VentFixtures.h"
+#include "hearing/features/qe2DContourUtilUnit.h"
+#include "hearing/features/qeSplineModelUnit.h"
+#include "hearing/features/qt/OVentFeatureBaseFormUnit.h"
+#include "model/core/kuSysCoreUnit.h"
+#include "model/core/kuSysCoreUnitSketches.h"
+#include "model/core/vo2DPrimitiveUnit.h"
+#include "support/TempDir.h"
+#include "support/TestPaths.h"
+#include "view/gl/OffscreenRender.h"
+#include "view/voOpenGLUtilUnit.h"
+#include "view/wyOpenGLWindowComponentA.h"
+
+namespace {
+
+constexpr int kVentDragViewSize = 400;
+
+TVector3f VentDragCentroid(const TSysSplineList& list) {
+  TVector3f c{0, 0, 0};
+  int n = 0;
+  for (TSysSpline* s : list)
+    for (TSysVertex* v : s->Points()) {
+      c = VectorAdd3f(c, v->Position());
+      ++n;
+    }
+  return n ? VectorScale3f(c, 1.0f / static_cast<float>(n)) : c;
+}
+
+// A document on the view, the impression, a five-point vent spline with its
+// section data, a standard vent chosen and a preview built.
+class VentEditorDrags : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    GlobalBaseProperty().UseAcceleration = false;
+    off = std::make_unique<TOffscreenGLView>(kVentDragViewSize, kVentDragViewSize);
+    PinGLDriverModules();
+    setenv("WB_PROGRAM_DIR", programDir.Path().c_str(), 1);
+    doc = std::make_unique<TAssyForm>();
+    doc->InitFeatureTree();
+    doc->SetView(&off->View());
+    unsetenv("WB_PROGRAM_DIR");
+    TCamera& camera = *off->View().Camera;
+    camera.Eye = {0, 250, 0};
+    camera.Target = {0, 0, 0};
+    camera.Up = {0, 0, -1};
+    camera.FieldOfView = 25;
+    camera.Aspect = 1;
+    camera.Perspective = false;
+    off->View().ObjectTransform->Scale = {4, 4, 4};
+    off->View().ObjectTransform->Translation = {0, -80, 0};
+
+    auto v = std::make_unique<TVent>();
+    v->ID = "STD";
+    v->Name = "Standard";
+    v->Active = true;
+    auto data = std::make_unique<TStandardVentData>();
+    data->Diameter = 1.0f;
+    v->VentData = std::move(data);
+    materials.GetVents()->Add(std::move(v));
+    feature.SetAssemblyForm(doc.get());
+    feature.MaterialsFile = &materials;
+    feature.SetSelectedVentID("STD");
+    feature.SetInputModel(input.get());
+    output.Assign(*input);
+    feature.SetOutputModel(&output);
+    std::unique_ptr<TSysSpline> path = ventfix::VentSpline(*input);
+    for (TSysVertex* p : path->Points()) AttachVentSplineCPInfo(*feature.GetSpline()->AddPoint(p->Position()));
+    feature.GetSpline()->AllSet = true;
+    form = std::make_unique<TOVentFeatureBaseForm>(doc.get());
+    form->SetFeature(&feature);
+    form->Show();
+    ASSERT_EQ(form->ComboBoxVentName->currentIndex(), 1);
+  }
+  // The models go before the document that drew them, the view last.
+  void TearDown() override { form.reset(); }
+  void Pixel(const TVector3f& p, int& x, int& y) { drawfix::ModelPointPixel(off->View(), p, x, y); }
+  void Drag(const TVector3f& from, const TVector3f& to, TShiftState extra = {}) {
+    int x0, y0, x1, y1;
+    Pixel(from, x0, y0);
+    Pixel(to, x1, y1);
+    TShiftState down = extra;
+    down.Include(ssLeft);
+    form->UserMouseMove(extra, x0, y0);
+    form->UserMouseDown(mbLeft, down, x0, y0);
+    for (int i = 1; i <= 4; ++i) form->UserMouseMove(down, x0 + (x1 - x0) * i / 4, y0 + (y1 - y0) * i / 4);
+    form->UserMouseUp(mbLeft, extra, x1, y1);
+  }
+
+  drawfix::TFormTestScope scope;
+  const bool app = (QtTestApp(), true);
+  struct TRestore {
+    TGlobalBaseProperty Saved = GlobalBaseProperty();
+    ~TRestore() { GlobalBaseProperty() = Saved; }
+  } restore;
+  std::unique_ptr<TOffscreenGLView> off;
+  TTempDir programDir;
+  std::unique_ptr<TAssyForm> doc;
+  THearingInstrumentMaterialsFile materials;
+  std::unique_ptr<TSysModel> input = ventfix::Impression();
+  TSysModel output;
+  TOVentFeature feature;
+  std::unique_ptr<TOVentFeatureBaseForm> form;
+};
+
+}  // namespace
+
+TEST_F(VentEditorDrags, TheFirstPointCarriesItsOutline) {
+  TSysSpline& spline = *feature.GetSpline();
+  const TVector3f first = spline.FirstPoint->Position();
+  // A small outline round the vent's start.
+  auto* ring = new TSysSpline();
+  for (int i = 0; i < 6; ++i) {
+    const float a = static_cast<float>(i) * std::numbers::pi_v<float> / 3;
+    ring->AddPoint({first.X + 0.8f * std::cos(a), first.Y, first.Z + 0.8f * std::sin(a)});
+  }
+  ring->ProjectPoints(input.get(), false, false);
+  feature.GetStartSplines3D()->Add(ring);
+  const TVector3f before = VentDragCentroid(*feature.GetStartSplines3D());
+  const TVector3f endBefore = VentDragCentroid(*feature.GetEndSplines3D());
+  // Shown again, the editors see the outline's points.
+  form->Hide();
+  form->Show();
+
+  Drag(first, {first.X + 1.5f, first.Y, first.Z + 1.0f});
+  const TVector3f moved = VectorSub3f(spline.FirstPoint->Position(), first);
+  ASSERT_GT(VectorLength3f(moved), 0.5f) << "the first point was dragged";
+  const TVector3f carried = VectorSub3f(VentDragCentroid(*feature.GetStartSplines3D()), before);
+  EXPECT_NEAR(carried.X, moved.X, 0.2f);
+  EXPECT_NEAR(carried.Z, moved.Z, 0.2f);
+  // Laid back onto the surface.
+  for (TSysVertex* v : ring->Points()) EXPECT_NEAR(ventfix::SignedDistance(*input, v->Position()), 0, 0.01f);
+  EXPECT_EQ(VentDragCentroid(*feature.GetEndSplines3D()).X, endBefore.X);
+
+  // With "3D start" a point of the outline itself is dragged.
+  form->ChBox3DStart->setChecked(true);
+  const TVector3f p = ring->FirstPoint->Position();
+  Drag(p, {p.X + 0.6f, p.Y, p.Z});
+  EXPECT_GT(VectorLength3f(VectorSub3f(ring->FirstPoint->Position(), p)), 0.3f);
+  EXPECT_NEAR(ventfix::SignedDistance(*input, ring->FirstPoint->Position()), 0, 0.01f) << "snapped on release";
+}
+
+TEST_F(VentEditorDrags, TheEndSectionScalesAndTurnsByItsSketch) {
+  form->BtnPreviewClick();
+  const TqeSplineModelList* sections = feature.GetComponent().Sections.get();
+  ASSERT_NE(sections, nullptr);
+  ASSERT_GT(sections->Count(), 2);
+  TSysSpline& spline = *feature.GetSpline();
+  TSysVertex* first = spline.FirstPoint;
+  ASSERT_EQ(spline.PointCount, 5) << "showing the editor keeps the path's inner points";
+  TSysVertex* second = first->Next;
+  struct TCase {
+    bool Shift;
+    bool Turns;
+  };
+  for (const TCase& c : {TCase{true, false}, TCase{false, true}}) {
+    SCOPED_TRACE(c.Shift ? "scale" : "turn");
+    const float rotation = VentSplineCPInfoOf(first)->Rotation;
+    const float secondRotation = VentSplineCPInfoOf(second)->Rotation;
+    // Hovering over the first point puts its section into the sketch.
+    int x, y;
+    Pixel(first->Position(), x, y);
+    form->UserMouseMove(TShiftState{}, x, y);
+    TSysSketch& sketch = feature.GetSketch();
+    ASSERT_EQ(sketch.SketchPrimitives->Count, 1);
+    auto* line = dynamic_cast<T2DPrimitivePolyLine*>(sketch.SketchPrimitives->First);
+    ASSERT_NE(line, nullptr);
+    TMatrix4x4f m;
+    sketch.GetPlaneMatrix(m);
+    const TVector3f onLine = PointTransform4x4f(line->GetPoint(0), m);
+    const TVector3f from = VectorSub3f(onLine, sketch.PlaneOrigin);
+    TVector3f to;
+    if (c.Shift) {
+      to = VectorAdd3f(sketch.PlaneOrigin, VectorScale3f(from, 1.5f));
+    } else {
+      // A quarter turn within the section's plane.
+      const TVector3f n = VectorNormalize3f(VectorCross3f(sketch.AxisU, sketch.AxisV));
+      to = VectorAdd3f(sketch.PlaneOrigin, VectorCross3f(n, from));
+    }
+    const float scaling = VentSplineCPInfoOf(first)->Scaling;
+    Drag(onLine, to, c.Shift ? TShiftState{ssShift} : TShiftState{});
+    EXPECT_EQ(sketch.SketchPrimitives->Count, 0) << "the sketch is cleared after the drag";
+    if (c.Shift) {
+      const float factor = VentSplineCPInfoOf(first)->Scaling / scaling;
+      EXPECT_NEAR(factor, 1.5f, 0.25f) << "a few pixels of rounding on a small section";
+      EXPECT_NEAR(VentSplineCPInfoOf(second)->Scaling, (factor - 1) * 0.5f + 1, 1e-5f) << "half on the neighbour";
+    } else {
+      const float turned = VentSplineCPInfoOf(first)->Rotation - rotation;
+      EXPECT_GT(std::abs(turned), 0.3f);
+      EXPECT_NEAR(VentSplineCPInfoOf(second)->Rotation - secondRotation, turned / 2, 1e-5f);
+      EXPECT_FLOAT_EQ(VentSplineCPInfoOf(first)->Scaling, scaling) << "a turn keeps the scale";
+    }
+  }
+}
