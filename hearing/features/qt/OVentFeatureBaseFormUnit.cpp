@@ -4,11 +4,13 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <numbers>
@@ -142,8 +144,7 @@ void TqeSplineEditVentComponentA::RotateDialogClose() {
 TOVentFeatureBaseForm::TOVentFeatureBaseForm(TComponent* owner, QWidget* window) : TOFeatureBaseForm(owner, window) {
   setWindowTitle(QStringLiteral("Create vent"));
   SetHelpKeyword(this, QStringLiteral("!Mordana_OVentFBF_Caption"));
-  auto* client = new QVBoxLayout(ClientPanel);
-  client->setContentsMargins(0, 0, 0, 0);
+  // The groups are placed by GroupSettingsCollapse, one under the other.
 
   GroupSettings = NewGroup(ClientPanel, "GroupSettings", "Settings", "!Mordana_Common_GroupSettings");
   auto* settings = new QGridLayout(GroupSettings);
@@ -179,7 +180,6 @@ TOVentFeatureBaseForm::TOVentFeatureBaseForm(TComponent* owner, QWidget* window)
   settings->addWidget(BtnClear, 4, 1);
   settings->addWidget(BtnAutoGenerate, 4, 2);
   settings->addWidget(BtnPreview, 5, 0, 1, 3);
-  client->addWidget(GroupSettings);
 
   GroupVisualization = NewGroup(ClientPanel, "GroupVisualization", "Visualization", "!Mordana_OVentFBF_Visualization");
   auto* vis = new QGridLayout(GroupVisualization);
@@ -195,7 +195,6 @@ TOVentFeatureBaseForm::TOVentFeatureBaseForm(TComponent* owner, QWidget* window)
   vis->addWidget(LabelPointDragging, 1, 0);
   vis->addWidget(TBDragParameter, 1, 1);
   vis->addWidget(ChBoxAutoPreview, 2, 0, 1, 2);
-  client->addWidget(GroupVisualization);
 
   GroupLinks = NewGroup(ClientPanel, "GroupLinks", "Links", "!Mordana_Common_GroupLinks");
   auto* links = new QGridLayout(GroupLinks);
@@ -217,9 +216,11 @@ TOVentFeatureBaseForm::TOVentFeatureBaseForm(TComponent* owner, QWidget* window)
       BtnAddVentModelInnerLink, "BtnAddVentModelInnerLink");
   BtnClearLinks = NewButton(GroupLinks, "BtnClearLinks", "Clear", nullptr);
   links->addWidget(BtnClearLinks, 4, 2);
-  client->addWidget(GroupLinks);
-  client->addStretch(1);
   FitGroups({GroupSettings, GroupVisualization, GroupLinks}, [this] { GroupSettingsCollapse(); });
+  // The form's height follows its groups (GroupSettingsCollapse), not the
+  // layout's size hint.
+  layout()->setSizeConstraint(QLayout::SetNoConstraint);
+  GroupSettingsCollapse();
 
   // Every change of the choice but the form's own filling (a script's too).
   connect(ComboBoxVentName, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
@@ -343,8 +344,26 @@ void TOVentFeatureBaseForm::FeatureFormShown() {
 
 void TOVentFeatureBaseForm::FormShow() {
   FPendingPreview = false;
-  if (CompactLayout && FAssemblyForm) FAssemblyForm->ApplyTheme(AsObject());
-  if (VentPointDragging >= 0) {
+  if (CompactLayout) {
+    if (FAssemblyForm) FAssemblyForm->ApplyTheme(AsObject());
+    if (VentPointDragging >= 0) {
+      // The customisation fixes point dragging: the box takes the row of
+      // the hidden track bar and the group ends under it.
+      LabelPointDragging->setVisible(false);
+      TBDragParameter->setVisible(false);
+      QLayout* vis = GroupVisualization->layout();
+      QMargins m = vis->contentsMargins();
+      m.setBottom(5);
+      vis->setContentsMargins(m);
+      GroupVisualization->SetHeight(vis->totalSizeHint().height());
+      vis->activate();
+      const QRect box = ChBoxAutoPreview->geometry();
+      GroupVisualization->SetHeight(box.y() + box.height() + 5);
+      GroupSettingsCollapse();
+    }
+    GroupVisualization->SetCollapsed(true);
+    GroupLinks->SetCollapsed(true);
+  } else if (VentPointDragging >= 0) {
     LabelPointDragging->setVisible(false);
     TBDragParameter->setVisible(false);
   }
@@ -490,8 +509,17 @@ void TOVentFeatureBaseForm::BtnPreviewClick() {
 }
 
 void TOVentFeatureBaseForm::GroupSettingsCollapse() {
-  GroupVisualization->move(GroupVisualization->x(), GroupSettings->y() + GroupSettings->height() + 5);
-  GroupLinks->move(GroupLinks->x(), GroupVisualization->y() + GroupVisualization->height() + 5);
+  int width = 0;
+  for (TvoGroup* g : {GroupSettings, GroupVisualization, GroupLinks}) width = std::max(width, g->sizeHint().width());
+  GroupSettings->setGeometry(0, GroupSettings->y(), width, GroupSettings->height());
+  GroupVisualization->setGeometry(0, GroupSettings->y() + GroupSettings->height() + 5, width,
+                                  GroupVisualization->height());
+  GroupLinks->setGeometry(0, GroupVisualization->y() + GroupVisualization->height() + 5, width, GroupLinks->height());
+  const int bottom = GroupLinks->y() + GroupLinks->height();
+  ClientPanel->setFixedSize(width, bottom);
+  // A Qt height leaves out the window frame, which the window system adds.
+  const int top = layout()->contentsMargins().top();
+  setFixedHeight(top + bottom + 3 * BtnApply->sizeHint().height() + 20);
 }
 
 void TOVentFeatureBaseForm::ChBoxFilletStartClick() {
