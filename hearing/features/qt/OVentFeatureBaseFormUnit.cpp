@@ -34,8 +34,10 @@
 #include "model/core/kuSysCoreUnitSplines.h"
 #include "model/core/vo2DPrimitiveUnit.h"
 #include "tools/PlaneControl.h"
+#include "view/ibRenderer.h"
 #include "view/niColorMapUnit.h"
 #include "view/qt/voGroupControlUnit.h"
+#include "view/voOpenGLUtilUnit.h"
 
 namespace {
 
@@ -43,6 +45,7 @@ constexpr int kVentFormTransparencyStep = 15;
 constexpr int kVentFormDragSteps = 10;
 constexpr uint32_t kVentFormOuterColour = 0x808000;
 constexpr uint8_t kVentFormOuterTransparency = 120;
+constexpr uint32_t kVentFormPendingColour = 0xFF0000;
 
 QSlider* VentFormTrackBar(QWidget* parent, const char* name, int maximum) {
   auto* s = new QSlider(Qt::Horizontal, parent);
@@ -899,11 +902,71 @@ void TOVentFeatureBaseForm::UserMouseUp(TMouseButton button, TShiftState shift, 
   Redraw();
 }
 
+bool TOVentFeatureBaseForm::PendingSection(std::vector<TVector3f>& Points) const {
+  Points.clear();
+  TOVentFeature* f = Feature();
+  if (!f || !FSplineEditor) return false;
+  const bool scaling = FSplineEditor->ScaleDialog().isVisible();
+  const bool rotating = FSplineEditor->RotateDialog().isVisible();
+  const TSysVertex* point = FSplineEditor->MenuPoint();
+  const TqeSplineModelList* sections = f->GetComponent().Sections.get();
+  if (!(scaling || rotating) || !point || !sections || sections->Count() < 3) return false;
+  const TqeVentSplineCPInfo* info = VentSplineCPInfoOf(point);
+  const float stored = info ? info->Scaling : 1.0f;
+  const float rotation = info ? info->Rotation : 0.0f;
+  const TqeSplineModelItem* nearest = nullptr;
+  float best = 0;
+  for (int32_t i = 1; i <= sections->Count() - 2; ++i) {
+    const TqeSplineModelItem* item = sections->GetItem(i);
+    const float d = VectorLength3f(VectorSub3f(item->GetPosition(), point->Position()));
+    if (!nearest || d < best) {
+      nearest = item;
+      best = d;
+    }
+  }
+  if (!nearest || !nearest->Splines || !nearest->Splines->FirstSpline) return false;
+  // The section as the dialog's value would make it: its scale relative to
+  // the stored one (wider sections lose a little, as the channel does), or
+  // its turn about the section's axis.
+  float scale = 1;
+  float angle = 0;
+  if (scaling) {
+    const float value = FSplineEditor->ScaleDialog().Value;
+    scale = (stored != 0 ? value / stored : 1.0f) - 0.15f * std::max(value - 1.0f, 0.0f);
+  } else {
+    angle = -(rotation + FSplineEditor->RotateDialog().Value * std::numbers::pi_v<float> / 180.0f);
+  }
+  const float c = std::cos(angle), sn = std::sin(angle);
+  for (TSysVertex* v : nearest->Splines->FirstSpline->Points()) {
+    const float x = v->X * scale, y = v->Y * scale;
+    Points.push_back(PointTransform4x4f({x * c - y * sn, x * sn + y * c, v->Z}, nearest->GetMatrix()));
+  }
+  return !Points.empty();
+}
+
 void TOVentFeatureBaseForm::OpenGLDraw(int32_t mode) {
   TOFeatureBaseForm::OpenGLDraw(mode);
   TOVentFeature* f = Feature();
   if (!f) return;
   f->DrawPreview(mode);
+  if (mode != 0 && FOuterCopy && FAssemblyForm && VentKindOf(f->Vent) == TVentKind::Tube) {
+    TVector3f view{0, 0, 1};
+    FAssemblyForm->GetViewDirection(view);
+    FOuterCopy->SortFacetsByDepth(view);
+    DrawSysModel(FOuterCopy.get(), view, 1, false, 1, FAssemblyForm->GetRenderer(), true, 1.0f);
+  }
+  if (mode != 0 || !FSplineEditor) return;
+  if (!FSplineEditor->ScaleDialog().isVisible() && !FSplineEditor->RotateDialog().isVisible()) return;
+  // Where the channel's inner part begins and ends.
+  if (const TqeSplineModelList* sections = f->GetComponent().Sections.get(); sections && sections->Count() > 5)
+    for (int32_t i : {5, sections->Count() - 5}) {
+      const TqeSplineModelItem* item = sections->GetItem(i);
+      DrawDisc3D(item->GetPosition(), item->GetZAxis(), kVentFormOuterColour, 0.5f);
+    }
+  std::vector<TVector3f> points;
+  if (PendingSection(points))
+    for (size_t i = 0; i < points.size(); ++i)
+      DrawLine3D(points[i], points[(i + 1) % points.size()], kVentFormPendingColour, 5);
 }
 
 void RegisterVentEditor() {

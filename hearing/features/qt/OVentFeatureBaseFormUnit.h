@@ -118,6 +118,11 @@ class TOVentFeatureBaseForm : public TOFeatureBaseForm {
   TqeSplineEditVentComponentA* SplineEditor() const { return FSplineEditor.get(); }
   // The materials file's items the combo box lists after "[NONE]".
   const std::vector<std::string>& ListedIDs() const { return FIndexList; }
+  // While the point menu's scale or rotate dialog shows: the section nearest
+  // to the menu's point as the dialog's value would make it, in world
+  // coordinates; false otherwise.
+  bool PendingSection(std::vector<TVector3f>& Points) const;
+  TSysModel* OuterCopy() const { return FOuterCopy.get(); }
   // Made anew for the feature's spline list and models.
   void RemakeSplineEditor();
 

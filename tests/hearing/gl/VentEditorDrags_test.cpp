@@ -11,12 +11,14 @@
 
 #include <QComboBox>
 #include <QImage>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <numbers>
 #include <string>
+#include <vector>
 
 #include "features/AssyFormUnit.h"
 #include "features/gl/DrawingView.h"
@@ -28,6 +30,8 @@
 #include "hearing/features/qe2DContourUtilUnit.h"
 #include "hearing/features/qeSplineModelUnit.h"
 #include "hearing/features/qt/OVentFeatureBaseFormUnit.h"
+#include "hearing/features/qt/qeVentRotateFormUnit.h"
+#include "hearing/features/qt/qeVentScaleFormUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSketches.h"
 #include "model/core/vo2DPrimitiveUnit.h"
@@ -216,4 +220,74 @@ TEST_F(VentEditorDrags, TheEndSectionScalesAndTurnsByItsSketch) {
       EXPECT_FLOAT_EQ(VentSplineCPInfoOf(first)->Scaling, scaling) << "a turn keeps the scale";
     }
   }
+}
+
+// While the point menu's dialog shows, the section nearest to the point is
+// drawn as the dialog's value would make it, with the two discs that mark the
+// channel's inner part.
+TEST_F(VentEditorDrags, TheOpenDialogShowsItsPendingSection) {
+  form->BtnPreviewClick();
+  const TqeSplineModelList* sections = feature.GetComponent().Sections.get();
+  ASSERT_NE(sections, nullptr);
+  ASSERT_GT(sections->Count(), 10);
+  TqeSplineEditVentComponentA& editor = *form->SplineEditor();
+  TSysVertex* first = feature.GetSpline()->FirstPoint;
+  std::vector<TVector3f> points;
+  EXPECT_FALSE(form->PendingSection(points)) << "no dialog";
+  editor.SetMenuPoint(first);
+  editor.ScaleClick();
+  ASSERT_TRUE(editor.ScaleDialog().isVisible());
+  const TqeSplineModelItem* nearest = nullptr;
+  for (int32_t i = 1; i <= sections->Count() - 2; ++i) {
+    const TqeSplineModelItem* s = sections->GetItem(i);
+    if (!nearest || VectorLength3f(VectorSub3f(s->GetPosition(), first->Position())) <
+                        VectorLength3f(VectorSub3f(nearest->GetPosition(), first->Position())))
+      nearest = s;
+  }
+  ASSERT_NE(nearest, nullptr);
+  const TVector3f o = nearest->GetPosition();
+  std::vector<TVector3f> base;
+  ASSERT_TRUE(form->PendingSection(base));
+  // 1.4 over the stored 1, less 0.15 of what is over 1.
+  editor.ScaleDialog().Value = 1.4f;
+  ASSERT_TRUE(form->PendingSection(points));
+  ASSERT_EQ(points.size(), base.size());
+  for (size_t i = 0; i < points.size(); ++i)
+    EXPECT_NEAR(VectorLength3f(VectorSub3f(points[i], o)), 1.34f * VectorLength3f(VectorSub3f(base[i], o)), 1e-3f);
+
+  const auto draw = [&] {
+    glEnable(GL_LIGHTING);
+    const TVector3f down{0, -1, 0};
+    DrawSysModel(&output, down, 0, false, 1, nullptr, true, 1.0f);
+    form->OpenGLDraw(0);
+    form->OpenGLDraw(1);
+  };
+  const QImage picture = RenderOffscreen(*off, draw, "vent-pending-section").mirrored();
+  std::filesystem::create_directories(testsupport::TestOutputDir());
+  picture.save(QString::fromStdString(std::string(testsupport::TestOutputDir()) + "/vent-pending-section.png"));
+  // Thick lines in the pending colour (0xFF0000 is blue in the system's
+  // colour order) round the first point.
+  int px, py, lines = 0;
+  Pixel(first->Position(), px, py);
+  for (int y = std::max(py - 30, 0); y < std::min(py + 30, picture.height()); ++y)
+    for (int x = std::max(px - 30, 0); x < std::min(px + 30, picture.width()); ++x) {
+      const QColor c = picture.pixelColor(x, y);
+      if (c.blue() > 200 && c.green() < 60 && c.red() < 60) ++lines;
+    }
+  EXPECT_GT(lines, 20) << "the pending section's thick lines";
+  editor.ScaleDialog().hide();
+
+  // A quarter turn keeps the section's size and moves its points.
+  editor.RotateClick();
+  ASSERT_TRUE(editor.RotateDialog().isVisible());
+  editor.RotateDialog().Value = 90;
+  ASSERT_TRUE(form->PendingSection(points));
+  ASSERT_EQ(points.size(), base.size());
+  float moved = 0;
+  for (size_t i = 0; i < points.size(); ++i) {
+    EXPECT_NEAR(VectorLength3f(VectorSub3f(points[i], o)), VectorLength3f(VectorSub3f(base[i], o)), 1e-3f);
+    moved = std::max(moved, VectorLength3f(VectorSub3f(points[i], base[i])));
+  }
+  EXPECT_GT(moved, 0.3f);
+  editor.RotateDialog().hide();
 }
