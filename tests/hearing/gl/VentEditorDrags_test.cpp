@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "features/AssyFormUnit.h"
+#include "features/PModelFeatureUnit.h"
 #include "features/gl/DrawingView.h"
 #include "foundation/math/wyMath3DUnit.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
@@ -37,6 +38,7 @@
 #include "model/core/vo2DPrimitiveUnit.h"
 #include "support/TempDir.h"
 #include "support/TestPaths.h"
+#include "tools/PlaneControl.h"
 #include "view/gl/OffscreenRender.h"
 #include "view/voOpenGLUtilUnit.h"
 #include "view/wyOpenGLWindowComponentA.h"
@@ -290,4 +292,70 @@ TEST_F(VentEditorDrags, TheOpenDialogShowsItsPendingSection) {
   }
   EXPECT_GT(moved, 0.3f);
   editor.RotateDialog().hide();
+}
+
+// A tube runs from the shell's inside to its outside: its first point is
+// entered on the input model, the next ones on the Outer link's copy.
+TEST_F(VentEditorDrags, ATubeStartsOnTheInputAndEndsOnTheOuterCopy) {
+  auto tube = std::make_unique<TVent>();
+  tube->ID = "TUBE";
+  tube->Name = "Tube";
+  tube->Active = true;
+  auto data = std::make_unique<TTubeVentData>();
+  data->Diameter = 1.0f;
+  tube->VentData = std::move(data);
+  materials.GetVents()->Add(std::move(tube));
+  TPModelFeature outer(doc.get());
+  ASSERT_NE(outer.GetModel(), nullptr);
+  outer.GetModel()->Assign(*input);
+  for (TSysVertex* v : outer.GetModel()->Vertices) v->SetPosition(VectorScale3f(v->Position(), 1.1f));
+  outer.GetModel()->RecalcNormals(nullptr, true, true);
+  form->Hide();
+  feature.ClearSpline();
+  feature.SetLinkOuter(&outer);
+  feature.SetSelectedVentID("TUBE");
+  form->Show();
+  ASSERT_EQ(feature.Vent, materials.GetVents()->Find("TUBE"));
+  ASSERT_NE(form->OuterCopy(), nullptr);
+  const auto click = [&](float x, float z) {
+    int px, py;
+    Pixel({x, 20, z}, px, py);
+    form->UserMouseDown(mbLeft, TShiftState{ssLeft}, px, py);
+    form->UserMouseUp(mbLeft, TShiftState{}, px, py);
+  };
+  click(-6, 0);
+  ASSERT_EQ(feature.GetSpline()->PointCount, 1);
+  EXPECT_EQ(form->SplineEditor()->Model, input.get());
+  EXPECT_NEAR(ventfix::SignedDistance(*input, feature.GetSpline()->FirstPoint->Position()), 0, 0.01f);
+  click(6, 0);
+  ASSERT_EQ(feature.GetSpline()->PointCount, 2);
+  EXPECT_EQ(form->SplineEditor()->Model, form->OuterCopy());
+  EXPECT_NEAR(ventfix::SignedDistance(*form->OuterCopy(), feature.GetSpline()->LastPoint->Position()), 0, 0.01f);
+  EXPECT_GT(ventfix::SignedDistance(*input, feature.GetSpline()->LastPoint->Position()), 0.5f) << "outside the input";
+  form->Hide();
+}
+
+// A straight bore in a solid shell is moved by its plane controls: a drag
+// of a control's point through the mouse handlers stores its in-plane
+// offsets as the sketch points the channel is built from.
+TEST_F(VentEditorDrags, APlaneControlDragStoresItsOffsets) {
+  // The bore's planes stand across it: seen from above and aside.
+  off->View().Camera->Eye = {180, 180, 0};
+  form->Hide();
+  feature.SetSolidModel(true);
+  form->Show();
+  ASSERT_TRUE(feature.PlaneControlMode());
+  form->BtnPreviewClick();
+  TPlaneControlList& controls = feature.GetPlaneControls();
+  ASSERT_GT(controls.Count(), 0);
+  auto* c = dynamic_cast<TControlPointInPlane*>(controls.Get(0));
+  ASSERT_NE(c, nullptr);
+  const TVector3f p = c->GetPointPosition();
+  Drag(p, VectorAdd3f(p, VectorScale3f(c->GetAxisU(), 1.0f)));
+  EXPECT_GT(std::abs(c->U) + std::abs(c->V), 0.1f) << "the control's point moved in its plane";
+  TSysSpline& offsets = *feature.GetInternalSketchPoints();
+  ASSERT_EQ(offsets.PointCount, controls.Count());
+  EXPECT_FLOAT_EQ(offsets.FirstPoint->X, c->U);
+  EXPECT_FLOAT_EQ(offsets.FirstPoint->Y, c->V);
+  EXPECT_FLOAT_EQ(offsets.FirstPoint->Z, 0);
 }
