@@ -81,14 +81,7 @@ class VentEditorDrags : public ::testing::Test {
     off->View().ObjectTransform->Scale = {4, 4, 4};
     off->View().ObjectTransform->Translation = {0, -80, 0};
 
-    auto v = std::make_unique<TVent>();
-    v->ID = "STD";
-    v->Name = "Standard";
-    v->Active = true;
-    auto data = std::make_unique<TStandardVentData>();
-    data->Diameter = 1.0f;
-    v->VentData = std::move(data);
-    materials.GetVents()->Add(std::move(v));
+    AddVent<TStandardVentData>("STD");
     feature.SetAssemblyForm(doc.get());
     feature.MaterialsFile = &materials;
     feature.SetSelectedVentID("STD");
@@ -105,6 +98,18 @@ class VentEditorDrags : public ::testing::Test {
   }
   // The models go before the document that drew them, the view last.
   void TearDown() override { form.reset(); }
+  // An active vent of 1 mm.
+  template <class TData>
+  void AddVent(const std::string& id) {
+    auto v = std::make_unique<TVent>();
+    v->ID = id;
+    v->Name = "Name " + id;
+    v->Active = true;
+    auto data = std::make_unique<TData>();
+    data->Diameter = 1.0f;
+    v->VentData = std::move(data);
+    materials.GetVents()->Add(std::move(v));
+  }
   void Pixel(const TVector3f& p, int& x, int& y) { drawfix::ModelPointPixel(off->View(), p, x, y); }
   void Drag(const TVector3f& from, const TVector3f& to, TShiftState extra = {}) {
     int x0, y0, x1, y1;
@@ -297,14 +302,7 @@ TEST_F(VentEditorDrags, TheOpenDialogShowsItsPendingSection) {
 // A tube runs from the shell's inside to its outside: its first point is
 // entered on the input model, the next ones on the Outer link's copy.
 TEST_F(VentEditorDrags, ATubeStartsOnTheInputAndEndsOnTheOuterCopy) {
-  auto tube = std::make_unique<TVent>();
-  tube->ID = "TUBE";
-  tube->Name = "Tube";
-  tube->Active = true;
-  auto data = std::make_unique<TTubeVentData>();
-  data->Diameter = 1.0f;
-  tube->VentData = std::move(data);
-  materials.GetVents()->Add(std::move(tube));
+  AddVent<TTubeVentData>("TUBE");
   TPModelFeature outer(doc.get());
   ASSERT_NE(outer.GetModel(), nullptr);
   outer.GetModel()->Assign(*input);
