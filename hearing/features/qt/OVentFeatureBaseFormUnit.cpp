@@ -683,9 +683,18 @@ void TOVentFeatureBaseForm::ShowSectionSketch(TSysVertex* point) {
   ClearSketch();
   const TqeSplineModelList* sections = f ? f->GetComponent().Sections.get() : nullptr;
   if (!sections || sections->Count() == 0) return;
-  TSysSpline& spline = *f->GetSpline();
-  const TqeSplineModelItem* item = sections->GetItem(point == spline.FirstPoint ? 0 : sections->Count() - 1);
-  if (!item) return;
+  // The section the channel has at the point (the outermost sections may
+  // lie beyond it, where the channel leaves the surface).
+  const TqeSplineModelItem* item = nullptr;
+  float best = 0;
+  for (int32_t i = 0; i < sections->Count(); ++i) {
+    const TqeSplineModelItem* s = sections->GetItem(i);
+    const float d = VectorLength3f(VectorSub3f(s->GetPosition(), point->Position()));
+    if (!item || d < best) {
+      item = s;
+      best = d;
+    }
+  }
   // The section's outline in its own plane; dragging it scales or turns the
   // end section.
   TSysSketch& sketch = f->GetSketch();
@@ -956,6 +965,12 @@ void TOVentFeatureBaseForm::OpenGLDraw(int32_t mode) {
     DrawSysModel(FOuterCopy.get(), view, 1, false, 1, FAssemblyForm->GetRenderer(), true, 1.0f);
   }
   if (mode != 0 || !FSplineEditor) return;
+  // The end section's outline that a drag scales or turns.
+  if (TSysSketch& sketch = f->GetSketch(); sketch.SketchPrimitives->Count > 0 && FAssemblyForm) {
+    TVector3f view{0, 0, 1};
+    FAssemblyForm->GetViewDirection(view);
+    sketch.Draw(view, false, true, 0);
+  }
   if (!FSplineEditor->ScaleDialog().isVisible() && !FSplineEditor->RotateDialog().isVisible()) return;
   // Where the channel's inner part begins and ends.
   if (const TqeSplineModelList* sections = f->GetComponent().Sections.get(); sections && sections->Count() > 5)

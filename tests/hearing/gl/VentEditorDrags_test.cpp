@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <numbers>
 #include <string>
@@ -111,7 +112,9 @@ class VentEditorDrags : public ::testing::Test {
     materials.GetVents()->Add(std::move(v));
   }
   void Pixel(const TVector3f& p, int& x, int& y) { drawfix::ModelPointPixel(off->View(), p, x, y); }
-  void Drag(const TVector3f& from, const TVector3f& to, TShiftState extra = {}) {
+  // BeforeRelease runs with the button still down.
+  void Drag(const TVector3f& from, const TVector3f& to, TShiftState extra = {},
+            const std::function<void()>& beforeRelease = nullptr) {
     int x0, y0, x1, y1;
     Pixel(from, x0, y0);
     Pixel(to, x1, y1);
@@ -120,6 +123,7 @@ class VentEditorDrags : public ::testing::Test {
     form->UserMouseMove(extra, x0, y0);
     form->UserMouseDown(mbLeft, down, x0, y0);
     for (int i = 1; i <= 4; ++i) form->UserMouseMove(down, x0 + (x1 - x0) * i / 4, y0 + (y1 - y0) * i / 4);
+    if (beforeRelease) beforeRelease();
     form->UserMouseUp(mbLeft, extra, x1, y1);
   }
 
@@ -203,6 +207,7 @@ TEST_F(VentEditorDrags, TheEndSectionScalesAndTurnsByItsSketch) {
     ASSERT_NE(line, nullptr);
     TMatrix4x4f m;
     sketch.GetPlaneMatrix(m);
+    EXPECT_LT(VectorLength3f(VectorSub3f(sketch.PlaneOrigin, first->Position())), 1.0f) << "the outline at the point";
     const TVector3f onLine = PointTransform4x4f(line->GetPoint(0), m);
     const TVector3f from = VectorSub3f(onLine, sketch.PlaneOrigin);
     TVector3f to;
@@ -214,7 +219,22 @@ TEST_F(VentEditorDrags, TheEndSectionScalesAndTurnsByItsSketch) {
       to = VectorAdd3f(sketch.PlaneOrigin, VectorCross3f(n, from));
     }
     const float scaling = VentSplineCPInfoOf(first)->Scaling;
-    Drag(onLine, to, c.Shift ? TShiftState{ssShift} : TShiftState{});
+    const auto picture = [&] {
+      const QImage image = RenderOffscreen(
+                               *off,
+                               [&] {
+                                 glEnable(GL_LIGHTING);
+                                 DrawSysModel(&output, {0, -1, 0}, 0, false, 1, nullptr, true, 1.0f);
+                                 form->OpenGLDraw(0);
+                                 form->OpenGLDraw(1);
+                               },
+                               "vent-section-drag")
+                               .mirrored();
+      std::filesystem::create_directories(testsupport::TestOutputDir());
+      image.save(QString::fromStdString(std::string(testsupport::TestOutputDir()) + "/vent-section-" +
+                                        (c.Shift ? "scale" : "turn") + ".png"));
+    };
+    Drag(onLine, to, c.Shift ? TShiftState{ssShift} : TShiftState{}, picture);
     EXPECT_EQ(sketch.SketchPrimitives->Count, 0) << "the sketch is cleared after the drag";
     if (c.Shift) {
       const float factor = VentSplineCPInfoOf(first)->Scaling / scaling;

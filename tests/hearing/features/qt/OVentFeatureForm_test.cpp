@@ -94,6 +94,8 @@ TEST_F(VentForm, ListsTheItemsOfTheFeaturesKind) {
   form.Show();
   EXPECT_EQ(form.windowTitle().toStdString(), "Create vent");
   EXPECT_EQ(Items(), (std::vector<std::string>{"[NONE]", "Name STD", "Name HALF", "Name PLAIN"}));
+  std::filesystem::create_directories(testsupport::TestOutputDir());
+  form.grab().save(QString::fromStdString(std::string(testsupport::TestOutputDir()) + "/vent-editor-form.png"));
   form.Hide();
   // A solid model never offers half vents.
   feature.SetSolidModel(true);
