@@ -443,6 +443,7 @@ void TOVentFeatureBaseForm::ComboBoxVentNameChange(bool byUser) {
 void TOVentFeatureBaseForm::BtnInitializeClick(bool fromUser) {
   (void)fromUser;
   TOVentFeature* f = Feature();
+  ClearSketch();
   FPicked = nullptr;
   if (!f) return;
   if (!(FUpdating && f->GetSpline()->AllSet)) {
@@ -587,10 +588,14 @@ void TOVentFeatureBaseForm::RegisterLanguageKeys(const std::string& filter) {
 
 void TOVentFeatureBaseForm::PreviewChanged(bool Preview) {
   FPendingPreview = false;
+  ClearSketch();
   FPicked = nullptr;
   TOVentFeature* f = Feature();
   if (Preview && f) {
     f->Preview();
+    TRenderer* renderer = FAssemblyForm ? FAssemblyForm->GetRenderer() : nullptr;
+    if (TSysModel* m = f->GetPreviewModel(); m && renderer && !m->TextureHandler)
+      m->TextureHandler = renderer->TextureHandler;
     f->UpdateColorMap();
     f->SetTransparencyLevel(f->GetTransparencyLevel());
   }
