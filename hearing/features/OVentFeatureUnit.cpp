@@ -311,7 +311,9 @@ void TOVentFeature::RefreshSplineDisplay(bool MarkEnds) {
     if (VentKindOf(Vent) != TVentKind::Tube) FSpline->ProjectPoints(surface, false, false);
     if (!planeMode) FSpline->UpdateLength(surface);
   }
-  if (planeMode && FSpline->PointCount > 1) {
+  // Without an item (not looked up yet, or no materials file for a tree
+  // just read) the mode says nothing about the path: its inner points stay.
+  if (planeMode && Vent && FSpline->PointCount > 1) {
     while (FSpline->PointCount > 2) FSpline->DeleteVertex(FSpline->FirstPoint->Next);
     MarkEnds = true;
   }

@@ -4,11 +4,13 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <numbers>
@@ -18,16 +20,24 @@
 #include "features/PModelFeatureUnit.h"
 #include "features/qt/FeatureWindowsQt.h"
 #include "foundation/language/qt/voMultiLanguageSupportQt.h"
+#include "foundation/math/wyMath3DUnit.h"
 #include "hearing/data/HearingInstrumentMaterialsFileUnit.h"
 #include "hearing/features/OVentFeatureUnit.h"
 #include "hearing/features/qe2DContourUtilUnit.h"
+#include "hearing/features/qeSplineModelUnit.h"
 #include "hearing/features/qeVentComponentB.h"
 #include "hearing/features/qt/qeVentRotateFormUnit.h"
 #include "hearing/features/qt/qeVentScaleFormUnit.h"
 #include "hearing/orders/HollinItemsUnit.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "model/core/kuSysCoreUnitSketches.h"
 #include "model/core/kuSysCoreUnitSplines.h"
+#include "model/core/vo2DPrimitiveUnit.h"
+#include "tools/PlaneControl.h"
+#include "view/ibRenderer.h"
+#include "view/niColorMapUnit.h"
 #include "view/qt/voGroupControlUnit.h"
+#include "view/voOpenGLUtilUnit.h"
 
 namespace {
 
@@ -35,6 +45,7 @@ constexpr int kVentFormTransparencyStep = 15;
 constexpr int kVentFormDragSteps = 10;
 constexpr uint32_t kVentFormOuterColour = 0x808000;
 constexpr uint8_t kVentFormOuterTransparency = 120;
+constexpr uint32_t kVentFormPendingColour = 0xFF0000;
 
 QSlider* VentFormTrackBar(QWidget* parent, const char* name, int maximum) {
   auto* s = new QSlider(Qt::Horizontal, parent);
@@ -136,8 +147,7 @@ void TqeSplineEditVentComponentA::RotateDialogClose() {
 TOVentFeatureBaseForm::TOVentFeatureBaseForm(TComponent* owner, QWidget* window) : TOFeatureBaseForm(owner, window) {
   setWindowTitle(QStringLiteral("Create vent"));
   SetHelpKeyword(this, QStringLiteral("!Mordana_OVentFBF_Caption"));
-  auto* client = new QVBoxLayout(ClientPanel);
-  client->setContentsMargins(0, 0, 0, 0);
+  // The groups are placed by GroupSettingsCollapse, one under the other.
 
   GroupSettings = NewGroup(ClientPanel, "GroupSettings", "Settings", "!Mordana_Common_GroupSettings");
   auto* settings = new QGridLayout(GroupSettings);
@@ -173,7 +183,6 @@ TOVentFeatureBaseForm::TOVentFeatureBaseForm(TComponent* owner, QWidget* window)
   settings->addWidget(BtnClear, 4, 1);
   settings->addWidget(BtnAutoGenerate, 4, 2);
   settings->addWidget(BtnPreview, 5, 0, 1, 3);
-  client->addWidget(GroupSettings);
 
   GroupVisualization = NewGroup(ClientPanel, "GroupVisualization", "Visualization", "!Mordana_OVentFBF_Visualization");
   auto* vis = new QGridLayout(GroupVisualization);
@@ -189,7 +198,6 @@ TOVentFeatureBaseForm::TOVentFeatureBaseForm(TComponent* owner, QWidget* window)
   vis->addWidget(LabelPointDragging, 1, 0);
   vis->addWidget(TBDragParameter, 1, 1);
   vis->addWidget(ChBoxAutoPreview, 2, 0, 1, 2);
-  client->addWidget(GroupVisualization);
 
   GroupLinks = NewGroup(ClientPanel, "GroupLinks", "Links", "!Mordana_Common_GroupLinks");
   auto* links = new QGridLayout(GroupLinks);
@@ -211,9 +219,11 @@ TOVentFeatureBaseForm::TOVentFeatureBaseForm(TComponent* owner, QWidget* window)
       BtnAddVentModelInnerLink, "BtnAddVentModelInnerLink");
   BtnClearLinks = NewButton(GroupLinks, "BtnClearLinks", "Clear", nullptr);
   links->addWidget(BtnClearLinks, 4, 2);
-  client->addWidget(GroupLinks);
-  client->addStretch(1);
   FitGroups({GroupSettings, GroupVisualization, GroupLinks}, [this] { GroupSettingsCollapse(); });
+  // The form's height follows its groups (GroupSettingsCollapse), not the
+  // layout's size hint.
+  layout()->setSizeConstraint(QLayout::SetNoConstraint);
+  GroupSettingsCollapse();
 
   // Every change of the choice but the form's own filling (a script's too).
   connect(ComboBoxVentName, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
@@ -337,8 +347,26 @@ void TOVentFeatureBaseForm::FeatureFormShown() {
 
 void TOVentFeatureBaseForm::FormShow() {
   FPendingPreview = false;
-  if (CompactLayout && FAssemblyForm) FAssemblyForm->ApplyTheme(AsObject());
-  if (VentPointDragging >= 0) {
+  if (CompactLayout) {
+    if (FAssemblyForm) FAssemblyForm->ApplyTheme(AsObject());
+    if (VentPointDragging >= 0) {
+      // The customisation fixes point dragging: the box takes the row of
+      // the hidden track bar and the group ends under it.
+      LabelPointDragging->setVisible(false);
+      TBDragParameter->setVisible(false);
+      QLayout* vis = GroupVisualization->layout();
+      QMargins m = vis->contentsMargins();
+      m.setBottom(5);
+      vis->setContentsMargins(m);
+      GroupVisualization->SetHeight(vis->totalSizeHint().height());
+      vis->activate();
+      const QRect box = ChBoxAutoPreview->geometry();
+      GroupVisualization->SetHeight(box.y() + box.height() + 5);
+      GroupSettingsCollapse();
+    }
+    GroupVisualization->SetCollapsed(true);
+    GroupLinks->SetCollapsed(true);
+  } else if (VentPointDragging >= 0) {
     LabelPointDragging->setVisible(false);
     TBDragParameter->setVisible(false);
   }
@@ -365,6 +393,8 @@ void TOVentFeatureBaseForm::FormShow() {
       FOuterCopy->TransparencyLevel = kVentFormOuterTransparency;
     }
     RefreshFilletBoxes();
+    f->GetColorMap().PlaceRight();
+    SetupOutlineEditors(false);
     f->SetupComponent(false);
     f->PlaneControlPolyline();
     f->GetPlaneControls().SetModel(f->OutputMesh());
@@ -413,6 +443,7 @@ void TOVentFeatureBaseForm::ComboBoxVentNameChange(bool byUser) {
 void TOVentFeatureBaseForm::BtnInitializeClick(bool fromUser) {
   (void)fromUser;
   TOVentFeature* f = Feature();
+  ClearSketch();
   FPicked = nullptr;
   if (!f) return;
   if (!(FUpdating && f->GetSpline()->AllSet)) {
@@ -482,8 +513,17 @@ void TOVentFeatureBaseForm::BtnPreviewClick() {
 }
 
 void TOVentFeatureBaseForm::GroupSettingsCollapse() {
-  GroupVisualization->move(GroupVisualization->x(), GroupSettings->y() + GroupSettings->height() + 5);
-  GroupLinks->move(GroupLinks->x(), GroupVisualization->y() + GroupVisualization->height() + 5);
+  int width = 0;
+  for (TvoGroup* g : {GroupSettings, GroupVisualization, GroupLinks}) width = std::max(width, g->sizeHint().width());
+  GroupSettings->setGeometry(0, GroupSettings->y(), width, GroupSettings->height());
+  GroupVisualization->setGeometry(0, GroupSettings->y() + GroupSettings->height() + 5, width,
+                                  GroupVisualization->height());
+  GroupLinks->setGeometry(0, GroupVisualization->y() + GroupVisualization->height() + 5, width, GroupLinks->height());
+  const int bottom = GroupLinks->y() + GroupLinks->height();
+  ClientPanel->setFixedSize(width, bottom);
+  // A Qt height leaves out the window frame, which the window system adds.
+  const int top = layout()->contentsMargins().top();
+  setFixedHeight(top + bottom + 3 * BtnApply->sizeHint().height() + 20);
 }
 
 void TOVentFeatureBaseForm::ChBoxFilletStartClick() {
@@ -548,10 +588,14 @@ void TOVentFeatureBaseForm::RegisterLanguageKeys(const std::string& filter) {
 
 void TOVentFeatureBaseForm::PreviewChanged(bool Preview) {
   FPendingPreview = false;
+  ClearSketch();
   FPicked = nullptr;
   TOVentFeature* f = Feature();
   if (Preview && f) {
     f->Preview();
+    TRenderer* renderer = FAssemblyForm ? FAssemblyForm->GetRenderer() : nullptr;
+    if (TSysModel* m = f->GetPreviewModel(); m && renderer && !m->TextureHandler)
+      m->TextureHandler = renderer->TextureHandler;
     f->UpdateColorMap();
     f->SetTransparencyLevel(f->GetTransparencyLevel());
   }
@@ -561,6 +605,132 @@ void TOVentFeatureBaseForm::PreviewChanged(bool Preview) {
 
 // ---- Mouse
 
+namespace {
+
+float VentFormRayDistance(const TVector3f& p, const TVector3f& origin, const TVector3f& direction) {
+  const TVector3f d = VectorNormalize3f(direction);
+  const TVector3f op = VectorSub3f(p, origin);
+  return VectorLength3f(VectorSub3f(op, VectorScale3f(d, VectorDot3f(op, d))));
+}
+
+void VentFormMoveOutline(TSysSplineList& list, const TVector3f& delta, TSysModel* model) {
+  list.Transform(TranslationMatrix4x4f(delta.X, delta.Y, delta.Z), false, false);
+  if (model)
+    for (TSysSpline* s : list) s->ProjectPoints(model, false, false);
+}
+
+}  // namespace
+
+void TOVentFeatureBaseForm::SetupOutlineEditors(bool Snap) {
+  TOVentFeature* f = Feature();
+  if (!f) return;
+  TSysModel* model = OutlineModel();
+  const std::pair<TpuSplineEditComponentA*, TSysSplineList*> editors[] = {
+      {&f->GetStartEditor(), f->GetStartSplines3D()}, {&f->GetEndEditor(), f->GetEndSplines3D()}};
+  for (const auto& [e, list] : editors) {
+    e->SplineList = list;
+    e->Model = model;
+    e->AssemblyForm = FAssemblyForm;
+    e->ShowAllPoints();
+    if (Snap && model) list->SnapToModel(model, 0.001f);
+    e->DragStartPointFixed = true;
+    e->DragEndPointFixed = true;
+    e->HandleAsCyclicSpline = false;
+    e->HandleAsNonCyclicSpline = true;
+    e->SetDragParameter(f->GetPointDrag());
+    e->DragStartPointFixed = false;
+    e->DragEndPointFixed = false;
+    e->MovingSplineParameter = 0.1f;
+  }
+}
+
+TSysModel* TOVentFeatureBaseForm::OutlineModel() const {
+  TOVentFeature* f = Feature();
+  if (!f) return nullptr;
+  TSysModel* outer = f->GetLink(TOVentFeature::vlOuter) ? f->GetLink(TOVentFeature::vlOuter)->GetModel() : nullptr;
+  const bool tube = VentKindOf(f->Vent) == TVentKind::Tube;
+  return (f->GetSolidModel() && !tube) || !outer ? f->GetInputModel() : outer;
+}
+
+bool TOVentFeatureBaseForm::Ray(int32_t x, int32_t y, TVector3f& origin, TVector3f& direction) const {
+  TOVentFeature* f = Feature();
+  if (!FAssemblyForm || !f) return false;
+  FAssemblyForm->ModelPointAt(origin, direction, f->GetInputModel(), x, y);
+  return true;
+}
+
+void TOVentFeatureBaseForm::ChooseTubeModel(const TVector3f& origin, const TVector3f& direction) {
+  TOVentFeature* f = Feature();
+  if (!f || !FSplineEditor || VentKindOf(f->Vent) != TVentKind::Tube) return;
+  // A tube runs from the inner surface to the outer one: its first point
+  // slides on the input model, its last on the Outer copy.
+  TSysSpline& s = *f->GetSpline();
+  const float size = f->GetControlPointRadius();
+  const auto near = [&](TSysVertex* v) { return v && VentFormRayDistance(v->Position(), origin, direction) <= size; };
+  if ((s.AllSet && near(s.FirstPoint)) || (!s.AllSet && s.PointCount == 0)) {
+    FSplineEditor->SetDragParameter(0);
+    FSplineEditor->Model = f->GetInputModel();
+  } else if (((s.AllSet && near(s.LastPoint)) || (!s.AllSet && s.PointCount == 1)) && FOuterCopy) {
+    FSplineEditor->SetDragParameter(0);
+    FSplineEditor->Model = FOuterCopy.get();
+  }
+}
+
+void TOVentFeatureBaseForm::ClearSketch() {
+  TOVentFeature* f = Feature();
+  if (!f) return;
+  f->GetSketch().SketchPrimitives->Clear();
+  f->DraggedPolyline = nullptr;
+}
+
+void TOVentFeatureBaseForm::ShowSectionSketch(TSysVertex* point) {
+  TOVentFeature* f = Feature();
+  ClearSketch();
+  const TqeSplineModelList* sections = f ? f->GetComponent().Sections.get() : nullptr;
+  if (!sections || sections->Count() == 0) return;
+  // The section the channel has at the point (the outermost sections may
+  // lie beyond it, where the channel leaves the surface).
+  const TqeSplineModelItem* item = nullptr;
+  float best = 0;
+  for (int32_t i = 0; i < sections->Count(); ++i) {
+    const TqeSplineModelItem* s = sections->GetItem(i);
+    const float d = VectorLength3f(VectorSub3f(s->GetPosition(), point->Position()));
+    if (!item || d < best) {
+      item = s;
+      best = d;
+    }
+  }
+  // The section's outline in its own plane; dragging it scales or turns the
+  // end section.
+  TSysSketch& sketch = f->GetSketch();
+  sketch.PlaneOrigin = item->GetPosition();
+  sketch.AxisU = item->GetXAxis();
+  sketch.AxisV = item->GetYAxis();
+  auto line = std::make_unique<T2DPrimitivePolyLine>();
+  line->SetClosed(true);
+  line->SetLineWidth(0);
+  line->PointsEditable = false;
+  line->Colour = 0x00FFFF;
+  line->SetDrawLineWidth(3);
+  line->SetThinLine(true);
+  if (item->Splines && item->Splines->FirstSpline) {
+    for (TSysVertex* v : item->Splines->FirstSpline->Points()) line->AddPoint({v->X, v->Y, 0});
+  } else {
+    const float r = std::max(item->MaxRadius, 0.5f);
+    for (int i = 0; i < 24; ++i) {
+      const float a = static_cast<float>(i) * 2.0f * std::numbers::pi_v<float> / 24.0f;
+      line->AddPoint({r * std::cos(a), r * std::sin(a), 0});
+    }
+  }
+  line->UpdateCompleteness(true);
+  sketch.SketchPrimitives->Add(std::move(line));
+}
+
+T2DPrimitivePolyLine* TOVentFeatureBaseForm::DraggedPolyline() const {
+  TOVentFeature* f = Feature();
+  return f ? dynamic_cast<T2DPrimitivePolyLine*>(f->DraggedPolyline) : nullptr;
+}
+
 void TOVentFeatureBaseForm::UserMouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y) {
   TOFeatureBaseForm::UserMouseDown(button, shift, x, y);
   TOVentFeature* f = Feature();
@@ -569,6 +739,10 @@ void TOVentFeatureBaseForm::UserMouseDown(TMouseButton button, TShiftState shift
     f->SetPointDrag(VentPointDragging);
     FSplineEditor->SetDragParameter(VentPointDragging);
   }
+  f->GetPlaneControls().MouseDown(button, x, y);
+  TVector3f origin{}, direction{0, 0, -1};
+  const bool ray = Ray(x, y, origin, direction);
+  if (ray) ChooseTubeModel(origin, direction);
   TSysSpline& spline = *f->GetSpline();
   if (shift.Contains(ssDouble)) {
     if (!spline.AllSet && spline.PointCount > 1) {
@@ -579,9 +753,31 @@ void TOVentFeatureBaseForm::UserMouseDown(TMouseButton button, TShiftState shift
       BtnPreviewClick();
     }
   } else if (spline.AllSet) {
-    if (FSplineEditor->MouseDown(button, shift, x, y)) {
-      if (TSysVertex* v = spline.SelectedPoint) FLastPosition = v->Position();
+    if (ChBox3DStart->isChecked() && f->GetStartEditor().MouseDown(button, shift, x, y)) {
       SetApplyEnabled(true);
+    } else if (ChBox3DEnd->isChecked() && f->GetEndEditor().MouseDown(button, shift, x, y)) {
+      SetApplyEnabled(true);
+    } else if (FSplineEditor->MouseDown(button, shift, x, y)) {
+      if (TSysVertex* v = spline.SelectedPoint) FLastPosition = v->Position();
+      f->SetPointDrag(VentPointDragging);
+      SetApplyEnabled(true);
+    } else if (button == mbLeft && ray) {
+      TSysSketch& sketch = f->GetSketch();
+      sketch.MouseDown(button, shift, origin, direction);
+      T2DPrimitivePolyLine* line = nullptr;
+      TMatrix4x4f m;
+      sketch.GetPlaneMatrix(m);
+      TVector3f hit{};
+      for (T2DPrimitive* p : *sketch.SketchPrimitives)
+        if (auto* l = dynamic_cast<T2DPrimitivePolyLine*>(p); l && l->PickRay(origin, direction, m, hit)) line = l;
+      if (line) {
+        f->DraggedPolyline = line;
+        line->ScaleFactor = 1;
+        line->Angle = 0;
+        line->SetScaleMode(shift.Contains(ssShift));
+        line->SetRotateMode(!shift.Contains(ssShift));
+        line->MouseDown(button, shift, origin, direction, m);
+      }
     }
   } else {
     FSplineEditor->MouseDown(button, shift, x, y);
@@ -595,39 +791,171 @@ void TOVentFeatureBaseForm::UserMouseDown(TMouseButton button, TShiftState shift
 bool TOVentFeatureBaseForm::UserMouseMove(TShiftState shift, int32_t x, int32_t y) {
   TOVentFeature* f = Feature();
   if (!f) return TOFeatureBaseForm::UserMouseMove(shift, x, y);
+  if (f->GetStartEditor().MouseMove(shift, x, y) || f->GetEndEditor().MouseMove(shift, x, y)) {
+    SetApplyEnabled(true);
+    Redraw();
+    return true;
+  }
+  TVector3f origin{}, direction{0, 0, -1};
+  const bool ray = Ray(x, y, origin, direction);
+  if (T2DPrimitivePolyLine* line = DraggedPolyline(); line && ray) {
+    TMatrix4x4f m;
+    f->GetSketch().GetPlaneMatrix(m);
+    line->MouseMove(shift, origin, direction, m);
+  }
   if (FAssemblyForm) {
-    TVector3f origin{}, direction{};
-    FAssemblyForm->ModelPointAt(origin, direction, f->GetPreviewModel(), x, y);
-    const TVector3f target{origin.X + 1000 * direction.X, origin.Y + 1000 * direction.Y, origin.Z + 1000 * direction.Z};
+    TVector3f o{}, d{};
+    FAssemblyForm->ModelPointAt(o, d, f->GetPreviewModel(), x, y);
+    const TVector3f target{o.X + 1000 * d.X, o.Y + 1000 * d.Y, o.Z + 1000 * d.Z};
     bool hit = false;
-    const float d = f->DistanceAtRay(origin, target, hit);
+    const float dist = f->DistanceAtRay(o, target, hit);
     const std::string key = FAssemblyForm->Text(kDistKey, kDistText);
     if (hit) {
       char buffer[32];
-      std::snprintf(buffer, sizeof buffer, " %3.2f ", static_cast<double>(d));
+      std::snprintf(buffer, sizeof buffer, " %3.2f ", static_cast<double>(dist));
       lblDistAtMouse->setText(QString::fromStdString(key + buffer + FAssemblyForm->Text(kMmKey, kMmText)));
     } else {
       lblDistAtMouse->setText(QString::fromStdString(key + " -"));
     }
   }
-  if (!FSplineEditor || !f->GetInputModel() || ComboBoxVentName->currentIndex() < 1) return false;
-  if (shift.Contains(ssLeft) && f->GetSpline()->AllSet && FSplineEditor->MouseMove(shift, x, y)) {
-    SetApplyEnabled(true);
+  if (f->GetPlaneControls().MouseMove(shift, x, y) >= 0) SetApplyEnabled(true);
+  if (!FSplineEditor) return false;
+  TSysSpline& spline = *f->GetSpline();
+  const bool active = f->GetInputModel() && ComboBoxVentName->currentIndex() >= 1;
+  if (!shift.Contains(ssLeft) || !active) {
+    TSysVertex* v = nullptr;
+    if (active && !DraggedPolyline() && FSplineEditor->PickAt(x, y, v) && v) {
+      if (v != spline.FirstPoint && v != spline.LastPoint) {
+        ClearSketch();
+        FPicked = nullptr;
+      } else if (VentSplineCPInfoOf(v) && v != FPicked) {
+        FPicked = v;
+        ShowSectionSketch(v);
+      }
+    }
     Redraw();
-    return true;
+    return false;
   }
-  return false;
+  if (ray) ChooseTubeModel(origin, direction);
+  bool taken = false;
+  if (spline.AllSet && spline.PointCount > 1 && FSplineEditor->MouseMove(shift, x, y)) {
+    taken = true;
+    if (TSysVertex* v = spline.SelectedPoint; v && (v == spline.FirstPoint || v == spline.LastPoint)) {
+      const TVector3f p = v->Position();
+      const TVector3f delta = VectorSub3f(p, FLastPosition);
+      TSysSplineList* outline = v == spline.FirstPoint ? f->GetStartSplines3D() : f->GetEndSplines3D();
+      VentFormMoveOutline(*outline, delta, f->GetInputModel());
+      FLastPosition = p;
+    }
+    SetApplyEnabled(true);
+  }
+  Redraw();
+  return taken;
 }
 
 void TOVentFeatureBaseForm::UserMouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_t y) {
   TOFeatureBaseForm::UserMouseUp(button, shift, x, y);
   TOVentFeature* f = Feature();
   if (!f || !FSplineEditor || !f->GetInputModel() || ComboBoxVentName->currentIndex() < 1) return;
-  if (FSplineEditor->MouseUp() && f->GetSpline()->AllSet) {
+  TPlaneControlList& controls = f->GetPlaneControls();
+  if (const int32_t index = controls.MouseUp(button, x, y); index >= 0) {
+    TSysSpline& points = *f->GetInternalSketchPoints();
+    points.Clear();
+    for (int32_t i = 0; i < controls.Count(); ++i) {
+      const auto* c = dynamic_cast<const TControlPointInPlane*>(controls.Get(i));
+      points.AddPoint({c ? c->U : 0.0f, c ? c->V : 0.0f, 0.0f});
+    }
+    f->GetComponent().UpdatePlaneSections(index);
+    f->PlaneControlPolyline();
+    if (ChBoxAutoPreview->isChecked())
+      PreviewChanged(true);
+    else
+      Redraw();
+    return;
+  }
+  TSysSpline& spline = *f->GetSpline();
+  if (T2DPrimitivePolyLine* line = DraggedPolyline()) {
+    TVector3f origin{}, direction{0, 0, -1};
+    TMatrix4x4f m;
+    f->GetSketch().GetPlaneMatrix(m);
+    if (Ray(x, y, origin, direction)) line->MouseUp(button, shift, origin, direction, m);
+    const float factor = line->ScaleFactor;
+    const float angle = line->Angle;
+    TSysVertex* picked = FPicked;
+    if (picked && (picked == spline.FirstPoint || picked == spline.LastPoint)) {
+      if (TqeVentSplineCPInfo* info = VentSplineCPInfoOf(picked)) {
+        info->Scaling *= factor;
+        info->Rotation += angle;
+      }
+      // The neighbour takes half the change so that the channel widens or
+      // turns smoothly into the end section.
+      if (spline.PointCount > 2) {
+        TSysVertex* neighbour = picked == spline.FirstPoint ? picked->Next : picked->Prev;
+        if (TqeVentSplineCPInfo* info = neighbour ? VentSplineCPInfoOf(neighbour) : nullptr) {
+          info->Scaling *= (factor - 1) * 0.5f + 1;
+          info->Rotation += angle * 0.5f;
+        }
+      }
+      if (ChBoxAutoPreview->isChecked() || FPendingPreview) PreviewChanged(true);
+    }
+    FPicked = nullptr;
+    ClearSketch();
+    Redraw();
+    return;
+  }
+  if (FSplineEditor->MouseUp() && spline.AllSet) {
     f->RefreshSplineDisplay(true);
     if (ChBoxAutoPreview->isChecked() || FPendingPreview) PreviewChanged(true);
+  } else if (f->GetStartEditor().MouseUp() || f->GetEndEditor().MouseUp()) {
+    if (TSysModel* model = OutlineModel()) {
+      f->GetStartSplines3D()->SnapToModel(model, 0.001f);
+      f->GetEndSplines3D()->SnapToModel(model, 0.001f);
+    }
+    if (ChBoxAutoPreview->isChecked()) PreviewChanged(true);
   }
   Redraw();
+}
+
+bool TOVentFeatureBaseForm::PendingSection(std::vector<TVector3f>& Points) const {
+  Points.clear();
+  TOVentFeature* f = Feature();
+  if (!f || !FSplineEditor) return false;
+  const bool scaling = FSplineEditor->ScaleDialog().isVisible();
+  const bool rotating = FSplineEditor->RotateDialog().isVisible();
+  const TSysVertex* point = FSplineEditor->MenuPoint();
+  const TqeSplineModelList* sections = f->GetComponent().Sections.get();
+  if (!(scaling || rotating) || !point || !sections || sections->Count() < 3) return false;
+  const TqeVentSplineCPInfo* info = VentSplineCPInfoOf(point);
+  const float stored = info ? info->Scaling : 1.0f;
+  const float rotation = info ? info->Rotation : 0.0f;
+  const TqeSplineModelItem* nearest = nullptr;
+  float best = 0;
+  for (int32_t i = 1; i <= sections->Count() - 2; ++i) {
+    const TqeSplineModelItem* item = sections->GetItem(i);
+    const float d = VectorLength3f(VectorSub3f(item->GetPosition(), point->Position()));
+    if (!nearest || d < best) {
+      nearest = item;
+      best = d;
+    }
+  }
+  if (!nearest || !nearest->Splines || !nearest->Splines->FirstSpline) return false;
+  // The section as the dialog's value would make it: its scale relative to
+  // the stored one (wider sections lose a little, as the channel does), or
+  // its turn about the section's axis.
+  float scale = 1;
+  float angle = 0;
+  if (scaling) {
+    const float value = FSplineEditor->ScaleDialog().Value;
+    scale = (stored != 0 ? value / stored : 1.0f) - 0.15f * std::max(value - 1.0f, 0.0f);
+  } else {
+    angle = -(rotation + FSplineEditor->RotateDialog().Value * std::numbers::pi_v<float> / 180.0f);
+  }
+  const float c = std::cos(angle), sn = std::sin(angle);
+  for (TSysVertex* v : nearest->Splines->FirstSpline->Points()) {
+    const float x = v->X * scale, y = v->Y * scale;
+    Points.push_back(PointTransform4x4f({x * c - y * sn, x * sn + y * c, v->Z}, nearest->GetMatrix()));
+  }
+  return !Points.empty();
 }
 
 void TOVentFeatureBaseForm::OpenGLDraw(int32_t mode) {
@@ -635,6 +963,30 @@ void TOVentFeatureBaseForm::OpenGLDraw(int32_t mode) {
   TOVentFeature* f = Feature();
   if (!f) return;
   f->DrawPreview(mode);
+  if (mode != 0 && FOuterCopy && FAssemblyForm && VentKindOf(f->Vent) == TVentKind::Tube) {
+    TVector3f view{0, 0, 1};
+    FAssemblyForm->GetViewDirection(view);
+    FOuterCopy->SortFacetsByDepth(view);
+    DrawSysModel(FOuterCopy.get(), view, 1, false, 1, FAssemblyForm->GetRenderer(), true, 1.0f);
+  }
+  if (mode != 0 || !FSplineEditor) return;
+  // The end section's outline that a drag scales or turns.
+  if (TSysSketch& sketch = f->GetSketch(); sketch.SketchPrimitives->Count > 0 && FAssemblyForm) {
+    TVector3f view{0, 0, 1};
+    FAssemblyForm->GetViewDirection(view);
+    sketch.Draw(view, false, true, 0);
+  }
+  if (!FSplineEditor->ScaleDialog().isVisible() && !FSplineEditor->RotateDialog().isVisible()) return;
+  // Where the channel's inner part begins and ends.
+  if (const TqeSplineModelList* sections = f->GetComponent().Sections.get(); sections && sections->Count() > 5)
+    for (int32_t i : {5, sections->Count() - 5}) {
+      const TqeSplineModelItem* item = sections->GetItem(i);
+      DrawDisc3D(item->GetPosition(), item->GetZAxis(), kVentFormOuterColour, 0.5f);
+    }
+  std::vector<TVector3f> points;
+  if (PendingSection(points))
+    for (size_t i = 0; i < points.size(); ++i)
+      DrawLine3D(points[i], points[(i + 1) % points.size()], kVentFormPendingColour, 5);
 }
 
 void RegisterVentEditor() {

@@ -20,6 +20,7 @@
 #include "hearing/features/puSplineEditComponentA.h"
 
 class QCheckBox;
+class T2DPrimitivePolyLine;
 class QComboBox;
 class QLabel;
 class QListWidget;
@@ -117,6 +118,11 @@ class TOVentFeatureBaseForm : public TOFeatureBaseForm {
   TqeSplineEditVentComponentA* SplineEditor() const { return FSplineEditor.get(); }
   // The materials file's items the combo box lists after "[NONE]".
   const std::vector<std::string>& ListedIDs() const { return FIndexList; }
+  // While the point menu's scale or rotate dialog shows: the section nearest
+  // to the menu's point as the dialog's value would make it, in world
+  // coordinates; false otherwise.
+  bool PendingSection(std::vector<TVector3f>& Points) const;
+  TSysModel* OuterCopy() const { return FOuterCopy.get(); }
   // Made anew for the feature's spline list and models.
   void RemakeSplineEditor();
 
@@ -162,6 +168,16 @@ class TOVentFeatureBaseForm : public TOFeatureBaseForm {
 
  private:
   void FillCombo();
+  // Both outline editors on the outline model; Snap lays the outlines onto it.
+  void SetupOutlineEditors(bool Snap);
+  // The input model for a solid vent that is not a tube or without an Outer
+  // link, else the Outer link's model.
+  TSysModel* OutlineModel() const;
+  bool Ray(int32_t x, int32_t y, TVector3f& origin, TVector3f& direction) const;
+  void ChooseTubeModel(const TVector3f& origin, const TVector3f& direction);
+  void ClearSketch();
+  void ShowSectionSketch(TSysVertex* point);
+  T2DPrimitivePolyLine* DraggedPolyline() const;
   void RefreshFilletBoxes();
   void ShowLinks();
   void Redraw();

@@ -7,11 +7,16 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
+#include <QLayout>
+#include <QPushButton>
 #include <QSlider>
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
+#include "view/qt/voGroupControlUnit.h"
 
 #include "hearing/data/HearingInstrumentMaterialsFileUnit.h"
 #include "hearing/features/OVentFeatureUnit.h"
@@ -22,6 +27,7 @@
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSplines.h"
 #include "support/QtTestApp.h"
+#include "support/TestPaths.h"
 #include "view/ExpressionEval.h"
 
 namespace {
@@ -88,6 +94,8 @@ TEST_F(VentForm, ListsTheItemsOfTheFeaturesKind) {
   form.Show();
   EXPECT_EQ(form.windowTitle().toStdString(), "Create vent");
   EXPECT_EQ(Items(), (std::vector<std::string>{"[NONE]", "Name STD", "Name HALF", "Name PLAIN"}));
+  std::filesystem::create_directories(testsupport::TestOutputDir());
+  form.grab().save(QString::fromStdString(std::string(testsupport::TestOutputDir()) + "/vent-editor-form.png"));
   form.Hide();
   // A solid model never offers half vents.
   feature.SetSolidModel(true);
@@ -180,4 +188,44 @@ TEST_F(VentForm, StoredChoiceSurvivesAShowWithoutMaterials) {
   form.Show();
   EXPECT_EQ(form.ComboBoxVentName->currentIndex(), 3);
   EXPECT_EQ(feature.Vent, materials.GetVents()->Find("PLAIN"));
+}
+
+// The compact layout with point dragging fixed by the customisation: the
+// track bar goes, the groups under Settings start folded, and each group
+// sits 5 under the one above, whatever folds.
+TEST_F(VentForm, CompactLayoutFoldsAndStacksTheGroups) {
+  struct TRestore {
+    float Saved = VentPointDragging;
+    ~TRestore() { VentPointDragging = Saved; }
+  } restore;
+  VentPointDragging = 0.3f;
+  form.CompactLayout = true;
+  form.Show();
+  EXPECT_TRUE(form.TBDragParameter->isHidden());
+  EXPECT_TRUE(form.LabelPointDragging->isHidden());
+  EXPECT_FLOAT_EQ(feature.GetPointDrag(), 0.3f);
+  EXPECT_FALSE(form.GroupSettings->GetCollapsed());
+  EXPECT_TRUE(form.GroupVisualization->GetCollapsed());
+  EXPECT_TRUE(form.GroupLinks->GetCollapsed());
+  const auto stacked = [&] {
+    EXPECT_EQ(form.GroupVisualization->y(), form.GroupSettings->y() + form.GroupSettings->height() + 5);
+    EXPECT_EQ(form.GroupLinks->y(), form.GroupVisualization->y() + form.GroupVisualization->height() + 5);
+    EXPECT_EQ(form.height(), form.layout()->contentsMargins().top() + form.GroupLinks->y() + form.GroupLinks->height() +
+                                 3 * form.BtnApply->sizeHint().height() + 20);
+  };
+  stacked();
+  const int folded = form.height();
+  form.GroupVisualization->SetCollapsed(false);
+  stacked();
+  EXPECT_GT(form.height(), folded);
+  // Unfolded, the group ends 5 under the auto-preview box, which took the
+  // track bar's row.
+  const QRect box = form.ChBoxAutoPreview->geometry();
+  // Within the grid's rounding of a pixel.
+  EXPECT_NEAR(form.GroupVisualization->height(), box.y() + box.height() + 5, 1);
+  EXPECT_LT(form.ChBoxAutoPreview->y(), form.TBTransparency->y() + 2 * form.TBTransparency->height());
+  std::filesystem::create_directories(testsupport::TestOutputDir());
+  form.grab().save(QString::fromStdString(std::string(testsupport::TestOutputDir()) + "/vent-form-compact.png"));
+  form.GroupSettings->SetCollapsed(true);
+  stacked();
 }
