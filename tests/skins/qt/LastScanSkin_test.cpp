@@ -183,6 +183,18 @@ TEST_F(LastScanSkin, TheTemplateTreeLoadsWithoutAWarningAndBindsEveryItem) {
                                                        {skin.SaveTransform, "Save transformation"}};
   for (const auto& [form, caption] : captions)
     EXPECT_EQ(dynamic_cast<QWidget*>(form)->windowTitle().toStdString(), caption);
+  // The transformation written is the principal axes' and the alignment's.
+  auto* transform = dynamic_cast<TOSaveModelFeatureForm*>(skin.SaveTransform);
+  ASSERT_NE(transform, nullptr);
+  ASSERT_EQ(transform->ListBoxVRMLTransforms->count(), 2);
+  EXPECT_EQ(transform->ListBoxVRMLTransforms->item(0)->text().toStdString(), "PCA");
+  EXPECT_EQ(transform->ListBoxVRMLTransforms->item(1)->text().toStdString(), "Alignment");
+  // Every operation writes a model node of its own.
+  for (TFeatureTreeItem* item = document.GetRootItem(); item; item = item->GetNext())
+    if (AssyFeatureFamily(TAssyForm::KindOf(item)) == 'O') {
+      TFeatureTreeItem* next = item->GetNext();
+      EXPECT_TRUE(next && IsModelNodeKind(TAssyForm::KindOf(next))) << item->GetText();
+    }
 }
 
 TEST_F(LastScanSkin, AnOlderTreeLoadsWithoutAWarningAndGainsTheNewItems) {
@@ -291,8 +303,14 @@ TEST_F(LastScanSkin, ABatchStartPutsTheRunsValuesIntoTheFormsClicksNoStepAndTheE
                        << "\nSHOESIZE=40\nToeSpringUnknown=" << c.ToeUnknown << "\nTOESPRING=" << c.Toe
                        << "\nHEELSPRING=" << c.Heel << "\n";
     runHost.Args = {"-i", job};
+    // As a fresh installation has it: the tree's load must not run the
+    // steps on the scan that is not read yet.
+    GlobalMordanaProperty().AutoRebuild = true;
+    messages.Clear();
     ASSERT_TRUE(runSkin.Start());
     EXPECT_TRUE(runSkin.Messages.empty()) << runSkin.Messages.front();
+    EXPECT_EQ(messages.Count(), 0u) << messages.LastText();
+    EXPECT_FALSE(GlobalMordanaProperty().AutoRebuild);
     EXPECT_EQ(runSkin.GetCurrentStep(), 1) << "no step clicked without an input model";
     for (int32_t step : {0, 1, 2, 11}) EXPECT_FALSE(runSkin.ProcessButtons[size_t(step)]->GetVisible()) << step;
     for (int32_t step : {3, 4, 5, 10}) EXPECT_TRUE(runSkin.ProcessButtons[size_t(step)]->GetVisible()) << step;
