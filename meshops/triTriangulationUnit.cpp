@@ -33,6 +33,8 @@ int32_t RoundedQuality(float Q) {
 
 TVector3f Unit(const TVector3f& V) { return VectorNormalize3f(V); }
 
+bool HasScanNormal(const TtriVertex* P) { return P->Normal.X != 0 || P->Normal.Y != 0 || P->Normal.Z != 0; }
+
 // V without its part along the unit normal N.
 TVector3f InPlane(const TVector3f& V, const TVector3f& N) {
   return VectorSub3f(V, VectorScale3f(N, VectorDot3f(V, N)));
@@ -444,7 +446,9 @@ float TtriTriangulation::RateCandidate(const TtriVertex* P, const TtriEdge* E, c
   const float c0 = VectorDot3f(N, Unit(toP0)), c1 = VectorDot3f(N, Unit(toP1));
   const float cP = VectorDot3f(Unit(VectorSub3f(e1, p)), Unit(VectorSub3f(e0, p)));
   const TVector3f side = VectorSub3f(e1, e0);
-  if (UseScanNormals) {
+  // A point without a scan direction (a bare point file) has no side to
+  // keep to: its zero normal would refuse every facet.
+  if (UseScanNormals && HasScanNormal(P)) {
     const float s = VectorDot3f(Unit(VectorCross3f(toP0, side)), P->Normal);
     if (!(s > ScanNormalDotThreshold)) return 0;
   }
@@ -465,7 +469,7 @@ float TtriTriangulation::RateCandidateWithCorners(const TtriVertex* P, const Ttr
                                                   float MinDot, float MaxDist) const {
   const TVector3f &e0 = E->V0->Position, &e1 = E->V1->Position, &p = P->Position;
   if (!(VectorDot3f(N, Unit(VectorSub3f(p, e0))) > MinDot)) return 0;
-  if (UseScanNormals) {
+  if (UseScanNormals && HasScanNormal(P)) {
     const float s = VectorDot3f(Unit(VectorCross3f(VectorSub3f(p, e0), VectorSub3f(e1, e0))), P->Normal);
     if (!(s > ScanNormalDotThreshold)) return 0;
   }

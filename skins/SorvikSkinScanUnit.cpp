@@ -393,6 +393,10 @@ bool TSorvikSkinScan::Start() {
   Started = true;
   ParameterFileName.clear();
   CreateToolbars();
+  // Off before the tree loads, not only after: the load's rebuild would run
+  // the steps on a tree whose scan is not read yet, and the reduction's
+  // "No points" failure would greet the batch run.
+  GlobalMordanaProperty().AutoRebuild = false;
   ISkinHost* host = GetHost();
   const std::vector<std::string> noArguments;
   const std::vector<std::string>& arguments = host ? host->Arguments() : noArguments;

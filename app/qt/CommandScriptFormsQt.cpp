@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <iterator>
 #include <memory>
 #include <sstream>
@@ -48,6 +49,7 @@
 #include "hearing/shell/qt/OSplineCutBFeatureFormUnit.h"
 #include "inspection/qt/ColorMapFormUnit.h"
 #include "lasts/qt/OLastStandardAlignmentFeatureFormUnit.h"
+#include "lasts/qt/OLastTopCutFeatureFormUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSplines.h"
 #include "platform/Exceptions.h"
@@ -549,6 +551,24 @@ bool RunFormCommand(TMordanaMainForm& mainForm, const std::string& command, cons
     const QPoint local(static_cast<int>(std::lround(w.X)), view->GetViewHeight() - static_cast<int>(std::lround(w.Y)));
     const QPoint global = window.GLWin->mapToGlobal(local);
     WriteCommandScriptFile(argument, std::to_string(global.x()) + " " + std::to_string(global.y()) + "\n");
+  } else if (command == "top-cut-balls") {
+    // Pick rays for the open last top cut form, one "OX OY OZ DX DY DZ" a
+    // line in model coordinates, each as a left click in the view gives it:
+    // the first three place the balls, the form the fourth.
+    auto* form = dynamic_cast<TOLastTopCutFeatureForm*>(ActiveWindow(mainForm).Document().GetActiveFeatureForm());
+    if (form == nullptr) throw Exception("No last top cut form is open");
+    std::ifstream rays(argument);
+    if (!rays) throw Exception("top-cut-balls cannot read " + argument);
+    for (std::string line; std::getline(rays, line);) {
+      std::istringstream in(line);
+      TVector3f origin{}, direction{};
+      if (!(in >> origin.X >> origin.Y >> origin.Z >> direction.X >> direction.Y >> direction.Z)) continue;
+      if (!(VectorLength3f(direction) > 0)) throw Exception("top-cut-balls: a ray without a direction");
+      const int32_t before = form->Balls().Count;
+      form->RayDown(origin, VectorNormalize3f(direction));
+      form->RayUp();
+      if (before < 3 && form->Balls().Count <= before) throw Exception("top-cut-balls: a ray met no surface: " + line);
+    }
   } else if (command == "step-vent-materials") {
     // As for the custom shapes: the skin would hand the file over.
     static std::vector<std::unique_ptr<THearingInstrumentMaterialsFile>> stepVentFiles;

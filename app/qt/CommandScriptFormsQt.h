@@ -79,6 +79,9 @@
 //                        the tree's first model as its inner shell
 //   initial-placement-handle FILE  the screen point "x y" of the open
 //                        editor's move handle of the main electronics
+//   top-cut-balls FILE   pick rays for the open last top cut form, one
+//                        "OX OY OZ DX DY DZ" a line in model coordinates,
+//                        each as a click in the view gives it
 
 #include <string>
 #include <vector>

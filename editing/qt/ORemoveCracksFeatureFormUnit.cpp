@@ -12,6 +12,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSlider>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -453,10 +454,19 @@ void TORemoveCracksFeatureForm::SetupSkinLayout() {
   const bool normalUser = app.UserLevel == 0;
   const bool lastScan = app.Edition == 7 && normalUser;
   PanelLast->setVisible(lastScan);
+  // The last scan's user sees the settings page alone, its size the form's,
+  // placed where the other last forms go; the skin's steps accept it.
+  TC1->tabBar()->setVisible(!lastScan);
+  for (QPushButton* button : {BtnOK, BtnCancel, BtnApply}) button->setVisible(!lastScan);
   if (lastScan) {
     btnAutodetect->show();
     TBSplineDragParameter->setValue(TBLastSkinDragParameter->value());
     SyncLastRadiusSlider();
+    TC1->setCurrentWidget(PanelSettings);
+    PanelLast->raise();
+    if (layout()) layout()->activate();
+    adjustSize();
+    if (LastScanPanelPlacer()) LastScanPanelPlacer()(*this, FAssemblyForm);
   }
   bool shown = false;
   if (app.Edition == 1) shown = normalUser;

@@ -234,4 +234,21 @@ inline void MakeLastPointCloud(TSysModel& m, bool OneSide, float Noise, uint32_t
     }
 }
 
+// The whole surface sampled as densely as a scanner samples it: Along
+// sections (closer together towards the ends) of Around points each, with
+// the heel and toe points, about 0.15 units apart at the defaults.
+inline void MakeDenseLastPointCloud(TSysModel& m, int Along = 360, int Around = 256, const TLastOptions& o = {}) {
+  m.Clear();
+  m.AddVertex(detail::ToFloat(detail::PivotAt(0, o), o.Scale));
+  for (int i = 0; i < Along; ++i) {
+    const double s = (1 - std::cos(M_PI * (i + 1) / (Along + 1))) / 2;
+    for (int j = 0; j < Around; ++j) {
+      TVector3f p = detail::ToFloat(detail::SurfacePoint(s, 2 * M_PI * j / Around, o), o.Scale);
+      if (o.FlatTop) p.Y = std::min(p.Y, kLastTopRimHeight * o.Scale);
+      m.AddVertex(p);
+    }
+  }
+  m.AddVertex(detail::ToFloat(detail::PivotAt(1, o), o.Scale));
+}
+
 }  // namespace lastfix

@@ -375,6 +375,25 @@ TEST(wyTriangulateComponentA, ASampledSphereClosesOutwards) {
   EXPECT_EQ(inward, 0);
 }
 
+// A point file (ASC) carries no scan directions: its points still mesh with
+// the scan-normal test on, which such points cannot take part in.
+TEST(wyTriangulateComponentA, BarePointsWithoutScanDirectionsStillMesh) {
+  TRecordingMessageSink sink;
+  TScopedMessageSink installed(sink);
+  TRun r(2);
+  TSysVertexList scan;
+  trifix::MakeSphereCloud(scan, 3000, 10, 0.01f);
+  for (TSysVertex* v : scan) r.In.AddXYZ(0, v->X, v->Y, v->Z);
+  r.C.MaxDistToVertex = 2;
+  ASSERT_TRUE(r.C.UseScanNormals);
+  r.Manual();
+  const trifix::TTopology t = Topology(r.Out);
+  EXPECT_EQ(t.SameDirection + t.Overfull, 0);
+  EXPECT_EQ(t.Rim, 0) << "closed";
+  EXPECT_EQ(t.Euler(), 2);
+  EXPECT_GE(t.Vertices, 2990);
+}
+
 }  // namespace
 
 namespace {

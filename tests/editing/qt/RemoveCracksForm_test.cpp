@@ -11,6 +11,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSlider>
+#include <QTabBar>
+#include <QTabWidget>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -18,6 +20,7 @@
 #include "EditingFormFixtures.h"
 #include "editing/qt/ORemoveCracksFeatureFormUnit.h"
 #include "features/AssyFormUnit.h"
+#include "features/qt/OperationFormControlsUnit.h"
 #include "features/wySaveqvmFileUnit.h"
 #include "meshops/HoleFixtures.h"
 #include "model/core/kuSysCoreUnit.h"
@@ -191,8 +194,21 @@ TEST_F(RemoveCracksForm, TheSkinPanelsOfTheHearingShellScanningAndLastScanEditio
     SCOPED_TRACE("last scan");
     GlobalMordanaProperty().Edition = 7;
     GlobalMordanaProperty().UserLevel = 0;
+    int placed = 0;
+    const TLastScanPanelPlacer savedPlacer = LastScanPanelPlacer();
+    LastScanPanelPlacer() = [&](QWidget& placedForm, TAssemblyForm*) {
+      ++placed;
+      placedForm.move(60, 70);
+    };
     doc.EditItem(form->GetTreeItem());
+    LastScanPanelPlacer() = savedPlacer;
     ASSERT_TRUE(form->PanelLast->isVisible());
+    EXPECT_EQ(placed, 1) << "placed like the other last forms";
+    EXPECT_EQ(form->pos(), QPoint(60, 70));
+    EXPECT_EQ(form->TC1->currentWidget(), form->PanelSettings) << "the settings page alone";
+    EXPECT_FALSE(form->TC1->tabBar()->isVisible());
+    for (QPushButton* button : {form->BtnOK, form->BtnCancel, form->BtnApply}) EXPECT_FALSE(button->isVisible());
+    EXPECT_LE(form->height(), form->TC1->height() + 30) << "the form no larger than its settings";
     EXPECT_FALSE(form->PanelEKSkin->isVisible());
     EXPECT_EQ(form->EditExtendSelection->GetValue(), 0) << "no grown selection in this edition";
     form->BtnTube->click();
@@ -206,6 +222,15 @@ TEST_F(RemoveCracksForm, TheSkinPanelsOfTheHearingShellScanningAndLastScanEditio
     form->CheckBoxLastReverse->setChecked(true);
     EXPECT_TRUE(form->ChBoxReverseDirection->isChecked());
     editfix::SaveShot(*form, "remove-artefacts-last-scan.png");
+    form->BtnCancelClick();
+  }
+  {
+    SCOPED_TRACE("last scan, administrator");
+    GlobalMordanaProperty().UserLevel = 1;
+    doc.EditItem(form->GetTreeItem());
+    EXPECT_FALSE(form->PanelLast->isVisible());
+    EXPECT_TRUE(form->TC1->tabBar()->isVisible());
+    EXPECT_TRUE(form->BtnOK->isVisible());
     form->BtnCancelClick();
   }
 }

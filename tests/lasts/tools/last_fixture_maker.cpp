@@ -2,6 +2,7 @@
 // end-to-end tests of the last editions open:
 //   last.wrl        the closed last with its named curves and the lastInfo node
 //   last_points.pta the whole surface as a point cloud
+//   last_scan.asc   the whole surface as densely as a scanner samples it
 //   last_side.asc   the side z >= 0, open along the centre plane
 // Usage: last_fixture_maker <folder> [--flat-top] [--centred] [--toe <0|1>]
 //        [--noise <d>] [--seed <n>] [--scale <f>] [--prepared <0|1>]
@@ -100,6 +101,9 @@ int main(int argc, char** argv) {
     lastfix::MakeLastPointCloud(cloud, /*OneSide=*/false, 0, seed, options);
     MoveAlongX(cloud, dx);
     cloud.SaveToFile((folder / "last_points.pta").string(), nullptr);
+    lastfix::MakeDenseLastPointCloud(cloud, 360, 256, options);
+    MoveAlongX(cloud, dx);
+    cloud.SaveToFile((folder / "last_scan.asc").string(), nullptr);
     lastfix::MakeLastPointCloud(cloud, /*OneSide=*/true, noise, seed, options);
     MoveAlongX(cloud, dx);
     cloud.SaveToFile((folder / "last_side.asc").string(), nullptr);

@@ -11,6 +11,7 @@
 
 #include <QCheckBox>
 #include <QListWidget>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -31,9 +32,11 @@
 #include "editing/qt/OTransformFeatureFormUnit.h"
 #include "editing/qt/OTriangulateFeatureFormUnit.h"
 #include "features/AssyFormUnit.h"
+#include "features/DocumentViewHooks.h"
 #include "features/FeatureInterfaceUnit.h"
 #include "features/FeatureTree.h"
 #include "features/qt/FeatureEditorRegistryQt.h"
+#include "foundation/language/voMultiLanguageSupportUnit.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "lasts/LastSkinServicesUnit.h"
 #include "lasts/qt/LastScanSkinServicesUnit.h"
@@ -183,6 +186,18 @@ TEST_F(LastScanSkin, TheTemplateTreeLoadsWithoutAWarningAndBindsEveryItem) {
                                                        {skin.SaveTransform, "Save transformation"}};
   for (const auto& [form, caption] : captions)
     EXPECT_EQ(dynamic_cast<QWidget*>(form)->windowTitle().toStdString(), caption);
+  // The transformation written is the principal axes' and the alignment's.
+  auto* transform = dynamic_cast<TOSaveModelFeatureForm*>(skin.SaveTransform);
+  ASSERT_NE(transform, nullptr);
+  ASSERT_EQ(transform->ListBoxVRMLTransforms->count(), 2);
+  EXPECT_EQ(transform->ListBoxVRMLTransforms->item(0)->text().toStdString(), "PCA");
+  EXPECT_EQ(transform->ListBoxVRMLTransforms->item(1)->text().toStdString(), "Alignment");
+  // Every operation writes a model node of its own.
+  for (TFeatureTreeItem* item = document.GetRootItem(); item; item = item->GetNext())
+    if (AssyFeatureFamily(TAssyForm::KindOf(item)) == 'O') {
+      TFeatureTreeItem* next = item->GetNext();
+      EXPECT_TRUE(next && IsModelNodeKind(TAssyForm::KindOf(next))) << item->GetText();
+    }
 }
 
 TEST_F(LastScanSkin, AnOlderTreeLoadsWithoutAWarningAndGainsTheNewItems) {
@@ -291,8 +306,14 @@ TEST_F(LastScanSkin, ABatchStartPutsTheRunsValuesIntoTheFormsClicksNoStepAndTheE
                        << "\nSHOESIZE=40\nToeSpringUnknown=" << c.ToeUnknown << "\nTOESPRING=" << c.Toe
                        << "\nHEELSPRING=" << c.Heel << "\n";
     runHost.Args = {"-i", job};
+    // As a fresh installation has it: the tree's load must not run the
+    // steps on the scan that is not read yet.
+    GlobalMordanaProperty().AutoRebuild = true;
+    messages.Clear();
     ASSERT_TRUE(runSkin.Start());
     EXPECT_TRUE(runSkin.Messages.empty()) << runSkin.Messages.front();
+    EXPECT_EQ(messages.Count(), 0u) << messages.LastText();
+    EXPECT_FALSE(GlobalMordanaProperty().AutoRebuild);
     EXPECT_EQ(runSkin.GetCurrentStep(), 1) << "no step clicked without an input model";
     for (int32_t step : {0, 1, 2, 11}) EXPECT_FALSE(runSkin.ProcessButtons[size_t(step)]->GetVisible()) << step;
     for (int32_t step : {3, 4, 5, 10}) EXPECT_TRUE(runSkin.ProcessButtons[size_t(step)]->GetVisible()) << step;
@@ -424,6 +445,104 @@ TEST_F(LastScanSkin, AShoeSizeThatIsNoNumberIsNamedAndTheRunGoesOn) {
   ASSERT_NE(alignment, nullptr);
   EXPECT_FALSE(alignment->PBNumEdit1->isHidden()) << "the size stays for the user to enter";
   EXPECT_DOUBLE_EQ(alignment->EditToeHeight->GetValue(), 15);
+}
+
+// Keeps the keys a skin registers, in their order.
+class TLastScanStoreShell : public IDocumentShell {
+ public:
+  TvoMultiLanguageSupport Store;
+  void RegisterLanguageText(const std::string& key, const std::string& text, const std::string& filter) override {
+    Store.RegisterText(key, text, filter, /*overwrite=*/true);
+  }
+  std::vector<std::string> Keys(const std::string& prefix) const {
+    std::vector<std::string> keys;
+    for (int32_t i = 0; i < Store.GetCount(); ++i)
+      if (Store.GetKeyItem(i)->Key.rfind(prefix, 0) == 0) keys.push_back(Store.GetKeyItem(i)->Key);
+    return keys;
+  }
+};
+
+TEST_F(LastScanSkin, ABatchRunWritesItsLanguageKeysOnlyWhenAsked) {
+  struct TCase {
+    const char* Entries;
+    bool Extracts;
+  };
+  const std::string file = dir.File("lang.xml");
+  const TCase cases[] = {{"EXTRACTMULTILANGUAGE=YES", true},
+                         {"EXTRACTMULTILANGUAGE=yes", true},
+                         {"EXTRACTMULTILANGUAGE=NO", false},
+                         {"", false}};
+  // A text met twice keeps its first place.
+  std::vector<std::string> expected;
+  for (const char* text : {"Open point cloud",
+                           "Reduce point cloud",
+                           "Find bottom curve",
+                           "Triangulate",
+                           "Decimate",
+                           "Remove artefacts",
+                           "Smooth",
+                           "Cut top part",
+                           "Save model",
+                           "Save transformation",
+                           "Load tree",
+                           "Save tree",
+                           "Show/hide splines",
+                           "View Last Details",
+                           "Reading point cloud",
+                           "Scaling",
+                           "Reducing",
+                           "PCA",
+                           "Extracting bottom spline",
+                           "Triangulating",
+                           "Cleaning mesh",
+                           "Decimating",
+                           "Cutting top part",
+                           "Removing artefacts",
+                           "Closing holes",
+                           "Selecting",
+                           "Smoothing",
+                           "Edge swap",
+                           "Removing selection",
+                           "Aligning",
+                           "Saving",
+                           "preparing",
+                           "Detecting holes",
+                           "Open model file",
+                           "Find feather line curve",
+                           "Select areas to be smoothed",
+                           "Cut last top part",
+                           "Alignment"})
+    expected.push_back(std::string("LastScan_") + text);
+  for (const TCase& c : cases)
+    for (bool withFile : {true, false}) {
+      SCOPED_TRACE(std::string(c.Entries) + (withFile ? " with a file" : " without a file"));
+      TLastScanStoreShell store;
+      TAssyForm run;
+      run.InitFeatureTree();
+      run.Shell = &store;
+      TRecordingSkinHost runHost(&forms);
+      runHost.Active = &run;
+      TSorvikSkinScan runSkin;
+      runSkin.SetHost(&runHost);
+      runSkin.SetDocument(&run);
+      const std::string job = dir.File("job-language.txt");
+      std::ofstream(job) << "TREEPATH=" << LastScanTemplateTree() << "\r\n"
+                         << c.Entries << "\r\n"
+                         << (withFile ? "MULTILANGUAGEFILE=" + file + "\r\n" : "");
+      runHost.Args = {"-i", job};
+      ASSERT_TRUE(runSkin.Start());
+      const bool extracts = c.Extracts && withFile;
+      ASSERT_EQ(runHost.LanguageFiles.size(), extracts ? 1u : 0u);
+      run.Shell = nullptr;
+      if (!extracts) continue;
+      EXPECT_EQ(runHost.LanguageFiles[0].FileName, file);
+      EXPECT_EQ(runHost.LanguageFiles[0].DocumentFilters,
+                (std::vector<std::string>{"Mordana", TSorvikSkinScan::kKeyPrefix, "Brenmark"}));
+      EXPECT_EQ(store.Keys("LastScan_"), expected);
+      const std::vector<std::string> shared = store.Keys("Mordana_MainForm_");
+      EXPECT_NE(std::find(shared.begin(), shared.end(), "Mordana_MainForm_Help1"), shared.end());
+      EXPECT_NE(std::find(shared.begin(), shared.end(), "Mordana_MainForm_About1"), shared.end());
+    }
 }
 
 }  // namespace
