@@ -135,6 +135,8 @@ def batch_run(session, tools):
               "click btnSorvikSkinYes", "wait-terminate 60000"]
     session.run_script(lines, options=["--edition", "8", "-i", job], timeout=300)
     session.check_script_ran()
+    check("Unable to find centre lines" not in session.output,
+          "reading the tree rebuilds no step before the last is read")
     start = buttons(read(session.f("start.txt")))
     check(start.get("btnSorvikTopCut", [(1,)])[0][0] == 0, "the last carries topCrv: step 4 is hidden")
     check(start.get("btnSorvikAdjust", [(0, 0, 0)])[0][2] == 1, "the start opens step 5")

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <QListWidget>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -20,6 +21,7 @@
 #include "editing/qt/OTransformFeatureFormUnit.h"
 #include "features/AssemblyFormUnit.h"
 #include "features/AssyFormUnit.h"
+#include "features/FeatureInterfaceUnit.h"
 #include "features/FeatureTree.h"
 #include "features/qt/FeatureEditorRegistryQt.h"
 #include "features/wySaveqvmFileUnit.h"
@@ -43,6 +45,7 @@
 #include "support/TempDir.h"
 #include "support/TestPaths.h"
 #include "tests/skins/SkinTestSupport.h"
+#include "tests/skins/qt/LanguageStoreShell.h"
 
 namespace {
 
@@ -185,6 +188,7 @@ class SorvikSkinModellingTree : public ::testing::Test {
   void MakeSkin(std::vector<std::string> arguments) {
     document = std::make_unique<TAssyForm>();
     document->InitFeatureTree();
+    document->Shell = shell;
     host = std::make_unique<TRecordingSkinHost>(&forms);
     host->Active = document.get();
     host->Args = std::move(arguments);
@@ -214,6 +218,7 @@ class SorvikSkinModellingTree : public ::testing::Test {
   std::unique_ptr<TRecordingSkinHost> host;
   std::unique_ptr<TAssyForm> document;
   TSorvikSkinModelling* skin = nullptr;
+  IDocumentShell* shell = nullptr;
   TGlobalMordanaProperty savedApp;
   TGlobalBaseProperty savedBase;
 };
@@ -378,6 +383,18 @@ TEST_F(SorvikSkinModellingTree, ABatchStartFillsTheFormsFromTheBatchFile) {
   EXPECT_EQ(Value(skin->DimSave, "EditFileName"), dir.File("dims.wrl"));
   EXPECT_EQ(Value(skin->MeasureSave, "EditFileName"), dir.File("measure.wrl"));
   EXPECT_EQ(Value(skin->SaveTransform, "EditFileName"), dir.File("align.txt"));
+  // The four saves share the progress bar in turn.
+  const struct {
+    TObject* Form;
+    int32_t Min, Max;
+  } ranges[] = {
+      {skin->SaveModel, 0, 35}, {skin->DimSave, 35, 70}, {skin->MeasureSave, 70, 90}, {skin->SaveTransform, 90, 100}};
+  for (const auto& r : ranges) {
+    IFeatureInterface* save = GetFeatureInterface(r.Form);
+    ASSERT_NE(save, nullptr);
+    EXPECT_EQ(save->GetProgressMin(), r.Min);
+    EXPECT_EQ(save->GetProgressMax(), r.Max);
+  }
 
   // Yes at the save while the model was not saved: nothing is reported as
   // done, the batch file stays as it was and the program runs on.
@@ -389,6 +406,46 @@ TEST_F(SorvikSkinModellingTree, ABatchStartFillsTheFormsFromTheBatchFile) {
   // The results: the springs with "." whatever the calling program wrote.
   ASSERT_TRUE(skin->WriteResults());
   EXPECT_EQ(ModellingFileText(job), "COMPLETED=YES\r\nTOESPRING=12.5\r\nHEELSPRING=30\r\n");
+}
+
+// EXTRACTMULTILANGUAGE "YES" in any case, with MULTILANGUAGEFILE, has the
+// skin's and the shared main-window keys written once the tree is
+// loaded; anything else writes no file.
+TEST_F(SorvikSkinModellingTree, ABatchRunWritesItsLanguageKeysOnlyWhenAsked) {
+  const std::string shipped = MakeTree(testsupport::SourcePath("lasts/trees/LastModellingTree.txt"));
+  ASSERT_FALSE(shipped.empty());
+  const std::string file = dir.File("lang.xml");
+  const struct {
+    std::string Lines;
+    bool Extracts;
+  } cases[] = {{"MULTILANGUAGEFILE=" + file + "\nEXTRACTMULTILANGUAGE=yes\n", true},
+               {"MULTILANGUAGEFILE=" + file + "\nEXTRACTMULTILANGUAGE=YES\n", true},
+               {"MULTILANGUAGEFILE=" + file + "\nEXTRACTMULTILANGUAGE=NO\n", false},
+               {"MULTILANGUAGEFILE=" + file + "\n", false},
+               {"EXTRACTMULTILANGUAGE=YES\n", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Lines);
+    TLanguageStoreShell store;
+    shell = &store;
+    const std::string job = dir.File("job.txt");
+    std::ofstream(job) << "TREEPATH=" << shipped << "\n" << c.Lines;
+    ASSERT_TRUE(StartBatch(job));
+    shell = nullptr;
+    ASSERT_EQ(host->LanguageFiles.size(), c.Extracts ? 1u : 0u);
+    if (c.Extracts) {
+      EXPECT_EQ(host->LanguageFiles[0].FileName, file);
+      EXPECT_EQ(host->LanguageFiles[0].DocumentFilters,
+                (std::vector<std::string>{"Mordana", "LastModelPrepare", "Brenmark"}));
+      const std::vector<std::string> keys = store.Keys();
+      for (const char* key : {"LastModelPrepare_Show/hide point cloud", "LastModelPrepare_View last details",
+                              "LastModelPrepare_Preparing cross sections", "LastModelPrepare_Mark last top part",
+                              "Mordana_MainForm_Help1"})
+        EXPECT_NE(std::find(keys.begin(), keys.end(), key), keys.end()) << key;
+    }
+    // The document goes before the store it reaches.
+    skin = nullptr;
+    document.reset();
+  }
 }
 
 TEST_F(SorvikSkinModellingTree, AShoeSizeThatIsNoNumberEndsTheStartNamingTheKey) {
