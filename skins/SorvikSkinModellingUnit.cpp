@@ -497,7 +497,10 @@ bool TSorvikSkinModelling::Start() {
                          kModellingDimSave, kModellingMeasureSave, kModellingTransformSave})
       ProcessButtons[static_cast<size_t>(step)]->SetVisible(/*visible=*/false);
     if (!ReadParameterFile(arguments[1])) return false;
-    if (!Parameters->Lookup("MULTILANGUAGEFILE").empty()) UpdateSkinLanguage();
+    if (!Parameters->Lookup("MULTILANGUAGEFILE").empty()) {
+      LoadBatchLanguageFile();
+      UpdateSkinLanguage();
+    }
     const std::string tree = BatchPath("TREEPATH");
     if (!tree.empty()) {
       ShowLastDetails(*Parameters);

@@ -25,6 +25,7 @@
 #include "features/FeatureTree.h"
 #include "features/qt/FeatureEditorRegistryQt.h"
 #include "features/wySaveqvmFileUnit.h"
+#include "foundation/language/voMultiLanguageSupportUnit.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "lasts/LastSkinServicesUnit.h"
 #include "lasts/qt/OLastCentreLineFeatureFormUnit.h"
@@ -445,6 +446,35 @@ TEST_F(SorvikSkinModellingTree, ABatchRunWritesItsLanguageKeysOnlyWhenAsked) {
     // The document goes before the store it reaches.
     skin = nullptr;
     document.reset();
+  }
+}
+
+// MULTILANGUAGEFILE is handed to the main window with LANGUAGE as a language
+// index: English when LANGUAGE is empty or names no language.
+TEST_F(SorvikSkinModellingTree, ABatchRunLoadsItsLanguageFileInTheNamedLanguage) {
+  const std::string shipped = MakeTree(testsupport::SourcePath("lasts/trees/LastModellingTree.txt"));
+  ASSERT_FALSE(shipped.empty());
+  const std::string file = dir.File("lang.xml");
+  const struct {
+    std::string Lines;
+    int32_t Language;  // -1: no file handed on
+  } cases[] = {{"MULTILANGUAGEFILE=" + file + "\nLANGUAGE=German\n", int32_t(voLanguage_German)},
+               {"MULTILANGUAGEFILE=" + file + "\nLANGUAGE=dutch\n", int32_t(voLanguage_Dutch)},
+               {"MULTILANGUAGEFILE=" + file + "\nLANGUAGE=Elvish\n", int32_t(voLanguage_English)},
+               {"MULTILANGUAGEFILE=" + file + "\n", int32_t(voLanguage_English)},
+               {"LANGUAGE=German\n", -1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Lines);
+    const std::string job = dir.File("job.txt");
+    std::ofstream(job) << "TREEPATH=" << shipped << "\n" << c.Lines;
+    ASSERT_TRUE(StartBatch(job));
+    if (c.Language < 0) {
+      EXPECT_TRUE(host->LoadedLanguageFiles.empty());
+      continue;
+    }
+    ASSERT_EQ(host->LoadedLanguageFiles.size(), 1u);
+    EXPECT_EQ(host->LoadedLanguageFiles[0].first, file);
+    EXPECT_EQ(host->LoadedLanguageFiles[0].second, c.Language);
   }
 }
 
