@@ -181,7 +181,7 @@ void TSorvikSkinModelling::CreateToolbars() {
   TBrenmarkSkin::CreateToolbars();
   TSkinToolbar& process = *GetProcessToolbar();
   for (const TModellingStepButton& b : kModellingStepButtons) {
-    if (b.Step == kModellingLoadTree) process.AddSeparator(40);
+    if (b.Step == kModellingLoadTree) FTreeSeparator = process.AddSeparator(40);
     TSkinButton& button = AddToolbarButton(process, b.Name, 0, b.Image, b.Translated ? GetText(b.Hint) : b.Hint,
                                            /*processButton=*/true);
     ProcessButtons[static_cast<size_t>(b.Step)] = &button;
@@ -496,6 +496,7 @@ bool TSorvikSkinModelling::Start() {
     for (int32_t step : {kModellingLoadTree, kModellingSaveTree, kModellingOpenPointCloud, kModellingOpenModel,
                          kModellingDimSave, kModellingMeasureSave, kModellingTransformSave})
       ProcessButtons[static_cast<size_t>(step)]->SetVisible(/*visible=*/false);
+    GetProcessToolbar()->SetSeparatorVisible(FTreeSeparator, /*visible=*/false);
     if (!ReadParameterFile(arguments[1])) return false;
     if (!Parameters->Lookup("MULTILANGUAGEFILE").empty()) {
       LoadBatchLanguageFile();

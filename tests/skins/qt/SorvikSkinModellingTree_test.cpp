@@ -362,6 +362,13 @@ TEST_F(SorvikSkinModellingTree, ABatchStartFillsTheFormsFromTheBatchFile) {
   for (int32_t step : {0, 1, 2, 3, 4, 11, 12, 13})
     EXPECT_FALSE(skin->ProcessButtons[size_t(step)]->GetVisible()) << step;
   for (int32_t step : {5, 6, 7, 8, 9, 10}) EXPECT_TRUE(skin->ProcessButtons[size_t(step)]->GetVisible()) << step;
+  int32_t separators = 0;
+  for (const TSkinToolbarEntry& entry : skin->GetProcessToolbar()->Entries())
+    if (!entry.Button) {
+      ++separators;
+      EXPECT_FALSE(entry.SeparatorVisible) << "the separator before the hidden tree buttons";
+    }
+  EXPECT_EQ(separators, 1);
   EXPECT_EQ(skin->Engine().StepReach()[2], 5);
   EXPECT_EQ(skin->Engine().StepReach()[3], 5);
   EXPECT_EQ(Value(skin->LastTopCut1, "chboxSkip"), "-1") << "no last: nothing to mark";
