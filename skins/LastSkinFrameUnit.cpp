@@ -11,12 +11,14 @@
 #include "features/FeatureInterfaceUnit.h"
 #include "features/FeatureTree.h"
 #include "features/wySaveqvmFileUnit.h"
+#include "foundation/language/voMultiLanguageSupportUnit.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "foundation/util/FileUtils.h"
 #include "foundation/util/StringUtils.h"
 #include "geometry/niUtilUnitLookup.h"
 #include "lasts/BrenmarkBatchFileUnit.h"
 #include "lasts/LastSkinServicesUnit.h"
+#include "platform/Exceptions.h"
 #include "platform/MessageSink.h"
 #include "platform/Reflection.h"
 #include "skins/SkinHostUnit.h"
@@ -104,6 +106,21 @@ void TLastSkinFrame::ExtractBatchLanguageFile() {
   } catch (const std::exception& e) {
     ShowSkinMessage(e.what());
   }
+}
+
+void TLastSkinFrame::LoadBatchLanguageFile() {
+  if (!Parameters) return;
+  const std::string file = BatchUtf8Value(*Parameters, "MULTILANGUAGEFILE");
+  ISkinHost* host = GetHost();
+  if (file.empty() || !host) return;
+  TvoLanguage language = voLanguage_English;
+  if (const std::string name = BatchUtf8Value(*Parameters, "LANGUAGE"); !name.empty()) {
+    try {
+      language = LanguageNameToIndex(name);
+    } catch (const EConvertError&) {
+    }
+  }
+  host->LoadLanguageFile(file, static_cast<int32_t>(language));
 }
 
 std::string TLastSkinFrame::BatchPath(const std::string& name) const { return BatchUtf8Value(*Parameters, name); }

@@ -116,6 +116,9 @@ class TLastSkinFrame : public TSkin, public ILastStepDriver {
   // "Brenmark" are written into the file MULTILANGUAGEFILE; one that cannot
   // be read or written is reported. Nothing otherwise.
   void ExtractBatchLanguageFile();
+  // With MULTILANGUAGEFILE: the main window reads that language file and
+  // shows it in LANGUAGE (English when empty or no language name).
+  void LoadBatchLanguageFile();
   // A value of the batch file, file names as the file's bytes (a name the
   // calling program wrote in UTF-8 names that file).
   std::string BatchPath(const std::string& name) const;

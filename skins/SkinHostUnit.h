@@ -301,6 +301,11 @@ class ISkinHost {
   // read or written.
   virtual void WriteLanguageFile(const std::string& fileName, const std::function<void()>& registerKeys,
                                  const std::vector<std::string>& documentFilters) = 0;
+  // Reads the language file FileName into the main window's store in place
+  // of the one it holds and shows its texts in Language (an ordinal of the
+  // language list), which becomes the input language too. A file that
+  // cannot be read leaves the texts as they are; false then.
+  virtual bool LoadLanguageFile(const std::string& fileName, int32_t language) = 0;
   // The error report ("Error Report"): a text the user writes; true on OK
   // with Report holding it.
   virtual bool ShowErrorReport(std::string& report) = 0;

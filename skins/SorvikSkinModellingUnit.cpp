@@ -181,7 +181,7 @@ void TSorvikSkinModelling::CreateToolbars() {
   TBrenmarkSkin::CreateToolbars();
   TSkinToolbar& process = *GetProcessToolbar();
   for (const TModellingStepButton& b : kModellingStepButtons) {
-    if (b.Step == kModellingLoadTree) process.AddSeparator(40);
+    if (b.Step == kModellingLoadTree) FTreeSeparator = process.AddSeparator(40);
     TSkinButton& button = AddToolbarButton(process, b.Name, 0, b.Image, b.Translated ? GetText(b.Hint) : b.Hint,
                                            /*processButton=*/true);
     ProcessButtons[static_cast<size_t>(b.Step)] = &button;
@@ -456,7 +456,14 @@ bool TSorvikSkinModelling::SetFormValue(TObject* form, const std::string& contro
 }
 
 void TSorvikSkinModelling::SetProgress(TObject* form, int32_t start, int32_t end) {
-  if (form && LastSkinServices().SetProgressRange) LastSkinServices().SetProgressRange(form, start, end);
+  if (!form) return;
+  if (LastSkinServices().SetProgressRange && LastSkinServices().SetProgressRange(form, start, end)) return;
+  // The other forms (the saves) report their progress within their
+  // feature's range.
+  if (IFeatureInterface* feature = GetFeatureInterface(form)) {
+    feature->SetProgressMin(start);
+    feature->SetProgressMax(end);
+  }
 }
 
 void TSorvikSkinModelling::SetExpanded(TObject* form, bool expanded) {
@@ -476,6 +483,11 @@ bool TSorvikSkinModelling::Start() {
   if (Started) return false;
   Started = true;
   ParameterFileName.clear();
+  // Off before the tree is read as well as after: the reading reloads the
+  // file items, and the template's empty sources would otherwise rebuild
+  // every later step on a last without its curves (the centre lines then
+  // report that they find no top or bottom curve).
+  GlobalMordanaProperty().AutoRebuild = false;
   CreateToolbars();
   ISkinHost* host = GetHost();
   const std::vector<std::string>& arguments = SkinArguments();
@@ -484,8 +496,12 @@ bool TSorvikSkinModelling::Start() {
     for (int32_t step : {kModellingLoadTree, kModellingSaveTree, kModellingOpenPointCloud, kModellingOpenModel,
                          kModellingDimSave, kModellingMeasureSave, kModellingTransformSave})
       ProcessButtons[static_cast<size_t>(step)]->SetVisible(/*visible=*/false);
+    GetProcessToolbar()->SetSeparatorVisible(FTreeSeparator, /*visible=*/false);
     if (!ReadParameterFile(arguments[1])) return false;
-    if (!Parameters->Lookup("MULTILANGUAGEFILE").empty()) UpdateSkinLanguage();
+    if (!Parameters->Lookup("MULTILANGUAGEFILE").empty()) {
+      LoadBatchLanguageFile();
+      UpdateSkinLanguage();
+    }
     const std::string tree = BatchPath("TREEPATH");
     if (!tree.empty()) {
       ShowLastDetails(*Parameters);

@@ -154,4 +154,6 @@ class TSorvikSkinModelling : public TBrenmarkSkin {
   std::string FormValue(TObject* form, const std::string& control) const;
   bool SetFormValue(TObject* form, const std::string& control, const std::string& value);
   void SetProgress(TObject* form, int32_t start, int32_t end);
+  // The process toolbar's entry of the separator before the tree buttons.
+  int32_t FTreeSeparator = -1;
 };

@@ -23,6 +23,7 @@
 
 #include "app/qt/CommandScriptQt.h"
 #include "app/qt/MordanaMainFormUnit.h"
+#include "editing/qt/OTransformFeatureFormUnit.h"
 #include "features/AssyFormUnit.h"
 #include "features/FeatureEditor.h"
 #include "features/FeatureInterfaceUnit.h"
@@ -805,6 +806,23 @@ bool RunFormCommand(TMordanaMainForm& mainForm, const std::string& command, cons
     const Tni2DWindow& window = form->Window2D();
     WriteCommandScriptFile(argument, std::to_string(window.Left) + " " + std::to_string(window.Top) + " " +
                                          std::to_string(window.Width) + " " + std::to_string(window.Height) + "\n");
+  } else if (command == "alignment-points") {
+    // "FILE CAPTION": the points a transform item aligned by, where its last
+    // rebuild moved them, one "X Y Z" line each.
+    const size_t blank = argument.find(' ');
+    if (blank == std::string::npos) throw Exception("alignment-points wants a file and a caption");
+    TAssyForm& document = ActiveWindow(mainForm).Document();
+    const std::string caption = argument.substr(blank + 1);
+    auto* form = dynamic_cast<TOTransformFeatureForm*>(GetItemFeatureInterface(ItemOfText(document, caption)));
+    if (form == nullptr) throw Exception("No transform on tree item " + caption);
+    std::string text;
+    char line[96];
+    for (const TVector3f& p : form->AlignPoints()) {
+      std::snprintf(line, sizeof line, "%.9g %.9g %.9g\n", static_cast<double>(p.X), static_cast<double>(p.Y),
+                    static_cast<double>(p.Z));
+      text += line;
+    }
+    WriteCommandScriptFile(argument.substr(0, blank), text);
   } else if (command == "save-form-png") {
     if (!OpenForm(mainForm).grab().save(QString::fromStdString(argument), "PNG"))
       throw Exception("Cannot save the open form to " + argument);

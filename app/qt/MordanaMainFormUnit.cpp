@@ -996,6 +996,18 @@ void TMordanaMainForm::LoadLanguageFile(const std::string& fileName) {
   SetDisplayLanguage(display);
 }
 
+bool TMordanaMainForm::LoadLanguageFileAs(const std::string& path, TvoLanguage language) {
+  auto store = std::make_unique<TvoMultiLanguageSupport>();
+  if (!FileExists(path) || !store->LoadFromXML(path)) {
+    LogErrorLine("The language file " + path + " could not be read; the texts stay as they are", "TMordanaMainForm");
+    return false;
+  }
+  LanguageStore = std::move(store);
+  LanguageStore->SetInputLanguage(language);
+  SetDisplayLanguage(language);
+  return true;
+}
+
 QWidget* TMordanaMainForm::LanguageWidget(TAssyForm& document, TObject* control) const {
   if (control == &document) {
     const int32_t slot = SlotOf(document);

@@ -262,6 +262,9 @@ class TMordanaMainForm : public TvoSelectionHandlerForm, public IDocumentShell {
   // that cannot be read leaves the program without a store (and a line in
   // the error log).
   void LoadLanguageFile(const std::string& fileName);
+  // The language file at Path in place of the store, shown and typed in
+  // Language; false (the texts as they were) when it cannot be read.
+  bool LoadLanguageFileAs(const std::string& path, TvoLanguage language);
   // The windows a translation and an extraction walk: every top-level
   // window of the program that is no feature form.
   std::vector<QWidget*> LanguageWindows() const;

@@ -409,6 +409,10 @@ void TMordanaSkinHost::WriteLanguageFile(const std::string& fileName, const std:
   });
 }
 
+bool TMordanaSkinHost::LoadLanguageFile(const std::string& fileName, int32_t language) {
+  return FForm.LoadLanguageFileAs(fileName, static_cast<TvoLanguage>(language));
+}
+
 bool TMordanaSkinHost::ShowErrorReport(std::string& report) {
   TErrorReportForm form(&FForm);
   if (form.exec() != QDialog::Accepted) return false;

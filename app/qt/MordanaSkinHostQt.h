@@ -60,6 +60,7 @@ class TMordanaSkinHost : public ISkinHost {
   void RegisterObjectPromptKeys(TAssyForm& document, const std::string& filter) override;
   void WriteLanguageFile(const std::string& fileName, const std::function<void()>& registerKeys,
                          const std::vector<std::string>& documentFilters) override;
+  bool LoadLanguageFile(const std::string& fileName, int32_t language) override;
   bool ShowErrorReport(std::string& report) override;
   bool RunPonticSaveForm(TPonticSaveInput& input) override;
   void ShowStandardView(TAssyForm& document, int32_t view) override;

@@ -206,18 +206,48 @@ inline void MakeLast(TSysModel& m, const TLastOptions& o = {}) {
   // The rim round the top of the leg, back to front on either side.
   std::vector<TVector3f> in, out;
   const float rim = kLastTopRimHeight * o.Scale;
+  int first = -1, last = -1;
   for (int i = 0; i < kStations; ++i) {
     TVector3f a, b;
     if (detail::RimCrossing(rings[size_t(i)], -1, rim, a) && detail::RimCrossing(rings[size_t(i)], 1, rim, b)) {
       in.push_back(a);
       out.push_back(b);
+      if (first < 0) first = i;
+      last = i;
     }
   }
   detail::AddCurve(m, "inTopCrv", in, false);
   detail::AddCurve(m, "outTopCrv", out, false);
+  // The closed rim crosses the top of the leg at its back and front ends
+  // where the surface rises above the rim height between two stations; a
+  // straight chord between the two sides would run inside the body there,
+  // so it follows the surface through the crossings of the lengthwise edges.
+  // A flat top holds the chord itself.
+  auto cap = [&](int station, int outside, int from, int to) {
+    std::vector<TVector3f> c;
+    if (o.FlatTop || station < 0 || outside < 0 || outside >= kStations) return c;
+    const std::vector<TVector3f>& above = rings[size_t(station)];
+    const std::vector<TVector3f>& below = rings[size_t(outside)];
+    for (int j = from; from <= to ? j <= to : j >= to; j += from <= to ? 1 : -1) {
+      const TVector3f& a = above[size_t(j)];
+      const TVector3f& b = below[size_t(j)];
+      if (a.Y < rim || b.Y >= rim) continue;
+      TVector3f x = VectorAdd3f(b, VectorScale3f(VectorSub3f(a, b), (rim - b.Y) / (a.Y - b.Y)));
+      x.Y = rim;
+      c.push_back(x);
+    }
+    return c;
+  };
   std::vector<TVector3f> top = in;
+  for (const TVector3f& p : cap(last, last + 1, 0, kAround / 2)) top.push_back(p);
   top.insert(top.end(), out.rbegin(), out.rend());
-  detail::AddCurve(m, "topCrv", top, true);
+  for (const TVector3f& p : cap(first, first - 1, kAround / 2, 0)) top.push_back(p);
+  // A cap point may fall on a side crossing.
+  std::vector<TVector3f> rimPoints;
+  for (const TVector3f& p : top)
+    if (rimPoints.empty() || VectorDistance3f(rimPoints.back(), p) > 1e-4f) rimPoints.push_back(p);
+  while (rimPoints.size() > 1 && VectorDistance3f(rimPoints.back(), rimPoints.front()) <= 1e-4f) rimPoints.pop_back();
+  detail::AddCurve(m, "topCrv", rimPoints, true);
 }
 
 // The last's surface as a point cloud: the mesh points, or only those with

@@ -125,6 +125,11 @@ class TRecordingSkinHost : public ISkinHost {
     std::vector<std::string> DocumentFilters;
   };
   std::vector<TLanguageFileCall> LanguageFiles;
+  bool LoadLanguageFile(const std::string& fileName, int32_t language) override {
+    LoadedLanguageFiles.emplace_back(fileName, language);
+    return true;
+  }
+  std::vector<std::pair<std::string, int32_t>> LoadedLanguageFiles;
   bool ShowErrorReport(std::string& report) override {
     ++ErrorReports;
     if (ErrorReportText.empty()) return false;

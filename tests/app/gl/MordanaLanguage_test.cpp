@@ -264,3 +264,28 @@ TEST_F(LanguageTest, AGermanLanguageFileRenamesTheProgramAndIsChosenAgainAtTheNe
   EXPECT_EQ(again.File1->title().toStdString(), "Datei");
   EXPECT_EQ(again.LanguageSupportForm->ComboBoxDisplayLanguage->currentText().toStdString(), "German");
 }
+
+// A batch run's language file, named with a language: the store is
+// replaced and both languages follow; a file that cannot be read changes
+// nothing.
+TEST_F(LanguageTest, ASkinLoadsABatchLanguageFileInTheLanguageItNames) {
+  const std::string file = dir.File("Batch.xml");
+  {
+    TvoMultiLanguageSupport store;
+    store.RegisterText("Mordana_MainForm_File1", "File", "", /*overwrite=*/true);
+    store.FindKey("Mordana_MainForm_File1")->SetText(voLanguage_German, "Datei");
+    ASSERT_TRUE(store.SaveToXML(file));
+  }
+  TMordanaMainForm& f = MakeForm();
+  ShowForm();
+  TMordanaSkinHost host(f);
+  const std::string before = f.File1->title().toStdString();
+  EXPECT_FALSE(host.LoadLanguageFile(dir.File("missing.xml"), static_cast<int32_t>(voLanguage_German)));
+  EXPECT_EQ(f.LanguageStore, nullptr);
+  EXPECT_EQ(f.File1->title().toStdString(), before);
+  ASSERT_TRUE(host.LoadLanguageFile(file, static_cast<int32_t>(voLanguage_German)));
+  ASSERT_NE(f.LanguageStore, nullptr);
+  EXPECT_EQ(f.File1->title().toStdString(), "Datei");
+  EXPECT_EQ(f.LanguageStore->GetDisplayLanguage(), voLanguage_German);
+  EXPECT_EQ(f.LanguageStore->GetInputLanguage(), voLanguage_German);
+}

@@ -12,16 +12,16 @@ holds COMPLETED=YES, TOESPRING=12.5 and HEELSPRING=30; the saved model, the
 dimensions VRML, the measurement model and the transformation exist; the
 models carry planecut1..4, the dimensions file its lastInfo node, the
 aligned last's toe point (the toe end of inFeathCrv) lies at TOESPRING / 5
-in Y, and the cut parts carry their colours. The test last's inner and outer
-loops (feather, centre, heel and top halves after the centre lines) do not
-meet within the cut's tolerance, so this run cuts only the bottom part: its
-tree is the shipped one with the inner and outer mesh cuts off.
+in Y and the alignment's heel point at HEELSPRING / 5, and the three cut
+parts carry their colours: the shipped tree, whose inner and outer cuts
+close their loops from the feather, centre, heel and top halves.
 
 A transformation file that cannot be written stops the run at that step:
 the batch file stays as it was and the program open.
 
-On the shipped tree the inner cut fails: the bottom part keeps its colour,
-the inner part none, and the user is back at the alignment (step 7).
+An inner cut made to fail (a tree whose "Cut inner" lacks heelCrv, so its
+curves make no closed loop): the bottom part keeps its colour, the inner
+part none, and the user is back at the alignment (step 7).
 
 Interactive "-s TREE" without a point cloud: the point-cloud view button
 stays disabled.
@@ -100,16 +100,31 @@ def write_job(session, job, tree):
                    session.f("measure.wrl"), session.f("align.wrl")))
 
 
+def shipped_tree(session, name):
+    tree = session.f(name + ".qvm")
+    shutil.copy(os.path.join(session.folder, "Trees", "LastModellingTree.qvm"), tree)
+    return tree
+
+
+def open_inner_loop_tree(session, tools):
+    """The shipped tree whose inner cut lacks heelCrv: its loop stays open."""
+    def edit(text):
+        changed = re.sub(r"(named Cut inner\t.*curves inFeathCrv centreCrv) heelCrv", r"\g<1>", text)
+        check(changed != text, "the inner cut's curves were changed")
+        return changed
+    return make_tree(session, tools, "OpenInnerLoop", edit)
+
+
 def batch_run(session, tools):
-    tree = make_tree(session, tools, "UncutTree",
-                     lambda text: re.sub(r"(named Cut (inner|outer)\tset chboxDeleteAllSplines=0 chboxCutFacetModel=)1",
-                                         r"\g<1>0", text))
+    tree = shipped_tree(session, "shipped")
     job = session.f("job.txt")
     write_job(session, job, tree)
     lines = ["wait-activation", "wait 2000", "skin-text " + session.f("start.txt"),
              "save-window-png " + session.f("step5.png")]
     for index, step in enumerate(STEPS):
         lines += ["skin-click " + step, "wait 1000", "save-window-png " + session.f("step%d.png" % (index + 6))]
+        if step == "btnSorvikAlignment":
+            lines += ["alignment-points %s Alignment" % session.f("aligned_points.txt")]
         if step == "btnSorvikInspect":
             # The point cloud is read when it is first shown, already aligned.
             lines += ["tree-model-colours " + session.f("colours.txt"),
@@ -120,6 +135,8 @@ def batch_run(session, tools):
               "click btnSorvikSkinYes", "wait-terminate 60000"]
     session.run_script(lines, options=["--edition", "8", "-i", job], timeout=300)
     session.check_script_ran()
+    check("Unable to find centre lines" not in session.output,
+          "reading the tree rebuilds no step before the last is read")
     start = buttons(read(session.f("start.txt")))
     check(start.get("btnSorvikTopCut", [(1,)])[0][0] == 0, "the last carries topCrv: step 4 is hidden")
     check(start.get("btnSorvikAdjust", [(0, 0, 0)])[0][2] == 1, "the start opens step 5")
@@ -141,6 +158,13 @@ def batch_run(session, tools):
     if feather:
         toe = max((feather[0], feather[-1]), key=lambda p: p[0])
         check(abs(toe[1] - 12.5 / 5) <= 0.02, "the toe point lies at TOESPRING / 5 in Y (got %.3f)" % toe[1])
+    # The alignment's own toe and heel points, where it moved them.
+    points = [tuple(float(v) for v in line.split()) for line in read(session.f("aligned_points.txt")).splitlines()]
+    check(len(points) == 2, "the alignment has its toe and heel points (got %r)" % points)
+    if len(points) == 2:
+        check(abs(points[0][1] - 12.5 / 5) <= 0.02, "its toe point lies at TOESPRING / 5 (got %.3f)" % points[0][1])
+        check(abs(points[1][1] - 30 / 5) <= 0.02, "its heel point lies at HEELSPRING / 5 (got %.3f)" % points[1][1])
+        check(points[0][0] > points[1][0] + 20, "the heel point lies behind the toe point")
     cloud = dict((line.split("\t")[0], int(line.split("\t")[1]))
                  for line in read(session.f("cloud_models.txt")).splitlines() if line.count("\t") == 2)
     check(cloud.get("Model 8", 0) > 1000, "the point cloud was read when shown (got %r)" % cloud.get("Model 8"))
@@ -156,9 +180,7 @@ def failed_output(session, tools):
     """A further output that cannot be written (a transformation file named
     ".txt", which no writer takes) stops the run at that step with its
     message: no COMPLETED, the batch file as it was, the program open."""
-    tree = make_tree(session, tools, "UncutTree2",
-                     lambda text: re.sub(r"(named Cut (inner|outer)\tset chboxDeleteAllSplines=0 chboxCutFacetModel=)1",
-                                         r"\g<1>0", text))
+    tree = shipped_tree(session, "shipped_output")
     job = session.f("job_output.txt")
     write_job(session, job, tree)
     text = read(job).replace(session.f("align.wrl"), session.f("align.txt"))
@@ -177,13 +199,9 @@ def failed_output(session, tools):
 
 
 def failed_cut(session, tools):
-    """A transformation file that cannot be written stops the run at that step:
-the batch file stays as it was and the program open.
-
-On the shipped tree the inner cut fails: back at the alignment, the
-    bottom part coloured, the inner part not."""
-    tree = session.f("shipped.qvm")
-    shutil.copy(os.path.join(session.folder, "Trees", "LastModellingTree.qvm"), tree)
+    """An inner cut whose curves make no closed loop fails: back at the
+    alignment, the bottom part coloured, the inner part not."""
+    tree = open_inner_loop_tree(session, tools)
     job = session.f("job_cut.txt")
     write_job(session, job, tree)
     before = read(job)
@@ -209,9 +227,8 @@ def interactive_run(session):
     user opens the last at step 3 (the second "Open model" button), whose
     reach ends at step 5 (the top part is not marked), goes on to step 5
     and there chooses the cross sections: steps 6 and 7 run first (the
-    last is aligned), then the cuts, of which the inner one fails on the
-    test last: the bottom part keeps its colour and the user is back at
-    step 7."""
+    last is aligned), then the three cuts, which give the parts their
+    colours, and the cross sections open."""
     tree = os.path.join(session.folder, "Trees", "LastModellingTree.qvm")
     session.run_script(["wait-activation", "wait 1500", "skin-text " + session.f("interactive.txt"),
                         "save-window-png " + session.f("interactive.png"),
@@ -235,11 +252,12 @@ def interactive_run(session):
                   for line in read(session.f("chosen_models.txt")).splitlines() if line.count("\t") == 2)
     check(models.get("Model 3", 0) > 0, "choosing step 8 ran the steps up to the alignment")
     chosen = buttons(read(session.f("chosen.txt")))
-    check(chosen.get("btnSorvikAlignment", [(0, 0, 0)])[0][2] == 1, "a failing inner cut returns to step 7")
+    check(chosen.get("btnSorvikPlaneCut", [(0, 0, 0)])[0][2] == 1, "the cross sections are opened")
     check(chosen.get("btnSorvikViewPointCloud", [(1, 1, 0)])[0][1] == 0, "the point cloud's button is still off")
+    check("Unable to do spline cut" not in session.output, "every cut closed its loop")
     parts = colours(session.f("chosen_colours.txt"))
-    check(parts.get("bottomMdl", (None,))[0] == 2130048, "the bottom part keeps its colour")
-    check(parts.get("innerMdl", (None,))[0] != 8930919, "the inner part has none")
+    for name, word in (("bottomMdl", 2130048), ("innerMdl", 8930919), ("outerMdl", 8212257)):
+        check(parts.get(name, (None,))[0] == word, "%s has the colour %d (got %r)" % (name, word, parts.get(name)))
     session.keep_pictures("last_modelling_", ["interactive.png", "interactive_opened.png", "interactive_cut.png"])
 
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <QListWidget>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -20,9 +21,11 @@
 #include "editing/qt/OTransformFeatureFormUnit.h"
 #include "features/AssemblyFormUnit.h"
 #include "features/AssyFormUnit.h"
+#include "features/FeatureInterfaceUnit.h"
 #include "features/FeatureTree.h"
 #include "features/qt/FeatureEditorRegistryQt.h"
 #include "features/wySaveqvmFileUnit.h"
+#include "foundation/language/voMultiLanguageSupportUnit.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "lasts/LastSkinServicesUnit.h"
 #include "lasts/qt/OLastCentreLineFeatureFormUnit.h"
@@ -43,6 +46,7 @@
 #include "support/TempDir.h"
 #include "support/TestPaths.h"
 #include "tests/skins/SkinTestSupport.h"
+#include "tests/skins/qt/LanguageStoreShell.h"
 
 namespace {
 
@@ -185,6 +189,7 @@ class SorvikSkinModellingTree : public ::testing::Test {
   void MakeSkin(std::vector<std::string> arguments) {
     document = std::make_unique<TAssyForm>();
     document->InitFeatureTree();
+    document->Shell = shell;
     host = std::make_unique<TRecordingSkinHost>(&forms);
     host->Active = document.get();
     host->Args = std::move(arguments);
@@ -214,6 +219,7 @@ class SorvikSkinModellingTree : public ::testing::Test {
   std::unique_ptr<TRecordingSkinHost> host;
   std::unique_ptr<TAssyForm> document;
   TSorvikSkinModelling* skin = nullptr;
+  IDocumentShell* shell = nullptr;
   TGlobalMordanaProperty savedApp;
   TGlobalBaseProperty savedBase;
 };
@@ -356,6 +362,13 @@ TEST_F(SorvikSkinModellingTree, ABatchStartFillsTheFormsFromTheBatchFile) {
   for (int32_t step : {0, 1, 2, 3, 4, 11, 12, 13})
     EXPECT_FALSE(skin->ProcessButtons[size_t(step)]->GetVisible()) << step;
   for (int32_t step : {5, 6, 7, 8, 9, 10}) EXPECT_TRUE(skin->ProcessButtons[size_t(step)]->GetVisible()) << step;
+  int32_t separators = 0;
+  for (const TSkinToolbarEntry& entry : skin->GetProcessToolbar()->Entries())
+    if (!entry.Button) {
+      ++separators;
+      EXPECT_FALSE(entry.SeparatorVisible) << "the separator before the hidden tree buttons";
+    }
+  EXPECT_EQ(separators, 1);
   EXPECT_EQ(skin->Engine().StepReach()[2], 5);
   EXPECT_EQ(skin->Engine().StepReach()[3], 5);
   EXPECT_EQ(Value(skin->LastTopCut1, "chboxSkip"), "-1") << "no last: nothing to mark";
@@ -378,6 +391,18 @@ TEST_F(SorvikSkinModellingTree, ABatchStartFillsTheFormsFromTheBatchFile) {
   EXPECT_EQ(Value(skin->DimSave, "EditFileName"), dir.File("dims.wrl"));
   EXPECT_EQ(Value(skin->MeasureSave, "EditFileName"), dir.File("measure.wrl"));
   EXPECT_EQ(Value(skin->SaveTransform, "EditFileName"), dir.File("align.txt"));
+  // The four saves share the progress bar in turn.
+  const struct {
+    TObject* Form;
+    int32_t Min, Max;
+  } ranges[] = {
+      {skin->SaveModel, 0, 35}, {skin->DimSave, 35, 70}, {skin->MeasureSave, 70, 90}, {skin->SaveTransform, 90, 100}};
+  for (const auto& r : ranges) {
+    IFeatureInterface* save = GetFeatureInterface(r.Form);
+    ASSERT_NE(save, nullptr);
+    EXPECT_EQ(save->GetProgressMin(), r.Min);
+    EXPECT_EQ(save->GetProgressMax(), r.Max);
+  }
 
   // Yes at the save while the model was not saved: nothing is reported as
   // done, the batch file stays as it was and the program runs on.
@@ -389,6 +414,75 @@ TEST_F(SorvikSkinModellingTree, ABatchStartFillsTheFormsFromTheBatchFile) {
   // The results: the springs with "." whatever the calling program wrote.
   ASSERT_TRUE(skin->WriteResults());
   EXPECT_EQ(ModellingFileText(job), "COMPLETED=YES\r\nTOESPRING=12.5\r\nHEELSPRING=30\r\n");
+}
+
+// EXTRACTMULTILANGUAGE "YES" in any case, with MULTILANGUAGEFILE, has the
+// skin's and the shared main-window keys written once the tree is
+// loaded; anything else writes no file.
+TEST_F(SorvikSkinModellingTree, ABatchRunWritesItsLanguageKeysOnlyWhenAsked) {
+  const std::string shipped = MakeTree(testsupport::SourcePath("lasts/trees/LastModellingTree.txt"));
+  ASSERT_FALSE(shipped.empty());
+  const std::string file = dir.File("lang.xml");
+  const struct {
+    std::string Lines;
+    bool Extracts;
+  } cases[] = {{"MULTILANGUAGEFILE=" + file + "\nEXTRACTMULTILANGUAGE=yes\n", true},
+               {"MULTILANGUAGEFILE=" + file + "\nEXTRACTMULTILANGUAGE=YES\n", true},
+               {"MULTILANGUAGEFILE=" + file + "\nEXTRACTMULTILANGUAGE=NO\n", false},
+               {"MULTILANGUAGEFILE=" + file + "\n", false},
+               {"EXTRACTMULTILANGUAGE=YES\n", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Lines);
+    TLanguageStoreShell store;
+    shell = &store;
+    const std::string job = dir.File("job.txt");
+    std::ofstream(job) << "TREEPATH=" << shipped << "\n" << c.Lines;
+    ASSERT_TRUE(StartBatch(job));
+    shell = nullptr;
+    ASSERT_EQ(host->LanguageFiles.size(), c.Extracts ? 1u : 0u);
+    if (c.Extracts) {
+      EXPECT_EQ(host->LanguageFiles[0].FileName, file);
+      EXPECT_EQ(host->LanguageFiles[0].DocumentFilters,
+                (std::vector<std::string>{"Mordana", "LastModelPrepare", "Brenmark"}));
+      const std::vector<std::string> keys = store.Keys();
+      for (const char* key : {"LastModelPrepare_Show/hide point cloud", "LastModelPrepare_View last details",
+                              "LastModelPrepare_Preparing cross sections", "LastModelPrepare_Mark last top part",
+                              "Mordana_MainForm_Help1"})
+        EXPECT_NE(std::find(keys.begin(), keys.end(), key), keys.end()) << key;
+    }
+    // The document goes before the store it reaches.
+    skin = nullptr;
+    document.reset();
+  }
+}
+
+// MULTILANGUAGEFILE is handed to the main window with LANGUAGE as a language
+// index: English when LANGUAGE is empty or names no language.
+TEST_F(SorvikSkinModellingTree, ABatchRunLoadsItsLanguageFileInTheNamedLanguage) {
+  const std::string shipped = MakeTree(testsupport::SourcePath("lasts/trees/LastModellingTree.txt"));
+  ASSERT_FALSE(shipped.empty());
+  const std::string file = dir.File("lang.xml");
+  const struct {
+    std::string Lines;
+    int32_t Language;  // -1: no file handed on
+  } cases[] = {{"MULTILANGUAGEFILE=" + file + "\nLANGUAGE=German\n", int32_t(voLanguage_German)},
+               {"MULTILANGUAGEFILE=" + file + "\nLANGUAGE=dutch\n", int32_t(voLanguage_Dutch)},
+               {"MULTILANGUAGEFILE=" + file + "\nLANGUAGE=Elvish\n", int32_t(voLanguage_English)},
+               {"MULTILANGUAGEFILE=" + file + "\n", int32_t(voLanguage_English)},
+               {"LANGUAGE=German\n", -1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Lines);
+    const std::string job = dir.File("job.txt");
+    std::ofstream(job) << "TREEPATH=" << shipped << "\n" << c.Lines;
+    ASSERT_TRUE(StartBatch(job));
+    if (c.Language < 0) {
+      EXPECT_TRUE(host->LoadedLanguageFiles.empty());
+      continue;
+    }
+    ASSERT_EQ(host->LoadedLanguageFiles.size(), 1u);
+    EXPECT_EQ(host->LoadedLanguageFiles[0].first, file);
+    EXPECT_EQ(host->LoadedLanguageFiles[0].second, c.Language);
+  }
 }
 
 TEST_F(SorvikSkinModellingTree, AShoeSizeThatIsNoNumberEndsTheStartNamingTheKey) {
