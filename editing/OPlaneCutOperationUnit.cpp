@@ -289,7 +289,8 @@ void TOPlaneCutOperation::CloseOutput(TSysModel& output, const TPlaneCutRebuildC
   // The user reads what failed and what to try, not the closer's name.
   if (close.Execute() != 0)
     throw Exception(
-        "the opening of the cut could not be closed: place the balls elsewhere or switch \"Close cut\" off");
+        "the opening of the cut could not be closed: place the balls elsewhere, set a contract edge distance above 0 "
+        "(rim points a cut through a vertex leaves almost on each other are then merged) or switch \"Close cut\" off");
   if (!context.FullRebuild || !Settings.CreateSplines || !CutLines) return;
   for (TvoSlice* line : *CutLines) {
     TSysSpline* spline = line->ToSpline();

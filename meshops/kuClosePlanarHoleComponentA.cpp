@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <unordered_map>
 
 #include "geometry/kuUtilUnit.h"
 #include "geometry/qeUtilUnit.h"
@@ -80,6 +82,22 @@ size_t DistinctLoops(const TClosePlanarAVeData& w) {
 void RemoveOneEntry(std::vector<TSysEdgeVertexPtrList*>& loops, const TSysEdgeVertexPtrList* loop) {
   auto it = std::find(loops.begin(), loops.end(), loop);
   if (it != loops.end()) loops.erase(it);
+}
+
+// A loop out of the boundary list and back in, its nodes and work data kept.
+void UnlinkLoop(TSysBoundaryList& list, TSysEdgeVertexPtrList* loop) {
+  (loop->PrevLoop ? loop->PrevLoop->NextLoop : list.First) = loop->NextLoop;
+  (loop->NextLoop ? loop->NextLoop->PrevLoop : list.Last) = loop->PrevLoop;
+  loop->NextLoop = loop->PrevLoop = nullptr;
+  --list.Count;
+}
+
+void LinkLoop(TSysBoundaryList& list, TSysEdgeVertexPtrList* loop) {
+  loop->PrevLoop = list.Last;
+  loop->NextLoop = nullptr;
+  (list.Last ? list.Last->NextLoop : list.First) = loop;
+  list.Last = loop;
+  ++list.Count;
 }
 
 }  // namespace
@@ -221,8 +239,112 @@ void TkuClosePlanarHoleComponentA::Run() {
   UpdateMaxEdgeLength();
   SplitLongLoopEdges();
   SetProgressPercent(10);
-  Triangulate();
+  const std::vector<std::vector<TSysEdgeVertexPtrList*>> regions = PlaneRegions();
+  if (regions.size() <= 1) {
+    Triangulate();
+  } else {
+    // Each region's front runs with only its own loops in the list, so no
+    // front sees the rims or the facets of another region's cap.
+    TSysBoundaryList& list = model_->Boundaries;
+    std::vector<std::unique_ptr<TSysEdgeVertexPtrList>> held;
+    while (list.First != nullptr) {
+      held.emplace_back(list.First);
+      UnlinkLoop(list, list.First);
+    }
+    for (const std::vector<TSysEdgeVertexPtrList*>& region : regions) {
+      for (TSysEdgeVertexPtrList* loop : region)
+        for (std::unique_ptr<TSysEdgeVertexPtrList>& h : held)
+          if (h.get() == loop) LinkLoop(list, h.release());
+      Triangulate();
+      if (DontRaiseException && failed_) break;
+    }
+    for (std::unique_ptr<TSysEdgeVertexPtrList>& h : held)
+      if (h) LinkLoop(list, h.release());
+  }
   model_->Boundaries.Clear();
+}
+
+std::vector<std::vector<TSysEdgeVertexPtrList*>> TkuClosePlanarHoleComponentA::PlaneRegions() const {
+  std::vector<TSysEdgeVertexPtrList*> loops;
+  for (TSysEdgeVertexPtrList* loop : model_->Boundaries) loops.push_back(loop);
+  const size_t n = loops.size();
+  std::vector<std::vector<TVector2f>> polygons(n);
+  std::vector<double> area(n, 0);
+  std::vector<std::pair<TVector2f, TVector2f>> box(n, {{1e30f, 1e30f}, {-1e30f, -1e30f}});
+  for (size_t i = 0; i < n; ++i) {
+    for (TSysVertex* v : *loops[i]) {
+      const TVector2f p = PointOf(v);
+      polygons[i].push_back(p);
+      box[i].first = {std::min(box[i].first.X, p.X), std::min(box[i].first.Y, p.Y)};
+      box[i].second = {std::max(box[i].second.X, p.X), std::max(box[i].second.Y, p.Y)};
+    }
+    const std::vector<TVector2f>& q = polygons[i];
+    for (size_t k = 0; k < q.size(); ++k) {
+      const TVector2f& a = q[k];
+      const TVector2f& b = q[(k + 1) % q.size()];
+      area[i] += (double(a.X) * b.Y - double(b.X) * a.Y) / 2;
+    }
+  }
+  // Containers first: a loop's container is the smallest other loop that
+  // holds a vertex of it that the two do not share.
+  std::vector<size_t> order(n);
+  for (size_t i = 0; i < n; ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](size_t a, size_t b) { return std::fabs(area[a]) > std::fabs(area[b]); });
+  std::vector<size_t> region(n, 0);
+  std::vector<bool> starts(n, false);
+  size_t regionCount = 0;
+  bool overlap = false;
+  for (size_t oi = 0; oi < n; ++oi) {
+    const size_t i = order[oi];
+    size_t container = n;
+    for (size_t oj = 0; oj < oi; ++oj) {
+      const size_t j = order[oj];
+      if (box[i].first.X < box[j].first.X || box[i].first.Y < box[j].first.Y || box[i].second.X > box[j].second.X ||
+          box[i].second.Y > box[j].second.Y)
+        continue;
+      for (TSysVertex* v : *loops[i]) {
+        const TClosePlanarAVeData* w = WorkData(v);
+        if (w == nullptr || std::find(w->Loops.begin(), w->Loops.end(), loops[j]) != w->Loops.end()) continue;
+        if (PointInPolygon2D(PointOf(v), polygons[j], int32_t(polygons[j].size()))) container = j;
+        break;
+      }
+    }
+    // An island winds against the rim it lies in and belongs to its cap.
+    // A loop inside another that winds as it does is the rim of a second
+    // shell through the first (parts of a model that pass through each
+    // other): it bounds a cap of its own.
+    const bool island = container < n && starts[container] && (area[i] > 0) != (area[container] > 0);
+    if (container < n && (area[i] > 0) == (area[container] > 0)) overlap = true;
+    starts[i] = !island;
+    region[i] = island ? region[container] : regionCount++;
+  }
+  if (!overlap) return {loops};
+  // Loops that share a vertex stay in one region: their fronts meet there.
+  std::vector<size_t> parent(regionCount);
+  for (size_t r = 0; r < regionCount; ++r) parent[r] = r;
+  auto root = [&](size_t r) {
+    while (parent[r] != r) r = parent[r] = parent[parent[r]];
+    return r;
+  };
+  std::unordered_map<const TSysEdgeVertexPtrList*, size_t> index;
+  for (size_t i = 0; i < n; ++i) index[loops[i]] = i;
+  for (size_t i = 0; i < n; ++i)
+    for (TSysVertex* v : *loops[i])
+      if (const TClosePlanarAVeData* w = WorkData(v))
+        for (TSysEdgeVertexPtrList* other : w->Loops)
+          if (auto at = index.find(other); at != index.end()) parent[root(region[at->second])] = root(region[i]);
+  std::vector<std::vector<TSysEdgeVertexPtrList*>> result;
+  std::vector<size_t> slot(regionCount, n);
+  for (size_t i = 0; i < n; ++i) {
+    const size_t r = root(region[i]);
+    if (slot[r] == n) {
+      slot[r] = result.size();
+      result.emplace_back();
+    }
+    result[slot[r]].push_back(loops[i]);
+  }
+  return result;
 }
 
 void TkuClosePlanarHoleComponentA::FreeWorkData() {

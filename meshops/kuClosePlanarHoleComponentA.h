@@ -108,6 +108,11 @@ class TkuClosePlanarHoleComponentA : public TOperationComponent {
   void SplitLongLoopEdges();
   void Triangulate();
   void FreeWorkData();
+  // The loops in groups that close on their own: one group unless a loop
+  // lies inside another with the same winding (shells through each other),
+  // then each outer rim with the islands inside it, loops that share a
+  // vertex kept together.
+  std::vector<std::vector<TSysEdgeVertexPtrList*>> PlaneRegions() const;
 
   // Plane coordinates of a world point, and back (height 0).
   TVector2f ToPlane(const TVector3f& P) const;
