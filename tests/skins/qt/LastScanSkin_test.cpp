@@ -55,6 +55,7 @@
 #include "support/TestPaths.h"
 #include "tests/lasts/LastFixtures.h"
 #include "tests/skins/SkinTestSupport.h"
+#include "tests/skins/qt/LanguageStoreShell.h"
 #include "tools/qt/OSelectionFeatureFormUnit.h"
 #include "view/qt/ValueEdits.h"
 
@@ -447,21 +448,6 @@ TEST_F(LastScanSkin, AShoeSizeThatIsNoNumberIsNamedAndTheRunGoesOn) {
   EXPECT_DOUBLE_EQ(alignment->EditToeHeight->GetValue(), 15);
 }
 
-// Keeps the keys a skin registers, in their order.
-class TLastScanStoreShell : public IDocumentShell {
- public:
-  TvoMultiLanguageSupport Store;
-  void RegisterLanguageText(const std::string& key, const std::string& text, const std::string& filter) override {
-    Store.RegisterText(key, text, filter, /*overwrite=*/true);
-  }
-  std::vector<std::string> Keys(const std::string& prefix) const {
-    std::vector<std::string> keys;
-    for (int32_t i = 0; i < Store.GetCount(); ++i)
-      if (Store.GetKeyItem(i)->Key.rfind(prefix, 0) == 0) keys.push_back(Store.GetKeyItem(i)->Key);
-    return keys;
-  }
-};
-
 TEST_F(LastScanSkin, ABatchRunWritesItsLanguageKeysOnlyWhenAsked) {
   struct TCase {
     const char* Entries;
@@ -516,7 +502,7 @@ TEST_F(LastScanSkin, ABatchRunWritesItsLanguageKeysOnlyWhenAsked) {
   for (const TCase& c : cases)
     for (bool withFile : {true, false}) {
       SCOPED_TRACE(std::string(c.Entries) + (withFile ? " with a file" : " without a file"));
-      TLastScanStoreShell store;
+      TRegisteredKeysShell store;
       TAssyForm run;
       run.InitFeatureTree();
       run.Shell = &store;

@@ -55,6 +55,7 @@
 #include "tests/lasts/LastFixtures.h"
 #include "tests/lasts/StdCompareFixture.h"
 #include "tests/skins/SkinTestSupport.h"
+#include "tests/skins/qt/LanguageStoreShell.h"
 #include "tests/skins/qt/LastSkinTestTrees.h"
 
 namespace {
@@ -75,21 +76,6 @@ struct TStdComparePlacement {
 constexpr TStdComparePlacement kStdCompareAway[] = {{1.5f, -0.8f, 2 * kStdCompareDegree},
                                                     {-1.0f, 0.6f, -1.5f * kStdCompareDegree},
                                                     {0.5f, 0.5f, 1 * kStdCompareDegree}};
-
-// The main window's language store as the document reaches it.
-class TStdCompareStoreShell : public IDocumentShell {
- public:
-  TvoMultiLanguageSupport Store;
-  void RegisterLanguageText(const std::string& key, const std::string& text, const std::string& filter) override {
-    Store.RegisterText(key, text, filter, /*overwrite=*/true);
-  }
-  std::vector<std::string> Keys(const std::string& prefix) const {
-    std::vector<std::string> keys;
-    for (int32_t i = 0; i < Store.GetCount(); ++i)
-      if (Store.GetKeyItem(i)->Key.rfind(prefix, 0) == 0) keys.push_back(Store.GetKeyItem(i)->Key);
-    return keys;
-  }
-};
 
 class StdCompareSkin : public ::testing::Test {
  protected:
@@ -401,7 +387,7 @@ TEST_F(StdCompareSkin, ABatchRunWritesItsLanguageKeysOnlyWhenAsked) {
   for (const TCase& c : cases)
     for (bool withFile : {true, false}) {
       SCOPED_TRACE(std::string(c.Entries) + (withFile ? " with a file" : " without a file"));
-      TStdCompareStoreShell store;
+      TRegisteredKeysShell store;
       shell = &store;
       const std::string job = Job({StandardFile(0)});
       std::ofstream(job, std::ios::app) << c.Entries << "\r\n"
