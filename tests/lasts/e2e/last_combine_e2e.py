@@ -20,7 +20,6 @@ Usage: last_combine_e2e.py workbench last_fixture_maker
 import os
 import re
 import shutil
-import struct
 import subprocess
 import sys
 import tempfile
@@ -29,6 +28,7 @@ import numpy
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scanner", "e2e"))
 import scan_e2e_support as support  # noqa: E402
+from last_e2e_support import open3d_distances, stl_triangles, vrml_triangles  # noqa: E402
 
 check = support.check
 e2e = support.e2e
@@ -38,47 +38,6 @@ TREE = os.path.join(os.path.dirname(os.path.abspath(sys.argv[1])), "Trees", "Las
 
 def read(path):
     return open(path, encoding="utf-8", errors="replace").read() if os.path.exists(path) else ""
-
-
-def stl_triangles(path):
-    """The triangles of a binary or text STL file, n x 3 x 3."""
-    data = open(path, "rb").read()
-    if len(data) >= 84:
-        count = struct.unpack("<I", data[80:84])[0]
-        if 84 + 50 * count == len(data):
-            t = numpy.zeros((count, 3, 3))
-            for i in range(count):
-                t[i] = numpy.array(struct.unpack("<9f", data[84 + 50 * i + 12:84 + 50 * i + 48])).reshape(3, 3)
-            return t
-    points = [[float(x) for x in line.split()[1:4]] for line in data.decode(errors="replace").splitlines()
-              if line.strip().startswith("vertex")]
-    return numpy.array(points).reshape(-1, 3, 3)
-
-
-def vrml_triangles(path):
-    text = read(path)
-    face_set = text.index("IndexedFaceSet")
-    points = re.search(r"point\s*\[([^\]]*)\]", text[face_set:]).group(1)
-    indices = re.search(r"coordIndex\s*\[([^\]]*)\]", text[face_set:]).group(1)
-    p = numpy.array([float(x) for x in points.replace(",", " ").split()]).reshape(-1, 3)
-    faces, face = [], []
-    for x in indices.replace(",", " ").split():
-        if int(x) < 0:
-            faces.extend([face[0], face[k], face[k + 1]] for k in range(1, len(face) - 1))
-            face = []
-        else:
-            face.append(int(x))
-    return p[numpy.array(faces)]
-
-
-def open3d_distances(triangles, points):
-    import open3d as o3d
-    mesh = o3d.t.geometry.TriangleMesh()
-    mesh.vertex.positions = o3d.core.Tensor(triangles.reshape(-1, 3).astype(numpy.float32))
-    mesh.triangle.indices = o3d.core.Tensor(numpy.arange(len(triangles) * 3, dtype=numpy.int32).reshape(-1, 3))
-    scene = o3d.t.geometry.RaycastingScene()
-    scene.add_triangles(mesh)
-    return scene.compute_distance(o3d.core.Tensor(points.astype(numpy.float32))).numpy()
 
 
 def main():

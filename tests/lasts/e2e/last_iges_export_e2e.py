@@ -16,7 +16,6 @@ Usage: last_iges_export_e2e.py workbench last_fixture_maker scanning-tree-maker 
 """
 
 import os
-import re
 import shutil
 import subprocess
 import sys
@@ -26,6 +25,7 @@ import numpy
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scanner", "e2e"))
 import scan_e2e_support as support  # noqa: E402
+from last_e2e_support import vrml_mesh  # noqa: E402
 
 check = support.check
 e2e = support.e2e
@@ -36,23 +36,6 @@ LISTING = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "
 
 def read(path):
     return open(path, encoding="utf-8", errors="replace").read() if os.path.exists(path) else ""
-
-
-def vrml_mesh(path):
-    """The points and triangles of the first IndexedFaceSet of a VRML file."""
-    text = read(path)
-    face_set = text.index("IndexedFaceSet")
-    points = re.search(r"point\s*\[([^\]]*)\]", text[face_set:]).group(1)
-    indices = re.search(r"coordIndex\s*\[([^\]]*)\]", text[face_set:]).group(1)
-    p = numpy.array([float(x) for x in points.replace(",", " ").split()]).reshape(-1, 3)
-    faces, face = [], []
-    for x in indices.replace(",", " ").split():
-        if int(x) < 0:
-            faces.extend([face[0], face[k], face[k + 1]] for k in range(1, len(face) - 1))
-            face = []
-        else:
-            face.append(int(x))
-    return p, numpy.array(faces)
 
 
 def distances(points, mesh):

@@ -27,7 +27,7 @@ import numpy
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scanner", "e2e"))
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import scan_e2e_support as support  # noqa: E402
-from last_e2e_support import read, vrml_points  # noqa: E402
+from last_e2e_support import read, vrml_mesh, vrml_points  # noqa: E402
 
 check = support.check
 e2e = support.e2e
@@ -35,17 +35,7 @@ e2e = support.e2e
 
 def vrml_to_stl(path, stl):
     """The first IndexedFaceSet written as an ASCII STL for admesh."""
-    text = read(path)
-    face_set = text.index("IndexedFaceSet")
-    p = vrml_points(path)
-    indices = re.search(r"coordIndex\s*\[([^\]]*)\]", text[face_set:]).group(1)
-    faces, face = [], []
-    for x in indices.replace(",", " ").split():
-        if int(x) < 0:
-            faces.extend([face[0], face[k], face[k + 1]] for k in range(1, len(face) - 1))
-            face = []
-        else:
-            face.append(int(x))
+    p, faces = vrml_mesh(path)
     with open(stl, "w") as f:
         f.write("solid m\n")
         for a, b, c in faces:

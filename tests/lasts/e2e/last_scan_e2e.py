@@ -12,16 +12,23 @@ hides "Reduce point cloud" and "Triangulate", a mesh that carries a feathCrv
 hides "Find bottom curve" too, and an ASC point cloud shows all three. The
 pictures are kept.
 
-A batch run on the dense ASC scan of the test last clicks the steps 3 to 9:
-the scan is reduced, its bottom curve found, triangulated into a mesh, the
-artefacts removed and the areas smoothed, each step writing its own model
-node, and the top cut's first three balls are placed from pick rays that
-the test computes from the model the cut works on (at the leg, below its
-top, from the back of the heel and from either side).
+A batch run on the dense ASC scan of a tall test last (one whose leg
+spreads more than its width) clicks the steps 3 to 10 and answers Yes at
+the save question: the scan is reduced, put on its refined principal axes
+(leg up along +Y, heel at the smaller X), its bottom curve found,
+triangulated, the artefacts removed and the areas smoothed, each step
+writing its own model node; the top cut's first three balls are placed from
+pick rays that the test computes from the model the cut works on (at the
+leg, below its top, from the back of the heel and from either side). The
+program ends by itself; the batch file holds COMPLETED and the two springs
+alone, admesh finds the saved last closed and consistently wound, and taken
+back by the written transformation it lies on the test last below the cut
+top (Open3D distances).
 
 Usage: last_scan_e2e.py workbench last_fixture_maker
 """
 
+import math
 import os
 import re
 import time
@@ -29,6 +36,8 @@ import shutil
 import subprocess
 import sys
 import tempfile
+
+import numpy
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scanner", "e2e"))
 import scan_e2e_support as support  # noqa: E402
@@ -114,34 +123,14 @@ def batch_open(session, name, scan, hidden):
 
 def top_cut_rays(points, below=2.5):
     """Three horizontal pick rays at the leg, Below under its top, as a user
-    clicks the balls: from behind the heel and from either side. The leg is
-    the end where the top rises most along the length; the bottom is the
-    side that stays flat."""
-    lo = min(p[0] for p in points)
-    hi = max(p[0] for p in points)
-    bins = 20
-    best = None
-    for axis in (1, 2):
-        for sign in (1, -1):
-            tops = [None] * bins
-            for p in points:
-                k = min(bins - 1, int((p[0] - lo) / (hi - lo) * bins))
-                h = sign * p[axis]
-                tops[k] = h if tops[k] is None else max(tops[k], h)
-            found = [t for t in tops if t is not None]
-            spread = max(found) - min(found)
-            if best is None or spread > best[0]:
-                best = (spread, axis, sign, tops.index(max(found)) < bins / 2)
-    _, up, sign, heel_low = best
-    side = 3 - up
-    level = max(sign * p[up] for p in points) - below
-    ring = [p for p in points if abs(sign * p[up] - level) < 0.4]
+    clicks the balls: from behind the heel and from either side. The scan
+    lies as the principal-axes step puts it: heel at the smaller X, the leg
+    up along +Y, the width along Z."""
+    level = max(p[1] for p in points) - below
+    ring = [p for p in points if abs(p[1] - level) < 0.4]
     centre = [sum(p[k] for p in ring) / len(ring) for k in range(3)]
-    back = [-1.0 if heel_low else 1.0, 0.0, 0.0]
-    across = [0.0, 0.0, 0.0]
-    across[side] = 1.0
     rays = []
-    for d in (back, across, [-x for x in across]):
+    for d in ([-1.0, 0.0, 0.0], [0.0, 0.0, 1.0], [0.0, 0.0, -1.0]):
         origin = [centre[k] + 40 * d[k] for k in range(3)]
         rays.append("%.5f %.5f %.5f %.5f %.5f %.5f" % tuple(origin + [-x for x in d]))
     return rays
@@ -153,15 +142,41 @@ def models(path):
     return {row[0]: (int(row[1]), int(row[2])) for row in rows if len(row) == 3}
 
 
-def batch_steps(session):
-    """The ASC scan through the steps 3 to 9 of a batch run."""
+def vrml_transform(path):
+    """The 4 x 4 matrix of the first Transform node of a VRML file (rotation
+    about an axis, then the translation), None without one."""
+    text = read(path)
+    at = text.find("Transform")
+    if at < 0:
+        return None
+    rotation = re.search(r"rotation\s+(\S+)\s+(\S+)\s+(\S+)\s+(\S+)", text[at:])
+    translation = re.search(r"translation\s+(\S+)\s+(\S+)\s+(\S+)", text[at:])
+    m = numpy.identity(4)
+    if rotation:
+        x, y, z, a = (float(v) for v in rotation.groups())
+        axis = numpy.array([x, y, z])
+        if numpy.linalg.norm(axis) > 0:
+            x, y, z = axis / numpy.linalg.norm(axis)
+            c, s, t = math.cos(a), math.sin(a), 1 - math.cos(a)
+            m[:3, :3] = [[t * x * x + c, t * x * y - s * z, t * x * z + s * y],
+                         [t * x * y + s * z, t * y * y + c, t * y * z - s * x],
+                         [t * x * z - s * y, t * y * z + s * x, t * z * z + c]]
+    if translation:
+        m[:3, 3] = [float(v) for v in translation.groups()]
+    return m
+
+
+def batch_run(session, fixture):
+    """The dense ASC scan of the tall test last (its files in Fixture)
+    through the steps 3 to 10 of a batch run, Yes at the save question."""
     tree = session.f("tree_steps.qvm")
     shutil.copy(template(session), tree)
     job = session.f("job_steps.txt")
+    output, transform = session.f("out.stl"), session.f("transform.wrl")
     with open(job, "w", newline="") as f:
         f.write("TREEPATH=%s\r\nINPUTMODELPATH=%s\r\nOUTPUTMODELPATH=%s\r\nTRANSFORMPATH=%s\r\nSHOESIZE=40\r\n"
                 "ToeSpringUnknown=yes\r\nTOESPRING=15\r\nHEELSPRING=35\r\n"
-                % (tree, session.f("last_scan.asc"), session.f("out.wrl"), session.f("transform.wrl")))
+                % (tree, os.path.join(fixture, "last_scan.asc"), output, transform))
     steps = ["btnSorvikReduce", "btnSorvikSplineExtract1", "btnSorvikTriangulate", "btnSorvikDecimate",
              "btnSorvikRemoveArtefacts", "btnSorvikSmooth", "btnSorvikLastTopCut"]
     lines = ["wait-activation", "wait 2000"]
@@ -170,12 +185,14 @@ def batch_steps(session):
     lines += ["tree-models " + session.f("steps_models.txt"),
               "tree-model-save %s Selection2Out" % session.f("top_in.wrl"),
               "wait-file " + session.f("balls.txt"), "top-cut-balls " + session.f("balls.txt"),
-              "save-window-png " + session.f("step9_balls.png"), "quit"]
+              "save-window-png " + session.f("step9_balls.png"),
+              "skin-click btnSorvikSave", "wait 1000", "save-window-png " + session.f("step10.png"),
+              "click btnSorvikSkinYes", "wait-terminate 240000"]
 
     def drive(process):
         # The rays come from the model the cut works on, once it is saved.
         path = session.f("top_in.wrl")
-        deadline = time.time() + 240
+        deadline = time.time() + 400
         while time.time() < deadline and process.poll() is None:
             if "IndexedFaceSet" in read(path) and read(path).rstrip().endswith("}"):
                 break
@@ -185,10 +202,10 @@ def batch_steps(session):
             f.write("\n".join(rays) + "\n")
         os.replace(session.f("balls.tmp"), session.f("balls.txt"))
 
-    session.run_script(lines, options=["--edition", "7", "-i", job], timeout=480, drive=drive)
+    session.run_script(lines, options=["--edition", "7", "-i", job], timeout=900, drive=drive)
     session.check_script_ran()
     check("No points" not in session.output, "the tree's load runs no step on the unread scan")
-    check("Unable" not in session.output, "no step failed")
+    check("Unable" not in session.output and "Place 4" not in session.output, "no step failed")
     found = models(session.f("steps_models.txt"))
     reduced = found.get("ReduceOut", (0, 0))[0]
     check(0 < reduced < found.get("ScaleOut", (0, 0))[0], "the scan was reduced (got %r)" % (found.get("ReduceOut"),))
@@ -196,7 +213,40 @@ def batch_steps(session):
     check(mesh[0] > 0.9 * reduced and mesh[1] > 1.8 * mesh[0], "the reduced scan was meshed (got %r)" % (mesh,))
     for node in ("Decimate1Out", "RemoveArtefactsOut", "SmoothOut", "Selection2Out"):
         check(found.get(node, (0, 0))[1] > 0, "%s holds the mesh (got %r)" % (node, found.get(node)))
-    session.keep_pictures("last_scan_", ["step%d.png" % i for i in range(3, 10)] + ["step9_balls.png"])
+    # The principal axes put the last as the last forms take it: the leg
+    # (the highest points) up along +Y over the heel at the smaller X.
+    if "IndexedFaceSet" in read(session.f("top_in.wrl")):
+        p = last_e2e_support.vrml_points(session.f("top_in.wrl"))
+        top = p[p[:, 1].argmax()]
+        check(top[1] > -p[:, 1].min() and top[0] < p[:, 0].mean(),
+              "the aligned scan stands with its leg up over the heel (top point %r, lowest y %.3f)"
+              % (top.tolist(), p[:, 1].min()))
+    written = read(job).splitlines()
+    check(written == ["COMPLETED=YES", "TOESPRING=15", "HEELSPRING=35"],
+          "the batch file holds COMPLETED, TOESPRING and HEELSPRING alone (got %r)" % written)
+    check(os.path.exists(transform), "the transformation file was written")
+    check(os.path.exists(output), "the last was saved")
+    if os.path.exists(output):
+        admesh = subprocess.run(["admesh", output], capture_output=True, text=True).stdout
+        for label in ("Edges fixed", "Facets added", "Facets reversed", "Backwards edges", "Normals fixed"):
+            line = [x for x in admesh.splitlines() if x.strip().startswith(label)]
+            check(line and line[0].split()[-1] == "0", "admesh: %s 0 (%s)" % (label, line))
+        parts = re.search(r"Number of parts\s*:\s*(\d+)", admesh)
+        check(parts is not None and parts.group(1) == "1", "admesh: one part")
+        m = vrml_transform(transform)
+        if check(m is not None, "the transformation file holds a transform"):
+            # The saved last, taken back by the written transformation, lies
+            # on the test last below the cut top.
+            t = last_e2e_support.stl_triangles(output).reshape(-1, 3)
+            back = (numpy.linalg.inv(m) @ numpy.c_[t, numpy.ones(len(t))].T).T[:, :3]
+            points = numpy.unique(back, axis=0)
+            last = last_e2e_support.vrml_triangles(os.path.join(fixture, "last.wrl"))
+            below = points[points[:, 1] < last[:, :, 1].max() - 5]
+            d = last_e2e_support.open3d_distances(last, below)
+            check(len(below) > 1000 and float(d.max()) < 0.2,
+                  "the saved last lies on the test last below its top (%d points, worst %.4f)"
+                  % (len(below), float(d.max()) if len(d) else -1))
+    session.keep_pictures("last_scan_", ["step%d.png" % i for i in range(3, 11)] + ["step9_balls.png"])
 
 
 def main():
@@ -214,7 +264,12 @@ def main():
         batch_open(session, "feather", feather,
                    {"btnSorvikReduce", "btnSorvikTriangulate", "btnSorvikSplineExtract1"})
         batch_open(session, "cloud", session.f("last_side.asc"), set())
-        batch_steps(session)
+        # A last whose leg spreads more than its width, as the principal
+        # axes need to stand it up, sampled about as densely as the plain one.
+        tall = session.f("tall")
+        made = subprocess.run([sys.argv[2], tall, "--height", "1.3", "--around", "512"], capture_output=True, text=True)
+        if check(made.returncode == 0, "the tall test last was made: " + made.stderr):
+            batch_run(session, tall)
     finally:
         if not e2e.FAILURES:
             shutil.rmtree(work, ignore_errors=True)

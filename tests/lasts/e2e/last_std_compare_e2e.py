@@ -30,6 +30,7 @@ import numpy
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scanner", "e2e"))
 import scan_e2e_support as support  # noqa: E402
+from last_e2e_support import vrml_mesh  # noqa: E402
 
 check = support.check
 e2e = support.e2e
@@ -37,23 +38,6 @@ e2e = support.e2e
 
 def read(path):
     return open(path, encoding="utf-8", errors="replace").read() if os.path.exists(path) else ""
-
-
-def vrml_mesh(path):
-    """The points and triangles of the first IndexedFaceSet of a VRML file."""
-    text = read(path)
-    face_set = text.index("IndexedFaceSet")
-    points = re.search(r"point\s*\[([^\]]*)\]", text[face_set:]).group(1)
-    p = numpy.array([float(x) for x in points.replace(",", " ").split()]).reshape(-1, 3)
-    indices = re.search(r"coordIndex\s*\[([^\]]*)\]", text[face_set:]).group(1)
-    faces, face = [], []
-    for x in indices.replace(",", " ").split():
-        if int(x) < 0:
-            faces.extend([face[0], face[k], face[k + 1]] for k in range(1, len(face) - 1))
-            face = []
-        else:
-            face.append(int(x))
-    return p, numpy.array(faces)
 
 
 def output_points(path):

@@ -6,10 +6,15 @@
 //   last_side.asc   the side z >= 0, open along the centre plane
 // Usage: last_fixture_maker <folder> [--flat-top] [--centred] [--toe <0|1>]
 //        [--noise <d>] [--seed <n>] [--scale <f>] [--prepared <0|1>]
+//        [--height <f>] [--around <n>]
 // With --prepared the last is the prepared one of the surface export
 // (tests/lasts/LastNurbsFixture.h; 1: the heel line up to the top rim),
 // scaled by --scale after it is made. With --centred every file is moved
 // along X to lie about the origin, as the side-view forms want the last.
+// --height stretches every file along Y (the height) by that factor: a last
+// with a higher leg, whose height spreads more than its width. --around
+// sets the points round each section of last_scan.asc (256), so that a
+// taller last can be sampled as densely as the plain one.
 
 #include <algorithm>
 #include <cstdio>
@@ -29,7 +34,7 @@ namespace {
 int Usage() {
   std::fprintf(stderr,
                "usage: last_fixture_maker <folder> [--flat-top] [--centred] [--toe <0|1>] [--noise <d>] [--seed <n>] "
-               "[--scale <f>] [--prepared <0|1>]\n");
+               "[--scale <f>] [--prepared <0|1>] [--height <f>] [--around <n>]\n");
   return 2;
 }
 
@@ -39,6 +44,14 @@ void MoveAlongX(TSysModel& model, float dx) {
     for (TSysVertex* v : s->Points()) v->X += dx;
 }
 
+void StretchAlongY(TSysModel& model, float factor) {
+  if (factor == 1) return;
+  for (TSysVertex* v : model.Vertices) v->Y *= factor;
+  for (TSysSpline* s : *model.Splines)
+    for (TSysVertex* v : s->Points()) v->Y *= factor;
+  if (model.Facets.Count > 0) model.RecalcNormals(nullptr, true, true);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -46,6 +59,8 @@ int main(int argc, char** argv) {
   const std::filesystem::path folder = argv[1];
   lastfix::TLastOptions options;
   float noise = 0;
+  float height = 1;
+  int around = 256;
   uint32_t seed = 1;
   int prepared = -1;
   bool centred = false;
@@ -69,6 +84,10 @@ int main(int argc, char** argv) {
       options.Scale = float(*value);
     else if (a == "--prepared")
       prepared = int(*value);
+    else if (a == "--height" && *value > 0)
+      height = float(*value);
+    else if (a == "--around" && *value >= 8 && *value <= 4096)
+      around = int(*value);
     else
       return Usage();
   }
@@ -83,6 +102,7 @@ int main(int argc, char** argv) {
     } else {
       lastfix::MakeLast(last, options);
     }
+    StretchAlongY(last, height);
     float dx = 0;
     if (centred && last.Vertices.Count > 0) {
       float low = last.Vertices.First->X, high = low;
@@ -99,12 +119,15 @@ int main(int argc, char** argv) {
     SaveVRMLFile(file, (folder / "last.wrl").string(), nullptr, /*Compressed=*/false, 0, 100);
     TSysModel cloud;
     lastfix::MakeLastPointCloud(cloud, /*OneSide=*/false, 0, seed, options);
+    StretchAlongY(cloud, height);
     MoveAlongX(cloud, dx);
     cloud.SaveToFile((folder / "last_points.pta").string(), nullptr);
-    lastfix::MakeDenseLastPointCloud(cloud, 360, 256, options);
+    lastfix::MakeDenseLastPointCloud(cloud, 360, around, options);
+    StretchAlongY(cloud, height);
     MoveAlongX(cloud, dx);
     cloud.SaveToFile((folder / "last_scan.asc").string(), nullptr);
     lastfix::MakeLastPointCloud(cloud, /*OneSide=*/true, noise, seed, options);
+    StretchAlongY(cloud, height);
     MoveAlongX(cloud, dx);
     cloud.SaveToFile((folder / "last_side.asc").string(), nullptr);
   } catch (const std::exception& e) {

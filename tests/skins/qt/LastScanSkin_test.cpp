@@ -187,6 +187,10 @@ TEST_F(LastScanSkin, TheTemplateTreeLoadsWithoutAWarningAndBindsEveryItem) {
                                                        {skin.SaveTransform, "Save transformation"}};
   for (const auto& [form, caption] : captions)
     EXPECT_EQ(dynamic_cast<QWidget*>(form)->windowTitle().toStdString(), caption);
+  // The refined principal axes, which stand the last up with its heel at
+  // -X; the saved model replaces the file that opening its step wrote.
+  EXPECT_EQ(Value("PCA", "ComboBoxType"), "7");
+  EXPECT_EQ(Value("Save Model 1", "ChBoxOverWrite"), "-1");
   // The transformation written is the principal axes' and the alignment's.
   auto* transform = dynamic_cast<TOSaveModelFeatureForm*>(skin.SaveTransform);
   ASSERT_NE(transform, nullptr);
