@@ -1,7 +1,7 @@
 """What the end-to-end tests of the last editions share: a work folder kept
 only when a check failed, with a copy of the program folder and the test
-last made by the fixture tool, and readers of the VRML models the program
-writes.
+last made by the fixture tool, readers of the VRML and STL models the
+program writes, and the distances of points to a mesh by Open3D.
 """
 
 import os
