@@ -250,6 +250,11 @@ std::vector<std::string> ListingComments() {
 
 TEST_F(ModellingTemplateTree, LoadsAndBindsEveryItemTheSkinReads) {
   EXPECT_TRUE(messages.Requests().empty()) << messages.LastText();
+  // The skin replaces a tree whose header names the other hearing edition
+  // by this template, so the template's own header must not name it.
+  std::string header(129, '\0');
+  std::ifstream(ShippedTree(), std::ios::binary).read(header.data(), 129);
+  EXPECT_EQ(header.find("Kestrel"), std::string::npos);
   std::vector<std::string> missing;
   for (const char* name : kItemsTheSkinReads)
     if (!skin->NamedItem(name) || skin->NamedItem(name)->GetText() != name) missing.emplace_back(name);
