@@ -16,3 +16,18 @@ add_custom_command(
   COMMENT "Making the hearing-shell modelling files")
 add_custom_target(modelling_edition_files ALL DEPENDS ${_wb_modelling_files})
 add_dependencies(workbench modelling_edition_files)
+# The edition's template tree, made by the tree maker from its listing and
+# opened from the program folder itself.
+set(_wb_modelling_tree_listing ${CMAKE_SOURCE_DIR}/hearing/skin/trees/ModellingTree.txt)
+add_custom_command(
+  OUTPUT ${CMAKE_BINARY_DIR}/app/ModellingTree.qvm
+  COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0
+          $<TARGET_FILE:scanning-tree-maker> ${_wb_modelling_tree_listing} ${CMAKE_BINARY_DIR}/app
+  DEPENDS scanning-tree-maker ${_wb_modelling_tree_listing}
+  COMMENT "Making the hearing-shell modelling tree")
+add_custom_target(modelling_edition_tree ALL DEPENDS ${CMAKE_BINARY_DIR}/app/ModellingTree.qvm)
+add_dependencies(workbench modelling_edition_tree)
+# The hearing tests open the shipped template from the program folder.
+if(TARGET hearing_qt_tests)
+  add_dependencies(hearing_qt_tests modelling_edition_tree)
+endif()

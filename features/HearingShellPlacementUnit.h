@@ -6,6 +6,7 @@
 // edition implements it beside TSkin; a form finds it through its
 // document's skin, so that each ear's document answers for its own tree.
 
+#include <cstdint>
 #include <string_view>
 
 class TFeatureTreeItem;
@@ -34,4 +35,16 @@ class IHearingShellPlacement {
   // The placement toolbar is in view mode (a view button pressed), in
   // which the steps leave their own overlays out.
   virtual bool GetViewMode() const = 0;
+};
+
+// The sticker of the hearing-shell skin (its "Sticker Indent" item) as the
+// plane-cut form's final placement sets and reads it: the side it sits on
+// (0 front, 1 rear, 2 right, 3 left, -1 none) and the position of its
+// offset track bar. The sticker form implements it.
+class IHearingShellSticker {
+ public:
+  virtual ~IHearingShellSticker() = default;
+  virtual void SetStickerSide(int32_t side) = 0;
+  virtual int32_t GetStickerOffset() const = 0;
+  virtual void SetStickerOffset(int32_t position) = 0;
 };

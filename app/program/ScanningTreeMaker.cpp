@@ -17,7 +17,10 @@
 // text, for trees whose skins bind items by unnumbered names. A field "curves <name> ..." gives a last spline
 // cut the curve names it works on, "file <name>" gives a file source the name of the file it reads, and
 // "links <text>" links the item to any earlier or later item of that (exact) text, as the feature's own link
-// list takes it. A line indented by two spaces more than the line
+// list takes it; "takes <Role> <text>" links it in one named role of the
+// feature where the feature tells its links apart by role, not by kind (the
+// placement features' shells, fillet and vent, the intersection cut's
+// reference models), and refuses a role the feature has not. A line indented by two spaces more than the line
 // of an item is a child of that item. Blank lines and lines starting with
 // "#" are skipped. The presentation kinds PMeasure, POrigin, P2DSlice and
 // PGenerateReport go in behind the item before them, as the Insert menu
@@ -42,6 +45,9 @@
 #include "features/FeatureTree.h"
 #include "features/qt/FeatureEditorRegistryQt.h"
 #include "features/qt/FormControlsQt.h"
+#include "hearing/placement/OInitialPlacementFeatureUnit.h"
+#include "hearing/placement/OPlaceComponentsFeatureUnit.h"
+#include "hearing/shell/qt/OSplineCutBFeatureFormUnit.h"
 #include "lasts/LastSkinServicesUnit.h"
 #include "platform/Exceptions.h"
 #include "platform/MessageSink.h"
@@ -68,6 +74,7 @@ struct TListingLine {
   std::string Named;
   std::vector<std::string> Curves;
   std::vector<std::string> Links;
+  std::vector<std::pair<std::string, std::string>> Roles;
   std::string File;
 };
 
@@ -92,8 +99,8 @@ std::vector<TListingLine> ReadListing(const std::string& fileName) {
     const std::string where = fileName + ":" + std::to_string(number) + ": ";
     if (indent % 2 != 0) throw Exception(where + "indent by two spaces a level");
     const std::vector<std::string> fields = SplitTabs(text.substr(indent));
-    if (fields.size() < 2 || fields.size() > 8 || fields[1].empty()) throw Exception(where + "want kind<TAB>text");
-    TListingLine line{number, indent / 2, fields[0], fields[1], {}, {}, {}, {}, {}, {}};
+    if (fields.size() < 2 || fields[1].empty()) throw Exception(where + "want kind<TAB>text");
+    TListingLine line{number, indent / 2, fields[0], fields[1], {}, {}, {}, {}, {}, {}, {}};
     for (size_t k = 2; k < fields.size(); ++k) {
       const std::string& field = fields[k];
       if (field.rfind("copies ", 0) == 0 && line.Copies.empty()) {
@@ -107,6 +114,10 @@ std::vector<TListingLine> ReadListing(const std::string& fileName) {
         line.File = field.substr(5);
       } else if (field.rfind("links ", 0) == 0 && field.size() > 6) {
         line.Links.push_back(field.substr(6));
+      } else if (field.rfind("takes ", 0) == 0 && field.find(' ', 6) != std::string::npos &&
+                 field.find(' ', 6) + 1 < field.size()) {
+        const size_t space = field.find(' ', 6);
+        line.Roles.emplace_back(field.substr(6, space - 6), field.substr(space + 1));
       } else if (field.rfind("set ", 0) == 0 && line.Settings.empty()) {
         std::istringstream words(field.substr(4));
         for (std::string word; words >> word;) {
@@ -117,7 +128,8 @@ std::vector<TListingLine> ReadListing(const std::string& fileName) {
       } else {
         throw Exception(where +
                         "a further field is \"copies <text>\", \"named <text>\", \"curves <name> ...\", "
-                        "\"file <name>\", \"links <text>\" or \"set <Name>=<Value> ...\", each once but links");
+                        "\"file <name>\", \"links <text>\", \"takes <Role> <text>\" or \"set <Name>=<Value> ...\", "
+                        "each once but links and takes");
       }
     }
     if (!lines.empty() ? line.Depth > lines.back().Depth + 1 : line.Depth > 0)
@@ -150,6 +162,48 @@ void ApplySetting(TObject* feature, const std::string& name, const std::string& 
     throw Exception(what + "the property cannot be set");
 }
 
+// Links a feature to Target in one of the roles it tells apart; false for a
+// role the feature has not or a target of the wrong class.
+bool TakeInRole(TObject* data, const std::string& role, TFeatureTreeItem* target) {
+  auto* feature = dynamic_cast<TFeature*>(target->GetData());
+  if (auto* place = dynamic_cast<TOPlaceComponentsFeature*>(data)) {
+    if (!feature) return false;
+    if (role == "InnerShell") return place->LinkInnerShell(feature);
+    if (role == "OuterShell") return place->LinkOuterShell(feature);
+    if (role == "TipFitting") return place->LinkTipFitting(feature);
+    if (role == "Fillet") return place->LinkFillet(feature);
+    if (role == "LoftModel") return place->LinkLoftModel(feature);
+    if (role == "VentModel") return place->LinkVentModel(feature);
+    if (role == "FacePlate") return place->LinkFacePlate(feature);
+    if (role == "Vent") return place->LinkVent(feature);
+    return false;
+  }
+  if (auto* initial = dynamic_cast<TOInitialPlacementFeature*>(data)) {
+    if (!feature) return false;
+    if (role == "InnerShell") return initial->AddFeatureLinkInnerShell(feature);
+    if (role == "Fillet") return initial->AddFeatureLinkFillet(feature);
+    if (role == "PlaneCut") return initial->AddFeatureLinkPlaneCut(feature);
+    if (role == "FacePlate") return initial->AddFeatureLinkFaceplate(feature);
+    return false;
+  }
+  if (auto* cut = dynamic_cast<TOSplineCutBFeatureForm*>(data)) {
+    // A model node goes to the highlighted reference box, as a click on the
+    // box before the link does it.
+    if (!IsModelNodeKind(TAssyForm::KindOf(target))) return false;
+    if (role == "FullTop")
+      cut->HighlightReference(cut->ListBoxFullTopReference);
+    else if (role == "ExtendedImpression")
+      cut->HighlightReference(cut->ListBoxExtendedImpressionReference);
+    else
+      return false;
+    TSysModel* const fullTop = cut->FullTopModel();
+    TSysModel* const impression = cut->ExtendedImpressionModel();
+    cut->AddFeatureLink(target);
+    return cut->FullTopModel() != fullTop || cut->ExtendedImpressionModel() != impression;
+  }
+  return false;
+}
+
 TFeatureTreeItem* ItemNamed(TAssyForm& document, const std::string& text) {
   for (int32_t i = 0; i < document.FeatureTree.Count(); ++i)
     if (document.FeatureTree.GetItem(i)->GetText() == text) return document.FeatureTree.GetItem(i);
@@ -169,6 +223,13 @@ void MakeTree(const std::string& listing, const std::string& output) {
   };
   std::vector<TPendingLink> copies;
   std::vector<TPendingLink> links;
+  struct TPendingRole {
+    TFeatureTreeItem* Item;
+    std::string Role;
+    std::string Text;
+    std::string Where;
+  };
+  std::vector<TPendingRole> roles;
   for (const TListingLine& line : ReadListing(listing)) {
     const std::string where = listing + ":" + std::to_string(line.Number) + ": ";
     const TAssyFeature kind = AssyFeatureFromName(line.Kind);
@@ -204,6 +265,7 @@ void MakeTree(const std::string& listing, const std::string& output) {
       source->SetFileName(line.File);
     }
     for (const std::string& text : line.Links) links.push_back({item, text, where});
+    for (const auto& [role, text] : line.Roles) roles.push_back({item, role, text, where});
     parents.push_back(item);
   }
   document.UnlinkTree();
@@ -219,6 +281,12 @@ void MakeTree(const std::string& listing, const std::string& output) {
     TFeatureTreeItem* target = ItemNamed(document, link.Text);
     if (!target) throw Exception(link.Where + "no item " + link.Text + " to link to");
     GetItemFeatureInterface(link.Item)->AddFeatureLink(target);
+  }
+  for (const TPendingRole& role : roles) {
+    TFeatureTreeItem* target = ItemNamed(document, role.Text);
+    if (!target) throw Exception(role.Where + "no item " + role.Text + " to link to");
+    if (!TakeInRole(role.Item->GetData(), role.Role, target))
+      throw Exception(role.Where + "the item does not take " + role.Text + " as " + role.Role);
   }
   // The tree of the last build goes; the document would ask first.
   std::error_code ignored;

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QSlider>
 #include <QStyle>
 #include <QTabWidget>
@@ -21,7 +22,9 @@
 
 #include "editing/qt/OPlaneCutFeatureFormUnit.h"
 #include "features/AssyFormUnit.h"
+#include "features/DocumentSkinUnit.h"
 #include "features/FeatureUIService.h"
+#include "features/HearingShellPlacementUnit.h"
 #include "features/qt/FeatureWindowsQt.h"
 #include "features/qt/OperationFormControlsUnit.h"
 #include "foundation/language/qt/voMultiLanguageSupportQt.h"
@@ -240,8 +243,28 @@ void TOPlaneCutFeatureForm::SyncSkinSide() {
                 : CheckBoxLeft->isChecked()  ? 3
                                              : -1;
   StickerOffset = TrackBarXOffset->value();
-  // The sticker form that takes them belongs to the hearing-shell skin,
-  // which this program does not have yet.
+  if (IHearingShellSticker* sticker = SkinSticker()) {
+    sticker->SetStickerSide(StickerSide);
+    sticker->SetStickerOffset(StickerOffset);
+  }
+}
+
+IHearingShellSticker* TOPlaneCutFeatureForm::SkinSticker() const {
+  if (GlobalMordanaProperty().Edition != 1) return nullptr;
+  auto* document = dynamic_cast<TAssyForm*>(FAssemblyForm);
+  const auto* skin = document ? dynamic_cast<IHearingShellPlacement*>(document->GetSkin()) : nullptr;
+  TFeatureTreeItem* item = skin ? skin->NamedItem("Sticker Indent") : nullptr;
+  return item ? dynamic_cast<IHearingShellSticker*>(item->GetData()) : nullptr;
+}
+
+void TOPlaneCutFeatureForm::TakeSkinStickerOffset() {
+  IHearingShellSticker* sticker = SkinSticker();
+  if (!sticker) return;
+  TrackBarXOffset->setEnabled(CheckBoxFront->isChecked() || CheckBoxRear->isChecked() || CheckBoxRight->isChecked() ||
+                              CheckBoxLeft->isChecked());
+  const QSignalBlocker block(TrackBarXOffset);
+  TrackBarXOffset->setValue(sticker->GetStickerOffset());
+  StickerOffset = TrackBarXOffset->value();
 }
 
 // ---- Last-scan panel

@@ -560,6 +560,7 @@ void TOPlaneCutFeatureForm::FormShow() {
     ChBoxEKSkinShowCutLines2->setChecked(ChBoxShowCutLines->isChecked());
   }
   MirrorOffset();
+  TakeSkinStickerOffset();
 }
 
 void TOPlaneCutFeatureForm::FormHide() {

@@ -16,6 +16,8 @@
 #include "features/DocumentViewHooks.h"
 #include "features/qt/OFeatureFormUnit.h"
 
+class IHearingShellSticker;
+
 class QCheckBox;
 class QGroupBox;
 class QLabel;
@@ -87,6 +89,9 @@ class TOPlaneCutFeatureForm : public TOFeatureForm, public IViewInputEditor {
   void SideBoxClick(QCheckBox* box);
   void TrackBarXOffsetChange();
   void SyncSkinSide();
+  // At show in the hearing-shell edition the offset follows the skin's
+  // sticker, and is enabled while a side is chosen.
+  void TakeSkinStickerOffset();
   void ScrollBarLastOffsetChange();
   void CheckBoxLastSwapCutDirClick();
   void BtnHelpClick();
@@ -200,8 +205,8 @@ class TOPlaneCutFeatureForm : public TOFeatureForm, public IViewInputEditor {
   QPushButton* BtnKestrelClear = nullptr;
 
   // The side the sticker sits on (0 front .. 3 left, -1 none), as the last
-  // sync sent it; the hearing-shell skin's sticker form takes it when it
-  // exists.
+  // sync sent it; the hearing-shell skin's sticker form takes it when the
+  // skin has one.
   int32_t StickerSide = -1;
   int32_t StickerOffset = 0;
 
@@ -211,6 +216,8 @@ class TOPlaneCutFeatureForm : public TOFeatureForm, public IViewInputEditor {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // The hearing-shell skin's sticker form in that edition; null otherwise.
+  IHearingShellSticker* SkinSticker() const;
   struct TLink {
     TFeatureTreeItem* Item = nullptr;
     TObject* Feature = nullptr;

@@ -16,12 +16,17 @@
 #include "editing/qt/OperationFormRecordsUnit.h"
 #include "editing/qt/ivRightClickTSysSplineComponentA.h"
 #include "features/AssyFormUnit.h"
+#include "features/DocumentSkinUnit.h"
 #include "features/FeatureTree.h"
+#include "features/HearingShellPlacementUnit.h"
 #include "features/qt/FeatureWindowsQt.h"
 #include "features/qt/OperationFormControlsUnit.h"
 #include "foundation/language/qt/voMultiLanguageSupportQt.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
+#include "meshops/qeCreateSplineCylinderComponentA.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "model/core/kuSysCoreUnitSplines.h"
+#include "platform/Color.h"
 #include "platform/Exceptions.h"
 #include "platform/Gauge.h"
 #include "view/drawing/voSelectionComponentADraw.h"
@@ -41,6 +46,7 @@ constexpr TColor kHoveredBall = 0xC0C0C0;
 constexpr TColor kDisplaySpline = 0xFF0000;
 constexpr float kOSplineCutFeatureFormBallRadius = 0.5f;
 constexpr uint8_t kOSplineCutFeatureFormSkinEdition = 1;
+constexpr float kCutLineDiameter = 0.1f;
 
 }  // namespace
 
@@ -159,7 +165,40 @@ void TOSplineCutFeatureForm::Rebuild() {
   };
   RunRebuildCycle(cycle);
   // A copy of the output made for a hidden rebuild is gone with it.
-  if (!isVisible()) BindSelectionModels();
+  if (!isVisible()) {
+    BindSelectionModels();
+    UpdateCutLineDisplay();
+  }
+}
+
+void TOSplineCutFeatureForm::UpdateCutLineDisplay() {
+  if (GlobalMordanaProperty().Edition != kOSplineCutFeatureFormSkinEdition) return;
+  auto* document = dynamic_cast<TAssyForm*>(FAssemblyForm);
+  const auto* skin = document ? dynamic_cast<IHearingShellPlacement*>(document->GetSkin()) : nullptr;
+  TFeatureTreeItem* copy = skin ? skin->NamedItem("Copy 5") : nullptr;
+  TFeatureTreeItem* node = skin ? skin->NamedItem("Model 36") : nullptr;
+  IFeatureInterface* copyFeature = copy ? GetItemFeatureInterface(copy) : nullptr;
+  TSysModel* display = node && IsModelNodeKind(TAssyForm::KindOf(node)) ? document->GetItemModel(node) : nullptr;
+  if (!copyFeature || !display) return;
+  copyFeature->SetState(rsBuilt);
+  // The tube's model is copied into the node's own model rather than put in
+  // its place: the document's operations and views hold that model.
+  TSysModel tubeModel;
+  const TssaSplineSelection* cut = FOperation.CutSpline();
+  if (cut && cut->Spline && cut->Spline->PointCount > 0) {
+    TqeCreateSplineCylinderComponentA tube;
+    for (TSysVertex* point : cut->Spline->Points()) tube.ControlPoints.Add(point);
+    tube.SplineCylinderDiameter = kCutLineDiameter;
+    tube.SplineType = stCatmullRom;
+    tube.CloseSplineEnd = !cut->Closed;
+    tube.PerformSubdivision = false;
+    tube.OModel = &tubeModel;
+    if (tube.Execute() != 0) tubeModel.Clear();
+  }
+  display->Assign(tubeModel);
+  display->Color = static_cast<uint32_t>(RGBColor(0, 128, 0));
+  display->TransparencyLevel = 0;
+  display->RenderInvalid = 1;
 }
 
 void TOSplineCutFeatureForm::MouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y) {
@@ -274,6 +313,7 @@ void TOSplineCutFeatureForm::FormHide() {
   RedrawView();
   SetApplyButtonsEnabled(false);
   SetState(rsBuilt);
+  UpdateCutLineDisplay();
   TOFeatureForm::FormHide();
   // The base dropped a private input; the components keep no pointer to it.
   BindSelectionModels();

@@ -52,6 +52,12 @@ class TOSplineCutFeatureForm : public TOFeatureForm {
   }
   void MakeCutSpline() { FOperation.MakeCutSpline(); }
 
+  // The hearing-shell edition shows the cut line on its own model node: the
+  // skin's "Copy 5" item is marked built and its "Model 36" gets a thin
+  // tube along the cut spline (emptied without one). Nothing happens in
+  // other editions or when the skin does not hold both items.
+  void UpdateCutLineDisplay();
+
   TOSplineCutOperation& Operation() { return FOperation; }
   TivRightClickTSysSplineComponentA& RightClickMenu() { return *FRightClick; }
   // The spline's drag parameter from the track bar.

@@ -363,6 +363,17 @@ void TOShapeBoolFeatureForm::SetLink(TLink& link, QListWidget* list, int64_t* re
   if (IFeatureInterface* linked = GetItemFeatureInterface(item); linked && FTreeItem) linked->AddDependant(FTreeItem);
 }
 
+void TOShapeBoolFeatureForm::SetStickerSide(int32_t side) {
+  // The plane-cut form counts right before left, the placement items left
+  // before right.
+  constexpr int32_t kItemOfSide[] = {sbsFront, sbsRear, sbsRight, sbsLeft};
+  RadioGroupPlacement->SetItemIndex(side >= 0 && side < 4 ? kItemOfSide[side] : sbsNone);
+}
+
+int32_t TOShapeBoolFeatureForm::GetStickerOffset() const { return TrackBarXOffset->value(); }
+
+void TOShapeBoolFeatureForm::SetStickerOffset(int32_t position) { TrackBarXOffset->setValue(position); }
+
 void TOShapeBoolFeatureForm::AddFeatureLink(TFeatureTreeItem* item) {
   if (!item || !item->GetData()) return;
   const TAssyFeature kind = TAssyForm::KindOf(item);

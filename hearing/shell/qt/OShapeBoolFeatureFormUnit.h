@@ -13,6 +13,7 @@
 #include <string>
 
 #include "features/FeatureInterfaceUnit.h"
+#include "features/HearingShellPlacementUnit.h"
 #include "features/qt/OFeatureFormUnit.h"
 #include "hearing/shell/OShapeBoolOperationUnit.h"
 
@@ -33,7 +34,7 @@ class TPBNumEdit;
 class TRadioGroup;
 class TSysModel;
 
-class TOShapeBoolFeatureForm : public TOFeatureForm {
+class TOShapeBoolFeatureForm : public TOFeatureForm, public IHearingShellSticker {
   Q_OBJECT
   WB_CLASS(TOShapeBoolFeatureForm, TOFeatureForm)
 
@@ -47,6 +48,12 @@ class TOShapeBoolFeatureForm : public TOFeatureForm {
   void Rebuild() override;
   void RegisterLanguageKeys(const std::string& filter) override;
   void AddFeatureLink(TFeatureTreeItem* item) override;
+
+  // The placement's items are Front, Rear, Left, Right: a side is set by
+  // what it names, not by its number. The offset is TrackBarXOffset's.
+  void SetStickerSide(int32_t side) override;
+  int32_t GetStickerOffset() const override;
+  void SetStickerOffset(int32_t position) override;
   void MouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y) override;
   void MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_t y) override;
   bool FreeMouseMove(TShiftState shift, int32_t x, int32_t y) override;

@@ -1,6 +1,6 @@
-// The build's tree maker on listings with links that name no item: it stops
-// with an error that names the listing line of the link, and writes no
-// tree.
+// The build's tree maker on listings with links that name no item or a role
+// the item has not: it stops with an error that names the listing line of
+// the link, and writes no tree.
 
 #include <gtest/gtest.h>
 
@@ -30,6 +30,11 @@ TEST(ScanningTreeMaker, ALinkToAnUnknownItemIsAnErrorOfItsLine) {
        "Broken.txt:3: no item model 1 to link to"},
       {"SCopy\tCopy\tnamed Copy 1\tcopies Model 9\n  PModel\tModel\tnamed Model 1\n",
        "Broken.txt:1: no model node Model 9"},
+      // A role link needs the item and a feature that has the role.
+      {"SFile\tFile 1\tnamed File 1\n  PModel\tModel\tnamed Model 1\nOIDTag\tIdentify\ttakes InnerShell Model 2\n",
+       "Broken.txt:3: no item Model 2 to link to"},
+      {"SFile\tFile 1\tnamed File 1\n  PModel\tModel\tnamed Model 1\nOIDTag\tIdentify\ttakes InnerShell Model 1\n",
+       "Broken.txt:3: the item does not take Model 1 as InnerShell"},
   };
   for (const TCase& c : cases) {
     TTempDir dir;
