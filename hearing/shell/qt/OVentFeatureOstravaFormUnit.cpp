@@ -34,6 +34,7 @@
 #include "hearing/shell/qt/OstravaCICVentWarningFormUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "platform/Registry.h"
+#include "view/ibRenderer.h"
 #include "view/qt/voGroupControlUnit.h"
 #include "view/voOpenGLUtilUnit.h"
 
