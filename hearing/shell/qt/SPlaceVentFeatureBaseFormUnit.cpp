@@ -297,6 +297,11 @@ void TSPlaceVentFeatureBaseForm::UserMouseDown(TMouseButton button, TShiftState 
   TSysSpline& path = f->GetPath();
   TSysModel* surface = Surface();
   if (button == mbLeft) {
+    // A press on the last point closes the path even when the mouse has
+    // not moved since that point was placed.
+    if (path.LastPoint)
+      FOverLastPoint = VectorSqrLength3f(VectorCross3f(direction, VectorSub3f(path.LastPoint->Position(), origin))) <
+                       kOverLastPointSqrDistance;
     const bool closing = shift.Contains(ssDouble) || FOverLastPoint;
     if (!closing || path.AllSet) {
       if (path.AllSet) {
