@@ -45,25 +45,6 @@
 
 namespace {
 
-class TOstravaVentSkin : public THearingShellSkinStandIn, public selectfix::TMaterialHost {
- public:
-  TFeatureTreeItem* NamedItem(std::string_view nodeName) const override {
-    return THearingShellSkinStandIn::NamedItem(nodeName);
-  }
-  TjaOstravaCustomizationStepList* GetCustomizationStepList() const override {
-    return THearingShellSkinStandIn::GetCustomizationStepList();
-  }
-  void GoToProcessStep(uint8_t step) override { THearingShellSkinStandIn::GoToProcessStep(step); }
-};
-
-class TOstravaVentSelection : public IHearingShellMaterialSelection {
- public:
-  void SetOrderComments(const std::string&) override {}
-  void WriteOrder() override {}
-  void ShowSelectionInView() override { ++Shown; }
-  int Shown = 0;
-};
-
 // A vent feature whose rebuild ends with the too-short state the test sets.
 class TOstravaShortVent : public TOVentFeature {
  public:
@@ -120,7 +101,7 @@ class OVentFeatureOstravaForm : public editfix::TDocumentFormTest {
     innerVent = dynamic_cast<IModelNodeForm*>(innerVentItem->GetData());
     ASSERT_NE(innerVent, nullptr);
 
-    auto standIn = std::make_unique<TOstravaVentSkin>();
+    auto standIn = std::make_unique<selectfix::TSkinWithMaterialHost>();
     skin = standIn.get();
     THearingShellSkinStandIn& items = *skin;
     items.Items[TOVentFeatureOstravaForm::kFileLockNode] = lockFile->GetTreeItem();
@@ -182,8 +163,8 @@ class OVentFeatureOstravaForm : public editfix::TDocumentFormTest {
 
   std::string keptConfig;
   bool hadConfig = false;
-  TOstravaVentSkin* skin = nullptr;
-  TOstravaVentSelection selection;
+  selectfix::TSkinWithMaterialHost* skin = nullptr;
+  selectfix::TSelectionCounter selection;
   TjaOstravaCustomizationStepList steps;
   THearingInstrumentMaterialsFile materials;
   THNItem_Ear ear;
