@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <cstdlib>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,7 @@
 #include "support/TestPaths.h"
 #include "tests/editing/qt/EditingFormFixtures.h"
 #include "tests/hearing/qt/SelectMaterialsFixtures.h"
+#include "tests/hearing/shell/qt/HearingShellDialogs.h"
 #include "view/qt/voGroupControlUnit.h"
 
 namespace {
@@ -343,4 +345,20 @@ print(d.max(), d.min())
   ASSERT_NE(form, nullptr);
   EXPECT_TRUE(outputNode->GetVisible());
   EXPECT_TRUE(!form->TopCutPreview() || form->TopCutPreview()->Facets.Count == 0);
+}
+
+TEST_F(OVentFeatureOstravaForm, ControlsCarryTheirEditionKeys) {
+  shelltest::TStoreShell shell;
+  doc.Shell = &shell;
+  TOVentFeatureOstravaForm* form = Show();
+  ASSERT_NE(form, nullptr);
+  doc.RegisterFormTexts(form->AsObject(), "");
+  const std::set<std::string> keys = shell.Keys();
+  for (const char* key : {"Ostrava_Vent_GroupSettings", "Ostrava_Vent_GroupAdvanced", "Ostrava_Vent_ChBoxFilletStart",
+                          "Ostrava_Vent_ChBoxFilletEnd", "Ostrava_Vent_ChBox3DStart", "Ostrava_Vent_ChBox3DEnd",
+                          "Ostrava_Vent_ChBoxAutoPreview", "Ostrava_Vent_BtnAddExtraControlPoints",
+                          "Ostrava_Vent_BtnClear", "Ostrava_Vent_BtnPreview", "Ostrava_Vent_LabelVentLength"})
+    EXPECT_TRUE(keys.count(key)) << key;
+  form->hide();
+  doc.Shell = nullptr;
 }
