@@ -160,7 +160,7 @@ set(WB_REGISTRARS_meshops HoleCloseWrapperUnit wyPlaneCutComponentA MeshopsServi
 set(WB_REGISTRARS_formats ModelFileFormats)
 set(WB_REGISTRARS_hearing HearingInstrumentComponentsUnit OBoolShapesFeatureUnit OSplineEditFeatureUnit
     OSplineCutAndExtrudeToPlaneFeatureUnit OStepVentFeatureUnit OVentFeatureUnit
-    OInitialPlacementFeatureUnit)
+    OInitialPlacementFeatureUnit SPlaceVentFeatureUnit)
 set(WB_REGISTRARS_tools voFilletComponentA puFilletComponentA qeCreateLoftComponentB puCollisionDetectionComponentA
     qeTTFontUnit)
 set(WB_REGISTRARS_scanner kuCalibrationComponentA)

@@ -46,6 +46,7 @@
 #include "hearing/placement/OInitialPlacementFeatureUnit.h"
 #include "hearing/placement/OPlaceComponentsFeatureUnit.h"
 #include "hearing/placement/qt/OInitialPlacementFeatureBaseFormUnit.h"
+#include "hearing/shell/SPlaceVentFeatureUnit.h"
 #include "hearing/shell/StepVentPlacementUnit.h"
 #include "hearing/shell/qt/OSplineCutBFeatureFormUnit.h"
 #include "inspection/qt/ColorMapFormUnit.h"
@@ -597,6 +598,33 @@ bool RunFormCommand(TMordanaMainForm& mainForm, const std::string& command, cons
     ventFiles.push_back(std::move(file));
     editor->Hide();
     document.EditItem(feature->GetTreeItem());
+  } else if (command == "place-vent-list") {
+    // "FILE|ID": the vent list and the vent of the open place-vent editor's
+    // source, which the hearing-shell tree would hold.
+    TAssyForm& document = ActiveWindow(mainForm).Document();
+    IFeatureEditor* editor = document.GetActiveFeatureForm();
+    auto* feature = editor ? dynamic_cast<TSPlaceVentFeature*>(editor->GetFeature()) : nullptr;
+    if (feature == nullptr) throw Exception("No place-vent editor is open");
+    const size_t bar = argument.rfind('|');
+    if (bar == std::string::npos) throw Exception("place-vent-list wants FILE|ID: " + argument);
+    feature->SetVentXMLFileName(argument.substr(0, bar));
+    feature->SetSelectedVentID(argument.substr(bar + 1));
+  } else if (command == "place-vent-path") {
+    // The open place-vent source's path points, one "x y z" a line, and
+    // whether it is finished.
+    TAssyForm& document = ActiveWindow(mainForm).Document();
+    TFeatureTreeItem* item = document.FindItemOfKind(afSPlaceVentFeature);
+    auto* feature = item ? dynamic_cast<TSPlaceVentFeature*>(item->GetData()) : nullptr;
+    if (feature == nullptr) throw Exception("The document has no place-vent source");
+    std::string text = feature->GetPath().AllSet ? "finished\n" : "open\n";
+    text += "links " + std::to_string(int(feature->GetLink(0) != nullptr) + int(feature->GetLink(1) != nullptr)) +
+            " vent " + std::to_string(int(feature->HasVent())) + "\n";
+    char row[96];
+    for (TSysVertex* v : feature->GetPath().Points()) {
+      std::snprintf(row, sizeof row, "%.4f %.4f %.4f\n", double(v->X), double(v->Y), double(v->Z));
+      text += row;
+    }
+    WriteCommandScriptFile(argument, text);
   } else if (command == "tip-fittings-max-tilt" || command == "tip-fittings-dump") {
     // The document's transducer exit: the tilt the edition takes from the
     // wax guard, and its placement for the test to compare.

@@ -375,8 +375,10 @@ void TOVentFeature::SetupComponent(bool Run) {
   c.ApplyStartFillet = ApplyFilletStart == 0 || (ApplyFilletStart == 2 && Vent && Vent->CreateStartFillet);
   c.ApplyEndFillet = ApplyFilletEnd == 0 || (ApplyFilletEnd == 2 && Vent && Vent->CreateEndFillet);
   if (Run) {
+    // The state of this run, not of the one before.
+    const int32_t result = c.Execute();
     HalfVentTooShort = c.HalfVentTooShort;
-    if (c.Execute() < 0) throw Exception(c.MessageText);
+    if (result < 0) throw Exception(c.MessageText);
     SetPlaneControlFlags();
   }
   if (TSysModel* output = OutputMesh())
@@ -490,6 +492,18 @@ void TOVentFeature::PlaneControlPolyline() {
     FPolyline->AddPoint(p ? p->GetPointPosition() : c->GetPosition());
   }
   FPolyline->AddPoint(FSpline->LastPoint->Position());
+}
+
+float TOVentFeature::VentLength() const {
+  const TSysSpline* curve = FComponent ? FComponent->PathSpline.get() : nullptr;
+  if (!curve || curve->PointCount <= 6) return 0;
+  double length = 0;
+  const TSysVertex* previous = nullptr;
+  for (TSysVertex* v : curve->Points()) {
+    if (previous) length += VectorLength3f(VectorSub3f(v->Position(), previous->Position()));
+    previous = v;
+  }
+  return static_cast<float>(length);
 }
 
 float TOVentFeature::MeanInnerLength() const {

@@ -123,6 +123,9 @@ class TOVentFeature : public TOFeature, public IXMLPropertyHooks {
   // The spline's first point, the plane controls' points, its last point.
   void PlaneControlPolyline();
   float MeanInnerLength() const;
+  // The length of the component's channel curve; 0 while it has 6 points
+  // or fewer (too few for a channel).
+  float VentLength() const;
   void SetPlaneControlsShown(bool Value);
   bool GetPlaneControlsShown() const { return FPlaneControlsShown; }
   // Minus the signed distance to the surface of where the ray Origin ->

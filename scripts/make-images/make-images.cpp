@@ -630,11 +630,22 @@ static void warningSign(QPainter& p, QPointF at) {
   p.drawPoint(QPointF(at.x(), at.y() + 8));
 }
 static void ostravaWarnings(const std::string& dir) {
-  enum Part { Vent, Electronics, ElectronicsOnly, SplineOnly, SplineNone, SplineStale, PlaneCut, SaveMissing };
+  enum Part {
+    Vent,
+    ShortVent,
+    Electronics,
+    ElectronicsOnly,
+    SplineOnly,
+    SplineNone,
+    SplineStale,
+    PlaneCut,
+    SaveMissing
+  };
   const struct {
     const char* name;
     Part part;
   } pictures[] = {{"ModellingCavityWarningVent", Vent},
+                  {"ModellingCICVentWarning", ShortVent},
                   {"ModellingCavityWarningElectronics", Electronics},
                   {"ModellingCavityWarningElectronicsSpline1", ElectronicsOnly},
                   {"ModellingCavityWarningElectronicsSpline2", SplineOnly},
@@ -684,6 +695,20 @@ static void ostravaWarnings(const std::string& dir) {
       vent.moveTo(70, 110);
       vent.cubicTo(60, 70, 90, 40, 124, 22);
       p.drawPath(vent);
+    }
+    if (pic.part == ShortVent) {
+      // A half vent that stops short of the canal: too little of it to cut.
+      p.setPen(QPen(fault, 5, Qt::SolidLine, Qt::RoundCap));
+      p.setBrush(Qt::NoBrush);
+      QPainterPath stub;
+      stub.moveTo(70, 110);
+      stub.cubicTo(66, 98, 68, 90, 74, 82);
+      p.drawPath(stub);
+      p.setPen(QPen(QColor(40, 40, 50), 1.5, Qt::DashLine));
+      QPainterPath rest;
+      rest.moveTo(74, 82);
+      rest.cubicTo(84, 60, 100, 40, 124, 22);
+      p.drawPath(rest);
     }
     if (pic.part == SplineOnly || pic.part == SplineNone || pic.part == SplineStale) {
       QPainterPath spline;

@@ -33,6 +33,7 @@
 #include "foundation/language/qt/voMultiLanguageSupportQt.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "hearing/shell/HearingShellSkinUnit.h"
+#include "hearing/shell/qt/AdvancedVentFormUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "platform/Exceptions.h"
 #include "platform/MessageSink.h"
@@ -98,6 +99,11 @@ TOVentFeatureForm::TOVentFeatureForm(TComponent* owner, TComponent* creator, QWi
 }
 
 TOVentFeatureForm::~TOVentFeatureForm() = default;
+
+void TOVentFeatureForm::BtnAdvancedClick() {
+  if (!FAdvancedForm) FAdvancedForm = std::make_unique<TAdvancedVentForm>(this);
+  FAdvancedForm->show();
+}
 
 void TOVentFeatureForm::BuildSettingsTab() {
   auto* settings = new QVBoxLayout(PanelSettings);

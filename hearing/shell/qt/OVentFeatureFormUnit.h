@@ -19,6 +19,7 @@
 #include "model/core/kuSysCoreUnit.h"
 
 class QComboBox;
+class TAdvancedVentForm;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
@@ -53,6 +54,9 @@ class TOVentFeatureForm : public TOFeatureForm {
   void BtnOKClick() override;
 
   void BtnClearRefModelsClick();
+  // The advanced dialog, made at the first click (no control calls it).
+  void BtnAdvancedClick();
+  TAdvancedVentForm* AdvancedForm() const { return FAdvancedForm.get(); }
   // For the ear-channel form.
   void ClearMarkers() { FOperation.ClearMarkers(); }
   void AddMarker(const TVector3f& point, const TVector3f& direction) { FOperation.AddMarker(point, direction); }
@@ -183,6 +187,7 @@ class TOVentFeatureForm : public TOFeatureForm {
 
   TOVentOperation FOperation;
   std::unique_ptr<TivRightClickTSysSplineComponentA> FRightClick;
+  std::unique_ptr<TAdvancedVentForm> FAdvancedForm;
   TFormLink FReferenceModel;
   TFormLink FOuterShell;
   TFormLink FTopTransform;

@@ -30,6 +30,7 @@
 #include "hearing/placement/OPlaceComponentsFeatureUnit.h"
 #include "hearing/placement/qt/EKSkinModellingSelectMaterialsFormUnit.h"
 #include "hearing/shell/jaCustomizationUnit.h"
+#include "tests/hearing/HearingShellSkinStandIn.h"
 #include "tests/hearing/qt/ShellFormFixtures.h"
 #include "tests/support/TestPaths.h"
 #include "tools/OShellFeatureUnit.h"
@@ -90,6 +91,29 @@ class TMaterialHost : public IHearingShellMaterialHost {
   int ComponentsShown = -1;
   int ZoomLockUpdates = 0;
   int CompletionRestored = 0;
+};
+
+// The hearing-shell skin stand-in that is also the material host, for the
+// step editors that ask both: the stand-in answers the names and the step
+// list.
+class TSkinWithMaterialHost : public THearingShellSkinStandIn, public TMaterialHost {
+ public:
+  TFeatureTreeItem* NamedItem(std::string_view nodeName) const override {
+    return THearingShellSkinStandIn::NamedItem(nodeName);
+  }
+  TjaOstravaCustomizationStepList* GetCustomizationStepList() const override {
+    return THearingShellSkinStandIn::GetCustomizationStepList();
+  }
+  void GoToProcessStep(uint8_t step) override { THearingShellSkinStandIn::GoToProcessStep(step); }
+};
+
+// A material selection that counts the refreshes of its display.
+class TSelectionCounter : public IHearingShellMaterialSelection {
+ public:
+  void SetOrderComments(const std::string&) override {}
+  void WriteOrder() override {}
+  void ShowSelectionInView() override { ++Shown; }
+  int Shown = 0;
 };
 
 template <class T>

@@ -18,6 +18,9 @@ function(_wb_add_hearing_end_to_end_tests)
   wb_add_end_to_end_test(StepVentEndToEnd tests/hearing/e2e/step_vent_e2e.py 600)
   wb_add_end_to_end_test(VentEndToEnd tests/hearing/e2e/vent_e2e.py 600)
   wb_add_end_to_end_test(VentFeatureEndToEnd tests/hearing/e2e/vent_feature_e2e.py 600)
+  # A vent path clicked on a canal for the place-vent source, the same path
+  # and body after reopening the tree.
+  wb_add_end_to_end_test(PlaceVentEndToEnd tests/hearing/e2e/place_vent_e2e.py 600)
   wb_add_end_to_end_test(ShellMarksEndToEnd tests/hearing/e2e/shell_marks_e2e.py 600)
   # A control point pressed and dragged on a hollow box, the exit bored,
   # the same after reopening.

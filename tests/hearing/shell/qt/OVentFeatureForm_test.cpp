@@ -15,6 +15,7 @@
 #include <QRect>
 #include <QSlider>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "editing/qt/EditingFormFixtures.h"
@@ -23,6 +24,7 @@
 #include "features/wySaveqvmFileUnit.h"
 #include "hearing/HearingShellSkinStandIn.h"
 #include "hearing/shell/OVentFixtures.h"
+#include "hearing/shell/qt/AdvancedVentFormUnit.h"
 #include "hearing/shell/qt/OVentFeatureFormUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "platform/Streams.h"
@@ -439,4 +441,47 @@ TEST_F(OVentForm, KestrelPanelClearsThePath) {
   EXPECT_FALSE(form->Operation().SplineReady());
   EXPECT_EQ(form->GetOutputModel()->Facets.Count, cup->Facets.Count);
   form->BtnCancel->click();
+}
+
+TEST_F(OVentForm, AdvancedDialogCopiesBothWaysAndDisablesTheFormWhileItShows) {
+  doc.EditItem(form->GetTreeItem());
+  ASSERT_TRUE(form->isVisible());
+  const std::function<void(TAdvancedVentForm&)> closers[] = {
+      [](TAdvancedVentForm& d) { d.BtnOK->click(); },
+      [](TAdvancedVentForm& d) { d.close(); },
+  };
+  double value = 2.5;
+  for (const auto& close : closers) {
+    SCOPED_TRACE(value);
+    form->EditHalfVentFixedLength->SetValue(value + 5);
+    form->BtnApply->setEnabled(false);
+    form->ButtonApply->setEnabled(false);
+    form->BtnAdvancedClick();
+    TAdvancedVentForm* dialog = form->AdvancedForm();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(dialog->isVisible());
+    EXPECT_TRUE(dialog->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_FALSE(form->isEnabled()) << "the vent form waits for the dialog";
+    EXPECT_DOUBLE_EQ(dialog->EditHalfVentFixedLength->GetValue(), value + 5) << "taken from the form";
+    dialog->EditVentOuterDiameter->SetValue(value);
+    dialog->EditVentInnerDiameter->SetValue(value / 2);
+    dialog->EditVentOuterOffsetFromSurface->SetValue(-value / 4);
+    dialog->EditVentInnerOffsetFromSurface->SetValue(-value / 5);
+    dialog->EditHalfVentFixedLength->SetValue(value * 3);
+    close(*dialog);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_TRUE(form->isEnabled());
+    EXPECT_TRUE(form->BtnApply->isEnabled() && form->ButtonApply->isEnabled());
+    EXPECT_DOUBLE_EQ(form->EditVentOuterDiameter->GetValue(), value);
+    EXPECT_DOUBLE_EQ(form->EditVentInnerDiameter->GetValue(), value / 2);
+    EXPECT_NEAR(form->EditVentOuterOffsetFromSurface->GetValue(), -value / 4, 1e-9);
+    EXPECT_NEAR(form->EditVentInnerOffsetFromSurface->GetValue(), -value / 5, 1e-9);
+    EXPECT_DOUBLE_EQ(form->EditHalfVentFixedLength->GetValue(), value * 3);
+    EXPECT_EQ(form->AdvancedForm(), dialog) << "made once";
+    value += 0.5;
+  }
+  form->BtnAdvancedClick();
+  editfix::SaveShot(*form->AdvancedForm(), "vent-advanced.png");
+  form->AdvancedForm()->hide();
+  form->hide();
 }

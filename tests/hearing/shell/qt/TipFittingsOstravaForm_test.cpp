@@ -37,25 +37,6 @@
 namespace {
 
 // The skin with the material host it also is.
-class TTipSkin : public THearingShellSkinStandIn, public selectfix::TMaterialHost {
- public:
-  TFeatureTreeItem* NamedItem(std::string_view nodeName) const override {
-    return THearingShellSkinStandIn::NamedItem(nodeName);
-  }
-  TjaOstravaCustomizationStepList* GetCustomizationStepList() const override {
-    return THearingShellSkinStandIn::GetCustomizationStepList();
-  }
-  void GoToProcessStep(uint8_t step) override { THearingShellSkinStandIn::GoToProcessStep(step); }
-};
-
-class TSelectionCounter : public IHearingShellMaterialSelection {
- public:
-  void SetOrderComments(const std::string&) override {}
-  void WriteOrder() override {}
-  void ShowSelectionInView() override { ++Shown; }
-  int Shown = 0;
-};
-
 class TipFittingsOstravaForm : public editfix::TDocumentFormTest {
  protected:
   void SetUp() override {
@@ -79,7 +60,7 @@ class TipFittingsOstravaForm : public editfix::TDocumentFormTest {
     waxTrap = dynamic_cast<TPModelFeature*>(doc.GetItemByIndex(at + 1)->GetData());
     ASSERT_NE(waxTrap, nullptr);
 
-    auto standIn = std::make_unique<TTipSkin>();
+    auto standIn = std::make_unique<selectfix::TSkinWithMaterialHost>();
     skin = standIn.get();
     THearingShellSkinStandIn& items = *skin;
     items.Items[TOTipFittingsOstravaForm::kTransducerExitNode] = tip->GetTreeItem();
@@ -145,8 +126,8 @@ class TipFittingsOstravaForm : public editfix::TDocumentFormTest {
     tip->FittingRayDirection = {0, -1, 0};
   }
 
-  TTipSkin* skin = nullptr;
-  TSelectionCounter selection;
+  selectfix::TSkinWithMaterialHost* skin = nullptr;
+  selectfix::TSelectionCounter selection;
   TjaOstravaCustomizationStepList steps;
   THearingInstrumentMaterialsFile materials;
   THNItem_Ear ear;

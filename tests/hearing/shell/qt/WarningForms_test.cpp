@@ -19,6 +19,7 @@
 #include "hearing/shell/qt/EKSkinModellingSaveMissingWarningFormUnit.h"
 #include "hearing/shell/qt/EKSkinModellingSplineCutErrorWarning2FormUnit.h"
 #include "hearing/shell/qt/EKSkinModellingSplineCutErrorWarningFormUnit.h"
+#include "hearing/shell/qt/OstravaCICVentWarningFormUnit.h"
 #include "support/TempDir.h"
 #include "tests/hearing/shell/qt/HearingShellDialogs.h"
 
@@ -39,6 +40,12 @@ const TWarningCase kWarnings[] = {
      "Ostrava_CVWarning_Label",
      {"The placement of the vent has resulted in an", "error while modelling the hearing aid shell.",
       "Please return to the placement of the vent and", "ajust the position of the vent control points."},
+     1},
+    {"CICVentWarning",
+     ShowCICVentWarning,
+     "Ostrava_CICVentWarning_Label",
+     {"The specified vent is too short to create the", "selected half inner vent.",
+      "Please adjust the control points to create a", "longer vent."},
      1},
     {"CavityWarningElectronics",
      ShowCavityWarningElectronics,
