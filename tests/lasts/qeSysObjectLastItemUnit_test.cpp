@@ -1,7 +1,7 @@
 // A last turned into trimmed B-spline surfaces: the failures in their order
 // before anything is built, the plane counts of the side rows, and the
 // four- and nine-patch runs on the fixture last, whose surfaces OCCT reads
-// back from the IGES file, valid and on the last's mesh, and whose nine trim
+// back from the IGES file, valid and on the last's mesh, and whose trim
 // loops are closed, simple and counter-clockwise.
 
 #include <gtest/gtest.h>
@@ -171,6 +171,7 @@ void LastItemRunAndCheckIges(int32_t Method, int32_t Patches, int32_t OcctPoints
 TEST(LastItem, FourPatchesLeaveOnlyTheTrimmedSurfaces) {
   TSysModel work;
   LastItemRunAndCheckIges(4, 4, 60, work);
+  lastfix::ExpectSoundTrimLoops(work);
 }
 
 TEST(LastItem, SideRowsOfFortyDataPointsComeFromTenFanEightMiddleAndTwentyToePlanes) {
