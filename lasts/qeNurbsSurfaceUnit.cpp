@@ -54,6 +54,61 @@ TSysObjectBSplineCurveFit* NurbsTrimCurveFit(const std::vector<TVector3f>& Point
   return fit.release();
 }
 
+// Where a piece's end runs on past the corner and the next piece comes back
+// over the same stretch (a trim curve reaching beyond the surface, projected
+// onto its edge, or a first point a little behind the corner), the loop
+// doubles back on itself, and GLU drops a surface so trimmed. Both pieces
+// are cut where they first come together: A ends at its first point in its
+// second half that lies on B's first half, and B goes on from its last
+// passage there.
+void NurbsCutOverlapAtJoint(std::vector<TVector3f>& A, std::vector<TVector3f>& B) {
+  constexpr float kNear = 0.001f;
+  if (A.size() < 2 || B.size() < 2) return;
+  const size_t segments = std::max<size_t>(1, B.size() / 2);
+  for (size_t i = A.size() / 2; i < A.size(); ++i) {
+    bool found = false;
+    size_t last = 0;
+    for (size_t j = 0; j < segments && j + 1 < B.size(); ++j) {
+      const TVector3f d = VectorSub3f(B[j + 1], B[j]);
+      const float dd = VectorDot3f(d, d);
+      const float t = dd > 0 ? std::clamp(VectorDot3f(VectorSub3f(A[i], B[j]), d) / dd, 0.0f, 1.0f) : 0.0f;
+      if (VectorDistance3f(A[i], VectorAdd3f(B[j], VectorScale3f(d, t))) < kNear) {
+        found = true;
+        last = j;
+      }
+    }
+    if (!found) continue;
+    A.resize(i + 1);
+    std::vector<TVector3f> rest{A.back()};
+    rest.insert(rest.end(), B.begin() + std::ptrdiff_t(last + 1), B.end());
+    B = std::move(rest);
+    return;
+  }
+}
+
+// Consecutive points that repeat (within the fit's resolution) leave a
+// cubic through them free to swing, and a curve sampled across a crease of
+// the mesh can run a few samples forth and back again; a piece so folded
+// overlaps itself. Both are dropped, the piece's ends kept.
+void NurbsDropRepeatsAndFolds(std::vector<TVector3f>& P) {
+  std::vector<TVector3f> out;
+  out.reserve(P.size());
+  for (size_t i = 0; i < P.size(); ++i) {
+    if (!out.empty() && VectorDistance3f(P[i], out.back()) <= 1e-6f) {
+      if (i + 1 == P.size()) out.back() = P[i];
+      continue;
+    }
+    // A kept point where the piece turns back is dropped, until the turn
+    // at the last kept point is one of less than a right angle.
+    while (out.size() >= 2 &&
+           VectorDot3f(VectorSub3f(out.back(), out[out.size() - 2]), VectorSub3f(P[i], out.back())) < 0)
+      out.pop_back();
+    if (!out.empty() && VectorDistance3f(P[i], out.back()) <= 1e-6f) continue;
+    out.push_back(P[i]);
+  }
+  P = std::move(out);
+}
+
 }  // namespace
 
 int32_t NurbsFitSpans(int32_t Spans, int32_t Samples, int32_t Degree) {
@@ -214,6 +269,13 @@ void TqeNurbsSurface::BuildTrimCurves(TSysObject* Surface, int32_t MaxIterations
     }
   if (firstPiece && VectorDistance3f(lastPiece->back(), firstPiece->front()) > 1e-6f)
     lastPiece->push_back(firstPiece->front());
+  std::vector<std::vector<TVector3f>*> chain;
+  for (std::vector<TVector3f>& piece : parameterPieces) {
+    NurbsDropRepeatsAndFolds(piece);
+    if (!piece.empty()) chain.push_back(&piece);
+  }
+  for (size_t i = 0; chain.size() > 1 && i < chain.size(); ++i)
+    NurbsCutOverlapAtJoint(*chain[i], *chain[(i + 1) % chain.size()]);
   // An outer boundary runs counter-clockwise in the parameter square, as
   // readers and the GLU trimming expect; the curves met the other way round
   // (a patch whose rows run against its loop) are walked backwards.

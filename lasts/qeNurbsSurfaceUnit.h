@@ -57,7 +57,10 @@ class TqeNurbsSurface : public TObject {
   // Gives a trimmed surface (anything else: nothing happens) a curve on its
   // base surface built from the trim curves: a parameter-space and a
   // model-space composite, each of one cubic fit per trim curve, the loop
-  // turned to run counter-clockwise in the parameter square.
+  // turned to run counter-clockwise in the parameter square. Repeated points
+  // and forth-and-back folds are taken out of each piece, and where a piece
+  // runs on past its corner over the next one's start both are cut where
+  // they meet, so that the loop does not overlap itself.
   void BuildTrimCurves(TSysObject* Surface, int32_t MaxIterations, float MaxDistance, float ToleranceA,
                        float ToleranceB);
   // The trimmed surface of FitSurface (its normals flipped with Flip) and

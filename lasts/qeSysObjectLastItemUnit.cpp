@@ -304,6 +304,31 @@ bool LastItemSectionArcs(TSysModel* Model, const TVector3f& A, const TVector3f& 
   return ok && Shorter.size() >= 2 && Longer.size() >= 2;
 }
 
+// The closed polygon seen along Up: twice its signed area in the plane of
+// Along and W, and whether X lies inside it (crossing count).
+struct TLastItemFootprint {
+  std::vector<std::pair<float, float>> P;
+  double TwiceArea = 0;
+
+  TLastItemFootprint(const TLastItemPoints& Loop, const TVector3f& Along, const TVector3f& W) {
+    for (const TVector3f& q : Loop) P.push_back({VectorDot3f(q, Along), VectorDot3f(q, W)});
+    for (size_t i = 0; i < P.size(); ++i) {
+      const auto& [a, b] = P[i];
+      const auto& [c, d] = P[(i + 1) % P.size()];
+      TwiceArea += double(a) * d - double(c) * b;
+    }
+  }
+  bool Inside(float X, float Y) const {
+    bool in = false;
+    for (size_t i = 0, j = P.size() - 1; i < P.size(); j = i++) {
+      const auto& [xi, yi] = P[i];
+      const auto& [xj, yj] = P[j];
+      if ((yi > Y) != (yj > Y) && X < xj + (xi - xj) * (Y - yj) / (yi - yj)) in = !in;
+    }
+    return in;
+  }
+};
+
 constexpr float kLastItemPi = 3.14159265358979f;
 
 }  // namespace
@@ -847,10 +872,40 @@ void TqeSysObjectLastItem::PrepareNinePatchCurves() {
 }
 
 void TqeSysObjectLastItem::BandRows(int32_t Side, const TSysSpline& GuideA, const TSysSpline& GuideB,
-                                    const TVector3f& HeelCentre, int32_t HeelPlanes, const TVector3f& MiddleTo,
-                                    int32_t MiddleQ, const TVector3f& ToeCentre, int32_t ToePlanes) {
+                                    TVector3f HeelCentre, int32_t HeelPlanes, TVector3f MiddleTo, int32_t MiddleQ,
+                                    TVector3f ToeCentre, int32_t ToePlanes) {
   TVector3f w = VectorNormalize3f(VectorCross3f(Up, Along));
   if (Side != 0) w = VectorNegate3f(w);
+  // Every plane of the fans and the middle run stands on a vertical line
+  // through its centre and must cross both guides beyond it. A centre that
+  // lies outside either guide seen from above (the top band's heel and toe
+  // centres can) leaves the band's ends without rows, and the trim loop's
+  // end curves then fall off the fitted surface: such a centre is moved
+  // halfway from the inner guide's middle to its end on that side.
+  {
+    const TLastItemPoints a = LastItemLoopPoints(GuideA), b = LastItemLoopPoints(GuideB);
+    const TLastItemFootprint fa(a, Along, w), fb(b, Along, w);
+    const bool aInner = std::fabs(fa.TwiceArea) <= std::fabs(fb.TwiceArea);
+    const TLastItemPoints& inner = aInner ? a : b;
+    auto within = [&](const TVector3f& C) {
+      const float x = VectorDot3f(C, Along), y = VectorDot3f(C, w);
+      return fa.P.size() >= 3 && fb.P.size() >= 3 && fa.Inside(x, y) && fb.Inside(x, y);
+    };
+    if (!inner.empty()) {
+      TVector3f middle{0, 0, 0};
+      size_t back = 0, front = 0;
+      for (size_t i = 0; i < inner.size(); ++i) {
+        middle = VectorAdd3f(middle, inner[i]);
+        if (VectorDot3f(inner[i], Along) < VectorDot3f(inner[back], Along)) back = i;
+        if (VectorDot3f(inner[i], Along) > VectorDot3f(inner[front], Along)) front = i;
+      }
+      middle = VectorScale3f(middle, 1.0f / float(inner.size()));
+      auto halfway = [&](size_t End) { return VectorScale3f(VectorAdd3f(middle, inner[End]), 0.5f); };
+      if (!within(HeelCentre)) HeelCentre = halfway(back);
+      if (!within(MiddleTo)) MiddleTo = halfway(front);
+      if (!within(ToeCentre)) ToeCentre = halfway(front);
+    }
+  }
   std::vector<std::unique_ptr<TSysSpline>> rows;
   auto addBetween = [&](const TVector3f& PlanePoint, const TVector3f& Normal, const TVector3f& Dir) {
     if (std::unique_ptr<TSysSpline> row = LastItemRowBetween(WorkModel, GuideA, GuideB, PlanePoint, Normal, Dir))

@@ -113,10 +113,11 @@ class TqeSysObjectLastItem : public TqeSysObjectBaseItem {
   // Up x the tangent) or upward, projected and smoothed; added to Curves.
   void AddOffsetCurve(const TSysSpline& K, float D, bool Upward, const char* Name);
   // The rows between the crossings of the two guides with the planes of a
-  // fan and a middle run (FeatherBandRows and TopBandRows).
-  void BandRows(int32_t Side, const TSysSpline& GuideA, const TSysSpline& GuideB, const TVector3f& HeelCentre,
-                int32_t HeelPlanes, const TVector3f& MiddleTo, int32_t MiddleQ, const TVector3f& ToeCentre,
-                int32_t ToePlanes);
+  // fan and a middle run (FeatherBandRows and TopBandRows). A centre outside
+  // either guide seen from above is moved halfway from the inner guide's
+  // middle to its end on that side.
+  void BandRows(int32_t Side, const TSysSpline& GuideA, const TSysSpline& GuideB, TVector3f HeelCentre,
+                int32_t HeelPlanes, TVector3f MiddleTo, int32_t MiddleQ, TVector3f ToeCentre, int32_t ToePlanes);
   // Rows between the points at equal fractions of two curves.
   void PairRows(const TSysSpline& First, const TSysSpline& Second);
   // One patch: its trim loop from Curves by name with (UStart, UEnd,

@@ -12,6 +12,7 @@
 #include "formats/niSysObjectMiscUnit.h"
 #include "formats/qeSysObjectUnitSurfaceFit.h"
 #include "lasts/LastFixtures.h"
+#include "lasts/LastNurbsFixture.h"
 #include "lasts/qeNurbsSurfaceUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSplines.h"
@@ -43,6 +44,24 @@ void NurbsTestCylinder(TSysSplineList& Sections, int32_t Count) {
     s->SetClosed(true);
     Sections.Add(s);
   }
+}
+
+// Twelve such circles and a fit of 80 samples round, 24 x 4 spans.
+void NurbsTestCylinderSurface(TqeNurbsSurface& Surface, TSysSplineList& Sections) {
+  Surface.SamplesU = 80;
+  Surface.SpansU = 24;
+  Surface.SpansV = 4;
+  NurbsTestCylinder(Sections, 12);
+}
+
+// Points every 1 / 20 of the way along the cylinder's arc at height Z.
+TSysSpline* NurbsTestArc(float Z, float From, float To) {
+  auto* s = new TSysSpline();
+  for (int32_t k = 0; k <= 20; ++k) {
+    const float a = From + (To - From) * float(k) / 20.0f;
+    s->AddPoint({kNurbsTestRadius * std::cos(a), kNurbsTestRadius * std::sin(a), Z});
+  }
+  return s;
 }
 
 std::vector<TVector3f> NurbsTestPoints(const TSysSpline& S) {
@@ -113,11 +132,8 @@ TEST(NurbsSurface, SpansFollowTheSamplesAndOneSectionGivesNoSurface) {
 
 TEST(NurbsSurface, FitThroughCircularSectionsLiesOnTheCylinder) {
   TqeNurbsSurface surface;
-  surface.SamplesU = 80;
-  surface.SpansU = 24;
-  surface.SpansV = 4;
   TSysSplineList sections;
-  NurbsTestCylinder(sections, 12);
+  NurbsTestCylinderSurface(surface, sections);
   std::unique_ptr<TSysObjectBSplineSurfaceFit> fit(surface.FitSurface(sections, false, 100));
   ASSERT_TRUE(fit);
   std::vector<double> in;
@@ -140,39 +156,38 @@ print(np.abs(r - 10.0).max(), P[:, 2].min(), P[:, 2].max())
   EXPECT_NEAR(out[2], 22.0, 1e-4);
 }
 
+namespace {
+
+// The trim loop of the cylinder's quarter between angles 0.3 and 1.8 and
+// heights 4 and 18, its curves placed near their surface parameters (u runs
+// with the angle, v with z), from which the projection converges.
+void NurbsTestAddQuarterLoop(TqeNurbsSurface& Surface, TSysSpline& Lower, TSysSpline& Right, TSysSpline& Upper,
+                             TSysSpline& Left) {
+  const float ua = 0.3f / (2 * kNurbsTestPi), ub = 1.8f / (2 * kNurbsTestPi), va = 4.0f / 22, vb = 18.0f / 22;
+  Surface.AddTrimCurve(Lower, ua, ub, va, va);
+  Surface.AddTrimCurve(Right, ub, ub, va, vb);
+  Surface.AddTrimCurve(Upper, ub, ua, vb, vb);
+  Surface.AddTrimCurve(Left, ua, ua, vb, va);
+  Surface.SamplesV = 12;
+}
+
+}  // namespace
+
 TEST(NurbsSurface, TrimCurvesProjectOntoTheSurfaceAndLeaveOutPointsOffIt) {
   TqeNurbsSurface surface;
-  surface.SamplesU = 80;
-  surface.SpansU = 24;
-  surface.SpansV = 4;
   TSysSplineList sections;
-  NurbsTestCylinder(sections, 12);
+  NurbsTestCylinderSurface(surface, sections);
   // A loop on the cylinder: two arcs at z = 4 and z = 18 over a quarter
   // turn, joined by two vertical lines; one point of the lower arc lies 5
   // off the surface.
-  auto arc = [](float z, float from, float to) {
-    auto* s = new TSysSpline();
-    for (int32_t k = 0; k <= 20; ++k) {
-      const float a = from + (to - from) * float(k) / 20.0f;
-      s->AddPoint({kNurbsTestRadius * std::cos(a), kNurbsTestRadius * std::sin(a), z});
-    }
-    return s;
-  };
-  std::unique_ptr<TSysSpline> lower(arc(4, 0.3f, 1.8f)), upper(arc(18, 1.8f, 0.3f));
+  std::unique_ptr<TSysSpline> lower(NurbsTestArc(4, 0.3f, 1.8f)), upper(NurbsTestArc(18, 1.8f, 0.3f));
   TSysVertex* off = lower->FirstPoint->Next;
   for (int32_t k = 0; k < 9; ++k) off = off->Next;
   off->SetPosition({off->X * 1.5f, off->Y * 1.5f, off->Z});
   const TVector3f l1 = lower->LastPoint->Position(), u0 = upper->FirstPoint->Position();
   const TVector3f u1 = upper->LastPoint->Position(), l0 = lower->FirstPoint->Position();
   std::unique_ptr<TSysSpline> right(NurbsTestLine(l1, u0, 12)), left(NurbsTestLine(u1, l0, 12));
-  // Places near the surface parameters (u runs with the angle, v with z),
-  // from which the projection converges.
-  const float ua = 0.3f / (2 * kNurbsTestPi), ub = 1.8f / (2 * kNurbsTestPi), va = 4.0f / 22, vb = 18.0f / 22;
-  surface.AddTrimCurve(*lower, ua, ub, va, va);
-  surface.AddTrimCurve(*right, ub, ub, va, vb);
-  surface.AddTrimCurve(*upper, ub, ua, vb, vb);
-  surface.AddTrimCurve(*left, ua, ua, vb, va);
-  surface.SamplesV = 12;
+  NurbsTestAddQuarterLoop(surface, *lower, *right, *upper, *left);
   std::unique_ptr<TSysObjectTrimmedSurface> trimmed(surface.CreateTrimmedSurface(sections, false, 100));
   ASSERT_TRUE(trimmed);
   const auto* base = dynamic_cast<const TSysObjectBSplineSurface*>(trimmed->BaseSurface.get());
@@ -236,4 +251,34 @@ TEST(NurbsSurface, TrimCurvesMovedOntoTheMeshLoseTheirParameters) {
   surface.ClearTrimCurves();
   // The surface object, destroyed with records still hung, frees them too.
   surface.AddTrimCurve(*copy, 0.1f, 0.9f, 0.1f, 0.1f);
+}
+
+// A trim curve that runs on past its corner along the next one's stretch,
+// and one that steps forth and back midway (as samples across a crease do),
+// would leave a loop overlapping itself, which GLU refuses: the loop comes
+// out closed, counter-clockwise and simple.
+TEST(NurbsSurface, TrimLoopIsCutWhereAPieceRunsPastItsCornerOrFoldsBack) {
+  TqeNurbsSurface surface;
+  TSysSplineList sections;
+  NurbsTestCylinderSurface(surface, sections);
+  auto onCylinder = [](float Angle, float Z) {
+    return TVector3f{kNurbsTestRadius * std::cos(Angle), kNurbsTestRadius * std::sin(Angle), Z};
+  };
+  std::unique_ptr<TSysSpline> lower(NurbsTestArc(4, 0.3f, 1.8f)), upper(NurbsTestArc(18, 1.8f, 0.3f));
+  // Up the right side and on along the upper arc's first stretch.
+  std::unique_ptr<TSysSpline> right(NurbsTestLine(onCylinder(1.8f, 4), onCylinder(1.8f, 18), 12));
+  for (int32_t k = 1; k <= 4; ++k) right->AddPoint(onCylinder(1.8f - 0.075f * float(k), 18));
+  // Down the left side, back up 1.5 and down again at z = 11.
+  auto* left = new TSysSpline();
+  for (float z : {18.0f, 16.5f, 15.0f, 13.5f, 12.0f, 11.0f, 11.75f, 12.5f, 11.75f, 11.0f, 9.5f, 8.0f, 6.5f, 5.0f, 4.0f})
+    left->AddPoint(onCylinder(0.3f, z));
+  std::unique_ptr<TSysSpline> leftOwner(left);
+  NurbsTestAddQuarterLoop(surface, *lower, *right, *upper, *left);
+  std::unique_ptr<TSysObjectTrimmedSurface> trimmed(surface.CreateTrimmedSurface(sections, false, 100));
+  ASSERT_TRUE(trimmed);
+  const lastfix::TLastLoop loop = lastfix::TrimLoopOf(*trimmed);
+  EXPECT_LT(loop.Gap, 1e-4f);
+  // The loop's area: 1.5 / 2 pi of the turn by 14 / 22 of the height.
+  EXPECT_NEAR(loop.TwiceArea / 2, (1.5 / (2 * kNurbsTestPi)) * (14.0 / 22.0), 0.01);
+  EXPECT_TRUE(loop.Overlaps.empty()) << loop.Overlaps.size() << ", the first " << loop.Overlaps.front();
 }

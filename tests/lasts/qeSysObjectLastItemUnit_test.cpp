@@ -1,7 +1,8 @@
 // A last turned into trimmed B-spline surfaces: the failures in their order
 // before anything is built, the plane counts of the side rows, and the
 // four- and nine-patch runs on the fixture last, whose surfaces OCCT reads
-// back from the IGES file, valid and on the last's mesh.
+// back from the IGES file, valid and on the last's mesh, and whose trim
+// loops are closed, simple and counter-clockwise.
 
 #include <gtest/gtest.h>
 
@@ -170,6 +171,7 @@ void LastItemRunAndCheckIges(int32_t Method, int32_t Patches, int32_t OcctPoints
 TEST(LastItem, FourPatchesLeaveOnlyTheTrimmedSurfaces) {
   TSysModel work;
   LastItemRunAndCheckIges(4, 4, 60, work);
+  lastfix::ExpectSoundTrimLoops(work);
 }
 
 TEST(LastItem, SideRowsOfFortyDataPointsComeFromTenFanEightMiddleAndTwentyToePlanes) {
@@ -213,6 +215,7 @@ TEST(LastItem, NinePatchesLeaveOnlyTheTrimmedSurfaces) {
       if (auto* b = dynamic_cast<TSysObjectBSplineSurface*>(t->BaseSurface.get()))
         counts.push_back({b->CountU, b->CountV});
   ASSERT_EQ(counts.size(), 9u);
+  lastfix::ExpectSoundTrimLoops(work);
   EXPECT_EQ(counts[4], (std::pair<int32_t, int32_t>{13, 18}));
   EXPECT_EQ(counts[0].first, 18);
 }

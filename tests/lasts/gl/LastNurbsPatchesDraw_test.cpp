@@ -1,7 +1,8 @@
 // The trimmed patches of the prepared fixture last drawn through GLU NURBS
 // with their trim loops into an off-screen framebuffer: the four patches
-// cover the last's side view; each of the nine is drawn when looked at from
-// its own side. The pictures are kept for a look.
+// cover the last's side view; each of the nine has a closed, simple,
+// counter-clockwise trim loop and is drawn when looked at from its own side.
+// The pictures are kept for a look.
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
@@ -106,13 +107,21 @@ TEST(LastNurbsPatchesDraw, EachOfTheNinePatchesIsDrawnSeenFromItsSide) {
     return drawn;
   };
   ASSERT_EQ(work.SysObjects->ObjectCount, 9);
-  // Patch 3, the outer feather band, is left out: OCCT reads it as a valid
-  // face of the right area, but the GLU trimming draws nothing of it.
+  lastfix::ExpectSoundTrimLoops(work);
+  // GLU draws nothing of a surface whose trim loop overlaps itself; each
+  // patch's picture is kept from the view that shows most of it.
   for (int32_t k = 0; k < 9; ++k) {
-    if (k == 3) continue;
     int32_t most = 0;
-    for (const float* view : views) most = std::max(most, draw(k, view, "last_nurbs_patch.png"));
+    const float* best = views[0];
+    for (const float* view : views) {
+      const int32_t drawn = draw(k, view, "last_nurbs_patch.png");
+      if (drawn > most) {
+        most = drawn;
+        best = view;
+      }
+    }
     EXPECT_GT(most, 60) << "patch " << k;
+    draw(k, best, ("last_nurbs_patch" + std::to_string(k) + ".png").c_str());
   }
   draw(-1, views[0], "last_nurbs_patches9_side.png");
   draw(-1, views[4], "last_nurbs_patches9_below.png");
