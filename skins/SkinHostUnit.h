@@ -118,6 +118,15 @@ class ISkinForms {
   // The text of item Index of a combo box; empty when there is none.
   virtual std::string ControlItemText(TObject* form, const std::string& control, int32_t index) const = 0;
   virtual bool SetControlVisible(TObject* form, const std::string& control, bool visible) = 0;
+  // The entries of a list box or combo box; -1 when Form has no such
+  // control. Forms without lists answer -1 throughout.
+  virtual int32_t ControlItemCount(TObject* /*form*/, const std::string& /*control*/) const { return -1; }
+  // The text of entry Index of a list box; empty when there is none.
+  virtual std::string ControlListText(TObject* /*form*/, const std::string& /*control*/, int32_t /*index*/) const {
+    return std::string();
+  }
+  // Shows page Page of a tab control; false when there is no such page.
+  virtual bool SetControlPage(TObject* /*form*/, const std::string& /*control*/, int32_t /*page*/) { return false; }
   // An empty Control names the form itself (its window caption).
   virtual bool SetControlCaption(TObject* form, const std::string& control, const std::string& caption) = 0;
   // Positions in the form's pixels; ControlBottom answers -1 for a missing

@@ -5,6 +5,8 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
+#include <QListWidget>
+#include <QTabWidget>
 #include <QWidget>
 
 #include "editing/qt/ODecimateFeatureFormUnit.h"
@@ -73,6 +75,26 @@ std::string TSkinFormsQt::ControlItemText(TObject* form, const std::string& cont
   if (!combo) return std::string();
   if (index < 0) index = combo->currentIndex();
   return index >= 0 && index < combo->count() ? combo->itemText(index).toStdString() : std::string();
+}
+
+int32_t TSkinFormsQt::ControlItemCount(TObject* form, const std::string& control) const {
+  QObject* c = Control(form, control);
+  if (auto* list = qobject_cast<QListWidget*>(c)) return list->count();
+  if (auto* combo = qobject_cast<QComboBox*>(c)) return combo->count();
+  return -1;
+}
+
+std::string TSkinFormsQt::ControlListText(TObject* form, const std::string& control, int32_t index) const {
+  auto* list = qobject_cast<QListWidget*>(Control(form, control));
+  QListWidgetItem* entry = list && index >= 0 ? list->item(index) : nullptr;
+  return entry ? entry->text().toStdString() : std::string();
+}
+
+bool TSkinFormsQt::SetControlPage(TObject* form, const std::string& control, int32_t page) {
+  auto* tabs = qobject_cast<QTabWidget*>(Control(form, control));
+  if (!tabs || page < 0 || page >= tabs->count()) return false;
+  tabs->setCurrentIndex(page);
+  return true;
 }
 
 bool TSkinFormsQt::SetControlVisible(TObject* form, const std::string& control, bool visible) {

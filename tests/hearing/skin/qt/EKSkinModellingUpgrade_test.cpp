@@ -1,0 +1,266 @@
+// The upgrade of older modelling trees under the modelling skin: older
+// trees built here item by item as the earlier versions saved them, brought
+// up to date, checked item by item, and left alone by a second upgrade.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "editing/qt/EditingFormFixtures.h"
+#include "editing/qt/OAddMaterialFeatureFormUnit.h"
+#include "editing/qt/OCavityFeatureFormUnit.h"
+#include "editing/qt/OCloseModelByPlaneCutFeatureFormUnit.h"
+#include "editing/qt/OFilletFeatureFormUnit.h"
+#include "editing/qt/OLoftFeatureFormUnit.h"
+#include "editing/qt/OPlaneCutFeatureFormUnit.h"
+#include "editing/qt/OShellFeatureFormUnit.h"
+#include "editing/qt/OSplineCutFeatureFormUnit.h"
+#include "editing/qt/OTransformFeatureFormUnit.h"
+#include "features/DocumentViewHooks.h"
+#include "hearing/shell/qt/OAutoCarvingFeatureFormUnit.h"
+#include "hearing/shell/qt/OExtractChannelFeatureFormUnit.h"
+#include "hearing/shell/qt/OIDTagFeatureFormUnit.h"
+#include "hearing/shell/qt/OShapeBoolFeatureFormUnit.h"
+#include "hearing/shell/qt/OSplineCutBFeatureFormUnit.h"
+#include "hearing/shell/qt/OVentFeatureFormUnit.h"
+#include "hearing/skin/EKSkinModellingUnit.h"
+#include "production/qt/OSimpleOperationFeatureFormUnit.h"
+#include "skins/SkinTestSupport.h"
+#include "platform/NumberText.h"
+#include "skins/qt/SkinFormsQt.h"
+
+namespace {
+
+// One item of a tree listing: its kind, text and depth below the root.
+struct TUpgradeListedItem {
+  TAssyFeature Kind;
+  const char* Text;
+  int32_t Depth;
+};
+
+// The oldest layout in the numbered scheme: the impression's chain with the
+// older forms, the electronics and the top, as far as the stages read them.
+const std::vector<TUpgradeListedItem>& UpgradeNumberedTree() {
+  static const std::vector<TUpgradeListedItem> items = {
+      {afSFile, "File 1", 0},          {afPModel, "Model 1", 1},         {afOPlaneCut, "Plane-Cut 1", 1},
+      {afPModel, "Model 2", 1},        {afOFillet, "Fillet 1", 1},       {afPModel, "Model 7", 1},
+      {afOSplineCut, "Spline-Cut 1", 1}, {afPModel, "Model 8", 1},       {afOShell, "Shell 1", 1},
+      {afPModel, "Model 10", 1},       {afPModel, "Model 11", 1},        {afOVent, "Vent 1", 1},
+      {afPModel, "Model 21", 1},       {afOShapeBool, "Shape boolean 1", 1}, {afPModel, "Model 22", 1},
+      {afOIDTag, "ID Tag 1", 1},       {afPModel, "Model 25", 1},        {afOCavity, "Cavity 2", 1},
+      {afPModel, "Model 12", 1},       {afSFile, "File 2", 0},           {afPModel, "Model 3", 1},
+      {afOTransform, "Transform 1", 1}, {afPModel, "Model 4", 1},        {afSFile, "File 3", 0},
+      {afPModel, "Model 5", 1},        {afOTransform, "Transform 2", 1}, {afPModel, "Model 9", 1},
+  };
+  return items;
+}
+
+class TUpgradeLogShell : public IDocumentShell {
+ public:
+  void LogError(const std::string& line, const std::string& /*senderClass*/) override { Lines.push_back(line); }
+  std::vector<std::string> Lines;
+};
+
+class SkinModellingUpgrade : public editfix::TDocumentFormTest {
+ protected:
+  void SetUp() override {
+    TDocumentFormTest::SetUp();
+    RegisterDocumentFeatureClasses();
+    RegisterTransformForm();
+    RegisterCavityForm();
+    RegisterPlaneCutForm();
+    RegisterFilletForm();
+    RegisterShellForm();
+    RegisterSplineCutForm();
+    RegisterVentForm();
+    RegisterShapeBoolForm();
+    RegisterIDTagForm();
+    RegisterAutoCarvingForm();
+    RegisterCloseModelByPlaneCutForm();
+    RegisterSimpleOperationForm();
+    RegisterSplineCutBForm();
+    RegisterExtractChannelForm();
+    RegisterLoftForm();
+    RegisterAddMaterialForm();
+    auto owned = std::make_unique<TekSkinModelling>();
+    skin = owned.get();
+    skin->SetHost(&host);
+    doc.SetSkin(std::move(owned));
+    doc.Shell = &shell;
+  }
+
+  void Build(const std::vector<TUpgradeListedItem>& items) {
+    std::vector<TFeatureTreeItem*> parents;
+    for (const TUpgradeListedItem& listed : items) {
+      parents.resize(static_cast<size_t>(listed.Depth));
+      TFeatureTreeItem* parent = listed.Depth > 0 ? parents.back() : nullptr;
+      IFeatureInterface* feature = GetFeatureInterface(
+          doc.AddFeature(listed.Kind, parent, listed.Text, /*asChild=*/parent != nullptr, /*ensureOutput=*/false));
+      ASSERT_NE(feature, nullptr) << listed.Text;
+      feature->GetTreeItem()->SetText(listed.Text);
+      parents.push_back(feature->GetTreeItem());
+    }
+    skin->BindTreeItems();
+  }
+
+  // Every item but the root goes.
+  void Clear() {
+    std::vector<TFeatureTreeItem*> top;
+    for (TFeatureTreeItem* item = doc.FeatureTree.GetFirst(); item; item = item->GetNextSibling())
+      if (item != doc.GetRootItem()) top.push_back(item);
+    for (TFeatureTreeItem* item : top) doc.DeleteItem(item);
+  }
+  // The tree as the command script's tree text shows it: depth, kind, text.
+  std::vector<std::string> TreeText() const {
+    std::vector<std::string> lines;
+    for (TFeatureTreeItem* item = doc.FeatureTree.GetFirst(); item; item = item->GetNext())
+      lines.push_back(std::string(static_cast<size_t>(item->Level()) * 2, ' ') +
+                      std::to_string(TAssyForm::KindOf(item)) + " " + item->GetText());
+    return lines;
+  }
+  TFeatureTreeItem* Item(const std::string& text) const {
+    for (TFeatureTreeItem* item = doc.FeatureTree.GetFirst(); item; item = item->GetNext())
+      if (item->GetText() == text) return item;
+    return nullptr;
+  }
+  std::string Value(const std::string& item, const std::string& control) {
+    TFeatureTreeItem* found = Item(item);
+    return found ? forms.ControlValue(found->GetData(), control) : "(no item)";
+  }
+  bool Logged(const std::string& text) const {
+    for (const std::string& line : shell.Lines)
+      if (line.find(text) != std::string::npos) return true;
+    return false;
+  }
+
+  TSkinFormsQt forms;
+  TRecordingSkinHost host{&forms};
+  TUpgradeLogShell shell;
+  TekSkinModelling* skin = nullptr;
+};
+
+TEST_F(SkinModellingUpgrade, TheNumberedTreeComesOutDescriptiveWithTheNewItemsInPlace) {
+  Build(UpgradeNumberedTree());
+  skin->UpgradeTree();
+
+  // Renamed (and still bound), removed, added.
+  for (const char* name : {"File Impression", "Plane Cut Impression", "Fillet Tip", "Shell", "Vent", "ID Tag",
+                           "Cut Faceplate", "File Electronics", "Transform Electronics", "Transform Top"}) {
+    SCOPED_TRACE(name);
+    ASSERT_NE(Item(name), nullptr);
+    EXPECT_EQ(skin->NamedItem(name), Item(name));
+  }
+  for (const char* gone : {"File 1", "Fillet 1", "Model 10", "Model 25", "Spline-Cut 1", "Spline Cut"})
+    EXPECT_EQ(Item(gone), nullptr) << gone;
+  EXPECT_EQ(skin->FModel10, nullptr);
+  EXPECT_EQ(skin->FSplineCut, nullptr);
+
+  // A source goes to the top level with its model as child; a transform and
+  // its model follow the model named.
+  struct TUpgradePlace {
+    const char* Text;
+    const char* Parent;    // "" for the top level
+    const char* Previous;  // the sibling before it, "" for the first
+  };
+  for (const TUpgradePlace& p : {TUpgradePlace{"File View Electronics", "", "File Top"}, TUpgradePlace{"Model 40", "File View Electronics", ""},
+                          TUpgradePlace{"Transform View Electronics", "File View Electronics", "Model 40"},
+                          TUpgradePlace{"Model 41", "File View Electronics", "Transform View Electronics"},
+                          TUpgradePlace{"Model 42", "File Impression", "ID Tag"},
+                          TUpgradePlace{"Sticker Indent", "File Impression", "Model 42"},
+                          // The vent's subtraction (a later stage) comes right after "Model 21" too.
+                          TUpgradePlace{"Volume Control", "File Impression", "Model 52"},
+                          TUpgradePlace{"Model 47", "File Impression", "Volume Control"},
+                          TUpgradePlace{"Close By Plane Cut", "File Impression", "Model 8"},
+                          TUpgradePlace{"Cavity Top Full Concha", "File Impression", "Close By Plane Cut"},
+                          TUpgradePlace{"Keep Largest", "File Impression", "Cavity Top Full Concha"},
+                          TUpgradePlace{"Model 51", "File Impression", "Keep Largest"},
+                          TUpgradePlace{"Spline Cut Full", "File Impression", "Model 51"},
+                          TUpgradePlace{"Inner Vent", "Copy Vent", ""}, TUpgradePlace{"Extract Channel", "File Impression", "Model 2"},
+                          TUpgradePlace{"Model 58", "File Impression", "Extract Channel"},
+                          TUpgradePlace{"Auto Carving", "File Impression", "Model 48"},
+                          TUpgradePlace{"Model 48", "File Impression", "Shape boolean 1"},
+                          TUpgradePlace{"Model 59", "File Faceplate Fixture", ""}}) {
+    SCOPED_TRACE(p.Text);
+    TFeatureTreeItem* item = Item(p.Text);
+    ASSERT_NE(item, nullptr);
+    TFeatureTreeItem* parent = item->GetParent();
+    EXPECT_EQ(parent && parent != doc.GetRootItem() ? parent->GetText() : std::string(), p.Parent);
+    TFeatureTreeItem* previous = item->GetPrevSibling();
+    EXPECT_EQ(previous ? previous->GetText() : std::string(), p.Previous);
+    // Every item added is bound where a field has its name.
+    if (!TekSkinModelling::DescriptiveName(p.Text).empty()) {
+      EXPECT_EQ(skin->NamedItem(p.Text), item);
+    }
+  }
+  EXPECT_EQ(skin->FFileViewElectronics, Item("File View Electronics")->GetData());
+  EXPECT_EQ(skin->FStickerIndent, Item("Sticker Indent")->GetData());
+  EXPECT_EQ(skin->FInnerVent, Item("Inner Vent")->GetData());
+
+  // Settings and links.
+  EXPECT_EQ(Value("Transform View Electronics", "ComboBoxType"), "3");
+  EXPECT_EQ(Value("Sticker Indent", "ComboBoxType"), "4");
+  EXPECT_EQ(Value("Volume Control", "ComboBoxType"), "5");
+  EXPECT_EQ(Value("Substract Vent", "ComboBoxType"), "2");
+  EXPECT_EQ(Value("Cut Faceplate", "ChBoxEnableCuttingLimits"), "0");
+  EXPECT_EQ(Value("Cut Faceplate", "EditExtraMargin"), "0.03");
+  EXPECT_EQ(forms.ControlItemCount(Item("Cut Faceplate")->GetData(), "ListBoxTopModelTransformRef"), 1);
+  EXPECT_EQ(Value("Auto Carving", "ChBoxRefineMesh"), "0");
+  EXPECT_EQ(Value("Auto Carving", "EditMaxRemove"), "0.2");
+  EXPECT_EQ(Value("Shell", "ChBoxPostDecimate"), "-1");
+  EXPECT_EQ(Value("Shell", "EditPostDecimateAccuracy"), "0.02");
+  EXPECT_EQ(Value("Extract Channel", "chkboxBaseTracingOnFillet"), "-1");
+  EXPECT_EQ(forms.ControlItemCount(Item("Substract Vent")->GetData(), "ListBoxCavityModels"), 1);
+  EXPECT_EQ(forms.ControlListText(Item("Substract Vent")->GetData(), "ListBoxCavityModels", 0), "Inner Vent");
+  EXPECT_TRUE(shell.Lines.empty()) << shell.Lines.front();
+}
+
+TEST_F(SkinModellingUpgrade, ASecondUpgradeLeavesTheTreeAsItWas) {
+  Build(UpgradeNumberedTree());
+  skin->UpgradeTree();
+  const std::vector<std::string> once = TreeText();
+  const std::string margin = Value("Cut Faceplate", "EditExtraMargin");
+  const std::string outer = Value("Vent", "EditVentOuterDiameter");
+  skin->BindTreeItems();
+  skin->UpgradeTree();
+  EXPECT_EQ(TreeText(), once);
+  EXPECT_EQ(Value("Cut Faceplate", "EditExtraMargin"), margin);
+  EXPECT_EQ(Value("Vent", "EditVentOuterDiameter"), outer);
+}
+
+TEST_F(SkinModellingUpgrade, TheVentDiametersFollowTheInnerOne) {
+  struct TCase {
+    double Outer, Inner;
+    const char *NewOuter, *InnerOffset, *OuterOffset;
+  };
+  for (const TCase& c : {TCase{3.5, 1.6, "3.4", "-1.3", "-0.9"}, TCase{3.4, 1.6, "3.4", nullptr, nullptr}}) {
+    SCOPED_TRACE(c.Outer);
+    Clear();
+    Build({{afSFile, "File Impression", 0}, {afPModel, "Model 1", 1}, {afOVent, "Vent", 1}});
+    TObject* vent = Item("Vent")->GetData();
+    forms.SetControlValue(vent, "EditVentOuterDiameter", FormatGeneral(c.Outer));
+    forms.SetControlValue(vent, "EditVentInnerDiameter", FormatGeneral(c.Inner));
+    forms.SetControlValue(vent, "EditVentInnerOffsetFromSurface", "-0.7");
+    forms.SetControlValue(vent, "EditVentOuterOffsetFromSurface", "-0.6");
+    skin->UpgradeTree();
+    EXPECT_EQ(forms.ControlValue(vent, "EditVentOuterDiameter"), c.NewOuter);
+    EXPECT_EQ(forms.ControlValue(vent, "EditVentInnerOffsetFromSurface"), c.InnerOffset ? c.InnerOffset : "-0.7");
+    EXPECT_EQ(forms.ControlValue(vent, "EditVentOuterOffsetFromSurface"), c.OuterOffset ? c.OuterOffset : "-0.6");
+  }
+}
+
+TEST_F(SkinModellingUpgrade, AStageWhoseItemIsMissingIsSkippedAndLogged) {
+  // No electronics transform: the stages that link to it are skipped, the
+  // others still run.
+  Build({{afSFile, "File Impression", 0}, {afPModel, "Model 1", 1}, {afPModel, "Model 2", 1}});
+  skin->UpgradeTree();
+  EXPECT_TRUE(Logged("Tree upgrade stage 1 skipped: the tree has no \"Transform Electronics\""));
+  EXPECT_TRUE(Logged("Tree upgrade stage 3 skipped: the tree has no \"ID Tag\""));
+  EXPECT_EQ(Item("File View Electronics"), nullptr);
+  EXPECT_NE(Item("Extract Channel"), nullptr);
+  EXPECT_NE(Item("File Wax Trap"), nullptr);
+  EXPECT_EQ(skin->FExtractChannel, Item("Extract Channel")->GetData());
+}
+
+}  // namespace
