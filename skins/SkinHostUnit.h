@@ -127,6 +127,14 @@ class ISkinForms {
   }
   // Shows page Page of a tab control; false when there is no such page.
   virtual bool SetControlPage(TObject* /*form*/, const std::string& /*control*/, int32_t /*page*/) { return false; }
+  // Runs one of a form's own operations by its name: "UnlinkAllCavityModels"
+  // and "UnlinkTopModelTransform" of a cavity, "BtnClearClick" of a loft,
+  // "IgnoreRebuildState" of a transform (sets the flag). False when Form
+  // has no such operation.
+  virtual bool RunFormOperation(TObject* /*form*/, const std::string& /*operation*/) { return false; }
+  // A flag of a form by its name ("IgnoreRebuildState" of a transform);
+  // false when Form has no such flag.
+  virtual bool FormFlag(TObject* /*form*/, const std::string& /*flag*/) const { return false; }
   // An empty Control names the form itself (its window caption).
   virtual bool SetControlCaption(TObject* form, const std::string& control, const std::string& caption) = 0;
   // Positions in the form's pixels; ControlBottom answers -1 for a missing

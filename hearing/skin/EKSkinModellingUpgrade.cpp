@@ -13,12 +13,14 @@
 // and the tree stays usable. A control a form of this build does not have is
 // logged the same way and the stage goes on.
 //
-// Settings taken over (older control -> newer setting):
-// | stage | from | to |
+// Settings taken over from an older item by the item that replaces it:
+// | stage | older item: control | newer item: setting |
 // |---|---|---|
-// | 19 | "Vent" outer / inner diameter | outer := inner + 1.8, inner offset := -0.5 - inner / 2, outer offset := inner offset + 0.4 |
+// | 31 | "Plane Cut Impression": EditOffset, ChBoxSwapCutDirrection | the new plane cut: the same controls |
 
+#include <cctype>
 #include <cmath>
+#include <exception>
 #include <functional>
 #include <optional>
 #include <string>
@@ -145,6 +147,36 @@ class TTreeUpgrade {
     return Forms ? Forms->ControlListText(item->GetData(), list, index) : std::string();
   }
 
+  void Operation(TFeatureTreeItem* item, const std::string& operation) {
+    if (!Forms || !Forms->RunFormOperation(item->GetData(), operation))
+      Log("could not run " + operation + " of \"" + item->GetText() + "\"");
+  }
+  bool Flag(TFeatureTreeItem* item, const std::string& flag) const {
+    return Forms && Forms->FormFlag(item->GetData(), flag);
+  }
+  // Reloads a source's file; a file that cannot be read is logged.
+  void Reload(TFeatureTreeItem* source) {
+    try {
+      if (IFeatureInterface* feature = GetItemFeatureInterface(source)) feature->Rebuild();
+    } catch (const std::exception& failure) {
+      Log("could not reload \"" + source->GetText() + "\": " + failure.what());
+    }
+  }
+  // An older model node replaced by a model feature named NewName, which
+  // keeps the node's model, visibility and options.
+  void ReplaceModel(TFeatureTreeItem* node, const std::string& newName) {
+    if (!node || TAssyForm::KindOf(node) != afPModel) return;
+    TObject* form = node->GetData();
+    Skin.ForgetBranch(node);
+    IFeatureInterface* feature = GetFeatureInterface(Doc.ReplaceModelNode(form));
+    if (!feature || !feature->GetTreeItem()) {
+      Skin.BindItem(node);
+      Log("could not replace \"" + node->GetText() + "\"");
+      return;
+    }
+    Rename(feature->GetTreeItem(), newName);
+  }
+
   TekSkinModelling& Skin;
   TAssyForm& Doc;
   ISkinForms* Forms = nullptr;
@@ -154,13 +186,38 @@ class TTreeUpgrade {
 // A file source with its model node, and an older transform of the
 // template type linked to the electronics with its output model: the shape
 // in which the earlier layouts added each component model.
+// Answers the transform's model node.
 TFeatureTreeItem* AddTemplateTransform(TTreeUpgrade& u, TFeatureTreeItem* after, const std::string& name,
                                        const std::string& model, TFeatureTreeItem* electronics) {
   TFeatureTreeItem* transform = u.AddAfter(afOTransform, after, name);
-  u.AddModel(transform, model);
+  TFeatureTreeItem* output = u.AddModel(transform, model);
   u.Set(transform, "ComboBoxType", "3");
   u.Link(transform, electronics);
-  return transform;
+  return output;
+}
+
+// A source that copies Copied, with its model node; answers the model.
+TFeatureTreeItem* AddCopy(TTreeUpgrade& u, const std::string& name, TFeatureTreeItem* copied,
+                          const std::string& model) {
+  TFeatureTreeItem* copy = u.AddSource(afSCopy, name);
+  u.Link(copy, copied);
+  return u.AddModel(copy, model);
+}
+
+// The file name's name part, folders of either separator left out.
+std::string FileNamePart(const std::string& path) {
+  const size_t slash = path.find_last_of("/\\");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The view faceplate shows the faceplate's file; the faceplate itself
+// becomes the logic model beside it.
+void MoveFaceplateFiles(TTreeUpgrade& u, TFeatureTreeItem* faceplate, TFeatureTreeItem* viewFaceplate) {
+  const std::string file = u.Value(faceplate, "EditSFile");
+  u.Set(viewFaceplate, "EditSFile", file);
+  u.Set(faceplate, "EditSFile", file.substr(0, file.size() - FileNamePart(file).size()) + "FacePlateLogic.stl");
+  u.Reload(viewFaceplate);
+  u.Reload(faceplate);
 }
 
 void UpgradeStages1To20(TTreeUpgrade& u) {
@@ -204,10 +261,10 @@ void UpgradeStages1To20(TTreeUpgrade& u) {
     if (u.Has("File Faceplate Top") || !u.WithoutPlaceComponents() || u.Has("Initial Placement")) return;
     TFeatureTreeItem* electronics = u.Need("Transform Electronics");
     TFeatureTreeItem* model = u.AddModel(u.AddSource(afSFile, "File Faceplate Top"), "Model 43");
-    TFeatureTreeItem* transform = AddTemplateTransform(u, model, "Transform Faceplate Top", "Model 44", electronics);
+    TFeatureTreeItem* model44 = AddTemplateTransform(u, model, "Transform Faceplate Top", "Model 44", electronics);
     if (TFeatureTreeItem* loft = u.Find("Loft")) {
       u.Page(loft, "TC1", 2);
-      u.Link(loft, transform->GetNext());
+      u.Link(loft, model44);
     }
     for (const char* name : {"Add Material", "Remove Material"}) {
       TFeatureTreeItem* material = u.Find(name);
@@ -304,9 +361,7 @@ void UpgradeStages1To20(TTreeUpgrade& u) {
     TFeatureTreeItem* subtract = u.AddAfter(afOCavity, model21, "Substract Vent");
     u.Set(subtract, "ComboBoxType", "2");
     u.AddModel(subtract, "Model 52");
-    TFeatureTreeItem* copy = u.AddSource(afSCopy, "Copy Vent");
-    u.Link(copy, model1);
-    u.Link(subtract, u.AddModel(copy, "Inner Vent"));
+    u.Link(subtract, AddCopy(u, "Copy Vent", model1, "Inner Vent"));
   });
   u.Run(17, [&] {
     if (u.Has("File Wax Trap")) return;
@@ -349,6 +404,305 @@ void UpgradeStages1To20(TTreeUpgrade& u) {
   });
 }
 
+void UpgradeStages21To40(TTreeUpgrade& u) {
+  u.Run(21, [&] {
+    // Stage 23 takes "Model 60" out again once "File View Faceplate" is
+    // there: without that guard every later upgrade would add it anew.
+    if (u.Has("Model 60") || u.Has("File View Faceplate")) return;
+    TFeatureTreeItem* model60 = u.AddModel(u.Need("Close By Plane Cut"), "Model 60");
+    if (TFeatureTreeItem* full = u.Find("Spline Cut Full")) {
+      u.Link(full, u.Need("Model 7"));
+      u.Link(full, model60);
+    }
+  });
+  u.Run(22, [&] {
+    if (u.Has("File View Faceplate")) return;
+    TFeatureTreeItem* model60 = u.Need("Model 60");
+    TFeatureTreeItem* model19 = u.Need("Model 19");
+    TFeatureTreeItem* electronics = u.Need("Transform Electronics");
+    TFeatureTreeItem* legs1 = u.AddAfter(afOSimpleOperation, model60, "Remove Legs 1");
+    u.Set(legs1, "ComboBoxOperation", "0");
+    TFeatureTreeItem* loft = u.Find("Loft");
+    if (loft) u.Set(loft, "ComboBoxLoftType", "1");
+    TFeatureTreeItem* legs2 =
+        u.AddAfter(afOSimpleOperation, AddCopy(u, "Copy Faceplate", model19, "Model 61"), "Remove Legs 2");
+    u.Set(legs2, "ComboBoxOperation", "11");
+    u.Set(legs2, "ComboBoxSimplePlaneCutAxis", "1");
+    u.Check(legs2, "ChBoxSimplePlaneCutSwap", true);
+    u.SetNumber(legs2, "EditSimplePlaneCutOffset", -1);
+    TFeatureTreeItem* model62 = AddTemplateTransform(u, legs2, "Transform Faceplate Copy", "Model 62", electronics);
+    if (TFeatureTreeItem* guidelines = u.Find("Substract Guidelines")) {
+      u.Operation(guidelines, "UnlinkAllCavityModels");
+      u.Link(guidelines, model62);
+    }
+    TFeatureTreeItem* full = u.Find("Spline Cut Full");
+    if (full && u.Count(full, "ListBoxFullTopReference") == 0) {
+      u.Link(full, u.Need("Model 7"));
+      u.Link(full, model60);
+    }
+    if (loft) {
+      bool namesModel3 = false;
+      for (int32_t i = 0; i < u.Count(loft, "ListBoxRefModel"); ++i)
+        namesModel3 = namesModel3 || u.ListText(loft, "ListBoxRefModel", i) == "Model 3";
+      if (namesModel3) {
+        u.Link(loft, model60);
+        if (TFeatureTreeItem* model44 = u.Find("Model 44")) u.Link(loft, model44);
+      }
+    }
+  });
+  u.Run(23, [&] {
+    if (!u.Has("Remove Legs 1")) return;
+    TFeatureTreeItem* electronics = u.Need("Transform Electronics");
+    for (const char* name : {"Model 62", "Model 60", "Remove Legs 2", "Model 61", "Copy Faceplate", "Remove Legs 1"})
+      u.DeleteNamed(name);
+    if (TFeatureTreeItem* guidelines = u.Find("Substract Guidelines")) {
+      u.Operation(guidelines, "UnlinkAllCavityModels");
+      u.Link(guidelines, u.Need("Model 20"));
+    }
+    TFeatureTreeItem* view = u.AddSource(afSFile, "File View Faceplate");
+    AddTemplateTransform(u, u.AddModel(view, "Model 63"), "Transform View Faceplate", "Model 64", electronics);
+    if (TFeatureTreeItem* faceplate = u.Find("File Faceplate")) MoveFaceplateFiles(u, faceplate, view);
+  });
+  u.Run(24, [&] {
+    if (u.Has("Cavity Faceplate")) return;
+    TFeatureTreeItem* model12 = u.Need("Model 12");
+    TFeatureTreeItem* model11 = u.Need("Model 11");
+    TFeatureTreeItem* electronics = u.Need("Transform Electronics");
+    TFeatureTreeItem* faceplate = u.AddAfter(afOCavity, model12, "Cavity Faceplate");
+    u.Set(faceplate, "ComboBoxType", "1");
+    TFeatureTreeItem* lock = u.AddAfter(afOCavity, u.AddModel(faceplate, "Model 65"), "Cavity Lock");
+    u.Set(lock, "ComboBoxType", "2");
+    u.AddModel(lock, "Model 66");
+    TFeatureTreeItem* inside =
+        u.AddAfter(afOOffsetFa, AddCopy(u, "Copy Loft Model", model11, "Model 67"), "Offset Inside");
+    u.Set(inside, "ComboBoxType", "1");
+    u.SetNumber(inside, "EditOffset", -0.1);
+    TFeatureTreeItem* insideCavity = u.AddAfter(afOCavity, u.AddModel(inside, "Model 68"), "Cavity Inside Faceplate");
+    u.Set(insideCavity, "ComboBoxType", "0");
+    u.AddModel(insideCavity, "Model 69");
+    TFeatureTreeItem* mega = u.AddModel(u.AddSource(afSFile, "File Mega Faceplate"), "Model 70");
+    TFeatureTreeItem* model72 = AddTemplateTransform(u, mega, "Transform Mega Faceplate", "Model 72", electronics);
+    TFeatureTreeItem* lockFile = u.AddModel(u.AddSource(afSFile, "File Lock"), "Model 73");
+    AddTemplateTransform(u, lockFile, "Transform Lock", "Model 74", electronics);
+    u.Link(insideCavity, model72);
+  });
+  u.Run(25, [&] {
+    TFeatureTreeItem* view = u.Find("Transform View Faceplate");
+    if (view && u.Value(view, "ComboBoxType") != "3") u.Set(view, "ComboBoxType", "3");
+  });
+  u.Run(26, [&] {
+    if (u.Has("Copy Original Impression")) return;
+    AddCopy(u, "Copy Original Impression", u.Need("Model 1"), "Original Impression");
+  });
+  u.Run(27, [&] {
+    if (u.Has("Offset Inner Vent") || !u.WithoutPlaceComponents()) return;
+    TFeatureTreeItem* innerVent = u.Need("Inner Vent");
+    TFeatureTreeItem* model59 = u.Need("Model 59");
+    TFeatureTreeItem* model16 = u.Need("Model 16");
+    TFeatureTreeItem* model68 = u.Need("Model 68");
+    TFeatureTreeItem* tag = u.Need("ID Tag");
+    TFeatureTreeItem* electronics = u.Need("Transform Electronics");
+    TFeatureTreeItem* offset = u.AddAfter(afOOffsetFa, innerVent, "Offset Inner Vent");
+    u.Set(offset, "ComboBoxType", "0");
+    u.SetNumber(offset, "EditOffset", 0.1);
+    TFeatureTreeItem* model75 = u.AddModel(offset, "Model 75");
+    TFeatureTreeItem* model76 =
+        AddTemplateTransform(u, model59, "Transform Faceplate Fixture", "Model 76", electronics);
+    TFeatureTreeItem* innerCavity = u.AddAfter(afOCavity, model76, "Cavity Inner Vent");
+    u.Set(innerCavity, "ComboBoxType", "2");
+    u.Link(innerCavity, model75);
+    TFeatureTreeItem* loftCavity = u.AddAfter(afOCavity, u.AddModel(innerCavity, "Model 77"), "Cavity Loft Model");
+    u.Set(loftCavity, "ComboBoxType", "0");
+    u.Link(loftCavity, model68);
+    u.AddModel(loftCavity, "Model 78");
+    TFeatureTreeItem* fixture = u.AddAfter(afOCavity, model16, "Cavity Faceplate Fixture");
+    u.Set(fixture, "ComboBoxType", "1");
+    u.AddModel(fixture, "Model 79");
+    u.Link(tag, u.AddModel(u.AddSource(afSFile, "File ID-Tag"), "Model 80"));
+    u.SetNumber(tag, "PBSSOffset", -2.5);
+  });
+  u.Run(28, [&] {
+    if (!u.Has("Volume Control Shell") && u.WithoutPlaceComponents()) {
+      TFeatureTreeItem* model15 = u.Need("Model 15");
+      TFeatureTreeItem* volume = u.Need("Transform Volume Control");
+      TFeatureTreeItem* simple = u.Need("Transform Simple Volume Control");
+      TFeatureTreeItem* shell = u.AddAfter(afOShapeBool, model15, "Volume Control Shell");
+      u.Set(shell, "ComboBoxType", "5");
+      u.AddModel(shell, "Model 81");
+      u.Link(shell, volume);
+      u.Link(shell, simple);
+    }
+    TFeatureTreeItem* bound = u.Skin.TreeFieldItem("FVolumeControlShell");
+    if (bound && bound->GetText() == "Shape boolean 1") u.Rename(bound, "Volume Control Shell");
+    if (!u.Skin.FVolumeControlShell2) return;
+    for (bool found = true; found;) {
+      found = false;
+      for (TFeatureTreeItem* item = u.Doc.FeatureTree.GetFirst(); item; item = item->GetNext()) {
+        TFeatureTreeItem* next = item->GetNext();
+        if (item->GetText().find("Shape boolean") == std::string::npos || !next || next->GetText() != "Model 81")
+          continue;
+        u.Delete(next);
+        u.Delete(item);
+        found = true;
+        break;
+      }
+    }
+  });
+  u.Run(29, [&] {
+    TFeatureTreeItem* faceplate = u.Find("File Faceplate");
+    TFeatureTreeItem* view = u.Find("File View Faceplate");
+    if (!faceplate || !view) return;
+    std::string name = FileNamePart(u.Value(faceplate, "EditSFile"));
+    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (name.find("FACEPLATELOGIC") == std::string::npos) MoveFaceplateFiles(u, faceplate, view);
+  });
+  u.Run(30, [&] {
+    TFeatureTreeItem* remove = u.Find("Remove Material");
+    TFeatureTreeItem* add = u.Find("Add Material");
+    const bool off = (remove && !u.Checked(remove, "ChBoxDiffMapEnabledEKSkin")) ||
+                     (add && !u.Checked(add, "ChBoxDiffMapEnabledEKSkin"));
+    if (off)
+      for (TFeatureTreeItem* material : {remove, add}) {
+        if (!material) continue;
+        u.Check(material, "ChBoxDiffMapEnabledEKSkin", true);
+        u.Check(material, "ChBoxDiffMapEnabled", true);
+      }
+    TFeatureTreeItem* volume = u.Find("Volume Control");
+    if (!volume) return;
+    const int32_t transforms = u.Count(volume, "ListBoxSubtractModelTransform");
+    if (transforms < 0) {
+      u.Log("\"" + volume->GetText() + "\" has no ListBoxSubtractModelTransform");
+    } else if (transforms < 3) {
+      TFeatureTreeItem* electronics = u.Need("Transform Electronics");
+      u.Link(volume, electronics);
+      if (TFeatureTreeItem* shell = u.Find("Volume Control Shell")) u.Link(shell, electronics);
+    }
+  });
+  u.Run(31, [&] {
+    if (u.Has("Model 82") || u.Has("model 82") || u.Has("Plane Cut and Offset")) return;
+    TFeatureTreeItem* model1 = u.Need("Model 1");
+    TFeatureTreeItem* older = u.Need("Plane Cut Impression");
+    TFeatureTreeItem* cut = u.AddAfter(afOPlaneCut, model1, "Plane Cut");
+    u.AddModel(cut, "Model 82");
+    u.Set(cut, "EditOffset", u.Value(older, "EditOffset"));
+    u.Set(cut, "ChBoxSwapCutDirrection", u.Value(older, "ChBoxSwapCutDirrection"));
+    u.Check(cut, "ChBoxCloseCut", false);
+    u.Check(cut, "ChBoxClosePreview", false);
+    // The plane's three points and the models its point selection works
+    // on are no controls of the form.
+    u.Log("could not take over the points of \"" + older->GetText() + "\"");
+    u.Delete(older);
+    u.Rename(cut, "Plane Cut Impression");
+    if (TFeatureTreeItem* close = u.Find("Close By Plane Cut")) u.Link(close, cut);
+  });
+  u.Run(32, [&] {
+    TFeatureTreeItem* tag = u.Find("ID Tag");
+    if (tag && u.Value(tag, "ChBoxSwapDirection") == "0") {
+      u.Check(tag, "ChBoxSwapDirection", true);
+      u.Check(tag, "RadioBtnNegativeStamp", true);
+      u.SetNumber(tag, "SpinEditTextDepth", 0.3);
+    }
+    TFeatureTreeItem* loft = u.Find("Loft");
+    if (loft && u.Value(loft, "ChBoxSwapEdges") == "0") u.Check(loft, "ChBoxSwapEdges", true);
+  });
+  u.Run(33, [&] {
+    if (u.Has("Canal Fittings") || !u.WithoutPlaceComponents()) return;
+    TFeatureTreeItem* model66 = u.Need("Model 66");
+    TFeatureTreeItem* model11 = u.Need("Model 11");
+    TFeatureTreeItem* fittings = u.AddAfter(afOHAFittings, model66, "Canal Fittings");
+    u.SetNumber(fittings, "PBSuperSpinOuterRadiusInterior", 0);
+    u.AddModel(fittings, "Model 83");
+    TFeatureTreeItem* outward =
+        u.AddAfter(afOOffsetFa, AddCopy(u, "Copy Outer Shell 1", model11, "Model 84"), "Offset Outward");
+    u.SetNumber(outward, "EditOffset", 0.2);
+    u.AddModel(outward, "Model 85");
+    TFeatureTreeItem* inward =
+        u.AddAfter(afOOffsetFa, AddCopy(u, "Copy Outer Shell 2", model11, "Model 86"), "Offset Inward");
+    u.SetNumber(inward, "EditOffset", -0.2);
+    u.AddModel(inward, "Model 87");
+  });
+  u.Run(34, [&] {
+    if (!u.WithoutPlaceComponents()) return;
+    if (!u.Has("Modified Outer Shell")) u.AddModel(u.AddSource(afSNewModel, "Modified Outer Shell"), "Model 88");
+    if (!u.Has("Modified Inner Shell")) u.AddModel(u.AddSource(afSNewModel, "Modified Inner Shell"), "Model 89");
+  });
+  u.Run(35, [&] {
+    TFeatureTreeItem* full = u.Find("Spline Cut Full");
+    if (full && u.WithoutPlaceComponents() && u.Count(full, "ListBoxKeepAreaTransform") == 0)
+      u.Link(full, u.Need("Transform Electronics"));
+    TFeatureTreeItem* close = u.Find("Close By Plane Cut");
+    if (close && u.Value(close, "ChBoxUseTransform") == "0") {
+      u.Link(close, u.Need("Transform Electronics"));
+      u.Check(close, "ChBoxUseTransform", true);
+    }
+    TFeatureTreeItem* loft = u.Find("Loft");
+    if (loft && u.ListText(loft, "ListBoxRefModel", 0) == "Model 60") {
+      u.Operation(loft, "BtnClearClick");
+      u.Link(loft, u.Need("Model 8"));
+      if (TFeatureTreeItem* model44 = u.Find("Model 44")) u.Link(loft, model44);
+      u.Check(loft, "ChBoxSwapEdges", false);
+      u.Check(loft, "ChBoxRefineDecimate", false);
+      u.Check(loft, "ChBoxSmooth", true);
+      if (close) {
+        u.SetNumber(close, "EditBoundaryOffset", 0);
+        u.Check(close, "ChBoxPenalty", true);
+      }
+      if (TFeatureTreeItem* shell = u.Find("Shell")) {
+        u.SetNumber(shell, "EditReduceFactor", 0.8);
+        u.Check(shell, "ChBoxPostCloseHoles", true);
+        u.Check(shell, "ChBoxPostDecimate", false);
+        u.Check(shell, "ChBoxPostSmooth", true);
+      }
+    }
+    TFeatureTreeItem* electronics = u.Find("Transform Electronics");
+    if (!electronics) return;
+    if (u.Count(electronics, "ListBox2DViewModels") == 0)
+      for (const char* name : {"Transform Electronics", "Transform Extra Electronics", "Transform Transducer"})
+        if (TFeatureTreeItem* transform = u.Find(name)) u.Check(transform, "ChBox2DViewsEnabled", true);
+    if (u.Flag(electronics, "IgnoreRebuildState")) return;
+    for (const char* name :
+         {"Transform Electronics", "Transform Top", "Transform Extra Electronics", "Transform Simple Electronics",
+          "Transform View Electronics", "Transform Faceplate Top", "Transform Volume Control",
+          "Transform Simple Volume Control", "Transform Wax Trap", "Transform View Faceplate",
+          "Transform Mega Faceplate", "Transform Lock", "Transform Faceplate Fixture", "Transform Transducer",
+          "Transform Faceplate", "Transform Milling 1", "Transform Milling 2"})
+      if (TFeatureTreeItem* transform = u.Find(name)) u.Operation(transform, "IgnoreRebuildState");
+  });
+  u.Run(36, [&] {
+    TFeatureTreeItem* tag = u.Find("ID Tag");
+    const std::optional<double> offset = tag ? u.Number(tag, "PBSSOffset") : std::nullopt;
+    if (offset && std::fabs(*offset + 2.5) < 1e-9) u.SetNumber(tag, "PBSSOffset", -1.9);
+  });
+  u.Run(37, [&] {
+    if (u.Has("Text/Logo") || !u.WithoutPlaceComponents()) return;
+    TFeatureTreeItem* logo = u.AddAfter(afOTextLogo, u.Need("Model 42"), "Text/Logo");
+    u.AddAfter(afPModelFeature, logo, "model 90");
+    u.Check(logo, "RadioBtnText", true);
+    u.Check(logo, "RadioBtnNegativeStamp", true);
+    u.SetNumber(logo, "PBNumEditTextMaxHeight", 8);
+    u.SetNumber(logo, "PBNumEditTextMaxWidth", 4);
+  });
+  u.Run(38, [&] {
+    TFeatureTreeItem* fillet = u.Find("Fillet Tip");
+    if (!fillet || u.Value(fillet, "EditGenericVersion") != "0") return;
+    u.Set(fillet, "EditGenericVersion", "1");
+    u.Check(fillet, "ChBoxPostProcess", true);
+    u.Set(fillet, "EditSubDivisions", "10");
+  });
+  u.Run(39, [&] {
+    if (!u.Has("Model 4")) return;
+    for (int32_t number : {4, 9, 12, 13, 16, 17, 19, 21, 22, 23, 24, 26, 27, 30, 31, 33, 37, 40, 42, 43, 45, 46})
+      u.ReplaceModel(u.Find("Model " + std::to_string(number)), "model " + std::to_string(number));
+  });
+  u.Run(40, [&] {
+    if (u.Has("model 47") || !u.WithoutPlaceComponents()) return;
+    for (int32_t number : {47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 63, 64, 65, 66, 67, 70, 73})
+      u.ReplaceModel(u.Find("Model " + std::to_string(number)), "model " + std::to_string(number));
+    u.ReplaceModel(u.Find("Original Impression"), "original impression");
+    for (int32_t number : {76, 77, 79, 81, 82, 83, 84, 86})
+      u.ReplaceModel(u.Find("Model " + std::to_string(number)), "model " + std::to_string(number));
+  });
+}
 }  // namespace
 
 void TekSkinModelling::UpgradeTree() {
@@ -356,5 +710,6 @@ void TekSkinModelling::UpgradeTree() {
   if (!document) return;
   TTreeUpgrade upgrade(*this, *document);
   UpgradeStages1To20(upgrade);
+  UpgradeStages21To40(upgrade);
   upgrade.Run(61, [&] { document->AssignModels(); });
 }

@@ -9,8 +9,11 @@
 #include <QTabWidget>
 #include <QWidget>
 
+#include "editing/qt/OCavityFeatureFormUnit.h"
 #include "editing/qt/ODecimateFeatureFormUnit.h"
+#include "editing/qt/OLoftFeatureFormUnit.h"
 #include "editing/qt/OSplineCloseFeatureFormUnit.h"
+#include "editing/qt/OTransformFeatureFormUnit.h"
 #include "features/AssyFormUnit.h"
 #include "features/FeatureEditor.h"
 #include "features/FeatureInterfaceUnit.h"
@@ -95,6 +98,32 @@ bool TSkinFormsQt::SetControlPage(TObject* form, const std::string& control, int
   if (!tabs || page < 0 || page >= tabs->count()) return false;
   tabs->setCurrentIndex(page);
   return true;
+}
+
+bool TSkinFormsQt::RunFormOperation(TObject* form, const std::string& operation) {
+  if (auto* cavity = dynamic_cast<TOCavityFeatureForm*>(form)) {
+    if (operation == "UnlinkAllCavityModels")
+      cavity->UnlinkAllCavityModels();
+    else if (operation == "UnlinkTopModelTransform")
+      cavity->UnlinkTopModelTransform();
+    else
+      return false;
+    return true;
+  }
+  if (auto* loft = dynamic_cast<TOLoftFeatureForm*>(form); loft && operation == "BtnClearClick") {
+    loft->BtnClearClick();
+    return true;
+  }
+  if (auto* transform = dynamic_cast<TOTransformFeatureForm*>(form); transform && operation == "IgnoreRebuildState") {
+    transform->SetIgnoreRebuildState(true);
+    return true;
+  }
+  return false;
+}
+
+bool TSkinFormsQt::FormFlag(TObject* form, const std::string& flag) const {
+  auto* transform = dynamic_cast<TOTransformFeatureForm*>(form);
+  return transform && flag == "IgnoreRebuildState" && transform->GetIgnoreRebuildState();
 }
 
 bool TSkinFormsQt::SetControlVisible(TObject* form, const std::string& control, bool visible) {

@@ -17,6 +17,8 @@ class TSkinFormsQt : public ISkinForms {
   int32_t ControlItemCount(TObject* form, const std::string& control) const override;
   std::string ControlListText(TObject* form, const std::string& control, int32_t index) const override;
   bool SetControlPage(TObject* form, const std::string& control, int32_t page) override;
+  bool RunFormOperation(TObject* form, const std::string& operation) override;
+  bool FormFlag(TObject* form, const std::string& flag) const override;
   bool SetControlCaption(TObject* form, const std::string& control, const std::string& caption) override;
   bool SetControlTop(TObject* form, const std::string& control, int32_t top) override;
   int32_t ControlBottom(TObject* form, const std::string& control) const override;

@@ -26,9 +26,9 @@
 #include "hearing/shell/qt/OSplineCutBFeatureFormUnit.h"
 #include "hearing/shell/qt/OVentFeatureFormUnit.h"
 #include "hearing/skin/EKSkinModellingUnit.h"
+#include "platform/NumberText.h"
 #include "production/qt/OSimpleOperationFeatureFormUnit.h"
 #include "skins/SkinTestSupport.h"
-#include "platform/NumberText.h"
 #include "skins/qt/SkinFormsQt.h"
 
 namespace {
@@ -44,15 +44,45 @@ struct TUpgradeListedItem {
 // older forms, the electronics and the top, as far as the stages read them.
 const std::vector<TUpgradeListedItem>& UpgradeNumberedTree() {
   static const std::vector<TUpgradeListedItem> items = {
-      {afSFile, "File 1", 0},          {afPModel, "Model 1", 1},         {afOPlaneCut, "Plane-Cut 1", 1},
-      {afPModel, "Model 2", 1},        {afOFillet, "Fillet 1", 1},       {afPModel, "Model 7", 1},
-      {afOSplineCut, "Spline-Cut 1", 1}, {afPModel, "Model 8", 1},       {afOShell, "Shell 1", 1},
-      {afPModel, "Model 10", 1},       {afPModel, "Model 11", 1},        {afOVent, "Vent 1", 1},
-      {afPModel, "Model 21", 1},       {afOShapeBool, "Shape boolean 1", 1}, {afPModel, "Model 22", 1},
-      {afOIDTag, "ID Tag 1", 1},       {afPModel, "Model 25", 1},        {afOCavity, "Cavity 2", 1},
-      {afPModel, "Model 12", 1},       {afSFile, "File 2", 0},           {afPModel, "Model 3", 1},
-      {afOTransform, "Transform 1", 1}, {afPModel, "Model 4", 1},        {afSFile, "File 3", 0},
-      {afPModel, "Model 5", 1},        {afOTransform, "Transform 2", 1}, {afPModel, "Model 9", 1},
+      {afSFile, "File 1", 0},
+      {afPModel, "Model 1", 1},
+      {afOPlaneCut, "Plane-Cut 1", 1},
+      {afPModel, "Model 2", 1},
+      {afOFillet, "Fillet 1", 1},
+      {afPModel, "Model 7", 1},
+      {afOSplineCut, "Spline-Cut 1", 1},
+      {afPModel, "Model 8", 1},
+      {afOLoft, "Loft 1", 1},
+      {afPModel, "Model 10", 1},
+      {afOShell, "Shell 1", 1},
+      {afPModel, "Model 11", 1},
+      {afOAddMaterial, "Remove material 1", 1},
+      {afPModel, "Model 13", 1},
+      {afOAddMaterial, "Add material 1", 1},
+      {afPModel, "Model 14", 1},
+      {afOVent, "Vent 1", 1},
+      {afPModel, "Model 21", 1},
+      {afOShapeBool, "Shape boolean 1", 1},
+      {afPModel, "Model 22", 1},
+      {afOIDTag, "ID Tag 1", 1},
+      {afPModel, "Model 25", 1},
+      {afOCavity, "Cavity 2", 1},
+      {afPModel, "Model 12", 1},
+      {afOCavity, "Cavity 1", 1},
+      {afPModel, "Model 15", 1},
+      {afOPlaneCut, "Plane-Cut 2", 1},
+      {afPModel, "Model 16", 1},
+      {afSFile, "File 2", 0},
+      {afPModel, "Model 3", 1},
+      {afOTransform, "Transform 1", 1},
+      {afPModel, "Model 4", 1},
+      {afSFile, "File 3", 0},
+      {afPModel, "Model 5", 1},
+      {afOTransform, "Transform 2", 1},
+      {afPModel, "Model 9", 1},
+      {afSFile, "File 5", 0},
+      {afPModel, "Model 19", 1},
+      {afPModel, "Model 20", 1},
   };
   return items;
 }
@@ -129,6 +159,14 @@ class SkinModellingUpgrade : public editfix::TDocumentFormTest {
     TFeatureTreeItem* found = Item(item);
     return found ? forms.ControlValue(found->GetData(), control) : "(no item)";
   }
+  // The lines of a list box of an item's form.
+  std::vector<std::string> List(const std::string& item, const std::string& list) {
+    std::vector<std::string> lines;
+    TObject* form = Item(item) ? Item(item)->GetData() : nullptr;
+    for (int32_t i = 0; i < forms.ControlItemCount(form, list); ++i)
+      lines.push_back(forms.ControlListText(form, list, i));
+    return lines;
+  }
   bool Logged(const std::string& text) const {
     for (const std::string& line : shell.Lines)
       if (line.find(text) != std::string::npos) return true;
@@ -164,24 +202,40 @@ TEST_F(SkinModellingUpgrade, TheNumberedTreeComesOutDescriptiveWithTheNewItemsIn
     const char* Parent;    // "" for the top level
     const char* Previous;  // the sibling before it, "" for the first
   };
-  for (const TUpgradePlace& p : {TUpgradePlace{"File View Electronics", "", "File Top"}, TUpgradePlace{"Model 40", "File View Electronics", ""},
-                          TUpgradePlace{"Transform View Electronics", "File View Electronics", "Model 40"},
-                          TUpgradePlace{"Model 41", "File View Electronics", "Transform View Electronics"},
-                          TUpgradePlace{"Model 42", "File Impression", "ID Tag"},
-                          TUpgradePlace{"Sticker Indent", "File Impression", "Model 42"},
-                          // The vent's subtraction (a later stage) comes right after "Model 21" too.
-                          TUpgradePlace{"Volume Control", "File Impression", "Model 52"},
-                          TUpgradePlace{"Model 47", "File Impression", "Volume Control"},
-                          TUpgradePlace{"Close By Plane Cut", "File Impression", "Model 8"},
-                          TUpgradePlace{"Cavity Top Full Concha", "File Impression", "Close By Plane Cut"},
-                          TUpgradePlace{"Keep Largest", "File Impression", "Cavity Top Full Concha"},
-                          TUpgradePlace{"Model 51", "File Impression", "Keep Largest"},
-                          TUpgradePlace{"Spline Cut Full", "File Impression", "Model 51"},
-                          TUpgradePlace{"Inner Vent", "Copy Vent", ""}, TUpgradePlace{"Extract Channel", "File Impression", "Model 2"},
-                          TUpgradePlace{"Model 58", "File Impression", "Extract Channel"},
-                          TUpgradePlace{"Auto Carving", "File Impression", "Model 48"},
-                          TUpgradePlace{"Model 48", "File Impression", "Shape boolean 1"},
-                          TUpgradePlace{"Model 59", "File Faceplate Fixture", ""}}) {
+  // Model nodes of the numbers a later stage turns into model features
+  // are looked up by their new names.
+  for (const TUpgradePlace& p : {
+           TUpgradePlace{"File View Electronics", "", "File Faceplate"},
+           TUpgradePlace{"model 40", "File View Electronics", ""},
+           TUpgradePlace{"Transform View Electronics", "File View Electronics", "model 40"},
+           TUpgradePlace{"Model 41", "File View Electronics", "Transform View Electronics"},
+           TUpgradePlace{"model 42", "File Impression", "ID Tag"},
+           TUpgradePlace{"Text/Logo", "File Impression", "model 42"},
+           TUpgradePlace{"model 90", "File Impression", "Text/Logo"},
+           TUpgradePlace{"Sticker Indent", "File Impression", "model 90"},
+           // The vent's subtraction (a later stage) comes right after
+           // "Model 21" too.
+           TUpgradePlace{"Volume Control", "File Impression", "model 52"},
+           TUpgradePlace{"model 47", "File Impression", "Volume Control"},
+           TUpgradePlace{"Close By Plane Cut", "File Impression", "Model 8"},
+           TUpgradePlace{"Cavity Top Full Concha", "File Impression", "Close By Plane Cut"},
+           TUpgradePlace{"Keep Largest", "File Impression", "Cavity Top Full Concha"},
+           TUpgradePlace{"model 51", "File Impression", "Keep Largest"},
+           TUpgradePlace{"Spline Cut Full", "File Impression", "model 51"},
+           TUpgradePlace{"Inner Vent", "Copy Vent", ""},
+           TUpgradePlace{"Offset Inner Vent", "Copy Vent", "Inner Vent"},
+           TUpgradePlace{"Extract Channel", "File Impression", "Model 2"},
+           TUpgradePlace{"Model 58", "File Impression", "Extract Channel"},
+           TUpgradePlace{"Auto Carving", "File Impression", "model 48"},
+           TUpgradePlace{"model 48", "File Impression", "Shape boolean 1"},
+           TUpgradePlace{"Model 59", "File Faceplate Fixture", ""},
+           TUpgradePlace{"Cavity Faceplate", "File Impression", "model 12"},
+           TUpgradePlace{"Offset Inside", "Copy Loft Model", "model 67"},
+           TUpgradePlace{"Volume Control Shell", "File Impression", "Model 15"},
+           TUpgradePlace{"model 81", "File Impression", "Volume Control Shell"},
+           TUpgradePlace{"Canal Fittings", "File Impression", "model 66"},
+           TUpgradePlace{"Model 88", "Modified Outer Shell", ""},
+       }) {
     SCOPED_TRACE(p.Text);
     TFeatureTreeItem* item = Item(p.Text);
     ASSERT_NE(item, nullptr);
@@ -211,9 +265,50 @@ TEST_F(SkinModellingUpgrade, TheNumberedTreeComesOutDescriptiveWithTheNewItemsIn
   EXPECT_EQ(Value("Shell", "ChBoxPostDecimate"), "-1");
   EXPECT_EQ(Value("Shell", "EditPostDecimateAccuracy"), "0.02");
   EXPECT_EQ(Value("Extract Channel", "chkboxBaseTracingOnFillet"), "-1");
-  EXPECT_EQ(forms.ControlItemCount(Item("Substract Vent")->GetData(), "ListBoxCavityModels"), 1);
-  EXPECT_EQ(forms.ControlListText(Item("Substract Vent")->GetData(), "ListBoxCavityModels", 0), "Inner Vent");
-  EXPECT_TRUE(shell.Lines.empty()) << shell.Lines.front();
+  EXPECT_EQ(List("Substract Vent", "ListBoxCavityModels"), std::vector<std::string>{"Inner Vent"});
+
+  // The faceplate legs of an older layout come and go again: the view
+  // faceplate takes the faceplate's file, which becomes the logic model.
+  for (const char* gone : {"Remove Legs 1", "Remove Legs 2", "Copy Faceplate", "Model 60", "Model 62"})
+    EXPECT_EQ(Item(gone), nullptr) << gone;
+  EXPECT_EQ(skin->FRemoveLegs1, nullptr);
+  EXPECT_EQ(Value("File Faceplate", "EditSFile"), "FacePlateLogic.stl");
+  EXPECT_EQ(List("Substract Guidelines", "ListBoxCavityModels"), std::vector<std::string>{"Model 20"});
+
+  // The ID tag's offset set by one stage is corrected by a later one.
+  EXPECT_EQ(Value("ID Tag", "PBSSOffset"), "-1.9");
+  EXPECT_EQ(Value("ID Tag", "ChBoxSwapDirection"), "-1");
+  EXPECT_EQ(Value("Text/Logo", "PBNumEditTextMaxWidth"), "4");
+  EXPECT_EQ(Value("Offset Inside", "EditOffset"), "-0.1");
+  EXPECT_EQ(Value("Offset Inward", "EditOffset"), "-0.2");
+  EXPECT_EQ(Value("Transform Electronics", "ChBox2DViewsEnabled"), "-1");
+  EXPECT_TRUE(forms.FormFlag(Item("Transform Lock")->GetData(), "IgnoreRebuildState"));
+
+  // The new plane cut takes the older one's place and name.
+  TFeatureTreeItem* planeCut = Item("Plane Cut Impression");
+  ASSERT_NE(planeCut, nullptr);
+  EXPECT_EQ(planeCut->GetPrevSibling(), Item("Model 1"));
+  EXPECT_EQ(TAssyForm::KindOf(planeCut), afOPlaneCut);
+  EXPECT_EQ(skin->FPlaneCutImpression, planeCut->GetData());
+
+  // Model nodes become model features of the same number, in their place.
+  for (const char* number : {"4", "12", "21", "47", "67"}) {
+    SCOPED_TRACE(number);
+    EXPECT_EQ(Item(std::string("Model ") + number), nullptr);
+    TFeatureTreeItem* feature = Item(std::string("model ") + number);
+    ASSERT_NE(feature, nullptr);
+    EXPECT_EQ(TAssyForm::KindOf(feature), afPModelFeature);
+    EXPECT_EQ(skin->NamedItem(std::string("model ") + number), feature);
+  }
+  EXPECT_EQ(skin->FModel4, nullptr);
+  EXPECT_EQ(skin->FNewModel4, Item("model 4")->GetData());
+  EXPECT_EQ(Item("model 4")->GetPrevSibling(), Item("Transform Electronics"));
+  EXPECT_NE(Item("original impression"), nullptr);
+  // What this build's older forms cannot take over is said, nothing else.
+  EXPECT_EQ(shell.Lines, (std::vector<std::string>{
+                             "Tree upgrade stage 30 \"Volume Control\" has no ListBoxSubtractModelTransform",
+                             "Tree upgrade stage 31 could not take over the points of \"Plane Cut Impression\"",
+                         }));
 }
 
 TEST_F(SkinModellingUpgrade, ASecondUpgradeLeavesTheTreeAsItWas) {
