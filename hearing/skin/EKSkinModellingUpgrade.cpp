@@ -17,6 +17,13 @@
 // | stage | older item: control | newer item: setting |
 // |---|---|---|
 // | 31 | "Plane Cut Impression": EditOffset, ChBoxSwapCutDirrection | the new plane cut: the same controls |
+// | 43 | "Fillet Tip": PBSpinEditPlateauDistance, PBSpinEditWallDistance | "fillet Tip": PlateauDistance, WallDistance |
+// | 43 | "Fillet Tip": EditSubDivisions, ChBoxPostProcess | Subdivisions, PostProcessLoft |
+// | 43 | "Fillet Tip": EditExtend, CheckBoxSwap | Extend, SwapDirection |
+// | 43 | "Transducer Exit": EditExitInnerDiameter, EditExitOuterDiameter | "transducer Exit": InnerDiameter, |
+// |    |   EditExitHeight, ChBoxFilledTip                                |   OuterDiameter, Depth, FillTip  |
+// | 45 | "Shell": EditWallThickness + 0.02, EditReduceFactor | "Shell Inner Surface": the same controls |
+// | 50 | "Shell": EditWallThickness | "Shell Feature": GlobalThickness |
 
 #include <cctype>
 #include <cmath>
@@ -30,9 +37,12 @@
 #include "features/AssyFormUnit.h"
 #include "features/FeatureInterfaceUnit.h"
 #include "features/FeatureTree.h"
+#include "hearing/features/OTipFittingsFeatureUnit.h"
 #include "hearing/skin/EKSkinModellingUnit.h"
 #include "platform/NumberText.h"
 #include "skins/SkinHostUnit.h"
+#include "tools/OFilletFeatureUnit.h"
+#include "tools/OShellFeatureUnit.h"
 
 namespace {
 
@@ -81,6 +91,10 @@ class TTreeUpgrade {
   // ---- Adding, renaming, deleting
   TFeatureTreeItem* Add(TAssyFeature kind, TFeatureTreeItem* at, const std::string& name, bool asChild,
                         bool before = false) {
+    // The document leaves an item without a feature behind for a kind this
+    // build has no class for, so the kind is tried first.
+    if (!Doc.CreateFeature(kind))
+      throw EStageSkipped{"this build cannot make \"" + name + "\" (kind " + std::to_string(kind) + ")"};
     TObject* data = before ? Doc.InsertFeature(kind, at, name, asChild, /*insertBefore=*/true, false)
                            : Doc.AddFeature(kind, at, name, asChild, /*ensureOutput=*/false);
     IFeatureInterface* feature = GetFeatureInterface(data);
@@ -703,6 +717,144 @@ void UpgradeStages21To40(TTreeUpgrade& u) {
       u.ReplaceModel(u.Find("Model " + std::to_string(number)), "model " + std::to_string(number));
   });
 }
+
+void UpgradeStages41To50(TTreeUpgrade& u) {
+  u.Run(41, [&] {
+    TFeatureTreeItem* full = u.Find("Spline Cut Full");
+    if (full && u.Value(full, "ChBoxFast") == "0") u.Check(full, "ChBoxFast", true);
+    for (const char* name : {"Transform Electronics", "Transform Extra Electronics", "Transform Simple Electronics"}) {
+      TFeatureTreeItem* transform = u.Find(name);
+      if (transform && u.Value(transform, "EditSmallCollisions") == "2") u.Set(transform, "EditSmallCollisions", "4");
+    }
+    TFeatureTreeItem* logo = u.Find("Text/Logo");
+    if (logo && u.Value(logo, "PBNumEditTextMaxWidth") == "4") {
+      u.SetNumber(logo, "PBNumEditTextMaxHeight", 5);
+      u.SetNumber(logo, "PBNumEditTextMaxWidth", 50);
+    }
+  });
+  u.Run(42, [&] {
+    if (u.Has("Place Vent") || !u.WithoutPlaceComponents()) return;
+    TFeatureTreeItem* model35 = u.Need("Model 35");
+    TFeatureTreeItem* model58 = u.Need("Model 58");
+    TFeatureTreeItem* placeVent = u.AddSource(afSPlaceVentFeature, "Place Vent");
+    u.Add(afPModelFeature, placeVent, "Initial Vent", /*asChild=*/true);
+    TFeatureTreeItem* model92 =
+        u.AddAfter(afPModelFeature, u.AddAfter(afONoOperation, model35, "No Operation Temp 1"), "model 92");
+    TFeatureTreeItem* copy = u.AddSource(afSCopy, "Copy Outer Shell");
+    u.Link(copy, model58);
+    TFeatureTreeItem* model93 = u.Add(afPModelFeature, copy, "model 93", /*asChild=*/true);
+    u.Link(placeVent, model93);
+    u.Link(placeVent, model92);
+    if (TFeatureTreeItem* offset = u.Find("Offset Inner Shell")) u.Set(offset, "ComboBoxType", "1");
+  });
+  u.Run(43, [&] {
+    if (u.Has("fillet Tip")) return;
+    TFeatureTreeItem* older = u.Need("Fillet Tip");
+    TFeatureTreeItem* item = u.AddAfter(afOFilletFeature, older, "fillet Tip");
+    if (auto* fillet = dynamic_cast<TOFilletFeature*>(item->GetData())) {
+      fillet->PlateauDistance = static_cast<float>(u.Number(older, "PBSpinEditPlateauDistance").value_or(1));
+      fillet->WallDistance = static_cast<float>(u.Number(older, "PBSpinEditWallDistance").value_or(1));
+      fillet->Subdivisions = static_cast<int32_t>(u.Number(older, "EditSubDivisions").value_or(3));
+      fillet->PostProcessLoft = u.Checked(older, "ChBoxPostProcess");
+      fillet->Extend = static_cast<float>(u.Number(older, "EditExtend").value_or(0));
+      fillet->SwapDirection = u.Checked(older, "CheckBoxSwap");
+    }
+    // The older form's picked points are no control of the form.
+    if (TFeatureTreeItem* channel = u.Find("Extract Channel")) u.Link(channel, item);
+    u.Delete(older);
+    TFeatureTreeItem* exit = u.Find("Transducer Exit");
+    if (!exit) return;
+    TFeatureTreeItem* fitting = u.AddAfter(afOTipFittings, exit, "transducer Exit");
+    if (auto* tip = dynamic_cast<TOTipFittingsFeature*>(fitting->GetData())) {
+      tip->SetInnerDiameter(static_cast<float>(u.Number(exit, "EditExitInnerDiameter").value_or(tip->InnerDiameter)));
+      tip->SetOuterDiameter(static_cast<float>(u.Number(exit, "EditExitOuterDiameter").value_or(tip->OuterDiameter)));
+      tip->SetDepth(static_cast<float>(u.Number(exit, "EditExitHeight").value_or(tip->Depth)));
+      tip->SetFillTip(u.Checked(exit, "ChBoxFilledTip"));
+    }
+    u.Delete(exit);
+    TFeatureTreeItem* loftCopy = u.Find("Copy Loft Model");
+    if (loftCopy && loftCopy->GetNext()) u.Link(fitting, loftCopy->GetNext());
+  });
+  u.Run(44, [&] {
+    if (u.Has("Bool Shapes")) return;
+    TFeatureTreeItem* model91 = u.AddAfter(afPModelFeature, u.Need("Sticker Indent"), "model 91");
+    u.AddAfter(afOBoolShapes, model91, "Bool Shapes");
+  });
+  u.Run(45, [&] {
+    if (u.Has("Shell Inner Surface")) return;
+    TFeatureTreeItem* offset = u.Need("Offset Inner Shell");
+    TFeatureTreeItem* older = u.Need("Shell");
+    TFeatureTreeItem* surface = u.AddAfter(afOShell, offset, "Shell Inner Surface");
+    u.SetNumber(surface, "EditWallThickness", u.Number(older, "EditWallThickness").value_or(0) + 0.02);
+    u.Set(surface, "EditReduceFactor", u.Value(older, "EditReduceFactor"));
+    u.Check(surface, "ChBoxOffsetOnly", true);
+    u.Delete(offset);
+    u.DeleteNamed("Decimate Inner Shell");
+  });
+  u.Run(46, [&] {
+    TFeatureTreeItem* older = u.Find("Vent");
+    if (!older) return;
+    TFeatureTreeItem* innerVent = u.Need("Inner Vent");
+    TFeatureTreeItem* model67 = u.Need("model 67");
+    TFeatureTreeItem* feature1 = u.Add(afPModelFeature, innerVent, "Inner Vent Feature 1", false, /*before=*/true);
+    u.AddAfter(afONoOperation, feature1, "No Operation Temp 2");
+    TFeatureTreeItem* vent = u.AddAfter(afOVentFeature, older, "Vent Feature");
+    u.Link(vent, model67);
+    u.Link(vent, feature1);
+    // The older form's path points are no control of the form: the
+    // initial vent starts without them.
+    u.Delete(older);
+    TFeatureTreeItem* shell = u.Find("Shell");
+    if (shell && u.Checked(shell, "ChBoxPostSmooth") && u.Checked(shell, "ChBoxPostDecimate") &&
+        u.Value(shell, "EditReduceFactor") == "0.8") {
+      u.Check(shell, "ChBoxPostSmooth", false);
+      u.Check(shell, "ChBoxPostDecimate", false);
+      u.SetNumber(shell, "EditReduceFactor", 1);
+    }
+  });
+  u.Run(47, [&] {
+    if (u.Has("File Tele Coil") || !u.WithoutPlaceComponents()) return;
+    TFeatureTreeItem* file = u.AddSource(afSFileFeature, "File Tele Coil");
+    TFeatureTreeItem* model = file->GetFirstChild();
+    if (model) {
+      u.Rename(model, "model 94");
+    } else {
+      model = u.Add(afPModelFeature, file, "model 94", /*asChild=*/true);
+    }
+    TFeatureTreeItem* transform = u.AddAfter(afOTransform, model, "Transform Tele Coil");
+    u.Check(transform, "ChBoxEnableCollisionDetect", true);
+    u.Check(transform, "ChBoxShowLines", true);
+    u.Check(transform, "ChBox2DViewsEnabled", true);
+    u.Check(transform, "ChBoxSimplifiedCollision", false);
+    u.AddModel(transform, "Tele Coil");
+  });
+  u.Run(48, [&] {
+    if (!u.Has("Cross Section")) {
+      u.AddSource(afI2DSlice, "Cross Section");
+      u.AddSource(afI3DDistance, "Distance");
+      if (TFeatureTreeItem* impression = u.Find("File Impression")) u.Check(impression, "ChBoxRepairModel", true);
+    }
+    TFeatureTreeItem* coil = u.Find("Transform Tele Coil");
+    if (coil && u.Value(coil, "CheckBoxSmallCollisions") == "0") u.Check(coil, "CheckBoxSmallCollisions", true);
+    TFeatureTreeItem* fitting = u.Find("transducer Exit");
+    auto* tip = fitting ? dynamic_cast<TOTipFittingsFeature*>(fitting->GetData()) : nullptr;
+    if (tip && tip->GetOuterModelName().empty()) u.Link(fitting, u.Need("model 57"));
+  });
+  u.Run(49, [&] {
+    if (!u.Has("Copy Printer Models")) return;
+    for (const char* name : {"Copy Printer Models", "Transform Printer Models 1", "Transform Printer Models 2",
+                             "model 53", "model 54", "model 55"})
+      u.DeleteNamed(name);
+  });
+  u.Run(50, [&] {
+    TFeatureTreeItem* older = u.Find("Shell");
+    if (!older) return;
+    TFeatureTreeItem* item = u.AddAfter(afOShellFeature, older, "Shell Feature");
+    if (auto* shell = dynamic_cast<TOShellFeature*>(item->GetData()))
+      shell->SetGlobalThickness(static_cast<float>(u.Number(older, "EditWallThickness").value_or(0)));
+    u.Delete(older);
+  });
+}
 }  // namespace
 
 void TekSkinModelling::UpgradeTree() {
@@ -711,5 +863,6 @@ void TekSkinModelling::UpgradeTree() {
   TTreeUpgrade upgrade(*this, *document);
   UpgradeStages1To20(upgrade);
   UpgradeStages21To40(upgrade);
+  UpgradeStages41To50(upgrade);
   upgrade.Run(61, [&] { document->AssignModels(); });
 }

@@ -12,13 +12,18 @@
 #include "editing/qt/OAddMaterialFeatureFormUnit.h"
 #include "editing/qt/OCavityFeatureFormUnit.h"
 #include "editing/qt/OCloseModelByPlaneCutFeatureFormUnit.h"
+#include "editing/qt/ODecimateFeatureFormUnit.h"
 #include "editing/qt/OFilletFeatureFormUnit.h"
 #include "editing/qt/OLoftFeatureFormUnit.h"
+#include "editing/qt/OOffsetSurfaceFeatureFormUnit.h"
 #include "editing/qt/OPlaneCutFeatureFormUnit.h"
 #include "editing/qt/OShellFeatureFormUnit.h"
 #include "editing/qt/OSplineCutFeatureFormUnit.h"
 #include "editing/qt/OTransformFeatureFormUnit.h"
 #include "features/DocumentViewHooks.h"
+#include "hearing/features/OTipFittingsFeatureUnit.h"
+#include "hearing/features/OVentFeatureUnit.h"
+#include "hearing/placement/OBoolShapesFeatureUnit.h"
 #include "hearing/shell/qt/OAutoCarvingFeatureFormUnit.h"
 #include "hearing/shell/qt/OExtractChannelFeatureFormUnit.h"
 #include "hearing/shell/qt/OIDTagFeatureFormUnit.h"
@@ -26,10 +31,15 @@
 #include "hearing/shell/qt/OSplineCutBFeatureFormUnit.h"
 #include "hearing/shell/qt/OVentFeatureFormUnit.h"
 #include "hearing/skin/EKSkinModellingUnit.h"
+#include "inspection/I2DSliceFeatureUnit.h"
+#include "inspection/I3DDistanceFeatureUnit.h"
 #include "platform/NumberText.h"
 #include "production/qt/OSimpleOperationFeatureFormUnit.h"
+#include "scanproc/features/ONoOperationFeatureUnit.h"
 #include "skins/SkinTestSupport.h"
 #include "skins/qt/SkinFormsQt.h"
+#include "tools/OFilletFeatureUnit.h"
+#include "tools/OShellFeatureUnit.h"
 
 namespace {
 
@@ -60,6 +70,10 @@ const std::vector<TUpgradeListedItem>& UpgradeNumberedTree() {
       {afPModel, "Model 13", 1},
       {afOAddMaterial, "Add material 1", 1},
       {afPModel, "Model 14", 1},
+      {afOOffsetFa, "Offset Surface 2", 1},
+      {afPModel, "Model 26", 1},
+      {afODecimate, "Decimate 1", 1},
+      {afPModel, "Model 35", 1},
       {afOVent, "Vent 1", 1},
       {afPModel, "Model 21", 1},
       {afOShapeBool, "Shape boolean 1", 1},
@@ -114,6 +128,16 @@ class SkinModellingUpgrade : public editfix::TDocumentFormTest {
     RegisterExtractChannelForm();
     RegisterLoftForm();
     RegisterAddMaterialForm();
+    RegisterOffsetSurfaceForm();
+    RegisterDecimateForm();
+    RegisterFilletFeature();
+    RegisterShellFeature();
+    RegisterTipFittingsFeature();
+    RegisterVentFeature();
+    RegisterBoolShapesFeature();
+    RegisterNoOperationFeature();
+    RegisterI2DSliceFeature();
+    RegisterI3DDistanceFeature();
     auto owned = std::make_unique<TekSkinModelling>();
     skin = owned.get();
     skin->SetHost(&host);
@@ -181,11 +205,17 @@ class SkinModellingUpgrade : public editfix::TDocumentFormTest {
 
 TEST_F(SkinModellingUpgrade, TheNumberedTreeComesOutDescriptiveWithTheNewItemsInPlace) {
   Build(UpgradeNumberedTree());
+  // Settings of older forms that feature objects take over.
+  forms.SetControlValue(Item("Fillet 1")->GetData(), "PBSpinEditPlateauDistance", "1.7");
+  forms.SetControlValue(Item("Fillet 1")->GetData(), "PBSpinEditWallDistance", "0.6");
+  forms.SetControlValue(Item("Shell 1")->GetData(), "EditWallThickness", "1.1");
+  forms.SetControlValue(Item("Shape boolean 1")->GetData(), "EditExitInnerDiameter", "1.4");
+  forms.SetControlValue(Item("Shape boolean 1")->GetData(), "EditExitOuterDiameter", "2.6");
   skin->UpgradeTree();
 
   // Renamed (and still bound), removed, added.
-  for (const char* name : {"File Impression", "Plane Cut Impression", "Fillet Tip", "Shell", "Vent", "ID Tag",
-                           "Cut Faceplate", "File Electronics", "Transform Electronics", "Transform Top"}) {
+  for (const char* name : {"File Impression", "Plane Cut Impression", "ID Tag", "Cut Faceplate", "File Electronics",
+                           "Transform Electronics", "Transform Top"}) {
     SCOPED_TRACE(name);
     ASSERT_NE(Item(name), nullptr);
     EXPECT_EQ(skin->NamedItem(name), Item(name));
@@ -222,12 +252,13 @@ TEST_F(SkinModellingUpgrade, TheNumberedTreeComesOutDescriptiveWithTheNewItemsIn
            TUpgradePlace{"Keep Largest", "File Impression", "Cavity Top Full Concha"},
            TUpgradePlace{"model 51", "File Impression", "Keep Largest"},
            TUpgradePlace{"Spline Cut Full", "File Impression", "model 51"},
-           TUpgradePlace{"Inner Vent", "Copy Vent", ""},
+           TUpgradePlace{"Inner Vent Feature 1", "Copy Vent", ""},
+           TUpgradePlace{"Inner Vent", "Copy Vent", "No Operation Temp 2"},
            TUpgradePlace{"Offset Inner Vent", "Copy Vent", "Inner Vent"},
            TUpgradePlace{"Extract Channel", "File Impression", "Model 2"},
            TUpgradePlace{"Model 58", "File Impression", "Extract Channel"},
            TUpgradePlace{"Auto Carving", "File Impression", "model 48"},
-           TUpgradePlace{"model 48", "File Impression", "Shape boolean 1"},
+           TUpgradePlace{"model 48", "File Impression", "transducer Exit"},
            TUpgradePlace{"Model 59", "File Faceplate Fixture", ""},
            TUpgradePlace{"Cavity Faceplate", "File Impression", "model 12"},
            TUpgradePlace{"Offset Inside", "Copy Loft Model", "model 67"},
@@ -235,6 +266,15 @@ TEST_F(SkinModellingUpgrade, TheNumberedTreeComesOutDescriptiveWithTheNewItemsIn
            TUpgradePlace{"model 81", "File Impression", "Volume Control Shell"},
            TUpgradePlace{"Canal Fittings", "File Impression", "model 66"},
            TUpgradePlace{"Model 88", "Modified Outer Shell", ""},
+           // Feature objects in the place of the older forms they replace.
+           TUpgradePlace{"fillet Tip", "File Impression", "Model 58"},
+           TUpgradePlace{"Shell Feature", "File Impression", "Loft"},
+           TUpgradePlace{"Shell Inner Surface", "File Impression", "Model 14"},
+           TUpgradePlace{"Vent Feature", "File Impression", "Model 35"},
+           TUpgradePlace{"model 91", "File Impression", "Sticker Indent"},
+           TUpgradePlace{"Bool Shapes", "File Impression", "model 91"},
+           TUpgradePlace{"model 94", "File Tele Coil", ""},
+           TUpgradePlace{"Transform Tele Coil", "File Tele Coil", "model 94"},
        }) {
     SCOPED_TRACE(p.Text);
     TFeatureTreeItem* item = Item(p.Text);
@@ -262,8 +302,6 @@ TEST_F(SkinModellingUpgrade, TheNumberedTreeComesOutDescriptiveWithTheNewItemsIn
   EXPECT_EQ(forms.ControlItemCount(Item("Cut Faceplate")->GetData(), "ListBoxTopModelTransformRef"), 1);
   EXPECT_EQ(Value("Auto Carving", "ChBoxRefineMesh"), "0");
   EXPECT_EQ(Value("Auto Carving", "EditMaxRemove"), "0.2");
-  EXPECT_EQ(Value("Shell", "ChBoxPostDecimate"), "-1");
-  EXPECT_EQ(Value("Shell", "EditPostDecimateAccuracy"), "0.02");
   EXPECT_EQ(Value("Extract Channel", "chkboxBaseTracingOnFillet"), "-1");
   EXPECT_EQ(List("Substract Vent", "ListBoxCavityModels"), std::vector<std::string>{"Inner Vent"});
 
@@ -278,7 +316,6 @@ TEST_F(SkinModellingUpgrade, TheNumberedTreeComesOutDescriptiveWithTheNewItemsIn
   // The ID tag's offset set by one stage is corrected by a later one.
   EXPECT_EQ(Value("ID Tag", "PBSSOffset"), "-1.9");
   EXPECT_EQ(Value("ID Tag", "ChBoxSwapDirection"), "-1");
-  EXPECT_EQ(Value("Text/Logo", "PBNumEditTextMaxWidth"), "4");
   EXPECT_EQ(Value("Offset Inside", "EditOffset"), "-0.1");
   EXPECT_EQ(Value("Offset Inward", "EditOffset"), "-0.2");
   EXPECT_EQ(Value("Transform Electronics", "ChBox2DViewsEnabled"), "-1");
@@ -304,10 +341,42 @@ TEST_F(SkinModellingUpgrade, TheNumberedTreeComesOutDescriptiveWithTheNewItemsIn
   EXPECT_EQ(skin->FNewModel4, Item("model 4")->GetData());
   EXPECT_EQ(Item("model 4")->GetPrevSibling(), Item("Transform Electronics"));
   EXPECT_NE(Item("original impression"), nullptr);
+  // Older forms replaced by feature objects, which take over their settings.
+  for (const char* gone : {"Fillet Tip", "Transducer Exit", "Shape boolean 1", "Vent", "Shell", "Offset Inner Shell",
+                           "Decimate Inner Shell"})
+    EXPECT_EQ(Item(gone), nullptr) << gone;
+  auto* fillet = dynamic_cast<TOFilletFeature*>(skin->FNewFilletTip);
+  ASSERT_NE(fillet, nullptr);
+  EXPECT_EQ(Item("fillet Tip")->GetData(), fillet);
+  EXPECT_EQ(fillet->Subdivisions, 10);  // stage 38 set the older form's 10
+  EXPECT_TRUE(fillet->PostProcessLoft);
+  EXPECT_FLOAT_EQ(fillet->PlateauDistance, 1.7f);
+  EXPECT_FLOAT_EQ(fillet->WallDistance, 0.6f);
+  ASSERT_NE(skin->FNewTransducerExit, nullptr);
+  EXPECT_FLOAT_EQ(skin->FNewTransducerExit->InnerDiameter, 1.4f);
+  EXPECT_FLOAT_EQ(skin->FNewTransducerExit->OuterDiameter, 2.6f);
+  auto* shellFeature = dynamic_cast<TOShellFeature*>(skin->FShellFeature);
+  ASSERT_NE(shellFeature, nullptr);
+  EXPECT_FLOAT_EQ(shellFeature->GetGlobalThickness(), 1.1f);
+  EXPECT_EQ(Value("Shell Inner Surface", "EditWallThickness"), "1.12");
+  EXPECT_EQ(skin->FFilletTip, nullptr);
+  EXPECT_EQ(skin->FVent, nullptr);
+  EXPECT_EQ(skin->FShell, nullptr);
+  EXPECT_NE(skin->FVentFeature, nullptr);
+  EXPECT_NE(skin->FBoolShapes, nullptr);
+  EXPECT_EQ(Item("Inner Vent Feature 1")->GetNextSibling(), Item("No Operation Temp 2"));
+  EXPECT_EQ(Item("No Operation Temp 2")->GetNextSibling(), Item("Inner Vent"));
+  EXPECT_EQ(Value("Shell Inner Surface", "ChBoxOffsetOnly"), "-1");
+  EXPECT_EQ(Value("Text/Logo", "PBNumEditTextMaxWidth"), "50");
+  EXPECT_EQ(Value("Text/Logo", "PBNumEditTextMaxHeight"), "5");
+  EXPECT_NE(Item("Cross Section"), nullptr);
+  EXPECT_NE(Item("Tele Coil"), nullptr);
+
   // What this build's older forms cannot take over is said, nothing else.
   EXPECT_EQ(shell.Lines, (std::vector<std::string>{
                              "Tree upgrade stage 30 \"Volume Control\" has no ListBoxSubtractModelTransform",
                              "Tree upgrade stage 31 could not take over the points of \"Plane Cut Impression\"",
+                             "Tree upgrade stage 42 skipped: this build cannot make \"Place Vent\" (kind 23)",
                          }));
 }
 
@@ -320,6 +389,7 @@ TEST_F(SkinModellingUpgrade, ASecondUpgradeLeavesTheTreeAsItWas) {
   skin->BindTreeItems();
   skin->UpgradeTree();
   EXPECT_EQ(TreeText(), once);
+
   EXPECT_EQ(Value("Cut Faceplate", "EditExtraMargin"), margin);
   EXPECT_EQ(Value("Vent", "EditVentOuterDiameter"), outer);
 }
@@ -352,6 +422,7 @@ TEST_F(SkinModellingUpgrade, AStageWhoseItemIsMissingIsSkippedAndLogged) {
   skin->UpgradeTree();
   EXPECT_TRUE(Logged("Tree upgrade stage 1 skipped: the tree has no \"Transform Electronics\""));
   EXPECT_TRUE(Logged("Tree upgrade stage 3 skipped: the tree has no \"ID Tag\""));
+  EXPECT_TRUE(Logged("Tree upgrade stage 43 skipped: the tree has no \"Fillet Tip\""));
   EXPECT_EQ(Item("File View Electronics"), nullptr);
   EXPECT_NE(Item("Extract Channel"), nullptr);
   EXPECT_NE(Item("File Wax Trap"), nullptr);
