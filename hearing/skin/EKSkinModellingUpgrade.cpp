@@ -14,15 +14,22 @@
 // logged the same way and the stage goes on.
 //
 // Settings taken over from an older item by the item that replaces it:
-// | stage | older item: control | newer item: setting |
+// | stage | older item: control  | newer item: setting  |
 // |---|---|---|
-// | 31 | "Plane Cut Impression": EditOffset, ChBoxSwapCutDirrection | the new plane cut: the same controls |
-// | 43 | "Fillet Tip": PBSpinEditPlateauDistance, PBSpinEditWallDistance | "fillet Tip": PlateauDistance, WallDistance |
-// | 43 | "Fillet Tip": EditSubDivisions, ChBoxPostProcess | Subdivisions, PostProcessLoft |
-// | 43 | "Fillet Tip": EditExtend, CheckBoxSwap | Extend, SwapDirection |
-// | 43 | "Transducer Exit": EditExitInnerDiameter, EditExitOuterDiameter | "transducer Exit": InnerDiameter, |
-// |    |   EditExitHeight, ChBoxFilledTip                                |   OuterDiameter, Depth, FillTip  |
-// | 45 | "Shell": EditWallThickness + 0.02, EditReduceFactor | "Shell Inner Surface": the same controls |
+// | 31 | "Plane Cut Impression": EditOffset | new plane cut: EditOffset |
+// | 31 | "Plane Cut Impression": ChBoxSwapCutDirrection | new plane cut: the same |
+// | 43 | "Fillet Tip": PBSpinEditPlateauDistance | "fillet Tip": PlateauDistance |
+// | 43 | "Fillet Tip": PBSpinEditWallDistance | "fillet Tip": WallDistance |
+// | 43 | "Fillet Tip": EditSubDivisions | "fillet Tip": Subdivisions |
+// | 43 | "Fillet Tip": ChBoxPostProcess | "fillet Tip": PostProcessLoft |
+// | 43 | "Fillet Tip": EditExtend | "fillet Tip": Extend |
+// | 43 | "Fillet Tip": CheckBoxSwap | "fillet Tip": SwapDirection |
+// | 43 | "Transducer Exit": EditExitInnerDiameter | "transducer Exit": InnerDiameter |
+// | 43 | "Transducer Exit": EditExitOuterDiameter | "transducer Exit": OuterDiameter |
+// | 43 | "Transducer Exit": EditExitHeight | "transducer Exit": Depth |
+// | 43 | "Transducer Exit": ChBoxFilledTip | "transducer Exit": FillTip |
+// | 45 | "Shell": EditWallThickness + 0.02 | "Shell Inner Surface": EditWallThickness |
+// | 45 | "Shell": EditReduceFactor | "Shell Inner Surface": EditReduceFactor |
 // | 50 | "Shell": EditWallThickness | "Shell Feature": GlobalThickness |
 
 #include <cctype>
