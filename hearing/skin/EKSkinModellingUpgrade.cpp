@@ -31,6 +31,15 @@
 // | 45 | "Shell": EditWallThickness + 0.02 | "Shell Inner Surface": EditWallThickness |
 // | 45 | "Shell": EditReduceFactor | "Shell Inner Surface": EditReduceFactor |
 // | 50 | "Shell": EditWallThickness | "Shell Feature": GlobalThickness |
+// | 53 | "Plane Cut Impression": EditOffset | "Plane Cut and Offset": PlaneOffset |
+// | 53 | "Plane Cut Impression": ChBoxSwapCutDirrection | "Plane Cut and Offset": SwapCutDirection |
+// | 53 | "Offset Impression": ComboBoxEKSkinTemplate (when listed) | "Plane Cut and Offset": TemplateID |
+// | 53 | "Offset Impression": EditOffset | "Plane Cut and Offset": OffsetValue |
+// | 53 | "Offset Impression": EditReduce (0 with ChBoxReduce off) | "Plane Cut and Offset": ReduceValue |
+// | 54 | "Remove Material": EditAmplitude (positive stored negated) | "Add/Remove Material 1": Amplitude |
+// | 54 | "Add Material": EditAmplitude | "Add/Remove Material 2": Amplitude |
+// | 54 | either: EditRadius, ChBoxRemoveSlivers, ChBoxSplitLargeEdges | Radius, RemoveSlivers, SplitLargeEdges |
+// | 54 | either: ChBoxRelativeMove, ChBoxSmooth, EditDestinationOffset | RelativeMove, Smooth, DestinationOffset |
 
 #include <cctype>
 #include <cmath>
@@ -41,10 +50,17 @@
 #include <string_view>
 #include <vector>
 
+#include "editing/OPlaneCutAndOffsetFeatureUnit.h"
 #include "features/AssyFormUnit.h"
 #include "features/FeatureInterfaceUnit.h"
 #include "features/FeatureTree.h"
+#include "features/SFileFeatureUnit.h"
+#include "foundation/settings/GlobalPropertyUnit.h"
+#include "foundation/util/FileUtils.h"
+#include "hearing/data/HearingInstrumentMaterialsFileUnit.h"
+#include "hearing/features/OStepVentFeatureUnit.h"
 #include "hearing/features/OTipFittingsFeatureUnit.h"
+#include "hearing/shell/OAddRemoveMaterialFeatureUnit.h"
 #include "hearing/skin/EKSkinModellingUnit.h"
 #include "platform/NumberText.h"
 #include "skins/SkinHostUnit.h"
@@ -862,6 +878,99 @@ void UpgradeStages41To50(TTreeUpgrade& u) {
     u.Delete(older);
   });
 }
+
+// The older add-material form's settings on a new add/remove material
+// feature; Sign turns a removing form's amplitude into the feature's
+// removing (negative) one.
+void TakeOverMaterial(TTreeUpgrade& u, TFeatureTreeItem* older, TFeatureTreeItem* item, float sign) {
+  auto* feature = dynamic_cast<TOAddRemoveMaterialFeature*>(item->GetData());
+  if (!feature) return;
+  const float amplitude = static_cast<float>(u.Number(older, "EditAmplitude").value_or(feature->Amplitude));
+  feature->Amplitude = sign < 0 && amplitude > 0 ? -amplitude : amplitude;
+  feature->Radius = static_cast<float>(u.Number(older, "EditRadius").value_or(feature->Radius));
+  feature->RemoveSlivers = u.Checked(older, "ChBoxRemoveSlivers");
+  feature->SplitLargeEdges = u.Checked(older, "ChBoxSplitLargeEdges");
+  feature->RelativeMove = u.Checked(older, "ChBoxRelativeMove");
+  feature->Smooth = u.Checked(older, "ChBoxSmooth");
+  feature->DestinationOffset =
+      static_cast<float>(u.Number(older, "EditDestinationOffset").value_or(feature->DestinationOffset));
+  // The brushed regions and their samples are no controls of the older
+  // form: the new feature starts without a selection.
+  u.Log("could not take over the selection of \"" + older->GetText() + "\"");
+}
+
+void UpgradeStages51To55(TTreeUpgrade& u) {
+  u.Run(51, [&] {
+    if (u.Has("File Head")) return;
+    TFeatureTreeItem* file = u.AddSource(afSFileFeature, "File Head");
+    TFeatureTreeItem* head = file->GetFirstChild();
+    if (head) {
+      u.Rename(head, "Model Head");
+    } else {
+      head = u.Add(afPModelFeature, file, "Model Head", /*asChild=*/true);
+    }
+    if (auto* source = dynamic_cast<TSFileFeature*>(file->GetData()))
+      source->SetFileName(GlobalBaseProperty().ProgramFolder + "HeadTemplate_Left.wrl");
+    TFeatureTreeItem* transformed =
+        u.AddAfter(afPModelFeature, u.AddAfter(afOTransformation, head, "Transform Head"), "Model Head Transformed");
+    u.AddAfter(afPModelFeature, u.AddAfter(afOSplineFit, transformed, "Fit Head"), "Model Head Fitted");
+  });
+  u.Run(52, [&] {
+    TFeatureTreeItem* close = u.Find("Close By Plane Cut");
+    const std::optional<double> offset = close ? u.Number(close, "EditOffset") : std::nullopt;
+    if (offset && std::fabs(*offset - 2.25) > 1e-9) u.SetNumber(close, "EditOffset", 2.25);
+  });
+  u.Run(53, [&] {
+    if (u.Has("Plane Cut and Offset")) return;
+    TFeatureTreeItem* model1 = u.Need("Model 1");
+    TFeatureTreeItem* planeCut = u.Need("Plane Cut Impression");
+    TFeatureTreeItem* offset = u.Need("Offset Impression");
+    TFeatureTreeItem* item = u.AddAfter(afOPlaneCutAndOffset, model1, "Plane Cut and Offset");
+    if (auto* feature = dynamic_cast<TOPlaneCutAndOffsetFeature*>(item->GetData())) {
+      const std::string& program = GlobalBaseProperty().ProgramFolder;
+      if (FileExists(program + "TemplateOffsetTemplate.wrl"))
+        feature->ReferenceModel = program + "TemplateOffsetTemplate.wrl";
+      if (FileExists(program + "CanalTemplate.wrl")) feature->CanalModel = program + "CanalTemplate.wrl";
+      // Which ear slot the skin sits in is the main window's; a skin that
+      // cannot tell is the left ear.
+      feature->HearingAidSide = haSide_Left;
+      feature->PlaneOffset = static_cast<float>(u.Number(planeCut, "EditOffset").value_or(0));
+      feature->SwapCutDirection = u.Checked(planeCut, "ChBoxSwapCutDirrection");
+      const std::string chosen =
+          u.Forms ? u.Forms->ControlItemText(offset->GetData(), "ComboBoxEKSkinTemplate", -1) : "";
+      const THearingInstrumentMaterialsFile* materials = u.Skin.GetMaterialsFile();
+      const bool listed = materials && materials->GetTemplateOffset() && materials->GetTemplateOffset()->Find(chosen);
+      feature->TemplateID = listed ? chosen : std::string();
+      feature->OffsetValue = static_cast<float>(u.Number(offset, "EditOffset").value_or(feature->OffsetValue));
+      feature->ReduceValue =
+          u.Checked(offset, "ChBoxReduce") ? static_cast<int32_t>(u.Number(offset, "EditReduce").value_or(0)) : 0;
+    }
+    u.Log("could not take over the points of \"" + planeCut->GetText() + "\"");
+    if (TFeatureTreeItem* close = u.Find("Close By Plane Cut")) u.Link(close, item);
+    u.Delete(planeCut);
+    u.Delete(offset);
+    u.DeleteNamed("model 82");
+  });
+  u.Run(54, [&] {
+    if (u.Has("Add/Remove Material 1") || u.Has("Add/Remove Material 2")) return;
+    TFeatureTreeItem* remove = u.Need("Remove Material");
+    TFeatureTreeItem* add = u.Need("Add Material");
+    TakeOverMaterial(u, remove, u.AddAfter(afOAddRemoveMaterial, remove, "Add/Remove Material 1"), -1);
+    TakeOverMaterial(u, add, u.AddAfter(afOAddRemoveMaterial, add, "Add/Remove Material 2"), 1);
+    u.Delete(remove);
+    u.Delete(add);
+  });
+  u.Run(55, [&] {
+    if (u.Has("Step Vent 1")) return;
+    TFeatureTreeItem* fillet = u.Need("fillet Tip");
+    TFeatureTreeItem* item =
+        u.AddAfter(afOStepVentFeature, u.AddAfter(afPModelFeature, fillet, "Step Vent 1 input"), "Step Vent 1");
+    if (auto* stepVent = dynamic_cast<TOStepVentFeature*>(item->GetData())) {
+      stepVent->SetFilletLink(dynamic_cast<TFeature*>(fillet->GetData()));
+      stepVent->EditionKey = "Ostrava";
+    }
+  });
+}
 }  // namespace
 
 void TekSkinModelling::UpgradeTree() {
@@ -871,5 +980,6 @@ void TekSkinModelling::UpgradeTree() {
   UpgradeStages1To20(upgrade);
   UpgradeStages21To40(upgrade);
   UpgradeStages41To50(upgrade);
+  UpgradeStages51To55(upgrade);
   upgrade.Run(61, [&] { document->AssignModels(); });
 }

@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "editing/OPlaneCutAndOffsetFeatureUnit.h"
+#include "editing/OSplineFitFeatureUnit.h"
+#include "editing/OTransformationFeatureUnit.h"
 #include "editing/qt/EditingFormFixtures.h"
 #include "editing/qt/OAddMaterialFeatureFormUnit.h"
 #include "editing/qt/OCavityFeatureFormUnit.h"
@@ -21,9 +24,11 @@
 #include "editing/qt/OSplineCutFeatureFormUnit.h"
 #include "editing/qt/OTransformFeatureFormUnit.h"
 #include "features/DocumentViewHooks.h"
+#include "hearing/features/OStepVentFeatureUnit.h"
 #include "hearing/features/OTipFittingsFeatureUnit.h"
 #include "hearing/features/OVentFeatureUnit.h"
 #include "hearing/placement/OBoolShapesFeatureUnit.h"
+#include "hearing/shell/OAddRemoveMaterialFeatureUnit.h"
 #include "hearing/shell/qt/OAutoCarvingFeatureFormUnit.h"
 #include "hearing/shell/qt/OExtractChannelFeatureFormUnit.h"
 #include "hearing/shell/qt/OIDTagFeatureFormUnit.h"
@@ -57,6 +62,8 @@ const std::vector<TUpgradeListedItem>& UpgradeNumberedTree() {
       {afSFile, "File 1", 0},
       {afPModel, "Model 1", 1},
       {afOPlaneCut, "Plane-Cut 1", 1},
+      {afPModel, "Model 6", 1},
+      {afOOffsetFa, "Offset Surface 1", 1},
       {afPModel, "Model 2", 1},
       {afOFillet, "Fillet 1", 1},
       {afPModel, "Model 7", 1},
@@ -138,6 +145,11 @@ class SkinModellingUpgrade : public editfix::TDocumentFormTest {
     RegisterNoOperationFeature();
     RegisterI2DSliceFeature();
     RegisterI3DDistanceFeature();
+    RegisterTransformationFeatures();
+    RegisterSplineFitFeature();
+    RegisterPlaneCutAndOffsetFeature();
+    RegisterAddRemoveMaterialFeature();
+    RegisterStepVentFeature();
     auto owned = std::make_unique<TekSkinModelling>();
     skin = owned.get();
     skin->SetHost(&host);
@@ -211,11 +223,16 @@ TEST_F(SkinModellingUpgrade, TheNumberedTreeComesOutDescriptiveWithTheNewItemsIn
   forms.SetControlValue(Item("Shell 1")->GetData(), "EditWallThickness", "1.1");
   forms.SetControlValue(Item("Shape boolean 1")->GetData(), "EditExitInnerDiameter", "1.4");
   forms.SetControlValue(Item("Shape boolean 1")->GetData(), "EditExitOuterDiameter", "2.6");
+  forms.SetControlValue(Item("Plane-Cut 1")->GetData(), "EditOffset", "0.7");
+  forms.SetControlValue(Item("Plane-Cut 1")->GetData(), "ChBoxSwapCutDirrection", "-1");
+  forms.SetControlValue(Item("Offset Surface 1")->GetData(), "EditOffset", "0.25");
+  forms.SetControlValue(Item("Remove material 1")->GetData(), "EditAmplitude", "0.15");
+  forms.SetControlValue(Item("Add material 1")->GetData(), "EditAmplitude", "0.12");
   skin->UpgradeTree();
 
   // Renamed (and still bound), removed, added.
-  for (const char* name : {"File Impression", "Plane Cut Impression", "ID Tag", "Cut Faceplate", "File Electronics",
-                           "Transform Electronics", "Transform Top"}) {
+  for (const char* name :
+       {"File Impression", "ID Tag", "Cut Faceplate", "File Electronics", "Transform Electronics", "Transform Top"}) {
     SCOPED_TRACE(name);
     ASSERT_NE(Item(name), nullptr);
     EXPECT_EQ(skin->NamedItem(name), Item(name));
@@ -321,13 +338,6 @@ TEST_F(SkinModellingUpgrade, TheNumberedTreeComesOutDescriptiveWithTheNewItemsIn
   EXPECT_EQ(Value("Transform Electronics", "ChBox2DViewsEnabled"), "-1");
   EXPECT_TRUE(forms.FormFlag(Item("Transform Lock")->GetData(), "IgnoreRebuildState"));
 
-  // The new plane cut takes the older one's place and name.
-  TFeatureTreeItem* planeCut = Item("Plane Cut Impression");
-  ASSERT_NE(planeCut, nullptr);
-  EXPECT_EQ(planeCut->GetPrevSibling(), Item("Model 1"));
-  EXPECT_EQ(TAssyForm::KindOf(planeCut), afOPlaneCut);
-  EXPECT_EQ(skin->FPlaneCutImpression, planeCut->GetData());
-
   // Model nodes become model features of the same number, in their place.
   for (const char* number : {"4", "12", "21", "47", "67"}) {
     SCOPED_TRACE(number);
@@ -372,11 +382,35 @@ TEST_F(SkinModellingUpgrade, TheNumberedTreeComesOutDescriptiveWithTheNewItemsIn
   EXPECT_NE(Item("Cross Section"), nullptr);
   EXPECT_NE(Item("Tele Coil"), nullptr);
 
+  // The impression's plane cut and offset in one feature (the offset and
+  // swap direction passed on by the plane cut of a later layout), the material
+  // forms as add/remove features: a removing amplitude is stored negated.
+  for (const char* gone : {"Plane Cut Impression", "Offset Impression", "model 82", "Remove Material", "Add Material"})
+    EXPECT_EQ(Item(gone), nullptr) << gone;
+  ASSERT_NE(skin->FPlaneCutAndOffset, nullptr);
+  EXPECT_EQ(Item("Plane Cut and Offset")->GetPrevSibling(), Item("Model 1"));
+  EXPECT_FLOAT_EQ(skin->FPlaneCutAndOffset->PlaneOffset, 0.7f);
+  EXPECT_TRUE(skin->FPlaneCutAndOffset->SwapCutDirection);
+  EXPECT_FLOAT_EQ(skin->FPlaneCutAndOffset->OffsetValue, 0.25f);
+  EXPECT_EQ(skin->FPlaneCutImpression, nullptr);
+  ASSERT_NE(skin->FAddRemoveMaterial1, nullptr);
+  ASSERT_NE(skin->FAddRemoveMaterial2, nullptr);
+  EXPECT_FLOAT_EQ(skin->FAddRemoveMaterial1->Amplitude, -0.15f);
+  EXPECT_FLOAT_EQ(skin->FAddRemoveMaterial2->Amplitude, 0.12f);
+  EXPECT_EQ(Value("Close By Plane Cut", "EditOffset"), "2.25");
+  EXPECT_EQ(Item("Step Vent 1 input")->GetPrevSibling(), Item("fillet Tip"));
+  EXPECT_EQ(Item("Step Vent 1")->GetPrevSibling(), Item("Step Vent 1 input"));
+  EXPECT_EQ(Item("Model Head")->GetParent(), Item("File Head"));
+  EXPECT_NE(Item("Model Head Fitted"), nullptr);
+
   // What this build's older forms cannot take over is said, nothing else.
   EXPECT_EQ(shell.Lines, (std::vector<std::string>{
                              "Tree upgrade stage 30 \"Volume Control\" has no ListBoxSubtractModelTransform",
                              "Tree upgrade stage 31 could not take over the points of \"Plane Cut Impression\"",
                              "Tree upgrade stage 42 skipped: this build cannot make \"Place Vent\" (kind 23)",
+                             "Tree upgrade stage 53 could not take over the points of \"Plane Cut Impression\"",
+                             "Tree upgrade stage 54 could not take over the selection of \"Remove Material\"",
+                             "Tree upgrade stage 54 could not take over the selection of \"Add Material\"",
                          }));
 }
 
