@@ -40,6 +40,10 @@
 // | 54 | "Add Material": EditAmplitude | "Add/Remove Material 2": Amplitude |
 // | 54 | either: EditRadius, ChBoxRemoveSlivers, ChBoxSplitLargeEdges | Radius, RemoveSlivers, SplitLargeEdges |
 // | 54 | either: ChBoxRelativeMove, ChBoxSmooth, EditDestinationOffset | RelativeMove, Smooth, DestinationOffset |
+// | 56 | "Transform Electronics": matrix | main electronics component (ctCUSTOM1): matrix |
+// | 56 | "Transform Extra Electronics", "Transform Tele Coil": matrix | free-floating components: matrix |
+// | 56 | "Transform Transducer": matrix | transducer component (ctCUSTOM2): matrix |
+// | 56 | "Transform Top" ... "Transform Lock": matrix | the six transformations: SetMatrix |
 
 #include <cctype>
 #include <cmath>
@@ -50,7 +54,9 @@
 #include <string_view>
 #include <vector>
 
+#include "editing/FeatureMatrixUnit.h"
 #include "editing/OPlaneCutAndOffsetFeatureUnit.h"
+#include "editing/OTransformationFeatureUnit.h"
 #include "features/AssyFormUnit.h"
 #include "features/FeatureInterfaceUnit.h"
 #include "features/FeatureTree.h"
@@ -60,7 +66,11 @@
 #include "hearing/data/HearingInstrumentMaterialsFileUnit.h"
 #include "hearing/features/OStepVentFeatureUnit.h"
 #include "hearing/features/OTipFittingsFeatureUnit.h"
+#include "hearing/placement/HearingInstrumentComponentsUnit.h"
+#include "hearing/placement/OInitialPlacementFeatureUnit.h"
+#include "hearing/placement/OPlaceComponentsFeatureUnit.h"
 #include "hearing/shell/OAddRemoveMaterialFeatureUnit.h"
+#include "hearing/shell/OAutoCarvingFeatureUnit.h"
 #include "hearing/skin/EKSkinModellingUnit.h"
 #include "platform/NumberText.h"
 #include "skins/SkinHostUnit.h"
@@ -971,6 +981,241 @@ void UpgradeStages51To55(TTreeUpgrade& u) {
     }
   });
 }
+
+// The placement of an older transform form (or any feature with one); the
+// identity when the item holds none.
+TMatrix4x4f ItemMatrix(TFeatureTreeItem* item) {
+  TMatrix4x4f matrix = IdentityMatrix4x4f;
+  if (auto* placed = item ? dynamic_cast<IFeatureMatrix*>(item->GetData()) : nullptr) placed->GetMatrix(matrix);
+  return matrix;
+}
+
+// The components of the current layout at the older transforms' places.
+void PlaceOlderComponents(TTreeUpgrade& u, TOPlaceComponentsFeature& place) {
+  THearingInstrumentComponentList& components = place.Components();
+  auto* main = new THearingInstrumentMainElectronicsComponent();
+  main->SetMatrix(ItemMatrix(u.Find("Transform Electronics")));
+  components.Add(main);
+  auto* extra = new THearingInstrumentFreeFloatingComponent();
+  extra->SetMatrix(ItemMatrix(u.Find("Transform Extra Electronics")));
+  components.Add(extra);
+  auto* transducer = new THearingInstrumentTransducerComponent();
+  transducer->SetMatrix(ItemMatrix(u.Find("Transform Transducer")));
+  components.Add(transducer);
+  components.Add(new THearingInstrumentInitialVentComponent());
+  auto* coil = new THearingInstrumentFreeFloatingComponent();
+  coil->SetMatrix(ItemMatrix(u.Find("Transform Tele Coil")));
+  components.Add(coil);
+  // The volume control's point selection is no control of the older form:
+  // the component starts at zero vectors.
+  components.Add(new THearingInstrumentGenericSurfaceComponent());
+}
+
+void UpgradeStages56To60(TTreeUpgrade& u) {
+  u.Run(56, [&] {
+    if (u.Has("Initial Placement") || u.Has("Place Components")) return;
+    TFeatureTreeItem* fitting = u.Need("transducer Exit");
+    TFeatureTreeItem* channel = u.Need("Extract Channel");
+    TFeatureTreeItem* fillet = u.Need("fillet Tip");
+    TFeatureTreeItem* planeAndOffset = u.Need("Plane Cut and Offset");
+    TFeatureTreeItem* placeItem = u.AddAfter(
+        afOPlaceComponentsFeature, u.AddAfter(afPModelFeature, fitting, "Model Extract Channel"), "Place Components");
+    auto* place = dynamic_cast<TOPlaceComponentsFeature*>(placeItem->GetData());
+    auto* cutAndOffset = dynamic_cast<TOPlaneCutAndOffsetFeature*>(planeAndOffset->GetData());
+    if (place && cutAndOffset && cutAndOffset->BallCount() > 0) PlaceOlderComponents(u, *place);
+    for (const char* name : {"model 92", "model 93", "transducer Exit", "fillet Tip"})
+      if (TFeatureTreeItem* item = u.Find(name)) u.Link(placeItem, item);
+    TFeatureTreeItem* initial = u.AddAfter(afOInitialPlacementFeature, channel, "Initial Placement");
+    if (TFeatureTreeItem* model92 = u.Find("model 92")) u.Link(initial, model92);
+    u.Link(initial, fillet);
+    // "Auto Carve" of this step is taken out again by a later stage; a
+    // build without its kind does without it.
+    if (TFeatureTreeItem* carving = u.Find("Auto Carving"); carving && u.Doc.CreateFeature(afOAutoCarveFeature)) {
+      TFeatureTreeItem* carve = u.AddAfter(afOAutoCarveFeature, carving, "Auto Carve");
+      u.AddAfter(afPModelFeature, carve, "Model Auto Carve");
+      u.Link(carve, placeItem);
+    }
+    if (TFeatureTreeItem* loft = u.Find("Loft")) {
+      u.Operation(loft, "BtnClearClick");
+      if (TFeatureTreeItem* model8 = u.Find("Model 8")) u.Link(loft, model8);
+    }
+    struct TNewTransformation {
+      const char* Name;
+      const char* Older;
+    };
+    for (const TNewTransformation& t : {TNewTransformation{"Top Transformation", "Transform Top"},
+                                        TNewTransformation{"Faceplate Transformation", "Transform Faceplate"},
+                                        TNewTransformation{"Wax Trap Transformation", "Transform Wax Trap"},
+                                        TNewTransformation{"View Faceplate Transformation", "Transform View Faceplate"},
+                                        TNewTransformation{"Mega Faceplate Transformation", "Transform Mega Faceplate"},
+                                        TNewTransformation{"Lock Transformation", "Transform Lock"}}) {
+      TFeatureTreeItem* older = u.Find(t.Older);
+      if (!older) continue;
+      TFeatureTreeItem* item = u.AddAfter(afOTransformation, older, t.Name);
+      if (auto* transformation = dynamic_cast<TOTransformationFeature*>(item->GetData()))
+        transformation->SetMatrix(ItemMatrix(older));
+    }
+    if (TFeatureTreeItem* close = u.Find("Close By Plane Cut"))
+      u.Log("could not move the plane of \"" + close->GetText() + "\" off its transform");
+    TFeatureTreeItem* faceplate = u.Find("Faceplate Transformation");
+    TFeatureTreeItem* lock = u.Find("Lock Transformation");
+    for (const char* name :
+         {"Cavity Top Full Concha", "Cut Faceplate", "Substract Vent", "Cavity Faceplate", "Cavity Inside Faceplate"}) {
+      TFeatureTreeItem* cavity = u.Find(name);
+      if (!cavity) continue;
+      u.Operation(cavity, "UnlinkTopModelTransform");
+      if (faceplate) u.Link(cavity, faceplate);
+    }
+    if (TFeatureTreeItem* cavity = u.Find("Cavity Lock")) {
+      u.Operation(cavity, "UnlinkTopModelTransform");
+      if (lock) u.Link(cavity, lock);
+    }
+    if (TFeatureTreeItem* guidelines = u.Find("Substract Guidelines"))
+      u.Operation(guidelines, "UnlinkTopModelTransform");
+    if (TFeatureTreeItem* planeCut = u.Find("Plane Cut Faceplate"); planeCut && faceplate) u.Link(planeCut, faceplate);
+    for (const char* name : {"Model 88",
+                             "Modified Outer Shell",
+                             "Model 89",
+                             "Modified Inner Shell",
+                             "Model 85",
+                             "Offset Outward",
+                             "model 84",
+                             "Copy Outer Shell 1",
+                             "Model 87",
+                             "Offset Inward",
+                             "model 86",
+                             "Copy Outer Shell 2",
+                             "Canal Fittings",
+                             "model 66",
+                             "Model 15",
+                             "Substract Guidelines",
+                             "Auto Carving",
+                             "Initial Vent",
+                             "Place Vent",
+                             "Model 14",
+                             "Extract Channel",
+                             "Model 5",
+                             "Transform Electronics",
+                             "model 4",
+                             "File Electronics",
+                             "Model 18",
+                             "Transform Transducer",
+                             "model 17",
+                             "File Transducer",
+                             "Model 39",
+                             "Transform Simple Electronics",
+                             "Model 32",
+                             "File Simple Electronics",
+                             "Model 38",
+                             "Transform Extra Electronics",
+                             "model 37",
+                             "File Extra Electronics",
+                             "Model 41",
+                             "Transform View Electronics",
+                             "model 40",
+                             "File View Electronics",
+                             "Model 44",
+                             "Transform Faceplate Top",
+                             "model 43",
+                             "File Faceplate Top",
+                             "No Operation Temp 1",
+                             "Model 35",
+                             "Transform Top",
+                             "Transform Faceplate",
+                             "Transform Milling 1",
+                             "Transform Milling 2",
+                             "Transform Wax Trap",
+                             "Transform View Faceplate",
+                             "Transform Mega Faceplate",
+                             "Transform Lock",
+                             "Model 78",
+                             "Cavity Loft Model",
+                             "model 77",
+                             "Cavity Inner Vent",
+                             "model 76",
+                             "Transform Faceplate Fixture",
+                             "Model 59",
+                             "File Faceplate Fixture",
+                             "Tele Coil",
+                             "Transform Tele Coil",
+                             "model 94",
+                             "File Tele Coil",
+                             "model 46",
+                             "Transform Volume Control",
+                             "model 45",
+                             "File Volume Control",
+                             "model 50",
+                             "Transform Simple Volume Control",
+                             "model 49",
+                             "File Simple Volume Control",
+                             "Model 80",
+                             "File ID-Tag",
+                             "Volume Control Shell",
+                             "model 81",
+                             "Cavity Faceplate Fixture",
+                             "model 79",
+                             "ID Tag",
+                             "model 42",
+                             "Text/Logo",
+                             "model 90",
+                             "Sticker Indent",
+                             "model 91",
+                             "Volume Control",
+                             "model 47",
+                             "Offset Inner Vent",
+                             "Model 75",
+                             "model 24",
+                             "model 26",
+                             "Copy Milling"})
+      u.DeleteNamed(name);
+  });
+  u.Run(57, [&] {
+    TFeatureTreeItem* planeCut = u.Find("Plane Cut Faceplate");
+    if (!planeCut) return;
+    u.Delete(planeCut);
+    u.DeleteNamed("model 16");
+    TFeatureTreeItem* placeItem = u.Find("Place Components");
+    if (!placeItem) return;
+    for (const char* name : {"model 67", "Inner Vent Feature 1", "model 52"})
+      if (TFeatureTreeItem* item = u.Find(name)) u.Link(placeItem, item);
+    TFeatureTreeItem* planeAndOffset = u.Find("Plane Cut and Offset");
+    if (TFeatureTreeItem* initial = u.Find("Initial Placement"); initial && planeAndOffset)
+      u.Link(initial, planeAndOffset);
+    auto* place = dynamic_cast<TOPlaceComponentsFeature*>(placeItem->GetData());
+    auto* cutAndOffset =
+        planeAndOffset ? dynamic_cast<TOPlaneCutAndOffsetFeature*>(planeAndOffset->GetData()) : nullptr;
+    if (place && (!cutAndOffset || cutAndOffset->BallCount() == 0)) {
+      place->Components().Clear();
+      place->SyncModelLists();
+    }
+  });
+  u.Run(58, [&] {
+    TFeatureTreeItem* carve = u.Find("Auto Carve");
+    if (!carve) return;
+    if (auto* carving = dynamic_cast<TOAutoCarvingFeature*>(carve->GetData())) carving->UnlinkPlaceComponents();
+    u.Delete(carve);
+    u.DeleteNamed("Model Auto Carve");
+  });
+  u.Run(59, [&] {
+    TFeatureTreeItem* initial = u.Find("Initial Placement");
+    auto* placement = initial ? dynamic_cast<TOInitialPlacementFeature*>(initial->GetData()) : nullptr;
+    if (!placement || placement->GetFaceplateLink()) return;
+    if (TFeatureTreeItem* model63 = u.Find("model 63")) u.Link(initial, model63);
+    TFeatureTreeItem* placeItem = u.Find("Place Components");
+    TFeatureTreeItem* vent = u.Find("Vent Feature");
+    if (placeItem && vent) u.Link(placeItem, vent);
+  });
+  u.Run(60, [&] {
+    TFeatureTreeItem* placeItem = u.Find("Place Components");
+    auto* place = placeItem ? dynamic_cast<TOPlaceComponentsFeature*>(placeItem->GetData()) : nullptr;
+    if (!place) return;
+    const int32_t index = place->Components().IndexOfType(ctCUSTOM1, 0);
+    auto* main =
+        index < 0 ? nullptr
+                  : dynamic_cast<THearingInstrumentMainElectronicsComponent*>(place->Components().GetComponent(index));
+    if (main && main->LockToInitialPlane) main->LockToXZPlane = true;
+  });
+}
 }  // namespace
 
 void TekSkinModelling::UpgradeTree() {
@@ -981,5 +1226,6 @@ void TekSkinModelling::UpgradeTree() {
   UpgradeStages21To40(upgrade);
   UpgradeStages41To50(upgrade);
   UpgradeStages51To55(upgrade);
+  UpgradeStages56To60(upgrade);
   upgrade.Run(61, [&] { document->AssignModels(); });
 }

@@ -24,11 +24,15 @@
 #include "editing/qt/OSplineCutFeatureFormUnit.h"
 #include "editing/qt/OTransformFeatureFormUnit.h"
 #include "features/DocumentViewHooks.h"
+#include "foundation/math/wyMath3DUnit.h"
 #include "hearing/features/OStepVentFeatureUnit.h"
 #include "hearing/features/OTipFittingsFeatureUnit.h"
 #include "hearing/features/OVentFeatureUnit.h"
 #include "hearing/placement/OBoolShapesFeatureUnit.h"
+#include "hearing/placement/OInitialPlacementFeatureUnit.h"
+#include "hearing/placement/OPlaceComponentsFeatureUnit.h"
 #include "hearing/shell/OAddRemoveMaterialFeatureUnit.h"
+#include "hearing/shell/OAutoCarvingFeatureUnit.h"
 #include "hearing/shell/qt/OAutoCarvingFeatureFormUnit.h"
 #include "hearing/shell/qt/OExtractChannelFeatureFormUnit.h"
 #include "hearing/shell/qt/OIDTagFeatureFormUnit.h"
@@ -64,7 +68,7 @@ const std::vector<TUpgradeListedItem>& UpgradeNumberedTree() {
       {afOPlaneCut, "Plane-Cut 1", 1},
       {afPModel, "Model 6", 1},
       {afOOffsetFa, "Offset Surface 1", 1},
-      {afPModel, "Model 2", 1},
+      {afPModel, "Model 20", 1},
       {afOFillet, "Fillet 1", 1},
       {afPModel, "Model 7", 1},
       {afOSplineCut, "Spline-Cut 1", 1},
@@ -103,7 +107,6 @@ const std::vector<TUpgradeListedItem>& UpgradeNumberedTree() {
       {afPModel, "Model 9", 1},
       {afSFile, "File 5", 0},
       {afPModel, "Model 19", 1},
-      {afPModel, "Model 20", 1},
   };
   return items;
 }
@@ -150,6 +153,9 @@ class SkinModellingUpgrade : public editfix::TDocumentFormTest {
     RegisterPlaneCutAndOffsetFeature();
     RegisterAddRemoveMaterialFeature();
     RegisterStepVentFeature();
+    RegisterPlaceComponentsFeature();
+    RegisterInitialPlacementFeature();
+    RegisterAutoCarvingFeature();
     auto owned = std::make_unique<TekSkinModelling>();
     skin = owned.get();
     skin->SetHost(&host);
@@ -272,8 +278,6 @@ TEST_F(SkinModellingUpgrade, TheNumberedTreeComesOutDescriptiveWithTheNewItemsIn
            TUpgradePlace{"Inner Vent Feature 1", "Copy Vent", ""},
            TUpgradePlace{"Inner Vent", "Copy Vent", "No Operation Temp 2"},
            TUpgradePlace{"Offset Inner Vent", "Copy Vent", "Inner Vent"},
-           TUpgradePlace{"Extract Channel", "File Impression", "Model 2"},
-           TUpgradePlace{"Model 58", "File Impression", "Extract Channel"},
            TUpgradePlace{"Auto Carving", "File Impression", "model 48"},
            TUpgradePlace{"model 48", "File Impression", "transducer Exit"},
            TUpgradePlace{"Model 59", "File Faceplate Fixture", ""},
@@ -284,7 +288,7 @@ TEST_F(SkinModellingUpgrade, TheNumberedTreeComesOutDescriptiveWithTheNewItemsIn
            TUpgradePlace{"Canal Fittings", "File Impression", "model 66"},
            TUpgradePlace{"Model 88", "Modified Outer Shell", ""},
            // Feature objects in the place of the older forms they replace.
-           TUpgradePlace{"fillet Tip", "File Impression", "Model 58"},
+           TUpgradePlace{"fillet Tip", "File Impression", "Model 20"},
            TUpgradePlace{"Shell Feature", "File Impression", "Loft"},
            TUpgradePlace{"Shell Inner Surface", "File Impression", "Model 14"},
            TUpgradePlace{"Vent Feature", "File Impression", "Model 35"},
@@ -319,7 +323,6 @@ TEST_F(SkinModellingUpgrade, TheNumberedTreeComesOutDescriptiveWithTheNewItemsIn
   EXPECT_EQ(forms.ControlItemCount(Item("Cut Faceplate")->GetData(), "ListBoxTopModelTransformRef"), 1);
   EXPECT_EQ(Value("Auto Carving", "ChBoxRefineMesh"), "0");
   EXPECT_EQ(Value("Auto Carving", "EditMaxRemove"), "0.2");
-  EXPECT_EQ(Value("Extract Channel", "chkboxBaseTracingOnFillet"), "-1");
   EXPECT_EQ(List("Substract Vent", "ListBoxCavityModels"), std::vector<std::string>{"Inner Vent"});
 
   // The faceplate legs of an older layout come and go again: the view
@@ -405,13 +408,81 @@ TEST_F(SkinModellingUpgrade, TheNumberedTreeComesOutDescriptiveWithTheNewItemsIn
 
   // What this build's older forms cannot take over is said, nothing else.
   EXPECT_EQ(shell.Lines, (std::vector<std::string>{
+                             "Tree upgrade stage 18 skipped: the tree has no \"Model 2\"",
                              "Tree upgrade stage 30 \"Volume Control\" has no ListBoxSubtractModelTransform",
                              "Tree upgrade stage 31 could not take over the points of \"Plane Cut Impression\"",
-                             "Tree upgrade stage 42 skipped: this build cannot make \"Place Vent\" (kind 23)",
+                             "Tree upgrade stage 42 skipped: the tree has no \"Model 58\"",
                              "Tree upgrade stage 53 could not take over the points of \"Plane Cut Impression\"",
                              "Tree upgrade stage 54 could not take over the selection of \"Remove Material\"",
                              "Tree upgrade stage 54 could not take over the selection of \"Add Material\"",
+                             "Tree upgrade stage 56 skipped: the tree has no \"Extract Channel\"",
                          }));
+}
+
+// The oldest tree with everything the last stages read comes out in the
+// current layout: placement features in, the older component chains out.
+std::vector<TUpgradeListedItem> UpgradeCompleteTree() {
+  std::vector<TUpgradeListedItem> items = UpgradeNumberedTree();
+  // Below the faceplate's file, the last source of the listing.
+  items.insert(items.end(), {{afPModel, "Model 2", 1}, {afOTransform, "Transform 4", 1}, {afPModel, "Model 23", 1}});
+  return items;
+}
+
+TEST_F(SkinModellingUpgrade, TheOldestTreeEndsInTheCurrentLayout) {
+  Build(UpgradeCompleteTree());
+  const TMatrix4x4f top = TranslationMatrix4x4f(1.5f, -2, 3);
+  const TMatrix4x4f faceplate = TranslationMatrix4x4f(0, 4, -0.25f);
+  dynamic_cast<TOTransformFeatureForm*>(Item("Transform 2")->GetData())->SetCurrentMatrix(top);
+  dynamic_cast<TOTransformFeatureForm*>(Item("Transform 4")->GetData())->SetCurrentMatrix(faceplate);
+  skin->UpgradeTree();
+
+  for (const char* gone :
+       {"Transform Electronics", "File Electronics", "Transform Top", "Transform Faceplate", "ID Tag", "Sticker Indent",
+        "Volume Control", "Text/Logo", "Substract Guidelines", "Auto Carving", "Extract Channel", "Canal Fittings",
+        "Modified Outer Shell", "Plane Cut Faceplate", "model 16"})
+    EXPECT_EQ(Item(gone), nullptr) << gone;
+  for (const char* field : {"FTransformElectronics", "FTransformTop", "FIDTag", "FVolumeControl", "FExtractChannel",
+                            "FCanalFittings", "FPlaneCutFaceplate", "FAutoCarving"})
+    EXPECT_EQ(skin->TreeField(field), nullptr) << field;
+  for (const char* field : {"FPlaceComponents", "FInitialPlacement", "FNewFilletTip", "FNewTransducerExit",
+                            "FBoolShapes", "FPlaneCutAndOffset", "FAddRemoveMaterial1", "FAddRemoveMaterial2",
+                            "FStepVent1", "FVentFeature", "FShellFeature", "FSplineCutFull", "FCloseByPlaneCut",
+                            "FTopTransformation", "FFaceplateTransformation", "FFileImpression"})
+    EXPECT_NE(skin->TreeField(field), nullptr) << field;
+
+  EXPECT_EQ(Item("Model Extract Channel")->GetPrevSibling(), Item("transducer Exit"));
+  EXPECT_EQ(Item("Place Components")->GetPrevSibling(), Item("Model Extract Channel"));
+  EXPECT_EQ(TAssyForm::KindOf(Item("Initial Placement")), afOInitialPlacementFeature);
+  // The transformations take the older transforms' places.
+  for (int32_t i = 0; i < 16; ++i) {
+    EXPECT_FLOAT_EQ(skin->FTopTransformation->GetMatrix()[i / 4][i % 4], top[i / 4][i % 4]) << i;
+    EXPECT_FLOAT_EQ(skin->FFaceplateTransformation->GetMatrix()[i / 4][i % 4], faceplate[i / 4][i % 4]) << i;
+  }
+  EXPECT_EQ(List("Cavity Faceplate", "ListBoxTopModelTransformRef"),
+            std::vector<std::string>{"Faceplate Transformation"});
+
+  // A second upgrade leaves the current layout alone.
+  const std::vector<std::string> once = TreeText();
+  skin->BindTreeItems();
+  shell.Lines.clear();
+  skin->UpgradeTree();
+  EXPECT_EQ(TreeText(), once);
+  EXPECT_TRUE(shell.Lines.empty()) << shell.Lines.front();
+
+  // A current tree that still holds the auto carve of an earlier version
+  // loses it with its model, and nothing else.
+  TFeatureTreeItem* place = Item("Place Components");
+  ASSERT_NE(GetFeatureInterface(doc.AddFeature(afOAutoCarveFeature, place, "Auto Carve", false, false)), nullptr);
+  TFeatureTreeItem* carve = place->GetNextSibling();
+  carve->SetText("Auto Carve");
+  ASSERT_NE(GetFeatureInterface(doc.AddFeature(afPModelFeature, carve, "Model Auto Carve", false, false)), nullptr);
+  carve->GetNextSibling()->SetText("Model Auto Carve");
+  skin->BindTreeItems();
+  ASSERT_NE(skin->FAutoCarve, nullptr);
+  skin->UpgradeTree();
+  EXPECT_EQ(TreeText(), once);
+  EXPECT_EQ(skin->FAutoCarve, nullptr);
+  EXPECT_EQ(skin->FModelAutoCarve, nullptr);
 }
 
 TEST_F(SkinModellingUpgrade, ASecondUpgradeLeavesTheTreeAsItWas) {
