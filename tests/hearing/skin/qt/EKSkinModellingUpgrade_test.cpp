@@ -485,6 +485,57 @@ TEST_F(SkinModellingUpgrade, TheOldestTreeEndsInTheCurrentLayout) {
   EXPECT_EQ(skin->FModelAutoCarve, nullptr);
 }
 
+TEST_F(SkinModellingUpgrade, TheComponentsTakeTheOlderTransformsPlaces) {
+  // A tree of the layout before the placement features: its plane cut and
+  // offset has points, the components sit where the older transforms are.
+  Build({{afSFile, "File Impression", 0},
+         {afPModel, "Model 1", 1},
+         {afOPlaneCutAndOffset, "Plane Cut and Offset", 1},
+         {afOFilletFeature, "fillet Tip", 1},
+         {afOTipFittings, "transducer Exit", 1},
+         {afOExtractChannel, "Extract Channel", 1},
+         {afPModel, "Model 58", 1},
+         {afSFile, "File Electronics", 0},
+         {afPModel, "Model 3", 1},
+         {afOTransform, "Transform Electronics", 1},
+         {afOTransform, "Transform Extra Electronics", 1},
+         {afOTransform, "Transform Transducer", 1},
+         {afSFileFeature, "File Tele Coil", 0},
+         {afPModelFeature, "model 94", 1},
+         {afOTransform, "Transform Tele Coil", 1}});
+  static TSysModel surface;
+  skin->FPlaneCutAndOffset->AddBall(surface, {0, 0, 5}, {0, 0, -1});
+  struct TPlaced {
+    const char* Transform;
+    TMatrix4x4f Matrix;
+  };
+  const std::vector<TPlaced> placed = {
+      {"Transform Electronics", TranslationMatrix4x4f(1, 2, 3)},
+      {"Transform Extra Electronics", TranslationMatrix4x4f(-4, 0.5f, 0)},
+      {"Transform Transducer", TranslationMatrix4x4f(0, -1, 7.25f)},
+      {"Transform Tele Coil", TranslationMatrix4x4f(2, 2, -2)},
+  };
+  for (const TPlaced& p : placed)
+    dynamic_cast<TOTransformFeatureForm*>(Item(p.Transform)->GetData())->SetCurrentMatrix(p.Matrix);
+  skin->UpgradeTree();
+
+  auto* place = dynamic_cast<TOPlaceComponentsFeature*>(skin->FPlaceComponents);
+  ASSERT_NE(place, nullptr);
+  THearingInstrumentComponentList& components = place->Components();
+  ASSERT_EQ(components.Count(), 6);
+  EXPECT_EQ(components.GetComponent(0)->GetComponentType(), ctCUSTOM1);
+  EXPECT_EQ(components.GetComponent(2)->GetComponentType(), ctCUSTOM2);
+  EXPECT_EQ(components.GetComponent(3)->GetComponentType(), ctCUSTOM3);
+  EXPECT_EQ(components.GetComponent(5)->GetComponentType(), ctGenericOnSurface);
+  const int32_t order[] = {0, 1, 2, 4};
+  for (size_t c = 0; c < placed.size(); ++c) {
+    SCOPED_TRACE(placed[c].Transform);
+    const TMatrix4x4f matrix = components.GetComponent(order[c])->GetMatrix();
+    for (int32_t i = 0; i < 16; ++i) EXPECT_NEAR(matrix[i / 4][i % 4], placed[c].Matrix[i / 4][i % 4], 1e-6);
+  }
+  EXPECT_EQ(Item("Transform Electronics"), nullptr);
+}
+
 TEST_F(SkinModellingUpgrade, ASecondUpgradeLeavesTheTreeAsItWas) {
   Build(UpgradeNumberedTree());
   skin->UpgradeTree();
