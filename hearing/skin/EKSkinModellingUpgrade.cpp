@@ -66,6 +66,7 @@
 #include "hearing/data/HearingInstrumentMaterialsFileUnit.h"
 #include "hearing/features/OStepVentFeatureUnit.h"
 #include "hearing/features/OTipFittingsFeatureUnit.h"
+#include "hearing/orders/HollinItemsUnit.h"
 #include "hearing/placement/HearingInstrumentComponentsUnit.h"
 #include "hearing/placement/OInitialPlacementFeatureUnit.h"
 #include "hearing/placement/OPlaceComponentsFeatureUnit.h"
@@ -941,9 +942,10 @@ void UpgradeStages51To55(TTreeUpgrade& u) {
       if (FileExists(program + "TemplateOffsetTemplate.wrl"))
         feature->ReferenceModel = program + "TemplateOffsetTemplate.wrl";
       if (FileExists(program + "CanalTemplate.wrl")) feature->CanalModel = program + "CanalTemplate.wrl";
-      // Which ear slot the skin sits in is the main window's; a skin that
-      // cannot tell is the left ear.
-      feature->HearingAidSide = haSide_Left;
+      // Which ear slot the skin sits in is the main window's; the skin goes
+      // by its order's ear, and without one it is the left ear.
+      const THNItem_Ear* ear = u.Skin.GetOrderEar();
+      feature->HearingAidSide = ear && ear->Side == esRight ? haSide_Right : haSide_Left;
       feature->PlaneOffset = static_cast<float>(u.Number(planeCut, "EditOffset").value_or(0));
       feature->SwapCutDirection = u.Checked(planeCut, "ChBoxSwapCutDirrection");
       const std::string chosen =
