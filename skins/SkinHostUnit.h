@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/math/wyMath3DTypes.h"
 #include "platform/MessageSink.h"
 
 class TAssyForm;
@@ -102,6 +103,12 @@ struct TImplantCylinderEditing {
   double Offset = 1.8;
 };
 
+// A ball of a plane cut as it was picked: the ray's start and direction.
+struct TFormRay {
+  TVector3f Point{};
+  TVector3f Direction{};
+};
+
 class ISkinForms {
  public:
   virtual bool HasControl(TObject* form, const std::string& control) const = 0;
@@ -135,6 +142,13 @@ class ISkinForms {
   // A flag of a form by its name ("IgnoreRebuildState" of a transform);
   // false when Form has no such flag.
   virtual bool FormFlag(TObject* /*form*/, const std::string& /*flag*/) const { return false; }
+  // The rays of a plane-cut form's balls; empty when Form is no plane cut.
+  virtual std::vector<TFormRay> PlaneCutRays(TObject* /*form*/) const { return {}; }
+  // A plane-cut form's balls made anew from Rays, picked on Model; false
+  // when Form is no plane cut.
+  virtual bool SetPlaneCutRays(TObject* /*form*/, TSysModel& /*model*/, const std::vector<TFormRay>& /*rays*/) {
+    return false;
+  }
   // An empty Control names the form itself (its window caption).
   virtual bool SetControlCaption(TObject* form, const std::string& control, const std::string& caption) = 0;
   // Positions in the form's pixels; ControlBottom answers -1 for a missing

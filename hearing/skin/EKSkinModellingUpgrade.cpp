@@ -229,6 +229,8 @@ class TTreeUpgrade {
   TAssyForm& Doc;
   ISkinForms* Forms = nullptr;
   int32_t Stage = 0;
+  // The older impression plane cut's balls, from the stage that replaces it.
+  std::vector<TFormRay> ImpressionRays;
 };
 
 // A file source with its model node, and an older transform of the
@@ -636,9 +638,12 @@ void UpgradeStages21To40(TTreeUpgrade& u) {
     u.Set(cut, "ChBoxSwapCutDirrection", u.Value(older, "ChBoxSwapCutDirrection"));
     u.Check(cut, "ChBoxCloseCut", false);
     u.Check(cut, "ChBoxClosePreview", false);
-    // The plane's three points and the models its point selection works
-    // on are no controls of the form.
-    u.Log("could not take over the points of \"" + older->GetText() + "\"");
+    // The new form picks the balls again on the impression, which misses
+    // while the impression is not loaded: the rays are kept for the plane
+    // cut and offset as well.
+    u.ImpressionRays = u.Forms ? u.Forms->PlaneCutRays(older->GetData()) : std::vector<TFormRay>();
+    if (TSysModel* model = u.Doc.GetItemModel(model1); model && !u.ImpressionRays.empty())
+      u.Forms->SetPlaneCutRays(cut->GetData(), *model, u.ImpressionRays);
     u.Delete(older);
     u.Rename(cut, "Plane Cut Impression");
     if (TFeatureTreeItem* close = u.Find("Close By Plane Cut")) u.Link(close, cut);
@@ -957,7 +962,12 @@ void UpgradeStages51To55(TTreeUpgrade& u) {
       feature->ReduceValue =
           u.Checked(offset, "ChBoxReduce") ? static_cast<int32_t>(u.Number(offset, "EditReduce").value_or(0)) : 0;
     }
-    u.Log("could not take over the points of \"" + planeCut->GetText() + "\"");
+    auto* cutAndOffset = dynamic_cast<TOPlaneCutAndOffsetFeature*>(item->GetData());
+    TSysModel* model = u.Doc.GetItemModel(model1);
+    std::vector<TFormRay> rays = u.Forms ? u.Forms->PlaneCutRays(planeCut->GetData()) : std::vector<TFormRay>();
+    if (rays.empty()) rays = u.ImpressionRays;
+    if (cutAndOffset && model)
+      for (const TFormRay& ray : rays) cutAndOffset->AddBall(*model, ray.Point, ray.Direction);
     if (TFeatureTreeItem* close = u.Find("Close By Plane Cut")) u.Link(close, item);
     u.Delete(planeCut);
     u.Delete(offset);

@@ -12,6 +12,7 @@
 #include "editing/qt/OCavityFeatureFormUnit.h"
 #include "editing/qt/ODecimateFeatureFormUnit.h"
 #include "editing/qt/OLoftFeatureFormUnit.h"
+#include "editing/qt/OPlaneCutFeatureFormUnit.h"
 #include "editing/qt/OSplineCloseFeatureFormUnit.h"
 #include "editing/qt/OTransformFeatureFormUnit.h"
 #include "features/AssyFormUnit.h"
@@ -24,6 +25,7 @@
 #include "features/qt/XMLTreeDefaultsUnit.h"
 #include "foundation/persistence/XMLUtilUnit.h"
 #include "foundation/util/FileUtils.h"
+#include "model/selection/voSelectionComponentA.h"
 #include "platform/MessageSink.h"
 #include "production/qt/OSimpleOperationFeatureFormUnit.h"
 #include "scanner/qt/PSkinScanPrefFeatureFormUnit.h"
@@ -124,6 +126,24 @@ bool TSkinFormsQt::RunFormOperation(TObject* form, const std::string& operation)
 bool TSkinFormsQt::FormFlag(TObject* form, const std::string& flag) const {
   auto* transform = dynamic_cast<TOTransformFeatureForm*>(form);
   return transform && flag == "IgnoreRebuildState" && transform->GetIgnoreRebuildState();
+}
+
+std::vector<TFormRay> TSkinFormsQt::PlaneCutRays(TObject* form) const {
+  std::vector<TFormRay> rays;
+  auto* planeCut = dynamic_cast<TOPlaneCutFeatureForm*>(form);
+  if (!planeCut) return rays;
+  for (int32_t i = 0; i < planeCut->Operation().BallCount(); ++i)
+    if (const TssaClosestSelection* ball = planeCut->Operation().Ball(i))
+      rays.push_back({ball->Point, ball->Direction});
+  return rays;
+}
+
+bool TSkinFormsQt::SetPlaneCutRays(TObject* form, TSysModel& model, const std::vector<TFormRay>& rays) {
+  auto* planeCut = dynamic_cast<TOPlaneCutFeatureForm*>(form);
+  if (!planeCut) return false;
+  planeCut->Operation().ClearBalls();
+  for (const TFormRay& ray : rays) planeCut->Operation().AddBall(model, ray.Point, ray.Direction);
+  return true;
 }
 
 bool TSkinFormsQt::SetControlVisible(TObject* form, const std::string& control, bool visible) {

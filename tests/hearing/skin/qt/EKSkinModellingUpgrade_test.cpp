@@ -42,6 +42,7 @@
 #include "hearing/skin/EKSkinModellingUnit.h"
 #include "inspection/I2DSliceFeatureUnit.h"
 #include "inspection/I3DDistanceFeatureUnit.h"
+#include "model/selection/voSelectionComponentA.h"
 #include "platform/NumberText.h"
 #include "production/qt/OSimpleOperationFeatureFormUnit.h"
 #include "scanproc/features/ONoOperationFeatureUnit.h"
@@ -230,6 +231,13 @@ TEST_F(SkinModellingUpgrade, TheNumberedTreeComesOutDescriptiveWithTheNewItemsIn
   forms.SetControlValue(Item("Shape boolean 1")->GetData(), "EditExitInnerDiameter", "1.4");
   forms.SetControlValue(Item("Shape boolean 1")->GetData(), "EditExitOuterDiameter", "2.6");
   forms.SetControlValue(Item("Plane-Cut 1")->GetData(), "EditOffset", "0.7");
+  // The impression a ball is picked on.
+  meshfix::MakeSphere(*doc.GetItemModel(Item("Model 1")), 2);
+  const std::vector<TFormRay> rays = {{{0, 0, 9}, {0, 0, -1}}, {{0.3f, 0, 9}, {0, 0, -1}}, {{0, 0.3f, 9}, {0, 0, -1}}};
+  for (const TFormRay& ray : rays)
+    dynamic_cast<TOPlaneCutFeatureForm*>(Item("Plane-Cut 1")->GetData())
+        ->Operation()
+        .AddBall(*doc.GetItemModel(Item("Model 1")), ray.Point, ray.Direction);
   forms.SetControlValue(Item("Plane-Cut 1")->GetData(), "ChBoxSwapCutDirrection", "-1");
   forms.SetControlValue(Item("Offset Surface 1")->GetData(), "EditOffset", "0.25");
   forms.SetControlValue(Item("Remove material 1")->GetData(), "EditAmplitude", "0.15");
@@ -395,6 +403,12 @@ TEST_F(SkinModellingUpgrade, TheNumberedTreeComesOutDescriptiveWithTheNewItemsIn
   EXPECT_FLOAT_EQ(skin->FPlaneCutAndOffset->PlaneOffset, 0.7f);
   EXPECT_TRUE(skin->FPlaneCutAndOffset->SwapCutDirection);
   EXPECT_FLOAT_EQ(skin->FPlaneCutAndOffset->OffsetValue, 0.25f);
+  // The three points, passed on by the plane cut of a later layout too.
+  ASSERT_EQ(skin->FPlaneCutAndOffset->BallCount(), 3);
+  for (int32_t i = 0; i < 3; ++i) {
+    EXPECT_FLOAT_EQ(skin->FPlaneCutAndOffset->Ball(i)->Point.X, rays[static_cast<size_t>(i)].Point.X);
+    EXPECT_FLOAT_EQ(skin->FPlaneCutAndOffset->Ball(i)->Point.Y, rays[static_cast<size_t>(i)].Point.Y);
+  }
   EXPECT_EQ(skin->FPlaneCutImpression, nullptr);
   ASSERT_NE(skin->FAddRemoveMaterial1, nullptr);
   ASSERT_NE(skin->FAddRemoveMaterial2, nullptr);
@@ -410,9 +424,7 @@ TEST_F(SkinModellingUpgrade, TheNumberedTreeComesOutDescriptiveWithTheNewItemsIn
   EXPECT_EQ(shell.Lines, (std::vector<std::string>{
                              "Tree upgrade stage 18 skipped: the tree has no \"Model 2\"",
                              "Tree upgrade stage 30 \"Volume Control\" has no ListBoxSubtractModelTransform",
-                             "Tree upgrade stage 31 could not take over the points of \"Plane Cut Impression\"",
                              "Tree upgrade stage 42 skipped: the tree has no \"Model 58\"",
-                             "Tree upgrade stage 53 could not take over the points of \"Plane Cut Impression\"",
                              "Tree upgrade stage 54 could not take over the selection of \"Remove Material\"",
                              "Tree upgrade stage 54 could not take over the selection of \"Add Material\"",
                              "Tree upgrade stage 56 skipped: the tree has no \"Extract Channel\"",
