@@ -74,6 +74,9 @@ class TekSkinModelling : public TSkin, public IHearingShellSkin, public IHearing
   // and every field bound to an item of Branch becomes null.
   void BindItem(TFeatureTreeItem* item);
   void ForgetBranch(const TFeatureTreeItem* branch);
+  // The placement feature's hook before it works out its components'
+  // cavities: the vent's subtraction ("Substract Vent") is rebuilt.
+  void RebuildSubtractVent();
 
   // Run by the "File Impression" form after it has loaded the impression:
   // the ear-copy and lock-zoom buttons go off until the steps allow them.

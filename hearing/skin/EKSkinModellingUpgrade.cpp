@@ -49,6 +49,7 @@
 #include <cmath>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -229,6 +230,9 @@ class TTreeUpgrade {
   TAssyForm& Doc;
   ISkinForms* Forms = nullptr;
   int32_t Stage = 0;
+  // Given to the placement feature: the skin's RebuildSubtractVent while
+  // the skin lives.
+  std::function<void(TOPlaceComponentsFeature*)> SubtractVentHook;
   // The older impression plane cut's balls, from the stage that replaces it.
   std::vector<TFormRay> ImpressionRays;
 };
@@ -1200,6 +1204,7 @@ void UpgradeStages56To60(TTreeUpgrade& u) {
       place->Components().Clear();
       place->SyncModelLists();
     }
+    if (place) place->OnBeforeFaceplateSubtract = u.SubtractVentHook;
   });
   u.Run(58, [&] {
     TFeatureTreeItem* carve = u.Find("Auto Carve");
@@ -1234,10 +1239,18 @@ void TekSkinModelling::UpgradeTree() {
   auto* document = dynamic_cast<TAssyForm*>(GetDocument());
   if (!document) return;
   TTreeUpgrade upgrade(*this, *document);
+  std::weak_ptr<bool> alive = FAlive;
+  upgrade.SubtractVentHook = [this, alive](TOPlaceComponentsFeature*) {
+    if (alive.lock()) RebuildSubtractVent();
+  };
   UpgradeStages1To20(upgrade);
   UpgradeStages21To40(upgrade);
   UpgradeStages41To50(upgrade);
   UpgradeStages51To55(upgrade);
   UpgradeStages56To60(upgrade);
   upgrade.Run(61, [&] { document->AssignModels(); });
+}
+
+void TekSkinModelling::RebuildSubtractVent() {
+  if (IFeatureInterface* feature = GetItemFeatureInterface(TreeFieldItem("FSubtractVent"))) feature->Rebuild();
 }

@@ -470,6 +470,7 @@ TEST_F(SkinModellingUpgrade, TheOldestTreeEndsInTheCurrentLayout) {
     EXPECT_FLOAT_EQ(skin->FTopTransformation->GetMatrix()[i / 4][i % 4], top[i / 4][i % 4]) << i;
     EXPECT_FLOAT_EQ(skin->FFaceplateTransformation->GetMatrix()[i / 4][i % 4], faceplate[i / 4][i % 4]) << i;
   }
+  EXPECT_TRUE(dynamic_cast<TOPlaceComponentsFeature*>(skin->FPlaceComponents)->OnBeforeFaceplateSubtract);
   EXPECT_EQ(List("Cavity Faceplate", "ListBoxTopModelTransformRef"),
             std::vector<std::string>{"Faceplate Transformation"});
 
