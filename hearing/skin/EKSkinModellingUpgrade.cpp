@@ -18,6 +18,7 @@
 // |---|---|---|
 // | 31 | "Plane Cut Impression": EditOffset | new plane cut: EditOffset |
 // | 31 | "Plane Cut Impression": ChBoxSwapCutDirrection | new plane cut: the same |
+// | 31 | "Plane Cut Impression": its balls' rays | new plane cut: balls picked again on "Model 1" |
 // | 43 | "Fillet Tip": PBSpinEditPlateauDistance | "fillet Tip": PlateauDistance |
 // | 43 | "Fillet Tip": PBSpinEditWallDistance | "fillet Tip": WallDistance |
 // | 43 | "Fillet Tip": EditSubDivisions | "fillet Tip": Subdivisions |
@@ -33,6 +34,7 @@
 // | 50 | "Shell": EditWallThickness | "Shell Feature": GlobalThickness |
 // | 53 | "Plane Cut Impression": EditOffset | "Plane Cut and Offset": PlaneOffset |
 // | 53 | "Plane Cut Impression": ChBoxSwapCutDirrection | "Plane Cut and Offset": SwapCutDirection |
+// | 53 | "Plane Cut Impression": its balls' rays | "Plane Cut and Offset": control points (AddBall) |
 // | 53 | "Offset Impression": ComboBoxEKSkinTemplate (when listed) | "Plane Cut and Offset": TemplateID |
 // | 53 | "Offset Impression": EditOffset | "Plane Cut and Offset": OffsetValue |
 // | 53 | "Offset Impression": EditReduce (0 with ChBoxReduce off) | "Plane Cut and Offset": ReduceValue |
