@@ -164,6 +164,9 @@ class TAssyForm : public TAssemblyForm, public IAssemblyView {
   // its model and its state; Form becomes null. Null when the form has no
   // item.
   TObject* ConvertModelFormToFeature(TObject*& form);
+  // The same under the name the tree upgrades use: the new model feature
+  // keeps the node's model, visibility and display options.
+  TObject* ReplaceModelNode(TObject*& form) { return ConvertModelFormToFeature(form); }
   // The source whose branch holds the selected item; null when none does.
   TObject* GetCurrentSourceFeature() override;
   // Removes Item's branch: its editor is closed, every link into it

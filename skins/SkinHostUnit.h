@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/math/wyMath3DTypes.h"
 #include "platform/MessageSink.h"
 
 class TAssyForm;
@@ -102,6 +103,12 @@ struct TImplantCylinderEditing {
   double Offset = 1.8;
 };
 
+// A ball of a plane cut as it was picked: the ray's start and direction.
+struct TFormRay {
+  TVector3f Point{};
+  TVector3f Direction{};
+};
+
 class ISkinForms {
  public:
   virtual bool HasControl(TObject* form, const std::string& control) const = 0;
@@ -118,6 +125,30 @@ class ISkinForms {
   // The text of item Index of a combo box; empty when there is none.
   virtual std::string ControlItemText(TObject* form, const std::string& control, int32_t index) const = 0;
   virtual bool SetControlVisible(TObject* form, const std::string& control, bool visible) = 0;
+  // The entries of a list box or combo box; -1 when Form has no such
+  // control. Forms without lists answer -1 throughout.
+  virtual int32_t ControlItemCount(TObject* /*form*/, const std::string& /*control*/) const { return -1; }
+  // The text of entry Index of a list box; empty when there is none.
+  virtual std::string ControlListText(TObject* /*form*/, const std::string& /*control*/, int32_t /*index*/) const {
+    return std::string();
+  }
+  // Shows page Page of a tab control; false when there is no such page.
+  virtual bool SetControlPage(TObject* /*form*/, const std::string& /*control*/, int32_t /*page*/) { return false; }
+  // Runs one of a form's own operations by its name: "UnlinkAllCavityModels"
+  // and "UnlinkTopModelTransform" of a cavity, "BtnClearClick" of a loft,
+  // "IgnoreRebuildState" of a transform (sets the flag). False when Form
+  // has no such operation.
+  virtual bool RunFormOperation(TObject* /*form*/, const std::string& /*operation*/) { return false; }
+  // A flag of a form by its name ("IgnoreRebuildState" of a transform);
+  // false when Form has no such flag.
+  virtual bool FormFlag(TObject* /*form*/, const std::string& /*flag*/) const { return false; }
+  // The rays of a plane-cut form's balls; empty when Form is no plane cut.
+  virtual std::vector<TFormRay> PlaneCutRays(TObject* /*form*/) const { return {}; }
+  // A plane-cut form's balls made anew from Rays, picked on Model; false
+  // when Form is no plane cut.
+  virtual bool SetPlaneCutRays(TObject* /*form*/, TSysModel& /*model*/, const std::vector<TFormRay>& /*rays*/) {
+    return false;
+  }
   // An empty Control names the form itself (its window caption).
   virtual bool SetControlCaption(TObject* form, const std::string& control, const std::string& caption) = 0;
   // Positions in the form's pixels; ControlBottom answers -1 for a missing

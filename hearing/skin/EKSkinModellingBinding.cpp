@@ -428,3 +428,30 @@ void TekSkinModelling::BindTreeItems() {
     }
   }
 }
+
+std::string_view TekSkinModelling::DescriptiveName(std::string_view name) {
+  const auto& index = RowByNodeName();
+  auto found = index.find(name);
+  return found == index.end() ? std::string_view() : TreeFieldRows()[found->second].Names.front();
+}
+
+void TekSkinModelling::BindItem(TFeatureTreeItem* item) {
+  if (!item) return;
+  const auto& index = RowByNodeName();
+  auto found = index.find(item->GetText());
+  if (found == index.end()) return;
+  const size_t row = found->second;
+  FBoundItems[row] = TreeFieldRows()[row].Store(*this, item->GetData()) ? item : nullptr;
+}
+
+void TekSkinModelling::ForgetBranch(const TFeatureTreeItem* branch) {
+  if (!branch) return;
+  const std::vector<TTreeFieldRow>& rows = TreeFieldRows();
+  for (size_t row = 0; row < rows.size(); ++row) {
+    TFeatureTreeItem* bound = FBoundItems[row];
+    if (bound && (bound == branch || bound->IsUnder(branch))) {
+      rows[row].Store(*this, nullptr);
+      FBoundItems[row] = nullptr;
+    }
+  }
+}

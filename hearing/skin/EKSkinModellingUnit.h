@@ -63,6 +63,21 @@ class TekSkinModelling : public TSkin, public IHearingShellSkin, public IHearing
   // nothing changes.
   void BindTreeItems();
 
+  // Brings a tree saved by an earlier version to the current layout in
+  // place; Start runs it once, right after BindTreeItems. A second run
+  // changes nothing (EKSkinModellingUpgrade.cpp).
+  void UpgradeTree();
+  // The first (descriptive) name of the field that Name binds; empty when
+  // Name binds none.
+  static std::string_view DescriptiveName(std::string_view name);
+  // While the tree changes: the field that Item's text names takes Item,
+  // and every field bound to an item of Branch becomes null.
+  void BindItem(TFeatureTreeItem* item);
+  void ForgetBranch(const TFeatureTreeItem* branch);
+  // The placement feature's hook before it works out its components'
+  // cavities: the vent's subtraction ("Substract Vent") is rebuilt.
+  void RebuildSubtractVent();
+
   // Run by the "File Impression" form after it has loaded the impression:
   // the ear-copy and lock-zoom buttons go off until the steps allow them.
   void ImpressionLoaded();

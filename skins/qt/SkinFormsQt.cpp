@@ -5,10 +5,16 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
+#include <QListWidget>
+#include <QTabWidget>
 #include <QWidget>
 
+#include "editing/qt/OCavityFeatureFormUnit.h"
 #include "editing/qt/ODecimateFeatureFormUnit.h"
+#include "editing/qt/OLoftFeatureFormUnit.h"
+#include "editing/qt/OPlaneCutFeatureFormUnit.h"
 #include "editing/qt/OSplineCloseFeatureFormUnit.h"
+#include "editing/qt/OTransformFeatureFormUnit.h"
 #include "features/AssyFormUnit.h"
 #include "features/FeatureEditor.h"
 #include "features/FeatureInterfaceUnit.h"
@@ -19,6 +25,7 @@
 #include "features/qt/XMLTreeDefaultsUnit.h"
 #include "foundation/persistence/XMLUtilUnit.h"
 #include "foundation/util/FileUtils.h"
+#include "model/selection/voSelectionComponentA.h"
 #include "platform/MessageSink.h"
 #include "production/qt/OSimpleOperationFeatureFormUnit.h"
 #include "scanner/qt/PSkinScanPrefFeatureFormUnit.h"
@@ -73,6 +80,70 @@ std::string TSkinFormsQt::ControlItemText(TObject* form, const std::string& cont
   if (!combo) return std::string();
   if (index < 0) index = combo->currentIndex();
   return index >= 0 && index < combo->count() ? combo->itemText(index).toStdString() : std::string();
+}
+
+int32_t TSkinFormsQt::ControlItemCount(TObject* form, const std::string& control) const {
+  QObject* c = Control(form, control);
+  if (auto* list = qobject_cast<QListWidget*>(c)) return list->count();
+  if (auto* combo = qobject_cast<QComboBox*>(c)) return combo->count();
+  return -1;
+}
+
+std::string TSkinFormsQt::ControlListText(TObject* form, const std::string& control, int32_t index) const {
+  auto* list = qobject_cast<QListWidget*>(Control(form, control));
+  QListWidgetItem* entry = list && index >= 0 ? list->item(index) : nullptr;
+  return entry ? entry->text().toStdString() : std::string();
+}
+
+bool TSkinFormsQt::SetControlPage(TObject* form, const std::string& control, int32_t page) {
+  auto* tabs = qobject_cast<QTabWidget*>(Control(form, control));
+  if (!tabs || page < 0 || page >= tabs->count()) return false;
+  tabs->setCurrentIndex(page);
+  return true;
+}
+
+bool TSkinFormsQt::RunFormOperation(TObject* form, const std::string& operation) {
+  if (auto* cavity = dynamic_cast<TOCavityFeatureForm*>(form)) {
+    if (operation == "UnlinkAllCavityModels")
+      cavity->UnlinkAllCavityModels();
+    else if (operation == "UnlinkTopModelTransform")
+      cavity->UnlinkTopModelTransform();
+    else
+      return false;
+    return true;
+  }
+  if (auto* loft = dynamic_cast<TOLoftFeatureForm*>(form); loft && operation == "BtnClearClick") {
+    loft->BtnClearClick();
+    return true;
+  }
+  if (auto* transform = dynamic_cast<TOTransformFeatureForm*>(form); transform && operation == "IgnoreRebuildState") {
+    transform->SetIgnoreRebuildState(true);
+    return true;
+  }
+  return false;
+}
+
+bool TSkinFormsQt::FormFlag(TObject* form, const std::string& flag) const {
+  auto* transform = dynamic_cast<TOTransformFeatureForm*>(form);
+  return transform && flag == "IgnoreRebuildState" && transform->GetIgnoreRebuildState();
+}
+
+std::vector<TFormRay> TSkinFormsQt::PlaneCutRays(TObject* form) const {
+  std::vector<TFormRay> rays;
+  auto* planeCut = dynamic_cast<TOPlaneCutFeatureForm*>(form);
+  if (!planeCut) return rays;
+  for (int32_t i = 0; i < planeCut->Operation().BallCount(); ++i)
+    if (const TssaClosestSelection* ball = planeCut->Operation().Ball(i))
+      rays.push_back({ball->Point, ball->Direction});
+  return rays;
+}
+
+bool TSkinFormsQt::SetPlaneCutRays(TObject* form, TSysModel& model, const std::vector<TFormRay>& rays) {
+  auto* planeCut = dynamic_cast<TOPlaneCutFeatureForm*>(form);
+  if (!planeCut) return false;
+  planeCut->Operation().ClearBalls();
+  for (const TFormRay& ray : rays) planeCut->Operation().AddBall(model, ray.Point, ray.Direction);
+  return true;
 }
 
 bool TSkinFormsQt::SetControlVisible(TObject* form, const std::string& control, bool visible) {

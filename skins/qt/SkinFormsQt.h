@@ -14,6 +14,13 @@ class TSkinFormsQt : public ISkinForms {
   bool SetControlValue(TObject* form, const std::string& control, const std::string& value) override;
   std::string ControlItemText(TObject* form, const std::string& control, int32_t index) const override;
   bool SetControlVisible(TObject* form, const std::string& control, bool visible) override;
+  int32_t ControlItemCount(TObject* form, const std::string& control) const override;
+  std::string ControlListText(TObject* form, const std::string& control, int32_t index) const override;
+  bool SetControlPage(TObject* form, const std::string& control, int32_t page) override;
+  bool RunFormOperation(TObject* form, const std::string& operation) override;
+  bool FormFlag(TObject* form, const std::string& flag) const override;
+  std::vector<TFormRay> PlaneCutRays(TObject* form) const override;
+  bool SetPlaneCutRays(TObject* form, TSysModel& model, const std::vector<TFormRay>& rays) override;
   bool SetControlCaption(TObject* form, const std::string& control, const std::string& caption) override;
   bool SetControlTop(TObject* form, const std::string& control, int32_t top) override;
   int32_t ControlBottom(TObject* form, const std::string& control) const override;
