@@ -85,6 +85,22 @@ void ClickPerspectiveOnce(ISkinHost* host) {
   if (host) host->ClickControlDown("PerspectiveBtn", !host->ControlDown("PerspectiveBtn"));
 }
 
+void ClickPerspectiveAtCreation(bool& done, ISkinHost* host) {
+  if (done || !host) return;
+  done = true;
+  ClickPerspectiveOnce(host);
+}
+
+void TurnPerspectiveOnAtStart(ISkinHost* host, TAssyForm& document) {
+  if (!host) return;
+  if (!host->ControlDown("PerspectiveBtn")) host->ClickControlDown("PerspectiveBtn", true);
+  if (TwyOpenGLWindowComponentA* view = document.GetView()) {
+    view->AnimatePerspective(host->ControlDown("PerspectiveBtn"), 0.5f);
+    ResetViewMatrices(*view);
+  }
+  host->RedrawMainWindow();
+}
+
 void ResetViewMatrices(TwyOpenGLWindowComponentA& view) {
   if (view.MakeCurrent()) view.SetupViewMatrices();
   view.ReleaseCurrent();

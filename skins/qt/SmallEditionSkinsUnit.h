@@ -66,6 +66,15 @@ void FinishOpenEditorOfKinds(TAssyForm& document, std::initializer_list<TAssyFea
 void HideMainMenusForSkin(ISkinHost* host);
 // The Perspective button clicked once (pressed when up, released when down).
 void ClickPerspectiveOnce(ISkinHost* host);
+// A skin is made before it knows the main window: its one click of the
+// Perspective button at creation comes with the first call that has one.
+// Done remembers that it came.
+void ClickPerspectiveAtCreation(bool& done, ISkinHost* host);
+// Perspective on for a document that is starting: the button pressed when
+// it is up, and the document's view given the button's state itself (the
+// button's command works on the active window, which this one is not yet),
+// then the main window redrawn.
+void TurnPerspectiveOnAtStart(ISkinHost* host, TAssyForm& document);
 // The view's matrices set up again in its own context (nothing without
 // one).
 void ResetViewMatrices(TwyOpenGLWindowComponentA& view);
