@@ -8,9 +8,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
+#include <QImage>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -40,6 +46,7 @@
 #include "skins/qt/KestrelSkinOptionsFormUnit.h"
 #include "skins/qt/KestrelSkinUnit.h"
 #include "skins/qt/SkinFormsQt.h"
+#include "support/QtTestApp.h"
 #include "support/TestPaths.h"
 #include "tests/editing/qt/EditingFormFixtures.h"
 #include "tests/skins/SkinTestSupport.h"
@@ -92,6 +99,38 @@ TEST(KestrelSkinRules, ShellOrientationLaysTheCutPlaneHorizontal) {
     EXPECT_EQ(row.Z, expected[2]);
     EXPECT_EQ(row.W, expected[3]);
   }
+}
+
+// Dark pixels of text on the dialog's light face.
+int32_t InkPixels(QWidget& window, const char* screenshot) {
+  window.adjustSize();
+  const QImage image = window.grab().toImage();
+  if (const char* folder = std::getenv("WB_SCREENSHOT_DIR"))
+    image.save(QString::fromUtf8(folder) + "/" + QString::fromUtf8(screenshot) + ".png");
+  int32_t ink = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) ink += qGray(image.pixel(x, y)) < 80;
+  return ink;
+}
+
+TEST(KestrelDialogs, ShowTheirChoicesAndDrawThem) {
+  QtTestApp();
+  TKestrelSkinOptionsForm options;
+  EXPECT_EQ(options.windowTitle(), "Options");
+  EXPECT_EQ(options.Label1->text(), "Vent Size");
+  EXPECT_EQ(options.ComboBoxVentSize->count(), 4);
+  EXPECT_EQ(options.ComboBoxVentSize->currentText(), "1.5 mm.");
+  EXPECT_EQ(options.ComboBoxShellThickness->count(), 5);
+  EXPECT_EQ(options.ComboBoxShellThickness->currentText(), "0.7 mm.");
+  EXPECT_GT(InkPixels(options, "KestrelSkinOptionsForm"), 100);
+
+  TKestrelSaveForm save;
+  EXPECT_EQ(save.windowTitle(), "Save");
+  EXPECT_EQ(save.GroupBox1->title(), "Save Settings");
+  EXPECT_EQ(save.EditID->text(), "xxxx");
+  EXPECT_EQ(save.ChBoxModelingTree->text(), "Modeling Tree (qvm)");
+  EXPECT_EQ(save.BtnOK->text(), "&Ok");
+  EXPECT_GT(InkPixels(save, "KestrelSaveForm"), 200);
 }
 
 class KestrelSkinTest : public editfix::TDocumentFormTest {
