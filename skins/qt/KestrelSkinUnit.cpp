@@ -737,8 +737,12 @@ void TKestrelSkin::ShowScaleBar() {
   if (TAssyForm* doc = Document()) doc->Redraw();
 }
 
-void TKestrelSkin::HideScaleBar() {
+void TKestrelSkin::HideScaleItem() {
   if (IFeatureInterface* scale = GetItemFeatureInterface(Bound("Scale"))) scale->SetVisible(false);
+}
+
+void TKestrelSkin::HideScaleBar() {
+  HideScaleItem();
   if (FPerspectiveWasOn && GetHost()) GetHost()->ClickControlDown("PerspectiveBtn", true);
   if (TAssyForm* doc = Document()) doc->Redraw();
 }

@@ -88,6 +88,10 @@ class TKestrelSkin : public TSkin {
   void SkinColourOff();
   void ShowScaleBar();
   void HideScaleBar();
+  // The "Scale" item hidden, the projection left as it is (the other ear's
+  // window when this one is activated).
+  void HideScaleItem();
+  void SetPerspectiveWasOn(bool on) { FPerspectiveWasOn = on; }
 
   // The dialogs shown modally; tests answer them instead. Each answers the
   // dialog's result (1 for OK).

@@ -455,4 +455,30 @@ TEST_F(KestrelSkinTest, CommandLineFailuresAndRefusedNames) {
   EXPECT_TRUE(host.SaveDialogs.empty());
 }
 
+TEST_F(KestrelSkinTest, TheScaleBarTurnsToParallelProjectionAndBack) {
+  TKestrelSkin* skin = NewSkin();
+  ASSERT_TRUE(skin->ChooseTreeFile(MakeTree("A_ModellingTree.qvm", dir.File("impression.stl"))));
+  ASSERT_TRUE(skin->Start());
+  IFeatureInterface* scale = GetItemFeatureInterface(skin->Bound("Scale"));
+  ASSERT_NE(scale, nullptr);
+  EXPECT_FALSE(scale->GetVisible());
+  ASSERT_TRUE(host.Down["PerspectiveBtn"]);
+  host.Clicked.clear();
+  skin->Button("btnScaleBar")->Click();
+  EXPECT_TRUE(scale->GetVisible());
+  EXPECT_TRUE(skin->Button("btnScaleBar")->GetDown());
+  EXPECT_TRUE(skin->PerspectiveWasOn());
+  ASSERT_EQ(host.Clicked.size(), 1u);
+  EXPECT_EQ(host.Clicked[0], std::make_pair(std::string("PerspectiveBtn"), false));
+  skin->Button("btnScaleBar")->Click();
+  EXPECT_FALSE(scale->GetVisible());
+  ASSERT_EQ(host.Clicked.size(), 2u);
+  EXPECT_EQ(host.Clicked[1], std::make_pair(std::string("PerspectiveBtn"), true));
+  // Skin colour is a toggle of its own.
+  skin->Button("btnViewOptimalAttr")->Click();
+  EXPECT_TRUE(skin->SkinColour());
+  skin->Button("btnViewOptimalAttr")->Click();
+  EXPECT_FALSE(skin->SkinColour());
+}
+
 }  // namespace
