@@ -1061,6 +1061,12 @@ void TMordanaMainForm::OpenDocument(bool loadDefaultTree) {
   }
   // The scanning skin is made first but picks its own tree when it starts.
   if (skin) skin->SetHost(FSkinHost.get());
+  if (skin && edition.Edition == 6) {
+    // The shell QA skin keeps its form defaults in this file; a tree from
+    // New writes its values into it.
+    skin->TreeFileName = GlobalBaseProperty().ProgramFolder + "OstravaQCTree.xml";
+    skin->TreeFileFlag = loadDefaultTree ? 1 : 0;
+  }
   if (skin && skinFirst && edition.Edition != 4) {
     std::string tree;
     if (loadDefaultTree && *edition.DefaultTree) tree = GlobalBaseProperty().ProgramFolder + edition.DefaultTree;

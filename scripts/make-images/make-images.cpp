@@ -8,7 +8,7 @@
 // warning pictures, the insertion kinds' icons, the shoe-last editions'
 // button pictures (with the last combine panel's speed buttons), and the
 // milling edition's button pictures and panel overview, and the quick-shell
-// edition's button pictures. Build with
+// and shell QA editions' button pictures. Build with
 //   g++ -std=c++17 -fPIC make-images.cpp -o make-images $(pkg-config --cflags --libs Qt6Gui)
 // and run as QT_QPA_PLATFORM=offscreen ./make-images <repository>/Images
 
@@ -3009,6 +3009,118 @@ static void kestrelGlyphs(const std::string& dir) {
   }
 }
 
+// The shell QA edition's buttons (Images/OstravaQC): ImageNN.png, 30 x 30,
+// for the image indices 1 to 16 of its toolbars: 1 save tree, 2 open the
+// reference, 3 open the compared model, 4 manual and 6 automatic alignment,
+// 5 selection, 7 difference map, 8 report, 9 and 10 the two models' views,
+// 11 model information, 12 2-D slice, 13 to 16 the report's additions (2-D
+// and 3-D capture, text, difference information).
+static void ostravaQCGlyphs(const std::string& dir) {
+  const QColor reference(0, 128, 192), compared(160, 160, 160), ink(40, 48, 64), red(200, 50, 40);
+  QDir().mkpath(QString::fromStdString(dir + "/OstravaQC"));
+  auto shell = [](QPainter& p, const QColor& fill, QPointF at, double opacity = 1.0) {
+    p.setOpacity(opacity);
+    p.setPen(QPen(fill.darker(160), 1.2));
+    p.setBrush(fill);
+    p.drawRoundedRect(QRectF(at.x(), at.y(), 13, 18), 6, 5);
+    p.setOpacity(1.0);
+  };
+  auto badge = [&ink](QPainter& p, const char* text) {
+    QFont f(QStringLiteral("DejaVu Sans"), 7, QFont::Bold);
+    f.setPixelSize(9);
+    p.setFont(f);
+    p.setPen(ink);
+    p.drawText(QRectF(0, 19, 30, 11), Qt::AlignCenter, QString::fromLatin1(text));
+  };
+  for (int index = 1; index <= 16; ++index) {
+    QImage im(30, 30, QImage::Format_ARGB32);
+    im.fill(Qt::transparent);
+    QPainter p(&im);
+    p.setRenderHint(QPainter::Antialiasing);
+    switch (index) {
+      case 1:
+        p.setPen(QPen(reference.darker(150), 1.2));
+        p.setBrush(reference);
+        p.drawRoundedRect(QRectF(4, 4, 22, 22), 2, 2);
+        p.setBrush(QColor(245, 245, 245));
+        p.drawRect(QRectF(9, 4, 12, 8));
+        break;
+      case 2:
+      case 9:
+        shell(p, reference, {8, 2});
+        badge(p, index == 2 ? "REF" : "");
+        break;
+      case 3:
+      case 10:
+        shell(p, compared, {8, 2});
+        badge(p, index == 3 ? "CMP" : "");
+        break;
+      case 4:
+      case 6:
+        shell(p, reference, {3, 2}, 0.8);
+        shell(p, compared, {12, 4}, 0.8);
+        badge(p, index == 4 ? "HAND" : "AUTO");
+        break;
+      case 5:
+        shell(p, compared, {8, 2});
+        p.setPen(QPen(red, 1.4, Qt::DashLine));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(QRectF(9, 6, 11, 10));
+        break;
+      case 7: {
+        QLinearGradient bands(0, 2, 0, 20);
+        bands.setColorAt(0, QColor(220, 40, 40));
+        bands.setColorAt(0.5, QColor(60, 180, 60));
+        bands.setColorAt(1, QColor(40, 80, 220));
+        p.setPen(QPen(ink, 1));
+        p.setBrush(bands);
+        p.drawRoundedRect(QRectF(8, 2, 13, 18), 6, 5);
+        break;
+      }
+      case 8:
+      case 13:
+      case 14:
+      case 15:
+      case 16:
+        p.setPen(QPen(ink, 1.2));
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(6, 2, 18, 24));
+        p.setPen(QPen(QColor(40, 80, 160), 1.4));
+        for (double y : {7.0, 11.0, 15.0}) p.drawLine(QPointF(9, y), QPointF(21, y));
+        if (index > 8) {
+          p.setPen(QPen(QColor(30, 140, 70), 2.2, Qt::SolidLine, Qt::RoundCap));
+          p.drawLine(QPointF(20, 22), QPointF(28, 22));
+          p.drawLine(QPointF(24, 18), QPointF(24, 26));
+          const char* what[] = {"2D", "3D", "T", "Δ"};
+          QFont f(QStringLiteral("DejaVu Sans"), 7, QFont::Bold);
+          f.setPixelSize(8);
+          p.setFont(f);
+          p.setPen(ink);
+          p.drawText(QRectF(6, 16, 14, 10), Qt::AlignCenter, QString::fromUtf8(what[index - 13]));
+        }
+        break;
+      case 11:
+        p.setPen(QPen(ink, 1.4));
+        p.setBrush(QColor(230, 235, 245));
+        p.drawEllipse(QRectF(5, 5, 20, 20));
+        badge(p, "");
+        p.drawText(QRectF(5, 5, 20, 20), Qt::AlignCenter, QStringLiteral("i"));
+        break;
+      case 12:
+        shell(p, compared, {8, 2}, 0.6);
+        p.setPen(QPen(red, 2));
+        p.drawLine(QPointF(2, 11), QPointF(28, 11));
+        break;
+      default:
+        break;
+    }
+    p.end();
+    char name[32];
+    std::snprintf(name, sizeof(name), "Image%02d.png", index);
+    im.save(QString::fromStdString(dir + "/OstravaQC/" + name), "PNG");
+  }
+}
+
 // The milling edition's process buttons (Images/Fresko): ImageNN.png,
 // 30 x 30, one per image index of its toolbar (1 save tree, 2 open the
 // modelled shell, 3 mill, 4 save model, 5 milling preview).
@@ -3438,6 +3550,7 @@ int main(int argc, char** argv) {
   sorvikModifiedLastGlyphs(dir, "NettoBrutto", /*spring=*/false);
   freskoMillingGlyphs(dir);
   kestrelGlyphs(dir);
+  ostravaQCGlyphs(dir);
   freskoMillingOverview(dir);
   smallEditionGlyphs(dir);
   promptGlyphs(dir);

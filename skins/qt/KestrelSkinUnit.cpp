@@ -163,16 +163,9 @@ TKestrelSkin::~TKestrelSkin() {
 
 TAssyForm* TKestrelSkin::Document() const { return dynamic_cast<TAssyForm*>(GetDocument()); }
 
-TFeatureTreeItem* TKestrelSkin::Bound(const std::string& text) const {
-  TAssyForm* doc = Document();
-  return doc ? LastItemWithText(*doc, text) : nullptr;
-}
+TFeatureTreeItem* TKestrelSkin::Bound(const std::string& text) const { return SkinItemWithText(*this, text); }
 
-TSkinButton* TKestrelSkin::Button(const std::string& name) const {
-  TSkinButton* button = GetProcessToolbar() ? GetProcessToolbar()->FindButton(name) : nullptr;
-  if (!button && GetViewToolbar()) button = GetViewToolbar()->FindButton(name);
-  return button;
-}
+TSkinButton* TKestrelSkin::Button(const std::string& name) const { return SkinButtonNamed(*this, name); }
 
 void TKestrelSkin::SetAutoRebuild(bool on) { GlobalMordanaProperty().AutoRebuild = on; }
 

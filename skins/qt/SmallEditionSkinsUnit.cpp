@@ -10,6 +10,7 @@
 #include "foundation/util/FileUtils.h"
 #include "skins/SkinHostUnit.h"
 #include "skins/SkinToolbarUnit.h"
+#include "skins/SkinUnit.h"
 #include "view/wyOpenGLWindowComponentA.h"
 
 TKeptSkinPreferences::TKeptSkinPreferences()
@@ -60,6 +61,17 @@ TFeatureTreeItem* LastItemWithText(TAssyForm& document, const std::string& text)
 TObject* FeatureOfText(TAssyForm& document, const std::string& text) {
   TFeatureTreeItem* item = LastItemWithText(document, text);
   return item ? item->GetData() : nullptr;
+}
+
+TFeatureTreeItem* SkinItemWithText(const TSkin& skin, const std::string& text) {
+  auto* doc = dynamic_cast<TAssyForm*>(skin.GetDocument());
+  return doc ? LastItemWithText(*doc, text) : nullptr;
+}
+
+TSkinButton* SkinButtonNamed(const TSkin& skin, const std::string& name) {
+  TSkinButton* button = skin.GetProcessToolbar() ? skin.GetProcessToolbar()->FindButton(name) : nullptr;
+  if (!button && skin.GetViewToolbar()) button = skin.GetViewToolbar()->FindButton(name);
+  return button;
 }
 
 void EditSkinFeature(TAssyForm& document, TObject* feature) {

@@ -17,6 +17,7 @@ class TAssyForm;
 class TFeatureTreeItem;
 class TObject;
 class TSkinButton;
+class TSkin;
 class TSkinToolbar;
 class TwyOpenGLWindowComponentA;
 
@@ -56,6 +57,11 @@ void SetTreePanelByUserLevel(ISkinHost* host, TAssyForm& document);
 TFeatureTreeItem* LastItemWithText(TAssyForm& document, const std::string& text);
 // The feature of the last item of Text; null when there is none.
 TObject* FeatureOfText(TAssyForm& document, const std::string& text);
+// The last item of Text in the tree of Skin's document; null without one.
+TFeatureTreeItem* SkinItemWithText(const TSkin& skin, const std::string& text);
+// A button of Skin's process toolbar, else of its view toolbar; null when
+// neither has one so named.
+TSkinButton* SkinButtonNamed(const TSkin& skin, const std::string& name);
 // Opens the editor of Feature's item; nothing for a null feature.
 void EditSkinFeature(TAssyForm& document, TObject* feature);
 // The document's open editor, when it edits one of Kinds, finished with OK.

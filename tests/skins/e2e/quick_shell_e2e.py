@@ -1,12 +1,15 @@
 #!/usr/bin/python3
-"""End to end: the quick-shell edition (15) in the real program.
+"""End to end: the quick-shell edition (15) and the shell QA edition (6) in
+the real program.
 
 New opens the shipped template "ModellingTree.qvm": the skin adds its ID tag,
 shell transform, add/remove material, the impression's copy and the scale
 bar, and only the open and options buttons are live. "-s" with an order
 file beside the tree's folder (the window opened by the main window's
 open button) loads the order's impression at the start
-without a dialog: the open button is then off and the steps on. Each window
+without a dialog: the open button is then off and the steps on. Shell QA:
+New opens "OstravaQCTree.qvm" with the open button and the report buttons
+live and the later steps waiting. Each window
 is saved as a picture (WB_SCREENSHOT_DIR keeps them).
 
 Usage: quick_shell_e2e.py PATH/TO/workbench
@@ -75,6 +78,22 @@ def order(session):
     check(button(skin, "btnViewOriginalImpression") is True, "the order's impression was loaded at the start")
 
 
+def shell_qa(session):
+    session.run_script(["wait-activation", "new-document", "wait 1500", "skin-text " + session.f("qa_skin.txt"),
+                        "tree-text " + session.f("qa_tree.txt"), "save-window-png " + session.f("qa.png"), "quit"],
+                       options=["--edition", "6"])
+    session.check_script_ran()
+    skin = read(session.f("qa_skin.txt"))
+    check("skin TekSkinQA" in skin, "the document carries the shell QA skin")
+    check(button(skin, "btnQopen") is True, "Open original model is enabled at the start")
+    check(button(skin, "btnQopenreference") is False, "Open model waits for the reference")
+    check(button(skin, "btnReportText") is True, "the report buttons are live from the start")
+    tree = read(session.f("qa_tree.txt"))
+    for text in ("Model file 1", "Model file 2", "Transform 3", "Register transform", "2D slice 1",
+                 "Difference map 1", "Generate report 1"):
+        check(text in tree, "the QA template holds %s" % text)
+
+
 def main():
     program = os.path.abspath(sys.argv[1])
     work = tempfile.mkdtemp(prefix="wb_quick_shell_e2e_")
@@ -83,7 +102,8 @@ def main():
         os.environ["WB_DATA_ROOT"] = os.path.join(work, "data") + "/"
         new_document(session)
         order(session)
-        session.keep_pictures("quick_shell_", ["new.png", "order.png"])
+        shell_qa(session)
+        session.keep_pictures("quick_shell_", ["new.png", "order.png", "qa.png"])
     finally:
         if not e2e.FAILURES:
             shutil.rmtree(work, ignore_errors=True)
