@@ -46,7 +46,10 @@
 #include "skins/qt/KestrelSkinOptionsFormUnit.h"
 #include "skins/qt/KestrelSkinUnit.h"
 #include "skins/qt/SkinFormsQt.h"
+#include "support/AdmeshReport.h"
+#include "support/PythonCheck.h"
 #include "support/QtTestApp.h"
+#include "support/RunCommand.h"
 #include "support/TestPaths.h"
 #include "tests/editing/qt/EditingFormFixtures.h"
 #include "tests/skins/SkinTestSupport.h"
@@ -220,14 +223,14 @@ class KestrelSkinTest : public editfix::TDocumentFormTest {
     for (int32_t i = 0; i < job->FeatureTree.Count(); ++i) n += job->FeatureTree.GetItem(i)->GetText() == text;
     return n;
   }
-  // Three balls shot down at the impression's model, so that the cut plane
-  // stands tilted.
+  // Three balls shot down at the impression's model.
   void PlaceBalls(TKestrelSkin& skin) {
     auto* cut = dynamic_cast<TOPlaneCutFeatureForm*>(skin.Bound("Plane Cut Impression")->GetData());
     TSysModel* input = job->GetItemModel(skin.Bound("Model 1"));
     ASSERT_TRUE(cut && input);
-    const TVector3f origins[] = {{5, 0, 20}, {-3, 4, 20}, {-3, -4, 20}};
-    for (const TVector3f& o : origins) cut->Operation().AddBall(*input, {o.X, o.Y + 2, o.Z}, {0, -0.2f, -1});
+    // Hits at different heights: the plane leans by about 14 degrees.
+    const TVector3f origins[] = {{6, 0, 20}, {-2, 3, 20}, {-2, -3, 20}};
+    for (const TVector3f& o : origins) cut->Operation().AddBall(*input, o, {0, 0, -1});
     ASSERT_EQ(cut->Operation().BallCount(), 3);
     cut->Operation().ComputeFormPlane(false, nullptr);
   }
@@ -394,7 +397,41 @@ TEST_F(KestrelSkinTest, AnOrderRunsWithoutDialogsAndWritesItsOutputs) {
   EXPECT_GT(contents[0].size(), 84u);
   EXPECT_EQ(contents[0], contents[1]);
   EXPECT_EQ(contents[0], contents[2]);
+  // admesh reads the three as the same closed binary mesh.
+  if (testsupport::HaveTool("admesh")) {
+    std::vector<std::string> reports;
+    for (const char* suffix : {"_OutputModel.stl", "_OutputModel_SLS.stl", "_OutputModel_SLA.stl"}) {
+      std::string report = testsupport::RunCommand("admesh '" + base + suffix + "'");
+      EXPECT_NE(report.find("Binary STL file"), std::string::npos) << report;
+      // Only the file's name differs between the reports.
+      for (size_t name; (name = report.find(base)) != std::string::npos;)
+        report.erase(name, report.find('\n', name) - name);
+      reports.push_back(report);
+    }
+    EXPECT_EQ(reports[0], reports[1]);
+    EXPECT_EQ(reports[0], reports[2]);
+    EXPECT_GT(testsupport::AdmeshFigure(reports[0], "Number of facets", false), 0) << reports[0];
+    EXPECT_EQ(testsupport::AdmeshFigure(reports[0], "Total disconnected facets", false), 0) << reports[0];
+  }
   EXPECT_TRUE(IsKestrelTreeFile(base + "_ModellingTreeOut.qvm"));
+  // numpy on the saved shell: the cut's cap lies flat at the top, facing +Z.
+  const std::vector<double> cap = testsupport::RunPythonNumbers(dir, std::string(testsupport::kPythonNumberReader) + R"(
+raw = open(')" + base + R"(_OutputModel.stl', 'rb').read()
+n = int(np.frombuffer(raw[80:84], dtype='<u4')[0])
+rec = np.dtype([('n', '<f4', 3), ('v', '<f4', (3, 3)), ('a', '<u2')])
+f = np.frombuffer(raw[84:84 + 50 * n], dtype=rec)
+v = f['v'].astype(float)
+top = v[:, :, 2].max()
+flat = np.all(np.abs(v[:, :, 2] - top) < 1e-4, axis=1)
+normals = np.cross(v[flat, 1] - v[flat, 0], v[flat, 2] - v[flat, 0])
+normal = normals.sum(axis=0)
+normal /= np.linalg.norm(normal)
+print(flat.sum(), normal[0], normal[1], normal[2])
+)",
+                                                                {0});
+  ASSERT_EQ(cap.size(), 4u);
+  EXPECT_GT(cap[0], 3);
+  EXPECT_NEAR(cap[3], 1, 1e-4) << cap[1] << " " << cap[2];
 
   // The saved tree is offered next time, and only then.
   messages.ScriptAnswer(mrNo);
