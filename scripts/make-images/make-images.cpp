@@ -8,7 +8,8 @@
 // warning pictures, the insertion kinds' icons, the shoe-last editions'
 // button pictures (with the last combine panel's speed buttons), and the
 // milling edition's button pictures and panel overview, and the quick-shell
-// and shell QA editions' button pictures. Build with
+// and shell QA editions' button pictures with the QA steps' two pictures.
+// Build with
 //   g++ -std=c++17 -fPIC make-images.cpp -o make-images $(pkg-config --cflags --libs Qt6Gui)
 // and run as QT_QPA_PLATFORM=offscreen ./make-images <repository>/Images
 
@@ -3121,6 +3122,56 @@ static void ostravaQCGlyphs(const std::string& dir) {
   }
 }
 
+// The shell QA edition's two step pictures (Images/EKSkinVerify), 200 x 120:
+// Slice.bmp the two shells cut by one plane with their two section lines,
+// DiffMap.bmp the compared shell in the difference map's colour bands.
+static void ostravaQCPictures(const std::string& dir) {
+  QDir().mkpath(QString::fromStdString(dir + "/EKSkinVerify"));
+  auto shellPath = [](double dx) {
+    QPainterPath path;
+    path.moveTo(60 + dx, 110);
+    path.cubicTo(40 + dx, 80, 50 + dx, 25, 85 + dx, 12);
+    path.cubicTo(115 + dx, 2, 140 + dx, 25, 130 + dx, 50);
+    path.cubicTo(124 + dx, 68, 140 + dx, 90, 128 + dx, 110);
+    path.closeSubpath();
+    return path;
+  };
+  QImage slice(200, 120, QImage::Format_RGB32);
+  slice.fill(QColor(245, 245, 245));
+  {
+    QPainter p(&slice);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(0, 90, 140), 1.5));
+    p.setBrush(QColor(0, 128, 192, 90));
+    p.drawPath(shellPath(0));
+    p.setPen(QPen(QColor(110, 110, 110), 1.5));
+    p.setBrush(QColor(160, 160, 160, 90));
+    p.drawPath(shellPath(8));
+    p.setPen(QPen(QColor(200, 50, 40), 2, Qt::DashLine));
+    p.drawLine(QPointF(20, 60), QPointF(180, 60));
+  }
+  slice.save(QString::fromStdString(dir + "/EKSkinVerify/Slice.bmp"), "BMP");
+  QImage map(200, 120, QImage::Format_RGB32);
+  map.fill(QColor(245, 245, 245));
+  {
+    QPainter p(&map);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient bands(0, 10, 0, 110);
+    bands.setColorAt(0, QColor(220, 40, 40));
+    bands.setColorAt(0.35, QColor(240, 200, 40));
+    bands.setColorAt(0.55, QColor(60, 180, 60));
+    bands.setColorAt(1, QColor(40, 80, 220));
+    p.setPen(QPen(QColor(60, 60, 60), 1.5));
+    p.setBrush(bands);
+    p.drawPath(shellPath(4));
+    for (int k = 0; k < 5; ++k) {
+      static const QColor scale[] = {{220, 40, 40}, {240, 200, 40}, {60, 180, 60}, {40, 160, 200}, {40, 80, 220}};
+      p.fillRect(QRectF(170, 15 + 18 * k, 14, 18), scale[k]);
+    }
+  }
+  map.save(QString::fromStdString(dir + "/EKSkinVerify/DiffMap.bmp"), "BMP");
+}
+
 // The milling edition's process buttons (Images/Fresko): ImageNN.png,
 // 30 x 30, one per image index of its toolbar (1 save tree, 2 open the
 // modelled shell, 3 mill, 4 save model, 5 milling preview).
@@ -3551,6 +3602,7 @@ int main(int argc, char** argv) {
   freskoMillingGlyphs(dir);
   kestrelGlyphs(dir);
   ostravaQCGlyphs(dir);
+  ostravaQCPictures(dir);
   freskoMillingOverview(dir);
   smallEditionGlyphs(dir);
   promptGlyphs(dir);

@@ -367,6 +367,12 @@ void TekSkinQA::ProcessButtonClick(TSkinButton& button) {
     TObject* feature = Bound(step->Item) ? Bound(step->Item)->GetData() : nullptr;
     if (auto* registration = dynamic_cast<TOTransformFeatureForm*>(feature); registration && step->Step == 6)
       registration->ShowProgressChart = false;
+    // The step's picture on the editor's QA panel, where the form has one.
+    if (step->Step == 7 || step->Step == 8)
+      if (ISkinHost* h = GetHost())
+        h->Forms().SetControlPicture(
+            feature, "ImageEKSkinVerify",
+            step->Step == 7 ? "images\\EKSkinVerify\\Slice.bmp" : "images\\EKSkinVerify\\DiffMap.bmp", 0);
     if (auto* report = dynamic_cast<TPGenerateReportFeatureForm*>(feature)) {
       report->Report().DifferenceCallback = [this](float& m, float& a, float& b) { DifferenceStatsAll(m, a, b); };
       report->Report().DifferenceSelectedCallback = [this](float& m, float& a, float& b) {
