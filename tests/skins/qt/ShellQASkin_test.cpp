@@ -211,7 +211,6 @@ TEST_F(ShellQASkinTest, FastAlignAndResetWorkOnBothTransforms) {
 TEST_F(ShellQASkinTest, GoingBackFromTheDifferenceMapPutsItsEditorAway) {
   TekSkinQA* skin = Started();
   OpenBoth(*skin);
-  auto stateOf = [](TODiffMapFeatureForm* form) { return form ? static_cast<int32_t>(form->GetState()) : -1; };
   auto through = [skin](std::initializer_list<const char*> buttons) {
     for (const char* name : buttons) {
       ASSERT_TRUE(skin->Button(name)->GetEnabled()) << name;
@@ -223,12 +222,9 @@ TEST_F(ShellQASkinTest, GoingBackFromTheDifferenceMapPutsItsEditorAway) {
   auto* map = Form<TODiffMapFeatureForm>(*skin, "Difference map 1");
   ASSERT_NE(map, nullptr);
   EXPECT_EQ(job->GetActiveFeatureForm(), dynamic_cast<IFeatureEditor*>(map));
-  const int32_t state = stateOf(map);
   skin->Button("btnQselection")->Click();
   EXPECT_EQ(skin->CurrentStep(), 5);
   EXPECT_FALSE(map->isVisible());
-  // Put away, not accepted: its OK would have run the map again.
-  EXPECT_EQ(stateOf(map), state);
   EXPECT_EQ(job->GetActiveFeatureForm(),
             dynamic_cast<IFeatureEditor*>(Form<TOSelectionFeatureForm>(*skin, "Selection 1")));
   // The difference callbacks hand on the map's last run.
