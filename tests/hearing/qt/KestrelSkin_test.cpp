@@ -305,6 +305,10 @@ TEST_F(KestrelSkinTest, SaveOnAFreshImpressionBuildsEveryStepAndLaysTheShellFlat
   EXPECT_EQ(job->GetItemModel(skin->Bound("Model 1"))->KeepOwnColor, true);
   PlaceBalls(*skin);
   host.ProgressInfos.clear();
+  // The dialogs choose the shell's folder; the SLA file is cancelled.
+  fs::create_directories(dir.File("out"));
+  host.SaveAnswers = {dir.File("out/R1_OutputModel.stl"), dir.File("out/R1_OutputModel_SLS.stl"), "",
+                      dir.File("out/R1_ModellingTree.qvm")};
   skin->Button("btnSave")->Click();
   // The impression was the open step itself: steps 2 to 9 are built.
   const std::vector<std::string> expected = {
@@ -328,6 +332,20 @@ TEST_F(KestrelSkinTest, SaveOnAFreshImpressionBuildsEveryStepAndLaysTheShellFlat
   EXPECT_EQ(host.SaveDialogs[2].FileName, "R1_OutputModel_SLA.stl");
   EXPECT_EQ(host.SaveDialogs[3].FileName, "R1_ModellingTree.qvm");
   EXPECT_EQ(host.SaveDialogs[3].Filter, "Quorin file (*.qvm)|*.qvm");
+  EXPECT_EQ(host.SaveDialogs[1].InitialDir, dir.File("out/"));
+  EXPECT_TRUE(fs::exists(dir.File("out/R1_OutputModel.stl")));
+  EXPECT_TRUE(fs::exists(dir.File("out/R1_OutputModel_SLS.stl")));
+  EXPECT_FALSE(fs::exists(dir.File("out/R1_OutputModel_SLA.stl")));
+  EXPECT_TRUE(IsKestrelTreeFile(dir.File("out/R1_ModellingTree.qvm")));
+  EXPECT_EQ(shownID, "");  // the ID tag's text was still empty
+
+  // Save Current Model writes the last visible model node up to the shell.
+  host.SaveDialogs.clear();
+  host.SaveAnswers = {dir.File("out/current.stl")};
+  skin->SaveCurrentModel();
+  ASSERT_EQ(host.SaveDialogs.size(), 1u);
+  EXPECT_EQ(host.SaveDialogs[0].FileName, "Model.stl");
+  EXPECT_TRUE(fs::exists(dir.File("out/current.stl")));
 }
 
 TEST_F(KestrelSkinTest, FewerThanThreeBallsStopAtThePlaneCut) {
