@@ -536,4 +536,23 @@ TEST_F(KestrelSkinTest, TheScaleBarTurnsToParallelProjectionAndBack) {
   EXPECT_FALSE(skin->SkinColour());
 }
 
+TEST_F(KestrelSkinTest, StepsWithoutTheirItemsDoNothing) {
+  // A quick-shell tree holding the impression alone.
+  TAssyForm tree;
+  tree.InitFeatureTree();
+  IFeatureInterface* source = GetFeatureInterface(tree.AddFileFeatureForm(dir.File("impression.stl")));
+  source->GetTreeItem()->SetText("File Impression");
+  source->GetTreeItem()->GetFirstChild()->SetText("Model 1");
+  ASSERT_TRUE(tree.SaveTreeFile(dir.File("bare.qvm")));
+  TKestrelSkin* skin = NewSkin();
+  ASSERT_TRUE(skin->ChooseTreeFile(dir.File("bare.qvm")));
+  ASSERT_TRUE(skin->Start());
+  EXPECT_EQ(CountOf("Transform Shell"), 0);  // nothing to hang it on
+  skin->Button("btnOpen")->Click();
+  if (IFeatureEditor* editor = job->GetActiveFeatureForm()) editor->AcceptForm();
+  for (const char* name : {"btnOffset", "btnVent", "btnIDTag", "btnOptions", "btnSave"}) skin->Button(name)->Click();
+  EXPECT_EQ(skin->CurrentStep(), 7);  // the missing plane cut stops the build
+  EXPECT_TRUE(host.SaveDialogs.empty());
+}
+
 }  // namespace
