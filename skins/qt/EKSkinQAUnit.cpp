@@ -165,6 +165,7 @@ bool TekSkinQA::Start() {
   }
   FStepFlags.fill(false);
   FCurrentStep = 0;
+  if (host) host->PlaceProgressWindowInCorner(10);
   CancelEditor();
   GlobalMordanaProperty().AutoRebuild = false;
   BindTree();

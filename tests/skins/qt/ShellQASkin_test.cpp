@@ -170,6 +170,7 @@ class ShellQASkinTest : public editfix::TDocumentFormTest {
 TEST_F(ShellQASkinTest, BothModelsLoadColouredAndTheInformationWindowNamesThem) {
   TekSkinQA* skin = Started();
   EXPECT_EQ(skin->CurrentStep(), 1);
+  EXPECT_EQ(host.ProgressCornerInsets, std::vector<int32_t>{10});
   EXPECT_TRUE(skin->Button("btnQopen")->GetEnabled());
   EXPECT_FALSE(skin->Button("btnQopenreference")->GetEnabled());
   EXPECT_FALSE(skin->Button("btnQViewModel1")->GetEnabled());
