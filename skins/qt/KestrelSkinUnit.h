@@ -11,7 +11,6 @@
 // The vent and ID-tag forms belong to the hearing-shell layer above this
 // one: the skin reaches their controls by the names the tree file stores.
 
-#include <QPointer>
 #include <array>
 #include <cstdint>
 #include <functional>
