@@ -159,6 +159,15 @@ uint16_t EditionCode(uint8_t edition) {
   return it == table.end() ? 1 : it->second;
 }
 
+}  // namespace
+
+std::string_view TreeFileEditionName(uint8_t edition) {
+  // The quick-shell edition opens only trees that carry its name.
+  return edition == 15 ? "Kestrel" : std::string_view();
+}
+
+namespace {
+
 bool IsObjectGroup(uint16_t group) {
   return group == tgPartObject || group == tgSourceObject || group == tgOperationObject || group == tgInspectionObject;
 }
@@ -689,6 +698,11 @@ std::vector<uint8_t> BuildTreeFile(TAssyForm& document, const TGlobalMordanaProp
   magic[0] = static_cast<uint8_t>(kMagicLength);
   std::copy(kMagic, kMagic + kMagicLength, magic + 1);
   WriteAt(stream, 0, magic, sizeof magic);
+  if (const std::string_view name = TreeFileEditionName(settings.Edition); !name.empty()) {
+    std::vector<uint8_t> field{static_cast<uint8_t>(name.size())};
+    field.insert(field.end(), name.begin(), name.end());
+    WriteAt(stream, kTreeFileEditionNameAt, field.data(), field.size());
+  }
 
   std::vector<uint8_t> header;
   TByteWriter out(header);

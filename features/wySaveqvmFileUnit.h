@@ -64,6 +64,11 @@ constexpr uint16_t kTreeFileRevision = 6;
 constexpr std::string_view kTreeFileMagic = "QUORINTREEFILE";
 constexpr int64_t kTreeFileHeaderAt = 256;
 constexpr int64_t kTreeFileRecordsStart = 512;
+// Where an edition that knows its own trees by name finds that name: a
+// length byte and the name, in the reserved bytes behind the magic.
+constexpr int64_t kTreeFileEditionNameAt = 32;
+// The name written there for Edition; empty for the editions that write none.
+std::string_view TreeFileEditionName(uint8_t edition);
 // Where the name field of a record lies, and the data block behind it.
 constexpr int64_t kTreeFileNameOffset = 32;
 constexpr int64_t kTreeFileDataOffset = 288;

@@ -379,6 +379,8 @@ class ISkinHost {
   // Its top-left corner Left and Top pixels right of and below the main
   // window's.
   virtual void PlaceProgressWindow(int32_t left, int32_t top) = 0;
+  // Its bottom-right corner Inset pixels inside the main window's.
+  virtual void PlaceProgressWindowInCorner(int32_t inset) = 0;
   // Shown with Caption and the info line, its bar at 0 of Maximum and its
   // animation playing.
   virtual void ShowProgressWindow(const std::string& caption, const std::string& info, int32_t maximum) = 0;

@@ -22,7 +22,9 @@
 // placement features' shells, fillet and vent, the intersection cut's
 // reference models), and refuses a role the feature has not. A line indented by two spaces more than the line
 // of an item is a child of that item. Blank lines and lines starting with
-// "#" are skipped. The presentation kinds PMeasure, POrigin, P2DSlice and
+// "#" are skipped. A line "edition <number>" saves the tree as that
+// edition saves its trees (the quick-shell edition's name in the header).
+// The presentation kinds PMeasure, POrigin, P2DSlice and
 // PGenerateReport go in behind the item before them, as the Insert menu
 // puts them. Any message, a kind without a class in this build or a
 // setting the feature has not stops the maker with an error, as does a
@@ -45,6 +47,7 @@
 #include "features/FeatureTree.h"
 #include "features/qt/FeatureEditorRegistryQt.h"
 #include "features/qt/FormControlsQt.h"
+#include "foundation/settings/GlobalPropertyUnit.h"
 #include "hearing/placement/OInitialPlacementFeatureUnit.h"
 #include "hearing/placement/OPlaceComponentsFeatureUnit.h"
 #include "hearing/shell/qt/OSplineCutBFeatureFormUnit.h"
@@ -87,7 +90,7 @@ std::vector<std::string> SplitTabs(const std::string& text) {
   return fields;
 }
 
-std::vector<TListingLine> ReadListing(const std::string& fileName) {
+std::vector<TListingLine> ReadListing(const std::string& fileName, int32_t& edition) {
   std::ifstream in(fileName);
   if (!in) throw Exception("The listing " + fileName + " cannot be read");
   std::vector<TListingLine> lines;
@@ -97,6 +100,13 @@ std::vector<TListingLine> ReadListing(const std::string& fileName) {
     const size_t indent = text.find_first_not_of(' ');
     if (indent == std::string::npos || text[indent] == '#') continue;
     const std::string where = fileName + ":" + std::to_string(number) + ": ";
+    if (indent == 0 && text.rfind("edition ", 0) == 0) {
+      const std::string value = text.substr(8);
+      if (value.empty() || value.find_first_not_of("0123456789") != std::string::npos || value.size() > 3)
+        throw Exception(where + "an edition is a number");
+      edition = std::stoi(value);
+      continue;
+    }
     if (indent % 2 != 0) throw Exception(where + "indent by two spaces a level");
     const std::vector<std::string> fields = SplitTabs(text.substr(indent));
     if (fields.size() < 2 || fields[1].empty()) throw Exception(where + "want kind<TAB>text");
@@ -230,7 +240,9 @@ void MakeTree(const std::string& listing, const std::string& output) {
     std::string Where;
   };
   std::vector<TPendingRole> roles;
-  for (const TListingLine& line : ReadListing(listing)) {
+  int32_t edition = -1;
+  const std::vector<TListingLine> lines = ReadListing(listing, edition);
+  for (const TListingLine& line : lines) {
     const std::string where = listing + ":" + std::to_string(line.Number) + ": ";
     const TAssyFeature kind = AssyFeatureFromName(line.Kind);
     if (kind == afNone) throw Exception(where + "no kind " + line.Kind);
@@ -291,7 +303,11 @@ void MakeTree(const std::string& listing, const std::string& output) {
   // The tree of the last build goes; the document would ask first.
   std::error_code ignored;
   std::filesystem::remove(output, ignored);
-  if (!document.SaveTreeFile(output)) throw Exception("The tree " + output + " was not written");
+  const uint8_t running = GlobalMordanaProperty().Edition;
+  if (edition >= 0) GlobalMordanaProperty().Edition = static_cast<uint8_t>(edition);
+  const bool saved = document.SaveTreeFile(output);
+  GlobalMordanaProperty().Edition = running;
+  if (!saved) throw Exception("The tree " + output + " was not written");
   // The document reports the time spent on it beside the tree; the maker's
   // time is nobody's.
   std::filesystem::remove(std::filesystem::path(output).replace_extension(".txt"), ignored);

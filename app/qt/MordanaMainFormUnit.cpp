@@ -53,6 +53,7 @@
 #include "skins/ScanOrderCommandsUnit.h"
 #include "skins/SkinToolbarUnit.h"
 #include "skins/SkinUnit.h"
+#include "skins/qt/KestrelSkinUnit.h"
 #include "skins/qt/ScanLogInfoFormUnit.h"
 #include "skins/qt/ScanStartFormUnit.h"
 #include "view/ibCamera.h"
@@ -1060,6 +1061,12 @@ void TMordanaMainForm::OpenDocument(bool loadDefaultTree) {
   }
   // The scanning skin is made first but picks its own tree when it starts.
   if (skin) skin->SetHost(FSkinHost.get());
+  if (skin && edition.Edition == 6) {
+    // The shell QA skin keeps its form defaults in this file; a tree from
+    // New writes its values into it.
+    skin->TreeFileName = GlobalBaseProperty().ProgramFolder + "OstravaQCTree.xml";
+    skin->TreeFileFlag = loadDefaultTree ? 1 : 0;
+  }
   if (skin && skinFirst && edition.Edition != 4) {
     std::string tree;
     if (loadDefaultTree && *edition.DefaultTree) tree = GlobalBaseProperty().ProgramFolder + edition.DefaultTree;
@@ -1237,6 +1244,25 @@ void TMordanaMainForm::DocumentActivated(TAssyForm& document) {
       MoveActiveEditor(window, kParkOffset, /*onlyWhenShown=*/false);
     }
   }
+  if (activated) QuickShellDocumentActivated(*activated);
+}
+
+void TMordanaMainForm::QuickShellDocumentActivated(TAssyFormWindow& activated) {
+  auto* skin = dynamic_cast<TKestrelSkin*>(activated.Document().GetSkin());
+  if (!skin) return;
+  // Each ear's window has its own view toolbar; only the active one shows,
+  // and the other ear's scale bar goes.
+  for (TAssyFormWindow* window : Documents) {
+    if (window == nullptr || window == &activated) continue;
+    if (auto* other = dynamic_cast<TKestrelSkin*>(window->Document().GetSkin())) {
+      other->HideViewToolbar();
+      other->HideScaleItem();
+    }
+  }
+  skin->ShowViewToolbar();
+  // The colour mode is the view's: the last active document decides it.
+  const TSkinButton* colour = skin->Button("btnViewOptimalAttr");
+  colour && colour->GetDown() ? skin->SkinColourOn() : skin->SkinColourOff();
 }
 
 void TMordanaMainForm::ApplyTheme(TObject* control) {
@@ -1556,6 +1582,14 @@ void TMordanaMainForm::RepaintSeparateView() {
 void TMordanaMainForm::PerspectiveBtnClick() {
   if (!DocumentActive || !ActiveDocument()) return;
   TAssyForm& doc = ActiveDocument()->Document();
+  // The quick shell's scale bar measures in parallel projection: turning
+  // perspective on takes the scale bar away, which brings perspective back.
+  if (auto* skin = dynamic_cast<TKestrelSkin*>(doc.GetSkin()))
+    if (TSkinButton* bar = skin->Button("btnScaleBar"); bar && bar->GetDown()) {
+      skin->SetPerspectiveWasOn(true);
+      bar->Click();
+      return;
+    }
   if (TwyOpenGLWindowComponentA* view = doc.GetView()) {
     view->AnimatePerspective(PerspectiveBtn->isChecked(), ViewAnimationSeconds());
     doc.Redraw();

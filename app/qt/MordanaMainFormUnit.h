@@ -70,6 +70,9 @@ class TMordanaMainForm : public TvoSelectionHandlerForm, public IDocumentShell {
   // A document window became the active one: the other documents' open
   // editors are parked out of sight, the activated one's brought back.
   void DocumentActivated(TAssyForm& document);
+  // The quick-shell edition: view toolbars, scale bars and the colour mode
+  // follow the active ear's window.
+  void QuickShellDocumentActivated(TAssyFormWindow& activated);
   // A document window closed: its slot is cleared.
   void DocumentClosed(TAssyForm& document);
   void RedrawActiveView();

@@ -533,6 +533,13 @@ void TMordanaSkinHost::PlaceProgressWindow(int32_t left, int32_t top) {
   ProgressForm->move(corner.x() + left, corner.y() + top);
 }
 
+void TMordanaSkinHost::PlaceProgressWindowInCorner(int32_t inset) {
+  if (!ProgressForm) return;
+  const QRect main = FForm.frameGeometry();
+  const QRect own = ProgressForm->frameGeometry();
+  ProgressForm->move(main.right() + 1 - own.width() - inset, main.bottom() + 1 - own.height() - inset);
+}
+
 void TMordanaSkinHost::ShowProgressWindow(const std::string& caption, const std::string& info, int32_t maximum) {
   if (!ProgressForm) return;
   ProgressForm->Label1->setText(QString::fromStdString(caption));

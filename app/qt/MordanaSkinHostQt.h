@@ -81,6 +81,7 @@ class TMordanaSkinHost : public ISkinHost {
   std::string RunOpenDialog(const std::string& title, const std::string& filter) override;
   void SetWaitCursor(bool on) override;
   void PlaceProgressWindow(int32_t left, int32_t top) override;
+  void PlaceProgressWindowInCorner(int32_t inset) override;
   void ShowProgressWindow(const std::string& caption, const std::string& info, int32_t maximum) override;
   void SetProgressInfo(const std::string& info) override;
   void StepProgressWindow() override;

@@ -7,7 +7,9 @@
 // pictures, the scanner test's picture, the hearing-shell edition's
 // warning pictures, the insertion kinds' icons, the shoe-last editions'
 // button pictures (with the last combine panel's speed buttons), and the
-// milling edition's button pictures and panel overview. Build with
+// milling edition's button pictures and panel overview, and the quick-shell
+// and shell QA editions' button pictures with the QA steps' two pictures.
+// Build with
 //   g++ -std=c++17 -fPIC make-images.cpp -o make-images $(pkg-config --cflags --libs Qt6Gui)
 // and run as QT_QPA_PLATFORM=offscreen ./make-images <repository>/Images
 
@@ -2898,6 +2900,303 @@ static void drawMillingHead(QPainter& p, const QPen& pen, const QColor& fill, QR
   p.drawPath(cutter);
 }
 
+// The quick-shell edition's buttons (Images/Kestrel): ImageNN.png, 30 x 30,
+// one per image index of its toolbars: 0 open the impression, 1 offset,
+// 2 artefacts, 3 tip fillet, 4 vent, 5 plane cut, 6 transducer exit, 7 save,
+// 8 options, 9 ID tag, 10 add/remove material, 11 the original impression,
+// 12 the skin colour, 13 the scale bar.
+static void kestrelGlyphs(const std::string& dir) {
+  const QColor skin(181, 146, 115), ink(40, 48, 64), teal(20, 110, 130), orange(230, 140, 30), red(200, 50, 40);
+  QDir().mkpath(QString::fromStdString(dir + "/Kestrel"));
+  auto impression = [&](QPainter& p, const QColor& fill, double opacity = 1.0) {
+    QPainterPath path;
+    path.moveTo(9, 27);
+    path.cubicTo(4, 20, 6, 8, 13, 4);
+    path.cubicTo(18, 1, 24, 5, 22, 11);
+    path.cubicTo(21, 15, 25, 20, 22, 27);
+    path.closeSubpath();
+    p.setOpacity(opacity);
+    p.setPen(QPen(fill.darker(160), 1.2));
+    p.setBrush(fill);
+    p.drawPath(path);
+    p.setOpacity(1.0);
+  };
+  for (int index = 0; index <= 13; ++index) {
+    QImage im(30, 30, QImage::Format_ARGB32);
+    im.fill(Qt::transparent);
+    QPainter p(&im);
+    p.setRenderHint(QPainter::Antialiasing);
+    switch (index) {
+      case 0:
+        p.setPen(QPen(orange.darker(150), 1.2));
+        p.setBrush(orange);
+        p.drawRoundedRect(QRectF(2, 12, 26, 15), 2, 2);
+        impression(p, skin);
+        break;
+      case 1:
+        impression(p, skin);
+        p.setPen(QPen(teal, 1.4, Qt::DashLine));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(3, 2, 24, 27), 8, 8);
+        break;
+      case 2:
+        impression(p, skin);
+        p.setPen(QPen(red, 2, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(17, 14), QPointF(25, 22));
+        p.drawLine(QPointF(25, 14), QPointF(17, 22));
+        break;
+      case 3:
+        impression(p, skin);
+        p.setPen(QPen(teal, 2, Qt::SolidLine, Qt::RoundCap));
+        p.setBrush(Qt::NoBrush);
+        p.drawArc(QRectF(9, 1, 14, 10), 0, 180 * 16);
+        break;
+      case 4:
+        impression(p, skin);
+        p.setPen(QPen(ink, 2.2, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(15, 4), QPointF(15, 27));
+        break;
+      case 5:
+        impression(p, skin);
+        p.setPen(QPen(red, 2, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(2, 20), QPointF(28, 20));
+        break;
+      case 6:
+        impression(p, skin);
+        p.setPen(QPen(ink, 1.2));
+        p.setBrush(QColor(90, 100, 110));
+        p.drawEllipse(QRectF(11, 2, 8, 6));
+        break;
+      case 7:
+        p.setPen(QPen(teal.darker(150), 1.2));
+        p.setBrush(teal);
+        p.drawRoundedRect(QRectF(4, 4, 22, 22), 2, 2);
+        p.setBrush(QColor(245, 245, 245));
+        p.drawRect(QRectF(9, 4, 12, 8));
+        impression(p, skin, 0.9);
+        break;
+      case 8: {
+        p.setPen(QPen(ink, 1.4));
+        p.setBrush(QColor(170, 175, 185));
+        p.drawEllipse(QRectF(6, 6, 18, 18));
+        p.setBrush(Qt::white);
+        p.drawEllipse(QRectF(12, 12, 6, 6));
+        for (int k = 0; k < 8; ++k) {
+          const double a = k * M_PI / 4;
+          p.drawLine(QPointF(15 + 9 * std::cos(a), 15 + 9 * std::sin(a)),
+                     QPointF(15 + 13 * std::cos(a), 15 + 13 * std::sin(a)));
+        }
+        break;
+      }
+      case 9: {
+        impression(p, skin);
+        QFont f(QStringLiteral("DejaVu Sans"), 7, QFont::Bold);
+        f.setPixelSize(9);
+        p.setFont(f);
+        p.setPen(ink);
+        p.drawText(QRectF(5, 13, 20, 10), Qt::AlignCenter, QStringLiteral("ID"));
+        break;
+      }
+      case 10:
+        impression(p, skin);
+        p.setPen(QPen(teal, 2, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(20, 6), QPointF(28, 6));
+        p.drawLine(QPointF(24, 2), QPointF(24, 10));
+        p.setPen(QPen(red, 2, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(20, 25), QPointF(28, 25));
+        break;
+      case 11:
+        impression(p, QColor(104, 164, 176), 0.5);
+        p.setPen(QPen(ink, 1, Qt::DotLine));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(QRectF(1.5, 1.5, 27, 27));
+        break;
+      case 12:
+        impression(p, skin);
+        p.setPen(QPen(skin.darker(120), 1));
+        p.setBrush(skin.lighter(115));
+        p.drawEllipse(QRectF(18, 18, 10, 10));
+        break;
+      case 13:
+        p.setPen(QPen(ink, 1.6));
+        p.drawLine(QPointF(3, 20), QPointF(27, 20));
+        for (int k = 0; k <= 4; ++k) {
+          const double x = 3 + 6 * k;
+          p.drawLine(QPointF(x, k % 2 ? 16 : 13), QPointF(x, 20));
+        }
+        break;
+      default:
+        break;
+    }
+    p.end();
+    char name[32];
+    std::snprintf(name, sizeof(name), "Image%02d.png", index);
+    im.save(QString::fromStdString(dir + "/Kestrel/" + name), "PNG");
+  }
+}
+
+// The shell QA edition's buttons (Images/OstravaQC): ImageNN.png, 30 x 30,
+// for the image indices 1 to 16 of its toolbars: 1 save tree, 2 open the
+// reference, 3 open the compared model, 4 manual and 6 automatic alignment,
+// 5 selection, 7 difference map, 8 report, 9 and 10 the two models' views,
+// 11 model information, 12 2-D slice, 13 to 16 the report's additions (2-D
+// and 3-D capture, text, difference information).
+static void ostravaQCGlyphs(const std::string& dir) {
+  const QColor reference(0, 128, 192), compared(160, 160, 160), ink(40, 48, 64), red(200, 50, 40);
+  QDir().mkpath(QString::fromStdString(dir + "/OstravaQC"));
+  auto shell = [](QPainter& p, const QColor& fill, QPointF at, double opacity = 1.0) {
+    p.setOpacity(opacity);
+    p.setPen(QPen(fill.darker(160), 1.2));
+    p.setBrush(fill);
+    p.drawRoundedRect(QRectF(at.x(), at.y(), 13, 18), 6, 5);
+    p.setOpacity(1.0);
+  };
+  auto badge = [&ink](QPainter& p, const char* text) {
+    QFont f(QStringLiteral("DejaVu Sans"), 7, QFont::Bold);
+    f.setPixelSize(9);
+    p.setFont(f);
+    p.setPen(ink);
+    p.drawText(QRectF(0, 19, 30, 11), Qt::AlignCenter, QString::fromLatin1(text));
+  };
+  for (int index = 1; index <= 16; ++index) {
+    QImage im(30, 30, QImage::Format_ARGB32);
+    im.fill(Qt::transparent);
+    QPainter p(&im);
+    p.setRenderHint(QPainter::Antialiasing);
+    switch (index) {
+      case 1:
+        p.setPen(QPen(reference.darker(150), 1.2));
+        p.setBrush(reference);
+        p.drawRoundedRect(QRectF(4, 4, 22, 22), 2, 2);
+        p.setBrush(QColor(245, 245, 245));
+        p.drawRect(QRectF(9, 4, 12, 8));
+        break;
+      case 2:
+      case 9:
+        shell(p, reference, {8, 2});
+        badge(p, index == 2 ? "REF" : "");
+        break;
+      case 3:
+      case 10:
+        shell(p, compared, {8, 2});
+        badge(p, index == 3 ? "CMP" : "");
+        break;
+      case 4:
+      case 6:
+        shell(p, reference, {3, 2}, 0.8);
+        shell(p, compared, {12, 4}, 0.8);
+        badge(p, index == 4 ? "HAND" : "AUTO");
+        break;
+      case 5:
+        shell(p, compared, {8, 2});
+        p.setPen(QPen(red, 1.4, Qt::DashLine));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(QRectF(9, 6, 11, 10));
+        break;
+      case 7: {
+        QLinearGradient bands(0, 2, 0, 20);
+        bands.setColorAt(0, QColor(220, 40, 40));
+        bands.setColorAt(0.5, QColor(60, 180, 60));
+        bands.setColorAt(1, QColor(40, 80, 220));
+        p.setPen(QPen(ink, 1));
+        p.setBrush(bands);
+        p.drawRoundedRect(QRectF(8, 2, 13, 18), 6, 5);
+        break;
+      }
+      case 8:
+      case 13:
+      case 14:
+      case 15:
+      case 16:
+        p.setPen(QPen(ink, 1.2));
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(6, 2, 18, 24));
+        p.setPen(QPen(QColor(40, 80, 160), 1.4));
+        for (double y : {7.0, 11.0, 15.0}) p.drawLine(QPointF(9, y), QPointF(21, y));
+        if (index > 8) {
+          p.setPen(QPen(QColor(30, 140, 70), 2.2, Qt::SolidLine, Qt::RoundCap));
+          p.drawLine(QPointF(20, 22), QPointF(28, 22));
+          p.drawLine(QPointF(24, 18), QPointF(24, 26));
+          const char* what[] = {"2D", "3D", "T", "Δ"};
+          QFont f(QStringLiteral("DejaVu Sans"), 7, QFont::Bold);
+          f.setPixelSize(8);
+          p.setFont(f);
+          p.setPen(ink);
+          p.drawText(QRectF(6, 16, 14, 10), Qt::AlignCenter, QString::fromUtf8(what[index - 13]));
+        }
+        break;
+      case 11:
+        p.setPen(QPen(ink, 1.4));
+        p.setBrush(QColor(230, 235, 245));
+        p.drawEllipse(QRectF(5, 5, 20, 20));
+        badge(p, "");
+        p.drawText(QRectF(5, 5, 20, 20), Qt::AlignCenter, QStringLiteral("i"));
+        break;
+      case 12:
+        shell(p, compared, {8, 2}, 0.6);
+        p.setPen(QPen(red, 2));
+        p.drawLine(QPointF(2, 11), QPointF(28, 11));
+        break;
+      default:
+        break;
+    }
+    p.end();
+    char name[32];
+    std::snprintf(name, sizeof(name), "Image%02d.png", index);
+    im.save(QString::fromStdString(dir + "/OstravaQC/" + name), "PNG");
+  }
+}
+
+// The shell QA edition's two step pictures (Images/EKSkinVerify), 200 x 120:
+// Slice.bmp the two shells cut by one plane with their two section lines,
+// DiffMap.bmp the compared shell in the difference map's colour bands.
+static void ostravaQCPictures(const std::string& dir) {
+  QDir().mkpath(QString::fromStdString(dir + "/EKSkinVerify"));
+  auto shellPath = [](double dx) {
+    QPainterPath path;
+    path.moveTo(60 + dx, 110);
+    path.cubicTo(40 + dx, 80, 50 + dx, 25, 85 + dx, 12);
+    path.cubicTo(115 + dx, 2, 140 + dx, 25, 130 + dx, 50);
+    path.cubicTo(124 + dx, 68, 140 + dx, 90, 128 + dx, 110);
+    path.closeSubpath();
+    return path;
+  };
+  QImage slice(200, 120, QImage::Format_RGB32);
+  slice.fill(QColor(245, 245, 245));
+  {
+    QPainter p(&slice);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(0, 90, 140), 1.5));
+    p.setBrush(QColor(0, 128, 192, 90));
+    p.drawPath(shellPath(0));
+    p.setPen(QPen(QColor(110, 110, 110), 1.5));
+    p.setBrush(QColor(160, 160, 160, 90));
+    p.drawPath(shellPath(8));
+    p.setPen(QPen(QColor(200, 50, 40), 2, Qt::DashLine));
+    p.drawLine(QPointF(20, 60), QPointF(180, 60));
+  }
+  slice.save(QString::fromStdString(dir + "/EKSkinVerify/Slice.bmp"), "BMP");
+  QImage map(200, 120, QImage::Format_RGB32);
+  map.fill(QColor(245, 245, 245));
+  {
+    QPainter p(&map);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient bands(0, 10, 0, 110);
+    bands.setColorAt(0, QColor(220, 40, 40));
+    bands.setColorAt(0.35, QColor(240, 200, 40));
+    bands.setColorAt(0.55, QColor(60, 180, 60));
+    bands.setColorAt(1, QColor(40, 80, 220));
+    p.setPen(QPen(QColor(60, 60, 60), 1.5));
+    p.setBrush(bands);
+    p.drawPath(shellPath(4));
+    for (int k = 0; k < 5; ++k) {
+      static const QColor scale[] = {{220, 40, 40}, {240, 200, 40}, {60, 180, 60}, {40, 160, 200}, {40, 80, 220}};
+      p.fillRect(QRectF(170, 15 + 18 * k, 14, 18), scale[k]);
+    }
+  }
+  map.save(QString::fromStdString(dir + "/EKSkinVerify/DiffMap.bmp"), "BMP");
+}
+
 // The milling edition's process buttons (Images/Fresko): ImageNN.png,
 // 30 x 30, one per image index of its toolbar (1 save tree, 2 open the
 // modelled shell, 3 mill, 4 save model, 5 milling preview).
@@ -3326,6 +3625,9 @@ int main(int argc, char** argv) {
   sorvikModifiedLastGlyphs(dir, "ModifyShape", /*spring=*/true);
   sorvikModifiedLastGlyphs(dir, "NettoBrutto", /*spring=*/false);
   freskoMillingGlyphs(dir);
+  kestrelGlyphs(dir);
+  ostravaQCGlyphs(dir);
+  ostravaQCPictures(dir);
   freskoMillingOverview(dir);
   smallEditionGlyphs(dir);
   promptGlyphs(dir);

@@ -123,16 +123,8 @@ void TekSkinMilling::TakePaths(const std::string& file) {
   FBasePath = at == std::string::npos ? std::string() : file.substr(0, at);
 }
 
-void TekSkinMilling::ClickPerspectiveAtCreation() {
-  // The skin is made before it knows the main window: its click of the
-  // perspective button comes with the first call that has one.
-  if (FPerspectiveClicked || !GetHost()) return;
-  FPerspectiveClicked = true;
-  ClickPerspectiveOnce(GetHost());
-}
-
 bool TekSkinMilling::ChooseTreeFile(const std::string& treeFile) {
-  ClickPerspectiveAtCreation();
+  ClickPerspectiveAtCreation(FPerspectiveClicked, GetHost());
   ISkinHost* host = GetHost();
   PresetTreeOpenDialog(host);
   FSystem = FSystems.front();
@@ -171,7 +163,7 @@ bool TekSkinMilling::ChooseTreeFile(const std::string& treeFile) {
 }
 
 bool TekSkinMilling::Start() {
-  ClickPerspectiveAtCreation();
+  ClickPerspectiveAtCreation(FPerspectiveClicked, GetHost());
   TAssyForm* doc = Document();
   ISkinHost* host = GetHost();
   if (!doc) return false;
@@ -180,16 +172,7 @@ bool TekSkinMilling::Start() {
   if (host) host->SetDocumentCaption(*doc, FFileToOpen);
   SetAutoRebuild(false);
   doc->LoadTreeFile(NativePath(FTreeFile));
-  if (host) {
-    if (!host->ControlDown("PerspectiveBtn")) host->ClickControlDown("PerspectiveBtn", true);
-    // The button's own command works on the active window, which this one
-    // is not yet while it starts: its view takes the state itself.
-    if (TwyOpenGLWindowComponentA* view = doc->GetView()) {
-      view->AnimatePerspective(host->ControlDown("PerspectiveBtn"), 0.5f);
-      ResetViewMatrices(*view);
-    }
-    host->RedrawMainWindow();
-  }
+  TurnPerspectiveOnAtStart(host, *doc);
   BindItems();
   PrepareTree();
   CreateToolbars();

@@ -106,7 +106,6 @@ class TekSkinMilling : public TSkin, public IMillingSkin, public IMillingPreview
   void SetTransformCorrection();
   void OpenForEditing(TObject* feature);
   void SetAutoRebuild(bool on);
-  void ClickPerspectiveAtCreation();
 
   TEKSkinMillingIconModule FIconModule;
   std::vector<std::string> FSystems;

@@ -18,14 +18,6 @@ TSkinMordana::TSkinMordana() = default;
 
 TSkinMordana::~TSkinMordana() = default;
 
-void TSkinMordana::ClickPerspectiveAtCreation() {
-  // The skin is made before it knows the main window: its click of the
-  // perspective button comes with the first call that has one.
-  if (FPerspectiveClicked || !GetHost()) return;
-  FPerspectiveClicked = true;
-  ClickPerspectiveOnce(GetHost());
-}
-
 bool TSkinMordana::AskTreeFile() {
   const std::string chosen = AskExistingTreeFile(GetHost());
   if (chosen.empty()) return false;
@@ -34,7 +26,7 @@ bool TSkinMordana::AskTreeFile() {
 }
 
 bool TSkinMordana::ChooseTreeFile(const std::string& treeFile) {
-  ClickPerspectiveAtCreation();
+  ClickPerspectiveAtCreation(FPerspectiveClicked, GetHost());
   ISkinHost* host = GetHost();
   PresetTreeOpenDialog(host);
   const bool arguments = host && !host->Arguments().empty();
@@ -45,7 +37,7 @@ bool TSkinMordana::ChooseTreeFile(const std::string& treeFile) {
 }
 
 bool TSkinMordana::Start() {
-  ClickPerspectiveAtCreation();
+  ClickPerspectiveAtCreation(FPerspectiveClicked, GetHost());
   auto* doc = dynamic_cast<TAssyForm*>(GetDocument());
   if (!doc) return false;
   ISkinHost* host = GetHost();
@@ -54,16 +46,7 @@ bool TSkinMordana::Start() {
   if (host) host->SetDocumentCaption(*doc, FTreeName);
   GlobalMordanaProperty().AutoRebuild = false;
   doc->LoadTreeFile(NativePath(FTreeToLoad));
-  if (host) {
-    if (!host->ControlDown("PerspectiveBtn")) host->ClickControlDown("PerspectiveBtn", true);
-    // The button's own command works on the active window, which this one
-    // is not yet while it starts: its view takes the state itself.
-    if (TwyOpenGLWindowComponentA* view = doc->GetView()) {
-      view->AnimatePerspective(host->ControlDown("PerspectiveBtn"), 0.5f);
-      ResetViewMatrices(*view);
-    }
-    host->RedrawMainWindow();
-  }
+  TurnPerspectiveOnAtStart(host, *doc);
   CreateToolbars();
   BindTree();
   // A tree without its geometry or its editor item opens as it is.

@@ -49,8 +49,6 @@ class TSkinMordana : public TSkin {
   TObject* VerifyDMC = nullptr;
 
  private:
-  void ClickPerspectiveAtCreation();
-
   TSkinMordanaIconModule FIconModule;
   std::string FTreeToLoad;
   std::string FTreeName;

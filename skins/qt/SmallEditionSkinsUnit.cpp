@@ -10,6 +10,7 @@
 #include "foundation/util/FileUtils.h"
 #include "skins/SkinHostUnit.h"
 #include "skins/SkinToolbarUnit.h"
+#include "skins/SkinUnit.h"
 #include "view/wyOpenGLWindowComponentA.h"
 
 TKeptSkinPreferences::TKeptSkinPreferences()
@@ -62,6 +63,17 @@ TObject* FeatureOfText(TAssyForm& document, const std::string& text) {
   return item ? item->GetData() : nullptr;
 }
 
+TFeatureTreeItem* SkinItemWithText(const TSkin& skin, const std::string& text) {
+  auto* doc = dynamic_cast<TAssyForm*>(skin.GetDocument());
+  return doc ? LastItemWithText(*doc, text) : nullptr;
+}
+
+TSkinButton* SkinButtonNamed(const TSkin& skin, const std::string& name) {
+  TSkinButton* button = skin.GetProcessToolbar() ? skin.GetProcessToolbar()->FindButton(name) : nullptr;
+  if (!button && skin.GetViewToolbar()) button = skin.GetViewToolbar()->FindButton(name);
+  return button;
+}
+
 void EditSkinFeature(TAssyForm& document, TObject* feature) {
   IFeatureInterface* f = feature ? GetFeatureInterface(feature) : nullptr;
   if (f && f->GetTreeItem()) document.EditItem(f->GetTreeItem());
@@ -83,6 +95,22 @@ void HideMainMenusForSkin(ISkinHost* host) {
 
 void ClickPerspectiveOnce(ISkinHost* host) {
   if (host) host->ClickControlDown("PerspectiveBtn", !host->ControlDown("PerspectiveBtn"));
+}
+
+void ClickPerspectiveAtCreation(bool& done, ISkinHost* host) {
+  if (done || !host) return;
+  done = true;
+  ClickPerspectiveOnce(host);
+}
+
+void TurnPerspectiveOnAtStart(ISkinHost* host, TAssyForm& document) {
+  if (!host) return;
+  if (!host->ControlDown("PerspectiveBtn")) host->ClickControlDown("PerspectiveBtn", true);
+  if (TwyOpenGLWindowComponentA* view = document.GetView()) {
+    view->AnimatePerspective(host->ControlDown("PerspectiveBtn"), 0.5f);
+    ResetViewMatrices(*view);
+  }
+  host->RedrawMainWindow();
 }
 
 void ResetViewMatrices(TwyOpenGLWindowComponentA& view) {

@@ -17,6 +17,7 @@ class TAssyForm;
 class TFeatureTreeItem;
 class TObject;
 class TSkinButton;
+class TSkin;
 class TSkinToolbar;
 class TwyOpenGLWindowComponentA;
 
@@ -56,6 +57,11 @@ void SetTreePanelByUserLevel(ISkinHost* host, TAssyForm& document);
 TFeatureTreeItem* LastItemWithText(TAssyForm& document, const std::string& text);
 // The feature of the last item of Text; null when there is none.
 TObject* FeatureOfText(TAssyForm& document, const std::string& text);
+// The last item of Text in the tree of Skin's document; null without one.
+TFeatureTreeItem* SkinItemWithText(const TSkin& skin, const std::string& text);
+// A button of Skin's process toolbar, else of its view toolbar; null when
+// neither has one so named.
+TSkinButton* SkinButtonNamed(const TSkin& skin, const std::string& name);
 // Opens the editor of Feature's item; nothing for a null feature.
 void EditSkinFeature(TAssyForm& document, TObject* feature);
 // The document's open editor, when it edits one of Kinds, finished with OK.
@@ -66,6 +72,15 @@ void FinishOpenEditorOfKinds(TAssyForm& document, std::initializer_list<TAssyFea
 void HideMainMenusForSkin(ISkinHost* host);
 // The Perspective button clicked once (pressed when up, released when down).
 void ClickPerspectiveOnce(ISkinHost* host);
+// A skin is made before it knows the main window: its one click of the
+// Perspective button at creation comes with the first call that has one.
+// Done remembers that it came.
+void ClickPerspectiveAtCreation(bool& done, ISkinHost* host);
+// Perspective on for a document that is starting: the button pressed when
+// it is up, and the document's view given the button's state itself (the
+// button's command works on the active window, which this one is not yet),
+// then the main window redrawn.
+void TurnPerspectiveOnAtStart(ISkinHost* host, TAssyForm& document);
 // The view's matrices set up again in its own context (nothing without
 // one).
 void ResetViewMatrices(TwyOpenGLWindowComponentA& view);

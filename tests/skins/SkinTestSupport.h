@@ -57,6 +57,7 @@ class TRecordingSkinHost : public ISkinHost {
   // The progress window: where it was placed, each show ("caption|info|
   // maximum"), each info line, the steps, and whether it shows.
   void PlaceProgressWindow(int32_t left, int32_t top) override { ProgressPlaces.emplace_back(left, top); }
+  void PlaceProgressWindowInCorner(int32_t inset) override { ProgressCornerInsets.push_back(inset); }
   void ShowProgressWindow(const std::string& caption, const std::string& info, int32_t maximum) override {
     ProgressShows.push_back(caption + "|" + info + "|" + std::to_string(maximum));
     ProgressVisible = true;
@@ -65,6 +66,7 @@ class TRecordingSkinHost : public ISkinHost {
   void StepProgressWindow() override { ++ProgressSteps; }
   void HideProgressWindow() override { ProgressVisible = false; }
   std::vector<std::pair<int32_t, int32_t>> ProgressPlaces;
+  std::vector<int32_t> ProgressCornerInsets;
   std::vector<std::string> ProgressShows;
   std::vector<std::string> ProgressInfos;
   int32_t ProgressSteps = 0;
