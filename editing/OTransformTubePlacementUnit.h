@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "features/HearingShellTransducerUnit.h"
 #include "foundation/math/wyMath3DTypes.h"
 #include "platform/Exceptions.h"
 
@@ -23,21 +24,6 @@ class TvoSlice;
 // A placement of the bent-tube search that could not be applied, or an exit
 // without a section.
 WB_DECLARE_EXCEPTION(ETubePlacementError, Exception);
-
-// What the tip fitting tells about its exit.
-struct TTipFittingExitInput {
-  // The fitting's model (nil when the fitting has none) and its exit ray.
-  TSysModel* Model = nullptr;
-  TVector3f ExitPoint{};
-  TVector3f ExitDirection{};
-  // The fitting's own direction, the tube's axis pointing into the tip.
-  TVector3f FittingDirection{};
-  float OffsetHeight = 0;
-  float Depth = 0;
-  bool FillTip = false;
-  // The file of the fitting's outer exit model; empty or missing: none.
-  std::string OuterTransducerExit;
-};
 
 // The exit data of the transducer form, zero until prepared.
 struct TTransducerExit {

@@ -675,6 +675,7 @@ void TOTransformFeatureForm::SetupForEdition() {
   if (active && active == forms.LastAlignment && (edition == kLastScanEdition || edition == kLastModellingEdition))
     panel = PanelLast;
   ShowAlignmentPanel(panel);
+  SetupShellRole(edition == kHearingShellEdition ? ShellRole() : TShellRole::srNone);
   const uint8_t type = FOperation.TypeIndex;
   if (panel == PanelEKSkinVerifyARegister) {
     BtnEKSkinApply->setEnabled(true);

@@ -20,6 +20,7 @@
 #include "editing/OTransform2DViewsUnit.h"
 #include "editing/OTransformCollisionUnit.h"
 #include "editing/OTransformOperationUnit.h"
+#include "editing/OTransformTubePlacementUnit.h"
 #include "editing/OTransformUndoUnit.h"
 #include "features/DocumentViewHooks.h"
 #include "features/qt/OFeatureFormUnit.h"
@@ -44,6 +45,7 @@ class Tni2DWindow;
 class TSysSketch;
 class TOTransformFeatureForm;
 class IHearingShellPlacement;
+class TvoSlice;
 
 // What the QA and last-compare skins tell the transform form: which of their
 // transform forms are the manual and the automatic alignment forms (the
@@ -302,6 +304,72 @@ class TOTransformFeatureForm : public TOFeatureForm, public IFeatureMatrix, publ
   void BtnSorvikSkinCompareSaveClick();
   QWidget* ShownAlignmentPanel() const;
 
+  // ---- Hearing-shell placement panels (OTransformFeatureFormShell.cpp)
+  // The part this form places for the hearing-shell skin, by the item the
+  // skin bound it to; srNone outside the skin's edition.
+  enum class TShellRole : uint8_t { srNone, srElectronics, srExtraElectronics, srTeleCoil, srTransducer };
+  TShellRole ShellRole() const;
+  // The panel of the role that shows instead of the full form; null when
+  // the full form shows.
+  QWidget* ShownShellPanel() const { return FShellPanel; }
+  // The per-user values of the placement boxes: read into the boxes when
+  // the key exists, and one written at each click.
+  static constexpr const char* kShellRegistryKey = "SOFTWARE\\Quorin\\Ostrava\\";
+  void ReadShellRegistry();
+  void WriteShellRegistry(const char* name, bool value);
+  // A "2D Views" box of a panel: the 2-D views follow it.
+  void ShellPanel2DViewsClick(QCheckBox* box);
+  void ChBoxShellGridClick();
+  void ChBoxLockInitialPlaneCutClick();
+  void ChBoxCenterElectronicsClick();
+  // The transducer.
+  void PrepareTransducerExit();
+  const TTransducerExit& TransducerExit() const { return FTransducerExit; }
+  void AutoPlaceTransducer();
+  void BtnEKSkinTelphoneAutoPlaceClick() { AutoPlaceTransducer(); }
+  void EditPhoneDistChange();
+  void EditTransducerTubeLengthChange();
+  // The tube length from the fillet to the transducer's port.
+  void UpdateTubeLengthReadOut();
+  // The sound-exit spline group's placement at the end of a bent tube.
+  void InitialPlaceClick();
+  void AutoPlaceClick();
+  // The output := the input where CurrentMatrix puts it, tested against the
+  // references; false when that failed (the output then equals the input).
+  bool ApplyAndCollide();
+  const TBentTubeSearch& TubeSearch() const { return FTubeSearch; }
+  QWidget* PanelEKSkin = nullptr;
+  QPushButton* BtnMoveClearEKSkin = nullptr;
+  QCheckBox* ChBox2DViewsEKSkin = nullptr;
+  QCheckBox* ChBoxGrid = nullptr;
+  QCheckBox* ChBoxLockInitialPlaneCut = nullptr;
+  TPBNumEdit* EditShellThickness = nullptr;
+  QPushButton* BtnUndoEKSkin = nullptr;
+  QWidget* PanelEKSkinPlaceByPlane = nullptr;
+  QCheckBox* ChBoxCenterElectronics = nullptr;
+  QWidget* PanelEKSkinExtraElectronics = nullptr;
+  QPushButton* BtnMoveClearExtraElectronics = nullptr;
+  QCheckBox* ChBox2DViewsExtraElectronics = nullptr;
+  TPBNumEdit* EditShellThicknessExtraElectronics = nullptr;
+  QPushButton* BtnUndoExtraElectronics = nullptr;
+  QWidget* PanelOstravaTeleCoil = nullptr;
+  QPushButton* BtnMoveClearTeleCoil = nullptr;
+  QCheckBox* ChBox2DViewsTeleCoil = nullptr;
+  QPushButton* BtnUndoTeleCoil = nullptr;
+  QWidget* PanelEKSkinTelphone = nullptr;
+  QPushButton* BtnMoveClearTelphone = nullptr;
+  TPBNumEdit* EditTubeLength = nullptr;
+  QLabel* LabelAlongCenterLine = nullptr;
+  QSlider* TrackBar1 = nullptr;
+  TPBNumEdit* EditTransducerTubeLength = nullptr;
+  QLabel* LabelOptimalTubeLength = nullptr;
+  QLabel* LabelOptimalTubeLengthUnit = nullptr;
+  QCheckBox* ChBoxLockToFillet = nullptr;
+  QCheckBox* ChBox2DViewsTelphone = nullptr;
+  QGroupBox* GroupTelphoneAdvanced = nullptr;
+  QPushButton* BtnEKSkinTelphoneAutoPlace = nullptr;
+  QPushButton* BtnUndoTelphone = nullptr;
+
   static void DeclareProperties(TPropertyTable<TOTransformFeatureForm>& p);
 
   // ---- Controls (the tree file stores several by name)
@@ -520,6 +588,18 @@ class TOTransformFeatureForm : public TOFeatureForm, public IFeatureMatrix, publ
   TVector3f F2DStart{};
   TMatrix4x4f F2DStartMatrix{};
   QWidget* FAlignmentPanel = nullptr;
+  void BuildShellPanels();
+  void ShowShellPanel(QWidget* panel);
+  void SetupShellRole(TShellRole role);
+  // The bent-tube search of the sound-exit group, set up from the exit.
+  void StartTubeSearch();
+  // The skin's tip fitting; false outside the skin's edition or without one.
+  bool TipFittingExit(TTipFittingExitInput& exit) const;
+  QWidget* FShellPanel = nullptr;
+  TTransducerExit FTransducerExit;
+  TBentTubeSearch FTubeSearch;
+  std::unique_ptr<TvoSlice> FPhoneExitSlice;
+  bool FPhoneDistGuard = false;
   std::unique_ptr<TvoSelectionComponentA> FPlaceByPlaneSelection;
   std::unique_ptr<TvoSelectionComponentA> FAlignmentSelection;
   std::unique_ptr<ISelectionListBox> FAlignmentList;

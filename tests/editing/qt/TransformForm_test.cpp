@@ -41,6 +41,7 @@
 #include "features/DocumentSkinUnit.h"
 #include "features/FeatureTree.h"
 #include "features/HearingShellPlacementUnit.h"
+#include "features/HearingShellTransducerUnit.h"
 #include "features/qt/PartSourceRecordsUnit.h"
 #include "features/qt/SFileFeatureBaseFormUnit.h"
 #include "features/wySaveqvmFileUnit.h"
@@ -53,6 +54,7 @@
 #include "model/core/vo2DPrimitiveUnit.h"
 #include "model/selection/voSelectionComponentA.h"
 #include "platform/MessageSink.h"
+#include "platform/Registry.h"
 #include "support/QtTestApp.h"
 #include "support/RunCommand.h"
 #include "support/TempDir.h"
@@ -1108,6 +1110,195 @@ TEST_F(TransformForm, ThePicturesOfTheForm) {
     editfix::SaveShot(*form, "transform-form-tab" + std::to_string(tab) + ".png");
   }
   form->BtnCancel->click();
+}
+
+// The skin of the shell tests with the tip fitting's exit as well.
+class TStandInTransducerSkin : public TStandInShellSkin, public IHearingShellTransducerExit {
+ public:
+  bool GetTransducerExit(TTipFittingExitInput& exit) const override {
+    if (!HasExit) return false;
+    exit = Exit;
+    return true;
+  }
+  TTipFittingExitInput Exit;
+  bool HasExit = true;
+};
+
+// The transducer (a cube of side 2) placed at a tip fitting (a cube of side
+// 4 at y = 20) whose exit was picked from above: the exit is at the top,
+// y = 22, the tube runs down and the fitting's own tube ends at y = 21. A
+// small ball (radius 0.6) stands against the side of a transducer at the
+// end of a straight tube. The user's settings store is a
+// fresh folder.
+class TransducerInTheShell : public TransformForm {
+ protected:
+  void SetUp() override {
+    TransformForm::SetUp();
+    if (const char* kept = std::getenv("XDG_CONFIG_HOME")) savedConfig = kept;
+    ::setenv("XDG_CONFIG_HOME", dir.File("config").c_str(), 1);
+    GlobalMordanaProperty().Edition = 1;
+    GlobalMordanaProperty().UserLevel = 0;
+    TSysModel cube, ball;
+    offsetfix::MakeGridCube(cube, 3, 1.0f);
+    cube.RecalcNormals(nullptr, true, true);
+    offsetfix::MakeGridCube(fitting, 2, 2.0f, [](const TVector3f& p) { return VectorAdd3f(p, {0, 20, 0}); });
+    fitting.RecalcNormals(nullptr, true, true);
+    offsetfix::MakeSphere10(ball, 3);
+    TMatrix4x4f shrink = IdentityMatrix4x4f;
+    shrink[0][0] = shrink[1][1] = shrink[2][2] = 0.06f;
+    shrink[1][3] = 15.4f;
+    shrink[2][3] = 1.2f;
+    ball.TransformBy(shrink, true);
+    ball.RecalcNormals(nullptr, true, true);
+    obstacle = Open(ball, "obstacle.stl");
+    place = Insert(Open(cube, "transducer.stl"));
+    auto owned = std::make_unique<TStandInTransducerSkin>();
+    skin = owned.get();
+    doc.SetSkin(std::move(owned));
+    skin->Items["Transform Transducer"] = place->GetTreeItem();
+    skin->Simplified = true;
+    skin->Exit.Model = &fitting;
+    skin->Exit.ExitPoint = {0, 40, 0};
+    skin->Exit.ExitDirection = {0, -1, 0};
+    skin->Exit.FittingDirection = {0, 1, 0};
+    skin->Exit.Depth = 1;
+    doc.EditItem(place->GetTreeItem());
+    ASSERT_TRUE(place->isVisible());
+  }
+  void TearDown() override {
+    if (savedConfig.empty())
+      ::unsetenv("XDG_CONFIG_HOME");
+    else
+      ::setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1);
+    TransformForm::TearDown();
+  }
+  void ShowAgain() {
+    place->BtnCancel->click();
+    doc.EditItem(place->GetTreeItem());
+    ASSERT_TRUE(place->isVisible());
+  }
+  // The obstacle as the collision test's reference.
+  void LinkObstacle() {
+    place->TC1->setCurrentIndex(TOTransformFeatureForm::tabCollision);
+    place->AddFeatureLink(obstacle);
+    place->Collision().Invalidate();
+    place->ChBoxEnableCollisionDetect->setChecked(true);
+  }
+  std::string savedConfig;
+  TSysModel fitting;
+  TFeatureTreeItem* obstacle = nullptr;
+  TOTransformFeatureForm* place = nullptr;
+  TStandInTransducerSkin* skin = nullptr;
+};
+
+TEST_F(TransducerInTheShell, ThePanelShowsAndAutoPlaceStandsTheTransducerAtTheOptimalLength) {
+  EXPECT_EQ(place->ShownShellPanel(), place->PanelEKSkinTelphone);
+  EXPECT_FALSE(place->TC1->isVisible());
+  EXPECT_TRUE(place->BtnEKSkinTelphoneAutoPlace->isVisible());
+  EXPECT_FALSE(place->TrackBar1->isVisible());
+  editfix::SaveShot(*place, "transform-form-transducer-panel.png");
+  const TTransducerExit& exit = place->TransducerExit();
+  ASSERT_TRUE(exit.ExitAvailable);
+  EXPECT_NEAR(exit.ExitPoint.Y, 22, 1e-5);
+  EXPECT_NEAR(exit.TubeEnd.Y, 21, 1e-5);
+  EXPECT_FLOAT_EQ(exit.TopY, 1);
+
+  place->BtnEKSkinTelphoneAutoPlace->click();
+  const TMatrix4x4f& m = place->CurrentMatrix();
+  EXPECT_NEAR(m[1][3], 21 - 2 - 1, 1e-5);
+  EXPECT_NEAR(m[1][1], 1, 1e-6);
+  const TVector3f in = place->GetInputModel()->Vertices.First->Position();
+  const TVector3f out = place->GetOutputModel()->Vertices.First->Position();
+  EXPECT_NEAR(VectorDistance3f(out, PointTransform4x4f(in, m)), 0, 1e-4);
+
+  // "Spline length:" and "Optimal tube length" follow each other.
+  place->EditPhoneDist->SetValue(3.5);
+  place->EditPhoneDist->ChangeValue();
+  EXPECT_DOUBLE_EQ(place->EditTransducerTubeLength->GetValue(), 3.5);
+  place->EditTransducerTubeLength->SetValue(1.25);
+  place->EditTransducerTubeLength->ChangeValue();
+  EXPECT_DOUBLE_EQ(place->EditPhoneDist->GetValue(), 1.25);
+
+  // The full mode places along the centre line instead; the administrator
+  // sees the full form.
+  skin->Simplified = false;
+  ShowAgain();
+  EXPECT_TRUE(place->TrackBar1->isVisible());
+  EXPECT_FALSE(place->BtnEKSkinTelphoneAutoPlace->isVisible());
+  GlobalMordanaProperty().UserLevel = 1;
+  ShowAgain();
+  EXPECT_EQ(place->ShownShellPanel(), nullptr);
+  EXPECT_TRUE(place->TC1->isVisible());
+  place->BtnCancel->click();
+}
+
+TEST_F(TransducerInTheShell, AutoPlaceBendsTheTubeAroundACollision) {
+  LinkObstacle();
+  place->ChBoxFastExit->setChecked(true);
+  place->ChBoxFastExitClick();
+  place->PBMaxIte->SetValue(1000);
+  // Straight down the tube the transducer runs into the ball.
+  place->InitialPlace->click();
+  EXPECT_TRUE(place->CollidedFlag);
+  EXPECT_NEAR(place->CurrentMatrix()[1][3], 22 - 6.6f, 1e-4);
+
+  place->AutoPlace->click();
+  EXPECT_TRUE(messages.LastText().empty()) << messages.LastText();
+  EXPECT_FALSE(place->CollidedFlag);
+  EXPECT_LE(place->TubeSearch().EvaluationCount, 1000);
+  EXPECT_TRUE(place->Collision().Component.CollisionSpeed) << "Fast exit restored";
+  // The transducer hangs from the exit on a tube of two halves.
+  const TVector3f origin{place->CurrentMatrix()[0][3], place->CurrentMatrix()[1][3], place->CurrentMatrix()[2][3]};
+  EXPECT_GT(VectorDistance3f(origin, {0, 22, 0}), 4.6f);
+
+  // Without an exit section the button reports it, nothing moves, and the
+  // collision test gets its fast exit back all the same.
+  const TMatrix4x4f before = place->CurrentMatrix();
+  skin->Exit.Model = nullptr;
+  place->AutoPlace->click();
+  EXPECT_EQ(messages.LastText(), "cannot find phone exit slice");
+  EXPECT_TRUE(MatrixEquals4x4f(place->CurrentMatrix(), before));
+  EXPECT_TRUE(place->Collision().Component.CollisionSpeed);
+  // Without a usable exit direction the buttons do nothing.
+  skin->Exit.ExitDirection = {0, 0, 0};
+  ShowAgain();
+  messages.Clear();
+  place->AutoPlace->click();
+  place->InitialPlace->click();
+  EXPECT_EQ(messages.Count(), 0u);
+  EXPECT_TRUE(MatrixEquals4x4f(place->CurrentMatrix(), before));
+  place->BtnCancel->click();
+}
+
+TEST_F(TransducerInTheShell, ThePanelBoxesKeepTheirValuesInTheUserStore) {
+  place->ChBox2DViewsTelphone->click();
+  EXPECT_TRUE(place->ChBox2DViewsEnabled->isChecked());
+  TRegistry registry;
+  ASSERT_TRUE(registry.OpenKeyReadOnly(TOTransformFeatureForm::kShellRegistryKey));
+  EXPECT_TRUE(registry.ReadBool("Enable2DViews"));
+  place->ChBoxCenterElectronics->click();
+  place->ChBoxLockInitialPlaneCut->click();
+  registry.CloseKey();
+  ASSERT_TRUE(registry.OpenKeyReadOnly(TOTransformFeatureForm::kShellRegistryKey));
+  EXPECT_FALSE(registry.ReadBool("CenterElectronicsInPlane"));
+  EXPECT_TRUE(registry.ReadBool("LockToInintialPlaneCut"));
+
+  // Values written elsewhere are read at the next show; a value that is no
+  // number leaves its box alone.
+  registry.CloseKey();
+  ASSERT_TRUE(registry.OpenKey(TOTransformFeatureForm::kShellRegistryKey, false));
+  registry.WriteBool("Enable2DViews", false);
+  registry.WriteBool("ShowGrid", true);
+  registry.WriteBool("CenterElectronicsInPlane", true);
+  registry.WriteString("LockToInintialPlaneCut", "yes");
+  ShowAgain();
+  EXPECT_FALSE(place->ChBox2DViewsEnabled->isChecked());
+  EXPECT_FALSE(place->ChBox2DViewsTelphone->isChecked());
+  // The grid box follows the plane lock once read.
+  EXPECT_EQ(place->ChBoxGrid->isChecked(), place->ChBoxLockXZPlane->isChecked());
+  EXPECT_TRUE(place->ChBoxCenterElectronics->isChecked());
+  EXPECT_TRUE(place->ChBoxLockInitialPlaneCut->isChecked());
+  place->BtnCancel->click();
 }
 
 }  // namespace

@@ -1,0 +1,494 @@
+// The transform form as one of the hearing-shell skin's placement forms:
+// the small panel of its part (electronics, extra electronics, tele coil,
+// transducer) that shows instead of the full form for the normal user, the
+// per-user values of the panels' boxes, and the transducer's placements at
+// the end of its sound tube.
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QSlider>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <cmath>
+#include <vector>
+
+#include "editing/OTransformShellPlacementUnit.h"
+#include "editing/qt/OTransformFeatureFormUnit.h"
+#include "features/AssyFormUnit.h"
+#include "features/DocumentSkinUnit.h"
+#include "features/FeatureTree.h"
+#include "features/HearingShellPlacementUnit.h"
+#include "features/HearingShellTransducerUnit.h"
+#include "features/qt/FeatureWindowsQt.h"
+#include "features/qt/OperationFormControlsUnit.h"
+#include "foundation/math/wyMath3DUnit.h"
+#include "foundation/settings/GlobalPropertyUnit.h"
+#include "geometry/voSliceUnit.h"
+#include "model/core/kuSysCoreUnit.h"
+#include "model/selection/voSelectionComponentA.h"
+#include "platform/MessageSink.h"
+#include "platform/Registry.h"
+#include "tools/OFilletFeatureUnit.h"
+#include "view/qt/ValueEdits.h"
+
+namespace {
+
+constexpr int32_t kShellEdition = 1;
+constexpr TColor kViewModeColour = 0xD6A96B;
+constexpr TColor kPlacementColour = 0x008000;
+constexpr int32_t kCenterLinePositions = 25;
+constexpr double kDefaultShellThickness = 0.60;
+
+const char* const kRegistry2DViews = "Enable2DViews";
+const char* const kRegistryGrid = "ShowGrid";
+// Spelled as the stored value is.
+const char* const kRegistryLockPlaneCut = "LockToInintialPlaneCut";
+const char* const kRegistryCenterElectronics = "CenterElectronicsInPlane";
+
+QWidget* NewShellPanel(QWidget* parent, const char* name) {
+  auto* panel = new QWidget(parent);
+  panel->setObjectName(QString::fromLatin1(name));
+  panel->hide();
+  return panel;
+}
+
+QGroupBox* NewShellGroup(QWidget* parent, const char* name, const char* caption, QGridLayout*& rows) {
+  auto* group = new QGroupBox(QString::fromLatin1(caption), parent);
+  group->setObjectName(QString::fromLatin1(name));
+  rows = new QGridLayout(group);
+  return group;
+}
+
+// Sets a box without running its click handler.
+void SetBox(QCheckBox* box, bool value) {
+  const QSignalBlocker block(box);
+  box->setChecked(value);
+}
+
+// The fillet's three picked points where they met the shell; fewer when the
+// fillet has no old-style points or one of them missed.
+std::vector<TVector3f> FilletHitPoints(const TOFilletFeature& fillet) {
+  std::vector<TVector3f> points;
+  const TvoSelectionComponentA* selection = fillet.LegacyControlPoints.get();
+  if (!selection) return points;
+  for (int32_t i = 0; i < selection->Count && points.size() < 3; ++i) {
+    TssaSelectionPtr* op = selection->GetSelection(i);
+    const auto* d = op ? op->DataAs<TssaClosestSelection>() : nullptr;
+    if (d && d->Found) points.push_back(d->HitPoint);
+  }
+  return points;
+}
+
+}  // namespace
+
+// ---- Roles and panels
+
+TOTransformFeatureForm::TShellRole TOTransformFeatureForm::ShellRole() const {
+  const IHearingShellPlacement* skin = HearingShellSkin();
+  TFeatureTreeItem* own = GetTreeItem();
+  if (!skin || !own) return TShellRole::srNone;
+  if (skin->NamedItem("Transform Electronics") == own) return TShellRole::srElectronics;
+  if (skin->NamedItem("Transform Extra Electronics") == own) return TShellRole::srExtraElectronics;
+  if (skin->NamedItem("Transform Tele Coil") == own) return TShellRole::srTeleCoil;
+  if (skin->NamedItem("Transform Transducer") == own) return TShellRole::srTransducer;
+  return TShellRole::srNone;
+}
+
+void TOTransformFeatureForm::BuildShellPanels() {
+  auto* frame = static_cast<QVBoxLayout*>(layout());
+  const auto undo = [this](QWidget* panel, const char* name) {
+    QPushButton* button = NewButton(panel, name, "Undo!", "!Ostrava_Transform_Undo");
+    connect(button, &QPushButton::clicked, this, [this] { BtnUdoRWClick(); });
+    return button;
+  };
+  const auto moveClear = [this](QWidget* panel, const char* name) {
+    QPushButton* button = NewButton(panel, name, "Move clear", "!Ostrava_Transform_MoveClear");
+    connect(button, &QPushButton::clicked, this, [this] { BtnMoveClearClick(); });
+    return button;
+  };
+  // A panel starts with its "Move clear" and ends with its "Undo!".
+  const auto open = [&](QWidget*& panel, const char* name, QPushButton*& clear, const char* clearName) {
+    panel = NewShellPanel(this, name);
+    auto* rows = new QVBoxLayout(panel);
+    clear = moveClear(panel, clearName);
+    rows->addWidget(clear);
+    return rows;
+  };
+  const auto close = [&](QWidget* panel, QVBoxLayout* rows, QPushButton*& button, const char* undoName) {
+    button = undo(panel, undoName);
+    rows->addWidget(button);
+    frame->addWidget(panel);
+  };
+  const auto views = [this](QWidget* panel, const char* name) {
+    QCheckBox* box = NewCheckBox(panel, name, "2D Views", false, "!Ostrava_Transform_2DViews");
+    connect(box, &QCheckBox::clicked, this, [this, box] { ShellPanel2DViewsClick(box); });
+    return box;
+  };
+
+  // Electronics.
+  QVBoxLayout* electronics = open(PanelEKSkin, "PanelEKSkin", BtnMoveClearEKSkin, "BtnMoveClearTC");
+  QGridLayout* advancedRows = nullptr;
+  QGroupBox* advanced = NewShellGroup(PanelEKSkin, "GroupEKSkinAdvanced", "Advanced", advancedRows);
+  EditShellThickness = NewRangeEdit<TPBNumEdit>(advanced, "EditShellThickness", 0, 10, kDefaultShellThickness, 2, 0.01);
+  EditShellThickness->hide();
+  ChBox2DViewsEKSkin = views(advanced, "ChBox2DViewsEKSkin");
+  advancedRows->addWidget(ChBox2DViewsEKSkin, 0, 0);
+  ChBoxGrid = NewCheckBox(advanced, "ChBoxGrid", "Grid", false, "!Ostrava_Transform_Grid");
+  ChBoxGrid->hide();
+  advancedRows->addWidget(ChBoxGrid, 1, 0);
+  connect(ChBoxGrid, &QCheckBox::clicked, this, [this] { ChBoxShellGridClick(); });
+  ChBoxLockInitialPlaneCut = NewCheckBox(advanced, "ChBoxLockInitialPlaneCut", "Lock to initial planecut", false,
+                                         "!Ostrava_Transform_LockPlaneCut");
+  advancedRows->addWidget(ChBoxLockInitialPlaneCut, 2, 0);
+  connect(ChBoxLockInitialPlaneCut, &QCheckBox::clicked, this, [this] { ChBoxLockInitialPlaneCutClick(); });
+  electronics->addWidget(advanced);
+  close(PanelEKSkin, electronics, BtnUndoEKSkin, "BtnUndoEKSkin");
+
+  // Place by plane: the box is kept, so that its stored value has a home.
+  PanelEKSkinPlaceByPlane = NewShellPanel(this, "PanelEKSkinPlaceByPlane");
+  auto* byPlane = new QVBoxLayout(PanelEKSkinPlaceByPlane);
+  ChBoxCenterElectronics = NewCheckBox(PanelEKSkinPlaceByPlane, "ChBoxCenterElectronics", "Center electronics in plane",
+                                       true, "!Ostrava_Transform_CenterElectronics");
+  connect(ChBoxCenterElectronics, &QCheckBox::clicked, this, [this] { ChBoxCenterElectronicsClick(); });
+  byPlane->addWidget(ChBoxCenterElectronics);
+  frame->addWidget(PanelEKSkinPlaceByPlane);
+
+  // Extra electronics.
+  QVBoxLayout* extra = open(PanelEKSkinExtraElectronics, "PanelEKSkinExtraElectronics", BtnMoveClearExtraElectronics,
+                            "BtnMoveClearExtraElectronics");
+  QGridLayout* extraRows = nullptr;
+  QGroupBox* extraAdvanced =
+      NewShellGroup(PanelEKSkinExtraElectronics, "GroupExtraElectronicsAdvanced", "Advanced", extraRows);
+  EditShellThicknessExtraElectronics = NewRangeEdit<TPBNumEdit>(extraAdvanced, "EditShellThicknessExtraElectronics", 0,
+                                                                10, kDefaultShellThickness, 2, 0.01);
+  AddRow(extraRows, "LabelShellThicknessExtraElectronics", "Shell thickness", EditShellThicknessExtraElectronics,
+         NewLabel(extraAdvanced, "LabelShellThicknessUnit", "mm"));
+  ChBox2DViewsExtraElectronics = views(extraAdvanced, "ChBox2DViewsExtraElectronics");
+  extraRows->addWidget(ChBox2DViewsExtraElectronics, extraRows->rowCount(), 0, 1, 3);
+  extra->addWidget(extraAdvanced);
+  close(PanelEKSkinExtraElectronics, extra, BtnUndoExtraElectronics, "BtnUndoExtraElectronics");
+
+  // Tele coil.
+  QVBoxLayout* teleCoil =
+      open(PanelOstravaTeleCoil, "PanelOstravaTeleCoil", BtnMoveClearTeleCoil, "BtnMoveClearTeleCoil");
+  QGridLayout* teleRows = nullptr;
+  QGroupBox* teleAdvanced = NewShellGroup(PanelOstravaTeleCoil, "GroupTeleCoilAdvanced", "Advanced", teleRows);
+  ChBox2DViewsTeleCoil = views(teleAdvanced, "ChBox2DViewsTeleCoil");
+  teleRows->addWidget(ChBox2DViewsTeleCoil, 0, 0);
+  teleCoil->addWidget(teleAdvanced);
+  close(PanelOstravaTeleCoil, teleCoil, BtnUndoTeleCoil, "BtnUndoTeleCoil");
+
+  // Transducer.
+  QVBoxLayout* transducer =
+      open(PanelEKSkinTelphone, "PanelEKSkinTelphone", BtnMoveClearTelphone, "BtnMoveClearTelphone");
+  QGridLayout* settingsRows = nullptr;
+  QGroupBox* settings = NewShellGroup(PanelEKSkinTelphone, "GroupTelphoneSettings", "Settings", settingsRows);
+  EditTubeLength = NewRangeEdit<TPBNumEdit>(settings, "EditTubeLength", -1e6, 1e6, 1.0, 2, 0.1);
+  EditTubeLength->setEnabled(false);
+  AddRow(settingsRows, "LabelTubeLength", "Tube length:", EditTubeLength,
+         NewLabel(settings, "LabelTubeLengthUnit", "mm"));
+  transducer->addWidget(settings);
+  QGridLayout* telRows = nullptr;
+  GroupTelphoneAdvanced = NewShellGroup(PanelEKSkinTelphone, "GroupTelphoneAdvanced", "Advanced", telRows);
+  TrackBar1 = NewTrackBar(GroupTelphoneAdvanced, "TrackBar1", 0, kCenterLinePositions, 1, 0);
+  LabelAlongCenterLine = AddRow(telRows, "LabelAlongCenterLine", "Along center line:", TrackBar1);
+  EditTransducerTubeLength =
+      NewRangeEdit<TPBNumEdit>(GroupTelphoneAdvanced, "EditTransducerTubeLength", 0, 1e6, 2.0, 2, 0.1);
+  LabelOptimalTubeLengthUnit = NewLabel(GroupTelphoneAdvanced, "LabelOptimalTubeLengthUnit", "mm");
+  LabelOptimalTubeLength = AddRow(telRows, "LabelOptimalTubeLength", "Optimal tube length", EditTransducerTubeLength,
+                                  LabelOptimalTubeLengthUnit);
+  EditTransducerTubeLength->OnChangeValue = [this](TObject*) { EditTransducerTubeLengthChange(); };
+  ChBoxLockToFillet = NewCheckBox(GroupTelphoneAdvanced, "ChBoxLockToFillet", "Lock to fillet", false,
+                                  "!Ostrava_Transform_LockToFillet");
+  ChBoxLockToFillet->hide();
+  telRows->addWidget(ChBoxLockToFillet, telRows->rowCount(), 0, 1, 3);
+  ChBox2DViewsTelphone = views(GroupTelphoneAdvanced, "ChBox2DViewsTelphone");
+  telRows->addWidget(ChBox2DViewsTelphone, telRows->rowCount(), 0, 1, 3);
+  BtnEKSkinTelphoneAutoPlace =
+      NewButton(GroupTelphoneAdvanced, "BtnEKSkinTelphoneAutoPlace", "Auto place", "!Ostrava_Transform_AutoPlace");
+  telRows->addWidget(BtnEKSkinTelphoneAutoPlace, telRows->rowCount(), 0, 1, 3);
+  connect(BtnEKSkinTelphoneAutoPlace, &QPushButton::clicked, this, [this] { BtnEKSkinTelphoneAutoPlaceClick(); });
+  transducer->addWidget(GroupTelphoneAdvanced);
+  close(PanelEKSkinTelphone, transducer, BtnUndoTelphone, "BtnUndoTelphone");
+
+  EditPhoneDist->OnChangeValue = [this](TObject*) { EditPhoneDistChange(); };
+  connect(InitialPlace, &QPushButton::clicked, this, [this] { InitialPlaceClick(); });
+  connect(AutoPlace, &QPushButton::clicked, this, [this] { AutoPlaceClick(); });
+}
+
+void TOTransformFeatureForm::ShowShellPanel(QWidget* panel) {
+  for (QWidget* p :
+       {PanelEKSkin, PanelEKSkinPlaceByPlane, PanelEKSkinExtraElectronics, PanelOstravaTeleCoil, PanelEKSkinTelphone})
+    p->setVisible(p == panel);
+  const bool hadPanel = FShellPanel != nullptr;
+  FShellPanel = panel;
+  if (!panel && !hadPanel) return;
+  // Like the alignment panels, a panel is the whole client.
+  const bool full = !panel && !FAlignmentPanel;
+  TC1->setVisible(full);
+  for (QPushButton* button : {BtnOK, BtnCancel, BtnApply}) button->setVisible(full);
+  if (layout()) layout()->activate();
+  adjustSize();
+}
+
+void TOTransformFeatureForm::SetupShellRole(TShellRole role) {
+  IHearingShellPlacement* skin = HearingShellSkin();
+  if (!skin || role == TShellRole::srNone) {
+    ShowShellPanel(nullptr);
+    return;
+  }
+  ReadShellRegistry();
+  for (QCheckBox* box : {ChBox2DViewsEKSkin, ChBox2DViewsExtraElectronics, ChBox2DViewsTeleCoil, ChBox2DViewsTelphone})
+    SetBox(box, ChBox2DViewsEnabled->isChecked());
+  SetBox(ChBoxGrid, ChBoxLockXZPlane->isChecked());
+  SavedColour = FRightMouseBtnDown ? kViewModeColour : kPlacementColour;
+  if (FOutputModel) FOutputModel->Color = SavedColour;
+  UnlinkReferences();
+  const bool simplified = skin->GetSimplifiedMode();
+  const bool normalUser = GlobalMordanaProperty().UserLevel == 0;
+  QWidget* panel = nullptr;
+  switch (role) {
+    case TShellRole::srElectronics:
+      ChBoxGrid->setVisible(!simplified);
+      panel = PanelEKSkin;
+      break;
+    case TShellRole::srExtraElectronics:
+      panel = PanelEKSkinExtraElectronics;
+      break;
+    case TShellRole::srTeleCoil:
+      panel = PanelOstravaTeleCoil;
+      break;
+    case TShellRole::srTransducer:
+      if (simplified) PrepareTransducerExit();
+      LabelAlongCenterLine->setVisible(!simplified);
+      TrackBar1->setVisible(!simplified);
+      TrackBar1->setEnabled(!simplified);
+      BtnEKSkinTelphoneAutoPlace->setVisible(simplified);
+      LabelOptimalTubeLength->setVisible(simplified);
+      EditTransducerTubeLength->setVisible(simplified);
+      EditTransducerTubeLength->setEnabled(simplified);
+      LabelOptimalTubeLengthUnit->setVisible(simplified);
+      panel = PanelEKSkinTelphone;
+      break;
+    case TShellRole::srNone:
+      break;
+  }
+  // The 2-D views show the shell's parts the placement is judged against.
+  TC1->setCurrentWidget(Panel2DViews);
+  std::vector<const char*> views;
+  if (simplified) {
+    views = {"Model 14"};
+  } else {
+    views = {"Model 58", "Model 35"};
+  }
+  if (role != TShellRole::srElectronics) views.push_back("Model 39");
+  for (const char* name : views)
+    if (TFeatureTreeItem* item = skin->NamedItem(name)) AddFeatureLink(item);
+  ShowShellPanel(normalUser ? panel : nullptr);
+}
+
+// ---- The boxes' stored values
+
+void TOTransformFeatureForm::ReadShellRegistry() {
+  TRegistry registry;
+  if (!registry.OpenKeyReadOnly(kShellRegistryKey)) return;
+  const auto read = [&](const char* name, QCheckBox* box) {
+    if (!registry.ValueExists(name)) return;
+    try {
+      SetBox(box, registry.ReadBool(name));
+    } catch (const ERegistryException&) {
+      // A value that is no number leaves the box as it is.
+    }
+  };
+  read(kRegistry2DViews, ChBox2DViewsEnabled);
+  read(kRegistryGrid, ChBoxGrid);
+  read(kRegistryLockPlaneCut, ChBoxLockInitialPlaneCut);
+  read(kRegistryCenterElectronics, ChBoxCenterElectronics);
+}
+
+void TOTransformFeatureForm::WriteShellRegistry(const char* name, bool value) {
+  try {
+    TRegistry registry;
+    if (registry.OpenKey(kShellRegistryKey, true)) registry.WriteBool(name, value);
+  } catch (const ERegistryException& e) {
+    ShowMessageWide(e.what());
+  }
+}
+
+void TOTransformFeatureForm::ShellPanel2DViewsClick(QCheckBox* box) {
+  ChBox2DViewsEnabled->setChecked(box->isChecked());
+  ChBox2DViewsEnabledClick();
+  WriteShellRegistry(kRegistry2DViews, box->isChecked());
+}
+
+void TOTransformFeatureForm::ChBoxShellGridClick() {
+  WriteShellRegistry(kRegistryGrid, ChBoxGrid->isChecked());
+  if (FAssemblyForm) FAssemblyForm->Redraw();
+}
+
+void TOTransformFeatureForm::ChBoxLockInitialPlaneCutClick() {
+  WriteShellRegistry(kRegistryLockPlaneCut, ChBoxLockInitialPlaneCut->isChecked());
+}
+
+void TOTransformFeatureForm::ChBoxCenterElectronicsClick() {
+  WriteShellRegistry(kRegistryCenterElectronics, ChBoxCenterElectronics->isChecked());
+}
+
+// ---- The transducer
+
+bool TOTransformFeatureForm::TipFittingExit(TTipFittingExitInput& exit) const {
+  if (GlobalMordanaProperty().Edition != kShellEdition) return false;
+  auto* document = dynamic_cast<TAssyForm*>(FAssemblyForm);
+  const auto* source = document ? dynamic_cast<const IHearingShellTransducerExit*>(document->GetSkin()) : nullptr;
+  return source && source->GetTransducerExit(exit);
+}
+
+void TOTransformFeatureForm::PrepareTransducerExit() {
+  TTipFittingExitInput fitting;
+  if (!TipFittingExit(fitting)) {
+    FTransducerExit.ExitAvailable = false;
+    return;
+  }
+  ::PrepareTransducerExit(fitting, FInputModel, FTransducerExit);
+}
+
+void TOTransformFeatureForm::AutoPlaceTransducer() {
+  FOperation.CurrentMatrix =
+      AutoPlaceTransducerMatrix(FTransducerExit, static_cast<float>(EditTransducerTubeLength->GetValue()));
+  // Type "Fixed" takes its pose from the edits.
+  ShowPoseInEdits();
+  Rebuild();
+  if (FAssemblyForm) FAssemblyForm->Redraw();
+}
+
+void TOTransformFeatureForm::EditPhoneDistChange() {
+  FPhoneDistGuard = true;
+  EditTransducerTubeLength->SetValue(EditPhoneDist->GetValue());
+  FPhoneDistGuard = false;
+}
+
+void TOTransformFeatureForm::EditTransducerTubeLengthChange() {
+  if (!FPhoneDistGuard) EditPhoneDist->SetValue(EditTransducerTubeLength->GetValue());
+}
+
+void TOTransformFeatureForm::UpdateTubeLengthReadOut() {
+  float length = 0;
+  IHearingShellPlacement* skin = HearingShellSkin();
+  TFeatureTreeItem* fillet = skin ? skin->NamedItem("fillet Tip") : nullptr;
+  const auto* feature = fillet ? dynamic_cast<const TOFilletFeature*>(fillet->GetData()) : nullptr;
+  if (feature) {
+    TTipFittingExitInput fitting;
+    const float depth = TipFittingExit(fitting) ? fitting.Depth : 0;
+    length = TubeLengthReadOut(FilletHitPoints(*feature), feature->Extend, feature->SwapDirection,
+                               FOperation.CurrentMatrix, depth);
+  }
+  EditTubeLength->SetValue(length);
+  EditTubeLength->update();
+}
+
+bool TOTransformFeatureForm::ApplyAndCollide() {
+  if (!FOutputModel || !FInputModel) return false;
+  bool succeeded = true;
+  try {
+    FOutputModel->Assign(*FInputModel);
+    FOutputModel->TransformBy(FOperation.CurrentMatrix, true);
+    FCollision.Union(FixedModels(), ChBoxSpecialDraw->isChecked(), InitialVentModel());
+    // The search runs with the full test whatever the "Fast exit" box says:
+    // it needs every crossing's length.
+    CollidedFlag = FCollision.Test(*FOutputModel, static_cast<float>(EditSmallCollisions->GetValue()),
+                                   CheckBoxSmallCollisions->isChecked(), /*fastExit=*/false);
+    FOutputModel->Color = CollidedFlag ? TTransformCollision::kCollidedViewColour : SavedColour;
+  } catch (const Exception&) {
+    succeeded = false;
+    CollidedFlag = false;
+    FOutputModel->Assign(*FInputModel);
+  }
+  FOutputModel->RenderInvalid = 1;
+  return succeeded;
+}
+
+void TOTransformFeatureForm::StartTubeSearch() {
+  FTubeSearch.ApplyAndCollide = [this](const TMatrix4x4f& m) {
+    FOperation.CurrentMatrix = m;
+    return ApplyAndCollide();
+  };
+  FTubeSearch.CollisionLength = [this] {
+    double length = 0;
+    TpuFacetIntersectList& crossings = FCollision.Component.GetIntersections();
+    for (int32_t i = 0; i < crossings.Count(); ++i) length += crossings.Get(i)->GetLength();
+    return length;
+  };
+  FTubeSearch.ExitPoint = FTransducerExit.ExitPoint;
+  FTubeSearch.ExitNormal = FTransducerExit.ExitNormal;
+  FTubeSearch.SplineLength = EditPhoneDist->GetValue();
+  FTubeSearch.MaxIterations = PBMaxIte->GetValue();
+  FTubeSearch.EvaluationCount = 0;
+  FTubeSearch.SetExitFrame();
+}
+
+void TOTransformFeatureForm::InitialPlaceClick() {
+  if (!FTransducerExit.ExitAvailable) return;
+  try {
+    TTipFittingExitInput exit;
+    TSysModel* fitting = TipFittingExit(exit) ? exit.Model : nullptr;
+    FPhoneExitSlice = FindPhoneExitSlice(fitting, FTransducerExit.ExitPoint, FTransducerExit.ExitNormal);
+    StartTubeSearch();
+    const std::array<double, 2> a = InitialTubeAngles(FTransducerExit);
+    FTubeSearch.PlaceOnBentTube({a[0], a[1], FTubeSearch.SplineLength / 2, 0, 0});
+    ShowPoseInEdits();
+  } catch (const Exception& e) {
+    FPhoneExitSlice.reset();
+    ShowMessageWide(e.what());
+    return;
+  }
+  Rebuild();
+  if (FAssemblyForm) FAssemblyForm->Redraw();
+  FPhoneExitSlice.reset();
+}
+
+void TOTransformFeatureForm::AutoPlaceClick() {
+  FTubeSearch.EvaluationCount = 0;
+  if (!FTransducerExit.ExitAvailable) return;
+  // The search needs the full collision test; the box's choice comes back
+  // on every way out, a failure included.
+  struct TRestoreSpeed {
+    TOTransformFeatureForm& Form;
+    ~TRestoreSpeed() {
+      Form.Collision().Component.CollisionSpeed = Form.ChBoxFastExit->isChecked();
+      Form.FPhoneExitSlice.reset();
+    }
+  } restore{*this};
+  FCollision.Component.CollisionSpeed = false;
+  try {
+    TTipFittingExitInput exit;
+    TSysModel* fitting = TipFittingExit(exit) ? exit.Model : nullptr;
+    FPhoneExitSlice = FindPhoneExitSlice(fitting, FTransducerExit.ExitPoint, FTransducerExit.ExitNormal);
+    StartTubeSearch();
+    const std::array<double, 2> a = InitialTubeAngles(FTransducerExit);
+    TTubeParameters q{a[0], a[1], FTubeSearch.SplineLength / 2, 0, 0};
+    const bool placeExit = ChBoxPlaceExit->isChecked();
+    const TTubeParameters steps =
+        placeExit ? TTubeParameters{0.03, 0.05, 0.1, 0.2, 0.2} : TTubeParameters{0.03, 0.05, 0.1, 0, 0};
+    FTubeSearch.TubeCoordinateDescent(q, steps, 0.11);
+    FTubeSearch.PlaceOnBentTube(q);
+    ShowPoseInEdits();
+    if (placeExit) {
+      IHearingShellPlacement* skin = HearingShellSkin();
+      if (TFeatureTreeItem* plate = skin ? skin->NamedItem("Plane Cut Faceplate") : nullptr; plate && FAssemblyForm)
+        FAssemblyForm->RebuildItem(plate);
+      if (TFeatureTreeItem* model = skin ? skin->NamedItem("Model 15") : nullptr; model && FAssemblyForm)
+        if (TSysModel* m = FAssemblyForm->GetItemModel(model)) {
+          m->TransparencyLevel = 95;
+          m->RenderInvalid = 1;
+        }
+    }
+  } catch (const Exception& e) {
+    ShowMessageWide(e.what());
+    return;
+  }
+  Rebuild();
+  if (FAssemblyForm) FAssemblyForm->Redraw();
+}
