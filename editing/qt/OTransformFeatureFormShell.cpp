@@ -22,6 +22,7 @@
 #include "features/FeatureTree.h"
 #include "features/HearingShellPlacementUnit.h"
 #include "features/HearingShellTransducerUnit.h"
+#include "features/OFeatureUnit.h"
 #include "features/qt/FeatureWindowsQt.h"
 #include "features/qt/OperationFormControlsUnit.h"
 #include "foundation/math/wyMath3DUnit.h"
@@ -33,6 +34,7 @@
 #include "platform/Registry.h"
 #include "tools/OFilletFeatureUnit.h"
 #include "view/qt/ValueEdits.h"
+#include "view/voOpenGLUtilUnit.h"
 
 namespace {
 
@@ -80,6 +82,17 @@ std::vector<TVector3f> FilletHitPoints(const TOFilletFeature& fillet) {
     if (d && d->Found) points.push_back(d->HitPoint);
   }
   return points;
+}
+
+// What a placement part looks like in the view: a model node's model, a
+// form's or a feature's output.
+TSysModel* PartModel(TAssemblyForm* document, TFeatureTreeItem* item) {
+  if (!item) return nullptr;
+  if (TSysModel* model = document->GetItemModel(item)) return model;
+  if (auto* form = dynamic_cast<TOFeatureForm*>(item->GetData())) return form->GetOutputModel();
+  if (auto* feature = dynamic_cast<TOFeature*>(item->GetData()))
+    return dynamic_cast<TSysModel*>(feature->GetOutputModel());
+  return nullptr;
 }
 
 }  // namespace
@@ -241,6 +254,10 @@ void TOTransformFeatureForm::SetupShellRole(TShellRole role) {
     return;
   }
   ReadShellRegistry();
+  if (FInputModel && FInputModel->Vertices.Count > 0) {
+    float minX = 0, minY = 0, minZ = 0;
+    FInputModel->GetBounds(minX, FHandleMax.X, minY, FHandleMax.Y, minZ, FHandleMax.Z);
+  }
   for (QCheckBox* box : {ChBox2DViewsEKSkin, ChBox2DViewsExtraElectronics, ChBox2DViewsTeleCoil, ChBox2DViewsTelphone})
     SetBox(box, ChBox2DViewsEnabled->isChecked());
   SetBox(ChBoxGrid, ChBoxLockXZPlane->isChecked());
@@ -353,6 +370,7 @@ void TOTransformFeatureForm::PrepareTransducerExit() {
     return;
   }
   ::PrepareTransducerExit(fitting, FInputModel, FTransducerExit);
+  if (FTransducerExit.ExitAvailable) FHandleMax = FTransducerExit.Max;
 }
 
 void TOTransformFeatureForm::AutoPlaceTransducer() {
@@ -491,4 +509,68 @@ void TOTransformFeatureForm::AutoPlaceClick() {
   }
   Rebuild();
   if (FAssemblyForm) FAssemblyForm->Redraw();
+}
+
+// ---- Handles
+
+bool TOTransformFeatureForm::ShellMouseDown(const TVector3f& origin, const TVector3f& direction) {
+  FPickedShellPart = nullptr;
+  IHearingShellPlacement* skin = HearingShellSkin();
+  if (!skin || ShellRole() == TShellRole::srNone || !FAssemblyForm) return false;
+  float best = 1000000;
+  std::vector<TFeatureTreeItem*> parts;
+  for (const char* name :
+       {"Transform Extra Electronics", "Transform Tele Coil", "Transform Electronics", "Transform Transducer"})
+    parts.push_back(skin->NamedItem(name));
+  if (!skin->GetSimplifiedMode()) parts.push_back(skin->NamedItem("Initial Vent"));
+  std::vector<TSysModel*> models;
+  for (TFeatureTreeItem* item : parts) models.push_back(PartModel(FAssemblyForm, item));
+  const int32_t part = NearestModelAlongRay(models, origin, direction, best);
+  const TShellHandles handles = CurrentShellHandles();
+  if (const TShellHandle handle = PickShellHandle(handles, origin, direction, best); handle != shNone) {
+    TVector3f view = direction;
+    FAssemblyForm->GetViewDirection(view);
+    FShellDrag =
+        StartShellHandleDrag(handle, handles, FOperation.CurrentMatrix, origin, direction,
+                             HandlesTurnTowardsY(FOperation.CurrentMatrix, view, ChBoxLockXZPlane->isChecked()));
+    FAssemblyForm->Redraw();
+    return true;
+  }
+  if (part < 0) return false;
+  FPickedShellPart = parts[part];
+  if (FPickedShellPart != GetTreeItem()) skin->SetGlobalChanged(true);
+  return true;
+}
+
+bool TOTransformFeatureForm::ShellMouseMove(const TVector3f& origin, const TVector3f& direction) {
+  if (FShellDrag.Handle == shNone) return false;
+  if (IHearingShellPlacement* skin = HearingShellSkin()) {
+    if (isVisible()) skin->SetGlobalChanged(true);
+    if (skin->GetSimplifiedMode()) skin->SetPlacementChanged(true);
+  }
+  TimerEndTransform->stop();
+  FOperation.CurrentMatrix = DragShellHandle(FShellDrag, FOperation.CurrentMatrix, origin, direction);
+  ShowPoseInEdits();
+  Rebuild();
+  if (FAssemblyForm) FAssemblyForm->Redraw();
+  TimerEndTransform->start();
+  NotifySkinElectronicsMoved();
+  return true;
+}
+
+void TOTransformFeatureForm::ShellMouseUp() {
+  if (FShellDrag.Handle == shNone) return;
+  FShellDrag = TShellHandleDrag{};
+  if (FAssemblyForm) FAssemblyForm->Redraw();
+}
+
+void TOTransformFeatureForm::DrawShellHandles() {
+  if (ShellRole() != TShellRole::srElectronics || FShellPanel == PanelEKSkinPlaceByPlane) return;
+  constexpr TColor kDragged = 0x00FFFF;
+  constexpr TColor kColours[3] = {0xFF0000, 0x800080, 0x808000};
+  constexpr int32_t kSlices = 10;
+  constexpr float kRadius = 0.5f;
+  const TShellHandles handles = CurrentShellHandles();
+  for (int32_t i = 0; i < 3; ++i)
+    DrawSphere3D(handles.At[i], FShellDrag.Handle == i ? kDragged : kColours[i], kSlices, kRadius);
 }

@@ -512,6 +512,7 @@ void TOTransformFeatureForm::OpenGLDraw(int32_t mode) {
   if (!isVisible()) return;
   const bool transparent = mode != 0;
   if (!transparent) {
+    DrawShellHandles();
     if (ChBoxShowLines->isChecked()) {
       DrawCollisions(FCollision.Component, kSegmentColour, /*AsLines=*/false, kSegmentRadius);
       DrawSmallCollisionArrow(FCollision.Component, kSegmentColour);

@@ -20,6 +20,7 @@
 #include "editing/OTransform2DViewsUnit.h"
 #include "editing/OTransformCollisionUnit.h"
 #include "editing/OTransformOperationUnit.h"
+#include "editing/OTransformShellPlacementUnit.h"
 #include "editing/OTransformTubePlacementUnit.h"
 #include "editing/OTransformUndoUnit.h"
 #include "features/DocumentViewHooks.h"
@@ -338,6 +339,16 @@ class TOTransformFeatureForm : public TOFeatureForm, public IFeatureMatrix, publ
   // references; false when that failed (the output then equals the input).
   bool ApplyAndCollide();
   const TBentTubeSearch& TubeSearch() const { return FTubeSearch; }
+  // The left button in the 3-D view for a placement form (world rays): a
+  // handle of this form near the ray starts its drag, else the part nearest
+  // along the ray is picked. True when the press was taken.
+  bool ShellMouseDown(const TVector3f& origin, const TVector3f& direction);
+  bool ShellMouseMove(const TVector3f& origin, const TVector3f& direction);
+  void ShellMouseUp();
+  const TShellHandleDrag& ShellDrag() const { return FShellDrag; }
+  TShellHandles CurrentShellHandles() const { return ShellHandles(FOperation.CurrentMatrix, FHandleMax); }
+  // The skin's placement item the last press picked; null when none.
+  TFeatureTreeItem* PickedShellPart() const { return FPickedShellPart; }
   QWidget* PanelEKSkin = nullptr;
   QPushButton* BtnMoveClearEKSkin = nullptr;
   QCheckBox* ChBox2DViewsEKSkin = nullptr;
@@ -600,6 +611,11 @@ class TOTransformFeatureForm : public TOFeatureForm, public IFeatureMatrix, publ
   TBentTubeSearch FTubeSearch;
   std::unique_ptr<TvoSlice> FPhoneExitSlice;
   bool FPhoneDistGuard = false;
+  void DrawShellHandles();
+  // The input copy's largest coordinates, which place the handles.
+  TVector3f FHandleMax{};
+  TShellHandleDrag FShellDrag;
+  TFeatureTreeItem* FPickedShellPart = nullptr;
   std::unique_ptr<TvoSelectionComponentA> FPlaceByPlaneSelection;
   std::unique_ptr<TvoSelectionComponentA> FAlignmentSelection;
   std::unique_ptr<ISelectionListBox> FAlignmentList;

@@ -1112,6 +1112,45 @@ TEST_F(TransformForm, ThePicturesOfTheForm) {
   form->BtnCancel->click();
 }
 
+TEST_F(TransformFormInTheShell, HandlesTurnTheElectronicsAndAPressPicksTheNearestPart) {
+  // Without the vent (simplified mode) nothing stands in front of the cube.
+  skin->Simplified = true;
+  ASSERT_EQ(place->ShownShellPanel(), place->PanelEKSkin);
+  editfix::SaveShot(*place, "transform-form-electronics-panel.png");
+  const TShellHandles handles = place->CurrentShellHandles();
+  EXPECT_NEAR(handles.At[shY].Y, 3, 1e-5);
+  EXPECT_NEAR(handles.At[shX].X, 2, 1e-5);
+  // From above, 0.58 off the y handle: the handle, nearer than the cube's top.
+  ASSERT_TRUE(place->ShellMouseDown({0.5f, 30, 0.3f}, {0, -1, 0}));
+  EXPECT_EQ(place->ShellDrag().Handle, shY);
+  place->ShellMouseUp();
+  EXPECT_EQ(place->ShellDrag().Handle, shNone);
+  // From the side at the cube's height: the part itself, no drag.
+  ASSERT_TRUE(place->ShellMouseDown({-20, 0, 0}, {1, 0, 0}));
+  EXPECT_EQ(place->ShellDrag().Handle, shNone);
+  EXPECT_EQ(place->PickedShellPart(), place->GetTreeItem());
+  // A ray that meets nothing is not taken.
+  EXPECT_FALSE(place->ShellMouseDown({-20, 8, 0}, {1, 0, 0}));
+
+  // Looking down z at the x handle: it swings x towards y.
+  ASSERT_TRUE(place->ShellMouseDown({2, 0, 30}, {0, 0, -1}));
+  ASSERT_EQ(place->ShellDrag().Handle, shX);
+  EXPECT_TRUE(place->ShellDrag().TurnAboutY);
+  skin->PlacementChanged = false;
+  EXPECT_TRUE(place->ShellMouseMove({2, 2, 30}, {0, 0, -1}));
+  const TMatrix4x4f& m = place->CurrentMatrix();
+  EXPECT_NEAR(m[0][0], std::sqrt(0.5f), 1e-5);
+  EXPECT_NEAR(m[1][0], std::sqrt(0.5f), 1e-5);
+  EXPECT_NEAR(m[2][2], 1, 1e-5);
+  EXPECT_TRUE(skin->PlacementChanged);
+  const TVector3f in = place->GetInputModel()->Vertices.First->Position();
+  const TVector3f out = place->GetOutputModel()->Vertices.First->Position();
+  EXPECT_NEAR(VectorDistance3f(out, PointTransform4x4f(in, m)), 0, 1e-4);
+  place->MouseUp(mbLeft, TShiftState{}, 10, 10);
+  EXPECT_EQ(place->ShellDrag().Handle, shNone);
+  place->BtnCancel->click();
+}
+
 // The skin of the shell tests with the tip fitting's exit as well.
 class TStandInTransducerSkin : public TStandInShellSkin, public IHearingShellTransducerExit {
  public:
