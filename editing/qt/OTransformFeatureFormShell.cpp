@@ -4,6 +4,7 @@
 // per-user values of the panels' boxes, and the transducer's placements at
 // the end of its sound tube.
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -13,6 +14,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <cmath>
+#include <string_view>
 #include <vector>
 
 #include "editing/OTransformShellPlacementUnit.h"
@@ -27,6 +29,7 @@
 #include "features/qt/OperationFormControlsUnit.h"
 #include "foundation/math/wyMath3DUnit.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
+#include "geometry/PlaneCutSectionUnit.h"
 #include "geometry/voSliceUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/selection/voSelectionComponentA.h"
@@ -95,6 +98,14 @@ TSysModel* PartModel(TAssemblyForm* document, TFeatureTreeItem* item) {
   return nullptr;
 }
 
+// The hourglass while the channel form works, back on every way out.
+struct TWaitCursorGuard {
+  TWaitCursorGuard() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~TWaitCursorGuard() { QApplication::restoreOverrideCursor(); }
+  TWaitCursorGuard(const TWaitCursorGuard&) = delete;
+  TWaitCursorGuard& operator=(const TWaitCursorGuard&) = delete;
+};
+
 }  // namespace
 
 // ---- Roles and panels
@@ -142,7 +153,19 @@ void TOTransformFeatureForm::BuildShellPanels() {
   };
 
   // Electronics.
-  QVBoxLayout* electronics = open(PanelEKSkin, "PanelEKSkin", BtnMoveClearEKSkin, "BtnMoveClearTC");
+  PanelEKSkin = NewShellPanel(this, "PanelEKSkin");
+  auto* electronics = new QVBoxLayout(PanelEKSkin);
+  BtnEKSkinAuto = NewButton(PanelEKSkin, "BtnEKSkinAuto", "&Auto", "!Ostrava_Transform_Auto");
+  BtnEKSkinDropDown = NewButton(PanelEKSkin, "BtnEKSkinDropDown", "&Drop down", "!Ostrava_Transform_DropDown");
+  BtnMoveFreeUZ = NewButton(PanelEKSkin, "BtnMoveFreeUZ", "&Move clear", "!Ostrava_Transform_MoveClear");
+  BtnByPlane = NewButton(PanelEKSkin, "BtnByPlane", "By Plane", "!Ostrava_Transform_ByPlane");
+  BtnMoveClearEKSkin = moveClear(PanelEKSkin, "BtnMoveClearTC");
+  for (QPushButton* button : {BtnEKSkinAuto, BtnEKSkinDropDown, BtnMoveFreeUZ, BtnByPlane, BtnMoveClearEKSkin})
+    electronics->addWidget(button);
+  connect(BtnEKSkinAuto, &QPushButton::clicked, this, [this] { ForwardToChannelForm("btnAutoPlace"); });
+  connect(BtnEKSkinDropDown, &QPushButton::clicked, this, [this] { ForwardToChannelForm("btnDrop"); });
+  connect(BtnMoveFreeUZ, &QPushButton::clicked, this, [this] { ForwardToChannelForm("btnMoveClear"); });
+  connect(BtnByPlane, &QPushButton::clicked, this, [this] { BtnByPlaneClick(); });
   QGridLayout* advancedRows = nullptr;
   QGroupBox* advanced = NewShellGroup(PanelEKSkin, "GroupEKSkinAdvanced", "Advanced", advancedRows);
   EditShellThickness = NewRangeEdit<TPBNumEdit>(advanced, "EditShellThickness", 0, 10, kDefaultShellThickness, 2, 0.01);
@@ -163,6 +186,16 @@ void TOTransformFeatureForm::BuildShellPanels() {
   // Place by plane: the box is kept, so that its stored value has a home.
   PanelEKSkinPlaceByPlane = NewShellPanel(this, "PanelEKSkinPlaceByPlane");
   auto* byPlane = new QVBoxLayout(PanelEKSkinPlaceByPlane);
+  QGridLayout* byPlaneRows = nullptr;
+  QGroupBox* byPlaneGroup = NewShellGroup(PanelEKSkinPlaceByPlane, "GroupPlaceByPlane", "Place by plane", byPlaneRows);
+  byPlaneRows->addWidget(NewLabel(byPlaneGroup, "LabelPlaceByPlane", "Place three control points."), 0, 0, 1, 2);
+  BtnPlaceByPlaneClear = NewButton(byPlaneGroup, "BtnPlaceByPlaneClear", "Clear", "!Ostrava_Transform_Clear");
+  BtnPlaceByPlaneCancel = NewButton(byPlaneGroup, "BtnPlaceByPlaneCancel", "Cancel", "!Ostrava_Transform_Cancel");
+  byPlaneRows->addWidget(BtnPlaceByPlaneClear, 1, 0);
+  byPlaneRows->addWidget(BtnPlaceByPlaneCancel, 1, 1);
+  byPlane->addWidget(byPlaneGroup);
+  connect(BtnPlaceByPlaneClear, &QPushButton::clicked, this, [this] { BtnPlaceByPlaneClearClick(); });
+  connect(BtnPlaceByPlaneCancel, &QPushButton::clicked, this, [this] { BtnPlaceByPlaneCancelClick(); });
   ChBoxCenterElectronics = NewCheckBox(PanelEKSkinPlaceByPlane, "ChBoxCenterElectronics", "Center electronics in plane",
                                        true, "!Ostrava_Transform_CenterElectronics");
   connect(ChBoxCenterElectronics, &QCheckBox::clicked, this, [this] { ChBoxCenterElectronicsClick(); });
@@ -269,6 +302,8 @@ void TOTransformFeatureForm::SetupShellRole(TShellRole role) {
   QWidget* panel = nullptr;
   switch (role) {
     case TShellRole::srElectronics:
+      BtnEKSkinAuto->hide();
+      BtnEKSkinDropDown->hide();
       ChBoxGrid->setVisible(!simplified);
       panel = PanelEKSkin;
       break;
@@ -517,6 +552,7 @@ bool TOTransformFeatureForm::ShellMouseDown(const TVector3f& origin, const TVect
   FPickedShellPart = nullptr;
   IHearingShellPlacement* skin = HearingShellSkin();
   if (!skin || ShellRole() == TShellRole::srNone || !FAssemblyForm) return false;
+  if (FShellPanel == PanelEKSkinPlaceByPlane) return PlaceByPlanePick(origin, direction);
   float best = 1000000;
   std::vector<TFeatureTreeItem*> parts;
   for (const char* name :
@@ -573,4 +609,101 @@ void TOTransformFeatureForm::DrawShellHandles() {
   const TShellHandles handles = CurrentShellHandles();
   for (int32_t i = 0; i < 3; ++i)
     DrawSphere3D(handles.At[i], FShellDrag.Handle == i ? kDragged : kColours[i], kSlices, kRadius);
+}
+
+// ---- Place by plane
+
+void TOTransformFeatureForm::BtnByPlaneClick() {
+  if (GlobalMordanaProperty().UserLevel != 0) return;
+  IHearingShellPlacement* skin = HearingShellSkin();
+  FPlaceByPlaneSelection->ClearSelections();
+  FPlaceByPlaneSelection->OModel =
+      skin && FAssemblyForm ? PartModel(FAssemblyForm, skin->NamedItem("Model 58")) : nullptr;
+  BtnPlaceByPlaneCancel->setText(
+      QString::fromStdString(FormText(FAssemblyForm, {"Mordana_OTransformationFF_strCancel", "Cancel"})));
+  ShowShellPanel(PanelEKSkinPlaceByPlane);
+}
+
+void TOTransformFeatureForm::BtnPlaceByPlaneCancelClick() {
+  ShowShellPanel(PanelEKSkin);
+  if (FAssemblyForm) FAssemblyForm->Redraw();
+}
+
+void TOTransformFeatureForm::BtnPlaceByPlaneClearClick() {
+  FPlaceByPlaneSelection->ClearSelections();
+  if (FAssemblyForm) FAssemblyForm->Redraw();
+}
+
+int32_t TOTransformFeatureForm::PlaceByPlanePointCount() const { return FPlaceByPlaneSelection->Count; }
+
+bool TOTransformFeatureForm::PlaceByPlanePick(const TVector3f& origin, const TVector3f& direction) {
+  TvoSelectionComponentA& selection = *FPlaceByPlaneSelection;
+  if (selection.Count > 2 || !selection.OModel) return false;
+  TssaSelectionPtr* op = selection.StoreClosest(origin, direction);
+  const auto* d = op ? op->DataAs<TssaClosestSelection>() : nullptr;
+  if (!d || !d->Found) {
+    selection.DeleteLast();
+    return false;
+  }
+  if (selection.Count == 3) {
+    BtnPlaceByPlaneCancel->setText(
+        QString::fromStdString(FormText(FAssemblyForm, {"Mordana_OTransformationFF_strOK", "OK"})));
+    PlaceByPlane();
+  }
+  if (FAssemblyForm) FAssemblyForm->Redraw();
+  return true;
+}
+
+void TOTransformFeatureForm::PlaceByPlane() {
+  std::array<TVector3f, 3> p{};
+  for (int32_t i = 0; i < 3; ++i) {
+    TssaSelectionPtr* op = FPlaceByPlaneSelection->GetSelection(i);
+    const auto* d = op ? op->DataAs<TssaClosestSelection>() : nullptr;
+    if (!d || !d->Found) return;
+    p[i] = d->HitPoint;
+  }
+  // The frame nothing else supplies is the part's own pose before: the
+  // plane's normal and axis keep its sides.
+  const TMatrix4x4f reference = FOperation.CurrentMatrix;
+  OrientPlanePoints(p, reference);
+  std::unique_ptr<TvoSliceLayer> layer;
+  const TvoSlice* section = nullptr;
+  TSysModel* first = FixedModels().empty() ? nullptr : FixedModels().front();
+  if (ChBoxCenterElectronics->isChecked() && first) {
+    const TMatrix4x4f frame = PlaneFrameOfPoints(p, nullptr, reference);
+    const TVector3f centre{frame[0][3], frame[1][3], frame[2][3]};
+    const TVector3f normal{frame[0][1], frame[1][1], frame[2][1]};
+    TSysModel copy;
+    copy.Assign(*first);
+    try {
+      layer.reset(SliceModelByPlaneCut(&copy, centre, normal));
+      if (layer) section = NearestSliceInLayer(*layer, centre);
+    } catch (const Exception&) {
+      // A shell the plane cannot cut leaves the points' own frame.
+      section = nullptr;
+    }
+  }
+  FOperation.CurrentMatrix = PlaneFrameOfPoints(p, section, reference);
+  ShowPoseInEdits();
+  Rebuild();
+  NotifySkinElectronicsMoved();
+  TimerEndTransformTimer();
+}
+
+void TOTransformFeatureForm::ForwardToChannelForm(const char* buttonName) {
+  IHearingShellPlacement* skin = HearingShellSkin();
+  TFeatureTreeItem* item = skin ? skin->NamedItem("Extract Channel") : nullptr;
+  auto* channel = item ? dynamic_cast<QWidget*>(item->GetData()) : nullptr;
+  if (!channel) return;
+  const TWaitCursorGuard wait;
+  const bool collisions = ChBoxEnableCollisionDetect->isChecked();
+  ChBoxEnableCollisionDetect->setChecked(false);
+  for (const char* name : {"btnResetLock", buttonName})
+    if (auto* button = channel->findChild<QPushButton*>(QString::fromLatin1(name))) button->click();
+  ChBoxEnableCollisionDetect->setChecked(collisions);
+  if (collisions) Rebuild();
+  NotifySkinElectronicsMoved();
+  TimerEndTransformTimer();
+  if (std::string_view(buttonName) == "btnMoveClear" && skin->GetSimplifiedMode()) skin->SetPlacementChanged(true);
+  if (FAssemblyForm) FAssemblyForm->Redraw();
 }

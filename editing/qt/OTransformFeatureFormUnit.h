@@ -347,6 +347,18 @@ class TOTransformFeatureForm : public TOFeatureForm, public IFeatureMatrix, publ
   void ShellMouseUp();
   const TShellHandleDrag& ShellDrag() const { return FShellDrag; }
   TShellHandles CurrentShellHandles() const { return ShellHandles(FOperation.CurrentMatrix, FHandleMax); }
+  // Place by plane: three points picked on a flat area of the shell stand
+  // the electronics on it.
+  void BtnByPlaneClick();
+  void BtnPlaceByPlaneCancelClick();
+  void BtnPlaceByPlaneClearClick();
+  // A pick of the next point (world ray); true when the press was taken.
+  bool PlaceByPlanePick(const TVector3f& origin, const TVector3f& direction);
+  void PlaceByPlane();
+  int32_t PlaceByPlanePointCount() const;
+  // "&Auto", "&Drop down" and "&Move clear" of the electronics: the skin's
+  // channel form does them; the lock is reset first.
+  void ForwardToChannelForm(const char* buttonName);
   // The skin's placement item the last press picked; null when none.
   TFeatureTreeItem* PickedShellPart() const { return FPickedShellPart; }
   QWidget* PanelEKSkin = nullptr;
@@ -356,7 +368,13 @@ class TOTransformFeatureForm : public TOFeatureForm, public IFeatureMatrix, publ
   QCheckBox* ChBoxLockInitialPlaneCut = nullptr;
   TPBNumEdit* EditShellThickness = nullptr;
   QPushButton* BtnUndoEKSkin = nullptr;
+  QPushButton* BtnEKSkinAuto = nullptr;
+  QPushButton* BtnEKSkinDropDown = nullptr;
+  QPushButton* BtnMoveFreeUZ = nullptr;
+  QPushButton* BtnByPlane = nullptr;
   QWidget* PanelEKSkinPlaceByPlane = nullptr;
+  QPushButton* BtnPlaceByPlaneClear = nullptr;
+  QPushButton* BtnPlaceByPlaneCancel = nullptr;
   QCheckBox* ChBoxCenterElectronics = nullptr;
   QWidget* PanelEKSkinExtraElectronics = nullptr;
   QPushButton* BtnMoveClearExtraElectronics = nullptr;

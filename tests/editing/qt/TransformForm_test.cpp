@@ -1151,6 +1151,69 @@ TEST_F(TransformFormInTheShell, HandlesTurnTheElectronicsAndAPressPicksTheNeares
   place->BtnCancel->click();
 }
 
+TEST_F(TransformFormInTheShell, ThreePointsOnAFlatAreaStandTheElectronicsOnIt) {
+  // "Model 58" is a box whose top at y = 6 is the flat area.
+  TSysModel box;
+  offsetfix::MakeGridCube(box, 4, 4.0f, [](const TVector3f& p) { return VectorAdd3f(p, {0, 2, 0}); });
+  box.RecalcNormals(nullptr, true, true);
+  skin->Items["Model 58"] = Open(box, "box.stl");
+  const auto pick = [&] {
+    for (const TVector3f at : {TVector3f{1, 30, 0}, TVector3f{-1, 30, 1}, TVector3f{0, 30, -1}})
+      EXPECT_TRUE(place->ShellMouseDown(at, {0, -1, 0}));
+  };
+  place->BtnByPlane->click();
+  ASSERT_EQ(place->ShownShellPanel(), place->PanelEKSkinPlaceByPlane);
+  EXPECT_EQ(place->BtnPlaceByPlaneCancel->text().toStdString(), "Cancel");
+  // A ray that misses the box stores no point.
+  EXPECT_FALSE(place->ShellMouseDown({50, 30, 0}, {0, -1, 0}));
+  EXPECT_EQ(place->PlaceByPlanePointCount(), 0);
+  pick();
+  EXPECT_EQ(place->BtnPlaceByPlaneCancel->text().toStdString(), "OK");
+  const TMatrix4x4f& m = place->CurrentMatrix();
+  EXPECT_NEAR(m[1][1], 1, 1e-5) << "y along the area's normal";
+  EXPECT_NEAR(m[1][3], 6, 1e-4);
+  EXPECT_NEAR(m[0][1] * m[0][1] + m[2][1] * m[2][1], 0, 1e-8);
+
+  // A part standing upside down before keeps its side.
+  TMatrix4x4f flipped = IdentityMatrix4x4f;
+  flipped[1][1] = flipped[2][2] = -1;
+  place->SetCurrentMatrix(flipped);
+  place->BtnPlaceByPlaneClear->click();
+  EXPECT_EQ(place->PlaceByPlanePointCount(), 0);
+  pick();
+  EXPECT_NEAR(place->CurrentMatrix()[1][1], -1, 1e-5);
+  place->BtnPlaceByPlaneCancel->click();
+  EXPECT_EQ(place->ShownShellPanel(), place->PanelEKSkin);
+
+  // The administrator has no place by plane.
+  GlobalMordanaProperty().UserLevel = 1;
+  place->BtnByPlane->click();
+  EXPECT_NE(place->ShownShellPanel(), place->PanelEKSkinPlaceByPlane);
+  place->BtnCancel->click();
+}
+
+TEST_F(TransformFormInTheShell, TheChannelFormDropsTheElectronics) {
+  // A stand-in for the channel form: its buttons count their clicks.
+  std::map<std::string, int> clicks;
+  for (const char* name : {"btnResetLock", "btnDrop", "btnMoveClear"}) {
+    auto* button = new QPushButton(faceplateForm);
+    button->setObjectName(QString::fromLatin1(name));
+    QObject::connect(button, &QPushButton::clicked, [&clicks, name] { ++clicks[name]; });
+  }
+  skin->Items["Extract Channel"] = faceplateForm->GetTreeItem();
+  place->BtnEKSkinDropDown->click();
+  EXPECT_EQ(clicks["btnResetLock"], 1);
+  EXPECT_EQ(clicks["btnDrop"], 1);
+  skin->Simplified = true;
+  skin->PlacementChanged = false;
+  place->BtnMoveFreeUZ->click();
+  EXPECT_EQ(clicks["btnResetLock"], 2);
+  EXPECT_EQ(clicks["btnMoveClear"], 1);
+  EXPECT_TRUE(skin->PlacementChanged);
+  EXPECT_TRUE(place->ChBoxEnableCollisionDetect->isChecked()) << "the collision box comes back";
+  place->BtnCancel->click();
+}
+
 // The skin of the shell tests with the tip fitting's exit as well.
 class TStandInTransducerSkin : public TStandInShellSkin, public IHearingShellTransducerExit {
  public:
