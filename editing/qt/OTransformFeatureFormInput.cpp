@@ -154,6 +154,7 @@ void TOTransformFeatureForm::ChBoxLockXZPlaneClick() {
 
 void TOTransformFeatureForm::TimerEndTransformTimer() {
   TimerEndTransform->stop();
+  EvaluateFilletCheck();
   if (FAssemblyForm) FAssemblyForm->IncTreeStateCounter();
   if (ChBoxLockXZPlane->isChecked()) return;
   RefreshSpecialDraw();

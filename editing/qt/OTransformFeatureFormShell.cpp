@@ -13,6 +13,7 @@
 #include <QSlider>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 #include <string_view>
 #include <vector>
@@ -30,6 +31,7 @@
 #include "foundation/math/wyMath3DUnit.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "geometry/PlaneCutSectionUnit.h"
+#include "geometry/niUtilUnit.h"
 #include "geometry/voSliceUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/selection/voSelectionComponentA.h"
@@ -315,6 +317,7 @@ void TOTransformFeatureForm::SetupShellRole(TShellRole role) {
       break;
     case TShellRole::srTransducer:
       if (simplified) PrepareTransducerExit();
+      PrepareFilletCheck();
       LabelAlongCenterLine->setVisible(!simplified);
       TrackBar1->setVisible(!simplified);
       TrackBar1->setEnabled(!simplified);
@@ -597,6 +600,7 @@ bool TOTransformFeatureForm::ShellMouseMove(const TVector3f& origin, const TVect
 void TOTransformFeatureForm::ShellMouseUp() {
   if (FShellDrag.Handle == shNone) return;
   FShellDrag = TShellHandleDrag{};
+  EvaluateFilletCheck();
   if (FAssemblyForm) FAssemblyForm->Redraw();
 }
 
@@ -609,6 +613,106 @@ void TOTransformFeatureForm::DrawShellHandles() {
   const TShellHandles handles = CurrentShellHandles();
   for (int32_t i = 0; i < 3; ++i)
     DrawSphere3D(handles.At[i], FShellDrag.Handle == i ? kDragged : kColours[i], kSlices, kRadius);
+}
+
+// ---- Fillet check
+
+namespace {
+
+// The section of Model by the plane nearest to Point, owned by the caller,
+// with its centroid and the largest distance from it; null when the plane
+// meets nothing or the cut fails.
+std::unique_ptr<TvoSlice> NearestSection(TSysModel* model, const TVector3f& point, const TVector3f& normal,
+                                         TVector3f& centre, float& radius) {
+  if (!model) return nullptr;
+  std::unique_ptr<TvoSliceLayer> layer;
+  try {
+    TSysModel copy;
+    copy.Assign(*model);
+    layer.reset(SliceModelByPlaneCut(&copy, point, normal));
+  } catch (const Exception&) {
+    return nullptr;
+  }
+  TvoSlice* nearest = layer ? NearestSliceInLayer(*layer, point) : nullptr;
+  if (!nearest || nearest->Count == 0) return nullptr;
+  layer->Remove(nearest);
+  std::unique_ptr<TvoSlice> slice(nearest);
+  centre = slice->Centroid();
+  radius = 0;
+  for (const TvoSliceVertex* v : *slice) radius = std::max(radius, VectorDistance3f(v->Position, centre));
+  return slice;
+}
+
+}  // namespace
+
+bool TOTransformFeatureForm::FilletPlane(TVector3f& normal, TVector3f& hit) const {
+  IHearingShellPlacement* skin = HearingShellSkin();
+  TFeatureTreeItem* item = skin ? skin->NamedItem("fillet Tip") : nullptr;
+  const auto* fillet = item ? dynamic_cast<const TOFilletFeature*>(item->GetData()) : nullptr;
+  if (!fillet || !fillet->TipFittingAlignsToTransducer()) return false;
+  const std::vector<TVector3f> points = FilletHitPoints(*fillet);
+  if (points.size() == 3) {
+    // The first point's pick ray onto the shell.
+    TSysModel* shell = PartModel(FAssemblyForm, skin->NamedItem("model 22"));
+    const auto* first = fillet->LegacyControlPoints->GetSelection(0)->DataAs<TssaClosestSelection>();
+    return shell && FilletNormal(points, fillet->SwapDirection, normal) &&
+           IntersectRayWithModel(*shell, first->Point, first->Direction, hit);
+  }
+  // A fillet of this build keeps the plane its three points gave, through
+  // their centre.
+  if (VectorSqrLength3f(fillet->PlaneNormal) < 1e-12f) return false;
+  normal = VectorNormalize3f(fillet->PlaneNormal);
+  hit = fillet->PlanePoint;
+  return true;
+}
+
+void TOTransformFeatureForm::PrepareFilletCheck() {
+  FFilletCheckActive = false;
+  FFilletCheck = TFilletCheck::fcNone;
+  FFilletNearSection.reset();
+  IHearingShellPlacement* skin = HearingShellSkin();
+  TVector3f normal, hit;
+  if (!skin || !FilletPlane(normal, hit)) return;
+  SetBox(ChBoxLockXZPlane, skin->GetSimplifiedMode());
+  SetBox(ChBoxGrid, false);
+  TSysModel* shell = PartModel(FAssemblyForm, skin->NamedItem("model 22"));
+  if (!NearestSection(shell, hit, normal, FFilletCentre, FFilletRadius)) return;
+  FFilletNormal = normal;
+  FFilletCheckActive = true;
+  EvaluateFilletCheck();
+}
+
+void TOTransformFeatureForm::EvaluateFilletCheck() {
+  if (!FFilletCheckActive || ShellRole() != TShellRole::srTransducer) return;
+  IHearingShellPlacement* skin = HearingShellSkin();
+  const TMatrix4x4f& m = FOperation.CurrentMatrix;
+  FTransducerAxis = VectorNormalize3f(VectorSub3f(PointTransform4x4f({0, 1, 0}, m), {m[0][3], m[1][3], m[2][3]}));
+  FFilletNearSection.reset();
+  FFilletCheck = ::EvaluateFilletCheck(FFilletNormal, FTransducerAxis, skin && skin->GetSimplifiedMode());
+  if (FFilletCheck == TFilletCheck::fcNear) {
+    TVector3f normal, hit, centre;
+    if (!FilletPlane(normal, hit)) {
+      FFilletCheck = TFilletCheck::fcNone;
+      return;
+    }
+    TSysModel* shell = PartModel(FAssemblyForm, skin->NamedItem("model 22"));
+    FFilletNearSection = NearestSection(shell, FFilletCentre, FTransducerAxis, centre, FFilletNearRadius);
+  }
+}
+
+void TOTransformFeatureForm::DrawFilletCheck(bool transparent) {
+  if (!FFilletCheckActive || ShellRole() != TShellRole::srTransducer) return;
+  constexpr TColor kSectionColour = 0x00FFFF;
+  constexpr TColor kNearColour = 0x80208080;
+  constexpr TColor kAlignedColour = 0x80208020;
+  constexpr TColor kOffColour = 0x80202080;
+  if (FFilletCheck == TFilletCheck::fcNear) {
+    if (!transparent && FFilletNearSection) DrawSlice3D(*FFilletNearSection, kSectionColour, 2);
+    if (transparent) DrawDisc3D(FFilletCentre, FTransducerAxis, kNearColour, FFilletNearRadius);
+  } else if (transparent && FFilletCheck != TFilletCheck::fcNone) {
+    DrawDisc3D(FFilletCentre, FFilletNormal, FFilletCheck == TFilletCheck::fcAligned ? kAlignedColour : kOffColour,
+               FFilletRadius);
+  }
 }
 
 // ---- Place by plane

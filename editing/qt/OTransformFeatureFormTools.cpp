@@ -511,6 +511,7 @@ void TOTransformFeatureForm::OpenGLDraw(int32_t mode) {
   TOFeatureForm::OpenGLDraw(mode);
   if (!isVisible()) return;
   const bool transparent = mode != 0;
+  DrawFilletCheck(transparent);
   if (!transparent) {
     DrawShellHandles();
     if (ChBoxShowLines->isChecked()) {

@@ -359,6 +359,13 @@ class TOTransformFeatureForm : public TOFeatureForm, public IFeatureMatrix, publ
   // "&Auto", "&Drop down" and "&Move clear" of the electronics: the skin's
   // channel form does them; the lock is reset first.
   void ForwardToChannelForm(const char* buttonName);
+  // The transducer against the tip's fillet: prepared at every show when
+  // the fillet's fitting aligns to the transducer, evaluated at the end of
+  // every drag, drawn as a disc in the check's colour.
+  void PrepareFilletCheck();
+  void EvaluateFilletCheck();
+  TFilletCheck FilletCheckResult() const { return FFilletCheckActive ? FFilletCheck : TFilletCheck::fcNone; }
+  const TVector3f& FilletCheckNormal() const { return FFilletNormal; }
   // The skin's placement item the last press picked; null when none.
   TFeatureTreeItem* PickedShellPart() const { return FPickedShellPart; }
   QWidget* PanelEKSkin = nullptr;
@@ -634,6 +641,18 @@ class TOTransformFeatureForm : public TOFeatureForm, public IFeatureMatrix, publ
   TVector3f FHandleMax{};
   TShellHandleDrag FShellDrag;
   TFeatureTreeItem* FPickedShellPart = nullptr;
+  // The fillet's normal and where it meets the shell, for the transducer's
+  // check; false when the fillet does not align to the transducer.
+  bool FilletPlane(TVector3f& normal, TVector3f& hit) const;
+  void DrawFilletCheck(bool transparent);
+  bool FFilletCheckActive = false;
+  TFilletCheck FFilletCheck = TFilletCheck::fcNone;
+  TVector3f FFilletNormal{0, 1, 0};
+  TVector3f FFilletCentre{};
+  float FFilletRadius = 0;
+  TVector3f FTransducerAxis{0, 1, 0};
+  std::unique_ptr<TvoSlice> FFilletNearSection;
+  float FFilletNearRadius = 0;
   std::unique_ptr<TvoSelectionComponentA> FPlaceByPlaneSelection;
   std::unique_ptr<TvoSelectionComponentA> FAlignmentSelection;
   std::unique_ptr<ISelectionListBox> FAlignmentList;

@@ -30,6 +30,7 @@
 #include <iterator>
 #include <limits>
 #include <map>
+#include <numbers>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,6 +48,8 @@
 #include "features/wySaveqvmFileUnit.h"
 #include "foundation/math/wyMath3DUnit.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
+#include "hearing/data/HearingInstrumentMaterialsFileUnit.h"
+#include "hearing/data/wyInterfaceToCustomXMLTipFittings.h"
 #include "meshops/HoleFixtures.h"
 #include "meshops/OffsetFixtures.h"
 #include "model/core/kuSysCoreUnit.h"
@@ -59,6 +62,7 @@
 #include "support/RunCommand.h"
 #include "support/TempDir.h"
 #include "support/TestPaths.h"
+#include "tools/OFilletFeatureUnit.h"
 #include "view/ExpressionEval.h"
 #include "view/ni2DWindowUnit.h"
 #include "view/qt/ValueEdits.h"
@@ -1401,6 +1405,53 @@ TEST_F(TransducerInTheShell, ThePanelBoxesKeepTheirValuesInTheUserStore) {
   EXPECT_TRUE(place->ChBoxCenterElectronics->isChecked());
   EXPECT_TRUE(place->ChBoxLockInitialPlaneCut->isChecked());
   place->BtnCancel->click();
+}
+
+TEST_F(TransducerInTheShell, TheFilletCheckFollowsTheTransducersTurn) {
+  // A fitting that aligns to the transducer, a fillet plane across a ball
+  // of radius 10 at y = 6 (its section there a circle of radius 8).
+  THearingInstrumentMaterialsFile materials;
+  auto aligned = std::make_unique<TTipFitting>();
+  aligned->ID = "A";
+  aligned->Active = true;
+  aligned->AlignToTransducer = ot_Yes;
+  aligned->FittingData = std::make_unique<TftNormalData>();
+  materials.GetTipFittings()->Add(std::move(aligned));
+  TOFilletFeature fillet;
+  fillet.TipFittings = &materials;
+  fillet.SetTipFitting_ID("A");
+  fillet.PlanePoint = {0, 6, 0};
+  fillet.PlaneNormal = {0, 2, 0};
+  TSysModel ball;
+  offsetfix::MakeSphere10(ball, 4);
+  skin->Items["model 22"] = Open(ball, "shell.stl");
+  TFeatureTreeItem* item = obstacle->GetOwner()->Add(nullptr, "fillet Tip");
+  item->SetData(&fillet);
+  skin->Items["fillet Tip"] = item;
+  skin->Simplified = false;
+  ShowAgain();
+  EXPECT_FALSE(place->ChBoxLockXZPlane->isChecked()) << "the full mode does not lock the plane";
+  struct TCase {
+    double Degrees;
+    bool Simplified;
+    TFilletCheck Result;
+  };
+  for (const TCase& c : {TCase{0, false, TFilletCheck::fcAligned}, TCase{1.4, false, TFilletCheck::fcAligned},
+                         TCase{10, false, TFilletCheck::fcNear}, TCase{17.6, false, TFilletCheck::fcOff},
+                         TCase{10, true, TFilletCheck::fcOff}}) {
+    skin->Simplified = c.Simplified;
+    place->SetCurrentMatrix(EulerToMatrix4x4f(c.Degrees * std::numbers::pi / 180, 0, 0));
+    place->EvaluateFilletCheck();
+    EXPECT_EQ(place->FilletCheckResult(), c.Result) << c.Degrees;
+  }
+  EXPECT_NEAR(place->FilletCheckNormal().Y, 1, 1e-6);
+  // A fitting that does not align: no check.
+  fillet.SetTipFitting_ID("");
+  ShowAgain();
+  EXPECT_EQ(place->FilletCheckResult(), TFilletCheck::fcNone);
+  place->BtnCancel->click();
+  item->SetData(nullptr);
+  obstacle->GetOwner()->Delete(item);
 }
 
 }  // namespace
