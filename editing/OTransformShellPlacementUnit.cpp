@@ -211,5 +211,9 @@ float TubeLengthReadOut(const std::vector<TVector3f>& points, float extend, bool
     if (swapDirection) n = VectorNegate3f(n);
     k = VectorAdd3f(k, VectorScale3f(n, extend));
   }
+  return TubeLengthFromFilletCentre(k, m, depth);
+}
+
+float TubeLengthFromFilletCentre(const TVector3f& k, const TMatrix4x4f& m, float depth) {
   return VectorDistance3f(k, PointTransform4x4f({0, kTubePortY, 0}, m)) - depth - kTubeAllowance;
 }

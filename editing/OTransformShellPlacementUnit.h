@@ -107,3 +107,5 @@ TFilletCheck EvaluateFilletCheck(const TVector3f& filletNormal, const TVector3f&
 // 1.65; 0 unless there are exactly three points.
 float TubeLengthReadOut(const std::vector<TVector3f>& points, float extend, bool swapDirection, const TMatrix4x4f& m,
                         float depth);
+// The same from the fillet's centre K, already raised.
+float TubeLengthFromFilletCentre(const TVector3f& k, const TMatrix4x4f& m, float depth);

@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "editing/OPlaneCutAndOffsetFeatureUnit.h"
 #include "editing/OTransformShellPlacementUnit.h"
 #include "editing/qt/OTransformFeatureFormUnit.h"
 #include "features/AssyFormUnit.h"
@@ -236,6 +237,7 @@ void TOTransformFeatureForm::BuildShellPanels() {
   QGroupBox* settings = NewShellGroup(PanelEKSkinTelphone, "GroupTelphoneSettings", "Settings", settingsRows);
   EditTubeLength = NewRangeEdit<TPBNumEdit>(settings, "EditTubeLength", -1e6, 1e6, 1.0, 2, 0.1);
   EditTubeLength->setEnabled(false);
+  EditTubeLength->OnChangeValue = [this](TObject*) { LockTransducerToFillet(); };
   AddRow(settingsRows, "LabelTubeLength", "Tube length:", EditTubeLength,
          NewLabel(settings, "LabelTubeLengthUnit", "mm"));
   transducer->addWidget(settings);
@@ -386,6 +388,59 @@ void TOTransformFeatureForm::ChBoxShellGridClick() {
 
 void TOTransformFeatureForm::ChBoxLockInitialPlaneCutClick() {
   WriteShellRegistry(kRegistryLockPlaneCut, ChBoxLockInitialPlaneCut->isChecked());
+  IHearingShellPlacement* skin = HearingShellSkin();
+  if (!skin || !isVisible() || ShellRole() != TShellRole::srElectronics) return;
+  if (!ChBoxLockInitialPlaneCut->isChecked()) {
+    ChBoxLockXZPlane->setChecked(skin->GetSimplifiedMode());
+    return;
+  }
+  TFeatureTreeItem* item = skin->NamedItem("Plane Cut and Offset");
+  const auto* cut = item ? dynamic_cast<const TOPlaneCutAndOffsetFeature*>(item->GetData()) : nullptr;
+  if (!cut || VectorSqrLength3f(cut->PlaneNormal) < 1e-12f) return;
+  // Half a millimetre inside the impression's first cut.
+  FOperation.LockPoint = VectorSub3f(cut->PlanePoint, VectorScale3f(cut->PlaneNormal, 0.5f));
+  FOperation.LockNormal = VectorNormalize3f(cut->PlaneNormal);
+  FOperation.ConstrainToLockPlane();
+  TimerEndTransformTimer();
+  ChBoxLockXZPlane->setChecked(true);
+  ShowPoseInEdits();
+  Rebuild();
+  if (FAssemblyForm) FAssemblyForm->Redraw();
+}
+
+void TOTransformFeatureForm::LockTransducerToFillet() {
+  IHearingShellPlacement* skin = HearingShellSkin();
+  if (!skin || !isVisible() || ShellRole() != TShellRole::srTransducer) return;
+  if (!ChBoxLockXZPlane->isChecked()) {
+    EditTubeLength->setEnabled(false);
+    return;
+  }
+  TFeatureTreeItem* item = skin->NamedItem("fillet Tip");
+  const auto* fillet = item ? dynamic_cast<const TOFilletFeature*>(item->GetData()) : nullptr;
+  if (!fillet) return;
+  std::vector<TVector3f> points = FilletHitPoints(*fillet);
+  TVector3f lockPoint, lockNormal;
+  const float length = static_cast<float>(EditTubeLength->GetValue());
+  if (points.size() == 3) {
+    FilletLockPlane(points, length, lockPoint, lockNormal);
+  } else if (VectorSqrLength3f(fillet->PlaneNormal) > 1e-12f) {
+    // The plane the fillet keeps stands for its three points.
+    lockNormal = VectorNormalize3f(fillet->PlaneNormal);
+    lockPoint = VectorSub3f(fillet->PlanePoint, VectorScale3f(lockNormal, length));
+  } else {
+    // Without three points there is no plane: the pose stays.
+    return;
+  }
+  FOperation.LockPoint = lockPoint;
+  FOperation.LockNormal = lockNormal;
+  FOperation.ConstrainToLockPlane(skin->GetSimplifiedMode());
+  TimerEndTransformTimer();
+  ChBoxLockXZPlane->setChecked(true);
+  SetBox(ChBoxGrid, false);
+  EditTubeLength->setEnabled(true);
+  ShowPoseInEdits();
+  Rebuild();
+  if (FAssemblyForm) FAssemblyForm->Redraw();
 }
 
 void TOTransformFeatureForm::ChBoxCenterElectronicsClick() {
@@ -438,8 +493,17 @@ void TOTransformFeatureForm::UpdateTubeLengthReadOut() {
   if (feature) {
     TTipFittingExitInput fitting;
     const float depth = TipFittingExit(fitting) ? fitting.Depth : 0;
-    length = TubeLengthReadOut(FilletHitPoints(*feature), feature->Extend, feature->SwapDirection,
-                               FOperation.CurrentMatrix, depth);
+    const std::vector<TVector3f> points = FilletHitPoints(*feature);
+    if (points.size() == 3) {
+      length = TubeLengthReadOut(points, feature->Extend, feature->SwapDirection, FOperation.CurrentMatrix, depth);
+    } else if (!feature->LegacyControlPoints && VectorSqrLength3f(feature->PlaneNormal) > 1e-12f) {
+      // The plane the fillet keeps is through its points' centre, its
+      // normal already turned as SwapDirection asks.
+      TVector3f k = feature->PlanePoint;
+      if (feature->Extend > 0)
+        k = VectorAdd3f(k, VectorScale3f(VectorNormalize3f(feature->PlaneNormal), feature->Extend));
+      length = TubeLengthFromFilletCentre(k, FOperation.CurrentMatrix, depth);
+    }
   }
   EditTubeLength->SetValue(length);
   EditTubeLength->update();

@@ -323,6 +323,9 @@ class TOTransformFeatureForm : public TOFeatureForm, public IFeatureMatrix, publ
   void ChBoxShellGridClick();
   void ChBoxLockInitialPlaneCutClick();
   void ChBoxCenterElectronicsClick();
+  // A tube length typed while the plane is locked stands the transducer on
+  // the fillet's plane that far inside.
+  void LockTransducerToFillet();
   // The transducer.
   void PrepareTransducerExit();
   const TTransducerExit& TransducerExit() const { return FTransducerExit; }

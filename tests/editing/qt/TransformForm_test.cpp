@@ -35,6 +35,7 @@
 #include <string_view>
 #include <vector>
 
+#include "editing/OPlaneCutAndOffsetFeatureUnit.h"
 #include "editing/OperationFixtures.h"
 #include "editing/qt/EditingFormFixtures.h"
 #include "editing/qt/OTransformFeatureFormUnit.h"
@@ -1218,6 +1219,27 @@ TEST_F(TransformFormInTheShell, TheChannelFormDropsTheElectronics) {
   place->BtnCancel->click();
 }
 
+TEST_F(TransformFormInTheShell, LockToTheInitialPlaneCutStandsTheElectronicsInsideIt) {
+  TOPlaneCutAndOffsetFeature cut;
+  cut.PlanePoint = {0, 3, 0};
+  cut.PlaneNormal = {0, 1, 0};
+  TFeatureTreeItem* item = vent->GetOwner()->Add(nullptr, "Plane Cut and Offset");
+  item->SetData(&cut);
+  skin->Items["Plane Cut and Offset"] = item;
+  place->SetCurrentMatrix(MatrixMultiply4x4f(TranslationMatrix4x4f(1, 7, 2), EulerToMatrix4x4f(0.3, 0.2, 0)));
+  place->ChBoxLockInitialPlaneCut->click();
+  EXPECT_TRUE(place->ChBoxLockXZPlane->isChecked());
+  const TMatrix4x4f& m = place->CurrentMatrix();
+  EXPECT_NEAR(m[1][1], 1, 1e-5) << "y along the cut's normal";
+  EXPECT_NEAR(m[1][3], 2.5f, 1e-5) << "half a millimetre inside the cut";
+  // Off again: the plane lock follows the skin's mode.
+  place->ChBoxLockInitialPlaneCut->click();
+  EXPECT_FALSE(place->ChBoxLockXZPlane->isChecked());
+  place->BtnCancel->click();
+  item->SetData(nullptr);
+  vent->GetOwner()->Delete(item);
+}
+
 // The skin of the shell tests with the tip fitting's exit as well.
 class TStandInTransducerSkin : public TStandInShellSkin, public IHearingShellTransducerExit {
  public:
@@ -1449,6 +1471,45 @@ TEST_F(TransducerInTheShell, TheFilletCheckFollowsTheTransducersTurn) {
   fillet.SetTipFitting_ID("");
   ShowAgain();
   EXPECT_EQ(place->FilletCheckResult(), TFilletCheck::fcNone);
+  place->BtnCancel->click();
+  item->SetData(nullptr);
+  obstacle->GetOwner()->Delete(item);
+}
+
+TEST_F(TransducerInTheShell, ATypedTubeLengthLocksTheTransducerToTheFillet) {
+  TOFilletFeature fillet;
+  fillet.PlanePoint = {0, 10, 0};
+  fillet.PlaneNormal = {0, 1, 0};
+  TFeatureTreeItem* item = obstacle->GetOwner()->Add(nullptr, "fillet Tip");
+  item->SetData(&fillet);
+  skin->Items["fillet Tip"] = item;
+  skin->Simplified = false;
+  ShowAgain();
+  // The read-out: from the fillet's centre to the port at (0, 3, 0), less
+  // the fitting's depth 1 and 1.65.
+  place->SetCurrentMatrix(TranslationMatrix4x4f(0, 2, 0));
+  place->Rebuild();
+  EXPECT_NEAR(place->EditTubeLength->GetValue(), 5 - 1 - 1.65, 1e-4);
+  // Without the plane lock a typed length only disables the edit.
+  place->ChBoxLockXZPlane->setChecked(false);
+  place->EditTubeLength->setEnabled(true);
+  place->EditTubeLength->SetValue(3);
+  place->EditTubeLength->ChangeValue();
+  EXPECT_FALSE(place->EditTubeLength->isEnabled());
+  // With it the transducer goes onto the plane 3 inside the fillet.
+  place->ChBoxLockXZPlane->setChecked(true);
+  place->SetCurrentMatrix(MatrixMultiply4x4f(TranslationMatrix4x4f(1, 2, 0), EulerToMatrix4x4f(0.2, 0, 0)));
+  place->EditTubeLength->SetValue(3);
+  place->EditTubeLength->ChangeValue();
+  EXPECT_NEAR(place->CurrentMatrix()[1][3], 7, 1e-5);
+  EXPECT_NEAR(place->CurrentMatrix()[1][1], 1, 1e-5);
+  EXPECT_TRUE(place->EditTubeLength->isEnabled());
+  // A fillet without its plane (nor three points) leaves the pose alone.
+  fillet.PlaneNormal = {0, 0, 0};
+  const TMatrix4x4f before = MatrixMultiply4x4f(TranslationMatrix4x4f(1, 2, 0), EulerToMatrix4x4f(0.2, 0, 0));
+  place->SetCurrentMatrix(before);
+  place->EditTubeLength->ChangeValue();
+  EXPECT_TRUE(MatrixEquals4x4f(place->CurrentMatrix(), before));
   place->BtnCancel->click();
   item->SetData(nullptr);
   obstacle->GetOwner()->Delete(item);
