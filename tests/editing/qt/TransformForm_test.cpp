@@ -794,6 +794,24 @@ class TStandInShellSkin : public TDocumentSkin, public IHearingShellPlacement {
   int32_t ViewPresses = 0;
 };
 
+// A tree item of the skin's, named Text, holding a feature the test owns
+// until the end of the test.
+class TBoundItem {
+ public:
+  TBoundItem(TStandInShellSkin& skin, TFeatureTreeItem* sibling, const char* text, TObject* data)
+      : Item(sibling->GetOwner()->Add(nullptr, text)) {
+    Item->SetData(data);
+    skin.Items[text] = Item;
+  }
+  ~TBoundItem() {
+    Item->SetData(nullptr);
+    Item->GetOwner()->Delete(Item);
+  }
+  TBoundItem(const TBoundItem&) = delete;
+  TBoundItem& operator=(const TBoundItem&) = delete;
+  TFeatureTreeItem* Item;
+};
+
 // The electronics (a small cube) placed in a shell whose vent is a sphere
 // of radius 10; a second transform form stands for the faceplate forms the
 // skin rebuilds.
@@ -1223,9 +1241,7 @@ TEST_F(TransformFormInTheShell, LockToTheInitialPlaneCutStandsTheElectronicsInsi
   TOPlaneCutAndOffsetFeature cut;
   cut.PlanePoint = {0, 3, 0};
   cut.PlaneNormal = {0, 1, 0};
-  TFeatureTreeItem* item = vent->GetOwner()->Add(nullptr, "Plane Cut and Offset");
-  item->SetData(&cut);
-  skin->Items["Plane Cut and Offset"] = item;
+  const TBoundItem item(*skin, vent, "Plane Cut and Offset", &cut);
   place->SetCurrentMatrix(MatrixMultiply4x4f(TranslationMatrix4x4f(1, 7, 2), EulerToMatrix4x4f(0.3, 0.2, 0)));
   place->ChBoxLockInitialPlaneCut->click();
   EXPECT_TRUE(place->ChBoxLockXZPlane->isChecked());
@@ -1236,8 +1252,6 @@ TEST_F(TransformFormInTheShell, LockToTheInitialPlaneCutStandsTheElectronicsInsi
   place->ChBoxLockInitialPlaneCut->click();
   EXPECT_FALSE(place->ChBoxLockXZPlane->isChecked());
   place->BtnCancel->click();
-  item->SetData(nullptr);
-  vent->GetOwner()->Delete(item);
 }
 
 // The skin of the shell tests with the tip fitting's exit as well.
@@ -1447,9 +1461,7 @@ TEST_F(TransducerInTheShell, TheFilletCheckFollowsTheTransducersTurn) {
   TSysModel ball;
   offsetfix::MakeSphere10(ball, 4);
   skin->Items["model 22"] = Open(ball, "shell.stl");
-  TFeatureTreeItem* item = obstacle->GetOwner()->Add(nullptr, "fillet Tip");
-  item->SetData(&fillet);
-  skin->Items["fillet Tip"] = item;
+  const TBoundItem item(*skin, obstacle, "fillet Tip", &fillet);
   skin->Simplified = false;
   ShowAgain();
   EXPECT_FALSE(place->ChBoxLockXZPlane->isChecked()) << "the full mode does not lock the plane";
@@ -1472,17 +1484,13 @@ TEST_F(TransducerInTheShell, TheFilletCheckFollowsTheTransducersTurn) {
   ShowAgain();
   EXPECT_EQ(place->FilletCheckResult(), TFilletCheck::fcNone);
   place->BtnCancel->click();
-  item->SetData(nullptr);
-  obstacle->GetOwner()->Delete(item);
 }
 
 TEST_F(TransducerInTheShell, ATypedTubeLengthLocksTheTransducerToTheFillet) {
   TOFilletFeature fillet;
   fillet.PlanePoint = {0, 10, 0};
   fillet.PlaneNormal = {0, 1, 0};
-  TFeatureTreeItem* item = obstacle->GetOwner()->Add(nullptr, "fillet Tip");
-  item->SetData(&fillet);
-  skin->Items["fillet Tip"] = item;
+  const TBoundItem item(*skin, obstacle, "fillet Tip", &fillet);
   skin->Simplified = false;
   ShowAgain();
   // The read-out: from the fillet's centre to the port at (0, 3, 0), less
@@ -1511,8 +1519,6 @@ TEST_F(TransducerInTheShell, ATypedTubeLengthLocksTheTransducerToTheFillet) {
   place->EditTubeLength->ChangeValue();
   EXPECT_TRUE(MatrixEquals4x4f(place->CurrentMatrix(), before));
   place->BtnCancel->click();
-  item->SetData(nullptr);
-  obstacle->GetOwner()->Delete(item);
 }
 
 }  // namespace
