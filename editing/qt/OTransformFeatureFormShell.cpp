@@ -39,6 +39,7 @@
 #include "platform/MessageSink.h"
 #include "platform/Registry.h"
 #include "tools/OFilletFeatureUnit.h"
+#include "tools/OShellFeatureUnit.h"
 #include "view/qt/ValueEdits.h"
 #include "view/voOpenGLUtilUnit.h"
 
@@ -173,6 +174,7 @@ void TOTransformFeatureForm::BuildShellPanels() {
   QGroupBox* advanced = NewShellGroup(PanelEKSkin, "GroupEKSkinAdvanced", "Advanced", advancedRows);
   EditShellThickness = NewRangeEdit<TPBNumEdit>(advanced, "EditShellThickness", 0, 10, kDefaultShellThickness, 2, 0.01);
   EditShellThickness->hide();
+  EditShellThickness->OnChangeValue = [this](TObject*) { ShellThicknessChange(EditShellThickness); };
   ChBox2DViewsEKSkin = views(advanced, "ChBox2DViewsEKSkin");
   advancedRows->addWidget(ChBox2DViewsEKSkin, 0, 0);
   ChBoxGrid = NewCheckBox(advanced, "ChBoxGrid", "Grid", false, "!Ostrava_Transform_Grid");
@@ -213,6 +215,9 @@ void TOTransformFeatureForm::BuildShellPanels() {
       NewShellGroup(PanelEKSkinExtraElectronics, "GroupExtraElectronicsAdvanced", "Advanced", extraRows);
   EditShellThicknessExtraElectronics = NewRangeEdit<TPBNumEdit>(extraAdvanced, "EditShellThicknessExtraElectronics", 0,
                                                                 10, kDefaultShellThickness, 2, 0.01);
+  EditShellThicknessExtraElectronics->OnChangeValue = [this](TObject*) {
+    ShellThicknessChange(EditShellThicknessExtraElectronics);
+  };
   AddRow(extraRows, "LabelShellThicknessExtraElectronics", "Shell thickness", EditShellThicknessExtraElectronics,
          NewLabel(extraAdvanced, "LabelShellThicknessUnit", "mm"));
   ChBox2DViewsExtraElectronics = views(extraAdvanced, "ChBox2DViewsExtraElectronics");
@@ -303,6 +308,10 @@ void TOTransformFeatureForm::SetupShellRole(TShellRole role) {
   UnlinkReferences();
   const bool simplified = skin->GetSimplifiedMode();
   const bool normalUser = GlobalMordanaProperty().UserLevel == 0;
+  if (TOShellFeature* shell = SkinShellFeature()) {
+    EditShellThickness->SetValue(shell->GetGlobalThickness());
+    EditShellThicknessExtraElectronics->SetValue(shell->GetGlobalThickness());
+  }
   QWidget* panel = nullptr;
   switch (role) {
     case TShellRole::srElectronics:
@@ -874,4 +883,24 @@ void TOTransformFeatureForm::ForwardToChannelForm(const char* buttonName) {
   TimerEndTransformTimer();
   if (std::string_view(buttonName) == "btnMoveClear" && skin->GetSimplifiedMode()) skin->SetPlacementChanged(true);
   if (FAssemblyForm) FAssemblyForm->Redraw();
+}
+
+// ---- Shell thickness
+
+TOShellFeature* TOTransformFeatureForm::SkinShellFeature() const {
+  IHearingShellPlacement* skin = HearingShellSkin();
+  TFeatureTreeItem* item = skin ? skin->NamedItem("Shell Feature") : nullptr;
+  return item ? dynamic_cast<TOShellFeature*>(item->GetData()) : nullptr;
+}
+
+void TOTransformFeatureForm::ShellThicknessChange(TPBNumEdit* edit) {
+  IHearingShellPlacement* skin = HearingShellSkin();
+  TOShellFeature* shell = SkinShellFeature();
+  TFeatureTreeItem* inner = skin ? skin->NamedItem("Shell Inner Surface") : nullptr;
+  auto* innerForm = inner ? dynamic_cast<QWidget*>(inner->GetData()) : nullptr;
+  if (!isVisible() || !shell || !innerForm) return;
+  const double value = edit->GetValue();
+  shell->SetGlobalThickness(static_cast<float>(value));
+  // The inner surface stays just clear of the wall.
+  if (auto* offset = innerForm->findChild<TPBNumEdit*>(QStringLiteral("EditOffset"))) offset->SetValue(value + 0.02);
 }

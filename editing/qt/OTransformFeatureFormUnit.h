@@ -47,6 +47,7 @@ class TSysSketch;
 class TOTransformFeatureForm;
 class IHearingShellPlacement;
 class TvoSlice;
+class TOShellFeature;
 
 // What the QA and last-compare skins tell the transform form: which of their
 // transform forms are the manual and the automatic alignment forms (the
@@ -326,6 +327,9 @@ class TOTransformFeatureForm : public TOFeatureForm, public IFeatureMatrix, publ
   // A tube length typed while the plane is locked stands the transducer on
   // the fillet's plane that far inside.
   void LockTransducerToFillet();
+  // A shell thickness typed in a panel: the skin's shell feature takes it,
+  // its inner surface stays 0.02 further in.
+  void ShellThicknessChange(TPBNumEdit* edit);
   // The transducer.
   void PrepareTransducerExit();
   const TTransducerExit& TransducerExit() const { return FTransducerExit; }
@@ -647,6 +651,7 @@ class TOTransformFeatureForm : public TOFeatureForm, public IFeatureMatrix, publ
   // The fillet's normal and where it meets the shell, for the transducer's
   // check; false when the fillet does not align to the transducer.
   bool FilletPlane(TVector3f& normal, TVector3f& hit) const;
+  TOShellFeature* SkinShellFeature() const;
   void DrawFilletCheck(bool transparent);
   bool FFilletCheckActive = false;
   TFilletCheck FFilletCheck = TFilletCheck::fcNone;

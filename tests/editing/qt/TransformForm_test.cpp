@@ -64,6 +64,7 @@
 #include "support/TempDir.h"
 #include "support/TestPaths.h"
 #include "tools/OFilletFeatureUnit.h"
+#include "tools/OShellFeatureUnit.h"
 #include "view/ExpressionEval.h"
 #include "view/ni2DWindowUnit.h"
 #include "view/qt/ValueEdits.h"
@@ -1251,6 +1252,24 @@ TEST_F(TransformFormInTheShell, LockToTheInitialPlaneCutStandsTheElectronicsInsi
   // Off again: the plane lock follows the skin's mode.
   place->ChBoxLockInitialPlaneCut->click();
   EXPECT_FALSE(place->ChBoxLockXZPlane->isChecked());
+  place->BtnCancel->click();
+}
+
+TEST_F(TransformFormInTheShell, AShellThicknessTypedInThePanelReachesTheShell) {
+  TOShellFeature shell;
+  shell.SetGlobalThickness(0.8f);
+  const TBoundItem shellItem(*skin, vent, "Shell Feature", &shell);
+  // The inner-surface form stands in with its offset edit.
+  auto* offset = new TPBNumEdit(faceplateForm);
+  offset->setObjectName(QStringLiteral("EditOffset"));
+  skin->Items["Shell Inner Surface"] = faceplateForm->GetTreeItem();
+  place->BtnCancel->click();
+  doc.EditItem(place->GetTreeItem());
+  EXPECT_DOUBLE_EQ(place->EditShellThickness->GetValue(), 0.8f) << "shown from the shell";
+  place->EditShellThickness->SetValue(1.25);
+  place->EditShellThickness->ChangeValue();
+  EXPECT_FLOAT_EQ(shell.GetGlobalThickness(), 1.25f);
+  EXPECT_NEAR(offset->GetValue(), 1.27, 1e-9);
   place->BtnCancel->click();
 }
 
