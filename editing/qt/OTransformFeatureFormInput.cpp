@@ -111,6 +111,7 @@ void TOTransformFeatureForm::MouseDown(TMouseButton button, TShiftState shift, i
     if (edition == 6) shown = FRightMouseBtnDown ? RadioEKSkinMoveView : RadioEKSkinMoveModel;
     if (edition == 12) shown = FRightMouseBtnDown ? RadioSorvikSkinMoveView : RadioSorvikSkinMoveModel;
     if (shown) shown->setChecked(true);
+    ShellModeToggled();
     return;
   }
   if (button == mbLeft && shift.Contains(ssLeft) && FArmedPick == 0 && ShellRole() != TShellRole::srNone)

@@ -356,6 +356,16 @@ void TOTransformFeatureForm::SetupShellRole(TShellRole role) {
   ShowShellPanel(normalUser ? panel : nullptr);
 }
 
+void TOTransformFeatureForm::ShellModeToggled() {
+  IHearingShellPlacement* skin = HearingShellSkin();
+  if (!skin || ShellRole() == TShellRole::srNone) return;
+  // The part's colour tells the mode: moving the view or the part.
+  SavedColour = FRightMouseBtnDown ? kViewModeColour : kPlacementColour;
+  Rebuild();
+  if (FRightMouseBtnDown) skin->PressViewButton();
+  if (FAssemblyForm) FAssemblyForm->Redraw();
+}
+
 // ---- The boxes' stored values
 
 void TOTransformFeatureForm::ReadShellRegistry() {
@@ -678,11 +688,19 @@ void TOTransformFeatureForm::ShellMouseUp() {
 }
 
 void TOTransformFeatureForm::DrawShellHandles() {
-  if (ShellRole() != TShellRole::srElectronics || FShellPanel == PanelEKSkinPlaceByPlane) return;
+  if (ShellRole() != TShellRole::srElectronics) return;
   constexpr TColor kDragged = 0x00FFFF;
   constexpr TColor kColours[3] = {0xFF0000, 0x800080, 0x808000};
   constexpr int32_t kSlices = 10;
   constexpr float kRadius = 0.5f;
+  if (FShellPanel == PanelEKSkinPlaceByPlane) {
+    for (int32_t i = 0; i < FPlaceByPlaneSelection->Count; ++i) {
+      TssaSelectionPtr* op = FPlaceByPlaneSelection->GetSelection(i);
+      const auto* d = op ? op->DataAs<TssaClosestSelection>() : nullptr;
+      if (d && d->Found) DrawSphere3D(d->HitPoint, kColours[0], kSlices, kRadius);
+    }
+    return;
+  }
   const TShellHandles handles = CurrentShellHandles();
   for (int32_t i = 0; i < 3; ++i)
     DrawSphere3D(handles.At[i], FShellDrag.Handle == i ? kDragged : kColours[i], kSlices, kRadius);

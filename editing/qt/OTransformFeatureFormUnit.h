@@ -352,6 +352,8 @@ class TOTransformFeatureForm : public TOFeatureForm, public IFeatureMatrix, publ
   bool ShellMouseDown(const TVector3f& origin, const TVector3f& direction);
   bool ShellMouseMove(const TVector3f& origin, const TVector3f& direction);
   void ShellMouseUp();
+  // After the right button switched between moving the view and the part.
+  void ShellModeToggled();
   const TShellHandleDrag& ShellDrag() const { return FShellDrag; }
   TShellHandles CurrentShellHandles() const { return ShellHandles(FOperation.CurrentMatrix, FHandleMax); }
   // Place by plane: three points picked on a flat area of the shell stand

@@ -1273,6 +1273,20 @@ TEST_F(TransformFormInTheShell, AShellThicknessTypedInThePanelReachesTheShell) {
   place->BtnCancel->click();
 }
 
+TEST_F(TransformFormInTheShell, TheRightButtonSwitchesTheColourAndTheSkinsToolbar) {
+  place->Rebuild();
+  EXPECT_EQ(place->GetOutputModel()->Color, 0x008000u);
+  const int32_t presses = skin->ViewPresses;
+  place->MouseDown(mbRight, TShiftState{}, 10, 10);
+  EXPECT_TRUE(place->GetRightMouseBtnDown());
+  EXPECT_EQ(place->GetOutputModel()->Color, 0xD6A96Bu);
+  EXPECT_EQ(skin->ViewPresses, presses + 1);
+  place->MouseDown(mbRight, TShiftState{}, 10, 10);
+  EXPECT_EQ(place->GetOutputModel()->Color, 0x008000u);
+  EXPECT_EQ(skin->ViewPresses, presses + 1);
+  place->BtnCancel->click();
+}
+
 // The skin of the shell tests with the tip fitting's exit as well.
 class TStandInTransducerSkin : public TStandInShellSkin, public IHearingShellTransducerExit {
  public:
