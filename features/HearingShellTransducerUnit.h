@@ -3,7 +3,8 @@
 // its tip fitting: the fitting's model and the ray that picked its exit,
 // its axis and the sizes that decide how long its own tube is. The skin of
 // that edition implements it beside IHearingShellPlacement; the transform
-// form finds it through its document's skin.
+// form finds it through its document's skin. The skin's channel form
+// answers for the canal's centre line.
 
 #include <string>
 
@@ -31,4 +32,15 @@ class IHearingShellTransducerExit {
   virtual ~IHearingShellTransducerExit() = default;
   // The skin's "transducer Exit" fitting; false when its tree has none.
   virtual bool GetTransducerExit(TTipFittingExitInput& exit) const = 0;
+};
+
+// The skin's channel form as the transducer placement along the canal's
+// centre line sees it.
+class IHearingShellChannel {
+ public:
+  virtual ~IHearingShellChannel() = default;
+  virtual bool IsTraced() const = 0;
+  // A point and unit direction along the centre line, from its start (0)
+  // to its end (100).
+  virtual void GetChannelPoint(float percent, TVector3f& point, TVector3f& direction) const = 0;
 };

@@ -265,6 +265,7 @@ void TOTransformFeatureForm::BuildShellPanels() {
   BtnEKSkinTelphoneAutoPlace =
       NewButton(GroupTelphoneAdvanced, "BtnEKSkinTelphoneAutoPlace", "Auto place", "!Ostrava_Transform_AutoPlace");
   telRows->addWidget(BtnEKSkinTelphoneAutoPlace, telRows->rowCount(), 0, 1, 3);
+  connect(TrackBar1, &QSlider::valueChanged, this, [this] { TrackBar1Change(); });
   connect(BtnEKSkinTelphoneAutoPlace, &QPushButton::clicked, this, [this] { BtnEKSkinTelphoneAutoPlaceClick(); });
   transducer->addWidget(GroupTelphoneAdvanced);
   close(PanelEKSkinTelphone, transducer, BtnUndoTelphone, "BtnUndoTelphone");
@@ -921,4 +922,27 @@ void TOTransformFeatureForm::ShellThicknessChange(TPBNumEdit* edit) {
   shell->SetGlobalThickness(static_cast<float>(value));
   // The inner surface stays just clear of the wall.
   if (auto* offset = innerForm->findChild<TPBNumEdit*>(QStringLiteral("EditOffset"))) offset->SetValue(value + 0.02);
+}
+
+// ---- Along the centre line
+
+void TOTransformFeatureForm::TrackBar1Change() {
+  IHearingShellPlacement* skin = HearingShellSkin();
+  TFeatureTreeItem* item = skin ? skin->NamedItem("Extract Channel") : nullptr;
+  const auto* channel = item ? dynamic_cast<const IHearingShellChannel*>(item->GetData()) : nullptr;
+  // An untraced channel is traced by its own form first; here it places
+  // nothing.
+  if (!channel || !channel->IsTraced() || !FInputModel) return;
+  TVector3f q, d;
+  channel->GetChannelPoint(static_cast<float>(100.0 * TrackBar1->value() / std::max(1, TrackBar1->maximum())), q, d);
+  float smallestY = 0;
+  bool first = true;
+  for (const TSysVertex* v : FInputModel->Vertices) {
+    smallestY = first ? v->Position().Y : std::min(smallestY, v->Position().Y);
+    first = false;
+  }
+  FOperation.CurrentMatrix = CenterLineMatrix(q, VectorNormalize3f(d), smallestY);
+  ShowPoseInEdits();
+  Rebuild();
+  if (FAssemblyForm) FAssemblyForm->Redraw();
 }

@@ -335,6 +335,9 @@ class TOTransformFeatureForm : public TOFeatureForm, public IFeatureMatrix, publ
   const TTransducerExit& TransducerExit() const { return FTransducerExit; }
   void AutoPlaceTransducer();
   void BtnEKSkinTelphoneAutoPlaceClick() { AutoPlaceTransducer(); }
+  // "Along center line:": the transducer stands on the channel's centre
+  // line at the bar's share of it.
+  void TrackBar1Change();
   void EditPhoneDistChange();
   void EditTransducerTubeLengthChange();
   // The tube length from the fillet to the transducer's port.

@@ -1554,4 +1554,35 @@ TEST_F(TransducerInTheShell, ATypedTubeLengthLocksTheTransducerToTheFillet) {
   place->BtnCancel->click();
 }
 
+// A traced channel running straight along x from the origin, 25 long.
+class TStandInChannel : public TObject, public IHearingShellChannel {
+ public:
+  bool IsTraced() const override { return Traced; }
+  void GetChannelPoint(float percent, TVector3f& point, TVector3f& direction) const override {
+    point = {percent / 4, 0, 0};
+    direction = {1, 0, 0};
+  }
+  bool Traced = true;
+};
+
+TEST_F(TransducerInTheShell, AlongTheCenterLineFromItsStartToItsEnd) {
+  TStandInChannel channel;
+  const TBoundItem item(*skin, obstacle, "Extract Channel", &channel);
+  skin->Simplified = false;
+  ShowAgain();
+  ASSERT_TRUE(place->TrackBar1->isEnabled());
+  // The cube reaches 1 below its origin: it stands 1 back along the line.
+  place->TrackBar1->setValue(25);
+  EXPECT_NEAR(place->CurrentMatrix()[0][3], 25 - 1, 1e-5);
+  EXPECT_NEAR(place->CurrentMatrix()[0][1], 1, 1e-6) << "y along the line";
+  place->TrackBar1->setValue(0);
+  EXPECT_NEAR(place->CurrentMatrix()[0][3], -1, 1e-5);
+  // An untraced channel places nothing.
+  channel.Traced = false;
+  const TMatrix4x4f before = place->CurrentMatrix();
+  place->TrackBar1->setValue(10);
+  EXPECT_TRUE(MatrixEquals4x4f(place->CurrentMatrix(), before));
+  place->BtnCancel->click();
+}
+
 }  // namespace
