@@ -49,6 +49,9 @@ constexpr int32_t kShellEdition = 1;
 constexpr TColor kViewModeColour = 0xD6A96B;
 constexpr TColor kPlacementColour = 0x008000;
 constexpr int32_t kCenterLinePositions = 25;
+constexpr int32_t kMaxTiltPositions = 5;
+// Degrees of the channel form's largest tilts at the bar's end.
+constexpr double kLargestTilt = 50;
 constexpr double kDefaultShellThickness = 0.60;
 
 const char* const kRegistry2DViews = "Enable2DViews";
@@ -172,18 +175,21 @@ void TOTransformFeatureForm::BuildShellPanels() {
   connect(BtnByPlane, &QPushButton::clicked, this, [this] { BtnByPlaneClick(); });
   QGridLayout* advancedRows = nullptr;
   QGroupBox* advanced = NewShellGroup(PanelEKSkin, "GroupEKSkinAdvanced", "Advanced", advancedRows);
+  TrackBarMaxTilt = NewTrackBar(advanced, "TrackBarMaxTilt", 0, kMaxTiltPositions, 1, 0);
+  AddRow(advancedRows, "LabelMaxTilt", "Max Tilt:", TrackBarMaxTilt);
+  connect(TrackBarMaxTilt, &QSlider::valueChanged, this, [this] { TrackBarMaxTiltChange(); });
   EditShellThickness = NewRangeEdit<TPBNumEdit>(advanced, "EditShellThickness", 0, 10, kDefaultShellThickness, 2, 0.01);
   EditShellThickness->hide();
   EditShellThickness->OnChangeValue = [this](TObject*) { ShellThicknessChange(EditShellThickness); };
   ChBox2DViewsEKSkin = views(advanced, "ChBox2DViewsEKSkin");
-  advancedRows->addWidget(ChBox2DViewsEKSkin, 0, 0);
+  advancedRows->addWidget(ChBox2DViewsEKSkin, advancedRows->rowCount(), 0, 1, 2);
   ChBoxGrid = NewCheckBox(advanced, "ChBoxGrid", "Grid", false, "!Ostrava_Transform_Grid");
   ChBoxGrid->hide();
-  advancedRows->addWidget(ChBoxGrid, 1, 0);
+  advancedRows->addWidget(ChBoxGrid, advancedRows->rowCount(), 0, 1, 2);
   connect(ChBoxGrid, &QCheckBox::clicked, this, [this] { ChBoxShellGridClick(); });
   ChBoxLockInitialPlaneCut = NewCheckBox(advanced, "ChBoxLockInitialPlaneCut", "Lock to initial planecut", false,
                                          "!Ostrava_Transform_LockPlaneCut");
-  advancedRows->addWidget(ChBoxLockInitialPlaneCut, 2, 0);
+  advancedRows->addWidget(ChBoxLockInitialPlaneCut, advancedRows->rowCount(), 0, 1, 2);
   connect(ChBoxLockInitialPlaneCut, &QCheckBox::clicked, this, [this] { ChBoxLockInitialPlaneCutClick(); });
   electronics->addWidget(advanced);
   close(PanelEKSkin, electronics, BtnUndoEKSkin, "BtnUndoEKSkin");
@@ -884,6 +890,16 @@ void TOTransformFeatureForm::PlaceByPlane() {
   Rebuild();
   NotifySkinElectronicsMoved();
   TimerEndTransformTimer();
+}
+
+void TOTransformFeatureForm::TrackBarMaxTiltChange() {
+  IHearingShellPlacement* skin = HearingShellSkin();
+  TFeatureTreeItem* item = skin ? skin->NamedItem("Extract Channel") : nullptr;
+  auto* channel = item ? dynamic_cast<QWidget*>(item->GetData()) : nullptr;
+  if (!channel) return;
+  const double tilt = kLargestTilt * TrackBarMaxTilt->value() / std::max(1, TrackBarMaxTilt->maximum());
+  for (const char* name : {"SuperSpinElectronicMaxUDTilt", "SuperSpinElectronicMaxLRTilt"})
+    if (auto* edit = channel->findChild<TPBSuperSpin*>(QString::fromLatin1(name))) edit->SetValue(tilt);
 }
 
 void TOTransformFeatureForm::ForwardToChannelForm(const char* buttonName) {

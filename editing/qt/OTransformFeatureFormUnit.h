@@ -371,6 +371,8 @@ class TOTransformFeatureForm : public TOFeatureForm, public IFeatureMatrix, publ
   // "&Auto", "&Drop down" and "&Move clear" of the electronics: the skin's
   // channel form does them; the lock is reset first.
   void ForwardToChannelForm(const char* buttonName);
+  // "Max Tilt:": the channel form's largest tilts, up to 50 degrees.
+  void TrackBarMaxTiltChange();
   // The transducer against the tip's fillet: prepared at every show when
   // the fillet's fitting aligns to the transducer, evaluated at the end of
   // every drag, drawn as a disc in the check's colour.
@@ -391,6 +393,7 @@ class TOTransformFeatureForm : public TOFeatureForm, public IFeatureMatrix, publ
   QPushButton* BtnEKSkinDropDown = nullptr;
   QPushButton* BtnMoveFreeUZ = nullptr;
   QPushButton* BtnByPlane = nullptr;
+  QSlider* TrackBarMaxTilt = nullptr;
   QWidget* PanelEKSkinPlaceByPlane = nullptr;
   QPushButton* BtnPlaceByPlaneClear = nullptr;
   QPushButton* BtnPlaceByPlaneCancel = nullptr;

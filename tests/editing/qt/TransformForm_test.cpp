@@ -1187,6 +1187,7 @@ TEST_F(TransformFormInTheShell, ThreePointsOnAFlatAreaStandTheElectronicsOnIt) {
   };
   place->BtnByPlane->click();
   ASSERT_EQ(place->ShownShellPanel(), place->PanelEKSkinPlaceByPlane);
+  editfix::SaveShot(*place, "transform-form-place-by-plane-panel.png");
   EXPECT_EQ(place->BtnPlaceByPlaneCancel->text().toStdString(), "Cancel");
   // A ray that misses the box stores no point.
   EXPECT_FALSE(place->ShellMouseDown({50, 30, 0}, {0, -1, 0}));
@@ -1235,6 +1236,14 @@ TEST_F(TransformFormInTheShell, TheChannelFormDropsTheElectronics) {
   EXPECT_EQ(clicks["btnMoveClear"], 1);
   EXPECT_TRUE(skin->PlacementChanged);
   EXPECT_TRUE(place->ChBoxEnableCollisionDetect->isChecked()) << "the collision box comes back";
+  // "Max Tilt:" sets both of its largest tilts.
+  std::vector<TPBSuperSpin*> tilts;
+  for (const char* name : {"SuperSpinElectronicMaxUDTilt", "SuperSpinElectronicMaxLRTilt"}) {
+    tilts.push_back(new TPBSuperSpin(faceplateForm));
+    tilts.back()->setObjectName(QString::fromLatin1(name));
+  }
+  place->TrackBarMaxTilt->setValue(2);
+  for (TPBSuperSpin* tilt : tilts) EXPECT_DOUBLE_EQ(tilt->GetValue(), 20);
   place->BtnCancel->click();
 }
 
