@@ -37,6 +37,12 @@ bool TOTransformFeatureForm::FreeMouseMove(TShiftState shift, int32_t x, int32_t
       document->GetMouseRayInModel(x, y, FOutputModel, origin, direction);
       return AlignmentMouseMove(origin, direction);
     }
+  if (ShellDrag().Handle != shNone)
+    if (auto* document = dynamic_cast<TAssyForm*>(FAssemblyForm)) {
+      TVector3f origin{}, direction{};
+      document->GetMouseRay(x, y, origin, direction);
+      return ShellMouseMove(origin, direction);
+    }
   if (ComboBoxType->currentIndex() != ttFree || !HasMotionModifier(shift)) return false;
   TwyOpenGLWindowComponentA* view = ViewOf(FAssemblyForm);
   const bool current = view && view->MakeCurrent();
@@ -105,8 +111,15 @@ void TOTransformFeatureForm::MouseDown(TMouseButton button, TShiftState shift, i
     if (edition == 6) shown = FRightMouseBtnDown ? RadioEKSkinMoveView : RadioEKSkinMoveModel;
     if (edition == 12) shown = FRightMouseBtnDown ? RadioSorvikSkinMoveView : RadioSorvikSkinMoveModel;
     if (shown) shown->setChecked(true);
+    ShellModeToggled();
     return;
   }
+  if (button == mbLeft && shift.Contains(ssLeft) && FArmedPick == 0 && ShellRole() != TShellRole::srNone)
+    if (auto* document = dynamic_cast<TAssyForm*>(FAssemblyForm)) {
+      TVector3f origin{}, direction{};
+      document->GetMouseRay(x, y, origin, direction);
+      if (ShellMouseDown(origin, direction)) return;
+    }
   if (button == mbLeft && FArmedPick != 0 && shift.Contains(ssLeft)) PickPointToPoint(x, y);
   if (button == mbLeft && FArmedPick == 0 && FOutputModel)
     if (auto* document = dynamic_cast<TAssyForm*>(FAssemblyForm)) {
@@ -126,6 +139,7 @@ void TOTransformFeatureForm::MouseUp(TMouseButton button, TShiftState shift, int
   // A release anywhere ends a drag begun in a section view.
   if (button == mbLeft) Form2DMouseUpFront(button, shift, x, y);
   if (button == mbLeft) AlignmentMouseUp();
+  if (button == mbLeft) ShellMouseUp();
 }
 
 void TOTransformFeatureForm::SetRightMouseBtnDown(bool value) {
@@ -141,6 +155,7 @@ void TOTransformFeatureForm::ChBoxLockXZPlaneClick() {
 
 void TOTransformFeatureForm::TimerEndTransformTimer() {
   TimerEndTransform->stop();
+  EvaluateFilletCheck();
   if (FAssemblyForm) FAssemblyForm->IncTreeStateCounter();
   if (ChBoxLockXZPlane->isChecked()) return;
   RefreshSpecialDraw();

@@ -511,7 +511,9 @@ void TOTransformFeatureForm::OpenGLDraw(int32_t mode) {
   TOFeatureForm::OpenGLDraw(mode);
   if (!isVisible()) return;
   const bool transparent = mode != 0;
+  DrawFilletCheck(transparent);
   if (!transparent) {
+    DrawShellHandles();
     if (ChBoxShowLines->isChecked()) {
       DrawCollisions(FCollision.Component, kSegmentColour, /*AsLines=*/false, kSegmentRadius);
       DrawSmallCollisionArrow(FCollision.Component, kSegmentColour);
@@ -675,6 +677,7 @@ void TOTransformFeatureForm::SetupForEdition() {
   if (active && active == forms.LastAlignment && (edition == kLastScanEdition || edition == kLastModellingEdition))
     panel = PanelLast;
   ShowAlignmentPanel(panel);
+  SetupShellRole(edition == kHearingShellEdition ? ShellRole() : TShellRole::srNone);
   const uint8_t type = FOperation.TypeIndex;
   if (panel == PanelEKSkinVerifyARegister) {
     BtnEKSkinApply->setEnabled(true);

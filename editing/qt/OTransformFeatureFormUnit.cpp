@@ -28,6 +28,7 @@
 #include "features/qt/OperationFormControlsUnit.h"
 #include "features/qt/SFileFeatureBaseFormUnit.h"
 #include "foundation/language/qt/voMultiLanguageSupportQt.h"
+#include "geometry/voSliceUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSketches.h"
 #include "model/selection/voSelectionComponentA.h"
@@ -139,6 +140,7 @@ TOTransformFeatureForm::TOTransformFeatureForm(TComponent* owner, TComponent* cr
   BuildTransformTab();
   BuildOtherTabs();
   BuildAlignmentPanels();
+  BuildShellPanels();
   BuildLastPanel();
   Build2DViews();
   // All six tabs show side by side.
@@ -733,6 +735,7 @@ void TOTransformFeatureForm::Rebuild() {
   };
   RunRebuildCycle(cycle);
   ShowRegistrationResult();
+  if (ShellRole() == TShellRole::srTransducer) UpdateTubeLengthReadOut();
   if (FOperation.TypeIndex == ttLastAlignment) {
     // The toe spring the last system found (or kept) shows in its edit.
     const TFlagGuard showing(FShowingToeSpring);

@@ -20,6 +20,8 @@
 #include "editing/OTransform2DViewsUnit.h"
 #include "editing/OTransformCollisionUnit.h"
 #include "editing/OTransformOperationUnit.h"
+#include "editing/OTransformShellPlacementUnit.h"
+#include "editing/OTransformTubePlacementUnit.h"
 #include "editing/OTransformUndoUnit.h"
 #include "features/DocumentViewHooks.h"
 #include "features/qt/OFeatureFormUnit.h"
@@ -44,6 +46,8 @@ class Tni2DWindow;
 class TSysSketch;
 class TOTransformFeatureForm;
 class IHearingShellPlacement;
+class TvoSlice;
+class TOShellFeature;
 
 // What the QA and last-compare skins tell the transform form: which of their
 // transform forms are the manual and the automatic alignment forms (the
@@ -302,6 +306,121 @@ class TOTransformFeatureForm : public TOFeatureForm, public IFeatureMatrix, publ
   void BtnSorvikSkinCompareSaveClick();
   QWidget* ShownAlignmentPanel() const;
 
+  // ---- Hearing-shell placement panels (OTransformFeatureFormShell.cpp)
+  // The part this form places for the hearing-shell skin, by the item the
+  // skin bound it to; srNone outside the skin's edition.
+  enum class TShellRole : uint8_t { srNone, srElectronics, srExtraElectronics, srTeleCoil, srTransducer };
+  TShellRole ShellRole() const;
+  // The panel of the role that shows instead of the full form; null when
+  // the full form shows.
+  QWidget* ShownShellPanel() const { return FShellPanel; }
+  // The per-user values of the placement boxes: read into the boxes when
+  // the key exists, and one written at each click.
+  static constexpr const char* kShellRegistryKey = "SOFTWARE\\Quorin\\Ostrava\\";
+  void ReadShellRegistry();
+  void WriteShellRegistry(const char* name, bool value);
+  // A "2D Views" box of a panel: the 2-D views follow it.
+  void ShellPanel2DViewsClick(QCheckBox* box);
+  void ChBoxShellGridClick();
+  void ChBoxLockInitialPlaneCutClick();
+  void ChBoxCenterElectronicsClick();
+  // A tube length typed while the plane is locked stands the transducer on
+  // the fillet's plane that far inside.
+  void LockTransducerToFillet();
+  // A shell thickness typed in a panel: the skin's shell feature takes it,
+  // its inner surface stays 0.02 further in.
+  void ShellThicknessChange(TPBNumEdit* edit);
+  // The transducer.
+  void PrepareTransducerExit();
+  const TTransducerExit& TransducerExit() const { return FTransducerExit; }
+  void AutoPlaceTransducer();
+  void BtnEKSkinTelphoneAutoPlaceClick() { AutoPlaceTransducer(); }
+  // "Along center line:": the transducer stands on the channel's centre
+  // line at the bar's share of it.
+  void TrackBar1Change();
+  void EditPhoneDistChange();
+  void EditTransducerTubeLengthChange();
+  // The tube length from the fillet to the transducer's port.
+  void UpdateTubeLengthReadOut();
+  // The sound-exit spline group's placement at the end of a bent tube.
+  void InitialPlaceClick();
+  void AutoPlaceClick();
+  // The output := the input where CurrentMatrix puts it, tested against the
+  // references; false when that failed (the output then equals the input).
+  bool ApplyAndCollide();
+  const TBentTubeSearch& TubeSearch() const { return FTubeSearch; }
+  // The left button in the 3-D view for a placement form (world rays): a
+  // handle of this form near the ray starts its drag, else the part nearest
+  // along the ray is picked. True when the press was taken.
+  bool ShellMouseDown(const TVector3f& origin, const TVector3f& direction);
+  bool ShellMouseMove(const TVector3f& origin, const TVector3f& direction);
+  void ShellMouseUp();
+  // After the right button switched between moving the view and the part.
+  void ShellModeToggled();
+  const TShellHandleDrag& ShellDrag() const { return FShellDrag; }
+  TShellHandles CurrentShellHandles() const { return ShellHandles(FOperation.CurrentMatrix, FHandleMax); }
+  // Place by plane: three points picked on a flat area of the shell stand
+  // the electronics on it.
+  void BtnByPlaneClick();
+  void BtnPlaceByPlaneCancelClick();
+  void BtnPlaceByPlaneClearClick();
+  // A pick of the next point (world ray); true when the press was taken.
+  bool PlaceByPlanePick(const TVector3f& origin, const TVector3f& direction);
+  void PlaceByPlane();
+  int32_t PlaceByPlanePointCount() const;
+  // "&Auto", "&Drop down" and "&Move clear" of the electronics: the skin's
+  // channel form does them; the lock is reset first.
+  void ForwardToChannelForm(const char* buttonName);
+  // "Max Tilt:": the channel form's largest tilts, up to 50 degrees.
+  void TrackBarMaxTiltChange();
+  // The transducer against the tip's fillet: prepared at every show when
+  // the fillet's fitting aligns to the transducer, evaluated at the end of
+  // every drag, drawn as a disc in the check's colour.
+  void PrepareFilletCheck();
+  void EvaluateFilletCheck();
+  TFilletCheck FilletCheckResult() const { return FFilletCheckActive ? FFilletCheck : TFilletCheck::fcNone; }
+  const TVector3f& FilletCheckNormal() const { return FFilletNormal; }
+  // The skin's placement item the last press picked; null when none.
+  TFeatureTreeItem* PickedShellPart() const { return FPickedShellPart; }
+  QWidget* PanelEKSkin = nullptr;
+  QPushButton* BtnMoveClearEKSkin = nullptr;
+  QCheckBox* ChBox2DViewsEKSkin = nullptr;
+  QCheckBox* ChBoxGrid = nullptr;
+  QCheckBox* ChBoxLockInitialPlaneCut = nullptr;
+  TPBNumEdit* EditShellThickness = nullptr;
+  QPushButton* BtnUndoEKSkin = nullptr;
+  QPushButton* BtnEKSkinAuto = nullptr;
+  QPushButton* BtnEKSkinDropDown = nullptr;
+  QPushButton* BtnMoveFreeUZ = nullptr;
+  QPushButton* BtnByPlane = nullptr;
+  QSlider* TrackBarMaxTilt = nullptr;
+  QWidget* PanelEKSkinPlaceByPlane = nullptr;
+  QPushButton* BtnPlaceByPlaneClear = nullptr;
+  QPushButton* BtnPlaceByPlaneCancel = nullptr;
+  QCheckBox* ChBoxCenterElectronics = nullptr;
+  QWidget* PanelEKSkinExtraElectronics = nullptr;
+  QPushButton* BtnMoveClearExtraElectronics = nullptr;
+  QCheckBox* ChBox2DViewsExtraElectronics = nullptr;
+  TPBNumEdit* EditShellThicknessExtraElectronics = nullptr;
+  QPushButton* BtnUndoExtraElectronics = nullptr;
+  QWidget* PanelOstravaTeleCoil = nullptr;
+  QPushButton* BtnMoveClearTeleCoil = nullptr;
+  QCheckBox* ChBox2DViewsTeleCoil = nullptr;
+  QPushButton* BtnUndoTeleCoil = nullptr;
+  QWidget* PanelEKSkinTelphone = nullptr;
+  QPushButton* BtnMoveClearTelphone = nullptr;
+  TPBNumEdit* EditTubeLength = nullptr;
+  QLabel* LabelAlongCenterLine = nullptr;
+  QSlider* TrackBar1 = nullptr;
+  TPBNumEdit* EditTransducerTubeLength = nullptr;
+  QLabel* LabelOptimalTubeLength = nullptr;
+  QLabel* LabelOptimalTubeLengthUnit = nullptr;
+  QCheckBox* ChBoxLockToFillet = nullptr;
+  QCheckBox* ChBox2DViewsTelphone = nullptr;
+  QGroupBox* GroupTelphoneAdvanced = nullptr;
+  QPushButton* BtnEKSkinTelphoneAutoPlace = nullptr;
+  QPushButton* BtnUndoTelphone = nullptr;
+
   static void DeclareProperties(TPropertyTable<TOTransformFeatureForm>& p);
 
   // ---- Controls (the tree file stores several by name)
@@ -520,6 +639,36 @@ class TOTransformFeatureForm : public TOFeatureForm, public IFeatureMatrix, publ
   TVector3f F2DStart{};
   TMatrix4x4f F2DStartMatrix{};
   QWidget* FAlignmentPanel = nullptr;
+  void BuildShellPanels();
+  void ShowShellPanel(QWidget* panel);
+  void SetupShellRole(TShellRole role);
+  // The bent-tube search of the sound-exit group, set up from the exit.
+  void StartTubeSearch();
+  // The skin's tip fitting; false outside the skin's edition or without one.
+  bool TipFittingExit(TTipFittingExitInput& exit) const;
+  QWidget* FShellPanel = nullptr;
+  TTransducerExit FTransducerExit;
+  TBentTubeSearch FTubeSearch;
+  std::unique_ptr<TvoSlice> FPhoneExitSlice;
+  bool FPhoneDistGuard = false;
+  void DrawShellHandles();
+  // The input copy's largest coordinates, which place the handles.
+  TVector3f FHandleMax{};
+  TShellHandleDrag FShellDrag;
+  TFeatureTreeItem* FPickedShellPart = nullptr;
+  // The fillet's normal and where it meets the shell, for the transducer's
+  // check; false when the fillet does not align to the transducer.
+  bool FilletPlane(TVector3f& normal, TVector3f& hit) const;
+  TOShellFeature* SkinShellFeature() const;
+  void DrawFilletCheck(bool transparent);
+  bool FFilletCheckActive = false;
+  TFilletCheck FFilletCheck = TFilletCheck::fcNone;
+  TVector3f FFilletNormal{0, 1, 0};
+  TVector3f FFilletCentre{};
+  float FFilletRadius = 0;
+  TVector3f FTransducerAxis{0, 1, 0};
+  std::unique_ptr<TvoSlice> FFilletNearSection;
+  float FFilletNearRadius = 0;
   std::unique_ptr<TvoSelectionComponentA> FPlaceByPlaneSelection;
   std::unique_ptr<TvoSelectionComponentA> FAlignmentSelection;
   std::unique_ptr<ISelectionListBox> FAlignmentList;

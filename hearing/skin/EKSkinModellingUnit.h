@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "features/HearingShellPlacementUnit.h"
+#include "features/HearingShellTransducerUnit.h"
 #include "foundation/math/wyMath3DTypes.h"
 #include "hearing/shell/HearingShellSkinUnit.h"
 #include "skins/SkinUnit.h"
@@ -43,7 +44,10 @@ class TvoTemplatePlacementInformation;
 // "Settings/Materials.xml".
 std::string ModellingMaterialsFileName(const TjaOstravaCustomization& customization, const std::string& programFolder);
 
-class TekSkinModelling : public TSkin, public IHearingShellSkin, public IHearingShellPlacement {
+class TekSkinModelling : public TSkin,
+                         public IHearingShellSkin,
+                         public IHearingShellPlacement,
+                         public IHearingShellTransducerExit {
   WB_CLASS(TekSkinModelling, TSkin)
  public:
   static constexpr int32_t kTreeFieldCount = 265;
@@ -107,6 +111,9 @@ class TekSkinModelling : public TSkin, public IHearingShellSkin, public IHearing
   // The placement toolbar has no view mode in this edition.
   void PressViewButton() override {}
   bool GetViewMode() const override { return false; }
+  // IHearingShellTransducerExit: the "transducer Exit" fitting
+  // (EKSkinModellingTransducer.cpp).
+  bool GetTransducerExit(TTipFittingExitInput& exit) const override;
 
   bool IsCommandLineMode() const { return FCommandLineMode; }
   bool GetPlacementChanged() const { return FPlacementChanged; }

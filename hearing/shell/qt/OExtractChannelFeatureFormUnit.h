@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "features/HearingShellTransducerUnit.h"
 #include "features/qt/OFeatureFormUnit.h"
 #include "hearing/shell/OExtractChannelUnit.h"
 
@@ -28,7 +29,7 @@ class TPBSuperSpin;
 class TRadioGroup;
 class TvoSelectionComponentA;
 
-class TOExtractChannelFeatureForm : public TOFeatureForm {
+class TOExtractChannelFeatureForm : public TOFeatureForm, public IHearingShellChannel {
   Q_OBJECT
   WB_CLASS(TOExtractChannelFeatureForm, TOFeatureForm)
 
@@ -70,8 +71,8 @@ class TOExtractChannelFeatureForm : public TOFeatureForm {
 
   TOExtractChannel& Channel() { return FChannel; }
   // For the transform feature.
-  bool IsTraced() const { return FChannel.IsTraced(); }
-  void GetChannelPoint(float percent, TVector3f& point, TVector3f& direction) const {
+  bool IsTraced() const override { return FChannel.IsTraced(); }
+  void GetChannelPoint(float percent, TVector3f& point, TVector3f& direction) const override {
     FChannel.GetChannelPoint(percent, point, direction);
   }
   // The controls' values into the channel's settings.

@@ -30,10 +30,12 @@
 #include <iterator>
 #include <limits>
 #include <map>
+#include <numbers>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "editing/OPlaneCutAndOffsetFeatureUnit.h"
 #include "editing/OperationFixtures.h"
 #include "editing/qt/EditingFormFixtures.h"
 #include "editing/qt/OTransformFeatureFormUnit.h"
@@ -41,11 +43,14 @@
 #include "features/DocumentSkinUnit.h"
 #include "features/FeatureTree.h"
 #include "features/HearingShellPlacementUnit.h"
+#include "features/HearingShellTransducerUnit.h"
 #include "features/qt/PartSourceRecordsUnit.h"
 #include "features/qt/SFileFeatureBaseFormUnit.h"
 #include "features/wySaveqvmFileUnit.h"
 #include "foundation/math/wyMath3DUnit.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
+#include "hearing/data/HearingInstrumentMaterialsFileUnit.h"
+#include "hearing/data/wyInterfaceToCustomXMLTipFittings.h"
 #include "meshops/HoleFixtures.h"
 #include "meshops/OffsetFixtures.h"
 #include "model/core/kuSysCoreUnit.h"
@@ -53,10 +58,13 @@
 #include "model/core/vo2DPrimitiveUnit.h"
 #include "model/selection/voSelectionComponentA.h"
 #include "platform/MessageSink.h"
+#include "platform/Registry.h"
 #include "support/QtTestApp.h"
 #include "support/RunCommand.h"
 #include "support/TempDir.h"
 #include "support/TestPaths.h"
+#include "tools/OFilletFeatureUnit.h"
+#include "tools/OShellFeatureUnit.h"
 #include "view/ExpressionEval.h"
 #include "view/ni2DWindowUnit.h"
 #include "view/qt/ValueEdits.h"
@@ -787,6 +795,24 @@ class TStandInShellSkin : public TDocumentSkin, public IHearingShellPlacement {
   int32_t ViewPresses = 0;
 };
 
+// A tree item of the skin's, named Text, holding a feature the test owns
+// until the end of the test.
+class TBoundItem {
+ public:
+  TBoundItem(TStandInShellSkin& skin, TFeatureTreeItem* sibling, const char* text, TObject* data)
+      : Item(sibling->GetOwner()->Add(nullptr, text)) {
+    Item->SetData(data);
+    skin.Items[text] = Item;
+  }
+  ~TBoundItem() {
+    Item->SetData(nullptr);
+    Item->GetOwner()->Delete(Item);
+  }
+  TBoundItem(const TBoundItem&) = delete;
+  TBoundItem& operator=(const TBoundItem&) = delete;
+  TFeatureTreeItem* Item;
+};
+
 // The electronics (a small cube) placed in a shell whose vent is a sphere
 // of radius 10; a second transform form stands for the faceplate forms the
 // skin rebuilds.
@@ -1108,6 +1134,464 @@ TEST_F(TransformForm, ThePicturesOfTheForm) {
     editfix::SaveShot(*form, "transform-form-tab" + std::to_string(tab) + ".png");
   }
   form->BtnCancel->click();
+}
+
+TEST_F(TransformFormInTheShell, HandlesTurnTheElectronicsAndAPressPicksTheNearestPart) {
+  // Without the vent (simplified mode) nothing stands in front of the cube.
+  skin->Simplified = true;
+  ASSERT_EQ(place->ShownShellPanel(), place->PanelEKSkin);
+  editfix::SaveShot(*place, "transform-form-electronics-panel.png");
+  const TShellHandles handles = place->CurrentShellHandles();
+  EXPECT_NEAR(handles.At[shY].Y, 3, 1e-5);
+  EXPECT_NEAR(handles.At[shX].X, 2, 1e-5);
+  // From above, 0.58 off the y handle: the handle, nearer than the cube's top.
+  ASSERT_TRUE(place->ShellMouseDown({0.5f, 30, 0.3f}, {0, -1, 0}));
+  EXPECT_EQ(place->ShellDrag().Handle, shY);
+  place->ShellMouseUp();
+  EXPECT_EQ(place->ShellDrag().Handle, shNone);
+  // From the side at the cube's height: the part itself, no drag.
+  ASSERT_TRUE(place->ShellMouseDown({-20, 0, 0}, {1, 0, 0}));
+  EXPECT_EQ(place->ShellDrag().Handle, shNone);
+  EXPECT_EQ(place->PickedShellPart(), place->GetTreeItem());
+  // A ray that meets nothing is not taken.
+  EXPECT_FALSE(place->ShellMouseDown({-20, 8, 0}, {1, 0, 0}));
+
+  // Looking down z at the x handle: it swings x towards y.
+  ASSERT_TRUE(place->ShellMouseDown({2, 0, 30}, {0, 0, -1}));
+  ASSERT_EQ(place->ShellDrag().Handle, shX);
+  EXPECT_TRUE(place->ShellDrag().TurnAboutY);
+  skin->PlacementChanged = false;
+  EXPECT_TRUE(place->ShellMouseMove({2, 2, 30}, {0, 0, -1}));
+  const TMatrix4x4f& m = place->CurrentMatrix();
+  EXPECT_NEAR(m[0][0], std::sqrt(0.5f), 1e-5);
+  EXPECT_NEAR(m[1][0], std::sqrt(0.5f), 1e-5);
+  EXPECT_NEAR(m[2][2], 1, 1e-5);
+  EXPECT_TRUE(skin->PlacementChanged);
+  const TVector3f in = place->GetInputModel()->Vertices.First->Position();
+  const TVector3f out = place->GetOutputModel()->Vertices.First->Position();
+  EXPECT_NEAR(VectorDistance3f(out, PointTransform4x4f(in, m)), 0, 1e-4);
+  place->MouseUp(mbLeft, TShiftState{}, 10, 10);
+  EXPECT_EQ(place->ShellDrag().Handle, shNone);
+  place->BtnCancel->click();
+}
+
+TEST_F(TransformFormInTheShell, ThreePointsOnAFlatAreaStandTheElectronicsOnIt) {
+  // "Model 58" is a box whose top at y = 6 is the flat area.
+  TSysModel box;
+  offsetfix::MakeGridCube(box, 4, 4.0f, [](const TVector3f& p) { return VectorAdd3f(p, {0, 2, 0}); });
+  box.RecalcNormals(nullptr, true, true);
+  skin->Items["Model 58"] = Open(box, "box.stl");
+  const auto pick = [&] {
+    for (const TVector3f at : {TVector3f{1, 30, 0}, TVector3f{-1, 30, 1}, TVector3f{0, 30, -1}})
+      EXPECT_TRUE(place->ShellMouseDown(at, {0, -1, 0}));
+  };
+  place->BtnByPlane->click();
+  ASSERT_EQ(place->ShownShellPanel(), place->PanelEKSkinPlaceByPlane);
+  editfix::SaveShot(*place, "transform-form-place-by-plane-panel.png");
+  EXPECT_EQ(place->BtnPlaceByPlaneCancel->text().toStdString(), "Cancel");
+  // A ray that misses the box stores no point.
+  EXPECT_FALSE(place->ShellMouseDown({50, 30, 0}, {0, -1, 0}));
+  EXPECT_EQ(place->PlaceByPlanePointCount(), 0);
+  pick();
+  EXPECT_EQ(place->BtnPlaceByPlaneCancel->text().toStdString(), "OK");
+  const TMatrix4x4f& m = place->CurrentMatrix();
+  EXPECT_NEAR(m[1][1], 1, 1e-5) << "y along the area's normal";
+  EXPECT_NEAR(m[1][3], 6, 1e-4);
+  EXPECT_NEAR(m[0][1] * m[0][1] + m[2][1] * m[2][1], 0, 1e-8);
+
+  // A part standing upside down before keeps its side.
+  TMatrix4x4f flipped = IdentityMatrix4x4f;
+  flipped[1][1] = flipped[2][2] = -1;
+  place->SetCurrentMatrix(flipped);
+  place->BtnPlaceByPlaneClear->click();
+  EXPECT_EQ(place->PlaceByPlanePointCount(), 0);
+  pick();
+  EXPECT_NEAR(place->CurrentMatrix()[1][1], -1, 1e-5);
+  place->BtnPlaceByPlaneCancel->click();
+  EXPECT_EQ(place->ShownShellPanel(), place->PanelEKSkin);
+
+  // The administrator has no place by plane.
+  GlobalMordanaProperty().UserLevel = 1;
+  place->BtnByPlane->click();
+  EXPECT_NE(place->ShownShellPanel(), place->PanelEKSkinPlaceByPlane);
+  place->BtnCancel->click();
+}
+
+TEST_F(TransformFormInTheShell, TheChannelFormDropsTheElectronics) {
+  // A stand-in for the channel form: its buttons count their clicks.
+  std::map<std::string, int> clicks;
+  for (const char* name : {"btnResetLock", "btnDrop", "btnMoveClear"}) {
+    auto* button = new QPushButton(faceplateForm);
+    button->setObjectName(QString::fromLatin1(name));
+    QObject::connect(button, &QPushButton::clicked, [&clicks, name] { ++clicks[name]; });
+  }
+  skin->Items["Extract Channel"] = faceplateForm->GetTreeItem();
+  place->BtnEKSkinDropDown->click();
+  EXPECT_EQ(clicks["btnResetLock"], 1);
+  EXPECT_EQ(clicks["btnDrop"], 1);
+  skin->Simplified = true;
+  skin->PlacementChanged = false;
+  place->BtnMoveFreeUZ->click();
+  EXPECT_EQ(clicks["btnResetLock"], 2);
+  EXPECT_EQ(clicks["btnMoveClear"], 1);
+  EXPECT_TRUE(skin->PlacementChanged);
+  EXPECT_TRUE(place->ChBoxEnableCollisionDetect->isChecked()) << "the collision box comes back";
+  // "Max Tilt:" sets both of its largest tilts.
+  std::vector<TPBSuperSpin*> tilts;
+  for (const char* name : {"SuperSpinElectronicMaxUDTilt", "SuperSpinElectronicMaxLRTilt"}) {
+    tilts.push_back(new TPBSuperSpin(faceplateForm));
+    tilts.back()->setObjectName(QString::fromLatin1(name));
+  }
+  place->TrackBarMaxTilt->setValue(2);
+  for (TPBSuperSpin* tilt : tilts) EXPECT_DOUBLE_EQ(tilt->GetValue(), 20);
+  place->BtnCancel->click();
+}
+
+TEST_F(TransformFormInTheShell, LockToTheInitialPlaneCutStandsTheElectronicsInsideIt) {
+  TOPlaneCutAndOffsetFeature cut;
+  cut.PlanePoint = {0, 3, 0};
+  cut.PlaneNormal = {0, 1, 0};
+  const TBoundItem item(*skin, vent, "Plane Cut and Offset", &cut);
+  place->SetCurrentMatrix(MatrixMultiply4x4f(TranslationMatrix4x4f(1, 7, 2), EulerToMatrix4x4f(0.3, 0.2, 0)));
+  place->ChBoxLockInitialPlaneCut->click();
+  EXPECT_TRUE(place->ChBoxLockXZPlane->isChecked());
+  const TMatrix4x4f& m = place->CurrentMatrix();
+  EXPECT_NEAR(m[1][1], 1, 1e-5) << "y along the cut's normal";
+  EXPECT_NEAR(m[1][3], 2.5f, 1e-5) << "half a millimetre inside the cut";
+  // Off again: the plane lock follows the skin's mode.
+  place->ChBoxLockInitialPlaneCut->click();
+  EXPECT_FALSE(place->ChBoxLockXZPlane->isChecked());
+  place->BtnCancel->click();
+}
+
+TEST_F(TransformFormInTheShell, AShellThicknessTypedInThePanelReachesTheShell) {
+  TOShellFeature shell;
+  shell.SetGlobalThickness(0.8f);
+  const TBoundItem shellItem(*skin, vent, "Shell Feature", &shell);
+  // The inner-surface form stands in with its offset edit.
+  auto* offset = new TPBNumEdit(faceplateForm);
+  offset->setObjectName(QStringLiteral("EditOffset"));
+  skin->Items["Shell Inner Surface"] = faceplateForm->GetTreeItem();
+  place->BtnCancel->click();
+  doc.EditItem(place->GetTreeItem());
+  EXPECT_DOUBLE_EQ(place->EditShellThickness->GetValue(), 0.8f) << "shown from the shell";
+  place->EditShellThickness->SetValue(1.25);
+  place->EditShellThickness->ChangeValue();
+  EXPECT_FLOAT_EQ(shell.GetGlobalThickness(), 1.25f);
+  EXPECT_NEAR(offset->GetValue(), 1.27, 1e-9);
+  place->BtnCancel->click();
+}
+
+TEST_F(TransformFormInTheShell, TheRightButtonSwitchesTheColourAndTheSkinsToolbar) {
+  place->Rebuild();
+  EXPECT_EQ(place->GetOutputModel()->Color, 0x008000u);
+  const int32_t presses = skin->ViewPresses;
+  place->MouseDown(mbRight, TShiftState{}, 10, 10);
+  EXPECT_TRUE(place->GetRightMouseBtnDown());
+  EXPECT_EQ(place->GetOutputModel()->Color, 0xD6A96Bu);
+  EXPECT_EQ(skin->ViewPresses, presses + 1);
+  place->MouseDown(mbRight, TShiftState{}, 10, 10);
+  EXPECT_EQ(place->GetOutputModel()->Color, 0x008000u);
+  EXPECT_EQ(skin->ViewPresses, presses + 1);
+  place->BtnCancel->click();
+}
+
+// The skin of the shell tests with the tip fitting's exit as well.
+class TStandInTransducerSkin : public TStandInShellSkin, public IHearingShellTransducerExit {
+ public:
+  bool GetTransducerExit(TTipFittingExitInput& exit) const override {
+    if (!HasExit) return false;
+    exit = Exit;
+    return true;
+  }
+  TTipFittingExitInput Exit;
+  bool HasExit = true;
+};
+
+// The transducer (a cube of side 2) placed at a tip fitting (a cube of side
+// 4 at y = 20) whose exit was picked from above: the exit is at the top,
+// y = 22, the tube runs down and the fitting's own tube ends at y = 21. A
+// small ball (radius 0.6) stands against the side of a transducer at the
+// end of a straight tube. The user's settings store is a
+// fresh folder.
+class TransducerInTheShell : public TransformForm {
+ protected:
+  void SetUp() override {
+    TransformForm::SetUp();
+    if (const char* kept = std::getenv("XDG_CONFIG_HOME")) savedConfig = kept;
+    ::setenv("XDG_CONFIG_HOME", dir.File("config").c_str(), 1);
+    GlobalMordanaProperty().Edition = 1;
+    GlobalMordanaProperty().UserLevel = 0;
+    TSysModel cube, ball;
+    offsetfix::MakeGridCube(cube, 3, 1.0f);
+    cube.RecalcNormals(nullptr, true, true);
+    offsetfix::MakeGridCube(fitting, 2, 2.0f, [](const TVector3f& p) { return VectorAdd3f(p, {0, 20, 0}); });
+    fitting.RecalcNormals(nullptr, true, true);
+    offsetfix::MakeSphere10(ball, 3);
+    TMatrix4x4f shrink = IdentityMatrix4x4f;
+    shrink[0][0] = shrink[1][1] = shrink[2][2] = 0.06f;
+    shrink[1][3] = 15.4f;
+    shrink[2][3] = 1.2f;
+    ball.TransformBy(shrink, true);
+    ball.RecalcNormals(nullptr, true, true);
+    obstacle = Open(ball, "obstacle.stl");
+    place = Insert(Open(cube, "transducer.stl"));
+    auto owned = std::make_unique<TStandInTransducerSkin>();
+    skin = owned.get();
+    doc.SetSkin(std::move(owned));
+    skin->Items["Transform Transducer"] = place->GetTreeItem();
+    skin->Simplified = true;
+    skin->Exit.Model = &fitting;
+    skin->Exit.ExitPoint = {0, 40, 0};
+    skin->Exit.ExitDirection = {0, -1, 0};
+    skin->Exit.FittingDirection = {0, 1, 0};
+    skin->Exit.Depth = 1;
+    doc.EditItem(place->GetTreeItem());
+    ASSERT_TRUE(place->isVisible());
+  }
+  void TearDown() override {
+    if (savedConfig.empty())
+      ::unsetenv("XDG_CONFIG_HOME");
+    else
+      ::setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1);
+    TransformForm::TearDown();
+  }
+  void ShowAgain() {
+    place->BtnCancel->click();
+    doc.EditItem(place->GetTreeItem());
+    ASSERT_TRUE(place->isVisible());
+  }
+  // The obstacle as the collision test's reference.
+  void LinkObstacle() {
+    place->TC1->setCurrentIndex(TOTransformFeatureForm::tabCollision);
+    place->AddFeatureLink(obstacle);
+    place->Collision().Invalidate();
+    place->ChBoxEnableCollisionDetect->setChecked(true);
+  }
+  std::string savedConfig;
+  TSysModel fitting;
+  TFeatureTreeItem* obstacle = nullptr;
+  TOTransformFeatureForm* place = nullptr;
+  TStandInTransducerSkin* skin = nullptr;
+};
+
+TEST_F(TransducerInTheShell, ThePanelShowsAndAutoPlaceStandsTheTransducerAtTheOptimalLength) {
+  EXPECT_EQ(place->ShownShellPanel(), place->PanelEKSkinTelphone);
+  EXPECT_FALSE(place->TC1->isVisible());
+  EXPECT_TRUE(place->BtnEKSkinTelphoneAutoPlace->isVisible());
+  EXPECT_FALSE(place->TrackBar1->isVisible());
+  editfix::SaveShot(*place, "transform-form-transducer-panel.png");
+  const TTransducerExit& exit = place->TransducerExit();
+  ASSERT_TRUE(exit.ExitAvailable);
+  EXPECT_NEAR(exit.ExitPoint.Y, 22, 1e-5);
+  EXPECT_NEAR(exit.TubeEnd.Y, 21, 1e-5);
+  EXPECT_FLOAT_EQ(exit.TopY, 1);
+
+  place->BtnEKSkinTelphoneAutoPlace->click();
+  const TMatrix4x4f& m = place->CurrentMatrix();
+  EXPECT_NEAR(m[1][3], 21 - 2 - 1, 1e-5);
+  EXPECT_NEAR(m[1][1], 1, 1e-6);
+  const TVector3f in = place->GetInputModel()->Vertices.First->Position();
+  const TVector3f out = place->GetOutputModel()->Vertices.First->Position();
+  EXPECT_NEAR(VectorDistance3f(out, PointTransform4x4f(in, m)), 0, 1e-4);
+
+  // "Spline length:" and "Optimal tube length" follow each other.
+  place->EditPhoneDist->SetValue(3.5);
+  place->EditPhoneDist->ChangeValue();
+  EXPECT_DOUBLE_EQ(place->EditTransducerTubeLength->GetValue(), 3.5);
+  place->EditTransducerTubeLength->SetValue(1.25);
+  place->EditTransducerTubeLength->ChangeValue();
+  EXPECT_DOUBLE_EQ(place->EditPhoneDist->GetValue(), 1.25);
+
+  // The full mode places along the centre line instead; the administrator
+  // sees the full form.
+  skin->Simplified = false;
+  ShowAgain();
+  EXPECT_TRUE(place->TrackBar1->isVisible());
+  EXPECT_FALSE(place->BtnEKSkinTelphoneAutoPlace->isVisible());
+  GlobalMordanaProperty().UserLevel = 1;
+  ShowAgain();
+  EXPECT_EQ(place->ShownShellPanel(), nullptr);
+  EXPECT_TRUE(place->TC1->isVisible());
+  place->BtnCancel->click();
+}
+
+TEST_F(TransducerInTheShell, AutoPlaceBendsTheTubeAroundACollision) {
+  LinkObstacle();
+  place->ChBoxFastExit->setChecked(true);
+  place->ChBoxFastExitClick();
+  place->PBMaxIte->SetValue(1000);
+  // Straight down the tube the transducer runs into the ball.
+  place->InitialPlace->click();
+  EXPECT_TRUE(place->CollidedFlag);
+  EXPECT_NEAR(place->CurrentMatrix()[1][3], 22 - 6.6f, 1e-4);
+
+  place->AutoPlace->click();
+  EXPECT_TRUE(messages.LastText().empty()) << messages.LastText();
+  EXPECT_FALSE(place->CollidedFlag);
+  EXPECT_LE(place->TubeSearch().EvaluationCount, 1000);
+  EXPECT_TRUE(place->Collision().Component.CollisionSpeed) << "Fast exit restored";
+  // The transducer hangs from the exit on a tube of two halves.
+  const TVector3f origin{place->CurrentMatrix()[0][3], place->CurrentMatrix()[1][3], place->CurrentMatrix()[2][3]};
+  EXPECT_GT(VectorDistance3f(origin, {0, 22, 0}), 4.6f);
+
+  // Without an exit section the button reports it, nothing moves, and the
+  // collision test gets its fast exit back all the same.
+  const TMatrix4x4f before = place->CurrentMatrix();
+  skin->Exit.Model = nullptr;
+  place->AutoPlace->click();
+  EXPECT_EQ(messages.LastText(), "cannot find phone exit slice");
+  EXPECT_TRUE(MatrixEquals4x4f(place->CurrentMatrix(), before));
+  EXPECT_TRUE(place->Collision().Component.CollisionSpeed);
+  // Without a usable exit direction the buttons do nothing.
+  skin->Exit.ExitDirection = {0, 0, 0};
+  ShowAgain();
+  messages.Clear();
+  place->AutoPlace->click();
+  place->InitialPlace->click();
+  EXPECT_EQ(messages.Count(), 0u);
+  EXPECT_TRUE(MatrixEquals4x4f(place->CurrentMatrix(), before));
+  place->BtnCancel->click();
+}
+
+TEST_F(TransducerInTheShell, ThePanelBoxesKeepTheirValuesInTheUserStore) {
+  place->ChBox2DViewsTelphone->click();
+  EXPECT_TRUE(place->ChBox2DViewsEnabled->isChecked());
+  TRegistry registry;
+  ASSERT_TRUE(registry.OpenKeyReadOnly(TOTransformFeatureForm::kShellRegistryKey));
+  EXPECT_TRUE(registry.ReadBool("Enable2DViews"));
+  place->ChBoxCenterElectronics->click();
+  place->ChBoxLockInitialPlaneCut->click();
+  registry.CloseKey();
+  ASSERT_TRUE(registry.OpenKeyReadOnly(TOTransformFeatureForm::kShellRegistryKey));
+  EXPECT_FALSE(registry.ReadBool("CenterElectronicsInPlane"));
+  EXPECT_TRUE(registry.ReadBool("LockToInintialPlaneCut"));
+
+  // Values written elsewhere are read at the next show; a value that is no
+  // number leaves its box alone.
+  registry.CloseKey();
+  ASSERT_TRUE(registry.OpenKey(TOTransformFeatureForm::kShellRegistryKey, false));
+  registry.WriteBool("Enable2DViews", false);
+  registry.WriteBool("ShowGrid", true);
+  registry.WriteBool("CenterElectronicsInPlane", true);
+  registry.WriteString("LockToInintialPlaneCut", "yes");
+  ShowAgain();
+  EXPECT_FALSE(place->ChBox2DViewsEnabled->isChecked());
+  EXPECT_FALSE(place->ChBox2DViewsTelphone->isChecked());
+  // The grid box follows the plane lock once read.
+  EXPECT_EQ(place->ChBoxGrid->isChecked(), place->ChBoxLockXZPlane->isChecked());
+  EXPECT_TRUE(place->ChBoxCenterElectronics->isChecked());
+  EXPECT_TRUE(place->ChBoxLockInitialPlaneCut->isChecked());
+  place->BtnCancel->click();
+}
+
+TEST_F(TransducerInTheShell, TheFilletCheckFollowsTheTransducersTurn) {
+  // A fitting that aligns to the transducer, a fillet plane across a ball
+  // of radius 10 at y = 6 (its section there a circle of radius 8).
+  THearingInstrumentMaterialsFile materials;
+  auto aligned = std::make_unique<TTipFitting>();
+  aligned->ID = "A";
+  aligned->Active = true;
+  aligned->AlignToTransducer = ot_Yes;
+  aligned->FittingData = std::make_unique<TftNormalData>();
+  materials.GetTipFittings()->Add(std::move(aligned));
+  TOFilletFeature fillet;
+  fillet.TipFittings = &materials;
+  fillet.SetTipFitting_ID("A");
+  fillet.PlanePoint = {0, 6, 0};
+  fillet.PlaneNormal = {0, 2, 0};
+  TSysModel ball;
+  offsetfix::MakeSphere10(ball, 4);
+  skin->Items["model 22"] = Open(ball, "shell.stl");
+  const TBoundItem item(*skin, obstacle, "fillet Tip", &fillet);
+  skin->Simplified = false;
+  ShowAgain();
+  EXPECT_FALSE(place->ChBoxLockXZPlane->isChecked()) << "the full mode does not lock the plane";
+  struct TCase {
+    double Degrees;
+    bool Simplified;
+    TFilletCheck Result;
+  };
+  for (const TCase& c : {TCase{0, false, TFilletCheck::fcAligned}, TCase{1.4, false, TFilletCheck::fcAligned},
+                         TCase{10, false, TFilletCheck::fcNear}, TCase{17.6, false, TFilletCheck::fcOff},
+                         TCase{10, true, TFilletCheck::fcOff}}) {
+    skin->Simplified = c.Simplified;
+    place->SetCurrentMatrix(EulerToMatrix4x4f(c.Degrees * std::numbers::pi / 180, 0, 0));
+    place->EvaluateFilletCheck();
+    EXPECT_EQ(place->FilletCheckResult(), c.Result) << c.Degrees;
+  }
+  EXPECT_NEAR(place->FilletCheckNormal().Y, 1, 1e-6);
+  // A fitting that does not align: no check.
+  fillet.SetTipFitting_ID("");
+  ShowAgain();
+  EXPECT_EQ(place->FilletCheckResult(), TFilletCheck::fcNone);
+  place->BtnCancel->click();
+}
+
+TEST_F(TransducerInTheShell, ATypedTubeLengthLocksTheTransducerToTheFillet) {
+  TOFilletFeature fillet;
+  fillet.PlanePoint = {0, 10, 0};
+  fillet.PlaneNormal = {0, 1, 0};
+  const TBoundItem item(*skin, obstacle, "fillet Tip", &fillet);
+  skin->Simplified = false;
+  ShowAgain();
+  // The read-out: from the fillet's centre to the port at (0, 3, 0), less
+  // the fitting's depth 1 and 1.65.
+  place->SetCurrentMatrix(TranslationMatrix4x4f(0, 2, 0));
+  place->Rebuild();
+  EXPECT_NEAR(place->EditTubeLength->GetValue(), 5 - 1 - 1.65, 1e-4);
+  // Without the plane lock a typed length only disables the edit.
+  place->ChBoxLockXZPlane->setChecked(false);
+  place->EditTubeLength->setEnabled(true);
+  place->EditTubeLength->SetValue(3);
+  place->EditTubeLength->ChangeValue();
+  EXPECT_FALSE(place->EditTubeLength->isEnabled());
+  // With it the transducer goes onto the plane 3 inside the fillet.
+  place->ChBoxLockXZPlane->setChecked(true);
+  place->SetCurrentMatrix(MatrixMultiply4x4f(TranslationMatrix4x4f(1, 2, 0), EulerToMatrix4x4f(0.2, 0, 0)));
+  place->EditTubeLength->SetValue(3);
+  place->EditTubeLength->ChangeValue();
+  EXPECT_NEAR(place->CurrentMatrix()[1][3], 7, 1e-5);
+  EXPECT_NEAR(place->CurrentMatrix()[1][1], 1, 1e-5);
+  EXPECT_TRUE(place->EditTubeLength->isEnabled());
+  // A fillet without its plane (nor three points) leaves the pose alone.
+  fillet.PlaneNormal = {0, 0, 0};
+  const TMatrix4x4f before = MatrixMultiply4x4f(TranslationMatrix4x4f(1, 2, 0), EulerToMatrix4x4f(0.2, 0, 0));
+  place->SetCurrentMatrix(before);
+  place->EditTubeLength->ChangeValue();
+  EXPECT_TRUE(MatrixEquals4x4f(place->CurrentMatrix(), before));
+  place->BtnCancel->click();
+}
+
+// A traced channel running straight along x from the origin, 25 long.
+class TStandInChannel : public TObject, public IHearingShellChannel {
+ public:
+  bool IsTraced() const override { return Traced; }
+  void GetChannelPoint(float percent, TVector3f& point, TVector3f& direction) const override {
+    point = {percent / 4, 0, 0};
+    direction = {1, 0, 0};
+  }
+  bool Traced = true;
+};
+
+TEST_F(TransducerInTheShell, AlongTheCenterLineFromItsStartToItsEnd) {
+  TStandInChannel channel;
+  const TBoundItem item(*skin, obstacle, "Extract Channel", &channel);
+  skin->Simplified = false;
+  ShowAgain();
+  ASSERT_TRUE(place->TrackBar1->isEnabled());
+  // The cube reaches 1 below its origin: it stands 1 back along the line.
+  place->TrackBar1->setValue(25);
+  EXPECT_NEAR(place->CurrentMatrix()[0][3], 25 - 1, 1e-5);
+  EXPECT_NEAR(place->CurrentMatrix()[0][1], 1, 1e-6) << "y along the line";
+  place->TrackBar1->setValue(0);
+  EXPECT_NEAR(place->CurrentMatrix()[0][3], -1, 1e-5);
+  // An untraced channel places nothing.
+  channel.Traced = false;
+  const TMatrix4x4f before = place->CurrentMatrix();
+  place->TrackBar1->setValue(10);
+  EXPECT_TRUE(MatrixEquals4x4f(place->CurrentMatrix(), before));
+  place->BtnCancel->click();
 }
 
 }  // namespace

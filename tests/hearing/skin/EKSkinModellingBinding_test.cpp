@@ -14,6 +14,7 @@
 #include "editing/OTransformationFeatureUnit.h"
 #include "features/AssyFormUnit.h"
 #include "features/FeatureInterfaceUnit.h"
+#include "features/HearingShellTransducerUnit.h"
 #include "foundation/math/wyMath3DUnit.h"
 #include "hearing/features/OTipFittingsFeatureUnit.h"
 #include "hearing/shell/HearingShellSkinUnit.h"
@@ -310,6 +311,35 @@ TEST(SkinModellingBinding, TheFormsFindTheSkinAndItsItemsThroughTheDocument) {
   tree.Skin->SetCustomization(std::move(customization));
   EXPECT_EQ(shell->GetCustomizationStepList(), fallback);
   EXPECT_FALSE(shell->GetCommandLineMode());
+}
+
+// The transducer placement reads the tip fitting through the skin.
+TEST(SkinModellingBinding, TheSkinTellsItsTipFittingsExit) {
+  BindingTree tree;
+  tree.Skin->BindTreeItems();
+  auto* source = dynamic_cast<IHearingShellTransducerExit*>(tree.Document.GetSkin());
+  ASSERT_NE(source, nullptr);
+  TTipFittingExitInput exit;
+  EXPECT_FALSE(source->GetTransducerExit(exit)) << "no fitting in the tree";
+
+  auto fitting = std::make_unique<TOTipFittingsFeature>();
+  fitting->FittingRayOrigin = {1, 2, 3};
+  fitting->FittingRayDirection = {0, -1, 0};
+  fitting->SetFittingDirection({0, 0, 2});
+  fitting->SetOffsetHeight(0.5f);
+  fitting->SetDepth(3);
+  fitting->SetFillTip(true);
+  fitting->SetOuterTransducerExit("outer.stl");
+  tree.Add("transducer Exit", nullptr, std::move(fitting));
+  tree.Skin->BindTreeItems();
+  ASSERT_TRUE(source->GetTransducerExit(exit));
+  EXPECT_FLOAT_EQ(exit.ExitPoint.Z, 3);
+  EXPECT_FLOAT_EQ(exit.ExitDirection.Y, -1);
+  EXPECT_FLOAT_EQ(exit.FittingDirection.Z, 1);
+  EXPECT_FLOAT_EQ(exit.OffsetHeight, 0.5f);
+  EXPECT_FLOAT_EQ(exit.Depth, 3);
+  EXPECT_TRUE(exit.FillTip);
+  EXPECT_EQ(exit.OuterTransducerExit, "outer.stl");
 }
 
 }  // namespace
