@@ -28,6 +28,8 @@ class TSkinButton {
   TSkinButton(TSkinToolbar& toolbar, std::string name);
   TSkinButton(const TSkinButton&) = delete;
   TSkinButton& operator=(const TSkinButton&) = delete;
+  // Skins tell their toolbars' buttons apart by class.
+  virtual ~TSkinButton() = default;
 
   const std::string& Name() const { return FName; }
   TSkinToolbar& Toolbar() const { return FToolbar; }
@@ -112,6 +114,8 @@ class TSkinToolbar {
 
   // A new button at the end; names are unique within a skin.
   TSkinButton& AddButton(const std::string& name);
+  // A button of a skin's own class, made for this toolbar, at the end.
+  TSkinButton& AddButton(std::unique_ptr<TSkinButton> button);
   // The new separator's entry index.
   int32_t AddSeparator(int32_t size);
   // Shows or hides the separator at that entry index; nothing for another

@@ -38,6 +38,7 @@ void TekSkinModelling::ImpressionLoaded() {
     host->SetControlEnabled("BtnEKCopyToRight", false);
     host->SetControlEnabled("BtnEKCopyToLeft", false);
   }
+  AfterImpressionLoaded();
 }
 
 THNItem_Ear* TekSkinModelling::GetOrderEar() const {

@@ -64,7 +64,8 @@ class TekSkinModelling : public TSkin, public IHearingShellSkin, public IHearing
   void BindTreeItems();
 
   // Run by the "File Impression" form after it has loaded the impression:
-  // the ear-copy and lock-zoom buttons go off until the steps allow them.
+  // the ear-copy and lock-zoom buttons go off until the steps allow them,
+  // then the views take their state after a load.
   void ImpressionLoaded();
 
   // The field names in the order of the binding's table, and a field's value
@@ -101,6 +102,65 @@ class TekSkinModelling : public TSkin, public IHearingShellSkin, public IHearing
   TObject* GetSelectMaterialsForm() const { return FSelectMaterialsForm.get(); }
   void SetCustomization(std::unique_ptr<TjaOstravaCustomization> customization);
   TjaOstravaCustomization* GetCustomization() const { return FCustomization.get(); }
+
+  // ---- Toolbars and their dispatch (EKSkinModellingToolbars.cpp)
+  // The process toolbar on the document's left dock, the view toolbar and
+  // the hidden "ActiveTransformBar" on the document window.
+  void CreateToolbars() override;
+  // A step button: the open editor is accepted (same or later step) or
+  // cancelled (an earlier one) before the step is entered; the view buttons
+  // follow the step.
+  void ProcessButtonClick(TSkinButton& button) override;
+  void ViewButtonClick(TSkinButton& button) override;
+  // The view's show routine when the button is down, else its hide routine.
+  void HandleViewButton(TSkinButton& button);
+  // Models without a colour of their own drawn in the skin colour, and back.
+  void ViewInSkinColour();
+  void ViewInModelColour();
+  // Enabling of the process buttons for Step; every step counts as reached.
+  void UpdateProcessButtons(uint8_t step);
+  void MarkStepsReached();
+  // The view buttons' enabling for a step (the head button is left alone).
+  void SetViewButtonsForStep(uint8_t step);
+  // The two process buttons that also run while their own editor is open:
+  // the impression's open dialog and editor, and the tree's save dialog.
+  void OpenImpression();
+  void SaveTree();
+
+  // ---- Views (EKSkinModellingViews.cpp)
+  void ShowEar();
+  void HideEar();
+  void ShowOriginalImpression();
+  void HideOriginalImpression();
+  void ShowAllComponents();
+  void HideAllComponents();
+  void ShowTop();
+  void HideTop();
+  void ShowShell();
+  void HideShell();
+  void ShowTransducer();
+  void HideTransducer();
+  void ShowWaxTrap();
+  void HideWaxTrap();
+  void ShowInitialVentComponents();
+  void HideInitialVentComponents();
+  void ShowFaceplate();
+  void HideFaceplate();
+  void ShowOriginalFaceplate();
+  void HideOriginalFaceplate();
+  void ShowSpline();
+  void HideSpline();
+  void ShowHead();
+  void HideHead();
+  // The difference map takes over the nine other views and gives them back
+  // as they were (FSavedViewState).
+  void ShowDifference();
+  void HideDifference();
+  // The state after the impression file was loaded.
+  void AfterImpressionLoaded();
+  // The main window's Lock Zoom works only for two ears with their template
+  // transforms set.
+  void UpdateFixScaleButton();
 
   // Own state, zeroed at creation except where said.
   std::unique_ptr<TObject> FPopupMenu;
