@@ -132,6 +132,11 @@ class TSkinToolbar {
   // none. Set by the skin that makes the toolbar.
   std::function<std::string(int32_t index)> ImageFile;
 
+  // Where the toolbar stands when it is placed on a document window (dock
+  // "Document"): its top-left corner within that window, from the window's
+  // width and the toolbar's own size. Unset: the window's top-left corner.
+  std::function<void(int32_t windowWidth, int32_t width, int32_t height, int32_t& left, int32_t& top)> PlaceOnDocument;
+
   // The window side's listener; Button is null for a change of the toolbar
   // itself or of its entries.
   std::function<void(TSkinToolbarChange change, TSkinButton* button)> OnChange;

@@ -249,8 +249,9 @@ void TekSkinModelling::CreateToolbars() {
 
   TSkinToolbar& process = *GetProcessToolbar();
   TSkinToolbar& view = *GetViewToolbar();
-  process.ImageFile = ButtonImageFile;
-  view.ImageFile = ButtonImageFile;
+  const std::function<std::string(int32_t)> imageFile = IconFile ? IconFile : ButtonImageFile;
+  process.ImageFile = imageFile;
+  view.ImageFile = imageFile;
   view.SetVisible(false);
 
   auto hintOf = [this](const char* key, const char* defaultHint) {
@@ -287,7 +288,7 @@ void TekSkinModelling::CreateToolbars() {
   FActiveTransformBar = std::make_unique<TSkinToolbar>("ActiveTransformBar");
   FActiveTransformBar->SetVisible(false);
   FActiveTransformBar->SetCaption(LanguageText("Ostrava_strActiveTransformBar", "ActiveTransformBar"));
-  FActiveTransformBar->ImageFile = ButtonImageFile;
+  FActiveTransformBar->ImageFile = imageFile;
   for (const TActiveRow& row : kActiveTransformButtons) {
     auto made = std::make_unique<TActiveTransformToolBarButton97>(*FActiveTransformBar, row.Name);
     TActiveTransformToolBarButton97& button = *made;
@@ -301,6 +302,19 @@ void TekSkinModelling::CreateToolbars() {
   if (host) {
     host->PlaceToolbar(process, document, "DockLeft");
     host->SetToolbarPosition(process.Name(), 0);
+    // Both stand at the document window's top right, the bar below the
+    // view toolbar.
+    view.PlaceOnDocument = [](int32_t windowWidth, int32_t width, int32_t height, int32_t& left, int32_t& top) {
+      left = windowWidth - width - 80;
+      top = height - 27;
+    };
+    // The view toolbar holds one row of buttons of the same size, so it has
+    // this bar's height.
+    FActiveTransformBar->PlaceOnDocument = [](int32_t windowWidth, int32_t, int32_t height, int32_t& left,
+                                              int32_t& top) {
+      left = windowWidth - 365;
+      top = height + 100;
+    };
     host->PlaceToolbar(view, document, "Document");
     host->PlaceToolbar(*FActiveTransformBar, document, "Document");
   }

@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -161,6 +162,11 @@ class TekSkinModelling : public TSkin, public IHearingShellSkin, public IHearing
   // The main window's Lock Zoom works only for two ears with their template
   // transforms set.
   void UpdateFixScaleButton();
+
+  // The picture file of an image index of the icon module, which the three
+  // toolbars show; the window side sets it before the toolbars are made.
+  // Unset: the pictures below the program folder's Images/Ostrava/Buttons.
+  std::function<std::string(int32_t index)> IconFile;
 
   // Own state, zeroed at creation except where said.
   std::unique_ptr<TObject> FPopupMenu;
