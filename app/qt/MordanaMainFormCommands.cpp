@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QCursor>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -30,6 +31,7 @@
 #include "features/qt/PFacetmodelFeatureFormUnit.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "foundation/util/FileUtils.h"
+#include "hearing/skin/EKSkinModellingUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "platform/qt/RadioGroupQt.h"
 #include "skins/EKSkinScanningUnit.h"
@@ -158,8 +160,18 @@ void TMordanaMainForm::CreateCommandToolbars() {
   connect(TransparentBtn, &QToolButton::clicked, this, Command([this] { TransparentBtnClick(); }));
   connect(btnEnableCrosshair, &QToolButton::clicked, this, Command([this] { btnEnableCrosshairClick(); }));
   connect(btnAnnotations, &QToolButton::clicked, this, Command([this] { btnAnnotationsClick(); }));
-  // The two-ear skin's overlay command is not part of this build.
-  connect(BtnOverlays, &QToolButton::clicked, this, [this] { SetDown(BtnOverlays, false); });
+  // The hearing-shell skin of the active document drives both (edition 1
+  // shows them).
+  connect(BtnOverlays, &QToolButton::clicked, this, Command([this] {
+            SetDown(BtnOverlays, false);
+            if (TekSkinModelling* skin = ActiveModellingSkin()) {
+              const QPoint at = QCursor::pos();
+              skin->ShowPopupMenu(at.x(), at.y());
+            }
+          }));
+  connect(BtnShowExtraInfo, &QToolButton::clicked, this, Command([this] {
+            if (TekSkinModelling* skin = ActiveModellingSkin()) skin->ShowExtraInfoClick(BtnShowExtraInfo->isChecked());
+          }));
 
   // Rendering: the selected model node's shading, transparency and back
   // faces, acceleration and smooth motion, before "Aut" and "Pref".
@@ -681,6 +693,11 @@ void TMordanaMainForm::btnEnableCrosshairClick() {
     view->CrossHairCapture = true;
   }
   RedrawActiveView();
+}
+
+TekSkinModelling* TMordanaMainForm::ActiveModellingSkin() const {
+  TAssyFormWindow* window = ActiveDocument();
+  return window ? dynamic_cast<TekSkinModelling*>(window->Document().GetSkin()) : nullptr;
 }
 
 void TMordanaMainForm::btnAnnotationsClick() {

@@ -34,6 +34,7 @@ class TAssyFormWindow;
 class TGauge;
 class TMordanaLanguageSupportForm;
 class TMordanaSkinHost;
+class TekSkinModelling;
 class TObject;
 class TFeatureTreeItem;
 class TSkin;
@@ -75,6 +76,8 @@ class TMordanaMainForm : public TvoSelectionHandlerForm, public IDocumentShell {
   void RedrawActiveView();
   // Slot 14; null when no document is active.
   TAssyFormWindow* ActiveDocument() const { return Documents[kActiveSlot]; }
+  // The hearing-shell skin of the active document; null for another.
+  TekSkinModelling* ActiveModellingSkin() const;
   // The progress gauge operations report to.
   TGauge* Gauge() const { return FGauge; }
   // The document windows in slots 0 to 9 that are open.

@@ -29,6 +29,8 @@ class TFeatureTreeItem;
 class TOAddRemoveMaterialFeature;
 class TOBoolShapesFeature;
 class TOPlaneCutAndOffsetFeature;
+class TKVXBackgroundText;
+class TPopupMenu;
 class TOTipFittingsFeature;
 class TOTransformationFeature;
 class TOVentFeature;
@@ -163,13 +165,37 @@ class TekSkinModelling : public TSkin, public IHearingShellSkin, public IHearing
   // transforms set.
   void UpdateFixScaleButton();
 
+  // ---- Overlays, zoom layers and extra information
+  // (EKSkinModellingOverlays.cpp)
+  // The main window's Overlays menu: "none", one item per overlay of the
+  // materials file whose picture exists, a separator, and "Scale" with
+  // Free, 1x, 2x and 4x. The document's overlay layers follow it: one per
+  // listed overlay, then the three scale arrows. The stored
+  // "FixedScaleLayer" (clamped to 0 .. 3) is the checked scale.
+  void BuildPopupMenu();
+  // Run by the main window's Overlays button: the menu at the mouse.
+  virtual void ShowPopupMenu(int32_t screenX, int32_t screenY);
+  // Menu item Index (0 "none"), and scale sub-item Index (0 free).
+  void OverlayItemClick(int32_t index);
+  void ScaleItemClick(int32_t index);
+  // Run by the main window's "Show extra information" button with its
+  // state.
+  virtual void ShowExtraInfoClick(bool down);
+  // The two information lines of the view: the impression's file name and
+  // the volume text.
+  void UpdateExtraInfoText();
+  // The view background's two text blocks of the extra information (the
+  // document's background owns them); null until first shown.
+  TKVXBackgroundText* FExtraInfoFileText = nullptr;
+  TKVXBackgroundText* FExtraInfoVolumeText = nullptr;
+
   // The picture file of an image index of the icon module, which the three
   // toolbars show; the window side sets it before the toolbars are made.
   // Unset: the pictures below the program folder's Images/Ostrava/Buttons.
   std::function<std::string(int32_t index)> IconFile;
 
   // Own state, zeroed at creation except where said.
-  std::unique_ptr<TObject> FPopupMenu;
+  std::unique_ptr<TPopupMenu> FPopupMenu;
   bool FDefaultOrderUsed = false;
   std::unique_ptr<std::vector<std::unique_ptr<TssaClosestSelection>>> FLegacyVentPoints;
   std::string FCurrentStepButton;

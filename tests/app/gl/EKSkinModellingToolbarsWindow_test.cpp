@@ -6,17 +6,27 @@
 
 #include <QDir>
 #include <QImage>
+#include <QMenu>
+#include <QPainter>
 #include <QToolBar>
+#include <memory>
 #include <string>
 
 #include "app/gl/MainFormFixture.h"
 #include "features/qt/AssyFormWindowQt.h"
+#include "hearing/data/HearingInstrumentMaterialsFileUnit.h"
+#include "hearing/placement/HearingShellMaterialHostUnit.h"
 #include "hearing/shell/qt/EKSkinModellingIconModuleUnit.h"
 #include "hearing/skin/EKSkinModellingUnit.h"
 #include "hearing/skin/qt/EKSkinModellingToolbarsQt.h"
+#include "platform/qt/PopupMenuQt.h"
 #include "skins/SkinToolbarUnit.h"
 #include "skins/qt/SkinToolbarQt.h"
 #include "support/TestPaths.h"
+#include "view/dovOverlayHandlerUnit.h"
+#include "view/iqBackgroundUnit.h"
+#include "view/qt/voToolbar97.h"
+#include "view/qt/wyOpenGLWidget.h"
 
 namespace {
 
@@ -94,6 +104,105 @@ TEST_F(ModellingToolbarsWindow, TheThreeToolbarsShowOnTheDocumentWithTheirGlyphs
   process->grab().save(QString::fromStdString(out + "/modelling-process-toolbar.png"));
   view->grab().save(QString::fromStdString(out + "/modelling-view-toolbar.png"));
   active->grab().save(QString::fromStdString(out + "/modelling-active-transform-bar.png"));
+}
+
+void PressButton(QAbstractButton& button) {
+  QMetaObject::invokeMethod(&button, "clicked", Qt::DirectConnection, Q_ARG(bool, button.isChecked()));
+}
+
+// The material selection as far as the Overlays menu reads it.
+class TOverlaySelection : public TObject, public IHearingShellOrderSelection {
+ public:
+  THNItem_Ear* GetSelectionEar() const override { return nullptr; }
+  THearingInstrumentMaterialsFile* GetSelectionMaterialsFile() const override { return Materials.get(); }
+  std::unique_ptr<THearingInstrumentMaterialsFile> Materials = std::make_unique<THearingInstrumentMaterialsFile>();
+};
+
+TEST_F(ModellingToolbarsWindow, TheOverlaysButtonOffersTheOverlaysAndTheZoomLayers) {
+  TMordanaMainForm& f = MakeForm();
+  GlobalMordanaProperty().Edition = 1;
+  f.resize(1200, 800);
+  ShowForm();
+  f.New1Click();
+  ASSERT_NE(f.ActiveDocument(), nullptr);
+  TAssyFormWindow& window = *f.ActiveDocument();
+  WaitForView(&window);
+  auto* skin = dynamic_cast<TekSkinModelling*>(window.Document().GetSkin());
+  ASSERT_NE(skin, nullptr);
+
+  // One overlay with its picture (a red bar) and one whose picture is gone.
+  QImage bar(160, 40, QImage::Format_RGB32);
+  bar.fill(QColor(220, 30, 30));
+  const std::string picture = dir.File("Bar.bmp");
+  ASSERT_TRUE(bar.save(QString::fromStdString(picture), "BMP"));
+  auto selection = std::make_unique<TOverlaySelection>();
+  for (const char* name : {"Bar", "Gone"}) {
+    auto overlay = std::make_unique<TOverlay>();
+    overlay->Name = name;
+    overlay->FileName = std::string(name) == "Bar" ? picture : dir.File("Gone.bmp");
+    overlay->TransparentColor = 0x00FF00;
+    selection->Materials->GetOverlays()->Add(std::move(overlay));
+  }
+  skin->SetSelectMaterialsForm(std::move(selection));
+
+  // The button's command, as its click runs it (the test window's show
+  // step keeps the edition's buttons off the toolbar).
+  PressButton(*f.BtnOverlays);
+  QCoreApplication::processEvents();
+  QMenu* menu = LastQtPopupMenu();
+  ASSERT_NE(menu, nullptr);
+  QStringList captions;
+  for (QAction* action : menu->actions()) captions << (action->isSeparator() ? "-" : action->text());
+  EXPECT_EQ(captions, (QStringList{"none", "Bar", "-", "Scale"}));
+  ASSERT_NE(menu->actions().back()->menu(), nullptr);
+  QStringList scales;
+  for (QAction* action : menu->actions().back()->menu()->actions()) scales << action->text();
+  EXPECT_EQ(scales, (QStringList{"Free", "1x", "2x", "4x"}));
+  menu->close();
+
+  // The overlay over the view: its red bar in the view's picture.
+  menu->actions()[1]->trigger();
+  TdovOverlayHandler* layers = window.Document().GetOverlayHandler();
+  ASSERT_NE(layers, nullptr);
+  ASSERT_EQ(layers->Count(), 4) << "the overlay and the three arrows";
+  EXPECT_TRUE(layers->GetOverlay(0)->Visible);
+  window.Document().InvalidateView();
+  window.GLWin->update();
+  WaitUntil([] { return false; }, 150);
+  const QImage view = window.GLWin->grabFramebuffer();
+  int32_t red = 0;
+  for (int32_t y = 0; y < view.height(); ++y)
+    for (int32_t x = 0; x < view.width(); ++x) {
+      const QColor c = view.pixelColor(x, y);
+      red += c.red() > 180 && c.green() < 80 && c.blue() < 80;
+    }
+  EXPECT_GT(red, 160 * 40 / 2) << "the overlay's picture is drawn";
+  QDir().mkpath(testsupport::TestOutputDir());
+  view.save(QString::fromStdString(std::string(testsupport::TestOutputDir()) + "/modelling-overlay.png"));
+
+  // 2x: perspective off and its button disabled; Free gives it back.
+  f.PerspectiveBtn->setChecked(true);
+  skin->ScaleItemClick(2);
+  EXPECT_FALSE(f.PerspectiveBtn->isChecked());
+  EXPECT_FALSE(f.PerspectiveBtn->isEnabled());
+  EXPECT_TRUE(layers->GetOverlay(2)->Visible);
+  EXPECT_TRUE(layers->GetOverlay(0)->Visible) << "the overlay stays with a zoom layer";
+  skin->OverlayItemClick(0);
+  EXPECT_FALSE(layers->GetOverlay(0)->Visible);
+  EXPECT_TRUE(layers->GetOverlay(2)->Visible) << "\"none\" hides the overlay pictures only";
+  skin->ScaleItemClick(0);
+  EXPECT_TRUE(f.PerspectiveBtn->isEnabled());
+  EXPECT_FALSE(layers->GetOverlay(2)->Visible);
+
+  // The extra information: the file name and the volume in the view.
+  f.BtnShowExtraInfo->setChecked(true);
+  PressButton(*f.BtnShowExtraInfo);
+  ASSERT_NE(skin->FExtraInfoFileText, nullptr);
+  EXPECT_EQ(skin->FExtraInfoFileText->GetLines(), std::vector<std::string>{"File name: N/A"});
+  EXPECT_EQ(skin->FExtraInfoVolumeText->GetLines(), std::vector<std::string>{"Volume: N/A"});
+  f.BtnShowExtraInfo->setChecked(false);
+  PressButton(*f.BtnShowExtraInfo);
+  EXPECT_TRUE(skin->FExtraInfoFileText->GetLines().empty());
 }
 
 }  // namespace
