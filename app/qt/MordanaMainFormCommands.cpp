@@ -6,6 +6,7 @@
 #include <malloc.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCursor>
 #include <QHBoxLayout>
@@ -331,6 +332,43 @@ void TMordanaMainForm::CreateCommandToolbars() {
   SetToolbarButtonVisible(btnSkinSuperUser, false);
   connect(btnSkinSuperUser, &QToolButton::clicked, this, Command([this] { BtnSkinSuperUserClick(); }));
 
+  // The two-ear modelling toolbar: the hearing-shell skins use it.
+  ToolbarEKModellingSkin = AddToolbar("ToolbarEKModellingSkin", "Ostrava");
+  const struct {
+    TvoToolbarButton97* TMordanaMainForm::*Field;
+    const char* Name;
+    const char* Hint;
+    // The buttons show short captions, as the other text buttons here do.
+    const char* Caption;
+    bool Toggle;
+  } modellingButtons[] = {
+      {&TMordanaMainForm::BtnEKOpenRightTree, "BtnEKOpenRightTree", "Open Modelling Tree for the right ear", "R tree",
+       false},
+      {&TMordanaMainForm::BtnEKOpenLeftTree, "BtnEKOpenLeftTree", "Open Modelling Tree for the left ear", "L tree",
+       false},
+      {&TMordanaMainForm::BtnEKViewRight, "BtnEKViewRight", "Show right ear", "R", false},
+      {&TMordanaMainForm::BtnEKViewDouble, "BtnEKViewDouble", "Show left and right ear", "L+R", false},
+      {&TMordanaMainForm::BtnEKViewLeft, "BtnEKViewLeft", "Show left ear", "L", false},
+      {&TMordanaMainForm::BtnEKSkinNewLeft, "BtnEKSkinNewLeft", "New left ear", "New L", false},
+      {&TMordanaMainForm::BtnEKSkinNewRight, "BtnEKSkinNewRight", "New right ear", "New R", false},
+      {&TMordanaMainForm::BtnEKCopyToRight, "BtnEKCopyToRight", "Copy left ear modelling to the right ear", "L>R",
+       false},
+      {&TMordanaMainForm::BtnEKCopyToLeft, "BtnEKCopyToLeft", "Copy right ear modelling to the left ear", "R>L", false},
+      {&TMordanaMainForm::BtnEKSkinSuperUser, "BtnEKSkinSuperUser", "Super User", "Ostrava", false},
+      {&TMordanaMainForm::btnEKSkinSaveModel, "btnEKSkinSaveModel", "Save Current Model", "Save", false},
+      {&TMordanaMainForm::btnEKSkinFixScale, "btnEKSkinFixScale", "Lock Zoom", "Lock", true},
+      {&TMordanaMainForm::BtnOstravaCrossSection, "BtnOstravaCrossSection", "Cross Section", "Cross", true},
+      {&TMordanaMainForm::BtnOstravaMeasureDistance, "BtnOstravaMeasureDistance", "Measure Distance", "Dist", true},
+  };
+  for (const auto& b : modellingButtons) {
+    TvoToolbarButton97* button = AddButton(ToolbarEKModellingSkin, b.Name, b.Hint, b.Toggle);
+    this->*b.Field = button;
+    button->SetCaption(b.Caption);
+  }
+  BtnEKSkinSuperUser->setProperty("ImageIndex", 27);
+  connect(BtnEKSkinSuperUser, &QToolButton::clicked, this, Command([this] { BtnEKSkinSuperUserClick(); }));
+  ToolbarEKModellingSkin->setVisible(false);
+
   // The selection toolbar hands its clicks to the open editor.
   for (TvoToolbarButton97* b :
        {BtnOSelectionClosest, BtnOSelectionSpline, BtnOSelectionCircle, BtnOSelectionSquare, BtnOSelectionInvert,
@@ -396,6 +434,8 @@ void TMordanaMainForm::ApplyEditionToolbars(int32_t edition) {
     for (auto button : row.Hidden) SetToolbarButtonVisible(this->*button, false);
     for (auto button : row.Shown) SetToolbarButtonVisible(this->*button, true);
   }
+  ToolbarEKModellingSkin->setVisible(edition == 1 || edition == 15);
+  SetToolbarButtonVisible(BtnEKSkinSuperUser, edition == 1);
   if (edition == 1 || edition == 15) Insert1->menuAction()->setVisible(false);
   if (edition == 15) Helponthisitem1->setVisible(false);
 }
@@ -411,6 +451,35 @@ void TMordanaMainForm::BtnSkinSuperUserClick() {
   if (FileExists(picture)) btnSkinSuperUser->setIcon(QIcon(QString::fromStdString(picture)));
   btnSkinSuperUser->SetHint(SuperUser ? GetLanguageText("Mordana_MainForm_SuperUser", "Super User")
                                       : GetLanguageText("Mordana_MainForm_NormalUser", "Normal User"));
+}
+
+void TMordanaMainForm::BtnEKSkinSuperUserClick() {
+  TekSkinModelling* skin = ActiveModellingSkin();
+  if (GlobalMordanaProperty().Edition != 1 || !skin) return;
+  // The skin's pictures: 28 shows the super user, 27 the normal user.
+  const bool toSuperUser = BtnEKSkinSuperUser->property("ImageIndex").toInt() != 28;
+  const int32_t image = toSuperUser ? 28 : 27;
+  BtnEKSkinSuperUser->setProperty("ImageIndex", image);
+  const std::string picture =
+      skin->IconFile ? skin->IconFile(image)
+                     : GetApplicationDir() + "Images/Ostrava/Buttons/Image" + std::to_string(image) + ".png";
+  if (FileExists(picture)) BtnEKSkinSuperUser->setIcon(QIcon(QString::fromStdString(picture)));
+  std::string title = "Ostrava";
+  if (toSuperUser) {
+    BtnEKSkinSuperUser->SetCaption("Ostrava (" + GetLanguageText("Mordana_MainForm_SuperUser", "Super User") + ")");
+    GlobalMordanaProperty().Title = "Ostrava (Super User)";
+    title = "Ostrava (" + GetLanguageText("Ostrava_MainForm_SuperUser", "Super User") + ")";
+    BtnEKSkinSuperUser->SetHint(GetLanguageText("Mordana_MainForm_NormalUser", "Normal User"));
+  } else {
+    BtnEKSkinSuperUser->SetCaption("Ostrava");
+    GlobalMordanaProperty().Title = "Ostrava";
+    BtnEKSkinSuperUser->SetHint(GetLanguageText("Ostrava_MainForm_SuperUser", "Super User"));
+  }
+  QApplication::setApplicationName(QString::fromStdString(GlobalMordanaProperty().Title));
+  setWindowTitle(QString::fromStdString(title));
+  if (TAssyFormWindow* window = ActiveDocument())
+    if (IFeatureEditor* editor = window->Document().GetActiveFeatureForm())
+      if (auto* form = dynamic_cast<QWidget*>(editor)) form->update();
 }
 
 void TMordanaMainForm::UpdateInsertionButtons() {

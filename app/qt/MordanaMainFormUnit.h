@@ -403,6 +403,24 @@ class TMordanaMainForm : public TvoSelectionHandlerForm, public IDocumentShell {
   // quality window shows modeless.
   TvoToolbarButton97* btnSkinSuperUser = nullptr;
   void BtnSkinSuperUserClick();
+  // The two-ear modelling toolbar ("Ostrava", editions 1 and 15).
+  TvoToolbar97* ToolbarEKModellingSkin = nullptr;
+  TvoToolbarButton97* BtnEKOpenRightTree = nullptr;
+  TvoToolbarButton97* BtnEKOpenLeftTree = nullptr;
+  TvoToolbarButton97* BtnEKViewRight = nullptr;
+  TvoToolbarButton97* BtnEKViewDouble = nullptr;
+  TvoToolbarButton97* BtnEKViewLeft = nullptr;
+  TvoToolbarButton97* BtnEKSkinNewLeft = nullptr;
+  TvoToolbarButton97* BtnEKSkinNewRight = nullptr;
+  TvoToolbarButton97* BtnEKCopyToRight = nullptr;
+  TvoToolbarButton97* BtnEKCopyToLeft = nullptr;
+  TvoToolbarButton97* BtnEKSkinSuperUser = nullptr;
+  TvoToolbarButton97* btnEKSkinSaveModel = nullptr;
+  TvoToolbarButton97* btnEKSkinFixScale = nullptr;
+  TvoToolbarButton97* BtnOstravaCrossSection = nullptr;
+  TvoToolbarButton97* BtnOstravaMeasureDistance = nullptr;
+  // Edition 1: the super user's picture and titles, and back.
+  void BtnEKSkinSuperUserClick();
   QWidget* Panel1 = nullptr;
   QPlainTextEdit* Memo1 = nullptr;
   TvoToolbar97* ToolbarView = nullptr;

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "app/MordanaEditionUnit.h"
 #include "app/gl/MainFormFixture.h"
 #include "features/qt/AssyFormWindowQt.h"
 #include "hearing/data/HearingInstrumentMaterialsFileUnit.h"
@@ -30,7 +31,20 @@
 
 namespace {
 
-class ModellingToolbarsWindow : public TMainFormFixture {};
+// The program runs as the two-ear modelling edition.
+class ModellingToolbarsWindow : public TMainFormFixture {
+ protected:
+  void SetUp() override {
+    TMainFormFixture::SetUp();
+    savedEdition = ProgramEdition();
+    SetProgramEdition(1);
+  }
+  void TearDown() override {
+    TMainFormFixture::TearDown();
+    SetProgramEdition(savedEdition);
+  }
+  int32_t savedEdition = 0;
+};
 
 // The shown toolbar of a model, found among the main window's widgets.
 TSkinToolbarQt* Shown(QWidget& root, const TSkinToolbar* model) {
@@ -50,8 +64,6 @@ int32_t PaintedPixels(const QImage& picture) {
 
 TEST_F(ModellingToolbarsWindow, TheThreeToolbarsShowOnTheDocumentWithTheirGlyphs) {
   TMordanaMainForm& f = MakeForm();
-  // The settings the window reads choose the edition; the test's comes after.
-  GlobalMordanaProperty().Edition = 1;
   f.resize(1400, 900);
   ShowForm();
   f.New1Click();
@@ -98,16 +110,33 @@ TEST_F(ModellingToolbarsWindow, TheThreeToolbarsShowOnTheDocumentWithTheirGlyphs
     }
   }
 
+  // The two-ear toolbar of the edition, the super user switching the
+  // program's title and the button's picture.
+  ASSERT_TRUE(f.ToolbarEKModellingSkin->isVisible());
+  EXPECT_EQ(f.ToolbarEKModellingSkin->findChildren<TvoToolbarButton97*>().size(), 14);
+  EXPECT_TRUE(ToolbarButtonVisible(f.BtnEKSkinSuperUser));
+  // A loaded impression switches the ear copies and the zoom lock off.
+  skin->ImpressionLoaded();
+  for (QToolButton* off : {f.btnEKSkinFixScale, f.BtnEKCopyToRight, f.BtnEKCopyToLeft})
+    EXPECT_FALSE(off->isEnabled()) << off->objectName().toStdString();
+  f.BtnEKSkinSuperUser->click();
+  EXPECT_EQ(f.BtnEKSkinSuperUser->property("ImageIndex").toInt(), 28);
+  // The window adds the shown document's name behind the title.
+  EXPECT_TRUE(f.windowTitle().startsWith("Ostrava (Super User)")) << f.windowTitle().toStdString();
+  EXPECT_EQ(GlobalMordanaProperty().Title, "Ostrava (Super User)");
+  EXPECT_FALSE(f.BtnEKSkinSuperUser->icon().isNull());
+  f.BtnEKSkinSuperUser->click();
+  EXPECT_EQ(f.BtnEKSkinSuperUser->property("ImageIndex").toInt(), 27);
+  EXPECT_TRUE(f.windowTitle().startsWith("Ostrava") && !f.windowTitle().contains("Super"))
+      << f.windowTitle().toStdString();
+
   QDir().mkpath(testsupport::TestOutputDir());
   const std::string out = testsupport::TestOutputDir();
   f.grab().save(QString::fromStdString(out + "/modelling-toolbars-window.png"));
   process->grab().save(QString::fromStdString(out + "/modelling-process-toolbar.png"));
   view->grab().save(QString::fromStdString(out + "/modelling-view-toolbar.png"));
   active->grab().save(QString::fromStdString(out + "/modelling-active-transform-bar.png"));
-}
-
-void PressButton(QAbstractButton& button) {
-  QMetaObject::invokeMethod(&button, "clicked", Qt::DirectConnection, Q_ARG(bool, button.isChecked()));
+  f.ToolbarEKModellingSkin->grab().save(QString::fromStdString(out + "/modelling-two-ear-toolbar.png"));
 }
 
 // The material selection as far as the Overlays menu reads it.
@@ -120,7 +149,6 @@ class TOverlaySelection : public TObject, public IHearingShellOrderSelection {
 
 TEST_F(ModellingToolbarsWindow, TheOverlaysButtonOffersTheOverlaysAndTheZoomLayers) {
   TMordanaMainForm& f = MakeForm();
-  GlobalMordanaProperty().Edition = 1;
   f.resize(1200, 800);
   ShowForm();
   f.New1Click();
@@ -145,9 +173,8 @@ TEST_F(ModellingToolbarsWindow, TheOverlaysButtonOffersTheOverlaysAndTheZoomLaye
   }
   skin->SetSelectMaterialsForm(std::move(selection));
 
-  // The button's command, as its click runs it (the test window's show
-  // step keeps the edition's buttons off the toolbar).
-  PressButton(*f.BtnOverlays);
+  ASSERT_TRUE(ToolbarButtonVisible(f.BtnOverlays));
+  f.BtnOverlays->click();
   QCoreApplication::processEvents();
   QMenu* menu = LastQtPopupMenu();
   ASSERT_NE(menu, nullptr);
@@ -195,13 +222,11 @@ TEST_F(ModellingToolbarsWindow, TheOverlaysButtonOffersTheOverlaysAndTheZoomLaye
   EXPECT_FALSE(layers->GetOverlay(2)->Visible);
 
   // The extra information: the file name and the volume in the view.
-  f.BtnShowExtraInfo->setChecked(true);
-  PressButton(*f.BtnShowExtraInfo);
+  f.BtnShowExtraInfo->click();
   ASSERT_NE(skin->FExtraInfoFileText, nullptr);
   EXPECT_EQ(skin->FExtraInfoFileText->GetLines(), std::vector<std::string>{"File name: N/A"});
   EXPECT_EQ(skin->FExtraInfoVolumeText->GetLines(), std::vector<std::string>{"Volume: N/A"});
-  f.BtnShowExtraInfo->setChecked(false);
-  PressButton(*f.BtnShowExtraInfo);
+  f.BtnShowExtraInfo->click();
   EXPECT_TRUE(skin->FExtraInfoFileText->GetLines().empty());
 }
 
