@@ -2,14 +2,19 @@
 // the fixed zoom layers) and its extra information in the view.
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <string>
 
 #include "features/AssyFormUnit.h"
+#include "features/OFeatureUnit.h"
+#include "features/PModelFeatureUnit.h"
 #include "foundation/util/FileUtils.h"
 #include "hearing/data/HearingInstrumentMaterialsFileUnit.h"
 #include "hearing/skin/EKSkinModellingUnit.h"
+#include "meshops/ibSubModelCutVolumeUnit.h"
 #include "model/core/ibObjectTransform.h"
+#include "model/core/kuSysCoreUnit.h"
 #include "platform/PopupMenu.h"
 #include "platform/Registry.h"
 #include "skins/SkinHostUnit.h"
@@ -149,10 +154,49 @@ void TekSkinModelling::ScaleItemClick(int32_t index) {
 void TekSkinModelling::ShowExtraInfoClick(bool down) {
   FShowExtraInfo = down;
   StoreValue("ShowExtraInfo", down ? 1 : 0);
-  // The volume is known from the steps on; before, it is not available.
-  if (FCurrentStep <= 5) FNotAvailableText = LanguageText("Ostrava_strNA", "N/A");
-  UpdateExtraInfoText();
+  UpdateExtraInfo();
   if (GetDocument()) GetDocument()->Redraw();
+}
+
+void TekSkinModelling::UpdateExtraInfo() {
+  const uint8_t phase = FCurrentStep <= 5 ? 0 : FCurrentStep <= 9 ? 1 : 2;
+  if (phase != FInfoPhase) {
+    FInfoPhase = phase;
+    const std::string na = LanguageText("Ostrava_strNA", "N/A");
+    if (phase == 0) {
+      FNotAvailableText = na;
+    } else {
+      // The electronics plane: through the placement's origin, across its
+      // Y axis; the kept side is the one the axis points away from.
+      const TVector3f origin = PointTransform4x4f({0, 0, 0}, FPlacementMatrix);
+      const TVector3f axis = VectorSub3f(PointTransform4x4f({0, 1, 0}, FPlacementMatrix), origin);
+      float volume = -1;
+      auto* document = dynamic_cast<TAssyForm*>(GetDocument());
+      if (phase == 1) {
+        auto* node = dynamic_cast<TPModelFeature*>(FNewModel92);
+        if (node) volume = CutModelVolume(node->GetModel(), origin, axis);
+      } else if (document) {
+        // The shell's output: its own, or that of the model node after it.
+        TSysModel* model = nullptr;
+        if (auto* feature = dynamic_cast<TOFeature*>(FShellFeature))
+          model = dynamic_cast<TSysModel*>(feature->GetOutputModel());
+        TFeatureTreeItem* shell = TreeFieldItem("FShellFeature");
+        TFeatureTreeItem* next = shell ? shell->GetNext() : nullptr;
+        if (auto* node = next && !model ? dynamic_cast<TPModelFeature*>(next->GetData()) : nullptr)
+          model = node->GetModel();
+        if (!model && next) model = document->GetItemModel(next);
+        if (model) volume = InnerCutVolume(model, VectorSub3f(origin, axis), origin, axis);
+      }
+      if (volume >= 0) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%2.2f mm\u00b3", static_cast<double>(volume));
+        FNotAvailableText = text;
+      } else {
+        FNotAvailableText = na;
+      }
+    }
+  }
+  UpdateExtraInfoText();
 }
 
 void TekSkinModelling::UpdateExtraInfoText() {

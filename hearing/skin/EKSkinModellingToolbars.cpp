@@ -336,6 +336,7 @@ void TekSkinModelling::UpdateProcessButtons(uint8_t step) {
   MarkStepsReached();
   FBtnViewHead->SetEnabled(step >= 9);
   if (!FBtnViewHead->GetEnabled()) HideHead();
+  UpdateExtraInfo();
 }
 
 void TekSkinModelling::SetViewButtonsForStep(uint8_t step) {

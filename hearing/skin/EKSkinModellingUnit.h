@@ -181,6 +181,11 @@ class TekSkinModelling : public TSkin, public IHearingShellSkin, public IHearing
   // Run by the main window's "Show extra information" button with its
   // state.
   virtual void ShowExtraInfoClick(bool down);
+  // The volume text by the phase of the current step: none up to step 5,
+  // then the inner volume of the shell (steps 6 to 9 the inner-shell model,
+  // from step 10 the shell's inner surface) on the side of the electronics
+  // plane away from the electronics' Y axis; then the information lines.
+  void UpdateExtraInfo();
   // The two information lines of the view: the impression's file name and
   // the volume text.
   void UpdateExtraInfoText();

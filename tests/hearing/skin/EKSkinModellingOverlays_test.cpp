@@ -123,7 +123,9 @@ TEST_F(ModellingOverlays, AScaleSwitchesPerspectiveOffAndIsStoredForTheNextMenu)
 }
 
 TEST_F(ModellingOverlays, ExtraInformationIsStoredAndShowsNotAvailableBeforeTheVolumeSteps) {
+  // A volume was shown in a later step; back at step 3 there is none.
   Skin->FNotAvailableText = "12.00 mm³";
+  Skin->FInfoPhase = 1;
   Skin->FCurrentStep = 3;
   Skin->ShowExtraInfoClick(true);
   EXPECT_TRUE(Skin->FShowExtraInfo);
