@@ -161,6 +161,11 @@ class TekSkinModelling : public TSkin, public IHearingShellSkin, public IHearing
   void HideDifference();
   // The state after the impression file was loaded.
   void AfterImpressionLoaded();
+  // The head template of the ear side into "File Head", in the skin colour.
+  void LoadHeadTemplate();
+  // After the document's models: the placement components, while the
+  // impression and the shell are hidden and no initial placement is edited.
+  void OpenGLDraw(int32_t pass) override;
   // The main window's Lock Zoom works only for two ears with their template
   // transforms set.
   void UpdateFixScaleButton();

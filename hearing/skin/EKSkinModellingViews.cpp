@@ -6,11 +6,14 @@
 
 #include "editing/OPlaneCutAndOffsetFeatureUnit.h"
 #include "features/AssyFormUnit.h"
+#include "features/FeatureEditor.h"
 #include "features/FeatureInterfaceUnit.h"
 #include "features/OFeatureUnit.h"
 #include "features/PModelFeatureUnit.h"
+#include "features/SFeatureUnit.h"
 #include "features/SFileFeatureUnit.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
+#include "foundation/util/FileUtils.h"
 #include "hearing/placement/OInitialPlacementFeatureUnit.h"
 #include "hearing/placement/OPlaceComponentsFeatureUnit.h"
 #include "hearing/skin/EKSkinModellingToolbars.h"
@@ -326,6 +329,40 @@ void TekSkinModelling::AfterImpressionLoaded() {
   }
   if (auto* innerVent = dynamic_cast<TOFeature*>(FInnerVentFeature1))
     if (TSysModel* input = innerVent->GetInputModel()) input->Clear();
+  if (IFeatureInterface* head = GetFeatureInterface(FFileHead); head && head->GetState() == rsNeedsRebuild)
+    LoadHeadTemplate();
+}
+
+void TekSkinModelling::LoadHeadTemplate() {
+  auto* document = dynamic_cast<TAssyForm*>(GetDocument());
+  TFeatureTreeItem* item = TreeFieldItem("FFileHead");
+  if (!document || !item) return;
+  const bool right = FPlaneCutAndOffset && FPlaneCutAndOffset->HearingAidSide == haSide_Right;
+  const std::string file =
+      GlobalBaseProperty().ProgramFolder + (right ? "HeadTemplate_Right.wrl" : "HeadTemplate_Left.wrl");
+  if (auto* feature = dynamic_cast<TSFileFeature*>(FFileHead))
+    feature->SetFileName(file);
+  else if (auto* form = dynamic_cast<IFileSourceForm*>(FFileHead))
+    form->SetFileName(file);
+  if (FileExists(file)) document->RebuildItem(item);
+  TSysModel* model = nullptr;
+  if (auto* feature = dynamic_cast<TSFeature*>(FFileHead)) model = feature->GetOutputModel();
+  if (!model)
+    if (TPModelFeature* node = ModelNodeAfter(item)) model = node->GetModel();
+  if (model) model->Color = kModellingSkinColour;
+  document->Redraw();
+}
+
+void TekSkinModelling::OpenGLDraw(int32_t pass) {
+  TSkin::OpenGLDraw(pass);
+  auto* document = dynamic_cast<TAssyForm*>(GetDocument());
+  auto* place = dynamic_cast<TOPlaceComponentsFeature*>(FPlaceComponents);
+  TFeatureTreeItem* shell = TreeFieldItem("FCopyShell");
+  TFeatureTreeItem* impression = TreeFieldItem("FFileImpression");
+  if (!document || !place || (shell && shell->GetExpanded()) || (impression && impression->GetExpanded())) return;
+  IFeatureEditor* editor = document->GetActiveFeatureForm();
+  if (editor && editor->GetVisible() && FInitialPlacement && editor->GetFeature() == FInitialPlacement) return;
+  place->OpenGLDraw(pass);
 }
 
 void TekSkinModelling::UpdateFixScaleButton() {

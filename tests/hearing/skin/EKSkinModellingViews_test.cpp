@@ -204,6 +204,24 @@ TEST_F(ModellingViews, ALoadedImpressionIsShownAloneInTheSkinColour) {
   EXPECT_EQ(Host.Enabled["btnEKSkinFixScale"], false);
 }
 
+TEST(ModellingHead, TheHeadTemplateOfTheLeftEarGoesIntoFileHead) {
+  TAssyForm document;
+  auto owned = std::make_unique<TekSkinModelling>();
+  TekSkinModelling* skin = owned.get();
+  document.SetSkin(std::move(owned));
+  auto head = std::make_unique<TSFileFeature>(&document);
+  TSFileFeature* file = head.get();
+  document.FeatureTree.Add(nullptr, "File Head")->SetData(head.release());
+  skin->BindTreeItems();
+  // Without a plane cut that says otherwise the skin is the left ear's.
+  skin->LoadHeadTemplate();
+  const std::string name = file->GetFileName();
+  EXPECT_EQ(name.substr(name.size() - std::string("HeadTemplate_Left.wrl").size()), "HeadTemplate_Left.wrl");
+  // Nothing to draw without a place-components feature; the hook is safe.
+  skin->OpenGLDraw(0);
+  skin->OpenGLDraw(1);
+}
+
 TEST_F(ModellingViews, LockZoomNeedsBothEarSkins) {
   Host.Enabled["btnEKSkinFixScale"] = true;
   Skin->UpdateFixScaleButton();
