@@ -367,6 +367,9 @@ void TMordanaMainForm::CreateCommandToolbars() {
   }
   BtnEKSkinSuperUser->setProperty("ImageIndex", 27);
   connect(BtnEKSkinSuperUser, &QToolButton::clicked, this, Command([this] { BtnEKSkinSuperUserClick(); }));
+  // The skin's inspection tools, their editor under the button.
+  for (TvoToolbarButton97* tool : {BtnOstravaCrossSection, BtnOstravaMeasureDistance})
+    connect(tool, &QToolButton::clicked, this, Command([this, tool] { OstravaToolClick(*tool); }));
   ToolbarEKModellingSkin->setVisible(false);
 
   // The selection toolbar hands its clicks to the open editor.
@@ -451,6 +454,21 @@ void TMordanaMainForm::BtnSkinSuperUserClick() {
   if (FileExists(picture)) btnSkinSuperUser->setIcon(QIcon(QString::fromStdString(picture)));
   btnSkinSuperUser->SetHint(SuperUser ? GetLanguageText("Mordana_MainForm_SuperUser", "Super User")
                                       : GetLanguageText("Mordana_MainForm_NormalUser", "Normal User"));
+}
+
+void TMordanaMainForm::OstravaToolClick(TvoToolbarButton97& tool) {
+  TekSkinModelling* skin = ActiveModellingSkin();
+  if (!skin) return;
+  const bool crossSection = &tool == BtnOstravaCrossSection;
+  if (!tool.isChecked()) {
+    crossSection ? skin->CloseCrossSectionTool() : skin->CloseDistanceTool();
+    return;
+  }
+  crossSection ? skin->OpenCrossSectionTool() : skin->OpenDistanceTool();
+  IFeatureEditor* editor = ActiveDocument() ? ActiveDocument()->Document().GetActiveFeatureForm() : nullptr;
+  if (!editor) return;
+  const QPoint below = tool.mapToGlobal(QPoint(0, tool.height() + 2));
+  editor->PlaceAt(TPoint{below.x(), below.y()});
 }
 
 void TMordanaMainForm::BtnEKSkinSuperUserClick() {

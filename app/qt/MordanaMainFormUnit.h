@@ -421,6 +421,8 @@ class TMordanaMainForm : public TvoSelectionHandlerForm, public IDocumentShell {
   TvoToolbarButton97* BtnOstravaMeasureDistance = nullptr;
   // Edition 1: the super user's picture and titles, and back.
   void BtnEKSkinSuperUserClick();
+  // Edition 1: the skin's cross-section or distance tool on (down) or off.
+  void OstravaToolClick(TvoToolbarButton97& tool);
   QWidget* Panel1 = nullptr;
   QPlainTextEdit* Memo1 = nullptr;
   TvoToolbar97* ToolbarView = nullptr;

@@ -161,6 +161,14 @@ class TekSkinModelling : public TSkin, public IHearingShellSkin, public IHearing
   void HideDifference();
   // The state after the impression file was loaded.
   void AfterImpressionLoaded();
+  // The edition's two inspection tools: "Cross Section" and "Distance"
+  // opened for editing (the other one closed first), and closed by
+  // accepting their editor and releasing their toolbar button. The main
+  // window places the opened editor under the tool's button.
+  void OpenCrossSectionTool();
+  void CloseCrossSectionTool();
+  void OpenDistanceTool();
+  void CloseDistanceTool();
   // The head template of the ear side into "File Head", in the skin colour.
   void LoadHeadTemplate();
   // After the document's models: the placement components, while the

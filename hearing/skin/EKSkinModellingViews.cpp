@@ -376,3 +376,50 @@ void TekSkinModelling::UpdateFixScaleButton() {
   }
   host->SetControlEnabled("btnEKSkinFixScale", enabled);
 }
+
+namespace {
+
+// The editor open on the item, when it shows.
+IFeatureEditor* VisibleEditorOf(TAssyForm& document, TFeatureTreeItem* item, TObject* data) {
+  IFeatureEditor* editor = document.GetActiveFeatureForm();
+  if (!editor || !editor->GetVisible() || !item) return nullptr;
+  return editor->GetTreeItem() == item || (data && editor->GetFeature() == data) ? editor : nullptr;
+}
+
+}  // namespace
+
+void TekSkinModelling::OpenCrossSectionTool() {
+  CloseDistanceTool();
+  auto* document = dynamic_cast<TAssyForm*>(GetDocument());
+  TFeatureTreeItem* item = TreeFieldItem("FCrossSection");
+  if (!document || !item) return;
+  document->EditItem(item);
+  document->Redraw();
+}
+
+void TekSkinModelling::OpenDistanceTool() {
+  CloseCrossSectionTool();
+  auto* document = dynamic_cast<TAssyForm*>(GetDocument());
+  TFeatureTreeItem* item = TreeFieldItem("FDistance");
+  if (!document || !item) return;
+  document->EditItem(item);
+}
+
+void TekSkinModelling::CloseCrossSectionTool() {
+  auto* document = dynamic_cast<TAssyForm*>(GetDocument());
+  if (!document) return;
+  if (IFeatureEditor* editor = VisibleEditorOf(*document, TreeFieldItem("FCrossSection"), FCrossSection)) {
+    editor->AcceptForm();
+    if (ISkinHost* host = GetHost()) host->SetControlDown("BtnOstravaCrossSection", false);
+  }
+  document->Redraw();
+}
+
+void TekSkinModelling::CloseDistanceTool() {
+  auto* document = dynamic_cast<TAssyForm*>(GetDocument());
+  if (!document) return;
+  if (IFeatureEditor* editor = VisibleEditorOf(*document, TreeFieldItem("FDistance"), FDistance)) {
+    editor->AcceptForm();
+    if (ISkinHost* host = GetHost()) host->SetControlDown("BtnOstravaMeasureDistance", false);
+  }
+}

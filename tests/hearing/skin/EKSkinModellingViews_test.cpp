@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "features/AssyFormUnit.h"
+#include "features/FeatureEditor.h"
 #include "features/FeatureInterfaceUnit.h"
 #include "features/PModelFeatureUnit.h"
 #include "features/SFileFeatureUnit.h"
@@ -202,6 +203,43 @@ TEST_F(ModellingViews, ALoadedImpressionIsShownAloneInTheSkinColour) {
   // The hook has run once and is off the form.
   EXPECT_FALSE(Impression->AfterLoad);
   EXPECT_EQ(Host.Enabled["btnEKSkinFixScale"], false);
+}
+
+// An open tool's editor, recording its acceptance.
+class TToolEditor : public IFeatureEditor {
+ public:
+  TAssemblyForm* GetAssemblyForm() const override { return nullptr; }
+  void SetAssemblyForm(TAssemblyForm*) override {}
+  TFeatureTreeItem* GetTreeItem() const override { return Item; }
+  void SetTreeItem(TFeatureTreeItem* item) override { Item = item; }
+  TObject* GetFeature() const override { return nullptr; }
+  void SetFeature(TObject*) override {}
+  void Show() override {}
+  void Hide() override {}
+  bool GetVisible() const override { return true; }
+  void UpdateLanguage() override {}
+  void RegisterLanguageKeys(const std::string&) override {}
+  void AcceptForm() override { ++Accepted; }
+  void CancelForm() override {}
+  TFeatureTreeItem* Item = nullptr;
+  int32_t Accepted = 0;
+};
+
+TEST_F(ModellingViews, OpeningOneInspectionToolClosesTheOther) {
+  TFeatureTreeItem* crossSection = Add("Cross Section");
+  Add("Distance");
+  Skin->BindTreeItems();
+  TToolEditor editor;
+  editor.Item = crossSection;
+  Document.SetActiveFeatureForm(&editor);
+  Host.Down["BtnOstravaCrossSection"] = true;
+  Skin->OpenDistanceTool();
+  EXPECT_EQ(editor.Accepted, 1);
+  EXPECT_FALSE(Host.Down["BtnOstravaCrossSection"]);
+  // Closing the distance tool leaves an editor of another item alone.
+  Skin->CloseDistanceTool();
+  EXPECT_EQ(editor.Accepted, 1);
+  Document.SetActiveFeatureForm(nullptr);
 }
 
 TEST(ModellingHead, TheHeadTemplateOfTheLeftEarGoesIntoFileHead) {
