@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "hearing/placement/HearingShellMaterialHostUnit.h"
 #include "skins/SkinToolbarUnit.h"
 
 class IFeatureEditor;
@@ -67,16 +68,3 @@ uint8_t ProcessStepOfButton(std::string_view name, bool materialSelectionVisible
 // The label under which the document's time measure counts a step's work;
 // empty for a button without one.
 std::string_view ProcessButtonTimeLabel(std::string_view name);
-
-// The window side's material-selection form, as far as the dispatch uses it:
-// whether it shows, the editor it was opened over, and its modal show. A
-// form that does not offer this counts as hidden.
-class IModellingMaterialSelection {
- public:
-  virtual bool SelectionVisible() const = 0;
-  virtual void SetSelectionEditor(IFeatureEditor* editor) = 0;
-  virtual void ShowSelectionModal() = 0;
-
- protected:
-  ~IModellingMaterialSelection() = default;
-};

@@ -258,6 +258,32 @@ TEST_F(ModellingToolbars, ChooseElectronicsWithAnEditorOpenLeavesTheDrawingAndTh
   EXPECT_EQ(Skin->Steps, std::vector<int32_t>{7});
 }
 
+// The material selection as the dispatch sees it.
+class TRecordingSelection : public TObject, public IModellingMaterialSelection {
+ public:
+  bool SelectionVisible() const override { return Visible; }
+  void SetSelectionEditor(IFeatureEditor* editor) override { Editor = editor; }
+  void ShowSelectionModal() override { ++Shown; }
+  bool Visible = false;
+  IFeatureEditor* Editor = nullptr;
+  int32_t Shown = 0;
+};
+
+TEST_F(ModellingToolbars, ChooseElectronicsShowsTheSelectionOnlyWhileItIsHidden) {
+  auto owned = std::make_unique<TRecordingSelection>();
+  TRecordingSelection& selection = *owned;
+  Skin->SetSelectMaterialsForm(std::move(owned));
+  Skin->FCurrentStep = 7;
+  OpenEditor();
+  Click("btnEKopenelectronics");
+  EXPECT_EQ(selection.Shown, 1);
+  EXPECT_EQ(selection.Editor, &Editor) << "the selection knows the editor it was opened over";
+  selection.Visible = true;
+  Click("btnEKopenelectronics");
+  EXPECT_EQ(selection.Shown, 1);
+  EXPECT_TRUE(Skin->Steps.empty());
+}
+
 TEST_F(ModellingToolbars, SaveModelHandsOverStep17AndAutoRebuildStaysOnForSteps14And16) {
   Click("btnEKSaveModel");
   EXPECT_EQ(Skin->Steps, std::vector<int32_t>{17});
