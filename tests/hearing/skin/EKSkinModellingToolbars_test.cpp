@@ -15,6 +15,7 @@
 #include "features/AssyFormUnit.h"
 #include "features/FeatureEditor.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
+#include "hearing/placement/OInitialPlacementFeatureUnit.h"
 #include "hearing/skin/EKSkinModellingToolbars.h"
 #include "hearing/skin/EKSkinModellingUnit.h"
 #include "skins/SkinTestSupport.h"
@@ -35,7 +36,7 @@ class TRecordingEditor : public IFeatureEditor {
   void SetAssemblyForm(TAssemblyForm*) override {}
   TFeatureTreeItem* GetTreeItem() const override { return nullptr; }
   void SetTreeItem(TFeatureTreeItem*) override {}
-  TObject* GetFeature() const override { return nullptr; }
+  TObject* GetFeature() const override { return Feature; }
   void SetFeature(TObject*) override {}
   void Show() override { Visible = true; }
   void Hide() override { Visible = false; }
@@ -45,6 +46,7 @@ class TRecordingEditor : public IFeatureEditor {
   void AcceptForm() override { ++Accepted; }
   void CancelForm() override { ++Cancelled; }
   bool Visible = true;
+  TObject* Feature = nullptr;
   int32_t Accepted = 0;
   int32_t Cancelled = 0;
 };
@@ -256,6 +258,28 @@ TEST_F(ModellingToolbars, ChooseElectronicsWithAnEditorOpenLeavesTheDrawingAndTh
   EXPECT_EQ(dynamic_cast<EKSkinModellingUnit::TProcessToolBarButton97&>(Process("btnEKopenelectronics")).State,
             TProcessButtonState::Raised);
   EXPECT_EQ(Skin->Steps, std::vector<int32_t>{7});
+}
+
+TEST_F(ModellingToolbars, ThePlacementEditorIsClosedAndItsFeatureRebuiltInsteadOfAccepted) {
+  auto feature = std::make_unique<TOInitialPlacementFeature>(&Document);
+  TOInitialPlacementFeature* placement = feature.get();
+  Document.FeatureTree.Add(nullptr, "Initial Placement")->SetData(feature.release());
+  Skin->BindTreeItems();
+  ASSERT_EQ(Skin->FInitialPlacement, placement);
+  Editor.Feature = placement;
+  Skin->FCurrentStep = 7;
+  Skin->FCurrentStepButton = "btnEKelectronics";
+  OpenEditor();
+  Click("btnEKintersection");
+  EXPECT_EQ(Editor.Accepted + Editor.Cancelled, 0);
+  EXPECT_FALSE(Editor.Visible);
+  EXPECT_EQ(Document.GetActiveFeatureForm(), nullptr);
+  // From the spline cut on, the initial placement no longer draws its
+  // components; below it, it does.
+  EXPECT_FALSE(placement->DrawComponents);
+  Click("btnEKelectronics");
+  EXPECT_TRUE(placement->DrawComponents);
+  EXPECT_EQ(Skin->Steps, (std::vector<int32_t>{9, 7}));
 }
 
 // The material selection as the dispatch sees it.
