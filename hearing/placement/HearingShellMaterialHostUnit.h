@@ -97,6 +97,8 @@ class IModellingMaterialSelection {
   virtual bool SelectionVisible() const = 0;
   virtual void SetSelectionEditor(IFeatureEditor* editor) = 0;
   virtual void ShowSelectionModal() = 0;
+  // The order file the selection works on; empty when none.
+  virtual std::string WorkingOrderFile() const = 0;
 
  protected:
   ~IModellingMaterialSelection() = default;

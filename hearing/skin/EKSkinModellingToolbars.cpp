@@ -1,7 +1,9 @@
 #include "hearing/skin/EKSkinModellingToolbars.h"
 
 #include <array>
+#include <filesystem>
 #include <memory>
+#include <system_error>
 
 #include "features/AssyFormUnit.h"
 #include "features/FeatureEditor.h"
@@ -193,6 +195,10 @@ IModellingMaterialSelection* MaterialSelection(const TekSkinModelling& skin) {
 }
 
 void SetAutoRebuild(bool on) { GlobalMordanaProperty().AutoRebuild = on; }
+
+void LogCopyFailure(TAssyForm& document, const std::string& from, const std::string& to, const std::string& reason) {
+  document.LogError("The order file " + from + " could not be copied to " + to + ": " + reason, "TekSkinModelling");
+}
 
 }  // namespace
 
@@ -522,4 +528,12 @@ void TekSkinModelling::SaveTree() {
   if (!host->RunSaveDialog(dialog) || dialog.FileName.empty()) return;
   if (!document->SaveTreeFile(dialog.FileName)) return;
   if (!FCommandLineMode) FOrderFileName = ChangeFileExt(dialog.FileName, ".xml");
+  // The order goes beside the tree.
+  if (IModellingMaterialSelection* selection = MaterialSelection(*this)) {
+    const std::string working = selection->WorkingOrderFile();
+    std::error_code failed;
+    if (!working.empty() && FileExists(working) && working != FOrderFileName)
+      std::filesystem::copy_file(working, FOrderFileName, std::filesystem::copy_options::overwrite_existing, failed);
+    if (failed) LogCopyFailure(*document, working, FOrderFileName, failed.message());
+  }
 }

@@ -60,6 +60,7 @@ class TEKSkinModellingSelectMaterialsForm : public QDialog,
   bool SelectionVisible() const override { return isVisible(); }
   void SetSelectionEditor(IFeatureEditor* editor) override;
   void ShowSelectionModal() override { exec(); }
+  std::string WorkingOrderFile() const override { return OrderFileName; }
 
   // ---- Handlers
   void FormCreate();

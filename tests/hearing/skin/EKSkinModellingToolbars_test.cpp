@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <utility>
@@ -49,6 +50,19 @@ class TRecordingEditor : public IFeatureEditor {
   TObject* Feature = nullptr;
   int32_t Accepted = 0;
   int32_t Cancelled = 0;
+};
+
+// The material selection as the dispatch sees it.
+class TRecordingSelection : public TObject, public IModellingMaterialSelection {
+ public:
+  bool SelectionVisible() const override { return Visible; }
+  void SetSelectionEditor(IFeatureEditor* editor) override { Editor = editor; }
+  void ShowSelectionModal() override { ++Shown; }
+  std::string WorkingOrderFile() const override { return Order; }
+  bool Visible = false;
+  std::string Order;
+  IFeatureEditor* Editor = nullptr;
+  int32_t Shown = 0;
 };
 
 // A document with the skin and its toolbars, the main window recording.
@@ -282,17 +296,6 @@ TEST_F(ModellingToolbars, ThePlacementEditorIsClosedAndItsFeatureRebuiltInsteadO
   EXPECT_EQ(Skin->Steps, (std::vector<int32_t>{9, 7}));
 }
 
-// The material selection as the dispatch sees it.
-class TRecordingSelection : public TObject, public IModellingMaterialSelection {
- public:
-  bool SelectionVisible() const override { return Visible; }
-  void SetSelectionEditor(IFeatureEditor* editor) override { Editor = editor; }
-  void ShowSelectionModal() override { ++Shown; }
-  bool Visible = false;
-  IFeatureEditor* Editor = nullptr;
-  int32_t Shown = 0;
-};
-
 TEST_F(ModellingToolbars, ChooseElectronicsShowsTheSelectionOnlyWhileItIsHidden) {
   auto owned = std::make_unique<TRecordingSelection>();
   TRecordingSelection& selection = *owned;
@@ -339,6 +342,21 @@ TEST_F(ModellingToolbars, SavingTheTreeWritesTheChosenFileAndACancelChangesNothi
   Click("btnEKSaveTree");
   EXPECT_EQ(written, std::vector<std::string>{file});
   EXPECT_EQ(Skin->FOrderFileName, ::testing::TempDir() + "ModellingToolbarsTree.xml");
+
+  // The selection's working order is copied beside the tree, over an older
+  // copy.
+  auto owned = std::make_unique<TRecordingSelection>();
+  owned->Order = ::testing::TempDir() + "ModellingToolbarsWorking.xml";
+  std::ofstream(owned->Order) << "<Order/>";
+  std::ofstream(Skin->FOrderFileName) << "old";
+  Skin->SetSelectMaterialsForm(std::move(owned));
+  std::remove(file.c_str());
+  Host.SaveAnswers = {file};
+  Click("btnEKSaveTree");
+  std::ifstream copied(Skin->FOrderFileName);
+  std::string text;
+  std::getline(copied, text);
+  EXPECT_EQ(text, "<Order/>");
   EXPECT_TRUE(Skin->Steps.empty());
 }
 
