@@ -174,6 +174,8 @@ class IModelNodeForm {
 class IFileSourceForm {
  public:
   virtual void SetFileName(const std::string& value) = 0;
+  // The file the form loads; empty when none is set.
+  virtual std::string GetSourceFileName() const { return std::string(); }
   // A skin's hook run after the form has loaded its file (its OK pressed
   // and the load built); an empty callback removes it. Skin is the object
   // that set it, null with an empty callback.

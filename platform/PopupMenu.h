@@ -16,6 +16,12 @@ struct TMenuItem {
   std::function<void()> OnClick;
   // A disabled item shows greyed and does not fire.
   bool Enabled = true;
+  // Shown with a check mark.
+  bool Checked = false;
+  // A line between items; it has no caption and never fires.
+  bool Separator = false;
+  // A sub-menu's items; an item with them opens the sub-menu.
+  std::vector<TMenuItem> SubItems;
 };
 
 class TPopupMenu {
@@ -31,6 +37,8 @@ class TPopupMenu {
   // Fires the handler of item Index; nothing for an index outside the items
   // or a disabled item.
   void Click(size_t Index) const;
+  // Fires the handler of sub-item Sub of item Index, with the same rules.
+  void ClickSub(size_t Index, size_t Sub) const;
   // Expires when the menu is freed; presenters hold it while the menu shows.
   std::weak_ptr<const TPopupMenu*> Token() const { return token_; }
 

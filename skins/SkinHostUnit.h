@@ -258,8 +258,9 @@ class ISkinHost {
   // window's top dock, "DockLeft" the left dock of Document's window,
   // "Floating" a small window of its own above the main window (captioned
   // with the toolbar's caption, without a close button, near the main
-  // window's top right corner). A toolbar placed again moves; it goes when
-  // its model goes.
+  // window's top right corner), "Document" a toolbar of its own on
+  // Document's window where its model's PlaceOnDocument puts it. A toolbar
+  // placed again moves; it goes when its model goes.
   virtual void PlaceToolbar(TSkinToolbar& toolbar, TAssyForm* document, const std::string& dock) = 0;
   // Where the windows stand, in screen pixels: the main window's top-left
   // corner, Document's window's corner within the main window's client

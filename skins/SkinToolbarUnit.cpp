@@ -102,8 +102,12 @@ void TSkinToolbar::SetVisible(bool visible) {
 }
 
 TSkinButton& TSkinToolbar::AddButton(const std::string& name) {
+  return AddButton(std::make_unique<TSkinButton>(*this, name));
+}
+
+TSkinButton& TSkinToolbar::AddButton(std::unique_ptr<TSkinButton> made) {
   TSkinToolbarEntry entry;
-  entry.Button = std::make_unique<TSkinButton>(*this, name);
+  entry.Button = std::move(made);
   TSkinButton& button = *entry.Button;
   FEntries.push_back(std::move(entry));
   Notify(TSkinToolbarChange::Entries, nullptr);

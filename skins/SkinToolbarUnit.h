@@ -28,6 +28,8 @@ class TSkinButton {
   TSkinButton(TSkinToolbar& toolbar, std::string name);
   TSkinButton(const TSkinButton&) = delete;
   TSkinButton& operator=(const TSkinButton&) = delete;
+  // Skins tell their toolbars' buttons apart by class.
+  virtual ~TSkinButton() = default;
 
   const std::string& Name() const { return FName; }
   TSkinToolbar& Toolbar() const { return FToolbar; }
@@ -112,6 +114,8 @@ class TSkinToolbar {
 
   // A new button at the end; names are unique within a skin.
   TSkinButton& AddButton(const std::string& name);
+  // A button of a skin's own class, made for this toolbar, at the end.
+  TSkinButton& AddButton(std::unique_ptr<TSkinButton> button);
   // The new separator's entry index.
   int32_t AddSeparator(int32_t size);
   // Shows or hides the separator at that entry index; nothing for another
@@ -127,6 +131,11 @@ class TSkinToolbar {
   // The picture file of an image index of the skin's image list; empty for
   // none. Set by the skin that makes the toolbar.
   std::function<std::string(int32_t index)> ImageFile;
+
+  // Where the toolbar stands when it is placed on a document window (dock
+  // "Document"): its top-left corner within that window, from the window's
+  // width and the toolbar's own size. Unset: the window's top-left corner.
+  std::function<void(int32_t windowWidth, int32_t width, int32_t height, int32_t& left, int32_t& top)> PlaceOnDocument;
 
   // The window side's listener; Button is null for a change of the toolbar
   // itself or of its entries.

@@ -6,7 +6,9 @@
 #include <malloc.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QCursor>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -30,6 +32,7 @@
 #include "features/qt/PFacetmodelFeatureFormUnit.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "foundation/util/FileUtils.h"
+#include "hearing/skin/EKSkinModellingUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "platform/qt/RadioGroupQt.h"
 #include "skins/EKSkinScanningUnit.h"
@@ -158,8 +161,18 @@ void TMordanaMainForm::CreateCommandToolbars() {
   connect(TransparentBtn, &QToolButton::clicked, this, Command([this] { TransparentBtnClick(); }));
   connect(btnEnableCrosshair, &QToolButton::clicked, this, Command([this] { btnEnableCrosshairClick(); }));
   connect(btnAnnotations, &QToolButton::clicked, this, Command([this] { btnAnnotationsClick(); }));
-  // The two-ear skin's overlay command is not part of this build.
-  connect(BtnOverlays, &QToolButton::clicked, this, [this] { SetDown(BtnOverlays, false); });
+  // The hearing-shell skin of the active document drives both (edition 1
+  // shows them).
+  connect(BtnOverlays, &QToolButton::clicked, this, Command([this] {
+            SetDown(BtnOverlays, false);
+            if (TekSkinModelling* skin = ActiveModellingSkin()) {
+              const QPoint at = QCursor::pos();
+              skin->ShowPopupMenu(at.x(), at.y());
+            }
+          }));
+  connect(BtnShowExtraInfo, &QToolButton::clicked, this, Command([this] {
+            if (TekSkinModelling* skin = ActiveModellingSkin()) skin->ShowExtraInfoClick(BtnShowExtraInfo->isChecked());
+          }));
 
   // Rendering: the selected model node's shading, transparency and back
   // faces, acceleration and smooth motion, before "Aut" and "Pref".
@@ -319,6 +332,46 @@ void TMordanaMainForm::CreateCommandToolbars() {
   SetToolbarButtonVisible(btnSkinSuperUser, false);
   connect(btnSkinSuperUser, &QToolButton::clicked, this, Command([this] { BtnSkinSuperUserClick(); }));
 
+  // The two-ear modelling toolbar: the hearing-shell skins use it.
+  ToolbarEKModellingSkin = AddToolbar("ToolbarEKModellingSkin", "Ostrava");
+  const struct {
+    TvoToolbarButton97* TMordanaMainForm::*Field;
+    const char* Name;
+    const char* Hint;
+    // The buttons show short captions, as the other text buttons here do.
+    const char* Caption;
+    bool Toggle;
+  } modellingButtons[] = {
+      {&TMordanaMainForm::BtnEKOpenRightTree, "BtnEKOpenRightTree", "Open Modelling Tree for the right ear", "R tree",
+       false},
+      {&TMordanaMainForm::BtnEKOpenLeftTree, "BtnEKOpenLeftTree", "Open Modelling Tree for the left ear", "L tree",
+       false},
+      {&TMordanaMainForm::BtnEKViewRight, "BtnEKViewRight", "Show right ear", "R", false},
+      {&TMordanaMainForm::BtnEKViewDouble, "BtnEKViewDouble", "Show left and right ear", "L+R", false},
+      {&TMordanaMainForm::BtnEKViewLeft, "BtnEKViewLeft", "Show left ear", "L", false},
+      {&TMordanaMainForm::BtnEKSkinNewLeft, "BtnEKSkinNewLeft", "New left ear", "New L", false},
+      {&TMordanaMainForm::BtnEKSkinNewRight, "BtnEKSkinNewRight", "New right ear", "New R", false},
+      {&TMordanaMainForm::BtnEKCopyToRight, "BtnEKCopyToRight", "Copy left ear modelling to the right ear", "L>R",
+       false},
+      {&TMordanaMainForm::BtnEKCopyToLeft, "BtnEKCopyToLeft", "Copy right ear modelling to the left ear", "R>L", false},
+      {&TMordanaMainForm::BtnEKSkinSuperUser, "BtnEKSkinSuperUser", "Super User", "Ostrava", false},
+      {&TMordanaMainForm::btnEKSkinSaveModel, "btnEKSkinSaveModel", "Save Current Model", "Save", false},
+      {&TMordanaMainForm::btnEKSkinFixScale, "btnEKSkinFixScale", "Lock Zoom", "Lock", true},
+      {&TMordanaMainForm::BtnOstravaCrossSection, "BtnOstravaCrossSection", "Cross Section", "Cross", true},
+      {&TMordanaMainForm::BtnOstravaMeasureDistance, "BtnOstravaMeasureDistance", "Measure Distance", "Dist", true},
+  };
+  for (const auto& b : modellingButtons) {
+    TvoToolbarButton97* button = AddButton(ToolbarEKModellingSkin, b.Name, b.Hint, b.Toggle);
+    this->*b.Field = button;
+    button->SetCaption(b.Caption);
+  }
+  BtnEKSkinSuperUser->setProperty("ImageIndex", 27);
+  connect(BtnEKSkinSuperUser, &QToolButton::clicked, this, Command([this] { BtnEKSkinSuperUserClick(); }));
+  // The skin's inspection tools, their editor under the button.
+  for (TvoToolbarButton97* tool : {BtnOstravaCrossSection, BtnOstravaMeasureDistance})
+    connect(tool, &QToolButton::clicked, this, Command([this, tool] { OstravaToolClick(*tool); }));
+  ToolbarEKModellingSkin->setVisible(false);
+
   // The selection toolbar hands its clicks to the open editor.
   for (TvoToolbarButton97* b :
        {BtnOSelectionClosest, BtnOSelectionSpline, BtnOSelectionCircle, BtnOSelectionSquare, BtnOSelectionInvert,
@@ -384,6 +437,8 @@ void TMordanaMainForm::ApplyEditionToolbars(int32_t edition) {
     for (auto button : row.Hidden) SetToolbarButtonVisible(this->*button, false);
     for (auto button : row.Shown) SetToolbarButtonVisible(this->*button, true);
   }
+  ToolbarEKModellingSkin->setVisible(edition == 1 || edition == 15);
+  SetToolbarButtonVisible(BtnEKSkinSuperUser, edition == 1);
   if (edition == 1 || edition == 15) Insert1->menuAction()->setVisible(false);
   if (edition == 15) Helponthisitem1->setVisible(false);
 }
@@ -399,6 +454,50 @@ void TMordanaMainForm::BtnSkinSuperUserClick() {
   if (FileExists(picture)) btnSkinSuperUser->setIcon(QIcon(QString::fromStdString(picture)));
   btnSkinSuperUser->SetHint(SuperUser ? GetLanguageText("Mordana_MainForm_SuperUser", "Super User")
                                       : GetLanguageText("Mordana_MainForm_NormalUser", "Normal User"));
+}
+
+void TMordanaMainForm::OstravaToolClick(TvoToolbarButton97& tool) {
+  TekSkinModelling* skin = ActiveModellingSkin();
+  if (!skin) return;
+  const bool crossSection = &tool == BtnOstravaCrossSection;
+  if (!tool.isChecked()) {
+    crossSection ? skin->CloseCrossSectionTool() : skin->CloseDistanceTool();
+    return;
+  }
+  crossSection ? skin->OpenCrossSectionTool() : skin->OpenDistanceTool();
+  IFeatureEditor* editor = ActiveDocument() ? ActiveDocument()->Document().GetActiveFeatureForm() : nullptr;
+  if (!editor) return;
+  const QPoint below = tool.mapToGlobal(QPoint(0, tool.height() + 2));
+  editor->PlaceAt(TPoint{below.x(), below.y()});
+}
+
+void TMordanaMainForm::BtnEKSkinSuperUserClick() {
+  TekSkinModelling* skin = ActiveModellingSkin();
+  if (GlobalMordanaProperty().Edition != 1 || !skin) return;
+  // The skin's pictures: 28 shows the super user, 27 the normal user.
+  const bool toSuperUser = BtnEKSkinSuperUser->property("ImageIndex").toInt() != 28;
+  const int32_t image = toSuperUser ? 28 : 27;
+  BtnEKSkinSuperUser->setProperty("ImageIndex", image);
+  const std::string picture =
+      skin->IconFile ? skin->IconFile(image)
+                     : GetApplicationDir() + "Images/Ostrava/Buttons/Image" + std::to_string(image) + ".png";
+  if (FileExists(picture)) BtnEKSkinSuperUser->setIcon(QIcon(QString::fromStdString(picture)));
+  std::string title = "Ostrava";
+  if (toSuperUser) {
+    BtnEKSkinSuperUser->SetCaption("Ostrava (" + GetLanguageText("Mordana_MainForm_SuperUser", "Super User") + ")");
+    GlobalMordanaProperty().Title = "Ostrava (Super User)";
+    title = "Ostrava (" + GetLanguageText("Ostrava_MainForm_SuperUser", "Super User") + ")";
+    BtnEKSkinSuperUser->SetHint(GetLanguageText("Mordana_MainForm_NormalUser", "Normal User"));
+  } else {
+    BtnEKSkinSuperUser->SetCaption("Ostrava");
+    GlobalMordanaProperty().Title = "Ostrava";
+    BtnEKSkinSuperUser->SetHint(GetLanguageText("Ostrava_MainForm_SuperUser", "Super User"));
+  }
+  QApplication::setApplicationName(QString::fromStdString(GlobalMordanaProperty().Title));
+  setWindowTitle(QString::fromStdString(title));
+  if (TAssyFormWindow* window = ActiveDocument())
+    if (IFeatureEditor* editor = window->Document().GetActiveFeatureForm())
+      if (auto* form = dynamic_cast<QWidget*>(editor)) form->update();
 }
 
 void TMordanaMainForm::UpdateInsertionButtons() {
@@ -681,6 +780,11 @@ void TMordanaMainForm::btnEnableCrosshairClick() {
     view->CrossHairCapture = true;
   }
   RedrawActiveView();
+}
+
+TekSkinModelling* TMordanaMainForm::ActiveModellingSkin() const {
+  TAssyFormWindow* window = ActiveDocument();
+  return window ? dynamic_cast<TekSkinModelling*>(window->Document().GetSkin()) : nullptr;
 }
 
 void TMordanaMainForm::btnAnnotationsClick() {

@@ -34,6 +34,7 @@ class TAssyFormWindow;
 class TGauge;
 class TMordanaLanguageSupportForm;
 class TMordanaSkinHost;
+class TekSkinModelling;
 class TObject;
 class TFeatureTreeItem;
 class TSkin;
@@ -78,6 +79,8 @@ class TMordanaMainForm : public TvoSelectionHandlerForm, public IDocumentShell {
   void RedrawActiveView();
   // Slot 14; null when no document is active.
   TAssyFormWindow* ActiveDocument() const { return Documents[kActiveSlot]; }
+  // The hearing-shell skin of the active document; null for another.
+  TekSkinModelling* ActiveModellingSkin() const;
   // The progress gauge operations report to.
   TGauge* Gauge() const { return FGauge; }
   // The document windows in slots 0 to 9 that are open.
@@ -403,6 +406,26 @@ class TMordanaMainForm : public TvoSelectionHandlerForm, public IDocumentShell {
   // quality window shows modeless.
   TvoToolbarButton97* btnSkinSuperUser = nullptr;
   void BtnSkinSuperUserClick();
+  // The two-ear modelling toolbar ("Ostrava", editions 1 and 15).
+  TvoToolbar97* ToolbarEKModellingSkin = nullptr;
+  TvoToolbarButton97* BtnEKOpenRightTree = nullptr;
+  TvoToolbarButton97* BtnEKOpenLeftTree = nullptr;
+  TvoToolbarButton97* BtnEKViewRight = nullptr;
+  TvoToolbarButton97* BtnEKViewDouble = nullptr;
+  TvoToolbarButton97* BtnEKViewLeft = nullptr;
+  TvoToolbarButton97* BtnEKSkinNewLeft = nullptr;
+  TvoToolbarButton97* BtnEKSkinNewRight = nullptr;
+  TvoToolbarButton97* BtnEKCopyToRight = nullptr;
+  TvoToolbarButton97* BtnEKCopyToLeft = nullptr;
+  TvoToolbarButton97* BtnEKSkinSuperUser = nullptr;
+  TvoToolbarButton97* btnEKSkinSaveModel = nullptr;
+  TvoToolbarButton97* btnEKSkinFixScale = nullptr;
+  TvoToolbarButton97* BtnOstravaCrossSection = nullptr;
+  TvoToolbarButton97* BtnOstravaMeasureDistance = nullptr;
+  // Edition 1: the super user's picture and titles, and back.
+  void BtnEKSkinSuperUserClick();
+  // Edition 1: the skin's cross-section or distance tool on (down) or off.
+  void OstravaToolClick(TvoToolbarButton97& tool);
   QWidget* Panel1 = nullptr;
   QPlainTextEdit* Memo1 = nullptr;
   TvoToolbar97* ToolbarView = nullptr;

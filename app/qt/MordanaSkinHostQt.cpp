@@ -233,8 +233,17 @@ void TMordanaSkinHost::PlaceToolbar(TSkinToolbar& toolbar, TAssyForm* document, 
   QPointer<TSkinToolbarQt>& shown = FToolbars[&toolbar];
   if (!shown || shown->Model() != &toolbar) shown = new TSkinToolbarQt(toolbar, &FForm);
   TSkinToolbarQt* bar = shown;
-  TAssyFormWindow* window = document && dock == "DockLeft" ? WindowOf(*document) : nullptr;
-  if (dock == "Floating") {
+  TAssyFormWindow* window = document && (dock == "DockLeft" || dock == "Document") ? WindowOf(*document) : nullptr;
+  if (dock == "Document" && window) {
+    FForm.removeToolBar(bar);
+    bar->setParent(window);
+    bar->setOrientation(Qt::Horizontal);
+    bar->adjustSize();
+    int32_t left = 0, top = 0;
+    if (toolbar.PlaceOnDocument) toolbar.PlaceOnDocument(window->width(), bar->width(), bar->height(), left, top);
+    bar->move(std::max(0, left), std::max(0, top));
+    bar->raise();
+  } else if (dock == "Floating") {
     FForm.removeToolBar(bar);
     bar->setParent(&FForm, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     bar->setObjectName(QString::fromStdString(toolbar.Name()));

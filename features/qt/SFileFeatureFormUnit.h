@@ -27,6 +27,7 @@ class TSFileFeatureForm : public TSFeatureForm, public IFileSourceForm {
   // Stores a new name and shows it in the edit.
   void SetFileName(const std::string& value) override;
   const std::string& GetFileName() const { return FFileName; }
+  std::string GetSourceFileName() const override { return FFileName; }
   void SetAfterLoad(TObject* skin, std::function<void()> callback) override;
   TObject* GetAfterLoadSkin() const { return FAfterLoadSkin; }
   // Reads the file into the model node below. Failures say so and leave the

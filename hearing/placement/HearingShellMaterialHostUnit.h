@@ -14,6 +14,7 @@
 #include <string_view>
 
 class TAssemblyForm;
+class IFeatureEditor;
 class TdovComponent;
 class THNItem_Ear;
 class THearingInstrumentMaterialsFile;
@@ -86,6 +87,21 @@ class IHearingShellOrderSelection {
 
  protected:
   ~IHearingShellOrderSelection() = default;
+};
+
+// The window side's material-selection form, as far as the dispatch uses it:
+// whether it shows, the editor it was opened over, and its modal show. A
+// form that does not offer this counts as hidden.
+class IModellingMaterialSelection {
+ public:
+  virtual bool SelectionVisible() const = 0;
+  virtual void SetSelectionEditor(IFeatureEditor* editor) = 0;
+  virtual void ShowSelectionModal() = 0;
+  // The order file the selection works on; empty when none.
+  virtual std::string WorkingOrderFile() const = 0;
+
+ protected:
+  ~IModellingMaterialSelection() = default;
 };
 
 class IHearingShellMaterialHost {

@@ -10,6 +10,7 @@
 #include "hearing/placement/voTemplatePlacementInformation.h"
 #include "hearing/shell/jaCustomizationUnit.h"
 #include "model/selection/voSelectionComponentA.h"
+#include "platform/PopupMenu.h"
 #include "skins/SkinHostUnit.h"
 #include "skins/SkinToolbarUnit.h"
 
@@ -38,6 +39,7 @@ void TekSkinModelling::ImpressionLoaded() {
     host->SetControlEnabled("BtnEKCopyToRight", false);
     host->SetControlEnabled("BtnEKCopyToLeft", false);
   }
+  AfterImpressionLoaded();
 }
 
 THNItem_Ear* TekSkinModelling::GetOrderEar() const {

@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -29,6 +30,8 @@ class TFeatureTreeItem;
 class TOAddRemoveMaterialFeature;
 class TOBoolShapesFeature;
 class TOPlaneCutAndOffsetFeature;
+class TKVXBackgroundText;
+class TPopupMenu;
 class TOTipFittingsFeature;
 class TOTransformationFeature;
 class TOVentFeature;
@@ -83,7 +86,8 @@ class TekSkinModelling : public TSkin,
   void RebuildSubtractVent();
 
   // Run by the "File Impression" form after it has loaded the impression:
-  // the ear-copy and lock-zoom buttons go off until the steps allow them.
+  // the ear-copy and lock-zoom buttons go off until the steps allow them,
+  // then the views take their state after a load.
   void ImpressionLoaded();
 
   // The field names in the order of the binding's table, and a field's value
@@ -124,8 +128,114 @@ class TekSkinModelling : public TSkin,
   void SetCustomization(std::unique_ptr<TjaOstravaCustomization> customization);
   TjaOstravaCustomization* GetCustomization() const { return FCustomization.get(); }
 
+  // ---- Toolbars and their dispatch (EKSkinModellingToolbars.cpp)
+  // The process toolbar on the document's left dock, the view toolbar and
+  // the hidden "ActiveTransformBar" on the document window.
+  void CreateToolbars() override;
+  // A step button: the open editor is accepted (same or later step) or
+  // cancelled (an earlier one) before the step is entered; the view buttons
+  // follow the step.
+  void ProcessButtonClick(TSkinButton& button) override;
+  void ViewButtonClick(TSkinButton& button) override;
+  // The view's show routine when the button is down, else its hide routine.
+  void HandleViewButton(TSkinButton& button);
+  // Models without a colour of their own drawn in the skin colour, and back.
+  void ViewInSkinColour();
+  void ViewInModelColour();
+  // Enabling of the process buttons for Step; every step counts as reached.
+  void UpdateProcessButtons(uint8_t step);
+  void MarkStepsReached();
+  // The view buttons' enabling for a step (the head button is left alone).
+  void SetViewButtonsForStep(uint8_t step);
+  // The two process buttons that also run while their own editor is open:
+  // the impression's open dialog and editor, and the tree's save dialog.
+  void OpenImpression();
+  void SaveTree();
+
+  // ---- Views (EKSkinModellingViews.cpp)
+  void ShowEar();
+  void HideEar();
+  void ShowOriginalImpression();
+  void HideOriginalImpression();
+  void ShowAllComponents();
+  void HideAllComponents();
+  void ShowTop();
+  void HideTop();
+  void ShowShell();
+  void HideShell();
+  void ShowTransducer();
+  void HideTransducer();
+  void ShowWaxTrap();
+  void HideWaxTrap();
+  void ShowInitialVentComponents();
+  void HideInitialVentComponents();
+  void ShowFaceplate();
+  void HideFaceplate();
+  void ShowOriginalFaceplate();
+  void HideOriginalFaceplate();
+  void ShowSpline();
+  void HideSpline();
+  void ShowHead();
+  void HideHead();
+  // The difference map takes over the nine other views and gives them back
+  // as they were (FSavedViewState).
+  void ShowDifference();
+  void HideDifference();
+  // The state after the impression file was loaded.
+  void AfterImpressionLoaded();
+  // The edition's two inspection tools: "Cross Section" and "Distance"
+  // opened for editing (the other one closed first), and closed by
+  // accepting their editor and releasing their toolbar button. The main
+  // window places the opened editor under the tool's button.
+  void OpenCrossSectionTool();
+  void CloseCrossSectionTool();
+  void OpenDistanceTool();
+  void CloseDistanceTool();
+  // The head template of the ear side into "File Head", in the skin colour.
+  void LoadHeadTemplate();
+  // After the document's models: the placement components, while the
+  // impression and the shell are hidden and no initial placement is edited.
+  void OpenGLDraw(int32_t pass) override;
+  // The main window's Lock Zoom works only for two ears with their template
+  // transforms set.
+  void UpdateFixScaleButton();
+
+  // ---- Overlays, zoom layers and extra information
+  // (EKSkinModellingOverlays.cpp)
+  // The main window's Overlays menu: "none", one item per overlay of the
+  // materials file whose picture exists, a separator, and "Scale" with
+  // Free, 1x, 2x and 4x. The document's overlay layers follow it: one per
+  // listed overlay, then the three scale arrows. The stored
+  // "FixedScaleLayer" (clamped to 0 .. 3) is the checked scale.
+  void BuildPopupMenu();
+  // Run by the main window's Overlays button: the menu at the mouse.
+  virtual void ShowPopupMenu(int32_t screenX, int32_t screenY);
+  // Menu item Index (0 "none"), and scale sub-item Index (0 free).
+  void OverlayItemClick(int32_t index);
+  void ScaleItemClick(int32_t index);
+  // Run by the main window's "Show extra information" button with its
+  // state.
+  virtual void ShowExtraInfoClick(bool down);
+  // The volume text by the phase of the current step: none up to step 5,
+  // then the inner volume of the shell (steps 6 to 9 the inner-shell model,
+  // from step 10 the shell's inner surface) on the side of the electronics
+  // plane away from the electronics' Y axis; then the information lines.
+  void UpdateExtraInfo();
+  // The two information lines of the view: the impression's file name and
+  // the volume text.
+  void UpdateExtraInfoText();
+  // The view background's two text blocks of the extra information (the
+  // document's background owns them); null until first shown.
+  TKVXBackgroundText* FExtraInfoFileText = nullptr;
+  TKVXBackgroundText* FExtraInfoVolumeText = nullptr;
+
+  // The picture file of an image index of the icon module, which the three
+  // toolbars show; the window side sets it before the toolbars are made.
+  // Unset: the pictures below the program folder's Images/Ostrava/Buttons.
+  std::function<std::string(int32_t index)> IconFile;
+
   // Own state, zeroed at creation except where said.
-  std::unique_ptr<TObject> FPopupMenu;
+  std::unique_ptr<TPopupMenu> FPopupMenu;
   bool FDefaultOrderUsed = false;
   std::unique_ptr<std::vector<std::unique_ptr<TssaClosestSelection>>> FLegacyVentPoints;
   std::string FCurrentStepButton;

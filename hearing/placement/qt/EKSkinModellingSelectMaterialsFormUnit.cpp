@@ -14,6 +14,7 @@
 
 #include "features/AssyFormUnit.h"
 #include "features/DocumentViewHooks.h"
+#include "features/FeatureEditor.h"
 #include "features/FeatureTree.h"
 #include "features/qt/FeatureWindowsQt.h"
 #include "foundation/language/qt/voMultiLanguageSupportQt.h"
@@ -97,6 +98,8 @@ int32_t SelectMaterialsIndexOf(const std::vector<TSelectMaterialsEntry>& entries
 }
 
 }  // namespace
+
+void TEKSkinModellingSelectMaterialsForm::SetSelectionEditor(IFeatureEditor* editor) { CallerForm = editor; }
 
 TEKSkinModellingSelectMaterialsForm::TEKSkinModellingSelectMaterialsForm(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("EKSkinModellingSelectMaterialsForm"));

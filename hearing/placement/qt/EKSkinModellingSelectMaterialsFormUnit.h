@@ -45,7 +45,8 @@ class TvoGroup;
 class TEKSkinModellingSelectMaterialsForm : public QDialog,
                                             public TObject,
                                             public IHearingShellMaterialSelection,
-                                            public IHearingShellOrderSelection {
+                                            public IHearingShellOrderSelection,
+                                            public IModellingMaterialSelection {
   Q_OBJECT
 
  public:
@@ -54,6 +55,12 @@ class TEKSkinModellingSelectMaterialsForm : public QDialog,
 
   THNItem_Ear* GetSelectionEar() const override { return Ear.get(); }
   THearingInstrumentMaterialsFile* GetSelectionMaterialsFile() const override { return MaterialsFile.get(); }
+  // The skin's "Choose electronics": whether the form shows, the editor it
+  // is opened over, and its modal show.
+  bool SelectionVisible() const override { return isVisible(); }
+  void SetSelectionEditor(IFeatureEditor* editor) override;
+  void ShowSelectionModal() override { exec(); }
+  std::string WorkingOrderFile() const override { return OrderFileName; }
 
   // ---- Handlers
   void FormCreate();

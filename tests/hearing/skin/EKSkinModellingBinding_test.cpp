@@ -260,15 +260,18 @@ TEST(SkinModellingBinding, TheImpressionFormRunsTheSkinsHookAfterLoading) {
   EXPECT_EQ(impression->Skin, tree.Skin);
   ASSERT_TRUE(impression->AfterLoad);
   host.Enabled["btnEKSkinFixScale"] = true;
-  impression->AfterLoad();
+  // The form runs a copy of its hook, as the hook takes itself off the form.
+  const std::function<void()> hook = impression->AfterLoad;
+  hook();
   EXPECT_EQ(host.Enabled, (std::map<std::string, bool>{
                               {"BtnEKCopyToLeft", false}, {"BtnEKCopyToRight", false}, {"btnEKSkinFixScale", false}}));
+  EXPECT_FALSE(impression->AfterLoad);
 
   // The form stays with the document when the skin goes: its hook then does
   // nothing.
   tree.Document.SetSkin(nullptr);
   host.Enabled.clear();
-  impression->AfterLoad();
+  hook();
   EXPECT_TRUE(host.Enabled.empty());
 }
 
