@@ -378,7 +378,12 @@ void TMordanaMainForm::CreateCommandToolbars() {
         BtnOSelectionExtend, BtnOSelectionUndo, BtnOSelectionUnselectAll, BtnOSelectionSelectAll, BtnOSelectionTupe,
         BtnOSelectionPaint, BtnOSelectionObject, BtnOSelectionRim, BtnOSelectionPlane, BtnOSelectionReduce})
     connect(b, &QToolButton::clicked, this, Command([this, b] { BtnOSelectionToolbarClick(b); }));
+  // Shown only while a form that selects is open. The bottom row is the one
+  // place where all its buttons fit in every edition (the top rows are full
+  // or the skins' own); the view gives up that row's height as the form opens,
+  // not while the user picks in it.
   addToolBar(Qt::BottomToolBarArea, ToolbarOSelection);
+  ToolbarOSelection->setVisible(false);
 }
 
 void TMordanaMainForm::CreateMemoryPanel() {

@@ -59,6 +59,7 @@ void TFeatureEditorForm::BtnOKClick() {
   }
   CloseForm();
   CallEditAccepted();
+  RedrawClosedDocument();
 }
 
 void TFeatureEditorForm::RevertFeature() {
@@ -69,6 +70,11 @@ void TFeatureEditorForm::RevertFeature() {
 void TFeatureEditorForm::BtnCancelClick() {
   if (GetFeature()) RevertFeature();
   CloseForm();
+  RedrawClosedDocument();
+}
+
+void TFeatureEditorForm::RedrawClosedDocument() {
+  if (FAssemblyForm) FAssemblyForm->Redraw();
 }
 
 void TFeatureEditorForm::BtnApplyClick() {

@@ -21,10 +21,10 @@ class TFeatureEditorForm : public TBaseFeatureForm {
   virtual void SetApplyEnabled(bool value);
 
   // With a feature: its settings copied and the feature rebuilt; closes;
-  // then the feature's accepted event.
+  // then the feature's accepted event; the view redrawn.
   virtual void BtnOKClick();
   // With a feature: the controls refilled from it and copied back, so the
-  // feature keeps its own values; closes.
+  // feature keeps its own values; closes; the view redrawn.
   virtual void BtnCancelClick();
   // With a feature: its settings copied and the feature rebuilt.
   virtual void BtnApplyClick();
@@ -45,4 +45,7 @@ class TFeatureEditorForm : public TBaseFeatureForm {
   // from there into the feature.
   virtual void RevertFeature();
   void CallEditAccepted();
+  // Once the editor has closed: what it drew in the view (balls, planes,
+  // previews) goes and the result shows now, not at the view's next repaint.
+  void RedrawClosedDocument();
 };

@@ -53,11 +53,13 @@ void TOFeatureBaseForm::BtnOKClick() {
   }
   CloseForm();
   CallEditAccepted();
+  RedrawClosedDocument();
 }
 
 void TOFeatureBaseForm::BtnCancelClick() {
   if (GetFeature()) GetSettingsFromFeature();
   CloseForm();
+  RedrawClosedDocument();
 }
 
 void TOFeatureBaseForm::BtnApplyClick() {
@@ -125,6 +127,7 @@ void TOFeatureBaseForm::RebuildDone(const std::exception* error, int32_t mode) {
     if (mode == 2) {
       CloseForm();
       CallEditAccepted();
+      RedrawClosedDocument();
     }
     return;
   }

@@ -6,9 +6,11 @@ Checked: "--help" prints the options and exits 0 without starting; a
 settings file written by hand ("Use acceleration = True", blanks around
 "=") is read, and a line the reader cannot take is logged while a scripted
 start runs on without a window waiting for an answer; a fresh start keeps
-"Use acceleration" off; the plain workbench gives every insertion button of
-its toolbars a picture of its own, and answers "Help on this item" in its status line when
-there is no help; the model's context menu labels its counts; an edition
+"Use acceleration" off; the plain workbench shows no selection toolbar
+before a selection editor opens (the selection form shows it, its Cancel
+hides it), gives every insertion button of its toolbars a picture of its
+own, and answers "Help on this item" in its status line when there is no
+help; the model's context menu labels its counts; an edition
 without a workflow in this build says so in the window and the error log;
 the scan settings' Help button opens no empty help window behind the
 dialog.
@@ -113,12 +115,20 @@ def run_workbench(program, work):
         "wait-view",
         "zoom-all",
         "wait 300",
+        "controls-text {loaded} ToolbarOSelection",
+        "insert OSelection",
+        "wait 500",
+        "controls-text {selecting} ToolbarOSelection",
+        "cancel",
+        "wait 300",
+        "controls-text {cancelled} ToolbarOSelection",
         # The tree's menu holds the script up while it is open.
         "watch-popup {popup}",
         "item-rect {item} Model 1",
         "wait-file {popup}",
     ]
-    names = {n: None for n in ("empty", "icons", "window", "status", "sphere", "item", "popup")}
+    names = {n: None for n in ("empty", "icons", "window", "status", "sphere", "loaded", "selecting", "cancelled",
+                               "item", "popup")}
     executable, environment, f = program_copy(program, work)
     for n in names:
         names[n] = f(n + (".png" if n == "window" else ".stl" if n == "sphere" else ".txt"))
@@ -139,6 +149,11 @@ def run_workbench(program, work):
     check("] done, 0 failed" in output, "every command of the workbench start ran")
     keep_shots(f, ("window.png",))
 
+    for name, visible, when in (("empty", 0, "without a model"), ("loaded", 0, "with a model and no editor"),
+                                ("selecting", 1, "while the selection form is open"),
+                                ("cancelled", 0, "after the selection form's Cancel")):
+        check(any(l.startswith("ToolbarOSelection visible=%d" % visible) for l in read_lines(names[name])),
+              "the selection toolbar is %s %s (%s)" % ("shown" if visible else "hidden", when, read_lines(names[name])))
     icons = [l.split("\t") for l in read_lines(names["icons"])]
     check(len(icons) >= 15, "the plain workbench shows its insertion buttons (%d)" % len(icons))
     pictures = [i[1] for i in icons if len(i) == 2]

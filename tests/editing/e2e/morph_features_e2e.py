@@ -391,18 +391,23 @@ print(int(outside.sum()), np.max(nearest(arch[outside])), np.max(nearest(left)),
         return
     # The reopened tree's view is zoomed otherwise, so the same places are
     # picked through other pixels: the seeds, and so the registrations,
-    # differ by a fraction of a pixel.
+    # differ by a fraction of a pixel. An arch vertex at a tooth region's
+    # edge may then stay in one merge and not in the other: the vertices
+    # that the counts' allowance lets differ have no partner, the rest must
+    # lie within 0.1.
     write_points(f("first.txt"), welded(stl_points(f("teeth-first.stl")))[0])
     write_points(f("again.txt"), welded(stl_points(f("teeth-out.stl")))[0])
     answer = numpy("""
 import sys, numpy as np
 a, b = np.loadtxt(sys.argv[1]), np.loadtxt(sys.argv[2])
-print(len(a), len(b), max(np.min(np.linalg.norm(b - p, axis=1)) for p in a))
+spare = int(0.005 * len(a))
+d = np.sort([np.min(np.linalg.norm(b - p, axis=1)) for p in a])
+print(len(a), len(b), d[len(d) - 1 - spare], int(np.sum(d >= 0.1)))
 """, f("first.txt"), f("again.txt"))
-    if check(len(answer) == 3, "numpy answered"):
+    if check(len(answer) == 4, "numpy answered"):
         check(abs(answer[0] - answer[1]) <= 0.005 * answer[0] and answer[2] < 0.1,
-              "the reopened and picked again tree gives the same merge (%d and %d vertices, within %.3f)"
-              % (answer[0], answer[1], answer[2]))
+              "the reopened and picked again tree gives the same merge (%d and %d vertices, all but %d within %.3f)"
+              % (answer[0], answer[1], answer[3], answer[2]))
 
 
 if __name__ == "__main__":

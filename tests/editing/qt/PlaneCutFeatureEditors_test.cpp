@@ -2,8 +2,8 @@
 // shoots rays straight down: balls placed and dragged with the left button,
 // each release rebuilding the feature (on the output model when the feature
 // has no input), Clear, the preview section (local keeps the nearest line
-// only), the automatic editor's Auto button, and the form following its
-// group.
+// only), the automatic editor's Auto button, the view redrawn once OK or
+// Cancel closed the editor, and the form following its group.
 
 #include <gtest/gtest.h>
 
@@ -39,6 +39,16 @@ class TTopViewDocument : public TAssyForm {
   }
 };
 
+// Counts the redraws asked for once no editor is open in the document.
+class TRedrawCountingDocument : public TTopViewDocument {
+ public:
+  void Redraw() override {
+    if (GetActiveFeatureForm() == nullptr) ++RedrawsWithoutEditor;
+    TTopViewDocument::Redraw();
+  }
+  int RedrawsWithoutEditor = 0;
+};
+
 // The window pixel above the model point (x, y).
 int32_t PixelX(float x) { return static_cast<int32_t>(std::lround((x + 10) * 10)); }
 int32_t PixelY(float y) { return static_cast<int32_t>(std::lround((10 - y) * 10)); }
@@ -47,6 +57,21 @@ void Click(TOPlaneCutFeatureBaseForm& form, float x, float y) {
   form.UserMouseDown(mbLeft, {}, PixelX(x), PixelY(y));
   form.UserMouseUp(mbLeft, {}, PixelX(x), PixelY(y));
 }
+
+// A plane cut of a sphere and its editor, shown, with Close cut off.
+struct TSphereCutEditor {
+  explicit TSphereCutEditor(TAssyForm& doc) : form(&doc) {
+    planecutfix::MakeSphere(input);
+    feature.SetInputModel(&input);
+    feature.SetOutputModel(&output);
+    form.SetFeature(&feature);
+    form.ChBoxCloseCut->setChecked(false);
+    form.Show();
+  }
+  TSysModel input, output;
+  TOPlaneCutFeature feature;
+  TOPlaneCutFeatureBaseForm form;
+};
 
 void PlaneCutFeatureEditorsSnapshot(QWidget& form, const char* name) {
   if (const char* dir = std::getenv("WB_SCREENSHOT_DIR"))
@@ -82,15 +107,11 @@ TEST(PlaneCutEditor, ClicksPlaceThreeBallsAndTheFourthDrags) {
   TRecordingMessageSink sink;
   TScopedMessageSink scoped{sink};
   TTopViewDocument doc;
-  TSysModel input, output;
-  planecutfix::MakeSphere(input);
-  TOPlaneCutFeature feature;
-  feature.SetInputModel(&input);
-  feature.SetOutputModel(&output);
-  TOPlaneCutFeatureBaseForm form(&doc);
-  form.SetFeature(&feature);
-  form.ChBoxCloseCut->setChecked(false);
-  form.Show();
+  TSphereCutEditor editor(doc);
+  TSysModel& input = editor.input;
+  TSysModel& output = editor.output;
+  TOPlaneCutFeature& feature = editor.feature;
+  TOPlaneCutFeatureBaseForm& form = editor.form;
   EXPECT_FLOAT_EQ(form.BallRadius(), 0.2f);
   // A click beside the sphere adds nothing.
   Click(form, 12, 0);
@@ -135,6 +156,32 @@ TEST(PlaneCutEditor, ClicksPlaceThreeBallsAndTheFourthDrags) {
   EXPECT_EQ(output.Facets.Count, input.Facets.Count);
   EXPECT_EQ(form.PreviewSection(), nullptr);
   form.Hide();
+}
+
+TEST(PlaneCutEditor, OKAndCancelRedrawTheViewWithoutTheBallsAndPlane) {
+  // The view presents only the frames drawn for it: unless closing the
+  // editor draws one, its balls and plane stay on the screen.
+  QtTestApp();
+  TRecordingMessageSink sink;
+  TScopedMessageSink scoped{sink};
+  for (const bool ok : {true, false}) {
+    SCOPED_TRACE(ok ? "OK" : "Cancel");
+    TRedrawCountingDocument doc;
+    TSphereCutEditor editor(doc);
+    TOPlaneCutFeatureBaseForm& form = editor.form;
+    // As the document does when it opens the editor for an item.
+    doc.SetActiveFeatureForm(&form);
+    doc.RedrawsWithoutEditor = 0;
+    Click(form, 3, 0);
+    Click(form, -1.5f, 2.6f);
+    Click(form, -1.5f, -2.6f);
+    ASSERT_EQ(editor.feature.BallCount(), 3);
+    EXPECT_EQ(doc.RedrawsWithoutEditor, 0);
+    (ok ? form.BtnOK : form.BtnCancel)->click();
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(doc.GetActiveFeatureForm(), nullptr);
+    EXPECT_GE(doc.RedrawsWithoutEditor, 1);
+  }
 }
 
 TEST(PlaneCutEditor, WithoutAnInputTheBallsGoOnTheOutputAndClearWithCloseCutSaysWhy) {

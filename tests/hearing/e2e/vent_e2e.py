@@ -7,7 +7,10 @@ A thick-walled cup (wall 1.5 mm, lying along x, its wall towards the
 viewer) and its outer solid are opened as sources; "Vent" is picked from
 the Insert menu behind the cup, the outer solid dropped on the form as its
 reference model, four markers clicked on the wall and a double click on the
-last spot finishes the path; Apply drills the channel. The window and the
+last spot finishes the path; Apply drills the channel. The form stands over
+the view's top left corner, so the markers lie on the cup's half right of it
+and the test checks that no click lands on the form (a click there is lost,
+and one on its combo box opens a list that swallows the next click too). The window and the
 form are pictured, OK accepts and the tree is saved. A second start opens
 the tree and rebuilds it: the same model nodes with the same facet and
 vertex counts.
@@ -17,6 +20,8 @@ Usage: vent_e2e.py PATH/TO/workbench
 
 import math
 import os
+import re
+import subprocess
 import sys
 import time
 
@@ -28,7 +33,7 @@ from editing_e2e import driven_starts, main_in_work_folder, shown_view_rect  # n
 from workbench_e2e import binary_stl, check, keep_shots, program_copy, wait_for, xdotool  # noqa: E402
 
 RADIUS, HEIGHT, WALL, SEGMENTS = 10.0, 24.0, 1.5, 96
-SPOTS = [(h, 0.0, RADIUS) for h in (6.0, 10.0, 14.0, 18.0)]
+SPOTS = [(h, 0.0, RADIUS) for h in (10.0, 13.0, 16.0, 19.0)]
 
 
 def dense(corners, step=0.5):
@@ -62,6 +67,23 @@ def revolve(profile):
     return facets
 
 
+def window_rect(name):
+    """(left, top, width, height) of the shown top-level window with that
+    title; None when there is none."""
+    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^%s$" % name],
+                           stdout=subprocess.PIPE).stdout.decode().split()
+    if not found:
+        return None
+    out = subprocess.run(["xdotool", "getwindowgeometry", found[0]], check=True,
+                         stdout=subprocess.PIPE).stdout.decode("utf-8", "replace")
+    match = re.search(r"Position: (-?\d+),(-?\d+).*Geometry: (\d+)x(\d+)", out, re.S)
+    return [int(v) for v in match.groups()] if match else None
+
+
+def inside(rect, x, y):
+    return rect[0] <= x < rect[0] + rect[2] and rect[1] <= y < rect[1] + rect[3]
+
+
 def models(path):
     return [tuple(line.split("\t")) for line in open(path).read().splitlines() if "\t" in line]
 
@@ -90,9 +112,14 @@ def run(program, work):
     start = driven_starts(executable, environment, work, f)
 
     def drive(process):
-        if shown_view_rect(f, process) is None:
+        view = shown_view_rect(f, process)
+        if view is None:
             return False
         spots = [[int(v) for v in open(f("spot%d.txt" % k)).read().split()] for k in range(len(SPOTS))]
+        form = window_rect("Vent")
+        if not check(form is not None and all(inside(view, x, y) and not inside(form, x, y) for x, y in spots),
+                     "every spot lies in the view (%s), clear of the form (%s): %s" % (view, form, spots)):
+            return False
         for k in range(len(SPOTS) + 1):
             x, y = spots[min(k, len(SPOTS) - 1)]
             xdotool("mousemove", str(x), str(y))

@@ -147,8 +147,11 @@ def run(program, cgal, work):
                 # The splash stays on top of the view until its time is up.
                 "wait-splash", "wait 500",
                 "save-view-png " + f("uncut.png"),
-                "view-point %s %g %g 0" % (f("from.txt"), -2 * RADIUS, CUT_Y),
-                "view-point %s %g %g 0" % (f("to.txt"), 2 * RADIUS, CUT_Y),
+                # The editor's panel lies over the view's left side: two
+                # radii left of the axis the drag began on the panel as soon
+                # as the view stood a little taller.
+                "view-point %s %g %g 0" % (f("from.txt"), -1.5 * RADIUS, CUT_Y),
+                "view-point %s %g %g 0" % (f("to.txt"), 1.5 * RADIUS, CUT_Y),
                 "wait-file " + f("dragged"), "wait 500",
                 "save-view-png " + f("placed.png"),
                 "toolbar-click btnTopView", "wait 1500",
