@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -31,6 +32,7 @@
 #include "model/core/kuSysCoreUnit.h"
 #include "skins/qt/SkinFormsQt.h"
 #include "support/RunCommand.h"
+#include "support/TestPaths.h"
 #include "tests/editing/qt/EditingFormFixtures.h"
 #include "tests/skins/SkinTestSupport.h"
 
@@ -234,6 +236,32 @@ TEST_F(QCPackageSkinTest, JobStartsOnItsModelsAndSaveAnswersIt) {
   for (const char* report : {"instant.xml", "trend.xml"})
     EXPECT_EQ(std::system(("xmllint --noout '" + dir.File(report) + "'").c_str()), 0) << report;
   EXPECT_NE(testsupport::RunCommand("cat '" + dir.File("trend.xml") + "'").find("type=\"trend\""), std::string::npos);
+}
+
+TEST_F(QCPackageSkinTest, TheShippedNewMacroTakesInspectionsAndOperations) {
+  const std::string maker = testsupport::ToolPath("scanning-tree-maker");
+  if (maker.empty()) GTEST_SKIP() << "this build makes no tree maker";
+  const std::string listing = testsupport::SourcePath("skins/trees/QCPackageTree.txt");
+  testsupport::RunCommand("QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 '" + maker + "' '" + listing + "' '" +
+                          dir.File("trees") + "' 2>&1");
+  const std::string tree = dir.File("trees/QCPackageTree.qvm");
+  ASSERT_TRUE(std::filesystem::exists(tree));
+  TQCPackageSkin& skin = *NewSkin();
+  ASSERT_TRUE(skin.ChooseTreeFile(tree));
+  ASSERT_TRUE(skin.Start());
+  TFeatureTreeItem* measures = job->FindItemOfKind(afNMeasures);
+  TFeatureTreeItem* input = job->FindItemOfKind(afSInputFile);
+  ASSERT_NE(measures, nullptr);
+  ASSERT_NE(input, nullptr);
+  EXPECT_EQ(job->FeatureTree.GetTopItem(0), job->GetRootItem());
+  job->DeselectAll();
+  TFeatureTreeItem* distance = Insert(skin, afIDistMeasure);
+  ASSERT_NE(distance, nullptr);
+  EXPECT_EQ(distance->GetParent(), measures);
+  job->DeselectAll();
+  ASSERT_NE(Insert(skin, afODecimate), nullptr);
+  EXPECT_EQ(ChildKinds(input), (std::vector<TAssyFeature>{afPModel, afODecimate, afPModel}));
+  EXPECT_EQ(Insert(skin, afSScan), nullptr);
 }
 
 TEST_F(QCPackageSkinTest, JobWithAMissingModelEndsTheProgram) {
