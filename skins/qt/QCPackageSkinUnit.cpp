@@ -83,31 +83,44 @@ std::string TQCPackageSkin::JobValue(const std::string& key) const { return FJob
 
 // ---- Choosing the tree and starting
 
-bool TQCPackageSkin::ChooseTreeFile(const std::string& treeFile) {
-  ISkinHost* host = GetHost();
+bool ChooseQCMacro(ISkinHost* host, const std::string& treeFile, std::string& tree, std::string& jobFile,
+                   TniLookup& job) {
   if (host) host->PresetFileDialog("OpenDialogModel", {"", "*.qvm", "Quorin file (*.qvm)|*.qvm", ""});
   static const std::vector<std::string> none;
   const std::vector<std::string>& args = host ? host->Arguments() : none;
   if (!treeFile.empty()) {
     if (!IsExistingTreeFile(treeFile)) return false;
-    FTreeFile = treeFile;
+    tree = treeFile;
     return true;
   }
   if (args.empty()) {
-    FTreeFile = AskExistingTreeFile(host);
-    return !FTreeFile.empty();
+    tree = AskExistingTreeFile(host);
+    return !tree.empty();
   }
   if (args.size() < 2 || args[0] != "-i") return false;
-  FJobFile = args[1];
   try {
-    FJob->LoadFromFile(NativePath(FJobFile));
+    job.LoadFromFile(NativePath(args[1]));
   } catch (const Exception& e) {
     Show(e.Message());
-    FJobFile.clear();
     return false;
   }
+  jobFile = args[1];
+  tree = job.Lookup("TREEPATH");
+  return true;
+}
+
+TFeatureTreeItem* QCModelNodeOf(TFeatureTreeItem* source) {
+  if (!source) return nullptr;
+  for (TFeatureTreeItem* child = source->GetFirstChild(); child; child = child->GetNextSibling())
+    if (IsModelNode(child)) return child;
+  return nullptr;
+}
+
+bool TQCPackageSkin::ChooseTreeFile(const std::string& treeFile) {
+  ISkinHost* host = GetHost();
+  if (!ChooseQCMacro(host, treeFile, FTreeFile, FJobFile, *FJob)) return false;
+  if (!InJob()) return true;
   if (host) host->SetControlVisible("ToolbarSkin", false);
-  FTreeFile = FJob->Lookup("TREEPATH");
   if (FTreeFile.empty() || !FileExists(NativePath(FTreeFile)))
     FTreeFile = GlobalBaseProperty().ProgramFolder + kPackageTree;
   return true;
@@ -178,12 +191,7 @@ TFeatureTreeItem* TQCPackageSkin::FindKind(TAssyFeature kind) const {
   return doc ? doc->FindItemOfKind(kind) : nullptr;
 }
 
-TFeatureTreeItem* TQCPackageSkin::ModelNodeOf(TFeatureTreeItem* source) const {
-  if (!source) return nullptr;
-  for (TFeatureTreeItem* child = source->GetFirstChild(); child; child = child->GetNextSibling())
-    if (IsModelNode(child)) return child;
-  return nullptr;
-}
+TFeatureTreeItem* TQCPackageSkin::ModelNodeOf(TFeatureTreeItem* source) const { return QCModelNodeOf(source); }
 
 TFeatureTreeItem* TQCPackageSkin::InputModelNode() const {
   if (TFeatureTreeItem* node = ModelNodeOf(FindKind(afSInputFile))) return node;

@@ -14,9 +14,19 @@
 #include "features/AssemblyFormUnit.h"
 #include "skins/SkinUnit.h"
 
+class ISkinHost;
 class TAssyForm;
 class TFeatureTreeItem;
 class TniLookup;
+
+// How both quality-control editions choose their macro: a given tree must
+// be an existing ".qvm" file; without arguments the open dialog asks for
+// one; otherwise the command line must be "-i" and a job file, which is
+// read into Job (JobFile is then its name). False: nothing to open.
+bool ChooseQCMacro(ISkinHost* host, const std::string& treeFile, std::string& tree, std::string& jobFile,
+                   TniLookup& job);
+// The first model node among Source's children; null for none.
+TFeatureTreeItem* QCModelNodeOf(TFeatureTreeItem* source);
 
 class TQCPackageSkin : public TSkin {
   WB_CLASS(TQCPackageSkin, TSkin)

@@ -16,6 +16,7 @@
 #include "platform/Exceptions.h"
 #include "support/RunCommand.h"
 #include "support/TempDir.h"
+#include "tests/skins/SkinTestSupport.h"
 
 namespace {
 
@@ -78,14 +79,10 @@ TEST(QCJobFile, ReportsHaveTheirRootTypeAndVersion) {
   EXPECT_EQ(QCReportVersionText(), " 1.00000000000000E+0000");
   EXPECT_EQ(QCReportVersionText().size(), 23u);
   TTempDir dir;
-  const char* saved = std::getenv("XDG_CONFIG_HOME");
-  const std::string savedValue = saved ? saved : "";
-  ::setenv("XDG_CONFIG_HOME", dir.File("config").c_str(), 1);
-  WriteQCReports(nullptr, dir.File("instant.xml"), "");
-  if (saved)
-    ::setenv("XDG_CONFIG_HOME", savedValue.c_str(), 1);
-  else
-    ::unsetenv("XDG_CONFIG_HOME");
+  {
+    const TScopedConfigHome config(dir.File("config"));
+    WriteQCReports(nullptr, dir.File("instant.xml"), "");
+  }
   const std::string trend = RunCommand("find '" + dir.File("config") + "' -name XMLTrendCreated.xml");
   ASSERT_FALSE(trend.empty()) << "the trend report goes to its default name";
   const std::string script =

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -51,6 +52,7 @@ class QCPackageSkinTest : public editfix::TDocumentFormTest {
     RegisterDecimateForm();
     RegisterReduceForm();
     TDocumentFormTest::SetUp();
+    config = std::make_unique<TScopedConfigHome>(dir.File("config"));
     GlobalMordanaProperty().Edition = kQCPackageEdition;
     TSysModel ball;
     meshfix::MakeSphere(ball, 2);
@@ -59,6 +61,7 @@ class QCPackageSkinTest : public editfix::TDocumentFormTest {
   }
   void TearDown() override {
     job.reset();
+    config.reset();
     TDocumentFormTest::TearDown();
   }
   TQCPackageSkin* NewSkin(std::vector<std::string> args = {}) {
@@ -92,6 +95,7 @@ class QCPackageSkinTest : public editfix::TDocumentFormTest {
     return requests.empty() ? std::string() : requests.back().Text;
   }
 
+  std::unique_ptr<TScopedConfigHome> config;
   TSkinFormsQt forms;
   TRecordingSkinHost host{&forms};
   std::unique_ptr<TAssyForm> job;
