@@ -2989,7 +2989,9 @@ static void freskoMillingOverview(const std::string& dir) {
 // identify, 3 save model), Images/TextureProjection and
 // Images/BRDFVisualization (0 open the scanned model, 1 project onto it),
 // Images/ScannerVexil (0 scan preferences, 1 perform the scans, 2 save the
-// batch, 3 and 4 the normal and the super user, 5 the quality result).
+// batch, 3 and 4 the normal and the super user, 5 the quality result),
+// Images/QCSample (0 scan preferences, 1 perform the scan, 2 run the
+// macro, 3 view the report).
 static void smallEditionGlyphs(const std::string& dir) {
   const QColor blue(40, 90, 160), green(40, 140, 70), grey(120, 120, 120), amber(220, 150, 30), skin(225, 185, 150);
   auto save = [&dir](const QImage& im, const char* folder, int index) {
@@ -3062,27 +3064,46 @@ static void smallEditionGlyphs(const std::string& dir) {
     });
   }
   // Scanner verification: preferences, perform the scans, save, quality.
-  draw("ScannerVexil", 0, [&](QPainter& p) {
-    p.setPen(QPen(grey.darker(140), 1.2));
-    p.setBrush(grey);
-    p.drawEllipse(QRectF(6, 6, 18, 18));
-    p.setBrush(QColor(245, 245, 245));
-    p.drawEllipse(QRectF(11, 11, 8, 8));
-    for (int k = 0; k < 8; ++k) {
-      const double a = k * 3.14159265358979 / 4;
-      p.drawLine(QPointF(15 + 9 * std::cos(a), 15 + 9 * std::sin(a)),
-                 QPointF(15 + 12 * std::cos(a), 15 + 12 * std::sin(a)));
-    }
-  });
-  draw("ScannerVexil", 1, [&](QPainter& p) {
-    p.setPen(QPen(grey.darker(150), 1.2));
-    p.setBrush(grey);
-    p.drawRect(QRectF(3, 22, 24, 5));
+  // The quality-control sample's scan preferences and scan look the same.
+  for (const char* folder : {"ScannerVexil", "QCSample"}) {
+    draw(folder, 0, [&](QPainter& p) {
+      p.setPen(QPen(grey.darker(140), 1.2));
+      p.setBrush(grey);
+      p.drawEllipse(QRectF(6, 6, 18, 18));
+      p.setBrush(QColor(245, 245, 245));
+      p.drawEllipse(QRectF(11, 11, 8, 8));
+      for (int k = 0; k < 8; ++k) {
+        const double a = k * 3.14159265358979 / 4;
+        p.drawLine(QPointF(15 + 9 * std::cos(a), 15 + 9 * std::sin(a)),
+                   QPointF(15 + 12 * std::cos(a), 15 + 12 * std::sin(a)));
+      }
+    });
+    draw(folder, 1, [&](QPainter& p) {
+      p.setPen(QPen(grey.darker(150), 1.2));
+      p.setBrush(grey);
+      p.drawRect(QRectF(3, 22, 24, 5));
+      p.setBrush(QColor(250, 250, 250));
+      p.drawRect(QRectF(9, 12, 12, 10));
+      p.setPen(QPen(QColor(220, 30, 30), 1.4));
+      p.drawLine(QPointF(4, 3), QPointF(13, 16));
+      p.drawLine(QPointF(26, 3), QPointF(17, 16));
+    });
+  }
+  // The quality-control sample: run the macro, view the report.
+  draw("QCSample", 2, [&](QPainter& p) {
+    p.setPen(QPen(green.darker(150), 1.2));
+    p.setBrush(green);
+    p.drawEllipse(QRectF(3, 3, 24, 24));
+    p.setPen(Qt::NoPen);
     p.setBrush(QColor(250, 250, 250));
-    p.drawRect(QRectF(9, 12, 12, 10));
-    p.setPen(QPen(QColor(220, 30, 30), 1.4));
-    p.drawLine(QPointF(4, 3), QPointF(13, 16));
-    p.drawLine(QPointF(26, 3), QPointF(17, 16));
+    p.drawPolygon(QPolygonF({QPointF(12, 9), QPointF(22, 15), QPointF(12, 21)}));
+  });
+  draw("QCSample", 3, [&](QPainter& p) {
+    p.setPen(QPen(blue.darker(150), 1.2));
+    p.setBrush(QColor(250, 250, 250));
+    p.drawRect(QRectF(7, 3, 16, 24));
+    p.setPen(QPen(blue, 1.4));
+    for (double y : {9.0, 13.0, 17.0, 21.0}) p.drawLine(QPointF(10, y), QPointF(20, y));
   });
   draw("ScannerVexil", 2, [&](QPainter& p) {
     disk(p, blue);

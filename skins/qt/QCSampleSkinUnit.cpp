@@ -92,10 +92,7 @@ void TQCSampleSkin::CreateToolbars() {
   auto click = [this](TSkinButton& clicked) { ProcessButtonClick(clicked); };
   for (const TSmallSkinButton& b : kSampleButtons) AddSmallSkinButton(process, b.Name, b.Image, b.Hint, click);
   process.ImageFile = [this](int32_t index) { return FIconModule.ImageList1(index); };
-  if (host) {
-    host->PlaceToolbar(process, Document(), "Dock973");
-    host->SetToolbarPosition("ProcessToolBar", 0);
-  }
+  if (host) host->SetToolbarPosition("ProcessToolBar", 0);
   GlobalMordanaProperty().AutoRebuild = true;
 }
 
