@@ -712,6 +712,14 @@ TObject* TAssyForm::InsertFeature(TAssyFeature kind, TFeatureTreeItem* item, con
   return NewFeatureItem(kind, item, name, asChild, insertBefore, ensureOutput, /*insert=*/true);
 }
 
+TObject* TAssyForm::InsertTopLevelFeature(TAssyFeature kind, TFeatureTreeItem* before, const std::string& name) {
+  if (!before || before->GetParent()) return AddFeature(kind, nullptr, name, /*asChild=*/false, /*ensureOutput=*/false);
+  KeepAppending(/*appends=*/false);
+  UnlinkTree();
+  const std::string text = MakeUniqueItemName(name == "NONE" ? GetFeatureCaption(kind) : name, kind);
+  return PlaceNewItem(kind, FeatureTree.InsertBefore(before, text), /*ensureOutput=*/false, /*insert=*/true);
+}
+
 TObject* TAssyForm::NewFeatureItem(TAssyFeature kind, TFeatureTreeItem* item, const std::string& name, bool asChild,
                                    bool insertBefore, bool ensureOutput, bool insert) {
   enum class TPlace { Child, TopLevelEnd, Before, After };

@@ -142,6 +142,10 @@ class TAssyForm : public TAssemblyForm, public IAssemblyView {
                       bool ensureOutput);
   TObject* InsertFeature(TAssyFeature kind, TFeatureTreeItem* item, const std::string& name, bool asChild,
                          bool insertBefore, bool ensureOutput);
+  // A top-level item of Kind right before the top-level item Before (at the
+  // end when Before is null or not top-level), whatever the kind's usual
+  // place.
+  TObject* InsertTopLevelFeature(TAssyFeature kind, TFeatureTreeItem* before, const std::string& name);
   // The presentation inserts; the name argument is not used.
   TObject* InsertOriginFeature(TFeatureTreeItem* item, const std::string& name = std::string());
   TObject* InsertMeasureFeature(TFeatureTreeItem* item, const std::string& name = std::string());

@@ -144,6 +144,18 @@ TvoToolbarButton97* TMordanaMainForm::AddButton(TvoToolbar97* bar, const char* n
   return b;
 }
 
+void TMordanaMainForm::ShowKindOnButton(TvoToolbarButton97* b, TAssyFeature kind) {
+  const std::string caption = kind == afNone ? std::string() : GetFeatureCaption(kind);
+  b->SetHint(caption);
+  b->setStatusTip(QString::fromStdString(caption));
+  const QIcon icon = TFeatureTreeItemModel::KindIcon(kind);
+  b->setIcon(icon);
+  // Without a picture the button shows its kind's caption.
+  b->SetCaption(caption);
+  b->SetDisplayMode(icon.isNull() ? TButtonDisplayMode::dmTextOnly : TButtonDisplayMode::dmGlyphOnly);
+  b->setToolButtonStyle(icon.isNull() ? Qt::ToolButtonTextOnly : Qt::ToolButtonIconOnly);
+}
+
 void TMordanaMainForm::CreateCommandToolbars() {
   // Pan and Zoom: transparency, the grid and the presentation switches.
   ToolbarPanZoom->addSeparator();
@@ -294,15 +306,7 @@ void TMordanaMainForm::CreateCommandToolbars() {
     for (const char* name : layout.Buttons) {
       const TAssyFeature kind = ButtonKind(name);
       TvoToolbarButton97* b = AddButton(bar, name, "", false);
-      const std::string caption = GetFeatureCaption(kind);
-      b->SetHint(caption);
-      b->setStatusTip(QString::fromStdString(caption));
-      const QIcon icon = TFeatureTreeItemModel::KindIcon(kind);
-      b->setIcon(icon);
-      // Without a picture the button shows its kind's caption.
-      b->SetCaption(caption);
-      b->SetDisplayMode(icon.isNull() ? TButtonDisplayMode::dmTextOnly : TButtonDisplayMode::dmGlyphOnly);
-      b->setToolButtonStyle(icon.isNull() ? Qt::ToolButtonTextOnly : Qt::ToolButtonIconOnly);
+      ShowKindOnButton(b, kind);
       const TInsertCommand command = ButtonCommand(kind);
       FInsertionButtons.push_back({b, kind, command});
       connect(b, &QToolButton::clicked, this,
@@ -561,9 +565,7 @@ void TMordanaMainForm::BuildInsertMenu() {
       }
     submenu->insertAction(before, item);
     const TInsertCommand command = InsertMenuCommand(kind, edition);
-    // The quality-control package's insertions come with its skin.
-    item->setEnabled(command != TInsertCommand::icDisabled && command != TInsertCommand::icQCInsert &&
-                     command != TInsertCommand::icQCSourceFile);
+    item->setEnabled(command != TInsertCommand::icDisabled);
     connect(item, &QAction::triggered, this, Command([this, kind, item] { RunInsertCommand(kind, item); }));
   }
   // A flag rather than "is the Operation submenu empty": a build without
@@ -598,6 +600,10 @@ void TMordanaMainForm::RunInsertionCommand(TAssyFeature kind, TInsertCommand com
       break;
     case TInsertCommand::icInsertSource:
       InsertSFeature(sender);
+      break;
+    case TInsertCommand::icQCInsert:
+    case TInsertCommand::icQCSourceFile:
+      QCPackageInsert(kind);
       break;
     default:
       break;

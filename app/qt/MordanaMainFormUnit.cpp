@@ -54,6 +54,7 @@
 #include "skins/SkinToolbarUnit.h"
 #include "skins/SkinUnit.h"
 #include "skins/qt/KestrelSkinUnit.h"
+#include "skins/qt/QCPackageSkinUnit.h"
 #include "skins/qt/ScanLogInfoFormUnit.h"
 #include "skins/qt/ScanStartFormUnit.h"
 #include "view/ibCamera.h"
@@ -332,6 +333,7 @@ void TMordanaMainForm::CreateToolbars() {
   BtnPreferences->SetCaption("Pref");
   connect(BtnPreferences, &QToolButton::clicked, this, Command([this] { Preferences1Click(); }));
   CreateCommandToolbars();
+  CreateQCPackageControls();
   CreateMemoryPanel();
 }
 
@@ -1512,7 +1514,10 @@ bool TMordanaMainForm::SaveFeatureTree(const std::string& fileName) {
 }
 
 bool TMordanaMainForm::SaveDocumentTree(TAssyFormWindow* window, const std::string& fileName) {
-  if (!window->Document().SaveTreeFile(fileName)) return false;
+  // The quality-control package's save writes the macro's reports too.
+  auto* qc =
+      GlobalMordanaProperty().Edition == 16 ? dynamic_cast<TQCPackageSkin*>(window->Document().GetSkin()) : nullptr;
+  if (qc ? !qc->SaveTree(fileName) : !window->Document().SaveTreeFile(fileName)) return false;
   window->setWindowTitle(QString::fromStdString(FileTitle(fileName)));
   return true;
 }

@@ -37,6 +37,7 @@ class TMordanaSkinHost;
 class TekSkinModelling;
 class TObject;
 class TFeatureTreeItem;
+class TQCPackageSkin;
 class TSkin;
 class TSysModel;
 class TekSkinScanning;
@@ -187,6 +188,16 @@ class TMordanaMainForm : public TvoSelectionHandlerForm, public IDocumentShell {
     TInsertCommand Command;
   };
   const std::vector<TInsertionButton>& InsertionButtons() const { return FInsertionButtons; }
+
+  // ---- The quality-control package (edition 16)
+  // Its menu in place of the usual one (Shown), or the usual one back.
+  void ShowQCPackageMenu(bool shown);
+  bool QCPackageMenuShown() const { return FQCPackageMenuShown; }
+  // The active document's quality-control package skin; null outside
+  // edition 16 or without one.
+  TQCPackageSkin* QCPackageSkin() const;
+  // Rule 4: the kind handed to the skin's insertion.
+  void QCPackageInsert(TAssyFeature kind);
 
   // ---- Rendering, Pan and Zoom, SpaceBall and selection toolbars
   // Every model node of the active tree transparent (level 100, mode 2)
@@ -370,6 +381,12 @@ class TMordanaMainForm : public TvoSelectionHandlerForm, public IDocumentShell {
   TvoToolbar97* ToolbarPrimitives = nullptr;
   TvoToolbar97* ToolbarPreferences = nullptr;
   TvoToolbar97* ToolbarSkin = nullptr;
+  // The quality-control package's folders, alignment and file toolbars;
+  // shown by its skin.
+  TvoToolbar97* ToolbarNFeatures = nullptr;
+  TvoToolbar97* ToolBarQCPackageTools1 = nullptr;
+  TvoToolbar97* ToolbarQCPackageFile = nullptr;
+  TvoToolbarButton97* btnQCPackageSave = nullptr;  // NOLINT(readability-identifier-naming)
   // The dental views of the scanning edition; shown by its skin.
   TvoToolbar97* ToolbarPelvaraVisual = nullptr;
   TvoToolbarButton97* BtnPModelFeature = nullptr;
@@ -468,10 +485,15 @@ class TMordanaMainForm : public TvoSelectionHandlerForm, public IDocumentShell {
   // and Zoom additions, and the selection toolbar's routing.
   void CreateCommandToolbars();
   void CreateMemoryPanel();
+  // The quality-control package's menu and toolbars, hidden until its skin
+  // shows them.
+  void CreateQCPackageControls();
   // The show step's toolbar changes of each edition: the skin toolbar, the
   // Grid, Transparent and shading buttons.
   void ApplyEditionToolbars(int32_t edition);
   TvoToolbar97* AddToolbar(const char* name, const char* caption, Qt::ToolBarArea area = Qt::TopToolBarArea);
+  // The kind's caption as hint and text, its picture when it has one.
+  static void ShowKindOnButton(TvoToolbarButton97* button, TAssyFeature kind);
   // Before: the toolbar action it goes in front of; null for the end.
   TvoToolbarButton97* AddButton(TvoToolbar97* bar, const char* name, const char* hint, bool toggle,
                                 QAction* before = nullptr);
@@ -526,6 +548,9 @@ class TMordanaMainForm : public TvoSelectionHandlerForm, public IDocumentShell {
   std::vector<std::string> FArguments;
   std::vector<TInsertionButton> FInsertionButtons;
   bool FInsertMenuBuilt = false;
+  std::vector<QMenu*> FQCPackageMenus;
+  std::vector<QAction*> FUsualMenus;
+  bool FQCPackageMenuShown = false;
   TWindowPlacementStore FPlacement;
   std::unique_ptr<TMordanaSkinHost> FSkinHost;
   TGauge* FGauge = nullptr;

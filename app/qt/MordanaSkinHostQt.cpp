@@ -124,6 +124,11 @@ TAssyFormWindow* TMordanaSkinHost::WindowOf(const TAssyForm& document) const {
 }
 
 bool TMordanaSkinHost::SetControlVisible(const std::string& name, bool visible) {
+  // The quality-control package's menu replaces the window's menu.
+  if (name == "QCPackageMainMenu") {
+    FForm.ShowQCPackageMenu(visible);
+    return true;
+  }
   QObject* control = Control(name);
   if (auto* menu = qobject_cast<QMenu*>(control)) {
     menu->menuAction()->setVisible(visible);

@@ -21,6 +21,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -3313,7 +3314,10 @@ static void freskoMillingOverview(const std::string& dir) {
 // identify, 3 save model), Images/TextureProjection and
 // Images/BRDFVisualization (0 open the scanned model, 1 project onto it),
 // Images/ScannerVexil (0 scan preferences, 1 perform the scans, 2 save the
-// batch, 3 and 4 the normal and the super user, 5 the quality result).
+// batch, 3 and 4 the normal and the super user, 5 the quality result),
+// Images/QCSample (0 scan preferences, 1 perform the scan, 2 run the
+// macro, 3 view the report), Images/SurfaceTool (0 open the point cloud,
+// 1 remove a selection, 2 make the surface, 3 save).
 static void smallEditionGlyphs(const std::string& dir) {
   const QColor blue(40, 90, 160), green(40, 140, 70), grey(120, 120, 120), amber(220, 150, 30), skin(225, 185, 150);
   auto save = [&dir](const QImage& im, const char* folder, int index) {
@@ -3386,27 +3390,70 @@ static void smallEditionGlyphs(const std::string& dir) {
     });
   }
   // Scanner verification: preferences, perform the scans, save, quality.
-  draw("ScannerVexil", 0, [&](QPainter& p) {
-    p.setPen(QPen(grey.darker(140), 1.2));
-    p.setBrush(grey);
-    p.drawEllipse(QRectF(6, 6, 18, 18));
-    p.setBrush(QColor(245, 245, 245));
-    p.drawEllipse(QRectF(11, 11, 8, 8));
-    for (int k = 0; k < 8; ++k) {
-      const double a = k * 3.14159265358979 / 4;
-      p.drawLine(QPointF(15 + 9 * std::cos(a), 15 + 9 * std::sin(a)),
-                 QPointF(15 + 12 * std::cos(a), 15 + 12 * std::sin(a)));
-    }
+  // The quality-control sample's scan preferences and scan look the same.
+  for (const char* folder : {"ScannerVexil", "QCSample"}) {
+    draw(folder, 0, [&](QPainter& p) {
+      p.setPen(QPen(grey.darker(140), 1.2));
+      p.setBrush(grey);
+      p.drawEllipse(QRectF(6, 6, 18, 18));
+      p.setBrush(QColor(245, 245, 245));
+      p.drawEllipse(QRectF(11, 11, 8, 8));
+      for (int k = 0; k < 8; ++k) {
+        const double a = k * 3.14159265358979 / 4;
+        p.drawLine(QPointF(15 + 9 * std::cos(a), 15 + 9 * std::sin(a)),
+                   QPointF(15 + 12 * std::cos(a), 15 + 12 * std::sin(a)));
+      }
+    });
+    draw(folder, 1, [&](QPainter& p) {
+      p.setPen(QPen(grey.darker(150), 1.2));
+      p.setBrush(grey);
+      p.drawRect(QRectF(3, 22, 24, 5));
+      p.setBrush(QColor(250, 250, 250));
+      p.drawRect(QRectF(9, 12, 12, 10));
+      p.setPen(QPen(QColor(220, 30, 30), 1.4));
+      p.drawLine(QPointF(4, 3), QPointF(13, 16));
+      p.drawLine(QPointF(26, 3), QPointF(17, 16));
+    });
+  }
+  // The surface tool: open the point cloud, remove a square, make the
+  // surface, save it.
+  draw("SurfaceTool", 0, [&](QPainter& p) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(blue);
+    for (int k = 0; k < 16; ++k) p.drawEllipse(QPointF(6 + (k % 4) * 6 + (k / 4) % 2 * 2, 7 + (k / 4) * 5.5), 1.4, 1.4);
   });
-  draw("ScannerVexil", 1, [&](QPainter& p) {
-    p.setPen(QPen(grey.darker(150), 1.2));
-    p.setBrush(grey);
-    p.drawRect(QRectF(3, 22, 24, 5));
+  draw("SurfaceTool", 1, [&](QPainter& p) {
+    p.setPen(QPen(grey.darker(140), 1.2, Qt::DashLine));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(QRectF(5, 5, 20, 20));
+    p.setPen(QPen(QColor(220, 30, 30), 2.2, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(10, 10), QPointF(20, 20));
+    p.drawLine(QPointF(20, 10), QPointF(10, 20));
+  });
+  draw("SurfaceTool", 2, [&](QPainter& p) {
+    p.setPen(QPen(green.darker(150), 1.1));
+    p.setBrush(green.lighter(130));
+    const QPointF a(4, 24), b(15, 5), c(26, 24), m(15, 17);
+    for (const auto& t :
+         {std::array<QPointF, 3>{a, b, m}, std::array<QPointF, 3>{b, c, m}, std::array<QPointF, 3>{a, m, c}})
+      p.drawPolygon(t.data(), 3);
+  });
+  draw("SurfaceTool", 3, [&](QPainter& p) { disk(p, blue); });
+  // The quality-control sample: run the macro, view the report.
+  draw("QCSample", 2, [&](QPainter& p) {
+    p.setPen(QPen(green.darker(150), 1.2));
+    p.setBrush(green);
+    p.drawEllipse(QRectF(3, 3, 24, 24));
+    p.setPen(Qt::NoPen);
     p.setBrush(QColor(250, 250, 250));
-    p.drawRect(QRectF(9, 12, 12, 10));
-    p.setPen(QPen(QColor(220, 30, 30), 1.4));
-    p.drawLine(QPointF(4, 3), QPointF(13, 16));
-    p.drawLine(QPointF(26, 3), QPointF(17, 16));
+    p.drawPolygon(QPolygonF({QPointF(12, 9), QPointF(22, 15), QPointF(12, 21)}));
+  });
+  draw("QCSample", 3, [&](QPainter& p) {
+    p.setPen(QPen(blue.darker(150), 1.2));
+    p.setBrush(QColor(250, 250, 250));
+    p.drawRect(QRectF(7, 3, 16, 24));
+    p.setPen(QPen(blue, 1.4));
+    for (double y : {9.0, 13.0, 17.0, 21.0}) p.drawLine(QPointF(10, y), QPointF(20, y));
   });
   draw("ScannerVexil", 2, [&](QPainter& p) {
     disk(p, blue);

@@ -1,8 +1,9 @@
 #pragma once
 // A main window for the skins' tests: it records what a skin asks of it and
 // hands the feature forms to the forms object the test gives (none for
-// tests without forms).
+// tests without forms); and the user's folder moved below the test's own.
 
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <optional>
@@ -263,4 +264,29 @@ class TRecordingSkinHost : public ISkinHost {
     map[name] = std::move(value);
     return true;
   }
+};
+
+// XDG_CONFIG_HOME pointed at Folder for the helper's life: the user's
+// copies of program files and reports without a path of their own go
+// there, not into the real user's folder.
+class TScopedConfigHome {
+ public:
+  explicit TScopedConfigHome(const std::string& folder) {
+    const char* old = std::getenv("XDG_CONFIG_HOME");
+    FHad = old != nullptr;
+    if (old) FOld = old;
+    ::setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+  }
+  ~TScopedConfigHome() {
+    if (FHad)
+      ::setenv("XDG_CONFIG_HOME", FOld.c_str(), 1);
+    else
+      ::unsetenv("XDG_CONFIG_HOME");
+  }
+  TScopedConfigHome(const TScopedConfigHome&) = delete;
+  TScopedConfigHome& operator=(const TScopedConfigHome&) = delete;
+
+ private:
+  bool FHad = false;
+  std::string FOld;
 };
