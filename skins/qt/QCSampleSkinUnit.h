@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "features/AssemblyFormUnit.h"
 #include "skins/SkinUnit.h"
 #include "skins/qt/SkinMordanaUnit.h"
 
