@@ -10,9 +10,11 @@
 #include "features/AssyFormUnit.h"
 #include "foundation/math/wyMath3DUnit.h"
 #include "hearing/features/OStepVentFeatureUnit.h"
+#include "hearing/features/OTipFittingsFeatureUnit.h"
 #include "hearing/features/OVentFeatureUnit.h"
 #include "hearing/skin/EKSkinModellingUnit.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "model/search/SysSearchCubes.h"
 #include "skins/SkinHostUnit.h"
 #include "tools/OFilletFeatureUnit.h"
 
@@ -21,6 +23,9 @@ namespace {
 constexpr uint8_t kFilletStep = 4;
 constexpr uint8_t kStepVentStep = 5;
 constexpr uint8_t kVentStep = 12;
+constexpr uint8_t kTransducerExitStep = 13;
+// How far above this ear's surface the copied pick ray starts.
+constexpr float kExitRayHeight = 5;
 
 TMatrix4x4f Inverted(TMatrix4x4f m) {
   if (!MatrixInvert4x4f(m)) return IdentityMatrix4x4f;
@@ -101,6 +106,29 @@ void CopyVentSpline(TOVentFeature& target, const TOVentFeature& source, const TM
   to->AllSet = to->PointCount > 1;
 }
 
+// The exit is found again on this ear's own surface, since the mirrored
+// point of the other ear lies near it but not on it; without a hit on the
+// other ear the pick ray is carried over as it is.
+void CopyTransducerExit(TOTipFittingsFeature& target, const TOTipFittingsFeature& source, const TMatrix4x4f& k) {
+  if (!source.HasFittingRay()) return;
+  TVector3f hit{};
+  TVector3f normal{};
+  TSysModel* input = target.GetInputModel();
+  if (source.IntersectFittingRay(hit, normal) && input && input->Facets.Count > 0) {
+    TSysFacet* facet = nullptr;
+    TVector3f nearest{};
+    input->Facets.GetSearchCube()->FindClosest(PointTransform4x4f(hit, k), facet, nearest, 1e20f);
+    if (facet) {
+      const TVector3f n = VectorNormalize3f(facet->Normal);
+      target.FittingRayOrigin = VectorAdd3f(nearest, VectorScale3f(n, kExitRayHeight));
+      target.FittingRayDirection = VectorNegate3f(n);
+      return;
+    }
+  }
+  target.FittingRayOrigin = PointTransform4x4f(source.FittingRayOrigin, k);
+  target.FittingRayDirection = VectorRotate4x4f(source.FittingRayDirection, k);
+}
+
 }  // namespace
 
 bool TekSkinModelling::IsRightEar() const {
@@ -148,6 +176,10 @@ void TekSkinModelling::CopyStepFrom(const TekSkinModelling& other) {
       // this ear and mapping them by K would throw them to the mirrored side.
       if (FVentFeature && other.FVentFeature && FVentFeature != other.FVentFeature)
         CopyVentSpline(*FVentFeature, *other.FVentFeature, k);
+      break;
+    case kTransducerExitStep:
+      if (FNewTransducerExit && other.FNewTransducerExit && FNewTransducerExit != other.FNewTransducerExit)
+        CopyTransducerExit(*FNewTransducerExit, *other.FNewTransducerExit, k);
       break;
     default:
       break;

@@ -18,6 +18,7 @@
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "foundation/util/FileUtils.h"
 #include "hearing/features/OStepVentFeatureUnit.h"
+#include "hearing/features/OTipFittingsFeatureUnit.h"
 #include "hearing/features/OVentFeatureUnit.h"
 #include "hearing/skin/EKSkinModellingUnit.h"
 #include "model/core/kuSysCoreUnit.h"
@@ -42,6 +43,23 @@ TMatrix4x4f MirroredInX(const TMatrix4x4f& m) {
   TMatrix4x4f mirror = IdentityMatrix4x4f;
   mirror[0].X = -1;
   return MatrixMultiply4x4f(mirror, MatrixMultiply4x4f(m, mirror));
+}
+
+// A tilted plate, z = 0.3 x, or its mirror image in X with its facets
+// turned so that both face up.
+void MakePlate(TSysModel& m, bool mirrored) {
+  const float s = mirrored ? -1.0f : 1.0f;
+  TSysVertex* a = m.AddVertex({s * -10, -10, 0.3f * -10});
+  TSysVertex* b = m.AddVertex({s * 10, -10, 0.3f * 10});
+  TSysVertex* c = m.AddVertex({s * 10, 10, 0.3f * 10});
+  TSysVertex* d = m.AddVertex({s * -10, 10, 0.3f * -10});
+  if (mirrored) {
+    m.AddFacet(a, c, b);
+    m.AddFacet(a, d, c);
+  } else {
+    m.AddFacet(a, b, c);
+    m.AddFacet(a, c, d);
+  }
 }
 
 struct TEar {
@@ -234,6 +252,35 @@ TEST_F(CopyStepFromOtherEar, VentSplineIsMirroredPointByPoint) {
   EXPECT_TRUE(copy->AllSet);
   int32_t i = 0;
   for (TSysVertex* v : copy->Points()) ExpectNear(v->Position(), MirrorX(points[i++]), 0.1f);
+}
+
+TEST_F(CopyStepFromOtherEar, TransducerExitIsFoundAgainOnThisEarOrMirroredWithoutAHit) {
+  TSysModel leftPlate;
+  TSysModel rightPlate;
+  MakePlate(leftPlate, false);
+  MakePlate(rightPlate, true);
+  TOTipFittingsFeature& source = *left.Skin->FNewTransducerExit;
+  TOTipFittingsFeature& copy = *right.Skin->FNewTransducerExit;
+  source.SetInputModel(&leftPlate);
+  copy.SetInputModel(&rightPlate);
+
+  // A pick that meets the left plate at (2, 1, 0.6), where its normal is
+  // (-0.3, 0, 1) normalised.
+  source.FittingRayOrigin = {2, 1, 8};
+  source.FittingRayDirection = {0, 0, -1};
+  CopyToRightAt(13);
+  const TVector3f n = VectorNormalize3f({0.3f, 0, 1});
+  ExpectNear(copy.FittingRayOrigin, VectorAdd3f({-2, 1, 0.6f}, VectorScale3f(n, 5)), 0.1f);
+  ExpectNear(copy.FittingRayDirection, VectorNegate3f(n), 1e-4f);
+
+  // A pick beside the plate: the ray itself is mirrored.
+  source.FittingRayOrigin = {30, 1, 8};
+  source.FittingRayDirection = {0.6f, 0, -0.8f};
+  CopyToRightAt(13);
+  ExpectNear(copy.FittingRayOrigin, {-30, 1, 8}, 0.1f);
+  ExpectNear(copy.FittingRayDirection, {-0.6f, 0, -0.8f}, 1e-4f);
+  source.SetInputModel(nullptr);
+  copy.SetInputModel(nullptr);
 }
 
 TEST_F(CopyStepFromOtherEar, OtherStepsCopyNothing) {
