@@ -35,9 +35,7 @@ TMatrix4x4f Inverted(TMatrix4x4f m) {
 // A direction of the other ear in this one: turned by K, translation left
 // out, and of unit length again (K is a mirror, but the template transforms
 // may scale).
-TVector3f MapDirection(const TVector3f& v, const TMatrix4x4f& k) {
-  return VectorNormalize3f(VectorRotate4x4f(v, k));
-}
+TVector3f MapDirection(const TVector3f& v, const TMatrix4x4f& k) { return VectorNormalize3f(VectorRotate4x4f(v, k)); }
 
 void CopyFillet(TOFilletFeature& target, const TOFilletFeature& source, const TMatrix4x4f& k) {
   target.UseCenterLine = false;
