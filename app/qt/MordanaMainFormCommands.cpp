@@ -806,8 +806,11 @@ TekSkinModelling* TMordanaMainForm::EarModellingSkin(int32_t ear) const {
 }
 
 void TMordanaMainForm::EarCopyClick(int32_t targetEar) {
+  // The button says which ear is the source, so the copy does not depend on
+  // the ears' sides being known to their skins yet.
   TekSkinModelling* target = EarModellingSkin(targetEar);
-  if (target && EarModellingSkin(1 - targetEar)) target->CopyStepFromOtherEar();
+  TekSkinModelling* source = EarModellingSkin(1 - targetEar);
+  if (target && source && target != source) target->CopyStepFrom(*source);
 }
 
 void TMordanaMainForm::UpdateEarCopyButtons() {

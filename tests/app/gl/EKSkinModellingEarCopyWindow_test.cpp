@@ -8,7 +8,6 @@
 
 #include "app/MordanaEditionUnit.h"
 #include "app/gl/MainFormFixture.h"
-#include "editing/OPlaneCutAndOffsetFeatureUnit.h"
 #include "features/qt/AssyFormWindowQt.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "foundation/util/FileUtils.h"
@@ -58,8 +57,7 @@ TEST_F(ModellingEarCopyWindow, CopyButtonsNeedBothEarsAndCopyIntoTheirTarget) {
   }
   auto* leftFillet = dynamic_cast<TOFilletFeature*>(left->FNewFilletTip);
   auto* rightFillet = dynamic_cast<TOFilletFeature*>(right->FNewFilletTip);
-  if (leftFillet && rightFillet && right->FPlaneCutAndOffset) {
-    right->FPlaneCutAndOffset->HearingAidSide = haSide_Right;
+  if (leftFillet && rightFillet) {
     left->FCurrentStep = right->FCurrentStep = 4;
     leftFillet->TipPlateRotation = 0.5f;
     f.BtnEKCopyToRight->click();
