@@ -369,6 +369,8 @@ void TMordanaMainForm::CreateCommandToolbars() {
     this->*b.Field = button;
     button->SetCaption(b.Caption);
   }
+  connect(BtnEKCopyToRight, &QToolButton::clicked, this, Command([this] { EarCopyClick(1); }));
+  connect(BtnEKCopyToLeft, &QToolButton::clicked, this, Command([this] { EarCopyClick(0); }));
   BtnEKSkinSuperUser->setProperty("ImageIndex", 27);
   connect(BtnEKSkinSuperUser, &QToolButton::clicked, this, Command([this] { BtnEKSkinSuperUserClick(); }));
   // The skin's inspection tools, their editor under the button.
@@ -796,6 +798,25 @@ void TMordanaMainForm::btnEnableCrosshairClick() {
 TekSkinModelling* TMordanaMainForm::ActiveModellingSkin() const {
   TAssyFormWindow* window = ActiveDocument();
   return window ? dynamic_cast<TekSkinModelling*>(window->Document().GetSkin()) : nullptr;
+}
+
+TekSkinModelling* TMordanaMainForm::EarModellingSkin(int32_t ear) const {
+  TAssyForm* document = ear == 0 || ear == 1 ? DocumentAt(ear) : nullptr;
+  return document ? dynamic_cast<TekSkinModelling*>(document->GetSkin()) : nullptr;
+}
+
+void TMordanaMainForm::EarCopyClick(int32_t targetEar) {
+  // The button says which ear is the source, so the copy does not depend on
+  // the ears' sides being known to their skins yet.
+  TekSkinModelling* target = EarModellingSkin(targetEar);
+  TekSkinModelling* source = EarModellingSkin(1 - targetEar);
+  if (target && source && target != source) target->CopyStepFrom(*source);
+}
+
+void TMordanaMainForm::UpdateEarCopyButtons() {
+  const bool both = EarModellingSkin(0) && EarModellingSkin(1);
+  for (TvoToolbarButton97* button : {BtnEKCopyToRight, BtnEKCopyToLeft})
+    if (button) button->setEnabled(both);
 }
 
 void TMordanaMainForm::btnAnnotationsClick() {

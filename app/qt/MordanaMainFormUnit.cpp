@@ -1110,6 +1110,8 @@ void TMordanaMainForm::OpenDocument(bool loadDefaultTree) {
     }
   }
   if (Documents[slot] != window) return;
+  // The window was activated before its skin came.
+  UpdateEarCopyButtons();
   BuildInsertMenu();
   MdiArea->setActiveSubWindow(sub);
 }
@@ -1201,6 +1203,7 @@ void TMordanaMainForm::DocumentClosed(TAssyForm& document) {
     ActiveIndex = -1;
     FGauge = nullptr;
   }
+  UpdateEarCopyButtons();
 }
 
 void TMordanaMainForm::SubWindowActivated(QMdiSubWindow* sub) {
@@ -1247,6 +1250,7 @@ void TMordanaMainForm::DocumentActivated(TAssyForm& document) {
     }
   }
   if (activated) QuickShellDocumentActivated(*activated);
+  UpdateEarCopyButtons();
 }
 
 void TMordanaMainForm::QuickShellDocumentActivated(TAssyFormWindow& activated) {

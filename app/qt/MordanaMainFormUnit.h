@@ -82,6 +82,13 @@ class TMordanaMainForm : public TvoSelectionHandlerForm, public IDocumentShell {
   TAssyFormWindow* ActiveDocument() const { return Documents[kActiveSlot]; }
   // The hearing-shell skin of the active document; null for another.
   TekSkinModelling* ActiveModellingSkin() const;
+  // The hearing-shell skin of an ear's document (0 left, 1 right); null
+  // when that ear is not open or holds another skin.
+  TekSkinModelling* EarModellingSkin(int32_t ear) const;
+  // The copy buttons: the target ear takes the other ear's current step.
+  void EarCopyClick(int32_t targetEar);
+  // The copy buttons work only while both ear skins exist.
+  void UpdateEarCopyButtons();
   // The progress gauge operations report to.
   TGauge* Gauge() const { return FGauge; }
   // The document windows in slots 0 to 9 that are open.

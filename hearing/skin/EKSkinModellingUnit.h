@@ -200,6 +200,19 @@ class TekSkinModelling : public TSkin,
   // transforms set.
   void UpdateFixScaleButton();
 
+  // ---- The other ear (EKSkinModellingCopyEar.cpp)
+  // The skin of the other ear's document: the left-ear one for the
+  // right-ear skin, else the right-ear one; null when it is not open.
+  TekSkinModelling* OtherEarSkin() const;
+  // The settings of the step this skin is at taken over from the other
+  // ear's skin, mirrored into this ear; nothing without it.
+  void CopyStepFromOtherEar();
+  void CopyStepFrom(const TekSkinModelling& other);
+  // Points of the other ear into this one: through the other's template
+  // space, mirrored in X, and out of this one's.
+  TMatrix4x4f EarMappingFrom(const TekSkinModelling& other) const;
+  bool IsRightEar() const;
+
   // ---- Overlays, zoom layers and extra information
   // (EKSkinModellingOverlays.cpp)
   // The main window's Overlays menu: "none", one item per overlay of the

@@ -1,0 +1,304 @@
+// Copying a step from the other ear: two skins on two loaded copies of the
+// shipped template, the right ear's impression the mirror image in X of the
+// left one and its template transform mirrored the same way, so that the
+// mapping between the ears is the plain mirror and every copied value can
+// be checked against the left value with X negated.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <numbers>
+
+#include "editing/OPlaneCutAndOffsetFeatureUnit.h"
+#include "features/AssyFormUnit.h"
+#include "features/qt/PartSourceRecordsUnit.h"
+#include "foundation/math/wyMath3DUnit.h"
+#include "foundation/settings/GlobalPropertyUnit.h"
+#include "foundation/util/FileUtils.h"
+#include "hearing/features/OStepVentFeatureUnit.h"
+#include "hearing/features/OTipFittingsFeatureUnit.h"
+#include "hearing/features/OVentFeatureUnit.h"
+#include "hearing/skin/EKSkinModellingUnit.h"
+#include "model/core/kuSysCoreUnit.h"
+#include "platform/MessageSink.h"
+#include "production/qt/ODiffMapFeatureFormUnit.h"
+#include "production/qt/OSimpleOperationFeatureFormUnit.h"
+#include "skins/SkinTestSupport.h"
+#include "support/QtTestApp.h"
+#include "tools/OFilletFeatureUnit.h"
+
+namespace {
+
+TVector3f MirrorX(const TVector3f& v) { return {-v.X, v.Y, v.Z}; }
+
+void ExpectNear(const TVector3f& actual, const TVector3f& expected, float tolerance) {
+  EXPECT_NEAR(actual.X, expected.X, tolerance);
+  EXPECT_NEAR(actual.Y, expected.Y, tolerance);
+  EXPECT_NEAR(actual.Z, expected.Z, tolerance);
+}
+
+TMatrix4x4f MirroredInX(const TMatrix4x4f& m) {
+  TMatrix4x4f mirror = IdentityMatrix4x4f;
+  mirror[0].X = -1;
+  return MatrixMultiply4x4f(mirror, MatrixMultiply4x4f(m, mirror));
+}
+
+// A tilted plate, z = 0.3 x, or its mirror image in X with its facets
+// turned so that both face up.
+void MakePlate(TSysModel& m, bool mirrored) {
+  const float s = mirrored ? -1.0f : 1.0f;
+  TSysVertex* a = m.AddVertex({s * -10, -10, 0.3f * -10});
+  TSysVertex* b = m.AddVertex({s * 10, -10, 0.3f * 10});
+  TSysVertex* c = m.AddVertex({s * 10, 10, 0.3f * 10});
+  TSysVertex* d = m.AddVertex({s * -10, 10, 0.3f * -10});
+  if (mirrored) {
+    m.AddFacet(a, c, b);
+    m.AddFacet(a, d, c);
+  } else {
+    m.AddFacet(a, b, c);
+    m.AddFacet(a, c, d);
+  }
+}
+
+struct TEar {
+  std::unique_ptr<TAssyForm> Document;
+  TekSkinModelling* Skin = nullptr;
+};
+
+class CopyStepFromOtherEar : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    QtTestApp();
+    RegisterPartAndSourceForms();
+    RegisterSimpleOperationForm();
+    RegisterDiffMapOperationForm();
+    GlobalMordanaProperty().AutoRebuild = false;
+    const std::string tree = GetApplicationDir() + "app/ModellingTree.qvm";
+    ASSERT_TRUE(std::filesystem::exists(tree)) << tree << " is made by the build";
+    for (TEar* ear : {&left, &right}) {
+      ear->Document = std::make_unique<TAssyForm>();
+      ear->Document->SetSkin(std::make_unique<TekSkinModelling>());
+      ear->Skin = dynamic_cast<TekSkinModelling*>(ear->Document->GetSkin());
+      ear->Document->LoadTreeFile(tree);
+      ear->Skin->BindTreeItems();
+      ASSERT_NE(ear->Skin->FPlaneCutAndOffset, nullptr) << messages.LastText();
+      ear->Skin->SetHost(&host);
+    }
+    left.Skin->FPlaneCutAndOffset->HearingAidSide = haSide_Left;
+    right.Skin->FPlaneCutAndOffset->HearingAidSide = haSide_Right;
+    // A template transform that turns, scales and moves; the right ear's is
+    // its mirror image, as a mirrored impression registers to it.
+    TMatrix4x4f turn = AxisAngleMatrix4x4f(VectorNormalize3f({0.3f, 1, 0.2f}), 0.7f);
+    TMatrix4x4f move = TranslationMatrix4x4f(4, -7, 12);
+    TMatrix4x4f first = MatrixMultiply4x4f(move, turn);
+    TMatrix4x4f second = MatrixScale4x4f(IdentityMatrix4x4f, 1.1f);
+    second[3].W = 1;
+    left.Skin->FPlaneCutAndOffset->TemplateRegistration[0] = first;
+    left.Skin->FPlaneCutAndOffset->TemplateRegistration[1] = second;
+    right.Skin->FPlaneCutAndOffset->TemplateRegistration[0] = MirroredInX(first);
+    right.Skin->FPlaneCutAndOffset->TemplateRegistration[1] = MirroredInX(second);
+    host.Ears[0] = left.Document.get();
+    host.Ears[1] = right.Document.get();
+  }
+  void TearDown() override { GlobalMordanaProperty().AutoRebuild = autoRebuild; }
+
+  // Runs the copy from the left ear into the right one at Step.
+  void CopyToRightAt(uint8_t step) {
+    left.Skin->FCurrentStep = step;
+    right.Skin->FCurrentStep = step;
+    right.Skin->CopyStepFromOtherEar();
+  }
+  TOFilletFeature& Fillet(TEar& ear) { return *dynamic_cast<TOFilletFeature*>(ear.Skin->FNewFilletTip); }
+  TOStepVentFeature& StepVent(TEar& ear) { return *dynamic_cast<TOStepVentFeature*>(ear.Skin->FStepVent1); }
+
+  const bool autoRebuild = GlobalMordanaProperty().AutoRebuild;
+  TRecordingMessageSink messages;
+  TScopedMessageSink scoped{messages};
+  TRecordingSkinHost host;
+  TEar left;
+  TEar right;
+};
+
+TEST_F(CopyStepFromOtherEar, TheOtherEarIsTheOtherSlotAndNothingWithOneEarOpen) {
+  EXPECT_EQ(left.Skin->OtherEarSkin(), right.Skin);
+  EXPECT_EQ(right.Skin->OtherEarSkin(), left.Skin);
+  // The mapping of mirrored ears is the mirror itself.
+  const TMatrix4x4f k = right.Skin->EarMappingFrom(*left.Skin);
+  ExpectNear(PointTransform4x4f({3, -2, 5}, k), {-3, -2, 5}, 1e-4f);
+
+  host.Ears[0] = nullptr;
+  EXPECT_EQ(right.Skin->OtherEarSkin(), nullptr);
+  Fillet(left).SlideDist = 7.5f;
+  const float before = Fillet(right).SlideDist;
+  CopyToRightAt(4);
+  EXPECT_EQ(Fillet(right).SlideDist, before);
+}
+
+TEST_F(CopyStepFromOtherEar, FilletSettingsAndPlaneAreMirrored) {
+  TOFilletFeature& source = Fillet(left);
+  source.SlideDist = 7.5f;
+  source.WallDistance = 0.8f;
+  source.PlateauDistance = 1.7f;
+  source.Subdivisions = 5;
+  source.Extend = 0.4f;
+  source.SwapDirection = true;
+  source.ScaleAlong = 1.2f;
+  source.ScaleAcross = 0.9f;
+  source.WeightFactorTop = 2.5f;
+  source.SetLoftMethod(2);
+  source.TipPlateCenter = {1.5f, -0.25f};
+  source.PlanePoint = {6, 3, -2};
+  source.PlaneNormal = VectorNormalize3f({0.6f, 0.8f, 0.1f});
+  Fillet(right).UseCenterLine = true;
+
+  CopyToRightAt(4);
+
+  const TOFilletFeature& copy = Fillet(right);
+  EXPECT_FALSE(copy.UseCenterLine);
+  EXPECT_FLOAT_EQ(copy.SlideDist, 7.5f);
+  EXPECT_FLOAT_EQ(copy.WallDistance, 0.8f);
+  EXPECT_FLOAT_EQ(copy.PlateauDistance, 1.7f);
+  EXPECT_EQ(copy.Subdivisions, 5);
+  EXPECT_FLOAT_EQ(copy.Extend, 0.4f);
+  EXPECT_TRUE(copy.SwapDirection);
+  EXPECT_FLOAT_EQ(copy.ScaleAlong, 1.2f);
+  EXPECT_FLOAT_EQ(copy.ScaleAcross, 0.9f);
+  EXPECT_FLOAT_EQ(copy.WeightFactorTop, 2.5f);
+  EXPECT_EQ(copy.GetLoftMethod(), 2);
+  EXPECT_FLOAT_EQ(copy.TipPlateCenter.X, -1.5f);
+  EXPECT_FLOAT_EQ(copy.TipPlateCenter.Y, -0.25f);
+  ExpectNear(copy.PlanePoint, MirrorX(source.PlanePoint), 0.1f);
+  ExpectNear(copy.PlaneNormal, MirrorX(source.PlaneNormal), 1e-4f);
+}
+
+TEST_F(CopyStepFromOtherEar, TipPlateRotationIsMirroredIntoOneTurn) {
+  const float pi = std::numbers::pi_v<float>;
+  struct TCase {
+    float Other;
+    float Expected;
+  };
+  for (const TCase c : {TCase{0.5f, pi - 0.5f}, TCase{0, pi}, TCase{4.0f, 3 * pi - 4.0f}, TCase{-pi, 0},
+                        TCase{-4.0f, pi + 4.0f - 2 * pi}}) {
+    Fillet(left).TipPlateRotation = c.Other;
+    CopyToRightAt(4);
+    const float r = Fillet(right).TipPlateRotation;
+    EXPECT_NEAR(r, c.Expected, 1e-5f) << "from " << c.Other;
+    EXPECT_GE(r, 0) << "from " << c.Other;
+    EXPECT_LT(r, 2 * pi) << "from " << c.Other;
+  }
+}
+
+TEST_F(CopyStepFromOtherEar, PlacedStepVentIsMirroredAndKeepsAcrossItsFilletNormal) {
+  // Both fillets' planes are already mirrored, as step 4 leaves them, and
+  // each step vent sits on its ear's fillet.
+  Fillet(left).PlaneNormal = VectorNormalize3f({0.3f, 1, 0.2f});
+  Fillet(right).PlaneNormal = MirrorX(Fillet(left).PlaneNormal);
+  StepVent(left).SetFilletLink(&Fillet(left));
+  StepVent(right).SetFilletLink(&Fillet(right));
+  TOStepVentFeature& source = StepVent(left);
+  source.SetStepVentID("SV2");
+  source.SetTilt(12);
+  source.SetYScale(1.4f);
+  source.Position = {2, 5, -1};
+  source.ptStepVentSel = {2.5f, 6, -1};
+  source.vnStepVentSel = VectorNormalize3f({0.1f, -1, 0.3f});
+  // Across the left fillet's normal, as the editor keeps it.
+  source.Direction = VectorNormalize3f(VectorCross3f(Fillet(left).PlaneNormal, {0, 0, 1}));
+  ASSERT_TRUE(source.IsPlaced());
+
+  CopyToRightAt(5);
+
+  TOStepVentFeature& copy = StepVent(right);
+  EXPECT_EQ(copy.GetStepVentID(), "SV2");
+  EXPECT_FLOAT_EQ(copy.GetTilt(), 12);
+  EXPECT_FLOAT_EQ(copy.GetYScale(), 1.4f);
+  ExpectNear(copy.Position, MirrorX(source.Position), 0.1f);
+  ExpectNear(copy.ptStepVentSel, MirrorX(source.ptStepVentSel), 0.1f);
+  ExpectNear(copy.vnStepVentSel, MirrorX(source.vnStepVentSel), 1e-4f);
+  ExpectNear(copy.Direction, MirrorX(source.Direction), 1e-4f);
+  EXPECT_NEAR(VectorDot3f(copy.Direction, Fillet(right).PlaneNormal), 0, 1e-4f);
+  EXPECT_TRUE(copy.IsPlaced());
+}
+
+TEST_F(CopyStepFromOtherEar, UnplacedStepVentCopiesOnlyItsID) {
+  StepVent(left).SetStepVentID("SV7");
+  StepVent(left).SetTilt(30);
+  ASSERT_FALSE(StepVent(left).IsPlaced());
+  TOStepVentFeature& copy = StepVent(right);
+  copy.Position = {1, 2, 3};
+  copy.vnStepVentSel = {0, -1, 0};
+  copy.SetTilt(5);
+
+  CopyToRightAt(5);
+
+  EXPECT_EQ(copy.GetStepVentID(), "SV7");
+  EXPECT_FLOAT_EQ(copy.GetTilt(), 5);
+  ExpectNear(copy.Position, {1, 2, 3}, 0);
+  ExpectNear(copy.vnStepVentSel, {0, -1, 0}, 0);
+}
+
+TEST_F(CopyStepFromOtherEar, VentSplineIsMirroredPointByPoint) {
+  TSysSpline* spline = left.Skin->FVentFeature->GetSpline();
+  ASSERT_NE(spline, nullptr);
+  const TVector3f points[] = {{1, 2, 3}, {2, 4, 3.5f}, {2.5f, 7, 5}};
+  for (const TVector3f& p : points) spline->AddPoint(p);
+
+  CopyToRightAt(12);
+
+  TSysSpline* copy = right.Skin->FVentFeature->GetSpline();
+  ASSERT_EQ(copy->PointCount, 3);
+  EXPECT_TRUE(copy->AllSet);
+  int32_t i = 0;
+  for (TSysVertex* v : copy->Points()) ExpectNear(v->Position(), MirrorX(points[i++]), 0.1f);
+}
+
+TEST_F(CopyStepFromOtherEar, TransducerExitIsFoundAgainOnThisEarOrMirroredWithoutAHit) {
+  TSysModel leftPlate;
+  TSysModel rightPlate;
+  MakePlate(leftPlate, false);
+  MakePlate(rightPlate, true);
+  TOTipFittingsFeature& source = *left.Skin->FNewTransducerExit;
+  TOTipFittingsFeature& copy = *right.Skin->FNewTransducerExit;
+  source.SetInputModel(&leftPlate);
+  copy.SetInputModel(&rightPlate);
+
+  // A pick that meets the left plate at (2, 1, 0.6), where its normal is
+  // (-0.3, 0, 1) normalised.
+  source.FittingRayOrigin = {2, 1, 8};
+  source.FittingRayDirection = {0, 0, -1};
+  CopyToRightAt(13);
+  const TVector3f n = VectorNormalize3f({0.3f, 0, 1});
+  ExpectNear(copy.FittingRayOrigin, VectorAdd3f({-2, 1, 0.6f}, VectorScale3f(n, 5)), 0.1f);
+  ExpectNear(copy.FittingRayDirection, VectorNegate3f(n), 1e-4f);
+
+  // A pick beside the plate: the ray itself is mirrored.
+  source.FittingRayOrigin = {30, 1, 8};
+  source.FittingRayDirection = {0.6f, 0, -0.8f};
+  CopyToRightAt(13);
+  ExpectNear(copy.FittingRayOrigin, {-30, 1, 8}, 0.1f);
+  ExpectNear(copy.FittingRayDirection, {-0.6f, 0, -0.8f}, 1e-4f);
+  source.SetInputModel(nullptr);
+  copy.SetInputModel(nullptr);
+}
+
+TEST_F(CopyStepFromOtherEar, OtherStepsCopyNothing) {
+  Fillet(left).SlideDist = 7.5f;
+  Fillet(left).TipPlateRotation = 0.5f;
+  StepVent(left).SetStepVentID("SV2");
+  left.Skin->FVentFeature->GetSpline()->AddPoint({1, 2, 3});
+  left.Skin->FVentFeature->GetSpline()->AddPoint({2, 3, 4});
+  const float slide = Fillet(right).SlideDist;
+  const float rotation = Fillet(right).TipPlateRotation;
+  const std::string id = StepVent(right).GetStepVentID();
+  for (const uint8_t step : {0, 3, 6, 10, 11, 15, 17}) {
+    CopyToRightAt(step);
+    EXPECT_EQ(Fillet(right).SlideDist, slide) << int(step);
+    EXPECT_EQ(Fillet(right).TipPlateRotation, rotation) << int(step);
+    EXPECT_EQ(StepVent(right).GetStepVentID(), id) << int(step);
+    EXPECT_EQ(right.Skin->FVentFeature->GetSpline()->PointCount, 0) << int(step);
+  }
+}
+
+}  // namespace
