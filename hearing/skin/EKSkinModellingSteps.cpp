@@ -18,6 +18,8 @@
 #include "foundation/math/wyMath3DUnit.h"
 #include "foundation/persistence/niBasicFileFormatUnit.h"
 #include "foundation/util/FileUtils.h"
+#include "hearing/features/OTipFittingsFeatureUnit.h"
+#include "hearing/features/OVentFeatureUnit.h"
 #include "hearing/orders/HollinItemsUnit.h"
 #include "hearing/shell/OAddRemoveMaterialFeatureUnit.h"
 #include "hearing/skin/EKSkinModellingUnit.h"
@@ -51,6 +53,19 @@ TSysModel* NeighbourModel(TObject* feature, bool after) {
        next = after ? next->GetNext() : next->GetPrev())
     if (auto* node = dynamic_cast<TPModelFeature*>(next->GetData())) return node->GetModel();
   return nullptr;
+}
+
+// The model node's data right after a feature's tree item.
+TObject* ModelNodeAfter(TObject* feature) {
+  IFeatureInterface* f = feature ? GetFeatureInterface(feature) : nullptr;
+  for (TFeatureTreeItem* next = f && f->GetTreeItem() ? f->GetTreeItem()->GetNext() : nullptr; next;
+       next = next->GetNext())
+    if (auto* node = dynamic_cast<TPModelFeature*>(next->GetData())) return node;
+  return nullptr;
+}
+
+void MarkBuilt(TObject* feature) {
+  if (IFeatureInterface* f = feature ? GetFeatureInterface(feature) : nullptr) f->SetState(rsBuilt);
 }
 
 TSysModel* InputModelOf(TObject* feature) {
@@ -253,6 +268,32 @@ void TekSkinModelling::BuildStep(uint8_t step) {
       info("Ostrava_Skin_strAddRemove", "Add/remove material");
       RebuildFeature(FAddRemoveMaterial1, /*busy=*/true);
       return;
+    case 13:
+      info("Ostrava_strTransducerExit", "Transducer exit");
+      RebuildFeature(FNoOperationTemp2, /*busy=*/false);
+      if (!ModellingSteps::IsBuilt(FSubtractVent)) RebuildFeature(FSubtractVent, /*busy=*/true);
+      if (!ModellingSteps::IsBuilt(FSubtractVent)) {
+        ShowStepWarning("TCavityWarningVentForm");
+        FStopStep = VentStopStep();
+        return;
+      }
+      RebuildFeature(FNewTransducerExit, /*busy=*/true);
+      if (!ModellingSteps::IsBuilt(FNewTransducerExit)) {
+        FStopStep = 13;
+        return;
+      }
+      ModellingSteps::MarkBuilt(FNewTransducerExit);
+      ModellingSteps::MarkBuilt(ModellingSteps::ModelNodeAfter(FNewTransducerExit));
+      return;
+    case 14:
+      info("Ostrava_strFinalElectronicsPlacement", "Final electronics placement");
+      RebuildFeature(FCopyOuterShell, /*busy=*/true);
+      if (!ModellingSteps::IsBuilt(FCopyOuterShell)) {
+        FStopStep = 12;
+        return;
+      }
+      RebuildFeature(FPlaceComponents, /*busy=*/true);
+      return;
     default:
       // The later steps' builds are not in this version: the run stops
       // there, so that nothing after them is built on a step that is not.
@@ -263,7 +304,13 @@ void TekSkinModelling::BuildStep(uint8_t step) {
   }
 }
 
+uint8_t TekSkinModelling::VentStopStep() const {
+  THNItem_Ear* ear = GetOrderEar();
+  return ear && !ear->VentID.empty() ? 12 : 9;
+}
+
 void TekSkinModelling::EnterStep(uint8_t step) {
+  ISkinHost* host = GetHost();
   switch (step) {
     case 2:
       SetEarOnlyViews();
@@ -306,6 +353,40 @@ void TekSkinModelling::EnterStep(uint8_t step) {
     case 6:
       SetEarOnlyViews();
       EditField(FAddRemoveMaterial1);
+      break;
+    case 13:
+      if (ModellingSteps::IsBuilt(FVentFeature)) {
+        RebuildFeature(FNoOperationTemp2, /*busy=*/false);
+        if (!ModellingSteps::IsBuilt(FSubtractVent)) {
+          if (host)
+            host->ShowProgressWindow("", ModellingSteps::Text("Ostrava_strTransducerExit", "Transducer exit"), 1);
+          RebuildFeature(FSubtractVent, /*busy=*/false);
+          if (host) host->HideProgressWindow();
+        }
+      }
+      if (!ModellingSteps::IsBuilt(FVentFeature) || !ModellingSteps::IsBuilt(FSubtractVent)) {
+        ShowStepWarning("TCavityWarningVentForm");
+        GoBackToStep(VentStopStep());
+        return;
+      }
+      EditField(FNewTransducerExit);
+      SetViews(false, true, false, true, true, true, false, false, false, false, true, false);
+      break;
+    case 14:
+      SetViews(false, true, false, true, true, false, false, false, false, false, false, false);
+      if (host)
+        host->ShowProgressWindow("", ModellingSteps::Text("Ostrava_Skin_strPreparingData", "Preparing data"), 1);
+      RebuildFeature(FCopyOuterShell, /*busy=*/false);
+      if (!ModellingSteps::IsBuilt(FCopyOuterShell)) {
+        GoBackToStep(12);
+        return;
+      }
+      if (host) {
+        host->StepProgressWindow();
+        host->HideProgressWindow();
+      }
+      if (TSysModel* input = ModellingSteps::InputModelOf(FPlaceComponents)) input->TransparencyLevel = 75;
+      EditField(FPlaceComponents);
       break;
     default:
       if (auto* document = dynamic_cast<TAssyForm*>(GetDocument()))

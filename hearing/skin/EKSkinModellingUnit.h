@@ -621,4 +621,7 @@ class TekSkinModelling : public TSkin,
   // The impression back from the template's frame ("Transform Head"), and
   // the cut output in its input's colour without textures.
   void PrepareRemoveArtefacts();
+  // The step a vent failure goes back to: the vent when the ear has one,
+  // else the intersection cut.
+  uint8_t VentStopStep() const;
 };

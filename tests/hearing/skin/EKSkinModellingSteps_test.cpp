@@ -15,6 +15,8 @@
 #include "features/AssyFormUnit.h"
 #include "features/FeatureInterfaceUnit.h"
 #include "features/OFeatureUnit.h"
+#include "hearing/features/OTipFittingsFeatureUnit.h"
+#include "hearing/features/OVentFeatureUnit.h"
 #include "hearing/shell/OAddRemoveMaterialFeatureUnit.h"
 #include "hearing/skin/EKSkinModellingUnit.h"
 #include "model/core/MeshFixtures.h"
@@ -82,6 +84,12 @@ class ModellingSteps : public ::testing::Test {
     Fillet = Add<TOFeature>("fillet Tip");
     StepVent = Add<TOFeature>("Step Vent 1");
     AddRemove1 = Add<TOAddRemoveMaterialFeature>("Add/Remove Material 1");
+    Vent = Add<TOVentFeature>("Vent Feature");
+    NoOperation2 = Add<TOFeature>("No Operation Temp 2");
+    SubtractVent = Add<TOFeature>("Substract Vent");
+    TransducerExit = Add<TOTipFittingsFeature>("transducer Exit");
+    CopyOuterShell = Add<TOFeature>("Copy Outer Shell");
+    PlaceComponents = Add<TOFeature>("Place Components");
     Skin->BindTreeItems();
     Skin->CreateToolbars();
   }
@@ -110,6 +118,12 @@ class ModellingSteps : public ::testing::Test {
   TStepRecordingFeature<TOFeature>* Fillet = nullptr;
   TStepRecordingFeature<TOFeature>* StepVent = nullptr;
   TStepRecordingFeature<TOAddRemoveMaterialFeature>* AddRemove1 = nullptr;
+  TStepRecordingFeature<TOVentFeature>* Vent = nullptr;
+  TStepRecordingFeature<TOFeature>* NoOperation2 = nullptr;
+  TStepRecordingFeature<TOFeature>* SubtractVent = nullptr;
+  TStepRecordingFeature<TOTipFittingsFeature>* TransducerExit = nullptr;
+  TStepRecordingFeature<TOFeature>* CopyOuterShell = nullptr;
+  TStepRecordingFeature<TOFeature>* PlaceComponents = nullptr;
 };
 
 TEST_F(ModellingSteps, BuildsTheStepsBeforeTheRequestedOneInOrderThenOpensItsEditor) {
@@ -205,6 +219,57 @@ TEST_F(ModellingSteps, WithoutTheImpressionFileTheImpressionIsOpenedFirst) {
   EXPECT_TRUE(Log.empty());
   EXPECT_EQ(Skin->FCurrentStep, 1);
   EXPECT_TRUE(Host.ProgressShows.empty());
+}
+
+TEST_F(ModellingSteps, TransducerExitAndFinalPlacementBuildFromTheVentOn) {
+  Vent->SetState(rsBuilt);
+  Skin->FCurrentStep = 12;
+
+  Skin->GoToProcessStep(14);
+
+  EXPECT_EQ(Log, (TStepLog{"rebuild No Operation Temp 2", "rebuild Substract Vent", "rebuild transducer Exit",
+                           "rebuild Copy Outer Shell", "edit Place Components"}));
+  EXPECT_EQ(Skin->FCurrentStep, 14);
+  EXPECT_FALSE(Host.ProgressVisible);
+  EXPECT_EQ(Messages.Count(), 0u);
+
+  // Back at the transducer exit, only what is not built yet is rebuilt.
+  Log.clear();
+  Skin->GoToProcessStep(13);
+  EXPECT_EQ(Log, (TStepLog{"rebuild No Operation Temp 2", "edit transducer Exit"}));
+}
+
+TEST_F(ModellingSteps, AVentThatDoesNotCutSendsTheUserBackWithTheVentWarning) {
+  // Without an order ear there is no vent to correct: back to the
+  // intersection cut, whose entry is not part of this fixture.
+  struct TCase {
+    bool VentBuilt;
+    bool SubtractFails;
+  };
+  for (const TCase& c : {TCase{false, false}, TCase{true, true}}) {
+    SCOPED_TRACE(c.VentBuilt);
+    Vent->SetState(c.VentBuilt ? rsBuilt : rsNeedsRebuild);
+    SubtractVent->SetState(rsNeedsRebuild);
+    SubtractVent->Fail = c.SubtractFails;
+    Skin->FCurrentStep = 12;
+    Log.clear();
+    Messages.Clear();
+
+    Skin->GoToProcessStep(13);
+
+    ASSERT_EQ(Messages.Count(), 1u);
+    EXPECT_EQ(Messages.LastText(), "TCavityWarningVentForm");
+    EXPECT_EQ(std::count(Log.begin(), Log.end(), "edit transducer Exit"), 0);
+    EXPECT_EQ(Skin->FCurrentStep, 9);
+  }
+
+  // During a run the same failure stops before the final placement.
+  Vent->SetState(rsBuilt);
+  Skin->FCurrentStep = 12;
+  Log.clear();
+  Skin->GoToProcessStep(14);
+  EXPECT_EQ(std::count(Log.begin(), Log.end(), "rebuild Copy Outer Shell"), 0);
+  EXPECT_EQ(Skin->FCurrentStep, 9);
 }
 
 }  // namespace
