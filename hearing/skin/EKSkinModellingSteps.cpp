@@ -120,10 +120,6 @@ int32_t TekSkinModelling::ShowStepWarning(const std::string& form) {
 }
 
 void TekSkinModelling::ShowPlaneCutAndOffsetFailed() {
-  if (ShowWarningForm) {
-    ShowWarningForm("ShowPlaneCutAndOffsetFailed");
-    return;
-  }
   TMessageRequest request;
   request.Type = TMsgDlgType::mtWarning;
   request.Caption = "Warning";
