@@ -308,6 +308,13 @@ uint8_t TekSkinModelling::VentStopStep() const {
 void TekSkinModelling::EnterStep(uint8_t step) {
   ISkinHost* host = GetHost();
   switch (step) {
+    case 0:
+    case 1:
+    case 11:
+    case 15:
+      // No editor of their own: the impression opens through its own
+      // button, and steps 11 and 15 are only built on the way.
+      break;
     case 2:
       SetEarOnlyViews();
       SetHearingAidSide();
