@@ -70,11 +70,3 @@ TLoftParameters* TekSkinModelling::GetLoftParameters() const {
 TMatrix4x4f TekSkinModelling::GetTopPlaneMatrix() const {
   return FTopTransformation ? FTopTransformation->GetMatrix() : FPlacementMatrix;
 }
-
-void TekSkinModelling::GoToProcessStep(uint8_t step) {
-  // The step sequence of the workflow is not part of this build: the request
-  // is logged, and the workflow stays where it is.
-  if (auto* document = dynamic_cast<TAssyForm*>(GetDocument()))
-    document->LogError("Process step " + std::to_string(step) + " of the hearing-shell workflow is not built",
-                       "TekSkinModelling");
-}

@@ -213,6 +213,30 @@ class TekSkinModelling : public TSkin,
   TMatrix4x4f EarMappingFrom(const TekSkinModelling& other) const;
   bool IsRightEar() const;
 
+  // ---- Process steps (EKSkinModellingSteps.cpp)
+  // Builds one step without opening its editor; a failure shows its
+  // warning and sets FStopStep to the step to go back to.
+  void BuildStep(uint8_t step);
+  // What entering a step does after the steps before it are built.
+  void EnterStep(uint8_t step);
+  // Shows or hides each view; Spare is ignored.
+  void SetViews(bool ear, bool components, bool top, bool shell, bool transducer, bool faceplate, bool spare,
+                bool difference, bool spline, bool originalFaceplate, bool waxTrap, bool initialVentComponents);
+  // The plane-cut-and-offset failure dialog.
+  void ShowPlaneCutAndOffsetFailed();
+  // A warning form of the steps by its class name ("TMissingPlaneCutWarningForm"
+  // ...), modally; answers its modal result. The window side sets
+  // ShowWarningForm; unset, the warning goes to the message sink.
+  int32_t ShowStepWarning(const std::string& form);
+  std::function<int32_t(const std::string& form)> ShowWarningForm;
+  // A feature's rebuild, with the wait cursor when Busy; a rebuild that
+  // raises leaves the feature unbuilt.
+  void RebuildFeature(TObject* feature, bool busy);
+  // Hides the progress window and enters Step through its process button.
+  void GoBackToStep(uint8_t step);
+  // The document opens the feature's editor.
+  void EditField(TObject* feature);
+
   // ---- Overlays, zoom layers and extra information
   // (EKSkinModellingOverlays.cpp)
   // The main window's Overlays menu: "none", one item per overlay of the
@@ -605,4 +629,12 @@ class TekSkinModelling : public TSkin,
   // Guards the impression form's callback, which may outlive the skin: the
   // form may also be freed first, so the skin never reaches back to it.
   std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
+  void SetEarOnlyViews();
+  void SetHearingAidSide();
+  // The impression back from the template's frame ("Transform Head"), and
+  // the cut output in its input's colour without textures.
+  void PrepareRemoveArtefacts();
+  // The step a vent failure goes back to: the vent when the ear has one,
+  // else the intersection cut.
+  uint8_t VentStopStep() const;
 };
