@@ -1,0 +1,122 @@
+// The decisions of the modelling skin's final save that stand apart from
+// its forms: names, formats, frames, order references and the save folder.
+
+#include "hearing/skin/EKSkinModellingSave.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <numbers>
+
+#include "foundation/math/wyMath3DUnit.h"
+#include "foundation/util/FileUtils.h"
+#include "hearing/orders/HollinItemsUnit.h"
+#include "hearing/shell/jaCustomizationUnit.h"
+#include "model/core/ijUtilUnit.h"
+#include "model/core/kuSysCoreUnit.h"
+#include "platform/Registry.h"
+#include "skins/SafeNameUnit.h"
+
+namespace {
+
+constexpr const char* kSaveRegistryKey = "SOFTWARE\\Quorin\\Ostrava";
+constexpr const char* kSaveDirectoryValue = "SaveDirectory";
+
+// Separators of either kind count alike, so that a folder written with "\"
+// matches a reference written with "/".
+bool SamePathText(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (IsPathSeparator(a[i]) && IsPathSeparator(b[i])) continue;
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+  }
+  return true;
+}
+
+TMatrix4x4f Inverse(TMatrix4x4f m) {
+  // A singular placement leaves the partial result, as the editors do.
+  MatrixInvert4x4f(m);
+  return m;
+}
+
+TMatrix4x4f QuarterTurnX(float sign) { return RotationMatrixX4x4f(sign, 0.0f); }
+TMatrix4x4f QuarterTurnZ(float sign) { return RotationMatrixZ4x4f(sign, 0.0f); }
+
+}  // namespace
+
+std::string ModellingOutputExt(const std::string& reference) {
+  return ExtractFileExtUpper(reference) == "HPS" ? "hps" : "stl";
+}
+
+std::string CheckedOutputBase(const std::string& typedID) {
+  CheckNamePart(typedID, "ID");
+  return typedID;
+}
+
+TMatrix4x4f MillingModelMatrix(const TMatrix4x4f& placement) {
+  TMatrix4x4f m = MatrixMultiply4x4f(QuarterTurnX(-1.0f), Inverse(placement));
+  m = MatrixMultiply4x4f(QuarterTurnZ(1.0f), m);
+  return MatrixMultiply4x4f(TranslationMatrixZ4x4f(3.0f), m);
+}
+
+TMatrix4x4f PrinterModelMatrix(const TMatrix4x4f& placement, bool verticalExit, const TVector3f& fittingDirection) {
+  TMatrix4x4f f;
+  if (verticalExit) {
+    TMatrix4x4f frame;
+    TVector3f origin = PointTransform4x4f(MakeVector3f(0, 0, 0), placement);
+    TVector3f reversed = MakeVector3f(-fittingDirection.X, -fittingDirection.Y, -fittingDirection.Z);
+    FrameMatricesFromDirection(reversed, origin, frame, f);
+  } else {
+    f = Inverse(placement);
+  }
+  return MatrixMultiply4x4f(QuarterTurnX(1.0f), f);
+}
+
+bool WriteMovedModelCopy(TSysModel& source, const TMatrix4x4f& m, const std::string& fileName) {
+  TSysModel copy;
+  copy.Assign(source);
+  copy.TransformBy(m, /*TransformCornerNormals=*/true);
+  if (copy.Facets.Count == 0) return false;
+  copy.SaveToFile(fileName, nullptr);
+  return true;
+}
+
+std::string OrderRelativeReference(const std::string& reference, const std::string& orderFolder) {
+  if (orderFolder.empty() || reference.size() < orderFolder.size()) return reference;
+  if (!SamePathText(std::string_view(reference).substr(0, orderFolder.size()), orderFolder)) return reference;
+  return reference.substr(orderFolder.size());
+}
+
+void MakeOrderReferencesRelative(THNItem_Ear& ear, const std::string& orderFileName) {
+  const std::string folder = ExtractFilePath(orderFileName);
+  for (std::string* reference : {&ear.ScanModel, &ear.PrintModel, &ear.MillModel, &ear.ModelTree, &ear.FaceplateModel})
+    *reference = OrderRelativeReference(*reference, folder);
+}
+
+std::string SaveMissingList(bool ventMissing, bool exitMissing, const std::string& ventText,
+                            const std::string& exitText) {
+  std::string list = ventMissing ? ventText : std::string();
+  if (exitMissing) list += (list.empty() ? "" : ", ") + exitText;
+  return list;
+}
+
+bool IsModellingTemplateTreeName(const std::string& treeFileName, const std::string& programFolder) {
+  return SamePathText(treeFileName, IncludeTrailingSlashW(programFolder) + "ModellingTree.qvm");
+}
+
+std::string ModellingSaveDirectory(const TjaOstravaCustomization* customization, const std::string& programFolder) {
+  std::string folder;
+  if (customization && customization->GetFolders()) folder = customization->GetFolders()->Save;
+  if (folder.empty()) {
+    TRegistry registry;
+    if (registry.OpenKeyReadOnly(kSaveRegistryKey) && registry.ValueExists(kSaveDirectoryValue))
+      folder = registry.ReadString(kSaveDirectoryValue);
+  }
+  if (folder.empty()) folder = programFolder;
+  return folder.empty() ? folder : IncludeTrailingSlashW(folder);
+}
+
+void StoreModellingSaveDirectory(const std::string& folder) {
+  TRegistry registry;
+  if (registry.OpenKey(kSaveRegistryKey, /*canCreate=*/true)) registry.WriteString(kSaveDirectoryValue, folder);
+}
