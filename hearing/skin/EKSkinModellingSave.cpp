@@ -8,14 +8,18 @@
 #include <cmath>
 #include <numbers>
 
+#include "features/AssyFormUnit.h"
 #include "foundation/math/wyMath3DUnit.h"
 #include "foundation/util/FileUtils.h"
+#include "hearing/features/OTipFittingsFeatureUnit.h"
 #include "hearing/orders/HollinItemsUnit.h"
 #include "hearing/shell/jaCustomizationUnit.h"
+#include "hearing/skin/EKSkinModellingUnit.h"
 #include "model/core/ijUtilUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "platform/Registry.h"
 #include "skins/SafeNameUnit.h"
+#include "skins/SkinHostUnit.h"
 
 namespace {
 
@@ -119,4 +123,99 @@ std::string ModellingSaveDirectory(const TjaOstravaCustomization* customization,
 void StoreModellingSaveDirectory(const std::string& folder) {
   TRegistry registry;
   if (registry.OpenKey(kSaveRegistryKey, /*canCreate=*/true)) registry.WriteString(kSaveDirectoryValue, folder);
+}
+
+namespace {
+
+// The model of a bound model node, whichever kind of node holds it.
+TSysModel* FieldModel(const TekSkinModelling& skin, std::string_view field) {
+  auto* document = dynamic_cast<TAssyForm*>(skin.GetDocument());
+  TFeatureTreeItem* item = skin.TreeFieldItem(field);
+  return document && item ? document->GetItemModel(item) : nullptr;
+}
+
+bool HasFacets(TSysModel* model) { return model && model->Facets.Count > 0; }
+
+// The upright printer frame needs a transducer exit that was placed.
+bool UprightExit(const TekSkinModelling& skin, TjaPrinterModelsRotation rotation, TVector3f& fittingDirection) {
+  if (rotation != pmrVerticalTransducerExit || !skin.FNewTransducerExit) return false;
+  const TVector3f ray = skin.FNewTransducerExit->FittingRayDirection;
+  if (std::sqrt(double(ray.X) * ray.X + double(ray.Y) * ray.Y + double(ray.Z) * ray.Z) <= 1e-4) return false;
+  skin.FNewTransducerExit->GetFittingDirection(fittingDirection);
+  return true;
+}
+
+// One model file: the offered name when automatic, else the dialog's
+// choice; the written name, or empty when the dialog was cancelled.
+std::string WriteOne(TekSkinModelling& skin, TSysModel& model, const TMatrix4x4f& m, bool automatic,
+                     const std::string& offered, const std::string& filter, const std::string& folder,
+                     bool followDialog) {
+  std::string target = folder + offered;
+  if (!automatic) {
+    ISkinHost* host = skin.GetHost();
+    if (!host) return {};
+    TSkinSaveDialog dialog;
+    dialog.DefaultExt = "*." + ModellingOutputExt(offered);
+    dialog.FileName = offered;
+    dialog.Filter = filter;
+    dialog.InitialDir = folder;
+    if (!host->RunSaveDialog(dialog) || dialog.FileName.empty()) return {};
+    target = ExtractFilePath(dialog.FileName).empty() ? folder + dialog.FileName : dialog.FileName;
+    if (followDialog) skin.FSaveFolder = ExtractFilePath(target);
+  }
+  return WriteMovedModelCopy(model, m, target) ? target : std::string();
+}
+
+}  // namespace
+
+void SaveOutputModels(TekSkinModelling& skin, const TModellingSaveChoices& choices, bool automatic, THNItem_Ear* ear) {
+  const bool all = skin.FCommandLineMode;
+  automatic = automatic || all;
+  const std::string base = skin.FOutputBase;
+  const std::string modelFilter = "STL binary file (*.stl)|*.stl|Himsa Packed Scan (*.hps)|*.hps";
+  const std::string printExt = ModellingOutputExt(ear ? ear->PrintModel : std::string());
+  TjaOstravaCustomization* customization = skin.GetCustomization();
+
+  TSysModel* shell = FieldModel(skin, "FModel29");
+  if ((all || choices.OutputModel) && HasFacets(shell)) {
+    std::string written = WriteOne(skin, *shell, IdentityMatrix4x4f, automatic, base + "_OutputModel." + printExt,
+                                   modelFilter, IncludeTrailingSlashW(skin.FSaveFolder), true);
+    if (!written.empty() && ear) ear->PrintModel = written;
+  }
+
+  if (TSysModel* mill = FieldModel(skin, "FModel11"); (all || choices.MillingModel) && HasFacets(mill)) {
+    std::string written =
+        WriteOne(skin, *mill, MillingModelMatrix(skin.FPlacementMatrix), automatic, base + "_MillModel.stl",
+                 "STL file (*.stl)|*.stl", IncludeTrailingSlashW(skin.FSaveFolder), true);
+    if (!written.empty() && ear) ear->MillModel = written;
+  }
+
+  const struct {
+    bool chosen;
+    const char* suffix;
+    TjaPrinterModelsRotation rotation;
+  } printers[] = {
+      {choices.SLS, "_OutputModel_SLS.",
+       customization ? customization->GetPrinterModels()->SLSRotation : pmrHorizontalFaceplate},
+      {choices.SLA, "_OutputModel_SLA.",
+       customization ? customization->GetPrinterModels()->SLARotation : pmrHorizontalFaceplate},
+  };
+  for (const auto& printer : printers) {
+    if (!(all || printer.chosen) || !HasFacets(shell)) continue;
+    TVector3f fitting{};
+    const bool upright = UprightExit(skin, printer.rotation, fitting);
+    const std::string printerFolder = customization ? customization->GetFolders()->SavePrinterModel : std::string();
+    const bool follow = !customization || customization->GetFolders()->Save.empty();
+    WriteOne(skin, *shell, PrinterModelMatrix(skin.FPlacementMatrix, upright, fitting), automatic,
+             base + printer.suffix + printExt, modelFilter,
+             IncludeTrailingSlashW(printerFolder.empty() ? skin.FSaveFolder : printerFolder), follow);
+  }
+
+  TSysModel* faceplate = FieldModel(skin, "FNewModel52");
+  if ((all || choices.Faceplate) && HasFacets(faceplate)) {
+    const std::string ext = ModellingOutputExt(ear ? ear->FaceplateModel : std::string());
+    std::string written = WriteOne(skin, *faceplate, IdentityMatrix4x4f, automatic, base + "_FacePlateModel." + ext,
+                                   modelFilter, IncludeTrailingSlashW(skin.FSaveFolder), true);
+    if (!written.empty() && ear) ear->FaceplateModel = written;
+  }
 }

@@ -55,3 +55,30 @@ bool IsModellingTemplateTreeName(const std::string& treeFileName, const std::str
 // separator. Customization may be null.
 std::string ModellingSaveDirectory(const TjaOstravaCustomization* customization, const std::string& programFolder);
 void StoreModellingSaveDirectory(const std::string& folder);
+
+class TekSkinModelling;
+
+// What the save form chose: the ID and the nine boxes.
+struct TModellingSaveChoices {
+  std::string ID;
+  bool AutoSave = false;
+  bool ModelingTree = true;
+  bool MaterialList = true;
+  bool MillingModel = false;
+  bool SLS = false;
+  bool SLA = true;
+  bool OutputModel = false;
+  bool Faceplate = false;
+  bool Components = false;
+};
+
+// The five model files of the final save into Skin's save folder under
+// its output base: the output model ("Model 29"), the milling model
+// ("Model 11" in the milling frame), the SLS and SLA printer models and the
+// faceplate model ("model 52"), each when chosen (every one in command-line
+// mode) and not empty. Automatic writes to the offered names; otherwise the
+// host's save dialog asks, and a cancelled dialog skips that file only.
+// The order references of the written files (PrintModel, MillModel,
+// FaceplateModel) are set on Ear when given; skipped files leave theirs.
+// A failing write raises the model writer's error.
+void SaveOutputModels(TekSkinModelling& skin, const TModellingSaveChoices& choices, bool automatic, THNItem_Ear* ear);
