@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <filesystem>
 #include <numbers>
 
 #include "features/AssyFormUnit.h"
@@ -13,6 +14,7 @@
 #include "foundation/util/FileUtils.h"
 #include "hearing/features/OTipFittingsFeatureUnit.h"
 #include "hearing/orders/HollinItemsUnit.h"
+#include "hearing/placement/HearingShellMaterialHostUnit.h"
 #include "hearing/shell/jaCustomizationUnit.h"
 #include "hearing/skin/EKSkinModellingUnit.h"
 #include "model/core/ijUtilUnit.h"
@@ -218,4 +220,62 @@ void SaveOutputModels(TekSkinModelling& skin, const TModellingSaveChoices& choic
                                    modelFilter, IncludeTrailingSlashW(skin.FSaveFolder), true);
     if (!written.empty() && ear) ear->FaceplateModel = written;
   }
+}
+
+bool SaveOutputTreeAndOrder(TekSkinModelling& skin, const TModellingSaveChoices& choices, bool automatic,
+                            THNItem_Ear* ear) {
+  const bool all = skin.FCommandLineMode;
+  automatic = automatic || all;
+  auto* document = dynamic_cast<TAssyForm*>(skin.GetDocument());
+  const std::string folder = IncludeTrailingSlashW(skin.FSaveFolder);
+  bool ok = true;
+
+  if ((all || choices.ModelingTree) && document) {
+    if (automatic) {
+      const std::string tree = folder + skin.FOutputBase + "_ModellingTreeOut.qvm";
+      ok = document->SaveTreeFile(tree);
+      if (ok && !all) {
+        skin.FOrderFileName = folder + skin.FOutputBase + "_ModellingTreeOut.xml";
+        if (ear) ear->ModelTree = tree;
+      }
+    } else if (ISkinHost* host = skin.GetHost()) {
+      TSkinSaveDialog dialog;
+      dialog.DefaultExt = "*.qvm";
+      dialog.FileName = skin.FOutputBase + "_ModellingTree.qvm";
+      dialog.Filter = "Quorin file (*.qvm)|*.qvm";
+      dialog.InitialDir = folder;
+      if (host->RunSaveDialog(dialog) && !dialog.FileName.empty()) {
+        const std::string tree = ExtractFilePath(dialog.FileName).empty() ? folder + dialog.FileName : dialog.FileName;
+        if (IsModellingTemplateTreeName(tree, GetApplicationDir())) {
+          document->LogError("The template " + tree + " is not overwritten by the save", "TekSkinModelling");
+        } else {
+          ok = document->SaveTreeFile(tree);
+          if (ok) {
+            skin.FOrderFileName = ChangeFileExt(tree, ".xml");
+            if (ear) ear->ModelTree = tree;
+          }
+        }
+        skin.FSaveFolder = ExtractFilePath(tree);
+      }
+    }
+  }
+
+  if (!all) StoreModellingSaveDirectory(skin.FSaveFolder);
+
+  if (ear) MakeOrderReferencesRelative(*ear, skin.FOrderFileName);
+
+  if ((all || choices.MaterialList) && !skin.FOrderFileName.empty()) {
+    auto* selection = dynamic_cast<IModellingMaterialSelection*>(skin.GetSelectMaterialsForm());
+    const std::string working = selection ? selection->WorkingOrderFile() : std::string();
+    if (!working.empty() && FileExists(working) && working != skin.FOrderFileName) {
+      std::error_code failed;
+      std::filesystem::copy_file(working, skin.FOrderFileName, std::filesystem::copy_options::overwrite_existing,
+                                 failed);
+      if (failed && document)
+        document->LogError(
+            "The order file " + working + " could not be copied to " + skin.FOrderFileName + ": " + failed.message(),
+            "TekSkinModelling");
+    }
+  }
+  return ok;
 }

@@ -82,3 +82,14 @@ struct TModellingSaveChoices {
 // FaceplateModel) are set on Ear when given; skipped files leave theirs.
 // A failing write raises the model writer's error.
 void SaveOutputModels(TekSkinModelling& skin, const TModellingSaveChoices& choices, bool automatic, THNItem_Ear* ear);
+
+// The tree and the order of the final save, after the model files: the
+// document's tree to base + "_ModellingTreeOut.qvm" when automatic, else
+// by the host's tree dialog (ModelTree and the order file name follow the
+// name written); the save folder stored unless in command-line mode; the
+// order's references made relative to the order file; and the working
+// order copied beside the tree when chosen. Choosing the program's own
+// template in the dialog writes no tree, since clearing the template's
+// work is not done here. False when a tree write failed.
+bool SaveOutputTreeAndOrder(TekSkinModelling& skin, const TModellingSaveChoices& choices, bool automatic,
+                            THNItem_Ear* ear);

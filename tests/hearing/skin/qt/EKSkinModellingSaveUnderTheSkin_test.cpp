@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -16,6 +17,7 @@
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "foundation/util/FileUtils.h"
 #include "hearing/orders/HollinItemsUnit.h"
+#include "hearing/placement/HearingShellMaterialHostUnit.h"
 #include "hearing/skin/EKSkinModellingSave.h"
 #include "hearing/skin/EKSkinModellingUnit.h"
 #include "model/core/kuSysCoreUnit.h"
@@ -37,6 +39,16 @@ void MakeCube(TSysModel& m, float x) {
     m.AddFacet(v[s[0]], v[s[2]], v[s[3]]);
   }
 }
+
+// The material selection as far as the save reads it: its order file.
+class TOrderSelection : public TObject, public IModellingMaterialSelection {
+ public:
+  bool SelectionVisible() const override { return false; }
+  void SetSelectionEditor(IFeatureEditor*) override {}
+  void ShowSelectionModal() override {}
+  std::string WorkingOrderFile() const override { return Order; }
+  std::string Order;
+};
 
 class ModellingSaveUnderTheSkin : public ::testing::Test {
  protected:
@@ -151,6 +163,49 @@ TEST_F(ModellingSaveUnderTheSkin, ACancelledDialogSkipsOnlyItsFileAndReference) 
   EXPECT_TRUE(FileExists(dir.File("other/m.stl")));
   EXPECT_EQ(ear.MillModel, dir.File("other/m.stl"));
   EXPECT_EQ(skin->FSaveFolder, dir.File("other/"));
+}
+
+TEST_F(ModellingSaveUnderTheSkin, TheAutomaticSaveWritesTheTreeAndCopiesTheOrderBesideIt) {
+  auto selection = std::make_unique<TOrderSelection>();
+  selection->Order = dir.File("working.xml");
+  std::ofstream(selection->Order) << "<Order/>";
+  skin->SetSelectMaterialsForm(std::move(selection));
+  TScopedConfigHome config(dir.File("config"));
+  ear.ScanModel = dir.File("scan.stl");
+  ear.MillModel = dir.File("ear7_MillModel.stl");
+
+  ASSERT_TRUE(SaveOutputTreeAndOrder(*skin, TModellingSaveChoices{}, /*automatic=*/true, &ear));
+  EXPECT_TRUE(host.SaveDialogs.empty());
+  EXPECT_TRUE(Written("ear7_ModellingTreeOut.qvm"));
+  EXPECT_EQ(skin->FOrderFileName, dir.File("ear7_ModellingTreeOut.xml"));
+  EXPECT_TRUE(Written("ear7_ModellingTreeOut.xml"));
+  EXPECT_EQ(ear.ModelTree, "ear7_ModellingTreeOut.qvm");
+  EXPECT_EQ(ear.ScanModel, "scan.stl");
+  EXPECT_EQ(ear.MillModel, "ear7_MillModel.stl");
+  EXPECT_EQ(ModellingSaveDirectory(nullptr, "/unused/"), skin->FSaveFolder);
+
+  // The saved tree opens again.
+  TAssyForm again;
+  again.LoadTreeFile(dir.File("ear7_ModellingTreeOut.qvm"));
+  EXPECT_EQ(again.FeatureTree.Count(), doc.FeatureTree.Count());
+}
+
+TEST_F(ModellingSaveUnderTheSkin, TheDialogNeverWritesOverTheProgramsTemplate) {
+  TScopedConfigHome config(dir.File("config"));
+  const std::string templateTree = GetApplicationDir() + "app/ModellingTree.qvm";
+  const auto before = std::filesystem::last_write_time(templateTree);
+  // The program folder's own name, in another case.
+  host.SaveAnswers = {GetApplicationDir() + "MODELLINGTREE.qvm", ""};
+  SaveOutputTreeAndOrder(*skin, TModellingSaveChoices{}, /*automatic=*/false, &ear);
+  EXPECT_FALSE(FileExists(GetApplicationDir() + "MODELLINGTREE.qvm"));
+  EXPECT_EQ(std::filesystem::last_write_time(templateTree), before);
+  EXPECT_TRUE(ear.ModelTree.empty());
+
+  // A cancelled tree dialog writes nothing either.
+  SaveOutputTreeAndOrder(*skin, TModellingSaveChoices{}, /*automatic=*/false, &ear);
+  EXPECT_FALSE(Written("ear7_ModellingTree.qvm"));
+  ASSERT_EQ(host.SaveDialogs.size(), 2u);
+  EXPECT_EQ(host.SaveDialogs[1].FileName, "ear7_ModellingTree.qvm");
 }
 
 }  // namespace
