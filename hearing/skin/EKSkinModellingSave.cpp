@@ -9,12 +9,15 @@
 #include <filesystem>
 #include <numbers>
 
+#include "editing/OTransformationFeatureUnit.h"
 #include "features/AssyFormUnit.h"
 #include "foundation/math/wyMath3DUnit.h"
 #include "foundation/util/FileUtils.h"
 #include "hearing/features/OTipFittingsFeatureUnit.h"
 #include "hearing/orders/HollinItemsUnit.h"
+#include "hearing/placement/HearingInstrumentComponentsUnit.h"
 #include "hearing/placement/HearingShellMaterialHostUnit.h"
+#include "hearing/placement/OPlaceComponentsFeatureUnit.h"
 #include "hearing/shell/jaCustomizationUnit.h"
 #include "hearing/skin/EKSkinModellingUnit.h"
 #include "model/core/ijUtilUnit.h"
@@ -278,4 +281,16 @@ bool SaveOutputTreeAndOrder(TekSkinModelling& skin, const TModellingSaveChoices&
     }
   }
   return ok;
+}
+
+void StoreComponentPositions(const TekSkinModelling& skin, THNItem_Ear& ear) {
+  if (auto* place = dynamic_cast<TOPlaceComponentsFeature*>(skin.FPlaceComponents)) {
+    THearingInstrumentComponentList& components = place->Components();
+    if (int32_t i = components.IndexOfType(ctCUSTOM1, 0); i >= 0)
+      ear.SetElectronicsMatrix(components.GetComponent(i)->GetMatrix());
+    if (int32_t i = components.IndexOfType(ctCUSTOM2, 0); i >= 0)
+      ear.SetPhoneMatrix(components.GetComponent(i)->GetMatrix());
+  }
+  if (auto* wax = dynamic_cast<TOTransformationFeature*>(skin.FWaxTrapTransformation))
+    ear.SetWaxMatrix(wax->GetMatrix());
 }

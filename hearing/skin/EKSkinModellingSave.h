@@ -93,3 +93,9 @@ void SaveOutputModels(TekSkinModelling& skin, const TModellingSaveChoices& choic
 // work is not done here. False when a tree write failed.
 bool SaveOutputTreeAndOrder(TekSkinModelling& skin, const TModellingSaveChoices& choices, bool automatic,
                             THNItem_Ear* ear);
+
+// The component positions into the order's matrix texts: the main
+// electronics' transform into ElectronicsMatrixString, the transducer's
+// into PhoneMatrixString and the wax trap's transformation into
+// WaxMatrixString; a component or item the tree lacks leaves its text.
+void StoreComponentPositions(const TekSkinModelling& skin, THNItem_Ear& ear);

@@ -8,8 +8,10 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 
+#include "editing/OTransformationFeatureUnit.h"
 #include "features/AssyFormUnit.h"
 #include "features/FeatureTree.h"
 #include "features/qt/PartSourceRecordsUnit.h"
@@ -17,7 +19,9 @@
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "foundation/util/FileUtils.h"
 #include "hearing/orders/HollinItemsUnit.h"
+#include "hearing/placement/HearingInstrumentComponentsUnit.h"
 #include "hearing/placement/HearingShellMaterialHostUnit.h"
+#include "hearing/placement/OPlaceComponentsFeatureUnit.h"
 #include "hearing/skin/EKSkinModellingSave.h"
 #include "hearing/skin/EKSkinModellingUnit.h"
 #include "model/core/kuSysCoreUnit.h"
@@ -49,6 +53,19 @@ class TOrderSelection : public TObject, public IModellingMaterialSelection {
   std::string WorkingOrderFile() const override { return Order; }
   std::string Order;
 };
+
+// Two matrix texts ("a; b; ...;") with the same 16 numbers to 1e-5.
+void ExpectSameMatrixText(const std::string& a, const std::string& b) {
+  std::istringstream sa(a), sb(b);
+  std::string x, y;
+  int count = 0;
+  while (std::getline(sa, x, ';') && std::getline(sb, y, ';')) {
+    if (x.find_first_not_of(' ') == std::string::npos) break;
+    EXPECT_NEAR(std::stod(x), std::stod(y), 1e-5) << a << " / " << b;
+    ++count;
+  }
+  EXPECT_EQ(count, 16) << a;
+}
 
 class ModellingSaveUnderTheSkin : public ::testing::Test {
  protected:
@@ -206,6 +223,37 @@ TEST_F(ModellingSaveUnderTheSkin, TheDialogNeverWritesOverTheProgramsTemplate) {
   EXPECT_FALSE(Written("ear7_ModellingTree.qvm"));
   ASSERT_EQ(host.SaveDialogs.size(), 2u);
   EXPECT_EQ(host.SaveDialogs[1].FileName, "ear7_ModellingTree.qvm");
+}
+
+TEST_F(ModellingSaveUnderTheSkin, ComponentPositionsGoIntoTheOrdersMatrixTexts) {
+  auto* place = dynamic_cast<TOPlaceComponentsFeature*>(skin->FPlaceComponents);
+  auto* wax = dynamic_cast<TOTransformationFeature*>(skin->FWaxTrapTransformation);
+  ASSERT_NE(place, nullptr);
+  ASSERT_NE(wax, nullptr);
+  TMatrix4x4f electronics = EulerToMatrix4x4f(0.2, 0, 0.5), phone = EulerToMatrix4x4f(0, -0.4, 0.1),
+              trap = EulerToMatrix4x4f(0.3, 0.3, 0);
+  electronics[0].W = 1.5f;
+  phone[2].W = -2;
+  trap[1].W = 0.25f;
+  auto* main = new THearingInstrumentMainElectronicsComponent;
+  main->SetMatrix(electronics);
+  place->Components().Add(main);
+  auto* receiver = new THearingInstrumentTransducerComponent;
+  receiver->SetMatrix(phone);
+  place->Components().Add(receiver);
+  wax->SetMatrix(trap);
+
+  StoreComponentPositions(*skin, ear);
+  THNItem_Ear expected;
+  expected.SetElectronicsMatrix(electronics);
+  expected.SetPhoneMatrix(phone);
+  expected.SetWaxMatrix(trap);
+  // The components keep their matrices as rotation and translation, so the
+  // texts agree to rounding.
+  ExpectSameMatrixText(ear.ElectronicsMatrixString, expected.ElectronicsMatrixString);
+  ExpectSameMatrixText(ear.PhoneMatrixString, expected.PhoneMatrixString);
+  ExpectSameMatrixText(ear.WaxMatrixString, expected.WaxMatrixString);
+  EXPECT_NE(ear.ElectronicsMatrixString, IdentityMatrixText());
 }
 
 }  // namespace
