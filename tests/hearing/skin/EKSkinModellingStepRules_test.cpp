@@ -14,6 +14,8 @@
 #include "editing/OPlaneCutAndOffsetFeatureUnit.h"
 #include "foundation/math/wyMath3DUnit.h"
 #include "hearing/data/HearingInstrumentMaterialsFileUnit.h"
+#include "hearing/placement/HearingInstrumentComponentsUnit.h"
+#include "hearing/placement/voTemplatePlacementInformation.h"
 #include "hearing/shell/OAddRemoveMaterialFeatureUnit.h"
 #include "hearing/shell/jaCustomizationUnit.h"
 #include "hearing/skin/EKSkinModellingUnit.h"
@@ -83,6 +85,43 @@ TEST(SkinModellingStepRules, TemplateMatrixMirrorsForTheRightEar) {
   planeCut.HearingAidSide = haSide_Left;
   skin.TemplateComponentMatrix(t, m, result, 2);
   ExpectMatrix(result, left, "left skin");
+}
+
+// Without a size the "Canal" item places each component by its own matrix
+// and makes that its original position; a fixed part is left alone.
+TEST(SkinModellingStepRules, ComponentsGoToTheirTemplateItem) {
+  TekSkinModelling skin;
+  TOPlaneCutAndOffsetFeature planeCut;
+  planeCut.TemplateRegistration[0] = TranslationMatrix4x4f(0, 0, 4);
+  skin.FPlaneCutAndOffset = &planeCut;
+  skin.FTemplatePlacement = std::make_unique<TvoTemplatePlacementInformation>();
+  skin.FTemplatePlacement->AddNamedItem("Half Concha");
+  skin.FTemplatePlacement->AddNamedItem("Canal");
+  TvoTemplatePlacementItem* canal = skin.FTemplatePlacement->FindItem("Canal");
+  canal->Electronics = TranslationMatrix4x4f(1, 0, 0);
+  canal->Transducer = TranslationMatrix4x4f(0, 2, 0);
+  canal->Extra = TranslationMatrix4x4f(0, 0, 3);
+  skin.FTemplatePlacement->FindItem("Half Concha")->Electronics = TranslationMatrix4x4f(9, 9, 9);
+
+  THearingInstrumentMainElectronicsComponent electronics;
+  THearingInstrumentTransducerComponent transducer;
+  THearingInstrumentExtraElectronicsComponent extra;
+  const struct {
+    TdovFloatingComponent* component;
+    TVector3f at;
+  } cases[] = {{&electronics, {1, 0, -4}}, {&transducer, {0, 2, -4}}, {&extra, {0, 0, -1}}};
+  for (const auto& c : cases) {
+    ASSERT_TRUE(skin.PlaceComponentAtTemplate(c.component));
+    const TVector3f origin = PointTransform4x4f({0, 0, 0}, c.component->GetMatrix());
+    EXPECT_NEAR(origin.X, c.at.X, 1e-5f);
+    EXPECT_NEAR(origin.Y, c.at.Y, 1e-5f);
+    EXPECT_NEAR(origin.Z, c.at.Z, 1e-5f);
+    EXPECT_NEAR(c.component->OriginalPosition[2][3], c.at.Z, 1e-5f);
+  }
+  THearingInstrumentFaceplateComponent faceplate;
+  EXPECT_FALSE(skin.PlaceComponentAtTemplate(&faceplate));
+  skin.FTemplatePlacement = std::make_unique<TvoTemplatePlacementInformation>();
+  EXPECT_FALSE(skin.PlaceComponentAtTemplate(&transducer)) << "no Canal item";
 }
 
 TEST(SkinModellingStepRules, StepTransparenciesAreKeptInUnitsOfFifteen) {
