@@ -12,9 +12,11 @@
 #include <vector>
 
 #include "editing/OPlaneCutAndOffsetFeatureUnit.h"
+#include "editing/OTransformationFeatureUnit.h"
 #include "foundation/math/wyMath3DUnit.h"
 #include "hearing/data/HearingInstrumentMaterialsFileUnit.h"
 #include "hearing/placement/HearingInstrumentComponentsUnit.h"
+#include "hearing/placement/OPlaceComponentsFeatureUnit.h"
 #include "hearing/placement/voTemplatePlacementInformation.h"
 #include "hearing/shell/OAddRemoveMaterialFeatureUnit.h"
 #include "hearing/shell/jaCustomizationUnit.h"
@@ -122,6 +124,27 @@ TEST(SkinModellingStepRules, ComponentsGoToTheirTemplateItem) {
   EXPECT_FALSE(skin.PlaceComponentAtTemplate(&faceplate));
   skin.FTemplatePlacement = std::make_unique<TvoTemplatePlacementInformation>();
   EXPECT_FALSE(skin.PlaceComponentAtTemplate(&transducer)) << "no Canal item";
+}
+
+// The main electronics' placement goes to the skin and to the
+// transformations that follow it; without electronics nothing changes.
+TEST(SkinModellingStepRules, PlacementMatrixFollowsTheMainElectronics) {
+  TekSkinModelling skin;
+  TOPlaceComponentsFeature placement;
+  TOTransformationFeature top, faceplate;
+  skin.FPlaceComponents = &placement;
+  skin.FTopTransformation = &top;
+  skin.FFaceplateTransformation = &faceplate;
+  skin.UpdatePlacementMatrix();
+  EXPECT_FLOAT_EQ(skin.FPlacementMatrix[0][3], 0.0f);
+  auto* electronics = new THearingInstrumentMainElectronicsComponent;
+  electronics->SetMatrix(TranslationMatrix4x4f(2, 3, 4));
+  placement.Components().Add(electronics);
+  skin.UpdatePlacementMatrix();
+  EXPECT_FLOAT_EQ(skin.FPlacementMatrix[1][3], 3.0f);
+  EXPECT_FLOAT_EQ(top.GetMatrix()[2][3], 4.0f);
+  EXPECT_FLOAT_EQ(faceplate.GetMatrix()[0][3], 2.0f);
+  EXPECT_EQ(top.GetState(), rsNeedsRebuild);
 }
 
 TEST(SkinModellingStepRules, StepTransparenciesAreKeptInUnitsOfFifteen) {
