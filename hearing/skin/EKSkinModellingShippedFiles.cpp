@@ -13,6 +13,7 @@
 #include "hearing/orders/HollinItemsUnit.h"
 #include "hearing/orders/HollinOrderFileUnit.h"
 #include "hearing/shell/jaCustomizationUnit.h"
+#include "hearing/skin/EKSkinModellingUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSplines.h"
 #include "platform/Exceptions.h"
@@ -318,7 +319,13 @@ std::vector<std::string> WriteModellingShippedFiles(const std::string& folder) {
   WriteCustomization(root / "OstravaCustomization.xml");
   WriteDefaultOrder(root / "OstravaDefaultOrder.xml");
   WriteTemplateModels(root);
-  return {"CanalTemplate.wrl",
+  {
+    std::ofstream codes(root / "ElectronicsTurnCodes.txt", std::ios::binary);
+    codes << TekSkinModelling::ShippedElectronicsTurnCodes();
+    if (!codes) throw Exception("Unable to write " + (root / "ElectronicsTurnCodes.txt").string());
+  }
+  return {"ElectronicsTurnCodes.txt",
+          "CanalTemplate.wrl",
           "TemplateOffsetTemplate.wrl",
           "HeadTemplate_Left.wrl",
           "HeadTemplate_Right.wrl",

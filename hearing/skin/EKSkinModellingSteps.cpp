@@ -409,6 +409,7 @@ void TekSkinModelling::GoToProcessStep(uint8_t step) {
   struct TInstantGuard {
     ~TInstantGuard() { TwyOpenGLWindowComponentA::SkipAnimations = false; }
   } instant;
+  const uint8_t oldStep = FCurrentStep;
   FStopStep = 0;
   ISkinHost* host = GetHost();
   if (FCurrentStep + 1 < step && host)
@@ -424,6 +425,7 @@ void TekSkinModelling::GoToProcessStep(uint8_t step) {
     return;
   }
   if (host) host->HideProgressWindow();
+  SwapStepTransparency(oldStep, step);
   FCurrentStep = step;
   TwyOpenGLWindowComponentA::SkipAnimations = false;
   EnterStep(step);

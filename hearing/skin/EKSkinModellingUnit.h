@@ -36,6 +36,8 @@ class TOTipFittingsFeature;
 class TOTransformationFeature;
 class TOVentFeature;
 class TSkinButton;
+class TdovComponent;
+class THearingInstrumentSize;
 class TSkinToolbar;
 class TjaOstravaCustomization;
 class TssaClosestSelection;
@@ -145,6 +147,55 @@ class TekSkinModelling : public TSkin,
   // Enabling of the process buttons for Step; every step counts as reached.
   void UpdateProcessButtons(uint8_t step);
   void MarkStepsReached();
+  // Step rules.
+  // The shell style from the name of the top file: 2 full concha ("FULL.STL"),
+  // 1 half concha ("HALF.STL"), 0 another file, 3 no file.
+  uint8_t GetShellStyle() const;
+  static uint8_t ShellStyleOfFileName(std::string_view fileName);
+  // The name of the template placement item for the chosen size: "Canal"
+  // without a size.
+  std::string TemplateShellStyleName() const;
+  static std::string TemplateShellStyleNameOf(const THearingInstrumentSize* size);
+  // Whether this skin works on the right ear (its plane cut says so).
+  bool IsRightEarSkin() const;
+  // The component placement of a template item matrix for this ear.
+  void TemplateComponentMatrix(const TMatrix4x4f& templateTransform, const TMatrix4x4f& itemMatrix, TMatrix4x4f& result,
+                               int32_t mode) const;
+  static TMatrix4x4f TemplateComponentMatrixFor(bool rightEar, const TMatrix4x4f& templateTransform,
+                                                const TMatrix4x4f& itemMatrix, int32_t mode);
+  // Puts a floating component at its template position (and makes it its
+  // original position); false when no template item or matrix applies.
+  bool PlaceComponentAtTemplate(TdovComponent* component);
+  // Whether the main electronics' model is one that is drawn turned round.
+  bool ElectronicsNeedsTurn() const;
+  struct TElectronicsTurnCode {
+    std::string Firm;
+    std::string Code;
+  };
+  static bool ElectronicsFileNeedsTurn(std::string_view visualModelFile,
+                                       const std::vector<TElectronicsTurnCode>& codes);
+  // The list shipped in the program folder; empty when it is missing.
+  static std::vector<TElectronicsTurnCode> ReadElectronicsTurnCodes(const std::string& fileName);
+  static std::vector<TElectronicsTurnCode> ParseElectronicsTurnCodes(std::string_view text);
+  // The list as the program folder ships it ("ElectronicsTurnCodes.txt").
+  static std::string_view ShippedElectronicsTurnCodes();
+  // Transparencies are kept per step in units of 15 levels.
+  void SwapStepTransparency(uint8_t leftStep, uint8_t enteredStep);
+  static int32_t TransparencySettingOf(int32_t level) { return level / 15; }
+  static int32_t TransparencyLevelOf(int32_t setting) { return setting * 15; }
+  // Whether a spline selection changed: another number of points, or a
+  // point moved by more than 2.5.
+  static bool SplineSelectionsMoved(const std::vector<std::vector<TVector3f>>& before,
+                                    const std::vector<std::vector<TVector3f>>& after);
+  // Whether the fillet turns to the transducer for the fillet normal N and
+  // the transducer axis V (both unit).
+  static bool FilletAlignmentActs(const TVector3f& n, const TVector3f& v);
+  static bool FilletAlignmentActsForAlpha(double alpha) { return alpha > 3.0 && alpha < 35.0; }
+  // Whether the loft optimises for the signed distance of the electronics
+  // origin from the cut plane.
+  static bool LoftNeedsOptimise(float signedDistance) { return signedDistance < -1.75f; }
+  // The main electronics' placement handed to the transformations that follow it.
+  void UpdatePlacementMatrix();
   // The view buttons' enabling for a step (the head button is left alone).
   void SetViewButtonsForStep(uint8_t step);
   // The two process buttons that also run while their own editor is open:

@@ -7,7 +7,8 @@
 // pictures, the scanner test's picture, the hearing-shell edition's
 // warning pictures, the insertion kinds' icons, the shoe-last editions'
 // button pictures (with the last combine panel's speed buttons), and the
-// milling edition's button pictures and panel overview, and the quick-shell
+// milling edition's button pictures and panel overview, the hearing-shell
+// edition's choice buttons, and the quick-shell
 // and shell QA editions' button pictures with the QA steps' two pictures.
 // Build with
 //   g++ -std=c++17 -fPIC make-images.cpp -o make-images $(pkg-config --cflags --libs Qt6Gui)
@@ -607,6 +608,77 @@ static void scannerAccuracyHelp(const std::string& dir) {
   p.drawLine(QPointF(102, 6), QPointF(102, 36));
   p.end();
   im.save(QString::fromStdString(dir + "/Pelvara/PelvaraSkin_ScannerAccuracy.bmp"), "BMP");
+}
+
+// The hearing-shell edition's choice buttons after a check of a step
+// (Images/Ostrava/LoftOpt_*.bmp and CollisionInfo_*.bmp), 32 x 32: a
+// shell outline with the way on, each in a colour of its own.
+static void ostravaInfoButtons(const std::string& dir) {
+  enum Glyph { AdjustCut, Skip, MoveParts, Carve };
+  const struct {
+    const char* name;
+    Glyph glyph;
+  } glyphs[] = {{"LoftOpt_Adjust", AdjustCut},
+                {"LoftOpt_Ignore", Skip},
+                {"CollisionInfo_Transform", MoveParts},
+                {"CollisionInfo_AutoCarve", Carve},
+                {"CollisionInfo_Ignore", Skip}};
+  for (const auto& g : glyphs) {
+    QImage im(32, 32, QImage::Format_RGB32);
+    im.fill(QColor(255, 255, 255));
+    QPainter p(&im);
+    p.setRenderHint(QPainter::Antialiasing);
+    // The shell's outline, small.
+    p.setPen(QPen(QColor(150, 110, 70), 1.5));
+    p.setBrush(QColor(238, 214, 180));
+    p.drawEllipse(QRectF(3, 6, 18, 22));
+    switch (g.glyph) {
+      case AdjustCut: {
+        // A blue cut line pulled down across the shell.
+        p.setPen(QPen(QColor(30, 110, 220), 3, Qt::SolidLine, Qt::RoundCap));
+        QPainterPath cut;
+        cut.moveTo(2, 12);
+        cut.cubicTo(10, 20, 18, 20, 29, 12);
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(cut);
+        p.drawLine(QPointF(26, 18), QPointF(26, 28));
+        p.drawLine(QPointF(22, 24), QPointF(26, 28));
+        p.drawLine(QPointF(30, 24), QPointF(26, 28));
+        break;
+      }
+      case Skip:
+        // A grey arrow passing the shell by.
+        p.setPen(QPen(QColor(110, 110, 110), 3, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(6, 3), QPointF(29, 3));
+        p.drawLine(QPointF(29, 3), QPointF(29, 26));
+        p.drawLine(QPointF(25, 22), QPointF(29, 27));
+        p.drawLine(QPointF(31, 22), QPointF(29, 27));
+        break;
+      case MoveParts:
+        // A green part with the arrows of a move.
+        p.setPen(QPen(QColor(20, 110, 40), 1));
+        p.setBrush(QColor(40, 160, 70));
+        p.drawRect(QRectF(9, 13, 8, 8));
+        p.setPen(QPen(QColor(40, 160, 70), 2.5, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(17, 17), QPointF(29, 17));
+        p.drawLine(QPointF(25, 13), QPointF(29, 17));
+        p.drawLine(QPointF(25, 21), QPointF(29, 17));
+        p.drawLine(QPointF(13, 13), QPointF(13, 2));
+        p.drawLine(QPointF(9, 6), QPointF(13, 2));
+        p.drawLine(QPointF(17, 6), QPointF(13, 2));
+        break;
+      case Carve:
+        // An orange blade cutting into the shell wall.
+        p.setPen(QPen(QColor(150, 80, 10), 1));
+        p.setBrush(QColor(230, 130, 20));
+        p.drawPolygon(QPolygonF() << QPointF(14, 16) << QPointF(30, 4) << QPointF(31, 9) << QPointF(17, 19));
+        p.setPen(QPen(QColor(90, 60, 40), 3, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(25, 22), QPointF(30, 28));
+        break;
+    }
+    p.end();
+    im.save(QString::fromStdString(dir + "/Ostrava/" + g.name + ".bmp"), "BMP");
+  }
 }
 
 // The hearing-shell edition's warning pictures, 200 x 130
@@ -3686,6 +3758,7 @@ int main(int argc, char** argv) {
   ostravaWarnings(dir);
   ostravaCheckMarks(dir);
   ostravaInitialVentIcon(dir);
+  ostravaInfoButtons(dir);
   kindIcons(dir);
   return 0;
 }

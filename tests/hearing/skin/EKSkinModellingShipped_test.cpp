@@ -39,6 +39,7 @@ TEST_F(ModellingShippedFiles, EveryXMLFileIsWellFormedAndEveryModelClosed) {
   int stl = 0;
   int wrl = 0;
   for (const std::string& name : written) {
+    if (name.ends_with(".txt")) continue;  // plain lists, read by the step rules
     std::string path = File(name);
     if (name.ends_with(".wrl")) {
       // The templates through the VRML reader, then closed as STL.
