@@ -609,6 +609,9 @@ void UpgradeStages21To40(TTreeUpgrade& u) {
     TFeatureTreeItem* view = u.Find("File View Faceplate");
     if (!faceplate || !view) return;
     std::string name = FileNamePart(u.Value(faceplate, "EditSFile"));
+    // A faceplate source without a file (the shipped template's) has nothing
+    // to hand over to the view faceplate.
+    if (name.empty()) return;
     for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     if (name.find("FACEPLATELOGIC") == std::string::npos) MoveFaceplateFiles(u, faceplate, view);
   });

@@ -24,7 +24,10 @@
 #include "editing/qt/OSplineCutFeatureFormUnit.h"
 #include "editing/qt/OTransformFeatureFormUnit.h"
 #include "features/DocumentViewHooks.h"
+#include "features/qt/PartSourceRecordsUnit.h"
 #include "foundation/math/wyMath3DUnit.h"
+#include "foundation/settings/GlobalPropertyUnit.h"
+#include "foundation/util/FileUtils.h"
 #include "hearing/features/OStepVentFeatureUnit.h"
 #include "hearing/features/OTipFittingsFeatureUnit.h"
 #include "hearing/features/OVentFeatureUnit.h"
@@ -44,6 +47,7 @@
 #include "inspection/I3DDistanceFeatureUnit.h"
 #include "model/selection/voSelectionComponentA.h"
 #include "platform/NumberText.h"
+#include "production/qt/ODiffMapFeatureFormUnit.h"
 #include "production/qt/OSimpleOperationFeatureFormUnit.h"
 #include "scanproc/features/ONoOperationFeatureUnit.h"
 #include "skins/SkinTestSupport.h"
@@ -561,6 +565,27 @@ TEST_F(SkinModellingUpgrade, ASecondUpgradeLeavesTheTreeAsItWas) {
 
   EXPECT_EQ(Value("Cut Faceplate", "EditExtraMargin"), margin);
   EXPECT_EQ(Value("Vent", "EditVentOuterDiameter"), outer);
+}
+
+// The shipped template is a current tree: the upgrade that every start runs
+// on it changes nothing, not even a file name.
+TEST_F(SkinModellingUpgrade, TheShippedTemplateIsLeftAsItIs) {
+  RegisterPartAndSourceForms();
+  RegisterDiffMapOperationForm();
+  const bool autoRebuild = GlobalMordanaProperty().AutoRebuild;
+  GlobalMordanaProperty().AutoRebuild = false;
+  doc.LoadTreeFile(GetApplicationDir() + "app/ModellingTree.qvm");
+  GlobalMordanaProperty().AutoRebuild = autoRebuild;
+  ASSERT_GT(doc.FeatureTree.Count(), 100);
+  skin->BindTreeItems();
+  const std::vector<std::string> before = TreeText();
+  const std::string faceplate = Value("File Faceplate", "EditSFile");
+  const std::string view = Value("File View Faceplate", "EditSFile");
+  skin->UpgradeTree();
+  EXPECT_EQ(TreeText(), before);
+  EXPECT_EQ(Value("File Faceplate", "EditSFile"), faceplate);
+  EXPECT_EQ(Value("File View Faceplate", "EditSFile"), view);
+  EXPECT_TRUE(shell.Lines.empty()) << shell.Lines.front();
 }
 
 TEST_F(SkinModellingUpgrade, TheVentDiametersFollowTheInnerOne) {
