@@ -11,6 +11,7 @@
 
 #include "editing/OCavityOperationUnit.h"
 #include "editing/OperationFormLinksUnit.h"
+#include "features/HearingShellFormServicesUnit.h"
 #include "features/qt/OFeatureFormUnit.h"
 
 class QComboBox;
@@ -19,7 +20,7 @@ class TFeatureTreeItem;
 class TPBNumEdit;
 class TTreeFileReadContext;
 
-class TOCavityFeatureForm : public TOFeatureForm {
+class TOCavityFeatureForm : public TOFeatureForm, public IHearingShellLinkedModels {
   Q_OBJECT
   WB_CLASS(TOCavityFeatureForm, TOFeatureForm)
 
@@ -46,6 +47,8 @@ class TOCavityFeatureForm : public TOFeatureForm {
   void UnlinkAllCavityModels();
   // The list emptied, then the slots unlinked up to the first free one.
   void ClearCavityModelList();
+  // IHearingShellLinkedModels: the cavity-model list cleared.
+  void ClearLinkedModels() override { ClearCavityModelList(); }
   // Both transform references unlinked; the list keeps its line.
   void UnlinkTopModelTransform();
 

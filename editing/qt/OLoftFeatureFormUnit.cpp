@@ -26,6 +26,8 @@
 #include "platform/FormatText.h"
 #include "platform/Gauge.h"
 #include "platform/MessageSink.h"
+#include "tools/qeCreateLoftComponentA.h"
+#include "tools/qeCreateLoftComponentB.h"
 #include "view/qt/ValueEdits.h"
 
 WB_REGISTER_CLASS(TOLoftFeatureForm);
@@ -304,6 +306,17 @@ void TOLoftFeatureForm::BtnClearClick() {
   ListBoxRefModel->clear();
   DropFormLink(FAssemblyForm, FFirstReference, FTreeItem);
   DropFormLink(FAssemblyForm, FSecondReference, FTreeItem);
+}
+
+void TOLoftFeatureForm::SetOptimizeLoft(bool value) { ChBoxOptimize->setChecked(value); }
+
+bool TOLoftFeatureForm::GetOptimizeLoft() const { return ChBoxOptimize->isChecked(); }
+
+bool TOLoftFeatureForm::GetBoundaryPointsAboveFaceplate() const {
+  const TqeLoftComponent& component = ComboBoxLoftType->currentIndex() == ltHermite
+                                          ? static_cast<const TqeLoftComponent&>(FOperation.HermiteLoft())
+                                          : static_cast<const TqeLoftComponent&>(FOperation.SplineLoft());
+  return component.LoftOptimizationResult == stBoundaryPointsAboveFaceplate;
 }
 
 void TOLoftFeatureForm::OpenGLDraw(int32_t mode) {

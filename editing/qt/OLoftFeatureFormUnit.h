@@ -9,6 +9,7 @@
 
 #include "editing/OLoftOperationUnit.h"
 #include "editing/OperationFormLinksUnit.h"
+#include "features/HearingShellFormServicesUnit.h"
 #include "features/qt/OFeatureFormUnit.h"
 
 class QComboBox;
@@ -22,7 +23,7 @@ class TPBNumEdit;
 class TPBSpinEdit;
 class TTreeFileReadContext;
 
-class TOLoftFeatureForm : public TOFeatureForm {
+class TOLoftFeatureForm : public TOFeatureForm, public IHearingShellLoft {
   Q_OBJECT
   WB_CLASS(TOLoftFeatureForm, TOFeatureForm)
 
@@ -51,6 +52,11 @@ class TOLoftFeatureForm : public TOFeatureForm {
   void EditBottomWeightTrackBarChange();
 
   TLoftSettings Settings() const;
+  // IHearingShellLoft: ChBoxOptimize, and the outcome of the loft type's
+  // component.
+  void SetOptimizeLoft(bool value) override;
+  bool GetOptimizeLoft() const override;
+  bool GetBoundaryPointsAboveFaceplate() const override;
   TOLoftOperation& Operation() { return FOperation; }
   float WeightFactorTop() const { return FWeightTop; }
   float WeightFactorBottom() const { return FWeightBottom; }

@@ -264,6 +264,12 @@ void TekSkinModelling::BuildStep(uint8_t step) {
       info("Ostrava_Skin_strAddRemove", "Add/remove material");
       RebuildFeature(FAddRemoveMaterial1, /*busy=*/true);
       return;
+    case 11:
+      BuildStep11();
+      return;
+    case 12:
+      BuildStep12();
+      return;
     case 13:
       info("Ostrava_strTransducerExit", "Transducer exit");
       RebuildFeature(FNoOperationTemp2, /*busy=*/false);
@@ -289,6 +295,9 @@ void TekSkinModelling::BuildStep(uint8_t step) {
         return;
       }
       RebuildFeature(FPlaceComponents, /*busy=*/true);
+      return;
+    case 15:
+      BuildStep15();
       return;
     default:
       // The later steps' builds are not in this version: the run stops
@@ -356,6 +365,9 @@ void TekSkinModelling::EnterStep(uint8_t step) {
     case 6:
       SetEarOnlyViews();
       EditField(FAddRemoveMaterial1);
+      break;
+    case 12:
+      EnterStep12();
       break;
     case 13:
       if (ModellingSteps::IsBuilt(FVentFeature)) {

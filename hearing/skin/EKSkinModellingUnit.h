@@ -42,6 +42,7 @@ class TSkinToolbar;
 class TjaOstravaCustomization;
 class TssaClosestSelection;
 class TvoTemplatePlacementInformation;
+class IEKSkinInfoForms;
 
 // The materials file that the customization names: its control-panel
 // folder (a stored path), resolved against ProgramFolder (ending in a
@@ -287,6 +288,35 @@ class TekSkinModelling : public TSkin,
   void GoBackToStep(uint8_t step);
   // The document opens the feature's editor.
   void EditField(TObject* feature);
+
+  // ---- Shell steps: cavities, vent, collision test
+  // (EKSkinModellingStepsShell.cpp)
+  void BuildStep11();
+  void BuildStep12();
+  void EnterStep12();
+  void BuildStep15();
+  // The loft optimises against the ear when the electronics' origin lies
+  // more than 1.75 below the cut plane.
+  void UpdateLoftOptimise();
+  // Turns the fillet's cut square to the transducer's axis when its fitting
+  // asks for it and the two are a little apart, then builds the fillet and
+  // the steps after it again; whether it did.
+  bool AlignFilletToTransducer();
+  // The integrated faceplate's copy (an invisible sys-object model of
+  // "model 83") follows the order ear's shell type.
+  void UpdateFaceplateIntegration();
+  void DropIntegratedFaceplateCopy();
+  // The main electronics with their mandrel when they have one and it is
+  // asked for.
+  void SetElectronicsMandrel(bool withMandrel);
+  // The transducer exit's errors are neither shown nor reported.
+  void IgnoreFittingEvent(TObject* /*sender*/, const std::string& /*text*/) {}
+  // A form's linked models emptied; the item of a tree field linked.
+  void ClearFormLinks(TObject* form);
+  void LinkField(TObject* feature, const char* fieldName);
+  // The steps' information forms; the window side sets them (not owned).
+  // Unset, they go to the message sink by their class names.
+  IEKSkinInfoForms* InfoForms = nullptr;
 
   // ---- Overlays, zoom layers and extra information
   // (EKSkinModellingOverlays.cpp)
