@@ -4,6 +4,8 @@
 // not, so each form that the steps drive implements the part it offers and
 // the skin reaches it through its tree field.
 
+class TSysModel;
+
 // The loft form: the optimisation against the reference ear, which the
 // skin switches by the electronics' depth, and the outcome of the last
 // loft.
@@ -22,4 +24,12 @@ class IHearingShellLinkedModels {
  public:
   virtual ~IHearingShellLinkedModels() = default;
   virtual void ClearLinkedModels() = 0;
+};
+
+// A form that draws a model of its own beside the tree's (the difference
+// map's coloured result); null while it has none.
+class IHearingShellDrawnModel {
+ public:
+  virtual ~IHearingShellDrawnModel() = default;
+  virtual TSysModel* GetDrawnModel() const = 0;
 };

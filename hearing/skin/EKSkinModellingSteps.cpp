@@ -299,6 +299,9 @@ void TekSkinModelling::BuildStep(uint8_t step) {
     case 15:
       BuildStep15();
       return;
+    case 16:
+      BuildStep16();
+      return;
     default:
       // The later steps' builds are not in this version: the run stops
       // there, so that nothing after them is built on a step that is not.
@@ -368,6 +371,9 @@ void TekSkinModelling::EnterStep(uint8_t step) {
       break;
     case 12:
       EnterStep12();
+      break;
+    case 16:
+      EnterStep16();
       break;
     case 13:
       if (ModellingSteps::IsBuilt(FVentFeature)) {

@@ -16,10 +16,14 @@
 #include "features/PModelFeatureUnit.h"
 #include "foundation/math/wyMath3DUnit.h"
 #include "geometry/voSliceUnit.h"
+#include "hearing/data/HearingInstrumentMaterialsFileUnit.h"
 #include "hearing/features/OVentFeatureUnit.h"
 #include "hearing/orders/HollinItemsUnit.h"
 #include "hearing/placement/HearingInstrumentComponentsUnit.h"
+#include "hearing/placement/OBoolShapesFeatureUnit.h"
+#include "hearing/placement/OInitialPlacementFeatureUnit.h"
 #include "hearing/placement/OPlaceComponentsFeatureUnit.h"
+#include "hearing/shell/jaCustomizationUnit.h"
 #include "hearing/skin/EKSkinModellingInfoForms.h"
 #include "hearing/skin/EKSkinModellingUnit.h"
 #include "model/core/kuSysCoreUnit.h"
@@ -73,9 +77,14 @@ TdovComponent* FirstComponentOfType(TOPlaceComponentsFeature* place, TComponentT
   return nullptr;
 }
 
-bool NamesAFile(const std::string& name) {
-  return name.find_first_not_of(" \t\r\n") != std::string::npos;
+// An opaque model that is drawn again.
+void ShowOpaque(TSysModel* model) {
+  if (!model) return;
+  model->TransparencyLevel = 0;
+  model->RenderInvalid = 1;
 }
+
+bool NamesAFile(const std::string& name) { return name.find_first_not_of(" \t\r\n") != std::string::npos; }
 
 // A unit vector across Axis: Axis crossed with the coordinate axis that
 // Axis runs least along (the first of equal ones). The axis it runs most
@@ -152,7 +161,8 @@ void TekSkinModelling::EnterStep12() {
 void TekSkinModelling::BuildStep15() {
   ISkinHost* host = GetHost();
   if (host) host->SetProgressInfo(ModellingSteps::Text("Ostrava_Skin_strPreparingData", "Preparing data"));
-  if (ModellingSteps::StateOf(FPlaceComponents) == rsNeedsRebuild) RebuildFeature(FPlaceComponents, /*busy=*/false);
+  if (FPlaceComponents && ModellingSteps::StateOf(FPlaceComponents) == rsNeedsRebuild)
+    RebuildFeature(FPlaceComponents, /*busy=*/false);
   DropIntegratedFaceplateCopy();
   if (auto* place = dynamic_cast<TOPlaceComponentsFeature*>(FPlaceComponents); place && place->CheckAllCollisions()) {
     // Auto Carve is not offered here: carving belongs to the placement step.
@@ -272,4 +282,73 @@ void TekSkinModelling::SetElectronicsMandrel(bool withMandrel) {
     }
   }
   if (TAssemblyForm* document = GetDocument()) document->Redraw();
+}
+
+void TekSkinModelling::PrepareCustomShapes() {
+  if (!FBoolShapes) return;
+  THNItem_Ear* ear = GetOrderEar();
+  if (FCommandLineMode) {
+    if (ear) FBoolShapes->SetShellTag(ear->BatchLabel);
+  } else if (FBoolShapes->GetShellTag() == "xxxx" && FCustomization && FCustomization->GetIDTagSettings()) {
+    const std::string impression = ModellingSteps::SourceFileName(FFileImpression);
+    FBoolShapes->SetShellTag(FCustomization->GetIDTagSettings()->GetIDTagText(impression, "xxxx"));
+  }
+  // The shapes are placed in the frame of the main electronics.
+  TwyCustomBoolShapesXMLComponentA& shapes = FBoolShapes->GetComponent();
+  const TVector3f origin = PointTransform4x4f({0, 0, 0}, FPlacementMatrix);
+  shapes.PlaneCutPoint = origin;
+  shapes.PlaneCutNormal = VectorSub3f(PointTransform4x4f({0, 1, 0}, FPlacementMatrix), origin);
+  shapes.PlaneCutRight = VectorSub3f(PointTransform4x4f({1, 0, 0}, FPlacementMatrix), origin);
+  THearingInstrumentMaterialsFile* materials = GetMaterialsFile();
+  TFaceplateSystems* systems = materials ? materials->GetFaceplateSystems() : nullptr;
+  if (const TFaceplateSystem* system = systems && ear ? systems->Find(ear->ElectronicsID) : nullptr)
+    FBoolShapes->SetFacePlateDir(system->GetSTLDir());
+}
+
+void TekSkinModelling::BuildStep16() {
+  ISkinHost* host = GetHost();
+  const std::string preparing = ModellingSteps::Text("Ostrava_Skin_strPreparingData", "Preparing data");
+  if (host) host->SetProgressInfo(preparing);
+  PrepareCustomShapes();
+  RebuildFeature(FBoolShapes, /*busy=*/true);
+  if (host) host->SetProgressInfo(ModellingSteps::Text("Ostrava_Skin_strCopyDifferenceModel", "Copy difference model"));
+  RebuildFeature(FCopyDifferenceMap, /*busy=*/false);
+  ShowOpaque(NodeModel(FModel29));
+}
+
+void TekSkinModelling::EnterStep16() {
+  ISkinHost* host = GetHost();
+  const std::string preparing = ModellingSteps::Text("Ostrava_Skin_strPreparingData", "Preparing data");
+  SetViews(true, true, false, false, false, false, false, false, false, false, false, false);
+  if (host) {
+    host->ShowProgressWindow(ModellingSteps::Text("Ostrava_Skin_strFinalizing", "Finalizing..."), preparing, 5);
+    host->StepProgressWindow();
+  }
+  if (FPlaceComponents && ModellingSteps::StateOf(FPlaceComponents) == rsNeedsRebuild) {
+    ShowStepWarning("TCavityWarningElectronicsSplineForm");
+    GoBackToStep(14);
+    return;
+  }
+  // The initial placement shows the components where the final placement
+  // left them.
+  auto* place = dynamic_cast<TOPlaceComponentsFeature*>(FPlaceComponents);
+  auto* initial = dynamic_cast<TOInitialPlacementFeature*>(FInitialPlacement);
+  if (place && initial)
+    for (size_t i = 0; i < place->DisplayModels().size() && i < initial->DisplayModels.size(); ++i)
+      if (place->DisplayModels()[i] && initial->DisplayModels[i])
+        initial->DisplayModels[i]->Assign(*place->DisplayModels()[i]);
+  if (host) {
+    host->SetProgressInfo(ModellingSteps::Text("Ostrava_Skin_strPlacingComponents", "Placing components"));
+    host->StepProgressWindow();
+  }
+  SetViews(false, false, false, true, false, false, false, false, false, false, false, false);
+  if (host) host->SetProgressInfo(preparing);
+  RebuildFeature(FCopyDifferenceMap, /*busy=*/false);
+  if (host) host->StepProgressWindow();
+  if (auto* map = dynamic_cast<IHearingShellDrawnModel*>(FDifferenceMap)) ShowOpaque(map->GetDrawnModel());
+  FDifferenceMapPending = true;
+  if (host) host->HideProgressWindow();
+  ShowOpaque(NodeModel(FModel29));
+  PrepareCustomShapes();
+  EditField(FBoolShapes);
 }

@@ -424,6 +424,10 @@ void TekSkinModelling::ProcessButtonClick(TSkinButton& button) {
   } else if (step >= 2 && step <= 16 && !stay) {
     UpdateProcessButtons(step);
     SetViewButtonsForStep(step);
+    if (step == 7 || step == 8 || step == 9 || step == 14)
+      SetElectronicsMandrel(true);
+    else if (step == 10 || step == 12 || step == 13 || step == 16)
+      SetElectronicsMandrel(false);
     if (step != 14 && step != 16) SetAutoRebuild(false);
     if (step == 16 && document) document->Redraw();
     const std::string_view label = ProcessButtonTimeLabel(name);

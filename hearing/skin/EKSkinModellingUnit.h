@@ -295,6 +295,10 @@ class TekSkinModelling : public TSkin,
   void BuildStep12();
   void EnterStep12();
   void BuildStep15();
+  void BuildStep16();
+  void EnterStep16();
+  // The custom shapes' tag, frame and faceplate folder for the final shell.
+  void PrepareCustomShapes();
   // The loft optimises against the ear when the electronics' origin lies
   // more than 1.75 below the cut plane.
   void UpdateLoftOptimise();

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "features/HearingShellFormServicesUnit.h"
 #include "inspection/qt/IFeatureFormUnit.h"
 
 class QComboBox;
@@ -33,7 +34,7 @@ struct TDifferenceStatistics {
   float AbsMean = 0;
 };
 
-class TIDifferenceMapFeatureForm : public TIFeatureForm {
+class TIDifferenceMapFeatureForm : public TIFeatureForm, public IHearingShellDrawnModel {
   Q_OBJECT
   WB_CLASS(TIDifferenceMapFeatureForm, TIFeatureForm)
 
@@ -85,6 +86,7 @@ class TIDifferenceMapFeatureForm : public TIFeatureForm {
   TColorMapForm& ColorMap() { return *FColorMap; }
   Tni2DWindow& SliceWindow() { return *FSliceWindow; }
   TSysModel* GetResultModel() const { return ResultModel.get(); }
+  TSysModel* GetDrawnModel() const override { return GetResultModel(); }
   TSysSketch* GetPlotSketch() const { return PlotSketch.get(); }
   TSysSketch& GetSliceSketch() { return *SliceSketch; }
   uint8_t GetDifferenceMode() const { return DifferenceMode; }

@@ -33,7 +33,10 @@
 #include "hearing/placement/ComponentFixtures.h"
 #include "hearing/placement/HearingInstrumentComponentsUnit.h"
 #include "hearing/placement/HearingShellMaterialHostUnit.h"
+#include "hearing/placement/OBoolShapesFeatureUnit.h"
+#include "hearing/placement/OInitialPlacementFeatureUnit.h"
 #include "hearing/placement/OPlaceComponentsFeatureUnit.h"
+#include "hearing/shell/jaCustomizationUnit.h"
 #include "hearing/skin/EKSkinModellingInfoForms.h"
 #include "hearing/skin/EKSkinModellingUnit.h"
 #include "model/core/MeshFixtures.h"
@@ -83,8 +86,9 @@ class TShellFileForm : public TObject, public IFileSourceForm {
 class TShellOrderSelection : public TObject, public IHearingShellOrderSelection {
  public:
   THNItem_Ear* GetSelectionEar() const override { return Ear.get(); }
-  THearingInstrumentMaterialsFile* GetSelectionMaterialsFile() const override { return nullptr; }
+  THearingInstrumentMaterialsFile* GetSelectionMaterialsFile() const override { return Materials.get(); }
   std::unique_ptr<THNItem_Ear> Ear = std::make_unique<THNItem_Ear>();
+  std::unique_ptr<THearingInstrumentMaterialsFile> Materials = std::make_unique<THearingInstrumentMaterialsFile>();
 };
 
 class TScriptedInfoForms : public IEKSkinInfoForms {
@@ -111,6 +115,7 @@ class ModellingShellSteps : public ::testing::Test {
     Host.Active = &Document;
     auto selection = std::make_unique<TShellOrderSelection>();
     Ear = selection->Ear.get();
+    Materials = selection->Materials.get();
     Ear->VentID = "V1";
     Skin->SetSelectMaterialsForm(std::move(selection));
     Skin->InfoForms = &Forms;
@@ -172,6 +177,7 @@ class ModellingShellSteps : public ::testing::Test {
   TAssyForm Document;
   TekSkinModelling* Skin = nullptr;
   THNItem_Ear* Ear = nullptr;
+  THearingInstrumentMaterialsFile* Materials = nullptr;
   TStepLog Log;
   TShellFileForm* Lock = nullptr;
   std::vector<TPModelFeature*> Nodes;
@@ -382,6 +388,132 @@ TEST_F(ModellingShellSteps, TheLoftOptimisesWhenTheElectronicsLieDeepBelowTheCut
   EXPECT_FALSE(service.GetBoundaryPointsAboveFaceplate());
 }
 
+// The final shell: entered, the custom shapes get their tag, the
+// electronics' frame and the faceplate folder, the difference map is
+// copied and the custom shapes' editor opens.
+TEST_F(ModellingShellSteps, TheFinalShellFramesTheCustomShapesAndOpensThem) {
+  auto customization = std::make_unique<TjaOstravaCustomization>();
+  customization->GetIDTagSettings()->SetNOCharFromEOFileName(3);
+  Skin->SetCustomization(std::move(customization));
+  auto faceplate = std::make_unique<TFaceplateSystem>();
+  faceplate->ID = "E1";
+  faceplate->SetSTLDir("fp/E1");
+  Materials->GetFaceplateSystems()->Add(std::move(faceplate));
+  Ear->ElectronicsID = "E1";
+  Ear->BatchLabel = "B7";
+  std::ofstream(Folder.File("ear_4711.stl")) << "solid ear\nendsolid ear\n";
+  static_cast<TShellFileForm*>(Skin->FFileImpression)->File = Folder.File("ear_4711.stl");
+  auto* shapes = Add<TOBoolShapesFeature>("Bool Shapes");
+  Add<TOFeature>("Copy Difference Map");
+  Nodes.push_back(new TPModelFeature(&Document));
+  TFeatureTreeItem* item = Document.FeatureTree.Add(nullptr, "Model 29");
+  item->SetData(Nodes.back());
+  Nodes.back()->GetModel()->TransparencyLevel = 90;
+  auto* place = new TOPlaceComponentsFeature(&Document);
+  Document.FeatureTree.Add(nullptr, "Place Components")->SetData(place);
+  auto* box = new THearingInstrumentFreeFloatingComponent();
+  place->Components().Add(box);
+  component_test::WriteBox(Folder.File("box.stl"), {0, 0, 0}, {1, 1, 1});
+  box->SetVisualModel(Folder.File("box.stl"));
+  place->RefreshDisplayModels();
+  place->SetState(rsBuilt);
+  auto* initial = new TOInitialPlacementFeature(&Document);
+  Document.FeatureTree.Add(nullptr, "Initial Placement")->SetData(initial);
+  initial->DisplayModels.push_back(std::make_unique<TSysModel>());
+  Skin->BindTreeItems();
+  Skin->FPlacementMatrix = MatrixMultiply4x4f(TranslationMatrix4x4f(1, 2, 3), RotationMatrixZ4x4f(1, 0));
+
+  struct TCase {
+    bool CommandLine;
+    const char* Tag;
+    const char* Expected;
+  };
+  for (const TCase& c : {TCase{false, "xxxx", "711"}, TCase{false, "ABCD", "ABCD"}, TCase{true, "xxxx", "B7"}}) {
+    SCOPED_TRACE(c.Expected);
+    Skin->FCommandLineMode = c.CommandLine;
+    shapes->SetShellTag(c.Tag);
+    Skin->FCurrentStep = 15;
+    Skin->FDifferenceMapPending = false;
+    Log.clear();
+
+    Skin->GoToProcessStep(16);
+
+    EXPECT_EQ(Log, (TStepLog{"rebuild Copy Difference Map", "edit Bool Shapes"}));
+    EXPECT_EQ(shapes->GetShellTag(), c.Expected);
+  }
+  EXPECT_TRUE(Skin->FDifferenceMapPending);
+  EXPECT_EQ(Nodes.back()->GetModel()->TransparencyLevel, 0);
+  EXPECT_EQ(Host.ProgressShows.back(), "Finalizing...|Preparing data|5");
+  EXPECT_FALSE(Host.ProgressVisible);
+  const TwyCustomBoolShapesXMLComponentA& component = shapes->GetComponent();
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_NEAR(component.PlaneCutPoint[i], (TVector3f{1, 2, 3})[i], 1e-6);
+    EXPECT_NEAR(component.PlaneCutNormal[i], (TVector3f{-1, 0, 0})[i], 1e-6);
+    EXPECT_NEAR(component.PlaneCutRight[i], (TVector3f{0, 1, 0})[i], 1e-6);
+  }
+  EXPECT_EQ(shapes->GetFacePlateDir().rfind("fp/E1", 0), 0u);
+  EXPECT_EQ(initial->DisplayModels[0]->Facets.Count, place->DisplayModel(0)->Facets.Count);
+  EXPECT_GT(initial->DisplayModels[0]->Facets.Count, 0);
+
+  // A placement that must be built again is corrected first.
+  place->SetState(rsNeedsRebuild);
+  Skin->FCurrentStep = 15;
+  Log.clear();
+  Skin->GoToProcessStep(16);
+  EXPECT_EQ(std::count(Log.begin(), Log.end(), "edit Bool Shapes"), 0);
+  EXPECT_EQ(Messages.LastText(), "TCavityWarningElectronicsSplineForm");
+
+  // Built on the way, the shapes are rebuilt before the difference map.
+  Log.clear();
+  Skin->BuildStep(16);
+  EXPECT_EQ(Log, (TStepLog{"rebuild Bool Shapes", "rebuild Copy Difference Map"}));
+}
+
+TEST_F(ModellingShellSteps, TheElectronicsTakeTheirMandrelOnlyWhenTheyHaveOne) {
+  auto* place = new TOPlaceComponentsFeature(&Document);
+  Document.FeatureTree.Add(nullptr, "Place Components")->SetData(place);
+  auto* main = new THearingInstrumentMainElectronicsComponent();
+  place->Components().Add(main);
+  component_test::WriteBox(Folder.File("main.stl"), {0, 0, 0}, {2, 2, 2});
+  component_test::WriteBox(Folder.File("mandrel.stl"), {0, 0, 0}, {2, 6, 2});
+  main->SetVisualModel(Folder.File("main.stl"));
+  main->SetVisualModelWithMandrel(Folder.File("mandrel.stl"));
+  place->RefreshDisplayModels();
+  Skin->BindTreeItems();
+  auto height = [&] {
+    float lo = 1e9f, hi = -1e9f;
+    for (TSysVertex* v : place->DisplayModel(0)->Vertices) {
+      lo = std::min(lo, v->Position()[1]);
+      hi = std::max(hi, v->Position()[1]);
+    }
+    return hi - lo;
+  };
+  ASSERT_FLOAT_EQ(height(), 2);
+
+  main->UseMandrel = false;
+  Skin->SetElectronicsMandrel(true);
+  EXPECT_FALSE(main->GetMandrelMode());
+
+  main->UseMandrel = true;
+  Skin->SetElectronicsMandrel(true);
+  EXPECT_TRUE(main->GetMandrelMode());
+  EXPECT_FLOAT_EQ(height(), 6);
+  Skin->SetElectronicsMandrel(false);
+  EXPECT_FALSE(main->GetMandrelMode());
+  EXPECT_FLOAT_EQ(height(), 2);
+
+  // The step buttons put them in place: with the mandrel for the
+  // placement, without it for the vent.
+  place->SetState(rsBuilt);
+  Add<TOFeature>("Copy Outer Shell");
+  Skin->BindTreeItems();
+  for (const auto& [button, mandrel] : {std::pair{Skin->FBtnFinalPosition, true}, std::pair{Skin->FBtnVent, false}}) {
+    Skin->FCurrentStep = 13;
+    Skin->ProcessButtonClick(*button);
+    EXPECT_EQ(main->GetMandrelMode(), mandrel) << button->Name();
+  }
+}
+
 // A fillet whose rebuild only turns its placement points into its plane.
 class TPlaneOnlyFillet : public TOFilletFeature {
  public:
@@ -430,7 +562,8 @@ TEST_F(ModellingShellSteps, TheFilletTurnsSquareToTheTransducerOnlyForSmallAngle
   for (const TCase& c : {TCase{"A", 10, true}, TCase{"A", 1, false}, TCase{"A", 20, false}, TCase{"", 10, false}}) {
     SCOPED_TRACE(c.Degrees);
     fillet->SetTipFitting_ID(c.Fitting);
-    const float s = float(std::sin(c.Degrees * std::numbers::pi / 180)), co = float(std::cos(c.Degrees * std::numbers::pi / 180));
+    const float s = float(std::sin(c.Degrees * std::numbers::pi / 180)),
+                co = float(std::cos(c.Degrees * std::numbers::pi / 180));
     fillet->PlanePoint = {0.5f, 0, 12};
     fillet->PlaneNormal = {s, 0, co};
     fillet->UseCenterLine = true;
