@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QTimer>
+#include <QToolButton>
 #include <algorithm>
 #include <cmath>
 #include <fstream>
@@ -14,6 +17,7 @@
 #include <memory>
 #include <numbers>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -39,6 +43,7 @@
 #include "hearing/shell/jaCustomizationUnit.h"
 #include "hearing/skin/EKSkinModellingInfoForms.h"
 #include "hearing/skin/EKSkinModellingUnit.h"
+#include "hearing/skin/qt/EKSkinModellingInfoFormsQt.h"
 #include "model/core/MeshFixtures.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/niSysObjectUnit.h"
@@ -162,6 +167,29 @@ class ModellingShellSteps : public ::testing::Test {
     return feature;
   }
 
+  // Two boxes that overlap, away from a small shell, in a built
+  // place-components feature bound to the skin.
+  TOPlaceComponentsFeature* AddCollidingBoxes() {
+    meshfix::MakeSphere(Shell, 1);
+    auto* place = new TOPlaceComponentsFeature(&Document);
+    TFeatureTreeItem* item = Document.FeatureTree.Add(nullptr, "Place Components");
+    item->SetData(place);
+    place->SetTreeItem(item);
+    place->SetInputModel(&Shell);
+    place->SetOutputModel(&ShellOutput);
+    place->SetState(rsBuilt);
+    for (const auto& [name, lo, hi] : {std::tuple{"a.stl", TVector3f{20, -2, -2}, TVector3f{24, 2, 2}},
+                                       std::tuple{"b.stl", TVector3f{23, -1, -1}, TVector3f{25, 1, 1}}}) {
+      auto* box = new THearingInstrumentFreeFloatingComponent();
+      place->Components().Add(box);
+      component_test::WriteBox(Folder.File(name), lo, hi);
+      box->SetVisualModel(Folder.File(name));
+    }
+    place->RefreshDisplayModels();
+    Skin->BindTreeItems();
+    return place;
+  }
+
   TSysModel& Model83() { return *Nodes[4]->GetModel(); }
   static int32_t SysModelCount(const TSysModel& model) {
     int32_t n = 0;
@@ -170,6 +198,7 @@ class ModellingShellSteps : public ::testing::Test {
   }
 
   TTempDir Folder;
+  TSysModel Shell, ShellOutput;
   TRecordingSkinHost Host;
   TRecordingMessageSink Messages;
   TScopedMessageSink Sink{Messages};
@@ -307,25 +336,8 @@ TEST_F(ModellingShellSteps, TheIntegratedFaceplateCopyFollowsTheShellType) {
 // Two overlapping boxes in the place-components feature: the collision
 // form answers, Transform stops the run at the placement.
 TEST_F(ModellingShellSteps, CollisionsAskTheUserAndTransformStopsAtThePlacement) {
-  TSysModel shell, output;
-  meshfix::MakeSphere(shell, 1);
-  auto* place = new TOPlaceComponentsFeature(&Document);
-  TFeatureTreeItem* item = Document.FeatureTree.Add(nullptr, "Place Components");
-  item->SetData(place);
-  place->SetTreeItem(item);
-  place->SetInputModel(&shell);
-  place->SetOutputModel(&output);
-  place->SetState(rsBuilt);
-  auto* a = new THearingInstrumentFreeFloatingComponent();
-  place->Components().Add(a);
-  component_test::WriteBox(Folder.File("a.stl"), {20, -2, -2}, {24, 2, 2});
-  a->SetVisualModel(Folder.File("a.stl"));
-  auto* b = new THearingInstrumentFreeFloatingComponent();
-  place->Components().Add(b);
-  component_test::WriteBox(Folder.File("b.stl"), {23, -1, -1}, {25, 1, 1});
-  b->SetVisualModel(Folder.File("b.stl"));
-  place->RefreshDisplayModels();
-  Skin->BindTreeItems();
+  TOPlaceComponentsFeature* place = AddCollidingBoxes();
+  TdovComponent* b = place->Components().GetComponent(1);
 
   struct TCase {
     int32_t Answer;
@@ -359,6 +371,35 @@ TEST_F(ModellingShellSteps, CollisionsAskTheUserAndTransformStopsAtThePlacement)
   EXPECT_TRUE(Forms.Collisions.empty());
   EXPECT_EQ(std::count(Log.begin(), Log.end(), "rebuild Substract Vent"), 2);
   EXPECT_EQ(Skin->FStopStep, 12);
+}
+
+// The forms the window side installs answer for the steps: the collision
+// form's Transform stops the run at the placement, the loft form's Adjust
+// answers 1.
+TEST_F(ModellingShellSteps, OnScreenTheInformationFormsAnswerTheSteps) {
+  QtTestApp();
+  AddCollidingBoxes();
+  InstallModellingInfoForms(*Skin);
+  ASSERT_NE(Skin->InfoForms, nullptr);
+  auto press = [](const char* button) {
+    QTimer::singleShot(0, [button] {
+      QWidget* form = QApplication::activeModalWidget();
+      auto* b = form ? form->findChild<QToolButton*>(QString::fromLatin1(button)) : nullptr;
+      if (b) {
+        EXPECT_TRUE(b->isVisible()) << button;
+        b->click();
+      } else {
+        ADD_FAILURE() << "no " << button;
+        if (form) form->close();
+      }
+    });
+  };
+  press("BtnTransform");
+  Skin->BuildStep(15);
+  EXPECT_EQ(Skin->FStopStep, 14);
+  EXPECT_EQ(CutFaceplate->GetState(), rsNeedsRebuild);
+  press("BtnAdjust");
+  EXPECT_EQ(Skin->InfoForms->ShowLoftOptimizationInfo(&Document), 1);
 }
 
 TEST_F(ModellingShellSteps, TheLoftOptimisesWhenTheElectronicsLieDeepBelowTheCut) {
