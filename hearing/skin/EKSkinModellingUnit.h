@@ -289,7 +289,7 @@ class TekSkinModelling : public TSkin,
   // The document opens the feature's editor.
   void EditField(TObject* feature);
 
-  // ---- Shell steps: cavities, vent, collision test
+  // ---- Shell steps: cavities, vent, collision test, final shell
   // (EKSkinModellingStepsShell.cpp)
   void BuildStep11();
   void BuildStep12();
