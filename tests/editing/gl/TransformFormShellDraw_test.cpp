@@ -34,6 +34,8 @@ class TStandInPlacementSkin : public TDocumentSkin, public IHearingShellPlacemen
   void SetGlobalChanged(bool) override {}
   void PressViewButton() override {}
   bool GetViewMode() const override { return false; }
+  void PressPlacementButton(TPlacementPart) override {}
+  void GoToProcessStep(uint8_t) override {}
   std::map<std::string, TFeatureTreeItem*, std::less<>> Items;
 };
 
@@ -76,6 +78,8 @@ TEST(TransformFormShellDraw, TheElectronicsHandlesShowInTheirColours) {
     EXPECT_GT(HandlePixels(shown, 0, 0, 255), 20);
     EXPECT_GT(HandlePixels(shown, 128, 0, 128), 20);
     EXPECT_EQ(HandlePixels(shown, 255, 255, 0), 0);
+    // The grey arrows beside the handles.
+    EXPECT_GT(HandlePixels(shown, 128, 128, 128), 20);
     // Dragging the y handle turns it yellow.
     ASSERT_TRUE(form->ShellMouseDown({0, 3, 50}, {0, 0, -1}));
     ASSERT_EQ(form->ShellDrag().Handle, shY);
@@ -85,7 +89,9 @@ TEST(TransformFormShellDraw, TheElectronicsHandlesShowInTheirColours) {
     form->ShellMouseUp();
     // A form the skin did not bind draws no handles.
     skin->Items.clear();
-    EXPECT_EQ(HandlePixels(RenderOffscreen(view.View(), draw), 128, 0, 128), 0);
+    const QImage unbound = RenderOffscreen(view.View(), draw);
+    EXPECT_EQ(HandlePixels(unbound, 128, 0, 128), 0);
+    EXPECT_EQ(HandlePixels(unbound, 128, 128, 128), 0);
     form->BtnCancel->click();
   }
   GlobalMordanaProperty() = saved;
