@@ -329,9 +329,16 @@ void TOTransformFeatureForm::SetupShellRole(TShellRole role) {
       ChBoxGrid->setVisible(!simplified);
       panel = PanelEKSkin;
       break;
-    case TShellRole::srExtraElectronics:
+    case TShellRole::srExtraElectronics: {
+      // One simple model has no wall of its own to set.
+      for (const char* name : {"LabelShellThicknessExtraElectronics", "EditShellThicknessExtraElectronics"})
+        if (auto* widget = PanelEKSkinExtraElectronics->findChild<QWidget*>(QString::fromLatin1(name)))
+          widget->setVisible(!simplified);
+      if (auto* unit = PanelEKSkinExtraElectronics->findChild<QLabel*>(QStringLiteral("LabelShellThicknessUnit")))
+        unit->hide();
       panel = PanelEKSkinExtraElectronics;
       break;
+    }
     case TShellRole::srTeleCoil:
       panel = PanelOstravaTeleCoil;
       break;
