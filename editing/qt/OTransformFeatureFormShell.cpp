@@ -754,9 +754,12 @@ void TOTransformFeatureForm::DrawShellHandles() {
   if (!FAssemblyForm) return;
   TVector3f view{0, 0, -1};
   FAssemblyForm->GetViewDirection(view);
-  const bool turnAboutY = FShellDrag.Handle != shNone
-                              ? FShellDrag.TurnAboutY
-                              : HandlesTurnTowardsY(FOperation.CurrentMatrix, view, ChBoxLockXZPlane->isChecked());
+  // A drag of the y handle keeps the way the others turned before it.
+  if (FShellDrag.Handle == shNone)
+    FHandlesTurnAboutY = HandlesTurnTowardsY(FOperation.CurrentMatrix, view, ChBoxLockXZPlane->isChecked());
+  else if (FShellDrag.Handle != shY)
+    FHandlesTurnAboutY = FShellDrag.TurnAboutY;
+  const bool turnAboutY = FHandlesTurnAboutY;
   // The screen's downward direction at the y handle: from the ray through
   // the view's centre to the one ten pixels below it, both taken at the
   // handle's depth.

@@ -665,6 +665,7 @@ class TOTransformFeatureForm : public TOFeatureForm, public IFeatureMatrix, publ
   TVector3f FHandleMax{};
   TShellHandleDrag FShellDrag;
   TFeatureTreeItem* FPickedShellPart = nullptr;
+  bool FHandlesTurnAboutY = true;
   int32_t FPlaceByPlaneDrag = -1;
   TVector3f FPlaceByPlanePickOffset{};
   // The fillet's normal and where it meets the shell, for the transducer's

@@ -86,7 +86,26 @@ TEST(TransformFormShellDraw, TheElectronicsHandlesShowInTheirColours) {
     const QImage dragged = RenderOffscreen(view.View(), draw, "transform-shell-handles-dragged");
     EXPECT_GT(HandlePixels(dragged, 255, 255, 0), 20);
     EXPECT_EQ(HandlePixels(dragged, 0, 0, 255), 0);
+    // The x and z handles' arrows keep their way while the y handle moves.
+    EXPECT_NEAR(HandlePixels(dragged, 128, 128, 128), HandlePixels(shown, 128, 128, 128), 5);
     form->ShellMouseUp();
+
+    // Place by plane on the cube's front: the three points blue, the one
+    // taken for a drag yellow until the button comes up.
+    skin->Items["Model 58"] = model;
+    form->BtnByPlane->click();
+    for (const TVector3f at : {TVector3f{0.5f, 0.5f, 50}, TVector3f{-0.5f, 0.3f, 50}, TVector3f{0, -0.5f, 50}})
+      ASSERT_TRUE(form->ShellMouseDown(at, {0, 0, -1}));
+    ASSERT_EQ(form->PlaceByPlanePointCount(), 3);
+    const QImage points = RenderOffscreen(view.View(), draw, "transform-shell-plane-points");
+    EXPECT_GT(HandlePixels(points, 0, 0, 255), 20);
+    EXPECT_EQ(HandlePixels(points, 255, 255, 0), 0);
+    ASSERT_TRUE(form->ShellMouseDown({0.5f, 0.5f, 50}, {0, 0, -1}));
+    ASSERT_EQ(form->PlaceByPlaneDraggedPoint(), 0);
+    EXPECT_GT(HandlePixels(RenderOffscreen(view.View(), draw, "transform-shell-plane-point-dragged"), 255, 255, 0), 20);
+    form->ShellMouseUp();
+    EXPECT_EQ(HandlePixels(RenderOffscreen(view.View(), draw), 255, 255, 0), 0);
+    form->BtnPlaceByPlaneCancel->click();
     // A form the skin did not bind draws no handles.
     skin->Items.clear();
     const QImage unbound = RenderOffscreen(view.View(), draw);
