@@ -69,6 +69,26 @@ bool HandlesTurnTowardsY(const TMatrix4x4f& m, const TVector3f& viewDirection, b
   return !(std::fabs(VectorDot3f(viewDirection, Axis(m, 1))) >= kAlongYCosine || lockedToPlane);
 }
 
+std::vector<TShellHandleArrow> ShellHandleArrows(const TShellHandles& handles, const TMatrix4x4f& m, bool turnAboutY,
+                                                 const TVector3f& screenDown, const TVector3f& viewDirection) {
+  constexpr float kNear = 0.8f;
+  constexpr float kFar = 1.6f;
+  std::vector<TShellHandleArrow> arrows;
+  const auto both = [&](const TVector3f& at, const TVector3f& along) {
+    const TVector3f u = VectorNormalize3f(along);
+    for (const float sign : {1.0f, -1.0f})
+      arrows.push_back(
+          {VectorAdd3f(at, VectorScale3f(u, sign * kNear)), VectorAdd3f(at, VectorScale3f(u, sign * kFar))});
+  };
+  const TVector3f x = Axis(m, 0);
+  const TVector3f y = Axis(m, 1);
+  both(handles.At[shX], turnAboutY ? y : VectorCross3f(y, x));
+  both(handles.At[shZ], turnAboutY ? y : x);
+  both(handles.At[shY], screenDown);
+  both(handles.At[shY], VectorCross3f(screenDown, viewDirection));
+  return arrows;
+}
+
 bool RayPlaneHit(const TVector3f& origin, const TVector3f& direction, const TVector3f& point, const TVector3f& normal,
                  TVector3f& hit) {
   const float denominator = VectorDot3f(direction, normal);

@@ -38,6 +38,19 @@ TShellHandle PickShellHandle(const TShellHandles& handles, const TVector3f& orig
 // 45 degrees) or the pose is locked to a plane.
 bool HandlesTurnTowardsY(const TMatrix4x4f& m, const TVector3f& viewDirection, bool lockedToPlane);
 
+// The grey arrows beside the handles that show which way a drag moves
+// them, each from 0.8 to 1.6 off its handle: at the x and z handles along
+// +-Y when they turn towards y, else along +-(Y x X) at the x handle and
+// +-X at the z handle; at the y handle along +-ScreenDown (the view's
+// downward direction in the model, unit) and +-(ScreenDown x
+// ViewDirection). Eight arrows: two each at x and z, then four at y.
+struct TShellHandleArrow {
+  TVector3f From{};
+  TVector3f To{};
+};
+std::vector<TShellHandleArrow> ShellHandleArrows(const TShellHandles& handles, const TMatrix4x4f& m, bool turnAboutY,
+                                                 const TVector3f& screenDown, const TVector3f& viewDirection);
+
 // Where the ray meets the plane through Point with Normal; false when it
 // runs parallel to the plane.
 bool RayPlaneHit(const TVector3f& origin, const TVector3f& direction, const TVector3f& point, const TVector3f& normal,

@@ -35,6 +35,16 @@ class IHearingShellPlacement {
   // The placement toolbar is in view mode (a view button pressed), in
   // which the steps leave their own overlays out.
   virtual bool GetViewMode() const = 0;
+  // The parts that have a button of their own on the placement toolbar.
+  enum class TPlacementPart : uint8_t { ppElectronics, ppExtraElectronics, ppTransducer, ppVent, ppTeleCoil };
+  // The placement toolbar in model mode with Part's button pressed (the
+  // view buttons and the other parts' buttons released), and Part's form
+  // open for editing in place of the open one, which is accepted; nothing
+  // more when Part's form is the open one or the tree lacks it.
+  virtual void PressPlacementButton(TPlacementPart part) = 0;
+  // Moves the workflow to Step: the steps between are built, the step's
+  // editor opens.
+  virtual void GoToProcessStep(uint8_t step) = 0;
 };
 
 // The sticker of the hearing-shell skin (its "Sticker Indent" item) as the

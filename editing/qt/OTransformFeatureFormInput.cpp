@@ -37,7 +37,7 @@ bool TOTransformFeatureForm::FreeMouseMove(TShiftState shift, int32_t x, int32_t
       document->GetMouseRayInModel(x, y, FOutputModel, origin, direction);
       return AlignmentMouseMove(origin, direction);
     }
-  if (ShellDrag().Handle != shNone)
+  if (ShellDrag().Handle != shNone || PlaceByPlaneDraggedPoint() >= 0)
     if (auto* document = dynamic_cast<TAssyForm*>(FAssemblyForm)) {
       TVector3f origin{}, direction{};
       document->GetMouseRay(x, y, origin, direction);

@@ -181,6 +181,7 @@ void TOTransformFeatureForm::BuildShellPanels() {
   EditShellThickness = NewRangeEdit<TPBNumEdit>(advanced, "EditShellThickness", 0, 10, kDefaultShellThickness, 2, 0.01);
   EditShellThickness->hide();
   EditShellThickness->OnChangeValue = [this](TObject*) { ShellThicknessChange(EditShellThickness); };
+  connect(EditShellThickness, &QLineEdit::returnPressed, this, [this] { ShellThicknessEnter(); });
   ChBox2DViewsEKSkin = views(advanced, "ChBox2DViewsEKSkin");
   advancedRows->addWidget(ChBox2DViewsEKSkin, advancedRows->rowCount(), 0, 1, 2);
   ChBoxGrid = NewCheckBox(advanced, "ChBoxGrid", "Grid", false, "!Ostrava_Transform_Grid");
@@ -224,6 +225,7 @@ void TOTransformFeatureForm::BuildShellPanels() {
   EditShellThicknessExtraElectronics->OnChangeValue = [this](TObject*) {
     ShellThicknessChange(EditShellThicknessExtraElectronics);
   };
+  connect(EditShellThicknessExtraElectronics, &QLineEdit::returnPressed, this, [this] { ShellThicknessEnter(); });
   AddRow(extraRows, "LabelShellThicknessExtraElectronics", "Shell thickness", EditShellThicknessExtraElectronics,
          NewLabel(extraAdvanced, "LabelShellThicknessUnit", "mm"));
   ChBox2DViewsExtraElectronics = views(extraAdvanced, "ChBox2DViewsExtraElectronics");
@@ -327,9 +329,16 @@ void TOTransformFeatureForm::SetupShellRole(TShellRole role) {
       ChBoxGrid->setVisible(!simplified);
       panel = PanelEKSkin;
       break;
-    case TShellRole::srExtraElectronics:
+    case TShellRole::srExtraElectronics: {
+      // One simple model has no wall of its own to set.
+      for (const char* name : {"LabelShellThicknessExtraElectronics", "EditShellThicknessExtraElectronics"})
+        if (auto* widget = PanelEKSkinExtraElectronics->findChild<QWidget*>(QString::fromLatin1(name)))
+          widget->setVisible(!simplified);
+      if (auto* unit = PanelEKSkinExtraElectronics->findChild<QLabel*>(QStringLiteral("LabelShellThicknessUnit")))
+        unit->hide();
       panel = PanelEKSkinExtraElectronics;
       break;
+    }
     case TShellRole::srTeleCoil:
       panel = PanelOstravaTeleCoil;
       break;
@@ -369,7 +378,25 @@ void TOTransformFeatureForm::ShellModeToggled() {
   // The part's colour tells the mode: moving the view or the part.
   SavedColour = FRightMouseBtnDown ? kViewModeColour : kPlacementColour;
   Rebuild();
-  if (FRightMouseBtnDown) skin->PressViewButton();
+  if (FRightMouseBtnDown) {
+    skin->PressViewButton();
+  } else {
+    using TPart = IHearingShellPlacement::TPlacementPart;
+    switch (ShellRole()) {
+      case TShellRole::srTransducer:
+        skin->PressPlacementButton(TPart::ppTransducer);
+        break;
+      case TShellRole::srElectronics:
+        skin->PressPlacementButton(TPart::ppElectronics);
+        break;
+      case TShellRole::srExtraElectronics:
+        skin->PressPlacementButton(TPart::ppExtraElectronics);
+        break;
+      default:
+        skin->PressPlacementButton(TPart::ppTeleCoil);
+        break;
+    }
+  }
   if (FAssemblyForm) FAssemblyForm->Redraw();
 }
 
@@ -667,11 +694,20 @@ bool TOTransformFeatureForm::ShellMouseDown(const TVector3f& origin, const TVect
   }
   if (part < 0) return false;
   FPickedShellPart = parts[part];
-  if (FPickedShellPart != GetTreeItem()) skin->SetGlobalChanged(true);
+  if (FPickedShellPart != GetTreeItem()) {
+    skin->SetGlobalChanged(true);
+    // The skin opens the clicked part's form; this one is accepted, so
+    // nothing of this form may be touched after the call.
+    using TPart = IHearingShellPlacement::TPlacementPart;
+    constexpr TPart kParts[] = {TPart::ppExtraElectronics, TPart::ppTeleCoil, TPart::ppElectronics, TPart::ppTransducer,
+                                TPart::ppVent};
+    skin->PressPlacementButton(kParts[part]);
+  }
   return true;
 }
 
 bool TOTransformFeatureForm::ShellMouseMove(const TVector3f& origin, const TVector3f& direction) {
+  if (FPlaceByPlaneDrag >= 0) return PlaceByPlaneMouseMove(origin, direction);
   if (FShellDrag.Handle == shNone) return false;
   if (IHearingShellPlacement* skin = HearingShellSkin()) {
     if (isVisible()) skin->SetGlobalChanged(true);
@@ -688,6 +724,10 @@ bool TOTransformFeatureForm::ShellMouseMove(const TVector3f& origin, const TVect
 }
 
 void TOTransformFeatureForm::ShellMouseUp() {
+  if (FPlaceByPlaneDrag >= 0) {
+    FPlaceByPlaneDrag = -1;
+    if (FAssemblyForm) FAssemblyForm->Redraw();
+  }
   if (FShellDrag.Handle == shNone) return;
   FShellDrag = TShellHandleDrag{};
   EvaluateFilletCheck();
@@ -704,13 +744,42 @@ void TOTransformFeatureForm::DrawShellHandles() {
     for (int32_t i = 0; i < FPlaceByPlaneSelection->Count; ++i) {
       TssaSelectionPtr* op = FPlaceByPlaneSelection->GetSelection(i);
       const auto* d = op ? op->DataAs<TssaClosestSelection>() : nullptr;
-      if (d && d->Found) DrawSphere3D(d->HitPoint, kColours[0], kSlices, kRadius);
+      if (d && d->Found) DrawSphere3D(d->HitPoint, FPlaceByPlaneDrag == i ? kDragged : kColours[0], kSlices, kRadius);
     }
     return;
   }
   const TShellHandles handles = CurrentShellHandles();
   for (int32_t i = 0; i < 3; ++i)
     DrawSphere3D(handles.At[i], FShellDrag.Handle == i ? kDragged : kColours[i], kSlices, kRadius);
+  if (!FAssemblyForm) return;
+  TVector3f view{0, 0, -1};
+  FAssemblyForm->GetViewDirection(view);
+  // A drag of the y handle keeps the way the others turned before it.
+  if (FShellDrag.Handle == shNone)
+    FHandlesTurnAboutY = HandlesTurnTowardsY(FOperation.CurrentMatrix, view, ChBoxLockXZPlane->isChecked());
+  else if (FShellDrag.Handle != shY)
+    FHandlesTurnAboutY = FShellDrag.TurnAboutY;
+  const bool turnAboutY = FHandlesTurnAboutY;
+  // The screen's downward direction at the y handle: from the ray through
+  // the view's centre to the one ten pixels below it, both taken at the
+  // handle's depth.
+  auto* document = dynamic_cast<TAssyForm*>(FAssemblyForm);
+  if (!document) return;
+  TPoint size{};
+  document->GetViewportSize(size);
+  TVector3f centreOrigin{}, centreDirection{}, lowOrigin{}, lowDirection{};
+  document->GetMouseRay(size.X / 2, size.Y / 2, centreOrigin, centreDirection);
+  document->GetMouseRay(size.X / 2, size.Y / 2 + 10, lowOrigin, lowDirection);
+  const auto atHandleDepth = [&](const TVector3f& o, const TVector3f& d) {
+    const TVector3f u = VectorNormalize3f(d);
+    return VectorAdd3f(o, VectorScale3f(u, VectorDot3f(VectorSub3f(handles.At[shY], o), u)));
+  };
+  TVector3f down = VectorSub3f(atHandleDepth(lowOrigin, lowDirection), atHandleDepth(centreOrigin, centreDirection));
+  if (VectorSqrLength3f(down) < 1e-20f) down = {0, -1, 0};
+  constexpr TColor kArrowColour = 0x808080;
+  for (const TShellHandleArrow& arrow :
+       ShellHandleArrows(handles, FOperation.CurrentMatrix, turnAboutY, VectorNormalize3f(down), view))
+    DrawArrow3D(arrow.From, arrow.To, kArrowColour, kArrowColour, 40, 0.4f, 0.08f);
 }
 
 // ---- Fillet check
@@ -840,7 +909,8 @@ int32_t TOTransformFeatureForm::PlaceByPlanePointCount() const { return FPlaceBy
 
 bool TOTransformFeatureForm::PlaceByPlanePick(const TVector3f& origin, const TVector3f& direction) {
   TvoSelectionComponentA& selection = *FPlaceByPlaneSelection;
-  if (selection.Count > 2 || !selection.OModel) return false;
+  if (!selection.OModel) return false;
+  if (selection.Count > 2) return MarkPlaceByPlanePoint(origin, direction);
   TssaSelectionPtr* op = selection.StoreClosest(origin, direction);
   const auto* d = op ? op->DataAs<TssaClosestSelection>() : nullptr;
   if (!d || !d->Found) {
@@ -850,6 +920,58 @@ bool TOTransformFeatureForm::PlaceByPlanePick(const TVector3f& origin, const TVe
   if (selection.Count == 3) {
     BtnPlaceByPlaneCancel->setText(
         QString::fromStdString(FormText(FAssemblyForm, {"Mordana_OTransformationFF_strOK", "OK"})));
+    PlaceByPlane();
+  }
+  if (FAssemblyForm) FAssemblyForm->Redraw();
+  return true;
+}
+
+bool TOTransformFeatureForm::MarkPlaceByPlanePoint(const TVector3f& origin, const TVector3f& direction) {
+  constexpr float kCatchSqrDistance = 0.25f;
+  TvoSelectionComponentA& selection = *FPlaceByPlaneSelection;
+  const TVector3f d = VectorNormalize3f(direction);
+  FPlaceByPlaneDrag = -1;
+  float best = kCatchSqrDistance;
+  for (int32_t i = 0; i < selection.Count; ++i) {
+    TssaSelectionPtr* op = selection.GetSelection(i);
+    const auto* c = op ? op->DataAs<TssaClosestSelection>() : nullptr;
+    if (!c || !c->Found) continue;
+    const TVector3f offset = VectorSub3f(c->HitPoint, origin);
+    const float along = VectorDot3f(offset, d);
+    const float sqrDistance = VectorSqrLength3f(offset) - along * along;
+    if (sqrDistance >= best) continue;
+    // The stored facet may belong to a model rebuilt since: the point's own
+    // pick ray finds it again. A point on the far side cannot be taken.
+    TSysFacet* f = selection.OModel->Facets.PickFacet(c->Point, c->Direction, 0, /*ForwardOnly=*/true);
+    if (!f || VectorDot3f(f->Normal, d) >= 0) continue;
+    best = sqrDistance;
+    FPlaceByPlaneDrag = i;
+    // Kept, so that the point does not jump onto the cursor's ray.
+    FPlaceByPlanePickOffset = VectorSub3f(c->HitPoint, VectorAdd3f(origin, VectorScale3f(d, along)));
+  }
+  if (FPlaceByPlaneDrag < 0) return false;
+  if (FAssemblyForm) FAssemblyForm->Redraw();
+  return true;
+}
+
+bool TOTransformFeatureForm::PlaceByPlaneMouseMove(const TVector3f& origin, const TVector3f& direction) {
+  TvoSelectionComponentA& selection = *FPlaceByPlaneSelection;
+  TssaSelectionPtr* op = FPlaceByPlaneDrag >= 0 ? selection.GetSelection(FPlaceByPlaneDrag) : nullptr;
+  auto* c = op ? op->DataAs<TssaClosestSelection>() : nullptr;
+  if (!c || !selection.OModel) return false;
+  const TVector3f p = VectorAdd3f(origin, FPlaceByPlanePickOffset);
+  const TVector3f d = VectorNormalize3f(direction);
+  // A ray off the model leaves the point where it was.
+  TSysFacet* f = selection.OModel->Facets.PickFacet(p, d, 0, /*ForwardOnly=*/true);
+  TVector3f hit{};
+  if (f && LineTriangleIntersect3f(p, d, f->Vertex[0]->Position(), f->Vertex[1]->Position(), f->Vertex[2]->Position(),
+                                   hit)) {
+    c->Point = p;
+    c->Direction = d;
+    c->HitPoint = hit;
+    c->HitFacet = f;
+    c->Found = true;
+    // The part follows the plane of the moved point.
     PlaceByPlane();
   }
   if (FAssemblyForm) FAssemblyForm->Redraw();
@@ -938,6 +1060,17 @@ void TOTransformFeatureForm::ShellThicknessChange(TPBNumEdit* edit) {
   shell->SetGlobalThickness(static_cast<float>(value));
   // The inner surface stays just clear of the wall.
   if (auto* offset = innerForm->findChild<TPBNumEdit*>(QStringLiteral("EditOffset"))) offset->SetValue(value + 0.02);
+}
+
+void TOTransformFeatureForm::ShellThicknessEnter() {
+  IHearingShellPlacement* skin = HearingShellSkin();
+  const TShellRole role = ShellRole();
+  if (!skin || !isVisible() || (role != TShellRole::srElectronics && role != TShellRole::srExtraElectronics)) return;
+  // Enter ends the placement: the form is accepted and the skin moves on
+  // to its initial electronics placement step.
+  constexpr uint8_t kElectronicsPlacementStep = 7;
+  AcceptForm();
+  skin->GoToProcessStep(kElectronicsPlacementStep);
 }
 
 // ---- Along the centre line

@@ -330,6 +330,8 @@ class TOTransformFeatureForm : public TOFeatureForm, public IFeatureMatrix, publ
   // A shell thickness typed in a panel: the skin's shell feature takes it,
   // its inner surface stays 0.02 further in.
   void ShellThicknessChange(TPBNumEdit* edit);
+  // Enter in a thickness edit: the form is accepted and the skin moves on.
+  void ShellThicknessEnter();
   // The transducer.
   void PrepareTransducerExit();
   const TTransducerExit& TransducerExit() const { return FTransducerExit; }
@@ -368,6 +370,13 @@ class TOTransformFeatureForm : public TOFeatureForm, public IFeatureMatrix, publ
   bool PlaceByPlanePick(const TVector3f& origin, const TVector3f& direction);
   void PlaceByPlane();
   int32_t PlaceByPlanePointCount() const;
+  // With three points a press takes the point near the ray on the side
+  // facing the viewer, and a move slides it over the model, the part
+  // following; -1 while none is dragged.
+  bool MarkPlaceByPlanePoint(const TVector3f& origin, const TVector3f& direction);
+  bool PlaceByPlaneMouseMove(const TVector3f& origin, const TVector3f& direction);
+  int32_t PlaceByPlaneDraggedPoint() const { return FPlaceByPlaneDrag; }
+  const TvoSelectionComponentA& PlaceByPlaneSelection() const { return *FPlaceByPlaneSelection; }
   // "&Auto", "&Drop down" and "&Move clear" of the electronics: the skin's
   // channel form does them; the lock is reset first.
   void ForwardToChannelForm(const char* buttonName);
@@ -656,6 +665,9 @@ class TOTransformFeatureForm : public TOFeatureForm, public IFeatureMatrix, publ
   TVector3f FHandleMax{};
   TShellHandleDrag FShellDrag;
   TFeatureTreeItem* FPickedShellPart = nullptr;
+  bool FHandlesTurnAboutY = true;
+  int32_t FPlaceByPlaneDrag = -1;
+  TVector3f FPlaceByPlanePickOffset{};
   // The fillet's normal and where it meets the shell, for the transducer's
   // check; false when the fillet does not align to the transducer.
   bool FilletPlane(TVector3f& normal, TVector3f& hit) const;

@@ -121,6 +121,14 @@ class TekSkinModelling : public TSkin,
   // IHearingShellTransducerExit: the "transducer Exit" fitting
   // (EKSkinModellingTransducer.cpp).
   bool GetTransducerExit(TTipFittingExitInput& exit) const override;
+  // The placement toolbar's part buttons and the forms they stand for
+  // (EKSkinModellingPlacementButtons.cpp). GoToProcessStep above answers
+  // IHearingShellPlacement too.
+  void PressPlacementButton(TPlacementPart part) override;
+  // The button and the form's tree item of Part; null when not made or
+  // not bound.
+  TSkinButton* PlacementButton(TPlacementPart part) const;
+  TFeatureTreeItem* PlacementFormItem(TPlacementPart part) const;
 
   bool IsCommandLineMode() const { return FCommandLineMode; }
   bool GetPlacementChanged() const { return FPlacementChanged; }

@@ -93,6 +93,35 @@ TEST(ShellPlacementDrag, XHandleTurnsAboutYWhenLookingAlongY) {
   ExpectNear(Axis(zTurned, 0), {0, 0, -1});
 }
 
+TEST(ShellPlacementDrag, TheArrowsShowWhichWayEachHandleMoves) {
+  // A part turned a quarter about y: its x axis along -z, z along +x.
+  const TMatrix4x4f m =
+      MatrixMultiply4x4f(TranslationMatrix4x4f(1, 2, 3), EulerToMatrix4x4f(0, std::numbers::pi / 2, 0));
+  const TShellHandles h = ShellHandles(m, {1, 1, 1});
+  const TVector3f x = Axis(m, 0), y = Axis(m, 1);
+  const TVector3f down{0, -1, 0}, view{0, 0, -1};
+  const auto expectArrows = [&](bool turnAboutY, const TVector3f& atX, const TVector3f& atZ) {
+    SCOPED_TRACE(turnAboutY);
+    const std::vector<TShellHandleArrow> a = ShellHandleArrows(h, m, turnAboutY, down, view);
+    ASSERT_EQ(a.size(), 8u);
+    const TVector3f along[8] = {atX,
+                                VectorScale3f(atX, -1),
+                                atZ,
+                                VectorScale3f(atZ, -1),
+                                down,
+                                VectorScale3f(down, -1),
+                                VectorCross3f(down, view),
+                                VectorScale3f(VectorCross3f(down, view), -1)};
+    const TShellHandle at[8] = {shX, shX, shZ, shZ, shY, shY, shY, shY};
+    for (int i = 0; i < 8; ++i) {
+      ExpectNear(a[i].From, VectorAdd3f(h.At[at[i]], VectorScale3f(along[i], 0.8f)));
+      ExpectNear(a[i].To, VectorAdd3f(h.At[at[i]], VectorScale3f(along[i], 1.6f)));
+    }
+  };
+  expectArrows(true, y, y);
+  expectArrows(false, VectorCross3f(y, x), x);
+}
+
 TEST(ShellPlaceByPlane, ThreePointsOnAFlatAreaGiveItsNormalAndKeepTheSide) {
   // A plane tilted about x, normal n.
   const TVector3f n = VectorNormalize3f({0, 1, 1});

@@ -40,6 +40,8 @@ class TStandInShellSkin : public TDocumentSkin, public IHearingShellPlacement {
   void SetGlobalChanged(bool) override {}
   void PressViewButton() override {}
   bool GetViewMode() const override { return ViewMode; }
+  void PressPlacementButton(TPlacementPart) override {}
+  void GoToProcessStep(uint8_t) override {}
 
   std::map<std::string, TFeatureTreeItem*, std::less<>> Items;
   bool ViewMode = false;

@@ -34,6 +34,8 @@ class TStandInPlacementSkin : public TDocumentSkin, public IHearingShellPlacemen
   void SetGlobalChanged(bool) override {}
   void PressViewButton() override {}
   bool GetViewMode() const override { return false; }
+  void PressPlacementButton(TPlacementPart) override {}
+  void GoToProcessStep(uint8_t) override {}
   std::map<std::string, TFeatureTreeItem*, std::less<>> Items;
 };
 
@@ -76,16 +78,39 @@ TEST(TransformFormShellDraw, TheElectronicsHandlesShowInTheirColours) {
     EXPECT_GT(HandlePixels(shown, 0, 0, 255), 20);
     EXPECT_GT(HandlePixels(shown, 128, 0, 128), 20);
     EXPECT_EQ(HandlePixels(shown, 255, 255, 0), 0);
+    // The grey arrows beside the handles.
+    EXPECT_GT(HandlePixels(shown, 128, 128, 128), 20);
     // Dragging the y handle turns it yellow.
     ASSERT_TRUE(form->ShellMouseDown({0, 3, 50}, {0, 0, -1}));
     ASSERT_EQ(form->ShellDrag().Handle, shY);
     const QImage dragged = RenderOffscreen(view.View(), draw, "transform-shell-handles-dragged");
     EXPECT_GT(HandlePixels(dragged, 255, 255, 0), 20);
     EXPECT_EQ(HandlePixels(dragged, 0, 0, 255), 0);
+    // The x and z handles' arrows keep their way while the y handle moves.
+    EXPECT_NEAR(HandlePixels(dragged, 128, 128, 128), HandlePixels(shown, 128, 128, 128), 5);
     form->ShellMouseUp();
+
+    // Place by plane on the cube's front: the three points blue, the one
+    // taken for a drag yellow until the button comes up.
+    skin->Items["Model 58"] = model;
+    form->BtnByPlane->click();
+    for (const TVector3f at : {TVector3f{0.5f, 0.5f, 50}, TVector3f{-0.5f, 0.3f, 50}, TVector3f{0, -0.5f, 50}})
+      ASSERT_TRUE(form->ShellMouseDown(at, {0, 0, -1}));
+    ASSERT_EQ(form->PlaceByPlanePointCount(), 3);
+    const QImage points = RenderOffscreen(view.View(), draw, "transform-shell-plane-points");
+    EXPECT_GT(HandlePixels(points, 0, 0, 255), 20);
+    EXPECT_EQ(HandlePixels(points, 255, 255, 0), 0);
+    ASSERT_TRUE(form->ShellMouseDown({0.5f, 0.5f, 50}, {0, 0, -1}));
+    ASSERT_EQ(form->PlaceByPlaneDraggedPoint(), 0);
+    EXPECT_GT(HandlePixels(RenderOffscreen(view.View(), draw, "transform-shell-plane-point-dragged"), 255, 255, 0), 20);
+    form->ShellMouseUp();
+    EXPECT_EQ(HandlePixels(RenderOffscreen(view.View(), draw), 255, 255, 0), 0);
+    form->BtnPlaceByPlaneCancel->click();
     // A form the skin did not bind draws no handles.
     skin->Items.clear();
-    EXPECT_EQ(HandlePixels(RenderOffscreen(view.View(), draw), 128, 0, 128), 0);
+    const QImage unbound = RenderOffscreen(view.View(), draw);
+    EXPECT_EQ(HandlePixels(unbound, 128, 0, 128), 0);
+    EXPECT_EQ(HandlePixels(unbound, 128, 128, 128), 0);
     form->BtnCancel->click();
   }
   GlobalMordanaProperty() = saved;

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QKeyEvent>
@@ -787,12 +788,16 @@ class TStandInShellSkin : public TDocumentSkin, public IHearingShellPlacement {
   void SetGlobalChanged(bool value) override { GlobalChanged = value; }
   void PressViewButton() override { ++ViewPresses; }
   bool GetViewMode() const override { return false; }
+  void PressPlacementButton(TPlacementPart part) override { PartPresses.push_back(part); }
+  void GoToProcessStep(uint8_t step) override { StepsGoneTo.push_back(step); }
 
   std::map<std::string, TFeatureTreeItem*, std::less<>> Items;
   bool Simplified = false;
   bool PlacementChanged = false;
   bool GlobalChanged = true;
   int32_t ViewPresses = 0;
+  std::vector<TPlacementPart> PartPresses;
+  std::vector<uint8_t> StepsGoneTo;
 };
 
 // A tree item of the skin's, named Text, holding a feature the test owns
@@ -1199,6 +1204,25 @@ TEST_F(TransformFormInTheShell, ThreePointsOnAFlatAreaStandTheElectronicsOnIt) {
   EXPECT_NEAR(m[1][3], 6, 1e-4);
   EXPECT_NEAR(m[0][1] * m[0][1] + m[2][1] * m[2][1], 0, 1e-8);
 
+  // With three points a press takes a point instead: not from behind the
+  // area, nor off every point.
+  EXPECT_FALSE(place->ShellMouseDown({1, -30, 0}, {0, 1, 0}));
+  EXPECT_FALSE(place->ShellMouseDown({3, 30, 3}, {0, -1, 0}));
+  EXPECT_EQ(place->PlaceByPlaneDraggedPoint(), -1);
+  ASSERT_TRUE(place->ShellMouseDown({1.2f, 30, 0.1f}, {0, -1, 0}));
+  EXPECT_EQ(place->PlaceByPlaneDraggedPoint(), 0);
+  // Dragged onto the box's side, it tilts the plane and the part with it.
+  EXPECT_TRUE(place->ShellMouseMove({30, 2, 0}, {-1, 0, 0}));
+  const auto* moved = place->PlaceByPlaneSelection().GetSelection(0)->DataAs<TssaClosestSelection>();
+  EXPECT_NEAR(VectorDistance3f(moved->HitPoint, {4, 2, -0.1f}), 0, 1e-4);
+  EXPECT_LT(m[1][1], 0.9f);
+  EXPECT_EQ(place->PlaceByPlanePointCount(), 3);
+  // A ray off the box leaves the point.
+  EXPECT_TRUE(place->ShellMouseMove({30, 30, 0}, {-1, 0, 0}));
+  EXPECT_NEAR(VectorDistance3f(moved->HitPoint, {4, 2, -0.1f}), 0, 1e-4);
+  place->MouseUp(mbLeft, TShiftState{}, 10, 10);
+  EXPECT_EQ(place->PlaceByPlaneDraggedPoint(), -1);
+
   // A part standing upside down before keeps its side.
   TMatrix4x4f flipped = IdentityMatrix4x4f;
   flipped[1][1] = flipped[2][2] = -1;
@@ -1279,7 +1303,13 @@ TEST_F(TransformFormInTheShell, AShellThicknessTypedInThePanelReachesTheShell) {
   place->EditShellThickness->ChangeValue();
   EXPECT_FLOAT_EQ(shell.GetGlobalThickness(), 1.25f);
   EXPECT_NEAR(offset->GetValue(), 1.27, 1e-9);
-  place->BtnCancel->click();
+  // Enter accepts the form and moves the skin on to step 7.
+  place->EditShellThickness->show();
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QApplication::sendEvent(place->EditShellThickness, &enter);
+  EXPECT_FALSE(place->isVisible());
+  EXPECT_EQ(doc.GetActiveFeatureForm(), nullptr);
+  EXPECT_EQ(skin->StepsGoneTo, std::vector<uint8_t>{7});
 }
 
 TEST_F(TransformFormInTheShell, TheRightButtonSwitchesTheColourAndTheSkinsToolbar) {
@@ -1290,9 +1320,40 @@ TEST_F(TransformFormInTheShell, TheRightButtonSwitchesTheColourAndTheSkinsToolba
   EXPECT_TRUE(place->GetRightMouseBtnDown());
   EXPECT_EQ(place->GetOutputModel()->Color, 0xD6A96Bu);
   EXPECT_EQ(skin->ViewPresses, presses + 1);
+  EXPECT_TRUE(skin->PartPresses.empty());
   place->MouseDown(mbRight, TShiftState{}, 10, 10);
   EXPECT_EQ(place->GetOutputModel()->Color, 0x008000u);
   EXPECT_EQ(skin->ViewPresses, presses + 1);
+  // Back in model mode the toolbar shows the part being placed.
+  EXPECT_EQ(skin->PartPresses, std::vector{IHearingShellPlacement::TPlacementPart::ppElectronics});
+  place->BtnCancel->click();
+}
+
+TEST_F(TransformFormInTheShell, APressOnAnotherPartOpensItsFormThroughTheSkin) {
+  using TPart = IHearingShellPlacement::TPlacementPart;
+  // The vent's sphere (radius 10 round the origin) stands in front of the
+  // cube seen from the side; the faceplate form is the transducer.
+  skin->Items["Transform Transducer"] = faceplateForm->GetTreeItem();
+  skin->GlobalChanged = false;
+  ASSERT_TRUE(place->ShellMouseDown({-20, 0, 0}, {1, 0, 0}));
+  EXPECT_EQ(place->PickedShellPart(), vent);
+  EXPECT_EQ(skin->PartPresses, std::vector{TPart::ppVent});
+  EXPECT_TRUE(skin->GlobalChanged);
+  // The own part changes nothing of the skin.
+  skin->Simplified = true;
+  skin->GlobalChanged = false;
+  skin->PartPresses.clear();
+  ASSERT_TRUE(place->ShellMouseDown({-20, 0, 0}, {1, 0, 0}));
+  EXPECT_EQ(place->PickedShellPart(), place->GetTreeItem());
+  EXPECT_TRUE(skin->PartPresses.empty());
+  EXPECT_FALSE(skin->GlobalChanged);
+  // The transducer (its input, a sphere of radius 3) moved above the cube,
+  // and seen from above: it is nearer than the cube.
+  faceplateForm->SetCurrentMatrix(TranslationMatrix4x4f(0, 10, 0));
+  faceplateForm->Rebuild();
+  ASSERT_TRUE(place->ShellMouseDown({0.2f, 40, 0.2f}, {0, -1, 0}));
+  EXPECT_EQ(place->PickedShellPart(), faceplateForm->GetTreeItem());
+  EXPECT_EQ(skin->PartPresses, std::vector{TPart::ppTransducer});
   place->BtnCancel->click();
 }
 

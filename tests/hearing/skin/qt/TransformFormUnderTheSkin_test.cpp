@@ -13,6 +13,7 @@
 #include "editing/qt/OTransformFeatureFormUnit.h"
 #include "foundation/math/wyMath3DUnit.h"
 #include "hearing/skin/EKSkinModellingUnit.h"
+#include "skins/SkinToolbarUnit.h"
 
 namespace {
 
@@ -73,6 +74,42 @@ TEST_F(TransformFormUnderTheSkin, TheElectronicsRebuildTheBoundFaceplateCut) {
   place->TimerEndTransformTimer();
   EXPECT_EQ(doc.GetItemModel(model)->TransparencyLevel, 0);
   place->BtnCancel->click();
+}
+
+// A press on another part goes through the skin: that part's button on
+// the active-transform bar comes down and its form opens in place of the
+// one pressed in, which is accepted. Back in model mode a form presses its
+// own part's button.
+TEST_F(TransformFormUnderTheSkin, APressOnAnotherPartOpensItsFormAndPressesItsButton) {
+  // The transducer places a second ball; the electronics stand aside, so
+  // that a ray from above meets the transducer alone.
+  auto* transducer = Insert<TOTransformFeatureForm>(afOTransform, OpenFile(dir.File("ball.stl")));
+  place->GetTreeItem()->SetText("Transform Electronics");
+  transducer->GetTreeItem()->SetText("Transform Transducer");
+  skin->BindTreeItems();
+  skin->CreateToolbars();
+  ASSERT_NE(skin->FBtnActiveTransducer, nullptr);
+  doc.RebuildItem(transducer->GetTreeItem());
+  doc.EditItem(place->GetTreeItem());
+  ASSERT_TRUE(place->isVisible());
+  place->SetCurrentMatrix(TranslationMatrix4x4f(30, 0, 0));
+  place->Rebuild();
+  ASSERT_TRUE(place->ShellMouseDown({0.3f, 50, 0.2f}, {0, -1, 0}));
+  EXPECT_FALSE(place->isVisible());
+  EXPECT_TRUE(transducer->isVisible());
+  EXPECT_EQ(doc.GetActiveFeatureForm(), static_cast<IFeatureEditor*>(transducer));
+  EXPECT_TRUE(skin->FBtnActiveTransducer->GetDown());
+  EXPECT_FALSE(skin->FBtnActiveElectronic->GetDown());
+  EXPECT_TRUE(skin->GetGlobalChanged());
+
+  skin->FBtnActiveElectronic->SetDown(true);
+  transducer->MouseDown(mbRight, TShiftState{}, 10, 10);
+  EXPECT_FALSE(skin->FBtnActiveTransducer->GetDown()) << "view mode presses no part";
+  transducer->MouseDown(mbRight, TShiftState{}, 10, 10);
+  EXPECT_TRUE(skin->FBtnActiveTransducer->GetDown());
+  EXPECT_FALSE(skin->FBtnActiveElectronic->GetDown());
+  EXPECT_TRUE(transducer->isVisible()) << "its own form stays open";
+  transducer->BtnCancel->click();
 }
 
 }  // namespace
