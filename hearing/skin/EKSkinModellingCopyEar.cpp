@@ -8,6 +8,7 @@
 
 #include "editing/OPlaneCutAndOffsetFeatureUnit.h"
 #include "features/AssyFormUnit.h"
+#include "features/FeatureEditor.h"
 #include "foundation/math/wyMath3DUnit.h"
 #include "hearing/features/OStepVentFeatureUnit.h"
 #include "hearing/features/OTipFittingsFeatureUnit.h"
@@ -22,8 +23,11 @@ namespace {
 
 constexpr uint8_t kFilletStep = 4;
 constexpr uint8_t kStepVentStep = 5;
+constexpr uint8_t kInitialPlacementStep = 7;
+constexpr uint8_t kIntersectionCutStep = 9;
 constexpr uint8_t kVentStep = 12;
 constexpr uint8_t kTransducerExitStep = 13;
+constexpr uint8_t kFinalPlacementStep = 14;
 // How far above this ear's surface the copied pick ray starts.
 constexpr float kExitRayHeight = 5;
 
@@ -154,30 +158,76 @@ void TekSkinModelling::CopyStepFromOtherEar() {
   if (TekSkinModelling* other = OtherEarSkin()) CopyStepFrom(*other);
 }
 
+TMatrix4x4f TekSkinModelling::ElectronicsMappingFrom(const TekSkinModelling& other) const {
+  TMatrix4x4f mirrorZ = IdentityMatrix4x4f;
+  mirrorZ[2].Z = -1;
+  return MatrixMultiply4x4f(FPlacementMatrix, MatrixMultiply4x4f(mirrorZ, Inverted(other.FPlacementMatrix)));
+}
+
+void TekSkinModelling::CancelEditorOf(TObject* feature) {
+  auto* document = dynamic_cast<TAssyForm*>(GetDocument());
+  IFeatureEditor* editor = document ? document->GetActiveFeatureForm() : nullptr;
+  if (feature && editor && editor->GetVisible() && editor->GetFeature() == feature) editor->CancelForm();
+}
+
+void TekSkinModelling::RefreshEditorOf(TObject* feature) {
+  auto* document = dynamic_cast<TAssyForm*>(GetDocument());
+  IFeatureEditor* editor = document ? document->GetActiveFeatureForm() : nullptr;
+  if (feature && editor && editor->GetFeature() == feature) editor->GetSettingsFromFeature();
+}
+
 void TekSkinModelling::CopyStepFrom(const TekSkinModelling& other) {
   const TMatrix4x4f k = EarMappingFrom(other);
+  auto redraw = [this] {
+    if (GetDocument()) GetDocument()->Redraw();
+  };
   switch (FCurrentStep) {
     case kFilletStep: {
       auto* target = dynamic_cast<TOFilletFeature*>(FNewFilletTip);
       auto* source = dynamic_cast<const TOFilletFeature*>(other.FNewFilletTip);
-      if (target && source) CopyFillet(*target, *source, k);
+      if (!target || !source || target == source) break;
+      // The open editor would write its own values back over the copy.
+      CancelEditorOf(FNewFilletTip);
+      CopyFillet(*target, *source, k);
+      EditField(FNewFilletTip);
       break;
     }
     case kStepVentStep: {
       auto* target = dynamic_cast<TOStepVentFeature*>(FStepVent1);
       auto* source = dynamic_cast<TOStepVentFeature*>(other.FStepVent1);
-      if (target && source && target != source) CopyStepVent(*target, *source, k);
+      if (!target || !source || target == source) break;
+      CancelEditorOf(FStepVent1);
+      CopyStepVent(*target, *source, k);
+      if (source->IsPlaced()) RebuildFeature(FStepVent1, /*busy=*/true);
+      EditField(FStepVent1);
       break;
     }
+    case kInitialPlacementStep:
+      CopyInitialPlacementFrom(other, k);
+      redraw();
+      break;
+    case kIntersectionCutStep:
+      if (CopyIntersectionCutFrom && FSplineCutFull && other.FSplineCutFull && FSplineCutFull != other.FSplineCutFull)
+        CopyIntersectionCutFrom(*this, other, ElectronicsMappingFrom(other), k);
+      redraw();
+      break;
     case kVentStep:
       // Always the other ear's spline: this ear's own points are already in
       // this ear and mapping them by K would throw them to the mirrored side.
-      if (FVentFeature && other.FVentFeature && FVentFeature != other.FVentFeature)
-        CopyVentSpline(*FVentFeature, *other.FVentFeature, k);
+      if (!FVentFeature || !other.FVentFeature || FVentFeature == other.FVentFeature) break;
+      CopyVentSpline(*FVentFeature, *other.FVentFeature, k);
+      RebuildFeature(FVentFeature, /*busy=*/true);
+      RefreshEditorOf(FVentFeature);
       break;
     case kTransducerExitStep:
-      if (FNewTransducerExit && other.FNewTransducerExit && FNewTransducerExit != other.FNewTransducerExit)
-        CopyTransducerExit(*FNewTransducerExit, *other.FNewTransducerExit, k);
+      if (!FNewTransducerExit || !other.FNewTransducerExit || FNewTransducerExit == other.FNewTransducerExit) break;
+      CopyTransducerExit(*FNewTransducerExit, *other.FNewTransducerExit, k);
+      RebuildFeature(FNewTransducerExit, /*busy=*/true);
+      RefreshEditorOf(FNewTransducerExit);
+      break;
+    case kFinalPlacementStep:
+      CopyFinalPlacementFrom(other, k);
+      redraw();
       break;
     default:
       break;

@@ -263,6 +263,24 @@ class TekSkinModelling : public TSkin,
   // space, mirrored in X, and out of this one's.
   TMatrix4x4f EarMappingFrom(const TekSkinModelling& other) const;
   bool IsRightEar() const;
+  // The index, in the other ear's component lists, of the component this
+  // ear's initial placement works on; -1 when the other ear has none like it.
+  int32_t OtherEarComponentIndex(const TekSkinModelling& other) const;
+  // That component's placement taken over from the other ear through K.
+  void CopyInitialPlacementFrom(const TekSkinModelling& other, const TMatrix4x4f& k);
+  void CopyFinalPlacementFrom(const TekSkinModelling& other, const TMatrix4x4f& k);
+  // The electronics mapping of the intersection cut: the other ear's
+  // electronics frame mirrored in its Z axis into this one's.
+  TMatrix4x4f ElectronicsMappingFrom(const TekSkinModelling& other) const;
+  // The intersection cut is a form of the window side, which copies it
+  // (hearing/skin/qt); unset, that step copies nothing.
+  std::function<void(TekSkinModelling& target, const TekSkinModelling& other, const TMatrix4x4f& j,
+                     const TMatrix4x4f& k)>
+      CopyIntersectionCutFrom;
+  // The editor of Feature closed without taking its values, when it is open.
+  void CancelEditorOf(TObject* feature);
+  // The open editor of Feature fills its controls from the feature again.
+  void RefreshEditorOf(TObject* feature);
 
   // ---- Process steps (EKSkinModellingSteps.cpp)
   // Builds one step without opening its editor; a failure shows its
