@@ -9,15 +9,19 @@
 #include "editing/OPlaneCutAndOffsetFeatureUnit.h"
 #include "features/AssyFormUnit.h"
 #include "features/FeatureEditor.h"
+#include "foundation/math/ibQuaternion.h"
 #include "foundation/math/wyMath3DUnit.h"
 #include "hearing/features/OStepVentFeatureUnit.h"
 #include "hearing/features/OTipFittingsFeatureUnit.h"
 #include "hearing/features/OVentFeatureUnit.h"
 #include "hearing/skin/EKSkinModellingUnit.h"
+#include "model/core/ibObjectTransform.h"
+#include "model/core/ijUtilUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/search/SysSearchCubes.h"
 #include "skins/SkinHostUnit.h"
 #include "tools/OFilletFeatureUnit.h"
+#include "view/wyOpenGLWindowComponentA.h"
 
 namespace {
 
@@ -131,6 +135,22 @@ void CopyTransducerExit(TOTipFittingsFeature& target, const TOTipFittingsFeature
   target.FittingRayDirection = VectorRotate4x4f(source.FittingRayDirection, k);
 }
 
+// The other view's rotation: a direction of the other ear is carried into
+// this ear by K, turned as this view turns it and mirrored across the
+// screen's vertical. Both mirrors together leave a rotation, which is made
+// orthonormal again because the template transforms may scale.
+void MirroredViewRotation(const TObjectTransform& active, const TMatrix4x4f& k, TObjectTransform& other) {
+  TMatrix4x4f turn;
+  QuaternionToMatrix4x4f(active.Rotation, /*transpose=*/true, turn);
+  TMatrix4x4f kRotation = k;
+  for (int i = 0; i < 3; ++i) kRotation[i].W = 0;
+  TMatrix4x4f mirrorX = IdentityMatrix4x4f;
+  mirrorX[0].X = -1;
+  TMatrix4x4f m = MatrixMultiply4x4f(mirrorX, MatrixMultiply4x4f(turn, kRotation));
+  OrthonormalizeMatrix(m, 1);
+  MatrixToQuaternion4x4f(m, /*transpose=*/true, other.Rotation);
+}
+
 }  // namespace
 
 bool TekSkinModelling::IsRightEar() const {
@@ -174,6 +194,18 @@ void TekSkinModelling::RefreshEditorOf(TObject* feature) {
   auto* document = dynamic_cast<TAssyForm*>(GetDocument());
   IFeatureEditor* editor = document ? document->GetActiveFeatureForm() : nullptr;
   if (feature && editor && editor->GetFeature() == feature) editor->GetSettingsFromFeature();
+}
+
+void TekSkinModelling::LockViewOf(TekSkinModelling& other) const {
+  auto* document = dynamic_cast<TAssyForm*>(GetDocument());
+  auto* otherDocument = dynamic_cast<TAssyForm*>(other.GetDocument());
+  TwyOpenGLWindowComponentA* view = document ? document->GetView() : nullptr;
+  TwyOpenGLWindowComponentA* otherView = otherDocument ? otherDocument->GetView() : nullptr;
+  if (!view || !otherView || view == otherView || !view->ObjectTransform || !otherView->ObjectTransform) return;
+  otherView->ObjectTransform->Scale = view->ObjectTransform->Scale;
+  MirroredViewRotation(*view->ObjectTransform, EarMappingFrom(other), *otherView->ObjectTransform);
+  otherView->ClampObjectTransform();
+  otherDocument->Redraw();
 }
 
 void TekSkinModelling::CopyStepFrom(const TekSkinModelling& other) {

@@ -281,6 +281,10 @@ class TekSkinModelling : public TSkin,
   void CancelEditorOf(TObject* feature);
   // The open editor of Feature fills its controls from the feature again.
   void RefreshEditorOf(TObject* feature);
+  // Lock Zoom: the other ear's view takes this view's scale and its
+  // orientation mirrored into the other ear, so that the two shells are seen
+  // side by side as mirror images; its translation stays.
+  void LockViewOf(TekSkinModelling& other) const;
 
   // ---- Process steps (EKSkinModellingSteps.cpp)
   // Builds one step without opening its editor; a failure shows its
