@@ -184,6 +184,11 @@ TMatrix4x4f TekSkinModelling::ElectronicsMappingFrom(const TekSkinModelling& oth
   return MatrixMultiply4x4f(FPlacementMatrix, MatrixMultiply4x4f(mirrorZ, Inverted(other.FPlacementMatrix)));
 }
 
+TekSkinModelling::TIntersectionCutCopy& TekSkinModelling::CopyIntersectionCutFrom() {
+  static TIntersectionCutCopy copy;
+  return copy;
+}
+
 void TekSkinModelling::CancelEditorOf(TObject* feature) {
   auto* document = dynamic_cast<TAssyForm*>(GetDocument());
   IFeatureEditor* editor = document ? document->GetActiveFeatureForm() : nullptr;
@@ -239,8 +244,8 @@ void TekSkinModelling::CopyStepFrom(const TekSkinModelling& other) {
       redraw();
       break;
     case kIntersectionCutStep:
-      if (CopyIntersectionCutFrom && FSplineCutFull && other.FSplineCutFull && FSplineCutFull != other.FSplineCutFull)
-        CopyIntersectionCutFrom(*this, other, ElectronicsMappingFrom(other), k);
+      if (CopyIntersectionCutFrom() && FSplineCutFull && other.FSplineCutFull && FSplineCutFull != other.FSplineCutFull)
+        CopyIntersectionCutFrom()(*this, other, ElectronicsMappingFrom(other), k);
       redraw();
       break;
     case kVentStep:

@@ -272,11 +272,11 @@ class TekSkinModelling : public TSkin,
   // The electronics mapping of the intersection cut: the other ear's
   // electronics frame mirrored in its Z axis into this one's.
   TMatrix4x4f ElectronicsMappingFrom(const TekSkinModelling& other) const;
-  // The intersection cut is a form of the window side, which copies it
-  // (hearing/skin/qt); unset, that step copies nothing.
-  std::function<void(TekSkinModelling& target, const TekSkinModelling& other, const TMatrix4x4f& j,
-                     const TMatrix4x4f& k)>
-      CopyIntersectionCutFrom;
+  // The intersection cut is a form of the window side, whose library sets
+  // this at start (hearing/skin/qt); unset, that step copies nothing.
+  using TIntersectionCutCopy = std::function<void(TekSkinModelling& target, const TekSkinModelling& other,
+                                                  const TMatrix4x4f& j, const TMatrix4x4f& k)>;
+  static TIntersectionCutCopy& CopyIntersectionCutFrom();
   // The editor of Feature closed without taking its values, when it is open.
   void CancelEditorOf(TObject* feature);
   // The open editor of Feature fills its controls from the feature again.

@@ -24,6 +24,8 @@
 #include "hearing/placement/HearingInstrumentComponentsUnit.h"
 #include "hearing/placement/OInitialPlacementFeatureUnit.h"
 #include "hearing/placement/OPlaceComponentsFeatureUnit.h"
+#include "hearing/shell/StepVentPlacementUnit.h"
+#include "hearing/shell/qt/OSplineCutBFeatureFormUnit.h"
 #include "hearing/skin/EKSkinModellingUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSplines.h"
@@ -489,6 +491,103 @@ TEST_F(CopyStepFromOtherEar, AnOpenEditorIsCancelledSoThatItDoesNotWriteOverTheC
   EXPECT_FLOAT_EQ(Fillet(right).SlideDist, 7.5f);
   EXPECT_FLOAT_EQ(Fillet(right).WallDistance, 0.8f);
   editor->CancelForm();
+}
+
+// A closed ring of control points around the canal, 12 points 8 mm from
+// its axis: far enough apart for the clean-up to keep every one.
+std::vector<TVector3f> Ring(float height) {
+  std::vector<TVector3f> points;
+  for (int32_t i = 0; i < 12; ++i) {
+    const float a = static_cast<float>(i) * std::numbers::pi_v<float> / 6;
+    points.push_back({2 + 8 * std::cos(a), height + std::sin(a), 1 + 8 * std::sin(a)});
+  }
+  return points;
+}
+
+void ExpectOnMirroredRing(const TSysSpline& copy, const std::vector<TVector3f>& ring, float tolerance) {
+  ASSERT_GT(copy.PointCount, 2);
+  for (TSysVertex* v : copy.Points()) {
+    float nearest = 1e9f;
+    for (const TVector3f& p : ring) nearest = std::min(nearest, VectorLength3f(VectorSub3f(v->Position(), MirrorX(p))));
+    EXPECT_LT(nearest, tolerance) << v->Position().X << " " << v->Position().Y << " " << v->Position().Z;
+  }
+}
+
+class CopyIntersectionCutFromOtherEar : public CopyStepFromOtherEar {
+ protected:
+  void SetUp() override {
+    CopyStepFromOtherEar::SetUp();
+    leftCut = dynamic_cast<TOSplineCutBFeatureForm*>(left.Skin->FSplineCutFull);
+    rightCut = dynamic_cast<TOSplineCutBFeatureForm*>(right.Skin->FSplineCutFull);
+    ASSERT_TRUE(leftCut && rightCut) << "the template's intersection cut";
+    // The right ear's electronics are the left ones mirrored, their own Z
+    // axis turned so that the frame stays a rotation.
+    TMatrix4x4f mirrorX = IdentityMatrix4x4f;
+    mirrorX[0].X = -1;
+    TMatrix4x4f mirrorZ = IdentityMatrix4x4f;
+    mirrorZ[2].Z = -1;
+    const TMatrix4x4f electronics =
+        MatrixMultiply4x4f(TranslationMatrix4x4f(1, 6, -2), AxisAngleMatrix4x4f(VectorNormalize3f({0.2f, 1, 0}), 0.5f));
+    left.Skin->FPlacementMatrix = electronics;
+    right.Skin->FPlacementMatrix = MatrixMultiply4x4f(mirrorX, MatrixMultiply4x4f(electronics, mirrorZ));
+    leftCut->StepVentPlacement().PlacementTransform = left.Skin->FPlacementMatrix;
+    rightCut->StepVentPlacement().PlacementTransform = right.Skin->FPlacementMatrix;
+    for (const TVector3f& p : bottom) leftCut->Op.BottomSpline().AddPoint(p);
+    for (const TVector3f& p : top) leftCut->Op.TopSpline().AddPoint(p);
+    rightCut->Op.TopSpline().AddPoint({-9, 9, 9});
+    rightCut->Op.BottomSpline().AddPoint({-9, 8, 9});
+    leftCut->StepVentID = "SV3";
+  }
+  TOSplineCutBFeatureForm* leftCut = nullptr;
+  TOSplineCutBFeatureForm* rightCut = nullptr;
+  const std::vector<TVector3f> bottom = Ring(0);
+  const std::vector<TVector3f> top = Ring(6);
+};
+
+TEST_F(CopyIntersectionCutFromOtherEar, BothSplinesAreMirroredWhenBothEarsCutAlike) {
+  CopyToRightAt(9);
+  ExpectOnMirroredRing(rightCut->Op.BottomSpline(), bottom, 0.2f);
+  ExpectOnMirroredRing(rightCut->Op.TopSpline(), top, 0.2f);
+  EXPECT_EQ(rightCut->Op.TopSpline().PointCount, 12);
+  EXPECT_TRUE(rightCut->GetSplineSet());
+  EXPECT_EQ(rightCut->StepVentID, "SV3");
+  EXPECT_FALSE(rightCut->StepVentPlacement().IsPlaced());
+}
+
+TEST_F(CopyIntersectionCutFromOtherEar, AnotherConchaStyleTakesOnlyTheBottomSpline) {
+  struct TCase {
+    bool ThisFullConcha;
+    int32_t TopPointsKept;
+  };
+  // A full-concha cut keeps its own top; a plain one loses it.
+  for (const TCase c : {TCase{true, 1}, TCase{false, 0}}) {
+    rightCut->Op.TopSpline().Clear();
+    rightCut->Op.TopSpline().AddPoint({-9, 9, 9});
+    rightCut->SetFullConga(c.ThisFullConcha);
+    leftCut->SetFullConga(!c.ThisFullConcha);
+    CopyToRightAt(9);
+    EXPECT_EQ(rightCut->Op.TopSpline().PointCount, c.TopPointsKept) << c.ThisFullConcha;
+    ExpectOnMirroredRing(rightCut->Op.BottomSpline(), bottom, 0.2f);
+  }
+}
+
+TEST_F(CopyIntersectionCutFromOtherEar, PlacedStepVentIsMirroredInThisEarsElectronicsPlane) {
+  TStepVentPlacement& source = leftCut->StepVentPlacement();
+  source.Position = {2, 5, -1};
+  source.TopPoint = {2.5f, 6, -1};
+  source.DownVector = VectorNormalize3f({0.1f, -1, 0.3f});
+  const TVector3f leftUp = VectorNormalize3f(VectorRotate4x4f({0, 1, 0}, left.Skin->FPlacementMatrix));
+  source.Direction = VectorNormalize3f(VectorCross3f(leftUp, {0, 0, 1}));
+
+  CopyToRightAt(9);
+
+  const TStepVentPlacement& copy = rightCut->StepVentPlacement();
+  ExpectNear(copy.Position, MirrorX(source.Position), 0.1f);
+  ExpectNear(copy.TopPoint, MirrorX(source.TopPoint), 0.1f);
+  ExpectNear(copy.DownVector, MirrorX(source.DownVector), 1e-4f);
+  ExpectNear(copy.Direction, MirrorX(source.Direction), 1e-4f);
+  const TVector3f rightUp = VectorNormalize3f(VectorRotate4x4f({0, 1, 0}, right.Skin->FPlacementMatrix));
+  EXPECT_NEAR(VectorDot3f(copy.Direction, rightUp), 0, 1e-4f);
 }
 
 }  // namespace
