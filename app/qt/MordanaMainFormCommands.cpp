@@ -818,6 +818,12 @@ void TMordanaMainForm::UpdateEarCopyButtons() {
   const bool both = EarModellingSkin(0) && EarModellingSkin(1);
   for (TvoToolbarButton97* button : {BtnEKCopyToRight, BtnEKCopyToLeft})
     if (button) button->setEnabled(both);
+  // With both ears the skins decide on Lock Zoom, which also needs their
+  // template transforms; an ear that goes takes it with it.
+  if (!both && btnEKSkinFixScale) {
+    btnEKSkinFixScale->setChecked(false);
+    btnEKSkinFixScale->setEnabled(false);
+  }
 }
 
 void TMordanaMainForm::btnEKSkinFixScaleClick() {

@@ -87,7 +87,8 @@ class TMordanaMainForm : public TvoSelectionHandlerForm, public IDocumentShell {
   TekSkinModelling* EarModellingSkin(int32_t ear) const;
   // The copy buttons: the target ear takes the other ear's current step.
   void EarCopyClick(int32_t targetEar);
-  // The copy buttons work only while both ear skins exist.
+  // The copy buttons work only while both ear skins exist; without them
+  // Lock Zoom is released and disabled too.
   void UpdateEarCopyButtons();
   // Lock Zoom: the other ear's view follows the active ear's scale and
   // mirrored orientation; only while both ear skins exist.

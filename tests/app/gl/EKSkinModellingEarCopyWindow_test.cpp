@@ -150,6 +150,11 @@ TEST_F(ModellingEarCopyWindow, LockZoomGivesTheOtherEarTheScaleAndTheMirroredTur
   f.SyncLockedZoom(*f.DocumentAt(0));
   EXPECT_FLOAT_EQ(rightView.Scale.Y, 1.5f);
   EXPECT_TRUE(f.LockZoomDown());
+
+  // An ear that goes releases the lock.
+  f.DocumentClosed(f.Documents[1]->Document());
+  EXPECT_FALSE(f.btnEKSkinFixScale->isEnabled());
+  EXPECT_FALSE(f.LockZoomDown());
 }
 
 }  // namespace

@@ -10,6 +10,9 @@
 #include <filesystem>
 #include <memory>
 #include <numbers>
+#include <string>
+
+#include <unistd.h>
 
 #include "editing/OPlaneCutAndOffsetFeatureUnit.h"
 #include "features/AssyFormUnit.h"
@@ -365,6 +368,42 @@ TEST_F(CopyStepFromOtherEar, FloatingComponentsAreMirroredAsRotationsAtBothPlace
   MakeCurrent(1);
   CopyToRightAt(14);
   ExpectMirroredFrame(rightReceiver->GetMatrix(), leftReceiver->GetMatrix());
+}
+
+TEST_F(CopyStepFromOtherEar, ExtraElectronicsTurnHalfAboutTheirBoxCentre) {
+  // A model whose box runs over 0..4, 0..2 and -3..3: its centre is (2, 1, 0).
+  const std::filesystem::path file =
+      std::filesystem::temp_directory_path() / ("copy-ear-extra-" + std::to_string(getpid()) + ".stl");
+  {
+    TSysModel model;
+    TSysVertex* a = model.AddVertex({0, 0, -3});
+    TSysVertex* b = model.AddVertex({4, 0, 3});
+    TSysVertex* c = model.AddVertex({0, 2, 0});
+    TSysVertex* d = model.AddVertex({4, 2, 0});
+    model.AddFacet(a, b, c);
+    model.AddFacet(b, d, c);
+    model.SaveToSTLFile(file.string(), nullptr);
+  }
+  auto [leftExtra, rightExtra] = AddToBothEars<THearingInstrumentExtraElectronicsComponent>("X1");
+  rightExtra->SetVisualModel(file.string());
+  ASSERT_NE(rightExtra->GetVisualSysModel(), nullptr);
+  const TMatrix4x4f source =
+      MatrixMultiply4x4f(TranslationMatrix4x4f(3, -4, 9), AxisAngleMatrix4x4f(VectorNormalize3f({1, 2, 0.5f}), 0.8f));
+  leftExtra->SetMatrix(source);
+
+  MakeCurrent(0);
+  CopyToRightAt(7);
+
+  // The centre stays at the mirror image of the left one; the module faces
+  // the other way: its X and Y axes are the mirrored ones reversed.
+  const TMatrix4x4f copy = rightExtra->GetMatrix();
+  ExpectNear(PointTransform4x4f({2, 1, 0}, copy), MirrorX(PointTransform4x4f({2, 1, 0}, source)), 1e-3f);
+  const TVector3f x = VectorRotate4x4f({1, 0, 0}, copy);
+  const TVector3f y = VectorRotate4x4f({0, 1, 0}, copy);
+  ExpectNear(x, VectorNegate3f(MirrorX(VectorRotate4x4f({1, 0, 0}, source))), 1e-5f);
+  ExpectNear(y, VectorNegate3f(MirrorX(VectorRotate4x4f({0, 1, 0}, source))), 1e-5f);
+  ExpectNear(VectorRotate4x4f({0, 0, 1}, copy), VectorCross3f(x, y), 1e-5f);
+  std::filesystem::remove(file);
 }
 
 TEST_F(CopyStepFromOtherEar, ComponentMissingInTheOtherEarCopiesNothing) {
