@@ -4,6 +4,7 @@
 // the two shells come out alike without placing everything twice.
 
 #include <cmath>
+#include <memory>
 #include <numbers>
 
 #include "editing/OPlaneCutAndOffsetFeatureUnit.h"
@@ -11,6 +12,8 @@
 #include "features/FeatureEditor.h"
 #include "foundation/math/ibQuaternion.h"
 #include "foundation/math/wyMath3DUnit.h"
+#include "geometry/PlaneSectionUnit.h"
+#include "geometry/voSliceUnit.h"
 #include "hearing/features/OStepVentFeatureUnit.h"
 #include "hearing/features/OTipFittingsFeatureUnit.h"
 #include "hearing/features/OVentFeatureUnit.h"
@@ -83,6 +86,14 @@ void CopyFillet(TOFilletFeature& target, const TOFilletFeature& source, const TM
   if (VectorSqrLength3f(source.PlaneNormal) > 0.1f) {
     target.PlanePoint = PointTransform4x4f(source.PlanePoint, k);
     target.PlaneNormal = MapDirection(source.PlaneNormal, k);
+    // The two canals are alike, not equal: the plane goes through the
+    // centre of this canal's own section nearest to the mapped point.
+    TSysModel* input = target.GetInputModel();
+    if (input && input->Facets.Count > 0) {
+      std::unique_ptr<TvoSliceLayer> layer(SliceModelByPlane(input, target.PlanePoint, target.PlaneNormal));
+      if (TvoSlice* slice = layer ? NearestSliceInLayer(*layer, target.PlanePoint) : nullptr; slice && slice->Count > 0)
+        target.PlanePoint = slice->Centroid();
+    }
   }
 }
 

@@ -11,6 +11,7 @@
 #include <memory>
 #include <numbers>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -209,6 +210,38 @@ TEST_F(CopyStepFromOtherEar, FilletSettingsAndPlaneAreMirrored) {
   EXPECT_FLOAT_EQ(copy.TipPlateCenter.Y, -0.25f);
   ExpectNear(copy.PlanePoint, MirrorX(source.PlanePoint), 0.1f);
   ExpectNear(copy.PlaneNormal, MirrorX(source.PlaneNormal), 1e-4f);
+}
+
+// An open tube along Y, 10 long, around the line x = X, z = 0: a canal.
+void MakeCanal(TSysModel& m, float x, float radius) {
+  constexpr int32_t n = 24;
+  std::vector<TSysVertex*> low, high;
+  for (int32_t i = 0; i < n; ++i) {
+    const float a = static_cast<float>(i) * 2 * std::numbers::pi_v<float> / n;
+    low.push_back(m.AddVertex({x + radius * std::cos(a), 0, radius * std::sin(a)}));
+    high.push_back(m.AddVertex({x + radius * std::cos(a), 10, radius * std::sin(a)}));
+  }
+  for (int32_t i = 0; i < n; ++i) {
+    const int32_t j = (i + 1) % n;
+    m.AddFacet(low[i], high[i], high[j]);
+    m.AddFacet(low[i], high[j], low[j]);
+  }
+}
+
+TEST_F(CopyStepFromOtherEar, FilletPlaneGoesThroughTheCentreOfThisCanal) {
+  // The right canal is not quite the mirror image of the left one: it lies
+  // half a millimetre further out.
+  TSysModel rightCanal;
+  MakeCanal(rightCanal, -3.5f, 2);
+  Fillet(right).SetInputModel(&rightCanal);
+  Fillet(left).PlanePoint = {3.2f, 5, 0.3f};
+  Fillet(left).PlaneNormal = {0, 1, 0};
+
+  CopyToRightAt(4);
+
+  ExpectNear(Fillet(right).PlanePoint, {-3.5f, 5, 0}, 0.05f);
+  ExpectNear(Fillet(right).PlaneNormal, {0, 1, 0}, 1e-4f);
+  Fillet(right).SetInputModel(nullptr);
 }
 
 TEST_F(CopyStepFromOtherEar, TipPlateRotationIsMirroredIntoOneTurn) {
