@@ -6,6 +6,10 @@
 
 #include <numbers>
 
+#include <QDir>
+#include <QImage>
+#include <QMdiSubWindow>
+
 #include "app/MordanaEditionUnit.h"
 #include "app/gl/MainFormFixture.h"
 #include "editing/OPlaneCutAndOffsetFeatureUnit.h"
@@ -17,6 +21,8 @@
 #include "foundation/util/FileUtils.h"
 #include "hearing/skin/EKSkinModellingUnit.h"
 #include "model/core/ibObjectTransform.h"
+#include "model/core/kuSysCoreUnit.h"
+#include "support/TestPaths.h"
 #include "tools/OFilletFeatureUnit.h"
 #include "view/qt/voToolbar97.h"
 #include "view/wyOpenGLWindowComponentA.h"
@@ -155,6 +161,92 @@ TEST_F(ModellingEarCopyWindow, LockZoomGivesTheOtherEarTheScaleAndTheMirroredTur
   f.DocumentClosed(f.Documents[1]->Document());
   EXPECT_FALSE(f.btnEKSkinFixScale->isEnabled());
   EXPECT_FALSE(f.LockZoomDown());
+}
+
+// An L of two boxes, or its mirror image in X (facets turned to face out).
+std::string WriteEll(TTempDir& dir, const std::string& name, bool mirrored) {
+  TSysModel m;
+  const float s = mirrored ? -1.0f : 1.0f;
+  auto box = [&](TVector3f lo, TVector3f hi) {
+    TSysVertex* v[8];
+    for (int32_t i = 0; i < 8; ++i)
+      v[i] = m.AddVertex({s * (i & 1 ? hi.X : lo.X), i & 2 ? hi.Y : lo.Y, i & 4 ? hi.Z : lo.Z});
+    const int32_t quads[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+    for (const auto& q : quads) {
+      if (mirrored) {
+        m.AddFacet(v[q[0]], v[q[2]], v[q[1]]);
+        m.AddFacet(v[q[0]], v[q[3]], v[q[2]]);
+      } else {
+        m.AddFacet(v[q[0]], v[q[1]], v[q[2]]);
+        m.AddFacet(v[q[0]], v[q[2]], v[q[3]]);
+      }
+    }
+  };
+  box({-10, -15, -4}, {-2, 15, 4});
+  box({-2, -15, -4}, {12, -7, 4});
+  m.RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/true);
+  const std::string file = dir.File(name);
+  m.SaveToSTLFile(file, nullptr);
+  return file;
+}
+
+// The pixels that are not background.
+QImage Silhouette(const QImage& picture) {
+  QImage mask = picture.convertToFormat(QImage::Format_RGB32);
+  const QRgb background = mask.pixel(2, 2);
+  for (int y = 0; y < mask.height(); ++y)
+    for (int x = 0; x < mask.width(); ++x) mask.setPixel(x, y, mask.pixel(x, y) == background ? 0xFFFFFF : 0);
+  return mask;
+}
+
+TEST_F(ModellingEarCopyWindow, LockedRightViewShowsTheMirrorImageOfTheLeftView) {
+  TMordanaMainForm& f = ShowModellingForm();
+  // A left impression and its mirror image, one per ear document, without
+  // templates: the mapping between the ears is then the plain mirror.
+  for (int32_t ear : {0, 1}) {
+    f.New1Click();
+    messages.ScriptAnswer(mrNo);
+    f.OpenModelFile(WriteEll(dir, ear == 0 ? "left.stl" : "right.stl", ear == 1));
+  }
+  TAssyFormWindow* windows[2] = {f.Documents[0], f.Documents[1]};
+  f.ActivateDocument(0);
+  // The two ears side by side, in windows of one size.
+  for (int32_t ear : {0, 1}) {
+    auto* sub = qobject_cast<QMdiSubWindow*>(windows[ear]->parentWidget());
+    ASSERT_NE(sub, nullptr);
+    sub->showNormal();
+    sub->setGeometry(ear * 560, 0, 560, 640);
+    WaitForView(windows[ear]);
+    windows[ear]->Document().GetView()->ObjectTransform->Translation = {0, 0, 0};
+  }
+  WaitUntil([] { return false; }, 200);
+  TObjectTransform& leftView = *windows[0]->Document().GetView()->ObjectTransform;
+  leftView.Scale = {1.3f, 1.3f, 1.3f};
+  leftView.Rotation = QuaternionFromVectors(VectorNormalize3f({0.2f, 0.5f, 1}), VectorNormalize3f({-0.6f, 0.3f, 0.7f}));
+  f.btnEKSkinFixScaleClick();
+
+  QImage pictures[2];
+  for (int32_t ear : {0, 1}) {
+    windows[ear]->Document().InvalidateView();
+    windows[ear]->GLWin->update();
+    WaitUntil([] { return false; }, 200);
+    pictures[ear] = windows[ear]->GLWin->grabFramebuffer();
+  }
+  QDir().mkpath(testsupport::TestOutputDir());
+  f.grab().save(QString(testsupport::TestOutputDir()) + "/two-ears-lock-zoom.png");
+  ASSERT_EQ(pictures[0].size(), pictures[1].size());
+  const QImage left = Silhouette(pictures[0]).mirrored(/*horizontal=*/true, /*vertical=*/false);
+  const QImage right = Silhouette(pictures[1]);
+  int64_t shown = 0;
+  int64_t differing = 0;
+  // The view's logo sits in its lower right corner in both.
+  for (int y = 0; y < left.height() * 4 / 5; ++y)
+    for (int x = 0; x < left.width(); ++x) {
+      shown += right.pixel(x, y) != 0xFFFFFFFF;
+      differing += left.pixel(x, y) != right.pixel(x, y);
+    }
+  ASSERT_GT(shown, 5000) << "the right ear is in its view";
+  EXPECT_LT(differing, shown / 50) << "the right view is the left one mirrored";
 }
 
 }  // namespace
