@@ -371,6 +371,7 @@ void TMordanaMainForm::CreateCommandToolbars() {
   }
   connect(BtnEKCopyToRight, &QToolButton::clicked, this, Command([this] { EarCopyClick(1); }));
   connect(BtnEKCopyToLeft, &QToolButton::clicked, this, Command([this] { EarCopyClick(0); }));
+  connect(btnEKSkinFixScale, &QToolButton::clicked, this, Command([this] { btnEKSkinFixScaleClick(); }));
   BtnEKSkinSuperUser->setProperty("ImageIndex", 27);
   connect(BtnEKSkinSuperUser, &QToolButton::clicked, this, Command([this] { BtnEKSkinSuperUserClick(); }));
   // The skin's inspection tools, their editor under the button.
@@ -817,7 +818,30 @@ void TMordanaMainForm::UpdateEarCopyButtons() {
   const bool both = EarModellingSkin(0) && EarModellingSkin(1);
   for (TvoToolbarButton97* button : {BtnEKCopyToRight, BtnEKCopyToLeft})
     if (button) button->setEnabled(both);
+  // With both ears the skins decide on Lock Zoom, which also needs their
+  // template transforms; an ear that goes takes it with it.
+  if (!both && btnEKSkinFixScale) {
+    btnEKSkinFixScale->setChecked(false);
+    btnEKSkinFixScale->setEnabled(false);
+  }
 }
+
+void TMordanaMainForm::btnEKSkinFixScaleClick() {
+  TekSkinModelling* active = ActiveModellingSkin();
+  TekSkinModelling* left = EarModellingSkin(0);
+  TekSkinModelling* right = EarModellingSkin(1);
+  if (!active || !left || !right || left == right) return;
+  if (active == left)
+    active->LockViewOf(*right);
+  else if (active == right)
+    active->LockViewOf(*left);
+}
+
+bool TMordanaMainForm::LockZoomDown() const {
+  return btnEKSkinFixScale && btnEKSkinFixScale->isEnabled() && btnEKSkinFixScale->isChecked();
+}
+
+void TMordanaMainForm::SyncLockedZoom(TAssyForm& /*document*/) { btnEKSkinFixScaleClick(); }
 
 void TMordanaMainForm::btnAnnotationsClick() {
   GlobalBaseProperty().ShowAnnotations = btnAnnotations->isChecked();

@@ -87,8 +87,12 @@ class TMordanaMainForm : public TvoSelectionHandlerForm, public IDocumentShell {
   TekSkinModelling* EarModellingSkin(int32_t ear) const;
   // The copy buttons: the target ear takes the other ear's current step.
   void EarCopyClick(int32_t targetEar);
-  // The copy buttons work only while both ear skins exist.
+  // The copy buttons work only while both ear skins exist; without them
+  // Lock Zoom is released and disabled too.
   void UpdateEarCopyButtons();
+  // Lock Zoom: the other ear's view follows the active ear's scale and
+  // mirrored orientation; only while both ear skins exist.
+  void btnEKSkinFixScaleClick();
   // The progress gauge operations report to.
   TGauge* Gauge() const { return FGauge; }
   // The document windows in slots 0 to 9 that are open.
@@ -319,6 +323,8 @@ class TMordanaMainForm : public TvoSelectionHandlerForm, public IDocumentShell {
   bool ShadedDown() const override;
   bool SuperUserDown() const override { return SuperUser; }
   void RestoreNavigationModes() override { ViewBtnClick(); }
+  bool LockZoomDown() const override;
+  void SyncLockedZoom(TAssyForm& document) override;
   void RepaintSeparateView() override;
   void LogError(const std::string& line, const std::string& senderClass) override;
   bool LanguageStoreMissing() const override { return LanguageModeFlag(); }

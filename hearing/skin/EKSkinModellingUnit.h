@@ -272,6 +272,28 @@ class TekSkinModelling : public TSkin,
   // space, mirrored in X, and out of this one's.
   TMatrix4x4f EarMappingFrom(const TekSkinModelling& other) const;
   bool IsRightEar() const;
+  // The index, in the other ear's component lists, of the component this
+  // ear's initial placement works on; -1 when the other ear has none like it.
+  int32_t OtherEarComponentIndex(const TekSkinModelling& other) const;
+  // That component's placement taken over from the other ear through K.
+  void CopyInitialPlacementFrom(const TekSkinModelling& other, const TMatrix4x4f& k);
+  void CopyFinalPlacementFrom(const TekSkinModelling& other, const TMatrix4x4f& k);
+  // The electronics mapping of the intersection cut: the other ear's
+  // electronics frame mirrored in its Z axis into this one's.
+  TMatrix4x4f ElectronicsMappingFrom(const TekSkinModelling& other) const;
+  // The intersection cut is a form of the window side, whose library sets
+  // this at start (hearing/skin/qt); unset, that step copies nothing.
+  using TIntersectionCutCopy = std::function<void(TekSkinModelling& target, const TekSkinModelling& other,
+                                                  const TMatrix4x4f& j, const TMatrix4x4f& k)>;
+  static TIntersectionCutCopy& CopyIntersectionCutFrom();
+  // The editor of Feature closed without taking its values, when it is open.
+  void CancelEditorOf(TObject* feature);
+  // The open editor of Feature fills its controls from the feature again.
+  void RefreshEditorOf(TObject* feature);
+  // Lock Zoom: the other ear's view takes this view's scale and its
+  // orientation mirrored into the other ear, so that the two shells are seen
+  // side by side as mirror images; its translation stays.
+  void LockViewOf(TekSkinModelling& other) const;
 
   // ---- Process steps (EKSkinModellingSteps.cpp)
   // Builds one step without opening its editor; a failure shows its
