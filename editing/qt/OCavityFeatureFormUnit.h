@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "editing/HearingShellStepFormsUnit.h"
 #include "editing/OCavityOperationUnit.h"
 #include "editing/OperationFormLinksUnit.h"
 #include "features/qt/OFeatureFormUnit.h"
@@ -19,7 +20,7 @@ class TFeatureTreeItem;
 class TPBNumEdit;
 class TTreeFileReadContext;
 
-class TOCavityFeatureForm : public TOFeatureForm {
+class TOCavityFeatureForm : public TOFeatureForm, public IHearingShellStepLinks, public IHearingShellCutCache {
   Q_OBJECT
   WB_CLASS(TOCavityFeatureForm, TOFeatureForm)
 
@@ -44,6 +45,9 @@ class TOCavityFeatureForm : public TOFeatureForm {
   void RemoveSelectedCavityModels();
   // Every occupied slot unlinked, then the list emptied.
   void UnlinkAllCavityModels();
+  void ClearStepLinks() override { UnlinkAllCavityModels(); }
+  // The cutter's intersections and small collision items of the last run.
+  void ClearCutCaches() override;
   // The list emptied, then the slots unlinked up to the first free one.
   void ClearCavityModelList();
   // Both transform references unlinked; the list keeps its line.

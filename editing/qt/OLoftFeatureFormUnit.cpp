@@ -26,6 +26,8 @@
 #include "platform/FormatText.h"
 #include "platform/Gauge.h"
 #include "platform/MessageSink.h"
+#include "tools/qeCreateLoftComponentA.h"
+#include "tools/qeCreateLoftComponentB.h"
 #include "view/qt/ValueEdits.h"
 
 WB_REGISTER_CLASS(TOLoftFeatureForm);
@@ -184,6 +186,18 @@ TOLoftFeatureForm::~TOLoftFeatureForm() = default;
 
 QLabel* TOLoftFeatureForm::LabelOf(const QWidget* control) const {
   return findChild<QLabel*>(QStringLiteral("Label") + control->objectName());
+}
+
+void TOLoftFeatureForm::SetLoftOptimise(bool checked) { ChBoxOptimize->setChecked(checked); }
+
+bool TOLoftFeatureForm::GetLoftOptimise() const { return ChBoxOptimize->isChecked(); }
+
+bool TOLoftFeatureForm::LoftBoundaryAboveFaceplate() const {
+  auto& operation = const_cast<TOLoftOperation&>(FOperation);
+  const TqeLoftComponent& loft = ComboBoxLoftType->currentIndex() == ltHermite
+                                     ? static_cast<const TqeLoftComponent&>(operation.HermiteLoft())
+                                     : static_cast<const TqeLoftComponent&>(operation.SplineLoft());
+  return loft.LoftOptimizationResult == stBoundaryPointsAboveFaceplate;
 }
 
 TLoftSettings TOLoftFeatureForm::Settings() const {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "editing/HearingShellStepFormsUnit.h"
 #include "editing/OLoftOperationUnit.h"
 #include "editing/OperationFormLinksUnit.h"
 #include "features/qt/OFeatureFormUnit.h"
@@ -22,7 +23,7 @@ class TPBNumEdit;
 class TPBSpinEdit;
 class TTreeFileReadContext;
 
-class TOLoftFeatureForm : public TOFeatureForm {
+class TOLoftFeatureForm : public TOFeatureForm, public IHearingShellLoft {
   Q_OBJECT
   WB_CLASS(TOLoftFeatureForm, TOFeatureForm)
 
@@ -51,6 +52,11 @@ class TOLoftFeatureForm : public TOFeatureForm {
   void EditBottomWeightTrackBarChange();
 
   TLoftSettings Settings() const;
+  // "Optimize Loft w.r.t. Reference Ear", and the outcome of the loft of the
+  // chosen type in its last run.
+  void SetLoftOptimise(bool checked) override;
+  bool GetLoftOptimise() const override;
+  bool LoftBoundaryAboveFaceplate() const override;
   TOLoftOperation& Operation() { return FOperation; }
   float WeightFactorTop() const { return FWeightTop; }
   float WeightFactorBottom() const { return FWeightBottom; }
