@@ -216,6 +216,7 @@ class ModellingStepsPlacement : public ::testing::Test {
   TFileSource* Top = nullptr;
   std::unique_ptr<TSysModel> Sphere;
   TSysModel InnerShellModel;
+  TSysModel ShellModel;
   TStepLog Log;
   std::map<std::string, TStep*> Steps;
   TRecorded<TOPlaneCutAndOffsetFeature>* PlaneCut = nullptr;
@@ -331,9 +332,43 @@ TEST_F(ModellingStepsPlacement, TheShellStyleChoosesWhereTheTopGoes) {
   }
 }
 
+TEST_F(ModellingStepsPlacement, TheShellsKeepTheCanalTipOpenBelowTheTipPlatesTop) {
+  // A tip plate reaching 3 above its origin; the canal tip at z 10 along z.
+  TSysModel plate;
+  plate.AddFacet(plate.AddVertex({0, 0, 0}), plate.AddVertex({1, 3, 0}), plate.AddVertex({0, 1, 1}));
+  plate.SaveToSTLFile(Folder.File("plate.stl"), nullptr);
+  Fillet->TipPoint = {0, 0, 10};
+  struct TCase {
+    TVector3f Direction;
+    const char* Plate;
+    float InnerZ, ShellZ;
+  };
+  // The inner shell's wall is 0.8, the shell's 0.6; no plane without a tip
+  // direction or without the plate's file.
+  for (const TCase& c : {TCase{{0, 0, 1}, "plate.stl", 12.0f, 12.2f}, TCase{{0, 0, 0.9f}, "plate.stl", 0, 0},
+                         TCase{{0, 0, 1}, "missing.stl", 0, 0}}) {
+    SCOPED_TRACE(c.Direction.Z);
+    Fillet->PlaneNormal = c.Direction;
+    Fillet->TipPlate = Folder.File(c.Plate);
+    Skin->FCurrentStep = 6;
+    Skin->GoToProcessStep(7);
+    EXPECT_NEAR(InnerShell->Point.Z, c.InnerZ, 1e-5f);
+    EXPECT_EQ(InnerShell->Normal.Z, c.InnerZ ? 1.0f : 0.0f);
+    Cut->SetState(rsBuilt);
+    Skin->FIntersectionCutOpened = true;
+    Skin->FCurrentStep = 9;
+    Skin->GoToProcessStep(10);
+    EXPECT_NEAR(Shell->CutPlanePoint.Z, c.ShellZ, 1e-5f);
+    EXPECT_EQ(Shell->CutPlaneNormal.Z, c.ShellZ ? 1.0f : 0.0f);
+  }
+}
+
 TEST_F(ModellingStepsPlacement, BuildingTheShellStepByStepWithoutAFailure) {
+  ShellModel.DisplayFlags = 0xFF;
+  Shell->SetOutputModel(&ShellModel);
   Skin->FCurrentStep = 8;
   Skin->GoToProcessStep(11);
+  EXPECT_EQ(ShellModel.DisplayFlags, 0xF7) << "bit 3 cleared after the shell was built";
   EXPECT_EQ(Log, (TStepLog{"rebuild Copy Shell", "rebuild Close By Plane Cut", "clear links Cavity Top Full Concha",
                            "rebuild Cavity Top Full Concha", "rebuild Keep Largest", "rebuild Spline Cut Full",
                            "clear links Append Top", "link Append Top Model 7", "rebuild Append Top", "rebuild Loft",
