@@ -69,6 +69,8 @@ class TOLoftOperation {
   int32_t LastResult = 0;
   TqeCreateLoftComponentA& SplineLoft() { return *FSpline; }
   TqeCreateLoftComponentB& HermiteLoft() { return *FHermite; }
+  const TqeCreateLoftComponentA& SplineLoft() const { return *FSpline; }
+  const TqeCreateLoftComponentB& HermiteLoft() const { return *FHermite; }
 
   TLoftSettings Settings;
 

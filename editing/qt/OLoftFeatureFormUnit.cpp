@@ -193,10 +193,9 @@ void TOLoftFeatureForm::SetLoftOptimise(bool checked) { ChBoxOptimize->setChecke
 bool TOLoftFeatureForm::GetLoftOptimise() const { return ChBoxOptimize->isChecked(); }
 
 bool TOLoftFeatureForm::LoftBoundaryAboveFaceplate() const {
-  auto& operation = const_cast<TOLoftOperation&>(FOperation);
   const TqeLoftComponent& loft = ComboBoxLoftType->currentIndex() == ltHermite
-                                     ? static_cast<const TqeLoftComponent&>(operation.HermiteLoft())
-                                     : static_cast<const TqeLoftComponent&>(operation.SplineLoft());
+                                     ? static_cast<const TqeLoftComponent&>(FOperation.HermiteLoft())
+                                     : static_cast<const TqeLoftComponent&>(FOperation.SplineLoft());
   return loft.LoftOptimizationResult == stBoundaryPointsAboveFaceplate;
 }
 

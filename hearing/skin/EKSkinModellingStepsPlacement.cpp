@@ -194,7 +194,8 @@ bool TekSkinModelling::PrepareIntersectionCut(bool entry) {
     if (host && entry) host->StepProgressWindow();
   };
   const bool fullConcha = GetShellStyle() == 2;
-  RebuildFeature(FCopyShell, /*busy=*/!entry);
+  // The copy is quick: no wait cursor for it even on the way.
+  RebuildFeature(FCopyShell, /*busy=*/false);
   step();
   if (host) host->SetProgressInfo(ModellingSteps::Text("Ostrava_Skin_strPreparingData", "Preparing data"));
   if (auto* close = dynamic_cast<IHearingShellClosingPlane*>(FCloseByPlaneCut)) close->SetCloseOption(!fullConcha);
