@@ -18,7 +18,9 @@
 #include "foundation/math/wyMath3DUnit.h"
 #include "foundation/persistence/niBasicFileFormatUnit.h"
 #include "foundation/util/FileUtils.h"
+#include "geometry/PlaneSectionUnit.h"
 #include "geometry/niUtilUnit.h"
+#include "geometry/voSliceUnit.h"
 #include "hearing/features/OVentFeatureUnit.h"
 #include "hearing/placement/HearingInstrumentComponentsUnit.h"
 #include "hearing/placement/OInitialPlacementFeatureUnit.h"
@@ -169,6 +171,74 @@ bool TekSkinModelling::EnterStep7() {
 void TekSkinModelling::PrepareAddRemoveMaterial2() {
   if (auto* place = dynamic_cast<TOPlaceComponentsFeature*>(FPlaceComponents)) place->RefreshDisplayModels();
   UpdatePlacementMatrix();
+  AlignFilletToTransducer();
+}
+
+void TekSkinModelling::AlignFilletToTransducer() {
+  auto* fillet = dynamic_cast<TOFilletFeature*>(FNewFilletTip);
+  auto* place = dynamic_cast<TOPlaceComponentsFeature*>(FPlaceComponents);
+  if (!fillet || !place || !fillet->TipFittingAlignsToTransducer() || !fillet->LegacyControlPoints) return;
+  TvoSelectionComponentA& selection = *fillet->LegacyControlPoints;
+  std::vector<TVector3f> points;
+  TVector3f rayPoint{}, rayDirection{};
+  for (int32_t i = 0; i < selection.Count && points.size() < 3;) {
+    TssaSelectionPtr* op = selection.GetSelection(i);
+    const auto* picked = op ? op->DataAs<TssaClosestSelection>() : nullptr;
+    if (!picked || !picked->Found) {
+      selection.Delete(i);
+      continue;
+    }
+    if (points.empty()) {
+      rayPoint = picked->Point;
+      rayDirection = picked->Direction;
+    }
+    points.push_back(picked->HitPoint);
+    ++i;
+  }
+  const int32_t transducerIndex = place->Components().IndexOfType(ctCUSTOM2, 0);
+  if (points.size() < 3 || transducerIndex < 0) return;
+  TVector3f n = VectorNormalize3f(VectorCross3f(VectorSub3f(points[2], points[0]), VectorSub3f(points[1], points[0])));
+  if (fillet->SwapDirection) n = VectorNegate3f(n);
+  const TMatrix4x4f t = place->Components().GetComponent(transducerIndex)->GetMatrix();
+  const TVector3f origin = PointTransform4x4f({0, 0, 0}, t);
+  const TVector3f v = VectorSub3f(PointTransform4x4f({0, 1, 0}, t), origin);
+  if (!FilletAlignmentActs(n, v)) return;
+
+  auto* document = dynamic_cast<TAssyForm*>(GetDocument());
+  TFeatureTreeItem* node = TreeFieldItem("FModel65");
+  TSysModel* model = document && node ? document->GetItemModel(node) : nullptr;
+  TVector3f hit;
+  if (!model || model->Facets.Count == 0 || !IntersectRayWithModel(*model, rayPoint, rayDirection, hit)) return;
+  std::unique_ptr<TvoSliceLayer> layer(SliceModelByPlane(model, hit, v));
+  const TvoSlice* section = layer ? NearestSliceInLayer(*layer, hit) : nullptr;
+  const TVector3f centre = section ? section->Centroid() : hit;
+
+  // A start direction across the transducer axis; the axis of V's largest
+  // component, unless V lies along it (the cross product would vanish).
+  const float component[3] = {std::fabs(v.X), std::fabs(v.Y), std::fabs(v.Z)};
+  const TVector3f axes[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+  int32_t k = 0;
+  for (int32_t i = 1; i < 3; ++i)
+    if (component[i] > component[k]) k = i;
+  TVector3f u = VectorCross3f(v, axes[k]);
+  if (VectorLength3f(u) < 1e-3f) {
+    for (int32_t i = 0; i < 3; ++i)
+      if (component[i] < component[k]) k = i;
+    u = VectorCross3f(v, axes[k]);
+  }
+  u = VectorNormalize3f(u);
+  // A third of a turn back about V (Rodrigues; U is across V).
+  const TVector3f axis = VectorNormalize3f(v);
+  const float angle = -2.0943952f;
+  auto turn = [&axis, angle](const TVector3f& w) {
+    return VectorAdd3f(VectorScale3f(w, std::cos(angle)), VectorScale3f(VectorCross3f(axis, w), std::sin(angle)));
+  };
+  // The fillet finds its plane again from three rays across the section:
+  // shot from the section's centre, they meet the wall 120 degrees apart.
+  selection.ClearSelections();
+  for (const TVector3f& direction : {u, turn(u), turn(turn(u))}) selection.StoreClosest(centre, direction);
+  fillet->UseCenterLine = false;
+  for (const uint8_t step : {4, 6, 7}) BuildStep(step);
 }
 
 void TekSkinModelling::BuildStep8() {

@@ -302,8 +302,14 @@ class TekSkinModelling : public TSkin,
   // The inner shell, the initial vent and, on the first visit, the
   // components at the template's positions; the progress bar only on entry.
   void PrepareInitialPlacement(uint8_t shellTransparency, bool entry);
-  // The components' display models and the electronics' placement.
+  // The components' display models, the electronics' placement and the
+  // fillet turned to the transducer.
   void PrepareAddRemoveMaterial2();
+  // When the tip fitting aligns to the transducer and the fillet's plane is
+  // off its axis by between 1.5 and 17.5 degrees, the fillet is laid across
+  // the axis where its first point meets the shell, and steps 4, 6 and 7
+  // are built again.
+  void AlignFilletToTransducer();
   // The closed ear and its top the cut works on; false after the warning.
   bool PrepareIntersectionCut(bool entry);
   // Everything before the shell's rebuild; answers the step to go back to

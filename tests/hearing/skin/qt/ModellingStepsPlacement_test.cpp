@@ -26,6 +26,8 @@
 #include "features/OFeatureUnit.h"
 #include "features/PModelFeatureUnit.h"
 #include "foundation/math/wyMath3DUnit.h"
+#include "hearing/data/HearingInstrumentMaterialsFileUnit.h"
+#include "hearing/data/wyInterfaceToCustomXMLTipFittings.h"
 #include "hearing/features/OVentFeatureUnit.h"
 #include "hearing/placement/HearingInstrumentComponentsUnit.h"
 #include "hearing/placement/OInitialPlacementFeatureUnit.h"
@@ -466,6 +468,70 @@ TEST_F(ModellingStepsPlacement, TheCutIsOutdatedOnlyAfterItWasPlacedAndMovedOnTh
   }
   Skin->FIntersectionCutOpened = false;
   EXPECT_FALSE(Skin->SplineCutOutdated()) << "the first check of a newly opened cut";
+}
+
+TEST_F(ModellingStepsPlacement, TheFilletTurnsToTheTransducerOnlyWhenItIsSlightlyOff) {
+  THearingInstrumentMaterialsFile materials;
+  auto fitting = std::make_unique<TTipFitting>();
+  fitting->ID = "A";
+  fitting->Active = true;
+  fitting->AlignToTransducer = ot_Yes;
+  fitting->FittingData = std::make_unique<TftNormalData>();
+  materials.GetTipFittings()->Add(std::move(fitting));
+  Fillet->TipFittings = &materials;
+  Fillet->SetTipFitting_ID("A");
+  ASSERT_TRUE(Fillet->TipFittingAlignsToTransducer());
+  // The shell the fillet's first ray meets: a unit sphere; the transducer
+  // points along y.
+  TFeatureTreeItem* node = Document.FeatureTree.Add(nullptr, "Model 65");
+  auto* shell = new TPModelFeature(&Document);
+  node->SetData(shell);
+  node->SetImageIndex(afPModelFeature);
+  shell->SetTreeItem(node);
+  meshfix::MakeSphere(*shell->GetModel(), 3);
+  Skin->BindTreeItems();
+
+  for (const auto& [degrees, acts] : {std::pair{1.0f, false}, std::pair{10.0f, true}, std::pair{20.0f, false}}) {
+    SCOPED_TRACE(degrees);
+    // Three picked points whose plane is tilted by Degrees from the
+    // transducer axis, and a pick that missed, which goes.
+    const float a = degrees * 3.14159265f / 180;
+    const TVector3f p0{0, 0.5f, 0};
+    Fillet->LegacyControlPoints = std::make_unique<TvoSelectionComponentA>();
+    auto pick = [this](TVector3f point, TVector3f direction, bool found, TVector3f hit) {
+      auto* d = Fillet->LegacyControlPoints->StoreClosest(point, direction)->DataAs<TssaClosestSelection>();
+      d->Found = found;
+      d->HitPoint = hit;
+    };
+    pick({0, 0.5f, 5}, {0, 0, -1}, true, p0);
+    pick({0, 9, 9}, {0, -1, 0}, false, {});
+    pick({}, {}, true, VectorAdd3f(p0, {1, 0, 0}));
+    pick({}, {}, true, VectorAdd3f(p0, {0, -std::sin(a), std::cos(a)}));
+    Fillet->UseCenterLine = true;
+    Log.clear();
+
+    Skin->AlignFilletToTransducer();
+
+    TvoSelectionComponentA& points = *Fillet->LegacyControlPoints;
+    ASSERT_EQ(points.Count, 3);
+    EXPECT_EQ(Fillet->UseCenterLine, !acts);
+    EXPECT_EQ(
+        Logged("rebuild fillet Tip") && Logged("rebuild Add/Remove Material 1") && Logged("rebuild Initial Placement"),
+        acts);
+    if (!acts) continue;
+    // Three rays from the section's centre across the axis, a third of a
+    // turn apart.
+    std::vector<TVector3f> directions;
+    for (int32_t i = 0; i < 3; ++i) {
+      const auto* d = points.GetSelection(i)->DataAs<TssaClosestSelection>();
+      EXPECT_NEAR(d->Point.X, 0, 0.02f);
+      EXPECT_NEAR(d->Point.Y, 0.5f, 1e-4f);
+      EXPECT_NEAR(d->Point.Z, 0, 0.02f);
+      EXPECT_NEAR(d->Direction.Y, 0, 1e-5f);
+      directions.push_back(d->Direction);
+    }
+    for (int32_t i = 0; i < 3; ++i) EXPECT_NEAR(VectorDot3f(directions[i], directions[(i + 1) % 3]), -0.5f, 1e-4f);
+  }
 }
 
 TEST_F(ModellingStepsPlacement, TheLoftOptimisesForElectronicsDeepBelowTheCutPlane) {
