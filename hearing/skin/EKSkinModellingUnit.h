@@ -374,8 +374,10 @@ class TekSkinModelling : public TSkin,
   uint8_t FStopStep = 0;
   bool FIntersectionCutOpened = false;
   std::unique_ptr<TObject> FSaveForm;
-  // The floating components were put at their template positions once.
-  bool FPlaneCutValid = false;
+  // The impression's plane cut has its three points. A tree without them
+  // starts with it false, and the placement step then puts the floating
+  // components at their template positions, once.
+  bool FPlaneCutValid = true;
   std::string FCloseWarningText1;
   std::string FCloseWarningText2;
   std::string FSavedText;

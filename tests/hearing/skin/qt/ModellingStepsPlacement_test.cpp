@@ -184,6 +184,8 @@ class ModellingStepsPlacement : public ::testing::Test {
 
     Skin->BindTreeItems();
     Skin->CreateToolbars();
+    // As the start leaves it for a template whose plane cut was not set yet.
+    Skin->FPlaneCutValid = false;
   }
 
   TFileSource* AddSource(const std::string& name) {
