@@ -39,7 +39,6 @@
 namespace ModellingSteps {
 std::string Text(const char* key, const char* defaultText);
 bool IsBuilt(TObject* feature);
-TSysModel* InputModelOf(TObject* feature);
 TSysModel* OutputModelOf(TObject* feature);
 }  // namespace ModellingSteps
 
@@ -94,6 +93,18 @@ void AddLegacyPoints(const std::vector<std::unique_ptr<TssaClosestSelection>>& p
     }
     spline.AddPoint(p);
   }
+}
+
+// The model of the model node right above (or below) a feature's item in
+// the tree, of either design.
+TSysModel* AdjacentNodeModel(TAssyForm* document, TObject* feature, bool below) {
+  IFeatureInterface* f = feature ? GetFeatureInterface(feature) : nullptr;
+  TFeatureTreeItem* item = f ? f->GetTreeItem() : nullptr;
+  if (!document || !item) return nullptr;
+  for (TFeatureTreeItem* node = below ? item->GetNext() : item->GetPrev(); node;
+       node = below ? node->GetNext() : node->GetPrev())
+    if (IsModelNodeKind(TAssyForm::KindOf(node))) return document->GetItemModel(node);
+  return nullptr;
 }
 
 // A feature the tree does not have fails nothing: an older tree without it
@@ -375,8 +386,9 @@ uint8_t TekSkinModelling::PrepareShell(bool entry) {
     ShowStepWarning("TSplineCutErrorWarning2Form");
     return 9;
   }
-  TSysModel* above = ModellingSteps::InputModelOf(FSplineCutFull);
-  TSysModel* below = ModellingSteps::OutputModelOf(FSplineCutFull);
+  auto* document = dynamic_cast<TAssyForm*>(GetDocument());
+  TSysModel* above = ModellingPlacementSteps::AdjacentNodeModel(document, FSplineCutFull, /*below=*/false);
+  TSysModel* below = ModellingPlacementSteps::AdjacentNodeModel(document, FSplineCutFull, /*below=*/true);
   if ((above && below && above->Facets.Count == below->Facets.Count &&
        above->Vertices.Count == below->Vertices.Count) ||
       ModellingPlacementSteps::Failed(FSplineCutFull)) {

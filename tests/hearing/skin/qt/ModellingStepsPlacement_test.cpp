@@ -163,7 +163,10 @@ class ModellingStepsPlacement : public ::testing::Test {
     Add<TRecorded<TOAddRemoveMaterialFeature>>("Add/Remove Material 2");
     Close = Add<TCloseStep>("Close By Plane Cut");
     Cavity = Add<TLinkedStep>("Cavity Top Full Concha");
+    Above = AddNode("Model 51");
     Cut = Add<TCutStep>("Spline Cut Full");
+    Below = AddNode("model 30");
+    meshfix::MakeSphere(*Above, 1);
     Append = Add<TLinkedStep>("Append Top");
     Loft = Add<TLoftStep>("Loft");
     CutFaceplate = Add<TLinkedStep>("Cut Faceplate");
@@ -188,6 +191,15 @@ class ModellingStepsPlacement : public ::testing::Test {
     Skin->FPlaneCutValid = false;
   }
 
+  // A model node of the newer design.
+  TSysModel* AddNode(const std::string& name) {
+    TFeatureTreeItem* node = Document.FeatureTree.Add(nullptr, name);
+    auto* model = new TPModelFeature(&Document);
+    node->SetData(model);
+    node->SetImageIndex(afPModelFeature);
+    model->SetTreeItem(node);
+    return model->GetModel();
+  }
   TFileSource* AddSource(const std::string& name) {
     auto* source = new TFileSource;
     Document.FeatureTree.Add(nullptr, name)->SetData(source);
@@ -231,6 +243,9 @@ class ModellingStepsPlacement : public ::testing::Test {
   TCloseStep* Close = nullptr;
   TLinkedStep* Cavity = nullptr;
   TCutStep* Cut = nullptr;
+  // The model nodes around the cut.
+  TSysModel* Above = nullptr;
+  TSysModel* Below = nullptr;
   TLinkedStep* Append = nullptr;
   TLoftStep* Loft = nullptr;
   TLinkedStep* CutFaceplate = nullptr;
@@ -396,6 +411,7 @@ TEST_F(ModellingStepsPlacement, AStepThatFailsSendsTheUserBackWithItsWarning) {
       {"Cavity Top Full Concha", "TCavityWarningElectronicsForm", 7, "edit Initial Placement"},
       {"outdated cut", "TSplineCutErrorWarning2Form", 9, "edit Spline Cut Full"},
       {"Spline Cut Full", "TSplineCutErrorWarningForm", 9, "edit Spline Cut Full"},
+      {"cut changed nothing", "TSplineCutErrorWarningForm", 9, "edit Spline Cut Full"},
       {"adjust loft", "TEKSkinLoftOptimizationInfoForm", 9, "edit Spline Cut Full"},
       {"Loft", "", 9, "edit Spline Cut Full"},
       {"Cut Faceplate", "TCavityWarningElectronicsForm", 7, "edit Initial Placement"},
@@ -416,6 +432,10 @@ TEST_F(ModellingStepsPlacement, AStepThatFailsSendsTheUserBackWithItsWarning) {
     // The cut was placed before; a fast cut whose splines lie off is outdated.
     Skin->FIntersectionCutOpened = true;
     Cut->Off = fail == "outdated cut";
+    if (fail == "cut changed nothing")
+      Below->Assign(*Above);
+    else
+      Below->Clear();
     Skin->FCurrentStep = 8;
     Log.clear();
     Messages.Clear();
@@ -485,12 +505,7 @@ TEST_F(ModellingStepsPlacement, TheFilletTurnsToTheTransducerOnlyWhenItIsSlightl
   ASSERT_TRUE(Fillet->TipFittingAlignsToTransducer());
   // The shell the fillet's first ray meets: a unit sphere; the transducer
   // points along y.
-  TFeatureTreeItem* node = Document.FeatureTree.Add(nullptr, "Model 65");
-  auto* shell = new TPModelFeature(&Document);
-  node->SetData(shell);
-  node->SetImageIndex(afPModelFeature);
-  shell->SetTreeItem(node);
-  meshfix::MakeSphere(*shell->GetModel(), 3);
+  meshfix::MakeSphere(*AddNode("Model 65"), 3);
   Skin->BindTreeItems();
 
   for (const auto& [degrees, acts] : {std::pair{1.0f, false}, std::pair{10.0f, true}, std::pair{20.0f, false}}) {
@@ -575,15 +590,10 @@ TEST_F(ModellingStepsPlacement, TheInitialVentFollowsTheVentOrTheOlderTreesPoint
 
   // An older tree's points: one on the surface, one stored far off it that
   // is moved onto "model 93" along its direction, one that misses.
-  TFeatureTreeItem* node = Document.FeatureTree.Add(nullptr, "model 93");
-  auto* model = new TPModelFeature(&Document);
-  node->SetData(model);
-  node->SetImageIndex(afPModelFeature);
-  model->SetTreeItem(node);
-  ASSERT_NE(model->GetModel(), nullptr);
-  meshfix::MakeSphere(*model->GetModel(), 2);
+  TSysModel* shell = AddNode("model 93");
+  meshfix::MakeSphere(*shell, 2);
   Skin->BindTreeItems();
-  ASSERT_EQ(Document.GetItemModel(Skin->TreeFieldItem("FNewModel93")), model->GetModel());
+  ASSERT_EQ(Document.GetItemModel(Skin->TreeFieldItem("FNewModel93")), shell);
   Skin->FLegacyVentPoints = std::make_unique<std::vector<std::unique_ptr<TssaClosestSelection>>>();
   auto stored = [this](TVector3f point, TVector3f direction) {
     auto s = std::make_unique<TssaClosestSelection>();
