@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "editing/HearingShellStepFormsUnit.h"
 #include "editing/OperationFormLinksUnit.h"
 #include "features/qt/OFeatureFormUnit.h"
 
@@ -15,7 +16,7 @@ class QListWidget;
 class TFeatureTreeItem;
 class TTreeFileReadContext;
 
-class TOAppendFeatureForm : public TOFeatureForm {
+class TOAppendFeatureForm : public TOFeatureForm, public IHearingShellStepLinks {
   Q_OBJECT
   WB_CLASS(TOAppendFeatureForm, TOFeatureForm)
 
@@ -31,6 +32,7 @@ class TOAppendFeatureForm : public TOFeatureForm {
   void AddFeatureLink(TFeatureTreeItem* item) override;
   // Every link dropped, model nodes of the older design first.
   void ClearLinks();
+  void ClearStepLinks() override { ClearLinks(); }
 
   bool GetIgnoreRebuildState() const { return FIgnoreRebuildState; }
   void SetIgnoreRebuildState(bool value) { FIgnoreRebuildState = value; }

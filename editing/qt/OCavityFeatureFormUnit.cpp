@@ -169,6 +169,11 @@ void TOCavityFeatureForm::RemoveSelectedCavityModels() {
       }
 }
 
+void TOCavityFeatureForm::ClearCutCaches() {
+  FOperation.Component().ClearIntersections();
+  FOperation.Component().ClearSmallCollisionItems();
+}
+
 void TOCavityFeatureForm::UnlinkAllCavityModels() {
   for (TFormLink& link : FCavityModels) DropFormLink(FAssemblyForm, link, FTreeItem);
   ListBoxCavityModels->clear();

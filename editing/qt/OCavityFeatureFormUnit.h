@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "editing/HearingShellStepFormsUnit.h"
 #include "editing/OCavityOperationUnit.h"
 #include "editing/OperationFormLinksUnit.h"
 #include "features/HearingShellFormServicesUnit.h"
@@ -20,7 +21,10 @@ class TFeatureTreeItem;
 class TPBNumEdit;
 class TTreeFileReadContext;
 
-class TOCavityFeatureForm : public TOFeatureForm, public IHearingShellLinkedModels {
+class TOCavityFeatureForm : public TOFeatureForm,
+                            public IHearingShellLinkedModels,
+                            public IHearingShellStepLinks,
+                            public IHearingShellCutCache {
   Q_OBJECT
   WB_CLASS(TOCavityFeatureForm, TOFeatureForm)
 
@@ -45,6 +49,9 @@ class TOCavityFeatureForm : public TOFeatureForm, public IHearingShellLinkedMode
   void RemoveSelectedCavityModels();
   // Every occupied slot unlinked, then the list emptied.
   void UnlinkAllCavityModels();
+  void ClearStepLinks() override { UnlinkAllCavityModels(); }
+  // The cutter's intersections and small collision items of the last run.
+  void ClearCutCaches() override;
   // The list emptied, then the slots unlinked up to the first free one.
   void ClearCavityModelList();
   // IHearingShellLinkedModels: the cavity-model list cleared.

@@ -110,6 +110,15 @@ void TOCloseModelByPlaneCutFeatureForm::AddFeatureLink(TFeatureTreeItem* item) {
     SetLink(FPlaneCut, ListBoxPlaneCut, refPlaneCut_SAVEREF, item);
 }
 
+void TOCloseModelByPlaneCutFeatureForm::SetCloseOption(bool checked) { ChBoxUseTransform->setChecked(checked); }
+
+bool TOCloseModelByPlaneCutFeatureForm::GetCloseOption() const { return ChBoxUseTransform->isChecked(); }
+
+void TOCloseModelByPlaneCutFeatureForm::SetClosingPlane(const TVector3f& point, const TVector3f& direction) {
+  PlanePoint = point;
+  PlaneNormal = direction;
+}
+
 void TOCloseModelByPlaneCutFeatureForm::ClearLinks() {
   SetLink(FPlaneCut, ListBoxPlaneCut, refPlaneCut_SAVEREF, nullptr);
   SetLink(FTransform, ListBoxTransform, refTransform_SAVEREF, nullptr);

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "editing/HearingShellStepFormsUnit.h"
 #include "editing/OCloseModelByPlaneCutOperationUnit.h"
 #include "features/qt/OFeatureFormUnit.h"
 
@@ -16,7 +17,7 @@ class QListWidget;
 class TFeatureTreeItem;
 class TPBNumEdit;
 
-class TOCloseModelByPlaneCutFeatureForm : public TOFeatureForm {
+class TOCloseModelByPlaneCutFeatureForm : public TOFeatureForm, public IHearingShellClosingPlane {
   Q_OBJECT
   WB_CLASS(TOCloseModelByPlaneCutFeatureForm, TOFeatureForm)
 
@@ -31,6 +32,10 @@ class TOCloseModelByPlaneCutFeatureForm : public TOFeatureForm {
   // feature the plane-cut link; other kinds are ignored. No rebuild follows.
   void AddFeatureLink(TFeatureTreeItem* item) override;
   void ClearLinks();
+  // The hearing-shell skin's close option is "Use transform".
+  void SetCloseOption(bool checked) override;
+  bool GetCloseOption() const override;
+  void SetClosingPlane(const TVector3f& point, const TVector3f& direction) override;
   TCloseModelByPlaneCutSettings Settings() const;
   // The linked items while they are still in the tree; nil otherwise.
   TFeatureTreeItem* PlaneCutItem() const;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "editing/HearingShellStepFormsUnit.h"
 #include "editing/OLoftOperationUnit.h"
 #include "editing/OperationFormLinksUnit.h"
 #include "features/HearingShellFormServicesUnit.h"

@@ -88,6 +88,13 @@ void TOShellFeatureForm::SetWallThickness(float value) {
   EditWallThickness->SetValue(value);
 }
 
+void TOShellFeatureForm::SetTipPlane(const TVector3f& point, const TVector3f& normal) {
+  FCutPlanePoint = point;
+  FCutPlaneNormal = normal;
+}
+
+float TOShellFeatureForm::GetTipPlaneWallThickness() const { return static_cast<float>(EditWallThickness->GetValue()); }
+
 void TOShellFeatureForm::Rebuild() {
   TRebuildCycle cycle;
   cycle.Report = {TRebuildReportStyle::rsLevelDependent,

@@ -3,13 +3,14 @@
 // tree becomes a wall of the given thickness, optionally followed by hole
 // closing, smoothing and decimation.
 
+#include "editing/HearingShellStepFormsUnit.h"
 #include "editing/OShellOperationUnit.h"
 #include "features/qt/OFeatureFormUnit.h"
 
 class QCheckBox;
 class TPBSuperSpin;
 
-class TOShellFeatureForm : public TOFeatureForm {
+class TOShellFeatureForm : public TOFeatureForm, public IHearingShellTipPlane {
   Q_OBJECT
   WB_CLASS(TOShellFeatureForm, TOFeatureForm)
 
@@ -22,6 +23,9 @@ class TOShellFeatureForm : public TOFeatureForm {
   // Stores a thickness that differs from the stored one and shows it; the
   // oldest records hand theirs over this way.
   void SetWallThickness(float value);
+  // The hearing-shell skin keeps the canal tip open through this plane.
+  void SetTipPlane(const TVector3f& point, const TVector3f& normal) override;
+  float GetTipPlaneWallThickness() const override;
 
   TPBSuperSpin* EditWallThickness = nullptr;
   TPBSuperSpin* EditReduceFactor = nullptr;
@@ -35,7 +39,7 @@ class TOShellFeatureForm : public TOFeatureForm {
 
  private:
   float FWallThickness = 0.0f;
-  // The component's tip cut, never set by this form.
+  // The component's tip cut; only the hearing-shell skin sets it.
   TVector3f FCutPlanePoint{0, 0, 0};
   TVector3f FCutPlaneNormal{0, 0, 0};
 };

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "editing/HearingShellStepFormsUnit.h"
 #include "editing/OPlaneCutAndOffsetFeatureUnit.h"
 #include "editing/OTransformationFeatureUnit.h"
 #include "features/AssyFormUnit.h"
@@ -210,6 +211,11 @@ void TekSkinModelling::SwapStepTransparency(uint8_t leftStep, uint8_t enteredSte
       if ((model = OutputModelOf(FAddRemoveMaterial2)) && steps->GetAddRemoveMaterial2Step())
         steps->GetAddRemoveMaterial2Step()->Transparent = TransparencySettingOf(model->TransparencyLevel);
       break;
+    case 9:
+      if (auto* cut = dynamic_cast<IHearingShellIntersectionCut*>(FSplineCutFull))
+        if (cut->CutModel() && steps->GetSplineCutStep())
+          steps->GetSplineCutStep()->SetTransparency(TransparencySettingOf(cut->CutModel()->TransparencyLevel));
+      break;
     case 12:
       if (FVentFeature && steps->GetVentStep())
         steps->GetVentStep()->SetTransparency(TransparencySettingOf(FVentFeature->GetTransparencyLevel()));
@@ -231,6 +237,10 @@ void TekSkinModelling::SwapStepTransparency(uint8_t leftStep, uint8_t enteredSte
       if (steps->GetAddRemoveMaterial2Step())
         SetLevel(InputModelOf(FAddRemoveMaterial2),
                  TransparencyLevelOf(steps->GetAddRemoveMaterial2Step()->Transparent));
+      break;
+    case 9:
+      if (auto* cut = dynamic_cast<IHearingShellIntersectionCut*>(FSplineCutFull); cut && steps->GetSplineCutStep())
+        cut->SetSkinTransparencyPosition(steps->GetSplineCutStep()->GetTransparency());
       break;
     case 12:
       if (FVentFeature && steps->GetVentStep())
@@ -278,5 +288,10 @@ void TekSkinModelling::UpdatePlacementMatrix() {
       transformation->SetMatrix(FPlacementMatrix);
       transformation->SetState(rsNeedsRebuild);
     }
+  if (auto* cut = dynamic_cast<IHearingShellIntersectionCut*>(FSplineCutFull)) cut->SetCutPlacement(FPlacementMatrix);
+  if (auto* close = dynamic_cast<IHearingShellClosingPlane*>(FCloseByPlaneCut)) {
+    const TVector3f origin = PointTransform4x4f({0, 0, 0}, FPlacementMatrix);
+    close->SetClosingPlane(origin, VectorSub3f(PointTransform4x4f({0, 1, 0}, FPlacementMatrix), origin));
+  }
   if (auto* document = dynamic_cast<TAssyForm*>(GetDocument())) document->Redraw();
 }

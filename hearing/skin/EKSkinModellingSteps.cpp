@@ -264,6 +264,14 @@ void TekSkinModelling::BuildStep(uint8_t step) {
       info("Ostrava_Skin_strAddRemove", "Add/remove material");
       RebuildFeature(FAddRemoveMaterial1, /*busy=*/true);
       return;
+    case 7:
+      return BuildStep7();
+    case 8:
+      return BuildStep8();
+    case 9:
+      return BuildStep9();
+    case 10:
+      return BuildStep10();
     case 11:
       BuildStep11();
       return;
@@ -368,6 +376,18 @@ void TekSkinModelling::EnterStep(uint8_t step) {
     case 6:
       SetEarOnlyViews();
       EditField(FAddRemoveMaterial1);
+      break;
+    case 7:
+      if (!EnterStep7()) return;
+      break;
+    case 8:
+      if (!EnterStep8()) return;
+      break;
+    case 9:
+      if (!EnterStep9()) return;
+      break;
+    case 10:
+      if (!EnterStep10()) return;
       break;
     case 12:
       EnterStep12();

@@ -37,6 +37,7 @@ class TOTransformationFeature;
 class TOVentFeature;
 class TSkinButton;
 class TdovComponent;
+class THearingInstrumentInitialVentComponent;
 class THearingInstrumentSize;
 class TSkinToolbar;
 class TjaOstravaCustomization;
@@ -352,6 +353,38 @@ class TekSkinModelling : public TSkin,
   // Unset, they go to the message sink by their class names.
   IEKSkinInfoForms* InfoForms = nullptr;
 
+  // ---- Process steps 7 to 10 (EKSkinModellingStepsPlacement.cpp)
+  // An entry answers false when it sent the user back to another step.
+  void BuildStep7();
+  bool EnterStep7();
+  void BuildStep8();
+  bool EnterStep8();
+  void BuildStep9();
+  bool EnterStep9();
+  void BuildStep10();
+  bool EnterStep10();
+  // The inner shell, the initial vent and, on the first visit, the
+  // components at the template's positions; the progress bar only on entry.
+  void PrepareInitialPlacement(uint8_t shellTransparency, bool entry);
+  // The components' display models, the electronics' placement and the
+  // fillet turned to the transducer.
+  void PrepareAddRemoveMaterial2();
+  // The closed ear and its top the cut works on; false after the warning.
+  bool PrepareIntersectionCut(bool entry);
+  // Everything before the shell's rebuild; answers the step to go back to
+  // after its warning, or 0.
+  uint8_t PrepareShell(bool entry);
+  // Whether the intersection cut no longer fits the model it was placed on.
+  // The first check after opening the cut only records that it was placed.
+  bool SplineCutOutdated();
+  // The initial vent component follows the vent feature's spline (or the
+  // points of an older tree) and its vent.
+  void UpdateInitialVentComponent();
+  // The vent points of an older tree into the vent feature's spline (then
+  // dropped) or into the initial vent component's.
+  void ApplyLegacyVentPoints();
+  void ApplyLegacyVentPointsToComponent(THearingInstrumentInitialVentComponent& vent);
+
   // ---- Overlays, zoom layers and extra information
   // (EKSkinModellingOverlays.cpp)
   // The main window's Overlays menu: "none", one item per overlay of the
@@ -398,7 +431,9 @@ class TekSkinModelling : public TSkin,
   uint8_t FStopStep = 0;
   bool FIntersectionCutOpened = false;
   std::unique_ptr<TObject> FSaveForm;
-  // The impression's plane cut has its three points.
+  // The impression's plane cut has its three points. A tree without them
+  // starts with it false, and the placement step then puts the floating
+  // components at their template positions, once.
   bool FPlaneCutValid = true;
   std::string FCloseWarningText1;
   std::string FCloseWarningText2;

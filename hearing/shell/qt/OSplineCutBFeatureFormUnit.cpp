@@ -476,6 +476,45 @@ void TOSplineCutBFeatureForm::SetFullConga(bool value) {
   Op.Settings.FullConga = value;
 }
 
+void TOSplineCutBFeatureForm::ShowCutModel(uint8_t transparency) {
+  TSysModel* output = GetOutputModel();
+  if (!output) return;
+  output->Color = 0x808080;
+  output->TransparencyLevel = transparency;
+  // Drawn in its facets' own colours, which mark what the cut selects.
+  output->ColorFlags = 2;
+  output->RenderInvalid = 1;
+  Redraw();
+}
+
+int32_t TOSplineCutBFeatureForm::GetSkinTransparencyPosition() const { return TrackBarEKSkinTransparency->value(); }
+
+void TOSplineCutBFeatureForm::SetSkinTransparencyPosition(int32_t position) {
+  TrackBarEKSkinTransparency->setValue(position);
+}
+
+std::vector<std::vector<TVector3f>> TOSplineCutBFeatureForm::CutSelectionPoints() const {
+  std::vector<std::vector<TVector3f>> selections;
+  for (int32_t i = 0; i < FCutSelection->Count; ++i)
+    if (auto* curve = FCutSelection->GetSelection(i)->DataAs<TssaSplineSelection>()) {
+      std::vector<TVector3f>& points = selections.emplace_back();
+      for (const auto& point : curve->Points) points.push_back(point->HitPoint);
+    }
+  return selections;
+}
+
+void TOSplineCutBFeatureForm::RetraceCutSelections() {
+  TSysModel* input = GetInputModel();
+  if (!input || FCutSelection->Count == 0) return;
+  TSysModel fresh;
+  TSysModel* output = FCutSelection->OModel;
+  FCutSelection->IModel = input;
+  FCutSelection->OModel = &fresh;
+  FCutSelection->Execute();
+  FCutSelection->IModel = nullptr;
+  FCutSelection->OModel = output;
+}
+
 void TOSplineCutBFeatureForm::Redraw() {
   if (FAssemblyForm) FAssemblyForm->Redraw();
 }

@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 
+#include "editing/HearingShellStepFormsUnit.h"
 #include "features/qt/OFeatureFormUnit.h"
 #include "foundation/math/wyMath3DTypes.h"
 #include "hearing/features/OStepVentFeatureUnit.h"
@@ -41,7 +42,7 @@ class TivRightClickTSysSplineComponentA;
 class TvoGroup;
 class TvoSelectionComponentA;
 
-class TOSplineCutBFeatureForm : public TOFeatureForm {
+class TOSplineCutBFeatureForm : public TOFeatureForm, public IHearingShellIntersectionCut {
   Q_OBJECT
   WB_CLASS(TOSplineCutBFeatureForm, TOFeatureForm)
 
@@ -140,6 +141,19 @@ class TOSplineCutBFeatureForm : public TOFeatureForm {
   bool GetFullConga() const { return FFullConga; }
   void SetFullConga(bool value);
   bool GetSplineSet() const { return Op.BottomSet; }
+
+  // What the hearing-shell skin's steps ask of the cut.
+  void SetCutFullConcha(bool fullConcha) override { SetFullConga(fullConcha); }
+  void ShowCutModel(uint8_t transparency) override;
+  TSysModel* CutModel() const override { return GetOutputModel(); }
+  int32_t GetSkinTransparencyPosition() const override;
+  void SetSkinTransparencyPosition(int32_t position) override;
+  bool CutIsFast() const override { return IsFast(); }
+  bool CutSplinesOff() const override { return IsSplinePlacementOff(); }
+  std::vector<std::vector<TVector3f>> CutSelectionPoints() const override;
+  // Traced into a scratch model, so that the output keeps what it shows.
+  void RetraceCutSelections() override;
+  void SetCutPlacement(const TMatrix4x4f& placement) override { Op.PlacementTransform = placement; }
   void SetSplineSet(bool value) { Op.BottomSet = value; }
 
   // The linked references' models while they are still in the tree.

@@ -12,6 +12,7 @@
 #include "hearing/shell/qt/EKSkinModellingSplineCutErrorWarningFormUnit.h"
 #include "hearing/shell/qt/OstravaCICVentWarningFormUnit.h"
 #include "hearing/skin/EKSkinModellingUnit.h"
+#include "hearing/skin/qt/EKSkinLoftOptimizationInfoFormUnit.h"
 #include "platform/MessageSink.h"
 
 namespace {
@@ -36,6 +37,8 @@ constexpr TStepWarning kStepWarnings[] = {
 void InstallModellingStepWarnings(TekSkinModelling& skin) {
   TekSkinModelling* target = &skin;
   skin.ShowWarningForm = [target](const std::string& form) -> int32_t {
+    // The loft's question answers which way the shell step goes on.
+    if (form == "TEKSkinLoftOptimizationInfoForm") return ShowLoftOptimizationInfo(target->GetDocument());
     for (const TStepWarning& warning : kStepWarnings)
       if (form == warning.Form) {
         warning.Show(target->GetDocument());

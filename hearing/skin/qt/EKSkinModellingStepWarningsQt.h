@@ -6,5 +6,7 @@
 class TekSkinModelling;
 
 // Lets the skin show its warning forms by class name; a name without a
-// dialog here goes to the message sink as the skin would send it.
+// dialog here goes to the message sink as the skin would send it. The
+// loft-optimisation form ("TEKSkinLoftOptimizationInfoForm") answers 1 to
+// adjust the cut, 2 to ignore it.
 void InstallModellingStepWarnings(TekSkinModelling& skin);

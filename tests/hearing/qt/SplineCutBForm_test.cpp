@@ -649,6 +649,44 @@ TEST_F(SplineCutBPairFormTest, SelectionModeBallsMakeACutThatTheRebuildDeletes) 
   EXPECT_EQ(built->Boundaries.Count, 1) << "cut open along the curve";
 }
 
+TEST_F(SplineCutBPairFormTest, TheSkinReadsTheSelectionPointsAndTracesThemAgainOnTheInput) {
+  form->show();
+  TSysModel* input = form->GetInputModel();
+  ASSERT_NE(input, nullptr);
+  IHearingShellIntersectionCut& cut = *form;
+  EXPECT_TRUE(cut.CutSelectionPoints().empty());
+  form->Balls().OModel = input;
+  for (int k = 0; k < 3; ++k) {
+    const double a = 2 * M_PI * (k + 0.2) / 3;
+    const TVector3f at{float(20 * std::cos(a)), -8, float(20 * std::sin(a))};
+    form->Balls().MarkClosest(true, at, VectorScale3f(VectorNormalize3f({at.X, 0, at.Z}), -1), ssaef_Facets);
+  }
+  form->Balls().OModel = nullptr;
+  form->AddSplineSelectionThroughBalls();
+  ASSERT_EQ(form->CutSelection().Count, 1);
+  const std::vector<std::vector<TVector3f>> placed = cut.CutSelectionPoints();
+  ASSERT_EQ(placed.size(), 1u);
+  ASSERT_EQ(placed[0].size(), 3u);
+  for (const TVector3f& p : placed[0]) EXPECT_NEAR(p.Y, -8, 0.5f) << "on the tube where the balls hit";
+  TSysModel* output = form->GetOutputModel();
+  const int32_t facets = output->Facets.Count;
+  int32_t selected = 0;
+  for (TSysFacet* f : output->Facets) selected += f->Flags & 1;
+
+  cut.RetraceCutSelections();
+
+  // The same input gives the same points; the output keeps what it shows.
+  const std::vector<std::vector<TVector3f>> again = cut.CutSelectionPoints();
+  ASSERT_EQ(again.size(), 1u);
+  ASSERT_EQ(again[0].size(), 3u);
+  for (size_t i = 0; i < 3; ++i) EXPECT_LT(VectorLength3f(VectorSub3f(again[0][i], placed[0][i])), 1e-3f);
+  EXPECT_EQ(form->GetOutputModel(), output);
+  EXPECT_EQ(output->Facets.Count, facets);
+  int32_t stillSelected = 0;
+  for (TSysFacet* f : output->Facets) stillSelected += f->Flags & 1;
+  EXPECT_EQ(stillSelected, selected);
+}
+
 TEST_F(SplineCutBPairFormTest, ARebuildWhoseSelectionFailsNeedsRebuilding) {
   // A closed curve that crosses itself round the tube cannot cut it.
   TSysSpline crossed;

@@ -19,6 +19,7 @@
 #include "hearing/features/OVentFeatureUnit.h"
 #include "hearing/shell/OAddRemoveMaterialFeatureUnit.h"
 #include "hearing/skin/EKSkinModellingUnit.h"
+#include "hearing/skin/ModellingStepRecorders.h"
 #include "model/core/MeshFixtures.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "platform/MessageSink.h"
@@ -27,36 +28,9 @@
 
 namespace {
 
-// What the features were asked to do, in order: "rebuild X" and "edit X".
-using TStepLog = std::vector<std::string>;
-
-// A step's feature: its rebuild is recorded and succeeds unless told to
-// fail; opening its editor is recorded.
-template <class TBase>
-class TStepRecordingFeature : public TBase {
- public:
-  TStepRecordingFeature(TAssemblyForm* document, std::string name, TStepLog& log)
-      : TBase(document), Name(std::move(name)), Log(log) {}
-  void Rebuild() override {
-    Log.push_back("rebuild " + Name);
-    this->SetState(Fail ? rsRebuilding : rsBuilt);
-  }
-  IFeatureEditor* ShowForm() override {
-    Log.push_back("edit " + Name);
-    return nullptr;
-  }
-  std::string Name;
-  TStepLog& Log;
-  bool Fail = false;
-};
-
-class TStepsImpressionForm : public TObject, public IFileSourceForm {
- public:
-  void SetFileName(const std::string&) override {}
-  std::string GetSourceFileName() const override { return File; }
-  void SetAfterLoad(TObject*, std::function<void()>) override {}
-  std::string File;
-};
+using modellingsteps::TStepLog;
+using modellingsteps::TStepRecordingFeature;
+using modellingsteps::TStepsImpressionForm;
 
 // The impression and the features of steps 2 to 6, bound to the skin, with
 // the toolbars made and the message sink recording.

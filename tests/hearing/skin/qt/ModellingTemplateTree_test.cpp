@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "editing/HearingShellStepFormsUnit.h"
 #include "editing/OPlaneCutAndOffsetFeatureUnit.h"
 #include "features/AssyFormUnit.h"
 #include "features/FeatureInterfaceUnit.h"
@@ -43,6 +44,7 @@
 #include "support/TempDir.h"
 #include "support/TestPaths.h"
 #include "tools/OFilletFeatureUnit.h"
+#include "tools/OShellFeatureUnit.h"
 
 namespace {
 
@@ -402,6 +404,24 @@ TEST_F(ModellingTemplateTree, TheSavedTemplateReadsBackItemByItem) {
     EXPECT_EQ(LinkTexts(after->GetInputs()), LinkTexts(before->GetInputs()));
     EXPECT_EQ(LinkTexts(after->GetDependants()), LinkTexts(before->GetDependants()));
   }
+}
+
+TEST_F(ModellingTemplateTree, TheFormsTheStepsTalkToServeThem) {
+  // The steps reach these forms only through what they implement; a form
+  // that did not would be passed over without a word.
+  EXPECT_NE(dynamic_cast<IHearingShellIntersectionCut*>(skin->FSplineCutFull), nullptr);
+  EXPECT_NE(dynamic_cast<IHearingShellLoft*>(skin->FLoft), nullptr);
+  EXPECT_NE(dynamic_cast<IHearingShellClosingPlane*>(skin->FCloseByPlaneCut), nullptr);
+  EXPECT_NE(dynamic_cast<IHearingShellStepLinks*>(skin->FCavityTopFullConcha), nullptr);
+  EXPECT_NE(dynamic_cast<IHearingShellStepLinks*>(skin->FAppendTop), nullptr);
+  EXPECT_NE(dynamic_cast<IHearingShellCutCache*>(skin->FCutFaceplate), nullptr);
+  EXPECT_NE(dynamic_cast<IHearingShellTipPlane*>(skin->FShellInnerSurface), nullptr);
+  EXPECT_NE(dynamic_cast<TOShellFeature*>(skin->FShellFeature), nullptr);
+  EXPECT_NE(dynamic_cast<TOFilletFeature*>(skin->FNewFilletTip), nullptr);
+  EXPECT_NE(dynamic_cast<TOInitialPlacementFeature*>(skin->FInitialPlacement), nullptr);
+  EXPECT_NE(dynamic_cast<TOPlaceComponentsFeature*>(skin->FPlaceComponents), nullptr);
+  EXPECT_NE(skin->TreeFieldItem("FModel7"), nullptr);
+  EXPECT_NE(skin->TreeFieldItem("FModel65"), nullptr);
 }
 
 }  // namespace
