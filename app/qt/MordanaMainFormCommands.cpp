@@ -373,6 +373,9 @@ void TMordanaMainForm::CreateCommandToolbars() {
   connect(BtnEKCopyToLeft, &QToolButton::clicked, this, Command([this] { EarCopyClick(0); }));
   BtnEKSkinSuperUser->setProperty("ImageIndex", 27);
   connect(BtnEKSkinSuperUser, &QToolButton::clicked, this, Command([this] { BtnEKSkinSuperUserClick(); }));
+  connect(btnEKSkinSaveModel, &QToolButton::clicked, this, Command([this] {
+            if (TekSkinModelling* skin = ActiveModellingSkin()) skin->SaveShownModel();
+          }));
   // The skin's inspection tools, their editor under the button.
   for (TvoToolbarButton97* tool : {BtnOstravaCrossSection, BtnOstravaMeasureDistance})
     connect(tool, &QToolButton::clicked, this, Command([this, tool] { OstravaToolClick(*tool); }));

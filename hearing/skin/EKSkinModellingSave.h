@@ -9,6 +9,8 @@
 #include "foundation/math/wyMath3DTypes.h"
 
 class THNItem_Ear;
+class THNItemList_EarOptionalComponent;
+class TdovComponentList;
 class TSysModel;
 class TjaOstravaCustomization;
 
@@ -89,8 +91,10 @@ void SaveOutputModels(TekSkinModelling& skin, const TModellingSaveChoices& choic
 // name written); the save folder stored unless in command-line mode; the
 // order's references made relative to the order file; and the working
 // order copied beside the tree when chosen. Choosing the program's own
-// template in the dialog writes no tree, since clearing the template's
-// work is not done here. False when a tree write failed.
+// template in the dialog clears the template's work and writes it as the
+// user's copy of the template. The order's ScanModel takes the
+// impression's file name, and the material selection writes its order
+// before it is copied. False when a tree write failed.
 bool SaveOutputTreeAndOrder(TekSkinModelling& skin, const TModellingSaveChoices& choices, bool automatic,
                             THNItem_Ear* ear);
 
@@ -98,4 +102,8 @@ bool SaveOutputTreeAndOrder(TekSkinModelling& skin, const TModellingSaveChoices&
 // electronics' transform into ElectronicsMatrixString, the transducer's
 // into PhoneMatrixString and the wax trap's transformation into
 // WaxMatrixString; a component or item the tree lacks leaves its text.
+// The optional components' matrices of the material selection follow too.
 void StoreComponentPositions(const TekSkinModelling& skin, THNItem_Ear& ear);
+// Each placed component with a visual model gives its transform to the
+// optional component of the order whose ID is its MaterialsID.
+void StoreOptionalComponentPositions(const TdovComponentList& components, THNItemList_EarOptionalComponent& optional);

@@ -1,10 +1,20 @@
-// The final save's model files on a skin bound to the shipped template,
-// with small closed models put into its output nodes: what is written in
-// each mode, the milling frame in the written file, the format taken from
-// the order, and what a cancelled dialog or an empty shell leaves alone.
+// The final save on a skin bound to the shipped template, with small closed
+// models put into its output nodes: what is written in each mode, the
+// milling frame in the written file, the format taken from the order, what
+// a cancelled dialog or an empty shell leaves alone; then the save as step
+// 17 runs it: the question for skipped steps, the save form's answer, the
+// written files checked by outside tools, the ending (the caption, the
+// program's end in command-line mode), the optional components' matrices,
+// and the clearing of the template when a tree is saved over it.
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
+#include <QDialog>
+#include <QImage>
+#include <QLineEdit>
+#include <QTimer>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -13,22 +23,29 @@
 
 #include "editing/OTransformationFeatureUnit.h"
 #include "features/AssyFormUnit.h"
+#include "features/FeatureInterfaceUnit.h"
 #include "features/FeatureTree.h"
 #include "features/qt/PartSourceRecordsUnit.h"
 #include "foundation/math/wyMath3DUnit.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "foundation/util/FileUtils.h"
+#include "hearing/features/OTipFittingsFeatureUnit.h"
 #include "hearing/orders/HollinItemsUnit.h"
 #include "hearing/placement/HearingInstrumentComponentsUnit.h"
 #include "hearing/placement/HearingShellMaterialHostUnit.h"
+#include "hearing/placement/OBoolShapesFeatureUnit.h"
 #include "hearing/placement/OPlaceComponentsFeatureUnit.h"
+#include "hearing/shell/jaCustomizationUnit.h"
+#include "hearing/shell/qt/EKSkinModellingSaveFormUnit.h"
 #include "hearing/skin/EKSkinModellingSave.h"
 #include "hearing/skin/EKSkinModellingUnit.h"
+#include "hearing/skin/qt/EKSkinModellingSaveQt.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "platform/MessageSink.h"
 #include "production/qt/ODiffMapFeatureFormUnit.h"
 #include "production/qt/OSimpleOperationFeatureFormUnit.h"
 #include "skins/SkinTestSupport.h"
+#include "skins/SkinToolbarUnit.h"
 #include "support/QtTestApp.h"
 #include "support/TempDir.h"
 
@@ -209,14 +226,18 @@ TEST_F(ModellingSaveUnderTheSkin, TheAutomaticSaveWritesTheTreeAndCopiesTheOrder
 
 TEST_F(ModellingSaveUnderTheSkin, TheDialogNeverWritesOverTheProgramsTemplate) {
   TScopedConfigHome config(dir.File("config"));
+  skin->RunFormOperation = [](TObject*, const std::string&) { return false; };
   const std::string templateTree = GetApplicationDir() + "app/ModellingTree.qvm";
   const auto before = std::filesystem::last_write_time(templateTree);
-  // The program folder's own name, in another case.
+  // The program folder's own name, in another case: the user's copy of the
+  // template is written instead.
   host.SaveAnswers = {GetApplicationDir() + "MODELLINGTREE.qvm", ""};
   SaveOutputTreeAndOrder(*skin, TModellingSaveChoices{}, /*automatic=*/false, &ear);
   EXPECT_FALSE(FileExists(GetApplicationDir() + "MODELLINGTREE.qvm"));
   EXPECT_EQ(std::filesystem::last_write_time(templateTree), before);
-  EXPECT_TRUE(ear.ModelTree.empty());
+  EXPECT_TRUE(FileExists(UserProgramFileName("ModellingTree.qvm")));
+  EXPECT_EQ(ear.ModelTree, "ModellingTree.qvm");
+  ear.ModelTree.clear();
 
   // A cancelled tree dialog writes nothing either.
   SaveOutputTreeAndOrder(*skin, TModellingSaveChoices{}, /*automatic=*/false, &ear);
@@ -254,6 +275,281 @@ TEST_F(ModellingSaveUnderTheSkin, ComponentPositionsGoIntoTheOrdersMatrixTexts) 
   ExpectSameMatrixText(ear.PhoneMatrixString, expected.PhoneMatrixString);
   ExpectSameMatrixText(ear.WaxMatrixString, expected.WaxMatrixString);
   EXPECT_NE(ear.ElectronicsMatrixString, IdentityMatrixText());
+}
+
+// The material selection as the save uses it: its ear, its optional
+// components and its order file, which WriteOrder writes as XML.
+class TSelection : public TObject,
+                   public IModellingMaterialSelection,
+                   public IHearingShellOrderSelection,
+                   public IHearingShellMaterialSelection {
+ public:
+  bool SelectionVisible() const override { return false; }
+  void SetSelectionEditor(IFeatureEditor*) override {}
+  void ShowSelectionModal() override {}
+  std::string WorkingOrderFile() const override { return Order; }
+  THNItem_Ear* GetSelectionEar() const override { return Ear.get(); }
+  THearingInstrumentMaterialsFile* GetSelectionMaterialsFile() const override { return nullptr; }
+  THNItemList_EarOptionalComponent* GetSelectionOptionalComponents() const override { return Optional.get(); }
+  void SetOrderComments(const std::string&) override {}
+  void WriteOrder() override {
+    ++Writes;
+    std::ofstream(Order) << "<Order><Ear><ScanModel>" << Ear->ScanModel << "</ScanModel><PrintModel>" << Ear->PrintModel
+                         << "</PrintModel><ModelTree>" << Ear->ModelTree << "</ModelTree></Ear></Order>";
+  }
+  void ShowSelectionInView() override {}
+  std::string Order;
+  int Writes = 0;
+  std::unique_ptr<THNItem_Ear> Ear = std::make_unique<THNItem_Ear>();
+  std::unique_ptr<THNItemList_EarOptionalComponent> Optional = std::make_unique<THNItemList_EarOptionalComponent>();
+};
+
+int RunTool(const std::string& command) { return std::system(command.c_str()); }
+
+// The save as step 17 runs it: with a material selection that holds the
+// order, a save form answered by the test and no feature forms to clear.
+class ModellingSaveSteps : public ModellingSaveUnderTheSkin {
+ protected:
+  void SetUp() override {
+    ModellingSaveUnderTheSkin::SetUp();
+    auto owned = std::make_unique<TSelection>();
+    selection = owned.get();
+    selection->Order = dir.File("working.xml");
+    std::ofstream(selection->Order) << "<Order/>";
+    skin->SetSelectMaterialsForm(std::move(owned));
+    skin->RunFormOperation = [](TObject*, const std::string&) { return false; };
+  }
+  // A save form that answers OK with Choices, recording the ID it showed.
+  void AnswerForm(const TModellingSaveChoices& choices) {
+    skin->RunSaveForm = [this, choices](TModellingSaveChoices& asked) {
+      shownID = asked.ID;
+      ++formRuns;
+      asked = choices;
+      return true;
+    };
+  }
+
+  TScopedConfigHome config{dir.File("config")};
+  TSelection* selection = nullptr;
+  std::string shownID;
+  int formRuns = 0;
+};
+
+TEST_F(ModellingSaveSteps, SkippedStepsAreListedAndCancelStopsTheSave) {
+  selection->Ear->VentID = "V2";
+  TSkinToolbar bar("ProcessToolBar");
+  TSkinButton exitButton(bar, "btnEKphoneexit");
+  skin->FBtnPhoneExit = &exitButton;
+  std::string asked;
+  bool ignore = false;
+  skin->ShowSaveMissing = [&](const std::string& list) {
+    asked = list;
+    return ignore;
+  };
+  AnswerForm(TModellingSaveChoices{});
+  EXPECT_FALSE(skin->SaveModel());
+  EXPECT_EQ(asked, "Vent, Transducer exit");
+  EXPECT_EQ(formRuns, 0);
+
+  // A placed exit leaves only the vent; Ignore goes on to the save form.
+  ASSERT_NE(skin->FNewTransducerExit, nullptr);
+  skin->FNewTransducerExit->FittingRayDirection = {0, 0, 1};
+  ignore = true;
+  EXPECT_TRUE(skin->SaveModel());
+  EXPECT_EQ(asked, "Vent");
+  EXPECT_EQ(formRuns, 1);
+
+  // Nothing missing: no question.
+  selection->Ear->VentID.clear();
+  asked = "none";
+  EXPECT_TRUE(skin->SaveModel());
+  EXPECT_EQ(asked, "none");
+}
+
+TEST_F(ModellingSaveSteps, ACancelledOrRefusedFormWritesNothing) {
+  Fill("FModel29", 0);
+  skin->RunSaveForm = [](TModellingSaveChoices&) { return false; };
+  EXPECT_FALSE(skin->SaveOutput());
+  TModellingSaveChoices unsafe;
+  unsafe.ID = "../x";
+  unsafe.AutoSave = unsafe.OutputModel = true;
+  AnswerForm(unsafe);
+  EXPECT_FALSE(skin->SaveOutput());
+  EXPECT_EQ(skin->FOutputBase, "ear7");
+  for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+    EXPECT_TRUE(entry.path().filename() == "working.xml" || entry.path().filename() == "config") << entry.path();
+  EXPECT_EQ(selection->Writes, 0);
+  EXPECT_FALSE(skin->FCaptionChanged);
+}
+
+TEST_F(ModellingSaveSteps, TheFormsAutomaticSaveWritesCheckedFilesAndMarksTheCaption) {
+  Fill("FModel29", 0);
+  Fill("FModel11", 5);
+  TModellingSaveChoices chosen;
+  chosen.ID = "shell 12";
+  chosen.AutoSave = chosen.OutputModel = chosen.MillingModel = chosen.SLS = true;
+  chosen.SLA = false;
+  AnswerForm(chosen);
+  host.Caption = "left ear";
+  selection->Ear->ScanModel = dir.File("scan.stl");
+  ASSERT_TRUE(skin->SaveOutput()) << messages.LastText();
+
+  EXPECT_EQ(shownID, "ear7");
+  EXPECT_EQ(skin->FOutputBase, "shell 12");
+  for (const char* name : {"shell 12_OutputModel.stl", "shell 12_MillModel.stl", "shell 12_OutputModel_SLS.stl"}) {
+    ASSERT_TRUE(FileExists(dir.File(name))) << name;
+    // admesh reads every STL and finds it closed.
+    const std::string out = dir.File("admesh.txt");
+    ASSERT_EQ(RunTool("admesh '" + dir.File(name) + "' > '" + out + "' 2>&1"), 0) << name;
+    std::ifstream in(out);
+    std::string report((std::istreambuf_iterator<char>(in)), {});
+    std::erase(report, ' ');
+    for (const char* line :
+         {"Numberofparts:1", "Degeneratefacets:0", "Edgesfixed:0", "Backwardsedges:0", "Facetsadded:0"})
+      EXPECT_NE(report.find(line), std::string::npos) << name << " " << line << "\n" << report;
+  }
+  EXPECT_FALSE(FileExists(dir.File("shell 12_OutputModel_SLA.stl")));
+
+  // The order: written by the selection with references relative to it,
+  // then copied beside the tree; xmllint reads it.
+  EXPECT_EQ(selection->Writes, 1);
+  const std::string order = dir.File("shell 12_ModellingTreeOut.xml");
+  ASSERT_TRUE(FileExists(order));
+  EXPECT_EQ(RunTool("xmllint --noout '" + order + "'"), 0);
+  EXPECT_EQ(selection->Ear->ModelTree, "shell 12_ModellingTreeOut.qvm");
+  EXPECT_EQ(selection->Ear->PrintModel, "shell 12_OutputModel.stl");
+  EXPECT_EQ(selection->Ear->ScanModel, "scan.stl");
+
+  EXPECT_EQ(host.Caption, "(saved) left ear");
+  EXPECT_TRUE(skin->FCaptionChanged);
+  // A second save (the tree's overwrite answered yes) keeps the caption
+  // it marked.
+  messages.ScriptAnswer(mrYes);
+  ASSERT_TRUE(skin->SaveOutput()) << messages.LastText();
+  EXPECT_EQ(host.Caption, "(saved) left ear");
+  EXPECT_EQ(skin->FSavedCaption, "left ear");
+}
+
+TEST_F(ModellingSaveSteps, CommandLineModeEndsTheProgramOnlyForOneEar) {
+  auto customization = std::make_unique<TjaOstravaCustomization>();
+  auto steps = std::make_unique<TjaOstravaCustomizationStepList>();
+  steps->ID = "DEFAULT";
+  ASSERT_NE(steps->GetSaveStep(), nullptr);
+  steps->GetSaveStep()->AutoExit = true;
+  customization->GetStepListList()->Add(std::move(steps));
+  skin->SetCustomization(std::move(customization));
+  skin->FCommandLineMode = true;
+  host.Ears[0] = &doc;
+  ASSERT_TRUE(skin->SaveModel());
+  EXPECT_EQ(formRuns, 0);
+  EXPECT_TRUE(host.Terminated);
+  EXPECT_TRUE(FileExists(dir.File("ear7_ModellingTreeOut.qvm")));
+
+  // With the other ear open too the program keeps running.
+  host.Terminated = false;
+  messages.ScriptAnswer(mrYes);
+  TAssyForm other;
+  other.SetSkin(std::make_unique<TekSkinModelling>());
+  host.Ears[1] = &other;
+  ASSERT_TRUE(skin->SaveModel());
+  EXPECT_FALSE(host.Terminated);
+}
+
+TEST_F(ModellingSaveSteps, OptionalComponentsTakeTheMatricesOfTheirPlacedComponents) {
+  THearingInstrumentComponentList placed(/*OwnsObjects=*/true);
+  TMatrix4x4f m = EulerToMatrix4x4f(0.2, -0.1, 0.4);
+  m[1].W = 3;
+  auto add = [&](const char* id, const char* visual) {
+    auto* c = new THearingInstrumentTransducerComponent;
+    c->MaterialsID = id;
+    if (*visual) c->SetVisualModel(visual);
+    c->SetMatrix(m);
+    placed.Add(c);
+  };
+  add("A", "a.stl");
+  add("B", "");
+  THNItemList_EarOptionalComponent optional;
+  for (const char* id : {"A", "B", "C"}) {
+    auto* item = new THNItem_EarOptionalComponent;
+    item->OptionalComponentID = id;
+    optional.Add(std::unique_ptr<TniDBItem>(item));
+  }
+  StoreOptionalComponentPositions(placed, optional);
+  THNItem_EarOptionalComponent expected;
+  expected.SetComponentMatrix(placed.GetComponent(0)->GetMatrix());
+  EXPECT_EQ(optional.GetItem(0)->MatrixString, expected.MatrixString);
+  EXPECT_NE(optional.GetItem(0)->MatrixString, IdentityMatrixText());
+  // No visual model, or no placed component: the text stays.
+  EXPECT_EQ(optional.GetItem(1)->MatrixString, IdentityMatrixText());
+  EXPECT_EQ(optional.GetItem(2)->MatrixString, IdentityMatrixText());
+}
+
+TEST_F(ModellingSaveSteps, SavingOverTheTemplateClearsItsWorkIntoTheUsersCopy) {
+  auto* impression = dynamic_cast<IFileSourceForm*>(skin->FFileImpression);
+  ASSERT_NE(impression, nullptr);
+  impression->SetFileName(dir.File("scan.stl"));
+  ASSERT_NE(skin->FBoolShapes, nullptr);
+  skin->FBoolShapes->SetShellTag("R123");
+  skin->FBoolShapes->GetComponent().Selections[3].RayDirection = {0, 1, 0};
+  skin->FNewTransducerExit->FittingRayOrigin = {1, 2, 3};
+  skin->FNewTransducerExit->FittingRayDirection = {0, 0, 1};
+
+  TModellingSaveChoices treeOnly;
+  treeOnly.MaterialList = treeOnly.SLA = false;
+  AnswerForm(treeOnly);
+  // The program folder's template, named in another case.
+  host.SaveAnswers = {GetApplicationDir() + "MODELLINGTREE.QVM"};
+  ASSERT_TRUE(skin->SaveOutput()) << messages.LastText();
+  EXPECT_FALSE(FileExists(GetApplicationDir() + "MODELLINGTREE.QVM"));
+  const std::string copy = UserProgramFileName("ModellingTree.qvm");
+  ASSERT_TRUE(FileExists(copy));
+  // Relative to its order, which goes beside it.
+  EXPECT_EQ(selection->Ear->ModelTree, "ModellingTree.qvm");
+  EXPECT_EQ(skin->FOrderFileName, ChangeFileExt(copy, ".xml"));
+
+  // Reloaded: no impression, no top file, no shape selections, no exit.
+  TAssyForm again;
+  again.SetSkin(std::make_unique<TekSkinModelling>());
+  auto* reloaded = dynamic_cast<TekSkinModelling*>(again.GetSkin());
+  again.LoadTreeFile(copy);
+  reloaded->BindTreeItems();
+  for (TObject* file : {reloaded->FFileImpression, reloaded->FFileTop}) {
+    auto* form = dynamic_cast<IFileSourceForm*>(file);
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->GetSourceFileName(), "");
+  }
+  ASSERT_NE(reloaded->FBoolShapes, nullptr);
+  EXPECT_EQ(reloaded->FBoolShapes->GetShellTag(), "xxxx");
+  for (const TBoolShapeSelection& slot : reloaded->FBoolShapes->GetComponent().Selections) EXPECT_FALSE(slot.IsSet());
+  ASSERT_NE(reloaded->FNewTransducerExit, nullptr);
+  EXPECT_EQ(VectorLength3f(reloaded->FNewTransducerExit->FittingRayDirection), 0.0f);
+  EXPECT_EQ(VectorLength3f(reloaded->FNewTransducerExit->FittingRayOrigin), 0.0f);
+}
+
+TEST_F(ModellingSaveSteps, TheSaveFormAnswersItsBoxesOnOk) {
+  InstallModellingSave(*skin);
+  TModellingSaveChoices choices;
+  choices.ID = "ear7";
+  const char* shot = std::getenv("WB_SCREENSHOT_DIR");
+  QTimer::singleShot(0, [&] {
+    auto* form = dynamic_cast<TEKSkinModellingSaveForm*>(skin->FSaveForm.get());
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->EditID->text().toStdString(), "ear7");
+    form->EditID->setText("left 3");
+    form->ChBoxMillingModel->setChecked(true);
+    form->ChBoxSLA->setChecked(false);
+    const QImage picture = form->grab().toImage();
+    EXPECT_FALSE(picture.isNull());
+    if (shot) picture.save(QString::fromStdString(std::string(shot) + "/save-form.png"));
+    form->BtnOKClick();
+  });
+  ASSERT_TRUE(skin->RunSaveForm(choices));
+  EXPECT_EQ(choices.ID, "left 3");
+  EXPECT_TRUE(choices.MillingModel);
+  EXPECT_FALSE(choices.SLA);
+
+  QTimer::singleShot(0, [&] { skin->FSaveForm ? dynamic_cast<QDialog*>(skin->FSaveForm.get())->reject() : void(); });
+  EXPECT_FALSE(skin->RunSaveForm(choices));
 }
 
 }  // namespace
