@@ -188,6 +188,8 @@ std::string WriteOne(TekSkinModelling& skin, TSysModel& model, const TMatrix4x4f
     dialog.FileName = offered;
     dialog.Filter = filter;
     dialog.InitialDir = folder;
+    // The model save-as dialogs start where this one does.
+    GlobalBaseProperty().BrowseDirSaveModel = folder;
     if (!host->RunSaveDialog(dialog) || dialog.FileName.empty()) return {};
     target = ExtractFilePath(dialog.FileName).empty() ? folder + dialog.FileName : dialog.FileName;
     if (followDialog) skin.FSaveFolder = ExtractFilePath(target);
@@ -271,6 +273,7 @@ bool SaveOutputTreeAndOrder(TekSkinModelling& skin, const TModellingSaveChoices&
       dialog.FileName = skin.FOutputBase + "_ModellingTree.qvm";
       dialog.Filter = "Quorin file (*.qvm)|*.qvm";
       dialog.InitialDir = folder;
+      GlobalBaseProperty().BrowseDirSaveModel = skin.FSaveFolder;
       if (host->RunSaveDialog(dialog) && !dialog.FileName.empty()) {
         const std::string tree = ExtractFilePath(dialog.FileName).empty() ? folder + dialog.FileName : dialog.FileName;
         // Saving over the template clears its work first; the cleared
@@ -509,7 +512,7 @@ void TekSkinModelling::SaveModelFeatureAs(TFeatureTreeItem* modelNode) {
 void TekSkinModelling::SaveShownModel() {
   auto* document = dynamic_cast<TAssyForm*>(GetDocument());
   if (!document) return;
-  auto shownModelNode = [document](TFeatureTreeItem* item) {
+  auto shownModelNode = [](TFeatureTreeItem* item) {
     if (!IsModelNodeKind(TAssyForm::KindOf(item))) return false;
     IFeatureInterface* f = GetFeatureInterface(item->GetData());
     return f && f->GetVisible();
@@ -521,15 +524,15 @@ void TekSkinModelling::SaveShownModel() {
       SaveModelFeatureAs(item);
   };
   if (FBtnViewShell && FBtnViewShell->GetEnabled() && FBtnViewShell->GetDown()) {
-    // The shell is saved only when no shown model lies between the shell
-    // and its copy.
+    // The shown model of the shell's chain, which begins at its copy: the
+    // walk never leaves the chain for the models above it.
     TFeatureTreeItem* copyShell = TreeFieldItem("FCopyShell");
     for (TFeatureTreeItem* item = TreeFieldItem("FModel29"); item; item = item->GetPrev()) {
-      if (item == copyShell) {
+      if (shownModelNode(item)) {
         save(item);
         break;
       }
-      if (shownModelNode(item)) break;
+      if (item == copyShell) break;
     }
   } else if (FBtnViewEar && FBtnViewEar->GetEnabled() && FBtnViewEar->GetDown()) {
     for (TFeatureTreeItem* item = TreeFieldItem("FModel3"); item; item = item->GetPrev())

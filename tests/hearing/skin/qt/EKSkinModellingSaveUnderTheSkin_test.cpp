@@ -21,6 +21,7 @@
 #include <sstream>
 #include <string>
 
+#include "editing/OPlaneCutAndOffsetFeatureUnit.h"
 #include "editing/OTransformationFeatureUnit.h"
 #include "features/AssyFormUnit.h"
 #include "features/FeatureInterfaceUnit.h"
@@ -30,7 +31,9 @@
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "foundation/util/FileUtils.h"
 #include "hearing/features/OTipFittingsFeatureUnit.h"
+#include "hearing/features/OVentFeatureUnit.h"
 #include "hearing/orders/HollinItemsUnit.h"
+#include "hearing/orders/HollinOrderFileUnit.h"
 #include "hearing/placement/HearingInstrumentComponentsUnit.h"
 #include "hearing/placement/HearingShellMaterialHostUnit.h"
 #include "hearing/placement/OBoolShapesFeatureUnit.h"
@@ -41,6 +44,7 @@
 #include "hearing/skin/EKSkinModellingUnit.h"
 #include "hearing/skin/qt/EKSkinModellingSaveQt.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "model/core/kuSysCoreUnitSplines.h"
 #include "platform/MessageSink.h"
 #include "production/qt/ODiffMapFeatureFormUnit.h"
 #include "production/qt/OSimpleOperationFeatureFormUnit.h"
@@ -48,6 +52,7 @@
 #include "skins/SkinToolbarUnit.h"
 #include "support/QtTestApp.h"
 #include "support/TempDir.h"
+#include "support/TestPaths.h"
 
 namespace {
 
@@ -105,7 +110,10 @@ class ModellingSaveUnderTheSkin : public ::testing::Test {
     skin->FPlacementMatrix = EulerToMatrix4x4f(0.1, 0.4, -0.3);
     skin->FPlacementMatrix[0].W = 2;
   }
-  void TearDown() override { GlobalMordanaProperty().AutoRebuild = autoRebuild; }
+  void TearDown() override {
+    GlobalMordanaProperty().AutoRebuild = autoRebuild;
+    GlobalBaseProperty().BrowseDirSaveModel = lastSaveFolder;
+  }
   TSysModel* Model(const char* field) {
     TFeatureTreeItem* item = skin->TreeFieldItem(field);
     TSysModel* model = item ? doc.GetItemModel(item) : nullptr;
@@ -119,8 +127,29 @@ class ModellingSaveUnderTheSkin : public ::testing::Test {
     }
   }
   bool Written(const std::string& name) const { return FileExists(dir.File(name)); }
+  // The main electronics and the transducer placed, the wax trap moved.
+  bool PlaceComponents() {
+    auto* place = dynamic_cast<TOPlaceComponentsFeature*>(skin->FPlaceComponents);
+    auto* wax = dynamic_cast<TOTransformationFeature*>(skin->FWaxTrapTransformation);
+    if (!place || !wax) return false;
+    electronics[0].W = 1.5f;
+    phone[2].W = -2;
+    trap[1].W = 0.25f;
+    auto* main = new THearingInstrumentMainElectronicsComponent;
+    main->SetMatrix(electronics);
+    place->Components().Add(main);
+    auto* receiver = new THearingInstrumentTransducerComponent;
+    receiver->SetMatrix(phone);
+    place->Components().Add(receiver);
+    wax->SetMatrix(trap);
+    return true;
+  }
+  TMatrix4x4f electronics = EulerToMatrix4x4f(0.2, 0, 0.5);
+  TMatrix4x4f phone = EulerToMatrix4x4f(0, -0.4, 0.1);
+  TMatrix4x4f trap = EulerToMatrix4x4f(0.3, 0.3, 0);
 
   const bool autoRebuild = GlobalMordanaProperty().AutoRebuild;
+  const std::string lastSaveFolder = GlobalBaseProperty().BrowseDirSaveModel;
   TRecordingMessageSink messages;
   TScopedMessageSink scoped{messages};
   TTempDir dir;
@@ -247,22 +276,7 @@ TEST_F(ModellingSaveUnderTheSkin, TheDialogNeverWritesOverTheProgramsTemplate) {
 }
 
 TEST_F(ModellingSaveUnderTheSkin, ComponentPositionsGoIntoTheOrdersMatrixTexts) {
-  auto* place = dynamic_cast<TOPlaceComponentsFeature*>(skin->FPlaceComponents);
-  auto* wax = dynamic_cast<TOTransformationFeature*>(skin->FWaxTrapTransformation);
-  ASSERT_NE(place, nullptr);
-  ASSERT_NE(wax, nullptr);
-  TMatrix4x4f electronics = EulerToMatrix4x4f(0.2, 0, 0.5), phone = EulerToMatrix4x4f(0, -0.4, 0.1),
-              trap = EulerToMatrix4x4f(0.3, 0.3, 0);
-  electronics[0].W = 1.5f;
-  phone[2].W = -2;
-  trap[1].W = 0.25f;
-  auto* main = new THearingInstrumentMainElectronicsComponent;
-  main->SetMatrix(electronics);
-  place->Components().Add(main);
-  auto* receiver = new THearingInstrumentTransducerComponent;
-  receiver->SetMatrix(phone);
-  place->Components().Add(receiver);
-  wax->SetMatrix(trap);
+  ASSERT_TRUE(PlaceComponents());
 
   StoreComponentPositions(*skin, ear);
   THNItem_Ear expected;
@@ -294,15 +308,35 @@ class TSelection : public TObject,
   void SetOrderComments(const std::string&) override {}
   void WriteOrder() override {
     ++Writes;
-    std::ofstream(Order) << "<Order><Ear><ScanModel>" << Ear->ScanModel << "</ScanModel><PrintModel>" << Ear->PrintModel
-                         << "</PrintModel><ModelTree>" << Ear->ModelTree << "</ModelTree></Ear></Order>";
+    WriteOrderFile(Order, Ear.get(), &Journal, "", Optional.get(), &Clinic, &Person);
   }
   void ShowSelectionInView() override {}
   std::string Order;
   int Writes = 0;
   std::unique_ptr<THNItem_Ear> Ear = std::make_unique<THNItem_Ear>();
   std::unique_ptr<THNItemList_EarOptionalComponent> Optional = std::make_unique<THNItemList_EarOptionalComponent>();
+  THNItem_Journal Journal;
+  THNItem_Clinic Clinic;
+  THNItem_Person Person;
 };
+
+// 16 numbers of a matrix in row order, as JSON.
+std::string JsonMatrix(const TMatrix4x4f& m) {
+  std::string text = "[";
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c) text += (r + c ? ", " : "") + std::to_string(m[r][c]);
+  return text + "]";
+}
+
+std::string JsonVertices(TSysModel& model) {
+  std::string text = "[";
+  for (TSysVertex* v : model.Vertices) {
+    const TVector3f p = v->Position();
+    text += (text.size() > 1 ? ", [" : "[") + std::to_string(p.X) + ", " + std::to_string(p.Y) + ", " +
+            std::to_string(p.Z) + "]";
+  }
+  return text + "]";
+}
 
 int RunTool(const std::string& command) { return std::system(command.c_str()); }
 
@@ -430,6 +464,113 @@ TEST_F(ModellingSaveSteps, TheFormsAutomaticSaveWritesCheckedFilesAndMarksTheCap
   EXPECT_EQ(skin->FSavedCaption, "left ear");
 }
 
+TEST_F(ModellingSaveSteps, CommandLineFilesAndOrderPassOutsideChecks) {
+  Fill("FModel29", 0);
+  Fill("FModel11", 5);
+  Fill("FNewModel52", 9);
+  auto customization = std::make_unique<TjaOstravaCustomization>();
+  customization->GetPrinterModels()->SLSRotation = pmrVerticalTransducerExit;
+  skin->SetCustomization(std::move(customization));
+  TOTipFittingsFeature& exit = *skin->FNewTransducerExit;
+  exit.FittingRayDirection = {0, 0, 1};
+  exit.FittingDirection = VectorNormalize3f({0.6f, 0.1f, 0.8f});
+  ASSERT_TRUE(PlaceComponents());
+  auto* impression = dynamic_cast<IFileSourceForm*>(skin->FFileImpression);
+  ASSERT_NE(impression, nullptr);
+  impression->SetFileName(dir.File("imp.stl"));
+  skin->FCommandLineMode = true;
+  skin->FOrderFileName = dir.File("ear7_order.xml");
+  selection->Ear->ModelTree = dir.File("in_ModellingTree.qvm");
+
+  ASSERT_TRUE(skin->SaveModel()) << messages.LastText();
+  ASSERT_TRUE(FileExists(skin->FOrderFileName));
+  EXPECT_EQ(RunTool("xmllint --noout '" + skin->FOrderFileName + "'"), 0);
+
+  TSysModel shell, mill;
+  MakeCube(shell, 0);
+  MakeCube(mill, 5);
+  TVector3f fitting{};
+  exit.GetFittingDirection(fitting);
+  const TMatrix4x4f upright = PrinterModelMatrix(skin->FPlacementMatrix, true, fitting);
+  const TMatrix4x4f lying = PrinterModelMatrix(skin->FPlacementMatrix, false, fitting);
+  // The two rotations give two frames.
+  EXPECT_GT(VectorLength3f(VectorSub3f(PointTransform4x4f({1, 2, 3}, upright), PointTransform4x4f({1, 2, 3}, lying))),
+            0.1f);
+  const std::string base = dir.File("ear7_");
+  auto model = [](const std::string& file, TSysModel& source, const TMatrix4x4f& m) {
+    return "{\"file\": \"" + file + "\", \"source\": " + JsonVertices(source) + ", \"matrix\": " + JsonMatrix(m) + "}";
+  };
+  std::ofstream(dir.File("expected.json"))
+      << "{\"order\": \"" << skin->FOrderFileName << "\", \"refs\": {\"ScanModel\": \"imp.stl\", "
+      << "\"PrintModel\": \"ear7_OutputModel.stl\", \"MillModel\": \"ear7_MillModel.stl\", "
+      << "\"FaceplateModel\": \"ear7_FacePlateModel.stl\", \"ModelTree\": \"in_ModellingTree.qvm\"}, "
+      << "\"matrices\": {\"ElectronicsMatrix\": " << JsonMatrix(electronics)
+      << ", \"PhoneMatrix\": " << JsonMatrix(phone) << ", \"WaxMatrix\": " << JsonMatrix(trap) << "}, \"models\": ["
+      << model(base + "MillModel.stl", mill, MillingModelMatrix(skin->FPlacementMatrix)) << ", "
+      << model(base + "OutputModel_SLS.stl", shell, upright) << ", "
+      << model(base + "OutputModel_SLA.stl", shell, lying) << ", "
+      << model(base + "OutputModel.stl", shell, IdentityMatrix4x4f) << "]}";
+  EXPECT_EQ(RunTool("/usr/bin/python3 '" + testsupport::SourcePath("tests/hearing/skin/save_output_check.py") + "' '" +
+                    dir.File("expected.json") + "'"),
+            0)
+      << "needs Debian's python3-numpy";
+}
+
+TEST_F(ModellingSaveSteps, SaveCurrentModelSavesTheShownModelOfTheViewedChain) {
+  TSkinToolbar bar("ViewToolBar");
+  TSkinButton shellView(bar, "btnEKViewShell"), earView(bar, "btnEKViewEar");
+  for (TSkinButton* b : {&shellView, &earView}) b->SetEnabled(true);
+  skin->FBtnViewShell = &shellView;
+  skin->FBtnViewEar = &earView;
+  std::vector<std::pair<TObject*, std::string>> operations;
+  skin->RunFormOperation = [&](TObject* form, const std::string& operation) {
+    operations.emplace_back(form, operation);
+    return true;
+  };
+  auto show = [&](TFeatureTreeItem* item, bool shown) {
+    if (IFeatureInterface* f = item ? GetFeatureInterface(item->GetData()) : nullptr) f->SetVisible(shown);
+  };
+  // Only the items of the shell's chain that a case shows.
+  for (TFeatureTreeItem* item = skin->TreeFieldItem("FModel29"); item && item != skin->TreeFieldItem("FCopyShell");
+       item = item->GetPrev())
+    show(item, false);
+  TFeatureTreeItem* shell = skin->TreeFieldItem("FModel29");
+  TFeatureTreeItem* feature = skin->TreeFieldItem("FNewModel48");
+  ASSERT_TRUE(shell && feature);
+  ASSERT_EQ(TAssyForm::KindOf(shell), afPModel);
+  ASSERT_EQ(TAssyForm::KindOf(feature), afPModelFeature);
+
+  // Nothing shown in the chain: nothing saved, not even a model above it.
+  shellView.SetDown(true);
+  skin->SaveShownModel();
+  EXPECT_TRUE(operations.empty());
+  EXPECT_TRUE(host.Dialogs.empty());
+
+  // A model feature further up is saved through its own dialog, preset.
+  show(feature, true);
+  skin->SaveShownModel();
+  EXPECT_TRUE(operations.empty());
+  ASSERT_EQ(host.Dialogs.count("SaveDialogModel"), 1u);
+  EXPECT_EQ(host.Dialogs["SaveDialogModel"].FileName, "Model.stl");
+  EXPECT_EQ(host.Dialogs["SaveDialogModel"].InitialDir, skin->FSaveFolder);
+  EXPECT_EQ(GlobalBaseProperty().BrowseDirSaveModel, skin->FSaveFolder);
+
+  // The shown shell comes first, through its node's Save As.
+  show(shell, true);
+  skin->SaveShownModel();
+  ASSERT_EQ(operations.size(), 1u);
+  EXPECT_EQ(operations[0].first, shell->GetData());
+  EXPECT_EQ(operations[0].second, "PopupMenuMR_SaveAsClick");
+
+  // The ear view saves the shown ear model.
+  shellView.SetDown(false);
+  earView.SetDown(true);
+  show(skin->TreeFieldItem("FModel3"), true);
+  skin->SaveShownModel();
+  ASSERT_EQ(operations.size(), 2u);
+  EXPECT_EQ(operations[1].first, skin->TreeFieldItem("FModel3")->GetData());
+}
+
 TEST_F(ModellingSaveSteps, CommandLineModeEndsTheProgramOnlyForOneEar) {
   auto customization = std::make_unique<TjaOstravaCustomization>();
   auto steps = std::make_unique<TjaOstravaCustomizationStepList>();
@@ -493,6 +634,13 @@ TEST_F(ModellingSaveSteps, SavingOverTheTemplateClearsItsWorkIntoTheUsersCopy) {
   skin->FBoolShapes->GetComponent().Selections[3].RayDirection = {0, 1, 0};
   skin->FNewTransducerExit->FittingRayOrigin = {1, 2, 3};
   skin->FNewTransducerExit->FittingRayDirection = {0, 0, 1};
+  ASSERT_TRUE(skin->FVentFeature && skin->FPlaneCutAndOffset);
+  skin->FVentFeature->GetSpline()->AddPoint({1, 2, 3});
+  skin->FVentFeature->GetSpline()->AddPoint({2, 2, 3});
+  TSysModel ball;
+  MakeCube(ball, 0);
+  skin->FPlaneCutAndOffset->AddBall(ball, {0.5f, 0.5f, 10}, {0, 0, -1});
+  ASSERT_EQ(skin->FPlaneCutAndOffset->BallCount(), 1);
 
   TModellingSaveChoices treeOnly;
   treeOnly.MaterialList = treeOnly.SLA = false;
@@ -524,6 +672,9 @@ TEST_F(ModellingSaveSteps, SavingOverTheTemplateClearsItsWorkIntoTheUsersCopy) {
   ASSERT_NE(reloaded->FNewTransducerExit, nullptr);
   EXPECT_EQ(VectorLength3f(reloaded->FNewTransducerExit->FittingRayDirection), 0.0f);
   EXPECT_EQ(VectorLength3f(reloaded->FNewTransducerExit->FittingRayOrigin), 0.0f);
+  ASSERT_TRUE(reloaded->FVentFeature && reloaded->FPlaneCutAndOffset);
+  EXPECT_EQ(reloaded->FVentFeature->GetSpline()->PointCount, 0);
+  EXPECT_EQ(reloaded->FPlaneCutAndOffset->BallCount(), 0);
 }
 
 TEST_F(ModellingSaveSteps, TheSaveFormAnswersItsBoxesOnOk) {
