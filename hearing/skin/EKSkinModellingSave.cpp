@@ -251,6 +251,15 @@ void SaveOutputModels(TekSkinModelling& skin, const TModellingSaveChoices& choic
   }
 }
 
+std::string ModellingTreeSaveTarget(TekSkinModelling& skin, const std::string& chosen) {
+  if (!skin.ResetTemplateAfterSaveAs(chosen)) return chosen;
+  const std::string target = UserProgramFileName("ModellingTree.qvm");
+  // A user who never changed a shipped file has no folder for it yet.
+  std::error_code ignored;
+  std::filesystem::create_directories(ExtractFilePath(target), ignored);
+  return target;
+}
+
 bool SaveOutputTreeAndOrder(TekSkinModelling& skin, const TModellingSaveChoices& choices, bool automatic,
                             THNItem_Ear* ear) {
   const bool all = skin.FCommandLineMode;
@@ -276,16 +285,7 @@ bool SaveOutputTreeAndOrder(TekSkinModelling& skin, const TModellingSaveChoices&
       GlobalBaseProperty().BrowseDirSaveModel = skin.FSaveFolder;
       if (host->RunSaveDialog(dialog) && !dialog.FileName.empty()) {
         const std::string tree = ExtractFilePath(dialog.FileName).empty() ? folder + dialog.FileName : dialog.FileName;
-        // Saving over the template clears its work first; the cleared
-        // template is the user's own copy, the program folder stays as
-        // shipped.
-        const std::string target =
-            skin.ResetTemplateAfterSaveAs(tree) ? UserProgramFileName("ModellingTree.qvm") : tree;
-        if (target != tree) {
-          // A user who never changed a shipped file has no folder for it yet.
-          std::error_code ignored;
-          std::filesystem::create_directories(ExtractFilePath(target), ignored);
-        }
+        const std::string target = ModellingTreeSaveTarget(skin, tree);
         ok = document->SaveTreeFile(target);
         if (ok) {
           skin.FOrderFileName = ChangeFileExt(target, ".xml");

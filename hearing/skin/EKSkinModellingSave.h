@@ -85,6 +85,12 @@ struct TModellingSaveChoices {
 // A failing write raises the model writer's error.
 void SaveOutputModels(TekSkinModelling& skin, const TModellingSaveChoices& choices, bool automatic, THNItem_Ear* ear);
 
+// Where a tree chosen in a tree dialog is written: the chosen name, or,
+// when it is the program's own template, the user's copy of the template
+// after the template's work was cleared (the program folder stays as
+// shipped).
+std::string ModellingTreeSaveTarget(TekSkinModelling& skin, const std::string& chosen);
+
 // The tree and the order of the final save, after the model files: the
 // document's tree to base + "_ModellingTreeOut.qvm" when automatic, else
 // by the host's tree dialog (ModelTree and the order file name follow the

@@ -677,6 +677,24 @@ TEST_F(ModellingSaveSteps, SavingOverTheTemplateClearsItsWorkIntoTheUsersCopy) {
   EXPECT_EQ(reloaded->FPlaneCutAndOffset->BallCount(), 0);
 }
 
+TEST_F(ModellingSaveSteps, TheSaveTreeButtonAlsoClearsTheTemplateItSavesOver) {
+  ASSERT_NE(skin->FBoolShapes, nullptr);
+  skin->FBoolShapes->SetShellTag("R123");
+  host.SaveAnswers = {GetApplicationDir() + "ModellingTree.qvm", dir.File("mine.qvm")};
+  skin->SaveTree();
+  const std::string copy = UserProgramFileName("ModellingTree.qvm");
+  EXPECT_TRUE(FileExists(copy));
+  EXPECT_FALSE(FileExists(GetApplicationDir() + "ModellingTree.qvm"));
+  EXPECT_EQ(skin->FOrderFileName, ChangeFileExt(copy, ".xml"));
+  EXPECT_EQ(skin->FBoolShapes->GetShellTag(), "xxxx");
+
+  // Another name keeps the work.
+  skin->FBoolShapes->SetShellTag("R124");
+  skin->SaveTree();
+  EXPECT_TRUE(FileExists(dir.File("mine.qvm")));
+  EXPECT_EQ(skin->FBoolShapes->GetShellTag(), "R124");
+}
+
 TEST_F(ModellingSaveSteps, TheSaveFormAnswersItsBoxesOnOk) {
   InstallModellingSave(*skin);
   TModellingSaveChoices choices;
