@@ -340,6 +340,18 @@ std::string JsonVertices(TSysModel& model) {
 
 int RunTool(const std::string& command) { return std::system(command.c_str()); }
 
+// admesh reads the STL and finds one closed part that needs no repair.
+void ExpectAdmeshFindsItClosed(const std::string& stl) {
+  const std::string out = stl + ".admesh.txt";
+  ASSERT_EQ(RunTool("admesh '" + stl + "' > '" + out + "' 2>&1"), 0) << stl;
+  std::ifstream in(out);
+  std::string report((std::istreambuf_iterator<char>(in)), {});
+  std::erase(report, ' ');
+  for (const char* line :
+       {"Numberofparts:1", "Degeneratefacets:0", "Edgesfixed:0", "Backwardsedges:0", "Facetsadded:0"})
+    EXPECT_NE(report.find(line), std::string::npos) << stl << " " << line << "\n" << report;
+}
+
 // The save as step 17 runs it: with a material selection that holds the
 // order, a save form answered by the test and no feature forms to clear.
 class ModellingSaveSteps : public ModellingSaveUnderTheSkin {
@@ -416,6 +428,21 @@ TEST_F(ModellingSaveSteps, ACancelledOrRefusedFormWritesNothing) {
   EXPECT_FALSE(skin->FCaptionChanged);
 }
 
+TEST_F(ModellingSaveSteps, TheDefaultOrderOffersTheImpressionsNameAsID) {
+  auto* impression = dynamic_cast<IFileSourceForm*>(skin->FFileImpression);
+  ASSERT_NE(impression, nullptr);
+  impression->SetFileName(dir.File("scans/left 4.stl"));
+  skin->RunSaveForm = [this](TModellingSaveChoices& asked) {
+    shownID = asked.ID;
+    return false;
+  };
+  skin->SaveOutput();
+  EXPECT_EQ(shownID, "ear7");
+  skin->FDefaultOrderUsed = true;
+  skin->SaveOutput();
+  EXPECT_EQ(shownID, "left 4");
+}
+
 TEST_F(ModellingSaveSteps, TheFormsAutomaticSaveWritesCheckedFilesAndMarksTheCaption) {
   Fill("FModel29", 0);
   Fill("FModel11", 5);
@@ -432,15 +459,7 @@ TEST_F(ModellingSaveSteps, TheFormsAutomaticSaveWritesCheckedFilesAndMarksTheCap
   EXPECT_EQ(skin->FOutputBase, "shell 12");
   for (const char* name : {"shell 12_OutputModel.stl", "shell 12_MillModel.stl", "shell 12_OutputModel_SLS.stl"}) {
     ASSERT_TRUE(FileExists(dir.File(name))) << name;
-    // admesh reads every STL and finds it closed.
-    const std::string out = dir.File("admesh.txt");
-    ASSERT_EQ(RunTool("admesh '" + dir.File(name) + "' > '" + out + "' 2>&1"), 0) << name;
-    std::ifstream in(out);
-    std::string report((std::istreambuf_iterator<char>(in)), {});
-    std::erase(report, ' ');
-    for (const char* line :
-         {"Numberofparts:1", "Degeneratefacets:0", "Edgesfixed:0", "Backwardsedges:0", "Facetsadded:0"})
-      EXPECT_NE(report.find(line), std::string::npos) << name << " " << line << "\n" << report;
+    ExpectAdmeshFindsItClosed(dir.File(name));
   }
   EXPECT_FALSE(FileExists(dir.File("shell 12_OutputModel_SLA.stl")));
 
@@ -483,6 +502,8 @@ TEST_F(ModellingSaveSteps, CommandLineFilesAndOrderPassOutsideChecks) {
   selection->Ear->ModelTree = dir.File("in_ModellingTree.qvm");
 
   ASSERT_TRUE(skin->SaveModel()) << messages.LastText();
+  for (const char* name : {"OutputModel", "MillModel", "OutputModel_SLS", "OutputModel_SLA", "FacePlateModel"})
+    ExpectAdmeshFindsItClosed(dir.File(std::string("ear7_") + name + ".stl"));
   ASSERT_TRUE(FileExists(skin->FOrderFileName));
   EXPECT_EQ(RunTool("xmllint --noout '" + skin->FOrderFileName + "'"), 0);
 
