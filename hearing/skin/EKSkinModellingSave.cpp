@@ -471,13 +471,9 @@ bool TekSkinModelling::ResetTemplateAfterSaveAs(const std::string& treeFileName)
   if (auto* shell = dynamic_cast<TOShellFeature*>(FShellFeature)) shell->ClearSequences();
   RunFormOperationOf(*this, FSplineCutFull, "BtnEKSkinClearClick");
   RunFormOperationOf(*this, FSplineCutFull, "BtnOstravaStepVentClearClick");
-  auto* document = dynamic_cast<TAssyForm*>(GetDocument());
-  for (TOAddRemoveMaterialFeature* material : {FAddRemoveMaterial1, FAddRemoveMaterial2}) {
-    if (!material) continue;
-    material->ClearStrokes();
-    if (IFeatureInterface* f = GetFeatureInterface(material); f && f->GetTreeItem() && document)
-      document->RebuildItem(f->GetTreeItem());
-  }
+  // Clearing the strokes rebuilds the feature.
+  for (TOAddRemoveMaterialFeature* material : {FAddRemoveMaterial1, FAddRemoveMaterial2})
+    if (material) material->ClearStrokes();
   if (auto* stepVent = dynamic_cast<TOStepVentFeature*>(FStepVent1)) {
     const TOStepVentFeature defaults;
     stepVent->Position = defaults.Position;

@@ -20,7 +20,10 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "editing/OAddMaterialOperationUnit.h"
 #include "editing/OPlaneCutAndOffsetFeatureUnit.h"
 #include "editing/OTransformationFeatureUnit.h"
 #include "features/AssyFormUnit.h"
@@ -30,6 +33,7 @@
 #include "foundation/math/wyMath3DUnit.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "foundation/util/FileUtils.h"
+#include "hearing/features/OStepVentFeatureUnit.h"
 #include "hearing/features/OTipFittingsFeatureUnit.h"
 #include "hearing/features/OVentFeatureUnit.h"
 #include "hearing/orders/HollinItemsUnit.h"
@@ -38,6 +42,7 @@
 #include "hearing/placement/HearingShellMaterialHostUnit.h"
 #include "hearing/placement/OBoolShapesFeatureUnit.h"
 #include "hearing/placement/OPlaceComponentsFeatureUnit.h"
+#include "hearing/shell/OAddRemoveMaterialFeatureUnit.h"
 #include "hearing/shell/jaCustomizationUnit.h"
 #include "hearing/shell/qt/EKSkinModellingSaveFormUnit.h"
 #include "hearing/skin/EKSkinModellingSave.h"
@@ -53,6 +58,8 @@
 #include "support/QtTestApp.h"
 #include "support/TempDir.h"
 #include "support/TestPaths.h"
+#include "tools/OFilletFeatureUnit.h"
+#include "tools/OShellFeatureUnit.h"
 
 namespace {
 
@@ -696,6 +703,48 @@ TEST_F(ModellingSaveSteps, SavingOverTheTemplateClearsItsWorkIntoTheUsersCopy) {
   ASSERT_TRUE(reloaded->FVentFeature && reloaded->FPlaneCutAndOffset);
   EXPECT_EQ(reloaded->FVentFeature->GetSpline()->PointCount, 0);
   EXPECT_EQ(reloaded->FPlaneCutAndOffset->BallCount(), 0);
+}
+
+TEST_F(ModellingSaveSteps, ClearingTheTemplateResetsItsFeaturesAndClearsItsForms) {
+  auto* stepVent = dynamic_cast<TOStepVentFeature*>(skin->FStepVent1);
+  auto* fillet = dynamic_cast<TOFilletFeature*>(skin->FNewFilletTip);
+  auto* shellFeature = dynamic_cast<TOShellFeature*>(skin->FShellFeature);
+  ASSERT_TRUE(stepVent && fillet && shellFeature && skin->FAddRemoveMaterial1);
+  std::vector<std::pair<TObject*, std::string>> operations;
+  skin->RunFormOperation = [&](TObject* form, const std::string& operation) {
+    operations.emplace_back(form, operation);
+    return true;
+  };
+  auto dirty = [&] {
+    stepVent->Position = {1, 2, 3};
+    stepVent->Direction = {0, 1, 0};
+    fillet->UseCenterLine = true;
+    fillet->PlaneNormal = {0, 0, 1};
+    TOShellFeatureUserPointSequence stroke;
+    shellFeature->AddSequence(&stroke);
+    skin->FAddRemoveMaterial1->AddStrokeParameters(TAddMaterialPars{});
+  };
+
+  // Another name leaves the work as it is.
+  dirty();
+  EXPECT_FALSE(skin->ResetTemplateAfterSaveAs(dir.File("ModellingTree.qvm")));
+  EXPECT_TRUE(fillet->UseCenterLine);
+  EXPECT_EQ(shellFeature->SequenceCount(), 1);
+  EXPECT_TRUE(operations.empty());
+
+  EXPECT_TRUE(skin->ResetTemplateAfterSaveAs(GetApplicationDir() + "modellingtree.QVM"));
+  const TOStepVentFeature defaults;
+  EXPECT_EQ(VectorLength3f(VectorSub3f(stepVent->Position, defaults.Position)), 0.0f);
+  EXPECT_EQ(VectorLength3f(VectorSub3f(stepVent->Direction, defaults.Direction)), 0.0f);
+  EXPECT_FALSE(fillet->UseCenterLine);
+  EXPECT_EQ(VectorLength3f(fillet->PlaneNormal), 0.0f);
+  EXPECT_EQ(shellFeature->SequenceCount(), 0);
+  EXPECT_EQ(skin->FAddRemoveMaterial1->StrokeParameterCount(), 0);
+  const std::vector<std::pair<TObject*, std::string>> expected = {
+      {skin->FSplineCutFull, "BtnEKSkinClearClick"},
+      {skin->FSplineCutFull, "BtnOstravaStepVentClearClick"},
+      {skin->FRemoveArtefacts, "BtnClearClick"}};
+  EXPECT_EQ(operations, expected);
 }
 
 TEST_F(ModellingSaveSteps, TheSaveTreeButtonAlsoClearsTheTemplateItSavesOver) {
