@@ -29,6 +29,7 @@
 #include "features/AssyFormUnit.h"
 #include "features/FeatureInterfaceUnit.h"
 #include "features/FeatureTree.h"
+#include "features/PModelFeatureUnit.h"
 #include "features/qt/PartSourceRecordsUnit.h"
 #include "foundation/math/wyMath3DUnit.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
@@ -763,6 +764,54 @@ TEST_F(ModellingSaveSteps, TheSaveTreeButtonAlsoClearsTheTemplateItSavesOver) {
   skin->SaveTree();
   EXPECT_TRUE(FileExists(dir.File("mine.qvm")));
   EXPECT_EQ(skin->FBoolShapes->GetShellTag(), "R124");
+}
+
+TEST_F(ModellingSaveSteps, SaveCurrentModelWritesThroughTheModelsOwnSaveAs) {
+  InstallModellingSave(*skin);
+  Fill("FModel29", 0);
+  Fill("FNewModel48", 4);
+  TSkinToolbar bar("ViewToolBar");
+  TSkinButton shellView(bar, "btnEKViewShell");
+  shellView.SetEnabled(true);
+  shellView.SetDown(true);
+  skin->FBtnViewShell = &shellView;
+  std::vector<std::string> folders, names;
+  std::string answer;
+  const TModelSaveDialog previous = SetModelSaveDialog(
+      [&](const std::string& initialDir, const std::string& initialName, const std::string&, std::string& fileName) {
+        folders.push_back(initialDir);
+        names.push_back(initialName);
+        fileName = answer;
+        return true;
+      });
+  struct TRestore {
+    TModelSaveDialog Dialog;
+    ~TRestore() { SetModelSaveDialog(Dialog); }
+  } restore{previous};
+  auto show = [&](const char* field, bool shown) {
+    TFeatureTreeItem* item = skin->TreeFieldItem(field);
+    if (IFeatureInterface* f = item ? GetFeatureInterface(item->GetData()) : nullptr) f->SetVisible(shown);
+  };
+  for (TFeatureTreeItem* item = skin->TreeFieldItem("FModel29"); item && item != skin->TreeFieldItem("FCopyShell");
+       item = item->GetPrev())
+    if (IFeatureInterface* f = GetFeatureInterface(item->GetData())) f->SetVisible(false);
+
+  // The shell's node, then a model feature of its chain.
+  show("FModel29", true);
+  answer = dir.File("shell.stl");
+  skin->SaveShownModel();
+  show("FModel29", false);
+  show("FNewModel48", true);
+  answer = dir.File("feature.stl");
+  skin->SaveShownModel();
+
+  ASSERT_EQ(folders.size(), 2u);
+  for (const std::string& folder : folders) EXPECT_EQ(IncludeTrailingSlashW(folder), skin->FSaveFolder);
+  EXPECT_EQ(names[1], "Model.stl");
+  for (const char* name : {"shell.stl", "feature.stl"}) {
+    ASSERT_TRUE(FileExists(dir.File(name))) << name;
+    ExpectAdmeshFindsItClosed(dir.File(name));
+  }
 }
 
 TEST_F(ModellingSaveSteps, TheSaveFormAnswersItsBoxesOnOk) {
