@@ -280,6 +280,8 @@ class ISkinHost {
   // The feature tree's panel of a document window.
   virtual void SetTreePanel(TAssyForm& document, int32_t width, bool visible) = 0;
   virtual void SetDocumentCaption(TAssyForm& document, const std::string& caption) = 0;
+  // The caption the document window shows; empty without a window.
+  virtual std::string DocumentCaption(TAssyForm& /*document*/) const { return std::string(); }
 
   // ---- The main window and the program
   virtual void SetMainWindowBounds(int32_t left, int32_t top, int32_t width, int32_t height) = 0;

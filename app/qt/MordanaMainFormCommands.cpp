@@ -374,6 +374,9 @@ void TMordanaMainForm::CreateCommandToolbars() {
   connect(btnEKSkinFixScale, &QToolButton::clicked, this, Command([this] { btnEKSkinFixScaleClick(); }));
   BtnEKSkinSuperUser->setProperty("ImageIndex", 27);
   connect(BtnEKSkinSuperUser, &QToolButton::clicked, this, Command([this] { BtnEKSkinSuperUserClick(); }));
+  connect(btnEKSkinSaveModel, &QToolButton::clicked, this, Command([this] {
+            if (TekSkinModelling* skin = ActiveModellingSkin()) skin->SaveShownModel();
+          }));
   // The skin's inspection tools, their editor under the button.
   for (TvoToolbarButton97* tool : {BtnOstravaCrossSection, BtnOstravaMeasureDistance})
     connect(tool, &QToolButton::clicked, this, Command([this, tool] { OstravaToolClick(*tool); }));

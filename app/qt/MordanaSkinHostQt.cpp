@@ -486,6 +486,11 @@ void TMordanaSkinHost::SetDocumentCaption(TAssyForm& document, const std::string
   if (TAssyFormWindow* window = WindowOf(document)) window->setWindowTitle(QString::fromStdString(caption));
 }
 
+std::string TMordanaSkinHost::DocumentCaption(TAssyForm& document) const {
+  TAssyFormWindow* window = WindowOf(document);
+  return window ? window->windowTitle().toStdString() : std::string();
+}
+
 void TMordanaSkinHost::SetMainWindowBounds(int32_t left, int32_t top, int32_t width, int32_t height) {
   FForm.move(left, top);
   FForm.resize(width, height);

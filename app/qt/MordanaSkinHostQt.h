@@ -43,6 +43,7 @@ class TMordanaSkinHost : public ISkinHost {
   bool OpenNewDocument() override;
   void SetTreePanel(TAssyForm& document, int32_t width, bool visible) override;
   void SetDocumentCaption(TAssyForm& document, const std::string& caption) override;
+  std::string DocumentCaption(TAssyForm& document) const override;
   void SetMainWindowBounds(int32_t left, int32_t top, int32_t width, int32_t height) override;
   const std::vector<std::string>& Arguments() const override;
   void Terminate() override;

@@ -17,6 +17,7 @@ class TAssemblyForm;
 class IFeatureEditor;
 class TdovComponent;
 class THNItem_Ear;
+class THNItemList_EarOptionalComponent;
 class THearingInstrumentMaterialsFile;
 class TFeatureTreeItem;
 class TjaOstravaCustomizationStepList;
@@ -84,6 +85,8 @@ class IHearingShellOrderSelection {
  public:
   virtual THNItem_Ear* GetSelectionEar() const = 0;
   virtual THearingInstrumentMaterialsFile* GetSelectionMaterialsFile() const = 0;
+  // The order's optional components; null when the selection keeps none.
+  virtual THNItemList_EarOptionalComponent* GetSelectionOptionalComponents() const { return nullptr; }
 
  protected:
   ~IHearingShellOrderSelection() = default;

@@ -9,22 +9,39 @@
 #include <filesystem>
 #include <numbers>
 
+#include "editing/OPlaneCutAndOffsetFeatureUnit.h"
 #include "editing/OTransformationFeatureUnit.h"
 #include "features/AssyFormUnit.h"
+#include "features/FeatureInterfaceUnit.h"
+#include "features/PModelFeatureUnit.h"
+#include "features/SFileFeatureUnit.h"
+#include "foundation/language/voMultiLanguageSupportUnit.h"
 #include "foundation/math/wyMath3DUnit.h"
+#include "foundation/persistence/niBasicFileFormatUnit.h"
+#include "foundation/settings/GlobalPropertyUnit.h"
 #include "foundation/util/FileUtils.h"
+#include "hearing/features/OStepVentFeatureUnit.h"
 #include "hearing/features/OTipFittingsFeatureUnit.h"
+#include "hearing/features/OVentFeatureUnit.h"
 #include "hearing/orders/HollinItemsUnit.h"
 #include "hearing/placement/HearingInstrumentComponentsUnit.h"
 #include "hearing/placement/HearingShellMaterialHostUnit.h"
+#include "hearing/placement/OBoolShapesFeatureUnit.h"
 #include "hearing/placement/OPlaceComponentsFeatureUnit.h"
+#include "hearing/shell/OAddRemoveMaterialFeatureUnit.h"
 #include "hearing/shell/jaCustomizationUnit.h"
 #include "hearing/skin/EKSkinModellingUnit.h"
 #include "model/core/ijUtilUnit.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "model/core/kuSysCoreUnitSplines.h"
+#include "model/selection/voSelectionComponentA.h"
+#include "platform/MessageSink.h"
 #include "platform/Registry.h"
 #include "skins/SafeNameUnit.h"
 #include "skins/SkinHostUnit.h"
+#include "skins/SkinToolbarUnit.h"
+#include "tools/OFilletFeatureUnit.h"
+#include "tools/OShellFeatureUnit.h"
 
 namespace {
 
@@ -141,6 +158,13 @@ TSysModel* FieldModel(const TekSkinModelling& skin, std::string_view field) {
 
 bool HasFacets(TSysModel* model) { return model && model->Facets.Count > 0; }
 
+std::string ImpressionFileName(const TekSkinModelling& skin) {
+  TObject* data = skin.FFileImpression;
+  if (auto* feature = dynamic_cast<TSFileFeature*>(data)) return feature->GetFileName();
+  if (auto* form = dynamic_cast<IFileSourceForm*>(data)) return form->GetSourceFileName();
+  return std::string();
+}
+
 // The upright printer frame needs a transducer exit that was placed.
 bool UprightExit(const TekSkinModelling& skin, TjaPrinterModelsRotation rotation, TVector3f& fittingDirection) {
   if (rotation != pmrVerticalTransducerExit || !skin.FNewTransducerExit) return false;
@@ -164,6 +188,8 @@ std::string WriteOne(TekSkinModelling& skin, TSysModel& model, const TMatrix4x4f
     dialog.FileName = offered;
     dialog.Filter = filter;
     dialog.InitialDir = folder;
+    // The model save-as dialogs start where this one does.
+    GlobalBaseProperty().BrowseDirSaveModel = folder;
     if (!host->RunSaveDialog(dialog) || dialog.FileName.empty()) return {};
     target = ExtractFilePath(dialog.FileName).empty() ? folder + dialog.FileName : dialog.FileName;
     if (followDialog) skin.FSaveFolder = ExtractFilePath(target);
@@ -225,6 +251,15 @@ void SaveOutputModels(TekSkinModelling& skin, const TModellingSaveChoices& choic
   }
 }
 
+std::string ModellingTreeSaveTarget(TekSkinModelling& skin, const std::string& chosen) {
+  if (!skin.ResetTemplateAfterSaveAs(chosen)) return chosen;
+  const std::string target = UserProgramFileName("ModellingTree.qvm");
+  // A user who never changed a shipped file has no folder for it yet.
+  std::error_code ignored;
+  std::filesystem::create_directories(ExtractFilePath(target), ignored);
+  return target;
+}
+
 bool SaveOutputTreeAndOrder(TekSkinModelling& skin, const TModellingSaveChoices& choices, bool automatic,
                             THNItem_Ear* ear) {
   const bool all = skin.FCommandLineMode;
@@ -247,16 +282,14 @@ bool SaveOutputTreeAndOrder(TekSkinModelling& skin, const TModellingSaveChoices&
       dialog.FileName = skin.FOutputBase + "_ModellingTree.qvm";
       dialog.Filter = "Quorin file (*.qvm)|*.qvm";
       dialog.InitialDir = folder;
+      GlobalBaseProperty().BrowseDirSaveModel = skin.FSaveFolder;
       if (host->RunSaveDialog(dialog) && !dialog.FileName.empty()) {
         const std::string tree = ExtractFilePath(dialog.FileName).empty() ? folder + dialog.FileName : dialog.FileName;
-        if (IsModellingTemplateTreeName(tree, GetApplicationDir())) {
-          document->LogError("The template " + tree + " is not overwritten by the save", "TekSkinModelling");
-        } else {
-          ok = document->SaveTreeFile(tree);
-          if (ok) {
-            skin.FOrderFileName = ChangeFileExt(tree, ".xml");
-            if (ear) ear->ModelTree = tree;
-          }
+        const std::string target = ModellingTreeSaveTarget(skin, tree);
+        ok = document->SaveTreeFile(target);
+        if (ok) {
+          skin.FOrderFileName = ChangeFileExt(target, ".xml");
+          if (ear) ear->ModelTree = target;
         }
         skin.FSaveFolder = ExtractFilePath(tree);
       }
@@ -265,7 +298,12 @@ bool SaveOutputTreeAndOrder(TekSkinModelling& skin, const TModellingSaveChoices&
 
   if (!all) StoreModellingSaveDirectory(skin.FSaveFolder);
 
-  if (ear) MakeOrderReferencesRelative(*ear, skin.FOrderFileName);
+  if (ear) {
+    // An impression without a file name keeps the scan the order named.
+    if (std::string scan = ImpressionFileName(skin); !scan.empty()) ear->ScanModel = scan;
+    MakeOrderReferencesRelative(*ear, skin.FOrderFileName);
+  }
+  if (auto* order = dynamic_cast<IHearingShellMaterialSelection*>(skin.GetSelectMaterialsForm())) order->WriteOrder();
 
   if ((all || choices.MaterialList) && !skin.FOrderFileName.empty()) {
     auto* selection = dynamic_cast<IModellingMaterialSelection*>(skin.GetSelectMaterialsForm());
@@ -293,4 +331,210 @@ void StoreComponentPositions(const TekSkinModelling& skin, THNItem_Ear& ear) {
   }
   if (auto* wax = dynamic_cast<TOTransformationFeature*>(skin.FWaxTrapTransformation))
     ear.SetWaxMatrix(wax->GetMatrix());
+  auto* selection = dynamic_cast<IHearingShellOrderSelection*>(skin.GetSelectMaterialsForm());
+  auto* place = dynamic_cast<TOPlaceComponentsFeature*>(skin.FPlaceComponents);
+  if (selection && place && selection->GetSelectionOptionalComponents())
+    StoreOptionalComponentPositions(place->Components(), *selection->GetSelectionOptionalComponents());
+}
+
+void StoreOptionalComponentPositions(const TdovComponentList& components, THNItemList_EarOptionalComponent& optional) {
+  for (int32_t i = 0; i < components.Count(); ++i) {
+    TdovComponent* component = components.GetComponent(i);
+    if (!component || component->GetVisualModel().empty()) continue;
+    for (int32_t j = 0; j < optional.Count(); ++j)
+      if (THNItem_EarOptionalComponent* item = optional.GetItem(j);
+          item && item->OptionalComponentID == component->MaterialsID) {
+        item->SetComponentMatrix(component->GetMatrix());
+        break;
+      }
+  }
+}
+
+namespace {
+
+std::string SaveText(const char* key, const char* defaultText) {
+  return TranslateOrDefault(key, defaultText, GlobalLanguageSupport());
+}
+
+bool AskSaveAnyway(const TekSkinModelling& skin, const std::string& list) {
+  if (skin.ShowSaveMissing) return skin.ShowSaveMissing(list);
+  TMessageRequest request;
+  request.Type = TMsgDlgType::mtWarning;
+  request.Text = list;
+  request.Buttons = mbCancel | mbIgnore;
+  return GetMessageSink().Show(request) == mrIgnore;
+}
+
+bool RunFormOperationOf(TekSkinModelling& skin, TObject* form, const std::string& operation) {
+  if (!form) return false;
+  if (skin.RunFormOperation) return skin.RunFormOperation(form, operation);
+  ISkinHost* host = skin.GetHost();
+  return host && host->Forms().RunFormOperation(form, operation);
+}
+
+// The model dialog's presets: the program's last-save folder follows them.
+void PresetModelDialog(TekSkinModelling& skin, const std::string& fileName, const std::string& filter) {
+  GlobalBaseProperty().BrowseDirSaveModel = skin.FSaveFolder;
+  if (ISkinHost* host = skin.GetHost())
+    host->PresetFileDialog("SaveDialogModel",
+                           {"*." + ModellingOutputExt(fileName), fileName, filter, skin.FSaveFolder});
+}
+
+}  // namespace
+
+bool TekSkinModelling::SaveModel() {
+  THNItem_Ear* ear = GetOrderEar();
+  TSysSpline* ventSpline = FVentFeature ? FVentFeature->GetSpline() : nullptr;
+  const bool ventMissing = ear && !ear->VentID.empty() && (!ventSpline || ventSpline->PointCount == 0);
+  bool exitMissing = false;
+  if (FBtnPhoneExit && FBtnPhoneExit->GetVisible()) {
+    const TVector3f ray = FNewTransducerExit ? FNewTransducerExit->FittingRayDirection : TVector3f{};
+    exitMissing = std::sqrt(double(ray.X) * ray.X + double(ray.Y) * ray.Y + double(ray.Z) * ray.Z) < 1e-4;
+  }
+  const std::string list = SaveMissingList(ventMissing, exitMissing, SaveText("Ostrava_strVent", "Vent"),
+                                           SaveText("Ostrava_strTransducerExit", "Transducer exit"));
+  // Command-line mode saves without questions.
+  if (!list.empty() && !FCommandLineMode && !AskSaveAnyway(*this, list)) return false;
+  try {
+    return SaveOutput();
+  } catch (const std::exception& e) {
+    // A failing write ends the save with the writer's message.
+    ShowError(e.what());
+    return false;
+  }
+}
+
+bool TekSkinModelling::SaveOutput() {
+  GlobalMordanaProperty().AutoRebuild = false;
+  const bool all = FCommandLineMode;
+  TModellingSaveChoices choices;
+  if (!all) {
+    if (FDefaultOrderUsed) FOutputBase = ExtractFileNameNoExt(ImpressionFileName(*this));
+    choices.ID = FOutputBase;
+    if (!RunSaveForm || !RunSaveForm(choices)) return false;
+    try {
+      FOutputBase = CheckedOutputBase(choices.ID);
+    } catch (const EUnsafeName& e) {
+      ShowError(e.what());
+      return false;
+    }
+  }
+  const bool automatic = all || choices.AutoSave;
+  THNItem_Ear* ear = GetOrderEar();
+  SaveOutputModels(*this, choices, automatic, ear);
+  // The matrices go in before the order is written with the references.
+  if (ear && (all || choices.Components)) StoreComponentPositions(*this, *ear);
+  if (!SaveOutputTreeAndOrder(*this, choices, automatic, ear)) return false;
+
+  ISkinHost* host = GetHost();
+  auto* document = dynamic_cast<TAssyForm*>(GetDocument());
+  int32_t earSkins = 0;
+  for (int32_t side : {0, 1})
+    if (TAssyForm* earDocument = host ? host->EarDocument(side) : nullptr)
+      earSkins += dynamic_cast<TekSkinModelling*>(earDocument->GetSkin()) != nullptr;
+  TjaOstravaCustomizationStepList* steps = GetCustomizationStepList();
+  const bool autoExit = steps && steps->GetSaveStep() && steps->GetSaveStep()->AutoExit;
+  if (all && earSkins == 1 && autoExit && host) {
+    host->Terminate();
+  } else if (!FCaptionChanged && host && document) {
+    FSavedCaption = host->DocumentCaption(*document);
+    const std::string saved = FSavedText.empty() ? SaveText("Ostrava_strSaved", "saved") : FSavedText;
+    host->SetDocumentCaption(*document, "(" + saved + ") " + FSavedCaption);
+    FCaptionChanged = true;
+  }
+  return true;
+}
+
+void TekSkinModelling::GetSaveDirectory(std::string& folder) const {
+  folder = ModellingSaveDirectory(GetCustomization(), GetApplicationDir());
+}
+
+void TekSkinModelling::SetSaveDirectory(const std::string& folder) { StoreModellingSaveDirectory(folder); }
+
+bool TekSkinModelling::ResetTemplateAfterSaveAs(const std::string& treeFileName) {
+  if (!IsModellingTemplateTreeName(treeFileName, GetApplicationDir())) return false;
+  for (TObject* file : {FFileTop, FFileImpression}) {
+    if (auto* feature = dynamic_cast<TSFileFeature*>(file))
+      feature->SetFileName(std::string());
+    else if (auto* form = dynamic_cast<IFileSourceForm*>(file))
+      form->SetFileName(std::string());
+  }
+  if (FBoolShapes) {
+    FBoolShapes->SetShellTag("xxxx");
+    for (TBoolShapeSelection& slot : FBoolShapes->GetComponent().Selections) slot = TBoolShapeSelection{};
+  }
+  if (FNewTransducerExit) {
+    FNewTransducerExit->FittingRayOrigin = {0, 0, 0};
+    FNewTransducerExit->FittingRayDirection = {0, 0, 0};
+  }
+  if (FVentFeature) FVentFeature->ClearSpline();
+  if (auto* shell = dynamic_cast<TOShellFeature*>(FShellFeature)) shell->ClearSequences();
+  RunFormOperationOf(*this, FSplineCutFull, "BtnEKSkinClearClick");
+  RunFormOperationOf(*this, FSplineCutFull, "BtnOstravaStepVentClearClick");
+  // Clearing the strokes rebuilds the feature.
+  for (TOAddRemoveMaterialFeature* material : {FAddRemoveMaterial1, FAddRemoveMaterial2})
+    if (material) material->ClearStrokes();
+  if (auto* stepVent = dynamic_cast<TOStepVentFeature*>(FStepVent1)) {
+    const TOStepVentFeature defaults;
+    stepVent->Position = defaults.Position;
+    stepVent->Direction = defaults.Direction;
+    stepVent->ClearStepVent();
+  }
+  if (auto* fillet = dynamic_cast<TOFilletFeature*>(FNewFilletTip)) {
+    fillet->UseCenterLine = false;
+    fillet->PlanePoint = {0, 0, 0};
+    fillet->PlaneNormal = {0, 0, 0};
+    if (fillet->LegacyControlPoints) fillet->LegacyControlPoints->ClearSelections();
+  }
+  RunFormOperationOf(*this, FRemoveArtefacts, "BtnClearClick");
+  if (FPlaneCutAndOffset) FPlaneCutAndOffset->ClearBalls();
+  return true;
+}
+
+void TekSkinModelling::SaveFacetModelAs(TFeatureTreeItem* modelNode) {
+  if (!modelNode) return;
+  PresetModelDialog(*this, "Model.stl", "STL binary file (*.stl)|*.stl|Himsa Packed Scan (*.hps)|*.hps");
+  RunFormOperationOf(*this, modelNode->GetData(), "PopupMenuMR_SaveAsClick");
+}
+
+void TekSkinModelling::SaveModelFeatureAs(TFeatureTreeItem* modelNode) {
+  auto* feature = modelNode ? dynamic_cast<TPModelFeature*>(modelNode->GetData()) : nullptr;
+  if (!feature) return;
+  const std::string filter = "STL binary file (*.stl)|*.stl|Himsa Packed Scan (*.hps)|*.hps";
+  PresetModelDialog(*this, "Model.stl", filter);
+  feature->SaveAs("Model.stl", filter);
+}
+
+void TekSkinModelling::SaveShownModel() {
+  auto* document = dynamic_cast<TAssyForm*>(GetDocument());
+  if (!document) return;
+  auto shownModelNode = [](TFeatureTreeItem* item) {
+    if (!IsModelNodeKind(TAssyForm::KindOf(item))) return false;
+    IFeatureInterface* f = GetFeatureInterface(item->GetData());
+    return f && f->GetVisible();
+  };
+  auto save = [this](TFeatureTreeItem* item) {
+    if (TAssyForm::KindOf(item) == afPModel)
+      SaveFacetModelAs(item);
+    else
+      SaveModelFeatureAs(item);
+  };
+  if (FBtnViewShell && FBtnViewShell->GetEnabled() && FBtnViewShell->GetDown()) {
+    // The shown model of the shell's chain, which begins at its copy: the
+    // walk never leaves the chain for the models above it.
+    TFeatureTreeItem* copyShell = TreeFieldItem("FCopyShell");
+    for (TFeatureTreeItem* item = TreeFieldItem("FModel29"); item; item = item->GetPrev()) {
+      if (shownModelNode(item)) {
+        save(item);
+        break;
+      }
+      if (item == copyShell) break;
+    }
+  } else if (FBtnViewEar && FBtnViewEar->GetEnabled() && FBtnViewEar->GetDown()) {
+    for (TFeatureTreeItem* item = TreeFieldItem("FModel3"); item; item = item->GetPrev())
+      if (shownModelNode(item)) {
+        save(item);
+        break;
+      }
+  }
 }

@@ -9,6 +9,8 @@
 #include "foundation/math/wyMath3DTypes.h"
 
 class THNItem_Ear;
+class THNItemList_EarOptionalComponent;
+class TdovComponentList;
 class TSysModel;
 class TjaOstravaCustomization;
 
@@ -83,14 +85,22 @@ struct TModellingSaveChoices {
 // A failing write raises the model writer's error.
 void SaveOutputModels(TekSkinModelling& skin, const TModellingSaveChoices& choices, bool automatic, THNItem_Ear* ear);
 
+// Where a tree chosen in a tree dialog is written: the chosen name, or,
+// when it is the program's own template, the user's copy of the template
+// after the template's work was cleared (the program folder stays as
+// shipped).
+std::string ModellingTreeSaveTarget(TekSkinModelling& skin, const std::string& chosen);
+
 // The tree and the order of the final save, after the model files: the
 // document's tree to base + "_ModellingTreeOut.qvm" when automatic, else
 // by the host's tree dialog (ModelTree and the order file name follow the
 // name written); the save folder stored unless in command-line mode; the
 // order's references made relative to the order file; and the working
 // order copied beside the tree when chosen. Choosing the program's own
-// template in the dialog writes no tree, since clearing the template's
-// work is not done here. False when a tree write failed.
+// template in the dialog clears the template's work and writes it as the
+// user's copy of the template. The order's ScanModel takes the
+// impression's file name, and the material selection writes its order
+// before it is copied. False when a tree write failed.
 bool SaveOutputTreeAndOrder(TekSkinModelling& skin, const TModellingSaveChoices& choices, bool automatic,
                             THNItem_Ear* ear);
 
@@ -98,4 +108,8 @@ bool SaveOutputTreeAndOrder(TekSkinModelling& skin, const TModellingSaveChoices&
 // electronics' transform into ElectronicsMatrixString, the transducer's
 // into PhoneMatrixString and the wax trap's transformation into
 // WaxMatrixString; a component or item the tree lacks leaves its text.
+// The optional components' matrices of the material selection follow too.
 void StoreComponentPositions(const TekSkinModelling& skin, THNItem_Ear& ear);
+// Each placed component with a visual model gives its transform to the
+// optional component of the order whose ID is its MaterialsID.
+void StoreOptionalComponentPositions(const TdovComponentList& components, THNItemList_EarOptionalComponent& optional);

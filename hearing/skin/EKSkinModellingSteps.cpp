@@ -335,6 +335,10 @@ void TekSkinModelling::EnterStep(uint8_t step) {
       // No editor of their own: the impression opens through its own
       // button, and steps 11 and 15 are only built on the way.
       break;
+    case 17:
+      SaveModel();
+      if (FBtnSaveModel) FBtnSaveModel->SetDown(false);
+      break;
     case 2:
       SetEarOnlyViews();
       SetHearingAidSide();

@@ -11,6 +11,7 @@
 #include "foundation/util/FileUtils.h"
 #include "hearing/placement/OInitialPlacementFeatureUnit.h"
 #include "hearing/shell/jaCustomizationUnit.h"
+#include "hearing/skin/EKSkinModellingSave.h"
 #include "hearing/skin/EKSkinModellingUnit.h"
 #include "skins/SkinHostUnit.h"
 
@@ -530,8 +531,9 @@ void TekSkinModelling::SaveTree() {
   dialog.InitialDir = FSaveFolder;
   // A cancelled dialog changes nothing.
   if (!host->RunSaveDialog(dialog) || dialog.FileName.empty()) return;
-  if (!document->SaveTreeFile(dialog.FileName)) return;
-  if (!FCommandLineMode) FOrderFileName = ChangeFileExt(dialog.FileName, ".xml");
+  const std::string tree = ModellingTreeSaveTarget(*this, dialog.FileName);
+  if (!document->SaveTreeFile(tree)) return;
+  if (!FCommandLineMode) FOrderFileName = ChangeFileExt(tree, ".xml");
   // The order goes beside the tree.
   if (IModellingMaterialSelection* selection = MaterialSelection(*this)) {
     const std::string working = selection->WorkingOrderFile();

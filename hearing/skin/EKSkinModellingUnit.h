@@ -41,6 +41,7 @@ class THearingInstrumentInitialVentComponent;
 class THearingInstrumentSize;
 class TSkinToolbar;
 class TjaOstravaCustomization;
+struct TModellingSaveChoices;
 class TssaClosestSelection;
 class TvoTemplatePlacementInformation;
 class IEKSkinInfoForms;
@@ -384,6 +385,38 @@ class TekSkinModelling : public TSkin,
   // dropped) or into the initial vent component's.
   void ApplyLegacyVentPoints();
   void ApplyLegacyVentPointsToComponent(THearingInstrumentInitialVentComponent& vent);
+
+  // ---- The final save (EKSkinModellingSave.cpp)
+  // Step 17: when the order's vent or the transducer exit was not placed,
+  // asks whether to save anyway; then SaveOutput. False when stopped.
+  bool SaveModel();
+  // Every output of the final save (the save form chooses, command-line
+  // mode writes all); false when the form was cancelled, the typed ID is
+  // refused or a tree write failed.
+  bool SaveOutput();
+  // The save folder kept between sessions, ending in a separator, and
+  // storing it.
+  void GetSaveDirectory(std::string& folder) const;
+  void SetSaveDirectory(const std::string& folder);
+  // The main window's "Save Current Model": the shown shell when the shell
+  // view is on, else the shown ear model.
+  void SaveShownModel();
+  void SaveFacetModelAs(TFeatureTreeItem* modelNode);
+  void SaveModelFeatureAs(TFeatureTreeItem* modelNode);
+  // Run before a tree is saved under TreeFileName: when that is the
+  // program's own template, the template's work is cleared so that it
+  // stays a template. True when it was.
+  bool ResetTemplateAfterSaveAs(const std::string& treeFileName);
+  // The window side's save form: shown with Choices.ID, true on OK with the
+  // choices filled. Unset, the save cannot ask and does not start.
+  std::function<bool(TModellingSaveChoices& choices)> RunSaveForm;
+  // The save-missing question with the list; true for Ignore. Unset, the
+  // message sink asks.
+  std::function<bool(const std::string& list)> ShowSaveMissing;
+  // An operation of one of the window side's feature forms by name
+  // ("BtnEKSkinClearClick" ...); false when the form offers none. Unset,
+  // the host's forms are asked.
+  std::function<bool(TObject* form, const std::string& operation)> RunFormOperation;
 
   // ---- Overlays, zoom layers and extra information
   // (EKSkinModellingOverlays.cpp)

@@ -77,6 +77,7 @@ class TRecordingSkinHost : public ISkinHost {
     TreeVisible = visible;
   }
   void SetDocumentCaption(TAssyForm&, const std::string& caption) override { Caption = caption; }
+  std::string DocumentCaption(TAssyForm&) const override { return Caption; }
   void SetMainWindowBounds(int32_t left, int32_t top, int32_t width, int32_t height) override {
     Bounds.push_back({left, top, width, height});
   }

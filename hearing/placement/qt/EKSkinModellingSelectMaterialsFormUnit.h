@@ -55,6 +55,7 @@ class TEKSkinModellingSelectMaterialsForm : public QDialog,
 
   THNItem_Ear* GetSelectionEar() const override { return Ear.get(); }
   THearingInstrumentMaterialsFile* GetSelectionMaterialsFile() const override { return MaterialsFile.get(); }
+  THNItemList_EarOptionalComponent* GetSelectionOptionalComponents() const override { return OptionalComponents.get(); }
   // The skin's "Choose electronics": whether the form shows, the editor it
   // is opened over, and its modal show.
   bool SelectionVisible() const override { return isVisible(); }

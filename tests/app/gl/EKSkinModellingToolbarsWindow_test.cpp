@@ -1,6 +1,7 @@
 // The hearing-shell edition's toolbars in the program's window: the process
 // toolbar on the document's left dock, the view and active-transform
-// toolbars on the document window, every button with its glyph.
+// toolbars on the document window, every button with its glyph, and the
+// main window's Save Current Model.
 
 #include <gtest/gtest.h>
 
@@ -11,10 +12,15 @@
 #include <QToolBar>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/MordanaEditionUnit.h"
 #include "app/gl/MainFormFixture.h"
+#include "features/FeatureInterfaceUnit.h"
+#include "features/FeatureTree.h"
 #include "features/qt/AssyFormWindowQt.h"
+#include "foundation/util/FileUtils.h"
 #include "hearing/data/HearingInstrumentMaterialsFileUnit.h"
 #include "hearing/placement/HearingShellMaterialHostUnit.h"
 #include "hearing/shell/qt/EKSkinModellingIconModuleUnit.h"
@@ -228,6 +234,39 @@ TEST_F(ModellingToolbarsWindow, TheOverlaysButtonOffersTheOverlaysAndTheZoomLaye
   EXPECT_EQ(skin->FExtraInfoVolumeText->GetLines(), std::vector<std::string>{"Volume: N/A"});
   f.BtnShowExtraInfo->click();
   EXPECT_TRUE(skin->FExtraInfoFileText->GetLines().empty());
+}
+
+// The main window's Save Current Model saves the shown model of the
+// skin's shell view.
+TEST_F(ModellingToolbarsWindow, SaveCurrentModelSavesTheShownShell) {
+  TMordanaMainForm& f = MakeForm();
+  ShowForm();
+  f.New1Click();
+  ASSERT_NE(f.ActiveDocument(), nullptr);
+  TAssyForm& document = f.ActiveDocument()->Document();
+  auto* skin = dynamic_cast<TekSkinModelling*>(document.GetSkin());
+  ASSERT_NE(skin, nullptr);
+  if (!skin->TreeFieldItem("FModel29")) {
+    document.LoadTreeFile(GetApplicationDir() + "app/ModellingTree.qvm");
+    skin->BindTreeItems();
+  }
+  TFeatureTreeItem* shell = skin->TreeFieldItem("FModel29");
+  ASSERT_NE(shell, nullptr);
+  skin->CreateToolbars();
+  ASSERT_NE(skin->FBtnViewShell, nullptr);
+  skin->FBtnViewShell->SetEnabled(true);
+  skin->FBtnViewShell->SetDown(true);
+  std::vector<std::pair<TObject*, std::string>> operations;
+  skin->RunFormOperation = [&](TObject* form, const std::string& operation) {
+    operations.emplace_back(form, operation);
+    return true;
+  };
+  if (IFeatureInterface* node = GetFeatureInterface(shell->GetData())) node->SetVisible(true);
+
+  f.btnEKSkinSaveModel->click();
+  ASSERT_EQ(operations.size(), 1u);
+  EXPECT_EQ(operations[0].first, shell->GetData());
+  EXPECT_EQ(operations[0].second, "PopupMenuMR_SaveAsClick");
 }
 
 }  // namespace
