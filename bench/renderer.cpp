@@ -3,7 +3,9 @@
 // passes of a document's frame), side by side with a plain buffer-object
 // draw of the same triangles written directly against OpenGL, the limit of
 // this OpenGL; and the first frame after a model change (cache built and
-// uploaded) beside a plain upload and draw. The view turns every frame, the
+// uploaded) beside a plain upload and draw; and the direct path beside the
+// same triangles drawn from client memory by vertex arrays and in immediate
+// mode, as a viewer without buffer objects draws. The view turns every frame, the
 // model does not; every frame ends with glFinish. "--file F" turns a loaded
 // mesh instead, "--width" and "--height" size the view.
 
@@ -232,6 +234,39 @@ int main(int argc, char** argv) {
     return seconds;
   };
 
+  // The direct path's peers: the same triangles from client memory, without
+  // buffer objects, as a viewer without acceleration draws them: vertex
+  // arrays in one indexed draw, and one vertex call per corner.
+  auto clientArraysFrame = [&] {
+    const auto start = begin();
+    glEnable(GL_LIGHTING);
+    glEnable(GL_CULL_FACE);
+    glColor3ub(128, 128, 128);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_NORMAL_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 0, plain.Positions.data());
+    glNormalPointer(GL_FLOAT, 0, plain.Normals.data());
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(plain.Indices.size()), GL_UNSIGNED_INT, plain.Indices.data());
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glFinish();
+    return Seconds(start);
+  };
+  auto immediateFrame = [&] {
+    const auto start = begin();
+    glEnable(GL_LIGHTING);
+    glEnable(GL_CULL_FACE);
+    glColor3ub(128, 128, 128);
+    glBegin(GL_TRIANGLES);
+    for (uint32_t i : plain.Indices) {
+      glNormal3fv(&plain.Normals[size_t{i} * 3]);
+      glVertex3fv(&plain.Positions[size_t{i} * 3]);
+    }
+    glEnd();
+    glFinish();
+    return Seconds(start);
+  };
+
   frame(&renderer);  // caches and buffers for the warm frames
   std::printf("accelerated cache: %d vertices\n", CachedVertices(model));
   frame(nullptr);
@@ -241,6 +276,14 @@ int main(int argc, char** argv) {
                                       {"accelerated frame", [&] { return frames([&] { return frame(&renderer); }); }},
                                       {"direct frame", [&] { return frames([&] { return frame(nullptr); }); }}});
   benchmeter::PrintComparison("frame of 1 M facets while turning (both passes)", turning);
+
+  clientArraysFrame();
+  immediateFrame();
+  const std::vector<benchmeter::TSeries> direct =
+      benchmeter::Interleave(rounds, {{"direct frame", [&] { return frames([&] { return frame(nullptr); }); }},
+                                      {"plain client arrays", [&] { return frames(clientArraysFrame); }},
+                                      {"plain immediate mode", [&] { return frames(immediateFrame); }}});
+  benchmeter::PrintComparison("the direct path (no buffer objects) beside plain direct draws", direct);
 
   const std::vector<benchmeter::TSeries> first = benchmeter::Interleave(
       rounds, {{"plain upload and draw", plainFirstFrame}, {"renderer first frame", [&] {

@@ -12,11 +12,13 @@
 #include "features/FeatureSharedState.h"
 #include "features/SelectionHandlerBox.h"
 #include "features/qt/FeatureWindowsQt.h"
+#include "features/qt/OperationCancelUnit.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/operations/OperationComponentUnit.h"
 #include "platform/FormatText.h"
 #include "platform/MessageSink.h"
+#include "view/qt/wyOpenGLWidget.h"
 
 // What showing the form changes and Cancel puts back: the output model and
 // the rebuild states of the document's items.
@@ -70,7 +72,14 @@ TOFeatureForm::TOFeatureForm(TComponent* owner, TComponent* creator, QWidget* wi
   connect(ChBoxShowGauge, &QCheckBox::toggled, this, [this](bool on) { SetShowGauge(on); });
   connect(ChBoxOnlySelected, &QCheckBox::toggled, this, [this](bool on) { SetOnlySelected(on); });
   connect(BtnOK, &QPushButton::clicked, this, [this] { BtnOKClick(); });
-  connect(BtnCancel, &QPushButton::clicked, this, [this] { BtnCancelClick(); });
+  connect(BtnCancel, &QPushButton::clicked, this, [this] {
+    // While OK or Apply rebuild, Cancel stops the rebuild, not the editing.
+    if (FCancelGauge) {
+      FCancelGauge->RequestCancel();
+      return;
+    }
+    BtnCancelClick();
+  });
   connect(BtnApply, &QPushButton::clicked, this, [this] { BtnApplyClick(); });
 }
 
@@ -177,7 +186,8 @@ void TOFeatureForm::EndRebuild(uint8_t mode) {
 
 void TOFeatureForm::BtnOKClick() {
   ISelectionHandlerBox* handler = SelectionHandler();
-  if (BtnApply->isEnabled() || (handler && handler->SelectionOutDated())) RunLockedProc(this, [this] { Rebuild(); });
+  if (BtnApply->isEnabled() || (handler && handler->SelectionOutDated()))
+    if (!RunCancellableRebuild(nullptr)) return;
   FShownState.reset();
   hide();
   if (GetRebuildSucceeded()) RebuildDependants();
@@ -186,11 +196,46 @@ void TOFeatureForm::BtnOKClick() {
 }
 
 void TOFeatureForm::BtnApplyClick() {
-  FAppliedSinceShow = true;
-  SetState(rsRebuilding);
-  RunLockedProc(this, [this] { Rebuild(); });
+  const bool applied = FAppliedSinceShow;
+  if (!RunCancellableRebuild([this] {
+        FAppliedSinceShow = true;
+        SetState(rsRebuilding);
+      })) {
+    FAppliedSinceShow = applied;
+    return;
+  }
   if (GetRebuildSucceeded()) SetState(rsBuilt);
   if (FAssemblyForm) FAssemblyForm->Redraw();
+}
+
+bool TOFeatureForm::RunCancellableRebuild(const std::function<void()>& start) {
+  if (FCancelGauge) return false;
+  // What a cancel puts back: the output as the views show it and every
+  // item's state, this form's among them.
+  std::unique_ptr<TShownState> before;
+  if (auto* document = dynamic_cast<TAssyForm*>(FAssemblyForm))
+    before = std::make_unique<TShownState>(*document, FOutputModel, /*newlyInserted=*/false);
+  const bool succeeded = GetRebuildSucceeded();
+  const TRebuildState state = GetState();
+  TGauge* real = FAssemblyForm ? FAssemblyForm->GetGauge() : nullptr;
+  const int32_t progress = real ? real->GetProgress() : 0;
+  FCancelGauge = std::make_unique<TCancellableGauge>(real, BtnCancel);
+  struct TEnd {
+    std::unique_ptr<TCancellableGauge>& gauge;
+    ~TEnd() { gauge.reset(); }
+  } end{FCancelGauge};
+  {
+    const TScenePaintHold hold;
+    if (start) start();
+    RunLockedProc(this, BtnCancel, [this] { Rebuild(); });
+  }
+  if (!FCancelGauge->CancelRequested()) return true;
+  if (before) before->Restore();
+  if (GetState() != state) SetState(state);
+  SetRebuildSucceeded(succeeded);
+  if (real) real->SetProgress(progress);
+  if (FAssemblyForm) FAssemblyForm->Redraw();
+  return false;
 }
 
 void TOFeatureForm::BtnCancelClick() {
@@ -246,6 +291,7 @@ void TOFeatureForm::SetOnlySelected(bool value) {
 
 TGauge* TOFeatureForm::CycleGauge() const {
   if (!FShowGauge || !FAssemblyForm) return nullptr;
+  if (FCancelGauge) return FCancelGauge.get();
   return FAssemblyForm->GetGauge();
 }
 
@@ -300,6 +346,8 @@ void TOFeatureForm::RunRebuildCycle(const TRebuildCycle& cycle) {
       FOutputModel->Assign(*FInputModel);
       FOutputModel->RenderInvalid = 1;
     }
+    // The user stopped it: the caller puts back what was there before.
+    if (FCancelGauge && FCancelGauge->CancelRequested()) return;
     ReportRebuildFailure(cycle.Report, e.what());
     return;
   }

@@ -21,6 +21,7 @@
 class ISelectionHandlerBox;
 class QCheckBox;
 class QGroupBox;
+class TCancellableGauge;
 class TGauge;
 class TOperationComponent;
 class TSysModel;
@@ -114,6 +115,11 @@ class TOFeatureForm : public TFeatureForm, public IOperationFormModels {
   // A failed rebuild leaves the state rsRebuilding.
   virtual void BtnApplyClick();
   virtual void BtnCancelClick();
+  // The rebuild that OK or Apply runs stops at its next report of progress
+  // once Cancel is pressed; the output and every item's state are then put
+  // back as they were before it, nothing is reported and the form stays.
+  // Only work that reports progress to the cycle's gauge can be stopped.
+  bool OperationRunning() const { return FCancelGauge != nullptr; }
 
   bool GetKeyFeature() const { return FKeyFeature; }
   // The operation gets (or loses) a model node of its own in the document.
@@ -130,7 +136,8 @@ class TOFeatureForm : public TFeatureForm, public IOperationFormModels {
   // EndRebuild (both in the cycle's mode) and the succeeded flag. A failure clears the flag,
   // restores the input into the output and is reported.
   void RunRebuildCycle(const TRebuildCycle& cycle);
-  // The main window's gauge, or none with "Show Gauge" off.
+  // The main window's gauge (while OK or Apply rebuild, one that Cancel
+  // stops), or none with "Show Gauge" off.
   TGauge* CycleGauge() const;
   // Runs a component in place on Output with Gauge; a non-zero result
   // raises the component's own message when UseComponentMessage, else
@@ -170,11 +177,15 @@ class TOFeatureForm : public TFeatureForm, public IOperationFormModels {
   // The handler box bound to this form's models, its list re-applied with
   // the user interface locked.
   void BindSelectionHandler(ISelectionHandlerBox& handler);
+  // Runs Start and then Rebuild with the form locked but for Cancel;
+  // answers false when Cancel stopped it (everything put back).
+  bool RunCancellableRebuild(const std::function<void()>& start);
 
   std::unique_ptr<TSysModel> FPrivateInput;
   class TShownState;
   // Taken at show, put back by Cancel unless Apply ran since.
   std::unique_ptr<TShownState> FShownState;
+  std::unique_ptr<TCancellableGauge> FCancelGauge;
   bool FAppliedSinceShow = false;
   bool FKeyFeature = false;
   bool FShowGauge = true;

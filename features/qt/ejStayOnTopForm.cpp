@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QWindow>
 
+#include "features/qt/OperationCancelUnit.h"
 #include "platform/MainThreadDispatcher.h"
 
 namespace {
@@ -17,11 +18,14 @@ QPointer<QWidget>& MainWindowSlot() {
 }
 
 // The lock of RunLockedProc, undone in reverse order whatever the action did.
+// With a usable control the form itself stays enabled, so that its controls
+// keep their own state (editors read it while they rebuild); the input that
+// waits is then let through to that control only.
 class TUILock {
  public:
-  explicit TUILock(QWidget* form) : form_(form) {
-    QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-    if (form_ && form_->isEnabled()) {
+  explicit TUILock(QWidget* form, QWidget* usable = nullptr) : form_(form), usable_(usable) {
+    QApplication::setOverrideCursor(QCursor(usable ? Qt::BusyCursor : Qt::WaitCursor));
+    if (!usable && form_ && form_->isEnabled()) {
       form_->setEnabled(false);
       formDisabled_ = true;
     }
@@ -35,7 +39,12 @@ class TUILock {
     if (stayOnTop_) stayOnTop_->SuspendStayOnTop();
   }
   ~TUILock() {
-    QApplication::processEvents();
+    // Input given meanwhile is dropped here, while it still finds the
+    // windows locked.
+    if (usable_)
+      ProcessEventsDuringOperation(usable_);
+    else
+      QApplication::processEvents();
     if (formDisabled_ && form_) form_->setEnabled(true);
     if (main_) main_->setEnabled(true);
     if (stayOnTop_) stayOnTop_->ResumeStayOnTop();
@@ -46,6 +55,7 @@ class TUILock {
 
  private:
   QPointer<QWidget> form_;
+  QPointer<QWidget> usable_;
   QPointer<QWidget> main_;
   QPointer<TStayOnTopForm> stayOnTop_;
   bool formDisabled_ = false;
@@ -124,6 +134,15 @@ void RunLockedProc(QWidget* form, const std::function<void()>& action) {
     return;
   }
   TUILock lock(form);
+  action();
+}
+
+void RunLockedProc(QWidget* form, QWidget* usable, const std::function<void()>& action) {
+  if (!OnMainThread()) {
+    action();
+    return;
+  }
+  TUILock lock(form, usable);
   action();
 }
 

@@ -65,6 +65,11 @@ class TStayOnTopForm : public QDialog {
 // and undoes both afterwards, also when Action raises (the error then goes
 // on). Off the main thread Action simply runs.
 void RunLockedProc(QWidget* form, const std::function<void()>& action);
+// As above, but Form stays enabled and the busy cursor shows: Action lets
+// the waiting events through now and then (ProcessEventsDuringOperation),
+// and of the user's input only what goes to Usable (a control on Form, such
+// as its Cancel button) is taken.
+void RunLockedProc(QWidget* form, QWidget* usable, const std::function<void()>& action);
 int32_t RunLockedFunc(QWidget* form, const std::function<int32_t()>& action);
 
 // The system replaces no busy window by a ghost copy here; kept so that the

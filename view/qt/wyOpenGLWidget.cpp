@@ -1,8 +1,12 @@
 #include "view/qt/wyOpenGLWidget.h"
 
+#include <algorithm>
+#include <vector>
+
 #include <QCoreApplication>
 #include <QMouseEvent>
 #include <QOpenGLContext>
+#include <QPointer>
 #include <QTimer>
 #include <QWheelEvent>
 
@@ -137,6 +141,10 @@ void TwyOpenGLWidget::DispatchMotion(const TSpaceBallMotion& m) {
 TGLCanvas* TwyOpenGLWidget::WindowCanvas() { return FCanvas.get(); }
 
 void TwyOpenGLWidget::RepaintNow() {
+  if (HoldScenePaint()) {
+    PresentFrame();
+    return;
+  }
   const int before = FScenePaints;
   repaint();
   // Qt leaves a repaint that closely follows its last composition of the
@@ -213,6 +221,32 @@ void TwyOpenGLWidget::SetViewCursor(TViewCursor Cursor) {
   }
 }
 
+namespace {
+
+int& SceneHolds() {
+  static int holds = 0;
+  return holds;
+}
+
+std::vector<QPointer<TwyOpenGLWidget>>& HeldPaints() {
+  static std::vector<QPointer<TwyOpenGLWidget>> views;
+  return views;
+}
+
+}  // namespace
+
+TScenePaintHold::TScenePaintHold() { ++SceneHolds(); }
+
+TScenePaintHold::~TScenePaintHold() {
+  if (--SceneHolds() > 0) return;
+  std::vector<QPointer<TwyOpenGLWidget>> views;
+  views.swap(HeldPaints());
+  for (const QPointer<TwyOpenGLWidget>& view : views)
+    if (view) view->update();
+}
+
+bool TwyOpenGLWidget::ScenePaintingHeld() { return SceneHolds() > 0; }
+
 void TwyOpenGLWidget::PresentFrame() {
   FPresentOnly = true;
   repaint();
@@ -267,8 +301,17 @@ void MakeFrameOpaque() {
 
 }  // namespace
 
+bool TwyOpenGLWidget::HoldScenePaint() {
+  if (!ScenePaintingHeld()) return false;
+  auto& held = HeldPaints();
+  if (std::find(held.begin(), held.end(), this) == held.end()) held.emplace_back(this);
+  return true;
+}
+
 void TwyOpenGLWidget::paintGL() {
-  if (!FPresentOnly) {
+  // While held, the framebuffer still holds the last frame (partial
+  // updates), which is what is shown.
+  if (!FPresentOnly && !HoldScenePaint()) {
     // Qt sets the viewport to the widget; a fixed view size overrides it.
     if (FView->CurrentRC() != nullptr && FView->MakeCurrent())
       glViewport(0, 0, FView->GetViewWidth(), FView->GetViewHeight());

@@ -55,6 +55,8 @@ class TwyOpenGLWidget : public QOpenGLWidget, public IOpenGLViewHost {
 
   // Shows what was drawn into the framebuffer outside paintGL.
   void PresentFrame();
+  // Whether a hold keeps the views from painting their scenes.
+  static bool ScenePaintingHeld();
   bool InPaint() const { return FInPaint; }
 
   bool hasHeightForWidth() const override;
@@ -76,6 +78,8 @@ class TwyOpenGLWidget : public QOpenGLWidget, public IOpenGLViewHost {
   void DispatchMotion(const TSpaceBallMotion& motion);
   // Draws the scene into the framebuffer through the view's Paint.
   void PaintScene();
+  // Under a hold: answers true and paints the scene once the hold ends.
+  bool HoldScenePaint();
 
   std::unique_ptr<TCanvas> FCanvas;
   std::unique_ptr<TwyOpenGLWindowComponentA> FView;
@@ -86,6 +90,18 @@ class TwyOpenGLWidget : public QOpenGLWidget, public IOpenGLViewHost {
   bool FInPaint = false;
   bool FPresentOnly = false;
   bool FApplyingSize = false;
+};
+
+// While a hold lives, every view shows the picture it drew last instead of
+// painting its scene: work that lets the window system's events through
+// while it changes a model must not have the half-changed model drawn.
+// Views asked to paint meanwhile paint their scene once the last hold ends.
+class TScenePaintHold {
+ public:
+  TScenePaintHold();
+  ~TScenePaintHold();
+  TScenePaintHold(const TScenePaintHold&) = delete;
+  TScenePaintHold& operator=(const TScenePaintHold&) = delete;
 };
 
 // The control's shift state of a Qt mouse event.

@@ -1,18 +1,26 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QMouseEvent>
 #include <QPushButton>
+#include <QTimer>
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "features/AssyFormUnit.h"
 #include "features/FeatureTree.h"
 #include "features/FeatureUIService.h"
 #include "features/qt/OFeatureFormUnit.h"
+#include "features/qt/OperationCancelUnit.h"
 #include "features/qt/SFeatureFormUnit.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/operations/OperationComponentUnit.h"
+#include "platform/Exceptions.h"
 #include "platform/Gauge.h"
 #include "platform/MessageSink.h"
 #include "support/QtTestApp.h"
@@ -37,6 +45,40 @@ class TAddVertexComponent : public TOperationComponent {
   TGauge* gaugeSeen = nullptr;
 };
 
+// A click of the left button as the window system queues it.
+void QueueClick(QWidget* widget) {
+  const QPointF at(widget->width() / 2.0, widget->height() / 2.0);
+  for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+    QCoreApplication::postEvent(
+        widget, new QMouseEvent(type, at, widget->mapToGlobal(at), Qt::LeftButton,
+                                type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier));
+}
+
+// A long operation: a vertex into the output, then many small steps, each a
+// report of progress, about five seconds in all unless stopped. At step
+// ClickAt the user's clicks on Clicked are queued.
+struct TLongWork {
+  int Steps = 5000;
+  int ClickAt = 200;
+  std::vector<QWidget*> Clicked;
+  int Done = 0;
+  bool Running = false;
+  void operator()(TSysModel& output, TGauge* gauge) {
+    struct TRunning {
+      bool& running;
+      ~TRunning() { running = false; }
+    } running{Running = true};
+    output.AddVertex({9, 9, 9});
+    for (int i = 1; i <= Steps; ++i) {
+      if (i == ClickAt)
+        for (QWidget* widget : Clicked) QueueClick(widget);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      if (gauge) gauge->SetProgress(i * 100 / Steps);
+      Done = i;
+    }
+  }
+};
+
 // An operation form whose Rebuild is the shared cycle with one component.
 class TCycleForm : public TOFeatureForm {
  public:
@@ -45,6 +87,7 @@ class TCycleForm : public TOFeatureForm {
     ++rebuilds;
     TRebuildCycle cycle;
     cycle.Operate = [this](TSysModel& output, TGauge* gauge) {
+      if (work) return work(output, gauge);
       ExecuteComponent(component, "wyAddVertexComponentA1", output, gauge, useComponentMessage);
     };
     cycle.Report = report;
@@ -54,6 +97,8 @@ class TCycleForm : public TOFeatureForm {
   TRebuildReport report{TRebuildReportStyle::rsPlain, "Unable to add a vertex (%s), try again", ""};
   bool useComponentMessage = false;
   int rebuilds = 0;
+  // In place of the component when set.
+  std::function<void(TSysModel&, TGauge*)> work;
 };
 
 class TCycleSource : public TSFeatureForm {
@@ -119,7 +164,77 @@ TEST_F(OperationFormCycle, ApplyTwiceEqualsOnceBecauseEveryRebuildRestoresTheInp
   EXPECT_TRUE(form->GetRebuildSucceeded());
   EXPECT_EQ(form->GetState(), rsBuilt);
   EXPECT_EQ(messages.Count(), 0u);
-  EXPECT_EQ(form->component.gaugeSeen, doc.GetGauge());
+  // Apply's gauge carries the progress on to the document's.
+  EXPECT_NE(form->component.gaugeSeen, nullptr);
+  EXPECT_EQ(doc.GetGauge()->GetProgress(), 14);
+}
+
+// While OK or Apply rebuild, the queued input reaches the form's Cancel
+// only; Cancel stops the operation at its next report and everything is as
+// it was before: the built output (neither the input nor the half-built
+// model), the states, the gauge; nothing is reported and the form stays.
+TEST_F(OperationFormCycle, CancelStopsALongApplyAndLeavesEverythingAsBefore) {
+  form->BtnApply->click();
+  ASSERT_EQ(Output()->Vertices.Count, 2);
+  ASSERT_EQ(form->GetState(), rsBuilt);
+  const TRebuildState secondState = second->GetState();
+  const int32_t progress = doc.GetGauge()->GetProgress();
+  QPushButton stranger("elsewhere");
+  stranger.show();
+  int strangerClicks = 0;
+  QObject::connect(&stranger, &QPushButton::clicked, [&] { ++strangerClicks; });
+  TLongWork work;
+  QTimer timer;
+  int ticksWhileRunning = 0;
+  QObject::connect(&timer, &QTimer::timeout, [&] { ticksWhileRunning += work.Running ? 1 : 0; });
+  timer.start(1);
+  work.Clicked = {&stranger, form->BtnApply, form->BtnCancel};
+  form->work = std::ref(work);
+
+  form->BtnApply->click();
+  EXPECT_GE(work.Done, work.ClickAt - 1);
+  EXPECT_LT(work.Done, work.Steps) << "stopped";
+  ASSERT_EQ(Output()->Vertices.Count, 2);
+  EXPECT_EQ(Output()->Vertices.LastVertex()->X, 1.0f);
+  EXPECT_EQ(form->GetState(), rsBuilt);
+  EXPECT_TRUE(form->GetRebuildSucceeded());
+  EXPECT_EQ(second->GetState(), secondState);
+  EXPECT_EQ(doc.GetGauge()->GetProgress(), progress);
+  EXPECT_EQ(messages.Count(), 0u);
+  EXPECT_EQ(strangerClicks, 0) << "input elsewhere is dropped";
+  EXPECT_EQ(ticksWhileRunning, 0) << "timers wait for the operation";
+  EXPECT_EQ(form->rebuilds, 2) << "the queued Apply did not run";
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_FALSE(form->OperationRunning());
+  for (QPushButton* button : {form->BtnOK, form->BtnApply, form->BtnCancel}) EXPECT_TRUE(button->isEnabled());
+
+  // The same work left alone runs to its end.
+  work.Clicked.clear();
+  work.Steps = 300;
+  form->BtnApply->click();
+  EXPECT_EQ(work.Done, work.Steps);
+  EXPECT_EQ(Output()->Vertices.Count, 2);
+  EXPECT_EQ(Output()->Vertices.LastVertex()->X, 9.0f);
+  EXPECT_EQ(doc.GetGauge()->GetProgress(), 100);
+}
+
+TEST_F(OperationFormCycle, CancelStopsTheRebuildOfOKAndTheFormStaysOpen) {
+  int closed = 0;
+  form->OnEditorClosed = [&] { ++closed; };
+  TLongWork work;
+  work.Clicked = {form->BtnCancel};
+  form->work = std::ref(work);
+  form->BtnOK->click();
+  EXPECT_LT(work.Done, work.Steps);
+  EXPECT_EQ(Output()->Vertices.Count, 1) << "the input's copy the open form showed";
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_EQ(closed, 0);
+  EXPECT_EQ(messages.Count(), 0u);
+  form->work = nullptr;
+  form->BtnOK->click();
+  EXPECT_FALSE(form->isVisible());
+  EXPECT_EQ(closed, 1);
+  EXPECT_EQ(Output()->Vertices.Count, 2);
 }
 
 TEST_F(OperationFormCycle, AFailureRestoresTheInputAndReportsInTheFormsStyle) {
@@ -247,6 +362,32 @@ TEST_F(OperationFormCycle, AFormWithoutInputMakesAndFreesItsOwnCopyEachTimeItSho
     Output()->Assign(*doc.GetItemModel(model1));
     form->Rebuild();
   }
+}
+
+// Events are let through at most once per interval, however often the work
+// reports; after Cancel a report raises unless it puts the gauge back or
+// sets it to its start (scope guards do both on the way out).
+TEST(CancellableGauge, TurnsAreThrottledAndOnlyProgressRaisesAfterCancel) {
+  QtTestApp();
+  TGauge real;
+  real.SetMaxValue(1000000);
+  real.SetProgress(5);
+  TCancellableGauge gauge(&real, nullptr);
+  EXPECT_EQ(gauge.GetMaxValue(), 1000000);
+  EXPECT_EQ(gauge.GetProgress(), 5);
+  for (int32_t i = 6; i < 2006; ++i) gauge.SetProgress(i);
+  EXPECT_EQ(gauge.EventTurns(), 0) << "2,000 reports well within one interval";
+  EXPECT_EQ(real.GetProgress(), 2005);
+  std::this_thread::sleep_for(TCancellableGauge::kEventInterval + std::chrono::milliseconds(10));
+  gauge.SetProgress(2006);
+  EXPECT_EQ(gauge.EventTurns(), 1);
+  gauge.RequestCancel();
+  EXPECT_NO_THROW(gauge.SetProgress(2005));
+  EXPECT_NO_THROW(gauge.SetProgress(0));
+  EXPECT_NO_THROW(gauge.SetProgress(0));
+  EXPECT_THROW(gauge.SetProgress(1), EAbort);
+  EXPECT_THROW(gauge.SetProgress(1), EAbort) << "also where the work repeats its position";
+  EXPECT_EQ(real.GetProgress(), 1);
 }
 
 }  // namespace

@@ -797,6 +797,39 @@ TEST(ViewWidget, CrossHairMovesWithoutPaintingTheScene) {
   SavePicture(s.widget, "view_crosshair.png");
 }
 
+// An operation that lets the window system's events through while it
+// changes a model holds the scene: a paint then shows the last picture, and
+// the scene is drawn once, after the hold, as it stands then.
+TEST(ViewWidget, AHeldSceneKeepsItsPictureAndIsDrawnOnceTheHoldEnds) {
+  ShownView s;
+  ASSERT_TRUE(s.Ready());
+  TwyOpenGLWindowComponentA& v = s.View();
+  s.DrawSquareScene();
+  v.Repaint();
+  const int scenes = s.widget.ScenePaints();
+  const int centre = kViewWidgetW / 2, middle = kViewWidgetH / 2;
+  ASSERT_TRUE(IsRed(s.Pixel(centre, middle)));
+  {
+    const TScenePaintHold hold;
+    const TScenePaintHold inner;
+    EXPECT_TRUE(TwyOpenGLWidget::ScenePaintingHeld());
+    // Half-way through the change: drawn now, the square would be gone.
+    v.ObjectTransform->Translation = {1000, 0, 0};
+    s.widget.repaint();
+    v.Repaint();
+    EXPECT_EQ(s.widget.ScenePaints(), scenes);
+    EXPECT_TRUE(IsRed(s.Pixel(centre, middle))) << "the picture kept";
+    v.ObjectTransform->Translation = {0, 0, 0};
+  }
+  EXPECT_FALSE(TwyOpenGLWidget::ScenePaintingHeld());
+  QElapsedTimer t;
+  t.start();
+  while (t.elapsed() < 2000 && s.widget.ScenePaints() == scenes) QCoreApplication::processEvents();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(s.widget.ScenePaints(), scenes + 1) << "one frame once the last hold ended";
+  EXPECT_TRUE(IsRed(s.Pixel(centre, middle)));
+}
+
 TEST(ViewWidget, SpaceMouseMovesTheView) {
   ShownView s;
   ASSERT_TRUE(s.Ready());
