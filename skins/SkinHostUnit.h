@@ -280,6 +280,10 @@ class ISkinHost {
   // The feature tree's panel of a document window.
   virtual void SetTreePanel(TAssyForm& document, int32_t width, bool visible) = 0;
   virtual void SetDocumentCaption(TAssyForm& document, const std::string& caption) = 0;
+  // The document window's caption; empty where the host has none.
+  virtual std::string DocumentCaption(TAssyForm& /*document*/) const { return {}; }
+  // The main window's caption and the application's window text.
+  virtual void SetMainWindowTitles(const std::string& /*caption*/, const std::string& /*windowText*/) {}
 
   // ---- The main window and the program
   virtual void SetMainWindowBounds(int32_t left, int32_t top, int32_t width, int32_t height) = 0;
@@ -309,6 +313,8 @@ class ISkinHost {
   // Lets the windows repaint (the gauge and its label during long work)
   // without taking the user's input.
   virtual void RepaintNow() = 0;
+  // Returns once the start-up splash has closed (at once without one).
+  virtual void WaitUntilSplashClosed() {}
   // Runs a save form's save dialog modally; true with Dialog.FileName set
   // when a file was chosen.
   virtual bool RunSaveDialog(TSkinSaveDialog& dialog) = 0;

@@ -1,0 +1,348 @@
+// The hearing-shell skin's start: the tree and order it chooses, the
+// refusals with their messages, the start on the shipped template with a
+// generated order beside it, the texts it registers and the close question.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "editing/OPlaneCutAndOffsetFeatureUnit.h"
+#include "features/AssyFormUnit.h"
+#include "features/FeatureEditor.h"
+#include "features/FeatureUnit.h"
+#include "features/qt/PartSourceRecordsUnit.h"
+#include "foundation/settings/GlobalPropertyUnit.h"
+#include "foundation/util/FileUtils.h"
+#include "hearing/orders/HollinItemsUnit.h"
+#include "hearing/placement/qt/EKSkinModellingSelectMaterialsFormUnit.h"
+#include "hearing/shell/OAddRemoveMaterialFeatureUnit.h"
+#include "hearing/shell/jaCustomizationUnit.h"
+#include "hearing/skin/EKSkinModellingStart.h"
+#include "hearing/skin/EKSkinModellingUnit.h"
+#include "platform/MessageSink.h"
+#include "platform/PopupMenu.h"
+#include "production/qt/ODiffMapFeatureFormUnit.h"
+#include "production/qt/OSimpleOperationFeatureFormUnit.h"
+#include "skins/SkinTestSupport.h"
+#include "skins/qt/SkinFormsQt.h"
+#include "support/QtTestApp.h"
+#include "support/TempDir.h"
+
+namespace {
+
+std::string ReadText(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+TEST(ModellingOutputTree, NameFollowsTheTreeSuffixIgnoringCase) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"/x/Left_ModellingTree.qvm", "/x/Left_ModellingTreeOut.qvm"},
+      {"LEFT_modellingtree.QVM", "LEFT_ModellingTreeOut.qvm"},
+      {"Left_ModellingTreeOut.qvm", "Left_ModellingTreeOut.qvm"},
+      {"Left.qvm", "_ModellingTreeOut.qvm"},
+  };
+  for (const auto& [tree, out] : cases) EXPECT_EQ(GetOutputTreeFileName(tree), out) << tree;
+}
+
+TEST(ModellingOutputTree, TheWorkingOrderIsAFreshTemporaryFile) {
+  const std::string a = CreateWorkingOrderFile();
+  const std::string b = CreateWorkingOrderFile();
+  ASSERT_FALSE(a.empty());
+  EXPECT_NE(a, b);
+  EXPECT_TRUE(FileExists(a));
+  EXPECT_EQ(std::filesystem::path(a).filename().string().rfind("QVM", 0), 0u);
+  std::filesystem::remove(a);
+  std::filesystem::remove(b);
+}
+
+class ModellingStart : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    QtTestApp();
+    RegisterPartAndSourceForms();
+    RegisterSimpleOperationForm();
+    RegisterDiffMapOperationForm();
+    GlobalBaseProperty().ProgramFolder = GetApplicationDir() + "app/";
+    ModellingFormFactory() = [](std::string_view name) -> std::unique_ptr<TObject> {
+      if (name == "TEKSkinModellingSelectMaterialsForm") return std::make_unique<TEKSkinModellingSelectMaterialsForm>();
+      return nullptr;
+    };
+    skin = std::make_unique<TekSkinModelling>();
+    skin->SetHost(&host);
+  }
+  void TearDown() override {
+    ModellingFormFactory() = nullptr;
+    GlobalBaseProperty().ProgramFolder = folder;
+    GlobalMordanaProperty().AutoRebuild = autoRebuild;
+    GlobalMordanaProperty().AllowFileReset = allowReset;
+    GlobalMordanaProperty().AutoLoad = autoLoad;
+  }
+  std::string Template() const { return GetApplicationDir() + "app/ModellingTree.qvm"; }
+  // The shipped default order with another side and model tree.
+  std::string WriteOrder(const std::string& name, const std::string& side, const std::string& tree) {
+    std::string text = ReadText(GetApplicationDir() + "app/OstravaDefaultOrder.xml");
+    text = std::regex_replace(text, std::regex("<Side>[^<]*</Side>"), "<Side>" + side + "</Side>");
+    text = std::regex_replace(text, std::regex("<ModelTree>[^<]*</ModelTree>"), "<ModelTree>" + tree + "</ModelTree>");
+    const std::string file = dir.File(name);
+    std::ofstream(file) << text;
+    return file;
+  }
+  std::string CopyTemplate(const std::string& name) {
+    std::filesystem::copy_file(Template(), dir.File(name), std::filesystem::copy_options::overwrite_existing);
+    return dir.File(name);
+  }
+  THNItem_Ear* Ear() const { return skin->GetOrderEar(); }
+
+  const std::string folder = GlobalBaseProperty().ProgramFolder;
+  const bool autoRebuild = GlobalMordanaProperty().AutoRebuild;
+  const bool allowReset = GlobalMordanaProperty().AllowFileReset;
+  const bool autoLoad = GlobalMordanaProperty().AutoLoad;
+  TTempDir dir;
+  TRecordingMessageSink messages;
+  TScopedMessageSink scoped{messages};
+  TSkinFormsQt forms;
+  TRecordingSkinHost host{&forms};
+  std::unique_ptr<TekSkinModelling> skin;
+};
+
+TEST_F(ModellingStart, ATreeWithoutItsOrderWorksOnACopyOfTheDefaultOrder) {
+  const std::string tree = CopyTemplate("Left_ModellingTree.qvm");
+  ASSERT_TRUE(skin->ChooseTreeFile(tree));
+  EXPECT_TRUE(skin->FDefaultOrderUsed);
+  EXPECT_TRUE(skin->FWorkingOrderIsCopy);
+  EXPECT_EQ(skin->FLoadFileName, tree);
+  EXPECT_EQ(skin->FOrderFileName, dir.File("Left_ModellingTree.xml"));
+  EXPECT_FALSE(FileExists(skin->FOrderFileName)) << "the order is written beside the tree only by a save";
+  EXPECT_EQ(ReadText(skin->FWorkingOrderFileName), ReadText(GetApplicationDir() + "app/OstravaDefaultOrder.xml"));
+  ASSERT_NE(Ear(), nullptr);
+  EXPECT_EQ(Ear()->HAidTypeID, "MOD1");
+  // The working copy goes with the skin.
+  const std::string working = skin->FWorkingOrderFileName;
+  skin.reset();
+  EXPECT_FALSE(FileExists(working));
+}
+
+TEST_F(ModellingStart, AnOrderOnTheCommandLineFindsItsTreeBesideIt) {
+  CopyTemplate("Right_ModellingTree.qvm");
+  const std::string order = WriteOrder("Right.xml", "esRight", "Right_ModellingTree.qvm");
+  host.Args = {"-s", order};
+  ASSERT_TRUE(skin->ChooseTreeFile(""));
+  EXPECT_TRUE(skin->IsCommandLineMode());
+  EXPECT_FALSE(skin->FWorkingOrderIsCopy);
+  EXPECT_EQ(skin->FTreeFileName, dir.File("Right_ModellingTree.qvm"));
+  EXPECT_EQ(skin->FLoadFileName, skin->FTreeFileName);
+  EXPECT_EQ(skin->FOutputBase, dir.File("Right"));
+  EXPECT_EQ(skin->FSaveFolder, dir.File(""));
+  EXPECT_TRUE(skin->OrderIsRightEar());
+  EXPECT_FALSE(host.Visible["BtnEKOpenLeftTree"]);
+  EXPECT_TRUE(messages.Requests().empty()) << messages.LastText();
+}
+
+TEST_F(ModellingStart, TheSecondEarTakesTheSecondOrderAndThePreviouslySavedTreeIsOffered) {
+  CopyTemplate("A_ModellingTree.qvm");
+  CopyTemplate("B_ModellingTree.qvm");
+  CopyTemplate("B_ModellingTreeOut.qvm");
+  host.Args = {"-s", WriteOrder("A.xml", "esLeft", "A_ModellingTree.qvm"),
+               WriteOrder("B.xml", "esRight", "B_ModellingTree.qvm")};
+  TAssyForm left;
+  host.Ears[0] = &left;
+  for (const int32_t answer : {mrNo, mrYes}) {
+    messages.Clear();
+    messages.ScriptAnswer(answer);
+    auto second = std::make_unique<TekSkinModelling>();
+    second->SetHost(&host);
+    ASSERT_TRUE(second->ChooseTreeFile(""));
+    EXPECT_EQ(second->FTreeFileName, dir.File("B_ModellingTree.qvm"));
+    ASSERT_EQ(messages.Requests().size(), 1u);
+    EXPECT_EQ(messages.Requests()[0].Text, "Do you want to load previously saved file?");
+    EXPECT_EQ(second->FLoadFileName, dir.File(answer == mrYes ? "B_ModellingTreeOut.qvm" : "B_ModellingTree.qvm"));
+  }
+  host.Ears[0] = nullptr;
+}
+
+TEST_F(ModellingStart, RefusalsAndTheirMessages) {
+  struct TCase {
+    std::vector<std::string> Args;
+    std::string GivenTree;
+    std::string Message;
+  };
+  const std::string missing = WriteOrder("Missing.xml", "esLeft", "Gone_ModellingTree.qvm");
+  std::ofstream(dir.File("Tree.stl")) << "solid x\nendsolid x\n";
+  const std::string notQvm = WriteOrder("NotQvm.xml", "esLeft", "Tree.stl");
+  const TCase cases[] = {
+      {{"-s", missing}, "", "File does not exist: " + dir.File("Gone_ModellingTree.qvm")},
+      {{"-s", notQvm}, "", "File not in QVM format: " + dir.File("Tree.stl")},
+      {{"-s", dir.File("Order.txt")}, "", ""},
+      {{"-i", missing}, "", ""},
+      {{}, dir.File("Nothing.qvm"), ""},
+  };
+  for (const TCase& c : cases) {
+    messages.Clear();
+    host.Args = c.Args;
+    TekSkinModelling fresh;
+    fresh.SetHost(&host);
+    EXPECT_FALSE(fresh.ChooseTreeFile(c.GivenTree)) << c.Message;
+    EXPECT_EQ(messages.LastText(), c.Message);
+  }
+}
+
+TEST_F(ModellingStart, ATreePickedInTheDialogSavesBesideItself) {
+  const std::string tree = CopyTemplate("Picked_ModellingTree.qvm");
+  host.ModelOpenAnswers = {{tree}};
+  ASSERT_TRUE(skin->ChooseTreeFile(""));
+  EXPECT_EQ(skin->FLoadFileName, tree);
+  EXPECT_EQ(skin->FSaveFolder, dir.File(""));
+  EXPECT_EQ(skin->FOutputBase, dir.File("Picked"));
+  // Cancelled, or a file of another kind: no window.
+  host.ModelOpenAnswers = {{}, {dir.File("Tree.stl")}};
+  std::ofstream(dir.File("Tree.stl")) << "solid x\nendsolid x\n";
+  EXPECT_FALSE(skin->ChooseTreeFile(""));
+  EXPECT_FALSE(skin->ChooseTreeFile(""));
+}
+
+class ModellingStartOnTheTemplate : public ModellingStart {
+ protected:
+  void Started(const std::string& tree) {
+    doc.SetSkin(std::move(skin));
+    s = dynamic_cast<TekSkinModelling*>(doc.GetSkin());
+    ASSERT_TRUE(s->ChooseTreeFile(tree));
+    ASSERT_TRUE(s->Start()) << messages.LastText();
+  }
+  TAssyForm doc;
+  TekSkinModelling* s = nullptr;
+};
+
+TEST_F(ModellingStartOnTheTemplate, EveryEditorIsAttachedAndTheSettingsFollowTheStart) {
+  CopyTemplate("Left_ModellingTree.qvm");
+  WriteOrder("Left_ModellingTree.xml", "esLeft", "Left_ModellingTree.qvm");
+  GlobalMordanaProperty().AutoRebuild = true;
+  GlobalMordanaProperty().AllowFileReset = true;
+  Started(dir.File("Left_ModellingTree.qvm"));
+  EXPECT_FALSE(s->FDefaultOrderUsed);
+  EXPECT_FALSE(GlobalMordanaProperty().AutoRebuild);
+  EXPECT_FALSE(GlobalMordanaProperty().AllowFileReset);
+  EXPECT_FALSE(GlobalMordanaProperty().AutoLoad) << "a working copy of the order";
+  EXPECT_EQ(host.Caption, dir.File("Left_ModellingTree.qvm"));
+  const std::pair<const char*, const char*> editors[] = {
+      {"fillet Tip", "TOFilletFeatureOstravaForm"},
+      {"transducer Exit", "TOTipFittingsOstravaForm"},
+      {"Step Vent 1", "TOStepVentFeatureBaseForm"},
+      {"Bool Shapes", "TOBoolShapesFeatureOstravaForm"},
+      {"Vent Feature", "TOVentFeatureOstravaForm"},
+      {"Cross Section", "TI2DSliceFeatureOstravaForm"},
+      {"Distance", "TI3DDistanceFeatureOstravaForm"},
+      {"Shell Feature", "TOShellFeatureOstravaForm"},
+      {"Plane Cut and Offset", "TOPlaneCutAndOffsetFeatureBaseForm"},
+      {"Add/Remove Material 1", "TOAddRemoveMaterialOstravaForm"},
+      {"Add/Remove Material 2", "TOAddRemoveMaterialOstravaForm"},
+      {"Initial Placement", "TOInitialPlacementOstravaForm"},
+      {"Place Components", "TOPlaceComponentsOstravaForm"},
+  };
+  for (const auto& [item, formClass] : editors) {
+    TFeatureTreeItem* node = s->NamedItem(item);
+    ASSERT_NE(node, nullptr) << item;
+    auto* feature = dynamic_cast<TFeature*>(node->GetData());
+    ASSERT_NE(feature, nullptr) << item;
+    auto* editor = dynamic_cast<TObject*>(feature->GetForm());
+    ASSERT_NE(editor, nullptr) << item;
+    EXPECT_EQ(editor->ClassName(), formClass) << item;
+  }
+  // The order and materials reach the plane cut, its models the program's.
+  ASSERT_NE(s->FPlaneCutAndOffset, nullptr);
+  EXPECT_EQ(s->FPlaneCutAndOffset->GetEar(), s->GetOrderEar());
+  EXPECT_EQ(s->FPlaneCutAndOffset->CanalModel, GetApplicationDir() + "app/CanalTemplate.wrl");
+  // A template without control points: the plane cut is not valid yet.
+  EXPECT_FALSE(s->FPlaneCutValid);
+  EXPECT_EQ(s->FCurrentStep, 0);
+  EXPECT_TRUE(s->FBtnSaveTree->GetEnabled());
+  EXPECT_FALSE(s->FBtnViewEar->GetEnabled());
+  // The overlay menu: "none", the scale and its four sizes.
+  ASSERT_NE(s->FPopupMenu, nullptr);
+  std::vector<std::string> captions;
+  for (const TMenuItem& item : s->FPopupMenu->Items) captions.push_back(item.Caption);
+  ASSERT_FALSE(captions.empty());
+  EXPECT_EQ(captions.front(), "none");
+  EXPECT_EQ(captions.back(), "Scale");
+  EXPECT_TRUE(host.Visible["BtnOverlays"]);
+  EXPECT_TRUE(host.Enabled["BtnOverlays"]);
+  EXPECT_EQ(s->FBtnOpen->GetHint(), "Open scanned model");
+}
+
+TEST_F(ModellingStartOnTheTemplate, TheWorkflowSettingsOfAFreshTree) {
+  CopyTemplate("Left_ModellingTree.qvm");
+  Started(dir.File("Left_ModellingTree.qvm"));
+  TjaOstravaCustomizationStepList* steps = s->GetCustomizationStepList();
+  ASSERT_NE(steps, nullptr);
+  ASSERT_NE(s->FPlaneCutAndOffset, nullptr);
+  for (const auto& [index, value] :
+       std::vector<std::pair<int32_t, int32_t>>{{0, 0}, {4, 15000}, {6, 25000}, {7, 25000}}) {
+    steps->GetPlaneCutEarOffsetSurfaceStep()->ReduceTriangles = index;
+    s->ApplyStepListSettings();
+    EXPECT_EQ(s->FPlaneCutAndOffset->ReduceValue, value) << index;
+  }
+  steps->GetAddRemoveMaterialStep()->SetRadius(5);
+  steps->GetAddRemoveMaterialStep()->AddMaterial = 0;
+  s->ApplyStepListSettings();
+  ASSERT_NE(s->FAddRemoveMaterial1, nullptr);
+  EXPECT_FLOAT_EQ(s->FAddRemoveMaterial1->Radius, 3.0f);
+  EXPECT_LE(s->FAddRemoveMaterial1->Amplitude, 0.0f);
+}
+
+TEST_F(ModellingStartOnTheTemplate, TheCloseQuestionUntilTheDocumentIsSaved) {
+  CopyTemplate("Left_ModellingTree.qvm");
+  Started(dir.File("Left_ModellingTree.qvm"));
+  for (const auto& [answer, closes] : std::vector<std::pair<int32_t, bool>>{{mrIgnore, true}, {mrCancel, false}}) {
+    messages.Clear();
+    messages.ScriptAnswer(answer);
+    bool canClose = !closes;
+    s->CloseQuery(canClose);
+    EXPECT_EQ(canClose, closes);
+    ASSERT_EQ(messages.Requests().size(), 1u);
+    EXPECT_EQ(messages.Requests()[0].Buttons, mbCancel | mbIgnore);
+    EXPECT_EQ(messages.Requests()[0].Text.rfind("The file\n\r", 0), 0u);
+    EXPECT_NE(messages.Requests()[0].Text.find("is not saved. You are about to close without saving!"),
+              std::string::npos);
+  }
+  // Saved since the last process click: nothing is asked.
+  messages.Clear();
+  s->FCaptionChanged = true;
+  bool canClose = true;
+  s->CloseQuery(canClose);
+  EXPECT_TRUE(canClose);
+  EXPECT_TRUE(messages.Requests().empty());
+}
+
+TEST_F(ModellingStartOnTheTemplate, TheRegisteredKeysInTheirOrder) {
+  const auto& keys = TekSkinModelling::ModellingLanguageKeys();
+  ASSERT_EQ(keys.size(), 75u);
+  EXPECT_EQ(keys.front().first, "Ostrava_MainForm_LeftAlreadyLoaded");
+  EXPECT_EQ(keys[10].first, "Ostrava_strTemplateMissing");
+  EXPECT_EQ(keys[11].first, "Ostrava_strSaveTree");
+  EXPECT_EQ(keys[26].first, "Ostrava_strChooseElectronics");
+  EXPECT_EQ(keys[46].first, "Ostrava_Skin_strRebuilding");
+  EXPECT_EQ(keys[67].first, "Ostrava_Skin_strCopyDifferenceModel");
+  EXPECT_EQ(keys[68].first, "Ostrava_strTransformTeleCoil");
+  EXPECT_EQ(keys.back(), (std::pair<std::string_view, std::string_view>{"Ostrava_strFree", "Free"}));
+  // Super user: the titles and the button's hint of the other level.
+  CopyTemplate("Left_ModellingTree.qvm");
+  Started(dir.File("Left_ModellingTree.qvm"));
+  host.ImageIndices["BtnEKSkinSuperUser"] = 28;
+  s->UpdateLanguage();
+  EXPECT_EQ(GlobalMordanaProperty().Title, "Ostrava (Super User)");
+  EXPECT_EQ(host.Hints["BtnEKSkinSuperUser"], "Normal User");
+  host.ImageIndices["BtnEKSkinSuperUser"] = 27;
+  s->UpdateLanguage();
+  EXPECT_EQ(GlobalMordanaProperty().Title, "Ostrava");
+  EXPECT_EQ(host.Hints["BtnEKSkinSuperUser"], "Super User");
+}
+
+}  // namespace
