@@ -41,9 +41,11 @@
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "foundation/util/FileUtils.h"
 #include "hearing/placement/qt/EKSkinModellingSelectMaterialsFormUnit.h"
+#include "hearing/shell/qt/EKSkinModellingIconModuleUnit.h"
 #include "hearing/shell/qt/EKSkinModellingSaveFormUnit.h"
 #include "hearing/skin/EKSkinModellingStart.h"
 #include "hearing/skin/EKSkinModellingUnit.h"
+#include "hearing/skin/qt/EKSkinModellingToolbarsQt.h"
 #include "model/core/ibObjectTransform.h"
 #include "platform/Gauge.h"
 #include "platform/MessageSink.h"
@@ -177,7 +179,17 @@ TMordanaMainForm::TMordanaMainForm(std::vector<std::string> arguments, QWidget* 
 
   RunFileDialog = [this](QFileDialog& dialog) { return DefaultFileDialog(dialog); };
   FSkinHost = std::make_unique<TMordanaSkinHost>(*this);
-  CreateEditionSkin = [](const TEditionInfo& edition) { return CreateSkin(edition.SkinClass); };
+  CreateEditionSkin = [](const TEditionInfo& edition) {
+    std::unique_ptr<TSkin> skin = CreateSkin(edition.SkinClass);
+    // The hearing-shell skin's toolbars show the glyphs of its icon module,
+    // written as pictures into the user's folder.
+    if (auto* modelling = dynamic_cast<TekSkinModelling*>(skin.get())) {
+      auto module = std::make_unique<TEKSkinModellingIconModule>();
+      ShowIconModuleGlyphs(*modelling, *module, UserProgramFileName("Images/Ostrava/Glyphs"));
+      modelling->FIconModule = std::move(module);
+    }
+    return skin;
+  };
   // The hearing-shell skin's forms are windows: this side makes them.
   ModellingFormFactory() = [](std::string_view className) -> std::unique_ptr<TObject> {
     if (className == "TEKSkinModellingSelectMaterialsForm")
@@ -1095,7 +1107,9 @@ void TMordanaMainForm::OpenDocument(bool loadDefaultTree) {
   // A hearing-shell document takes the slot of its order's ear; each ear
   // has one document at a time.
   if (auto* modelling = dynamic_cast<TekSkinModelling*>(skin.get()); modelling && edition.Edition == 1) {
-    const int32_t ear = modelling->OrderIsRightEar() ? 1 : 0;
+    // A tree without its own order takes the free ear slot, left first.
+    int32_t ear = modelling->OrderIsRightEar() ? 1 : 0;
+    if (!modelling->OrderNamesTheEar() && Documents[0] && !Documents[1]) ear = 1;
     if (Documents[size_t(ear)]) {
       ShowMessageWide(ear ? GetLanguageText("Ostrava_MainForm_RightAlreadyLoaded",
                                             "Modelling tree for the right ear is already loaded.")
@@ -1141,7 +1155,14 @@ void TMordanaMainForm::OpenDocument(bool loadDefaultTree) {
     }
   }
   if (Documents[slot] != window) return;
-  if (edition.Edition == 1 && slot < 2) Documents[slot == 0 ? kLeftEarSlot : kRightEarSlot] = window;
+  if (edition.Edition == 1) {
+    if (slot < 2) Documents[slot == 0 ? kLeftEarSlot : kRightEarSlot] = window;
+    // The feature tree is the administrator's.
+    const bool administrator = GlobalMordanaProperty().UserLevel == 1;
+    FSkinHost->SetTreePanel(window->Document(), administrator ? 200 : 0, administrator);
+    PerspectiveBtn->setEnabled(true);
+    RedrawActiveView();
+  }
   // The window was activated before its skin came.
   UpdateEarCopyButtons();
   BuildInsertMenu();

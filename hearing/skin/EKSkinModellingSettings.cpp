@@ -9,6 +9,7 @@
 #include "editing/OPlaneCutAndOffsetFeatureUnit.h"
 #include "features/AssyFormUnit.h"
 #include "features/FeatureInterfaceUnit.h"
+#include "features/FeatureUnit.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "foundation/util/FileUtils.h"
 #include "hearing/features/OStepVentFeatureUnit.h"
@@ -26,6 +27,7 @@
 #include "platform/MessageSink.h"
 #include "skins/SkinHostUnit.h"
 #include "skins/SkinToolbarUnit.h"
+#include "tools/OFilletFeatureUnit.h"
 
 namespace {
 
@@ -290,12 +292,36 @@ void TekSkinModelling::ApplyStepListSettings() {
       }
   if (FVentFeature && steps->GetVentStep())
     FVentFeature->SetPointDrag(static_cast<float>(steps->GetVentStep()->GetPointDragging()) / 10.0f);
+  ISkinHost* host = GetHost();
+  auto setControl = [host](TObject* form, const char* control, const std::string& value) {
+    if (host && form) host->Forms().SetControlValue(form, control, value);
+  };
+  auto flag = [](bool on) { return std::string(on ? "1" : "0"); };
+  if (auto* step = steps->GetShellThicknessStep()) {
+    auto* shell = dynamic_cast<TFeature*>(FShellFeature);
+    TObject* editor = shell ? dynamic_cast<TObject*>(shell->GetForm()) : nullptr;
+    setControl(editor, "ChBoxOstravaRelativeAmplitude", flag(step->RelativeAmplitude));
+    setControl(editor, "TrackBarOstravaAmplitude", std::to_string(step->GetAmplitude()));
+    setControl(editor, "TrackBarOstravaRadius", std::to_string(step->GetRadius()));
+  }
 
   // A tree already worked on keeps its own impression, cut and offset.
   if (FPlaneCutAndOffset && FPlaneCutAndOffset->BallCount() > 0) return;
   if (auto* step = steps->GetFileFeatureStep(); step && !IsCommandLineMode())
     if (auto* file = dynamic_cast<IFileSourceForm*>(FFileImpression))
       file->SetFileName(FileExists(NativePath(step->FileName)) ? step->FileName : std::string());
+  if (auto* step = steps->GetFileFeatureStep()) {
+    setControl(FFileImpression, "ChBoxRepairModel", flag(step->RepairModel));
+    setControl(FFileImpression, "ChBoxSwapNormals", flag(step->SwapNormals));
+    setControl(FFileImpression, "ChBoxLookForZ3", flag(step->LookForZ3File));
+  }
+  if (auto* step = steps->GetRemoveArtefactsStep()) {
+    setControl(FRemoveArtefacts, "ChBoxReverseDirection", flag(step->ReverseDirection));
+    static constexpr const char* kRadii[] = {"0.8", "1.4", "2.0"};
+    if (step->GetSelectionRadius() >= 0 && step->GetSelectionRadius() <= 2)
+      setControl(FRemoveArtefacts, "PBSpinEditRadius", kRadii[step->GetSelectionRadius()]);
+    setControl(FRemoveArtefacts, "TBEKSkinSplineDragParameter", std::to_string(step->GetPointDragging()));
+  }
   if (auto* step = steps->GetPlaneCutEarOffsetSurfaceStep(); step && FPlaneCutAndOffset) {
     FPlaneCutAndOffset->SwapCutDirection = step->SwapCuttingDirection;
     FPlaneCutAndOffset->PlaneOffset = step->Offset;
@@ -313,5 +339,28 @@ void TekSkinModelling::ApplyStepListSettings() {
         main->LockToInitialPlane = electronics->LockToInitialPlaneCut;
         main->CenterInPlane = electronics->CenterElectronicsInPlane;
       }
+  if (auto* fillet = dynamic_cast<TOFilletFeature*>(FNewFilletTip); fillet && steps->GetFilletStep()) {
+    const TjaOstravaCustomizationStepFillet& step = *steps->GetFilletStep();
+    fillet->SetTipFitting_ID(step.TipFitting);
+    fillet->SlideDist = step.GetSlideDist();
+    fillet->Extend = step.GetExtend();
+    fillet->SetFilletSize(step.GetSize());
+    fillet->Morph = step.Morph;
+    fillet->AutomaticScaling = step.AutoScale;
+    fillet->ScaleAlong = step.ScaleAlong;
+    fillet->ScaleAcross = step.ScaleAcross;
+  }
+  if (FVentFeature && steps->GetVentStep()) {
+    const TjaOstravaCustomizationStepVent& step = *steps->GetVentStep();
+    // 2 and above are the vent's own choices, which the workflow keeps.
+    if (FVentFeature->GetApplyFilletStart() < 2) FVentFeature->SetApplyFilletStart(step.FilletStart ? 0 : 1);
+    if (FVentFeature->GetApplyFilletEnd() < 2) FVentFeature->SetApplyFilletEnd(step.FilletEnd ? 0 : 1);
+    FVentFeature->SetApplyStartSplines(step.Start3D);
+    FVentFeature->SetApplyEndSplines(step.End3D);
+  }
+  if (place && steps->GetElectronicsPlacement2Step())
+    for (int32_t i = 0; i < place->Components().Count(); ++i)
+      if (auto* transducer = dynamic_cast<THearingInstrumentTransducerComponent*>(place->Components().GetComponent(i)))
+        transducer->OptimalTubeLength = steps->GetElectronicsPlacement2Step()->GetOptimalTubeLength();
   if (FBoolShapes && steps->GetCustomShapesStep()) FBoolShapes->SetSequenceID(steps->GetCustomShapesStep()->Sequence);
 }

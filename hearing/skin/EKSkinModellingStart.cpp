@@ -157,6 +157,8 @@ void TekSkinModelling::CreateParts() {
   FInfoPhase = 0;
 }
 
+bool TekSkinModelling::OrderNamesTheEar() const { return !FDefaultOrderUsed; }
+
 bool TekSkinModelling::OrderIsRightEar() const {
   if (const THNItem_Ear* ear = GetOrderEar()) return ear->Side == esRight;
   // Without the selection form the working copy tells the side.

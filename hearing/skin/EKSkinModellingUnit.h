@@ -310,6 +310,9 @@ class TekSkinModelling : public TSkin,
   // The order that the opener reads to choose the ear slot: whether the
   // order's ear is the right one (false without an order).
   bool OrderIsRightEar() const;
+  // Whether the order is the document's own: the default order of a tree
+  // without one says nothing of the ear.
+  bool OrderNamesTheEar() const;
   // The working copy of the order (a temporary file of its own).
   std::string FWorkingOrderFileName;
   // The user chose to load the previously saved output tree.

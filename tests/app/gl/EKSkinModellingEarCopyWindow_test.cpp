@@ -36,6 +36,8 @@ TEST_F(ModellingEarCopyWindow, CopyButtonsNeedBothEarsAndCopyIntoTheirTarget) {
   const bool autoRebuild = GlobalMordanaProperty().AutoRebuild;
   GlobalMordanaProperty().AutoRebuild = false;
   TMordanaMainForm& f = MakeForm();
+  // New opens the template of the program folder, which the build makes in app/.
+  GlobalBaseProperty().ProgramFolder = GetApplicationDir() + "app/";
   f.resize(1400, 900);
   ShowForm();
   f.New1Click();

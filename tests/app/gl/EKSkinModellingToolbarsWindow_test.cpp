@@ -15,6 +15,8 @@
 #include "app/MordanaEditionUnit.h"
 #include "app/gl/MainFormFixture.h"
 #include "features/qt/AssyFormWindowQt.h"
+#include "foundation/settings/GlobalPropertyUnit.h"
+#include "foundation/util/FileUtils.h"
 #include "hearing/data/HearingInstrumentMaterialsFileUnit.h"
 #include "hearing/placement/HearingShellMaterialHostUnit.h"
 #include "hearing/shell/qt/EKSkinModellingIconModuleUnit.h"
@@ -64,6 +66,8 @@ int32_t PaintedPixels(const QImage& picture) {
 
 TEST_F(ModellingToolbarsWindow, TheThreeToolbarsShowOnTheDocumentWithTheirGlyphs) {
   TMordanaMainForm& f = MakeForm();
+  // New opens the template of the program folder, which the build makes in app/.
+  GlobalBaseProperty().ProgramFolder = GetApplicationDir() + "app/";
   f.resize(1400, 900);
   ShowForm();
   f.New1Click();
@@ -149,6 +153,8 @@ class TOverlaySelection : public TObject, public IHearingShellOrderSelection {
 
 TEST_F(ModellingToolbarsWindow, TheOverlaysButtonOffersTheOverlaysAndTheZoomLayers) {
   TMordanaMainForm& f = MakeForm();
+  // New opens the template of the program folder, which the build makes in app/.
+  GlobalBaseProperty().ProgramFolder = GetApplicationDir() + "app/";
   f.resize(1200, 800);
   ShowForm();
   f.New1Click();
@@ -172,6 +178,8 @@ TEST_F(ModellingToolbarsWindow, TheOverlaysButtonOffersTheOverlaysAndTheZoomLaye
     selection->Materials->GetOverlays()->Add(std::move(overlay));
   }
   skin->SetSelectMaterialsForm(std::move(selection));
+  // The start built the menu from the shipped materials; these are the test's.
+  skin->BuildPopupMenu();
 
   ASSERT_TRUE(ToolbarButtonVisible(f.BtnOverlays));
   f.BtnOverlays->click();

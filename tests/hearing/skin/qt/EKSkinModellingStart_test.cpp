@@ -15,16 +15,20 @@
 #include "editing/OPlaneCutAndOffsetFeatureUnit.h"
 #include "features/AssyFormUnit.h"
 #include "features/FeatureEditor.h"
+#include "features/FeatureInterfaceUnit.h"
 #include "features/FeatureUnit.h"
 #include "features/qt/PartSourceRecordsUnit.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "foundation/util/FileUtils.h"
 #include "hearing/orders/HollinItemsUnit.h"
+#include "hearing/placement/HearingInstrumentComponentsUnit.h"
+#include "hearing/placement/OPlaceComponentsFeatureUnit.h"
 #include "hearing/placement/qt/EKSkinModellingSelectMaterialsFormUnit.h"
 #include "hearing/shell/OAddRemoveMaterialFeatureUnit.h"
 #include "hearing/shell/jaCustomizationUnit.h"
 #include "hearing/skin/EKSkinModellingStart.h"
 #include "hearing/skin/EKSkinModellingUnit.h"
+#include "model/core/kuSysCoreUnit.h"
 #include "platform/MessageSink.h"
 #include "platform/PopupMenu.h"
 #include "production/qt/ODiffMapFeatureFormUnit.h"
@@ -33,6 +37,7 @@
 #include "skins/qt/SkinFormsQt.h"
 #include "support/QtTestApp.h"
 #include "support/TempDir.h"
+#include "tools/OFilletFeatureUnit.h"
 
 namespace {
 
@@ -295,6 +300,50 @@ TEST_F(ModellingStartOnTheTemplate, TheWorkflowSettingsOfAFreshTree) {
   ASSERT_NE(s->FAddRemoveMaterial1, nullptr);
   EXPECT_FLOAT_EQ(s->FAddRemoveMaterial1->Radius, 3.0f);
   EXPECT_LE(s->FAddRemoveMaterial1->Amplitude, 0.0f);
+}
+
+TEST_F(ModellingStartOnTheTemplate, AReopenedTreeKeepsItsOwnSettingsWhileTheLimitsFollowTheWorkflow) {
+  CopyTemplate("Left_ModellingTree.qvm");
+  Started(dir.File("Left_ModellingTree.qvm"));
+  auto* place = dynamic_cast<TOPlaceComponentsFeature*>(s->FPlaceComponents);
+  ASSERT_NE(place, nullptr);
+  auto* electronics = new THearingInstrumentMainElectronicsComponent();
+  place->Components().Add(electronics);
+  // The impression's cut has its control points: a tree already worked on.
+  TSysModel plate;
+  TSysVertex* a = plate.AddVertex({-10, -10, 0});
+  TSysVertex* b = plate.AddVertex({10, -10, 0});
+  TSysVertex* c = plate.AddVertex({10, 10, 0});
+  TSysVertex* d = plate.AddVertex({-10, 10, 0});
+  plate.AddFacet(a, b, c);
+  plate.AddFacet(a, c, d);
+  plate.RecalcNormals(nullptr, true, true);
+  for (const TVector3f& at : {TVector3f{1, 1, 5}, TVector3f{-2, 1, 5}, TVector3f{1, -3, 5}})
+    ASSERT_NE(s->FPlaneCutAndOffset->AddBall(plate, at, {0, 0, -1}), nullptr);
+  ASSERT_EQ(s->FPlaneCutAndOffset->BallCount(), 3);
+  auto* file = dynamic_cast<IFileSourceForm*>(s->FFileImpression);
+  ASSERT_NE(file, nullptr);
+  file->SetFileName("kept.stl");
+  s->FPlaneCutAndOffset->ReduceValue = 1234;
+  auto* fillet = dynamic_cast<TOFilletFeature*>(s->FNewFilletTip);
+  ASSERT_NE(fillet, nullptr);
+  fillet->SlideDist = 9.0f;
+
+  TjaOstravaCustomizationStepList* steps = s->GetCustomizationStepList();
+  steps->GetPlaneCutEarOffsetSurfaceStep()->ReduceTriangles = 4;
+  steps->GetFilletStep()->SetSlideDist(2.0f);
+  steps->GetAddRemoveMaterialStep()->SetRadius(9);
+  steps->GetElectronicsPlacementStep()->SetMaxTilt(3);
+  s->ApplyStepListSettings();
+  EXPECT_EQ(file->GetSourceFileName(), "kept.stl");
+  EXPECT_EQ(s->FPlaneCutAndOffset->ReduceValue, 1234);
+  EXPECT_FLOAT_EQ(fillet->SlideDist, 9.0f);
+  EXPECT_FLOAT_EQ(s->FAddRemoveMaterial1->Radius, 5.0f);
+  EXPECT_EQ(electronics->GetTiltLimitZ(), 5);
+  EXPECT_EQ(electronics->GetTiltLimitX(), 5);
+  steps->GetElectronicsPlacementStep()->SetMaxTilt(40);
+  s->ApplyStepListSettings();
+  EXPECT_EQ(electronics->GetTiltLimitZ(), 40);
 }
 
 TEST_F(ModellingStartOnTheTemplate, TheCloseQuestionUntilTheDocumentIsSaved) {
