@@ -342,6 +342,10 @@ bool TekSkinModelling::Start() {
   FPlaneCutValid = !PlaneCutIncomplete();
   UpgradeTree();
   HandOrderToFeatures();
+  // The features keep their own settings below the edition's registry key.
+  if (auto* stepVent = dynamic_cast<TOStepVentFeature*>(FStepVent1)) stepVent->EditionKey = "Ostrava";
+  if (auto* place = dynamic_cast<TOPlaceComponentsFeature*>(FPlaceComponents)) place->EditionKey = "Ostrava";
+  if (host && FFileImpression) host->Forms().SetControlEnabled(FFileImpression, "ChBoxBringToCenter", false);
   AttachEditors(*doc);
   HookPlacementEvents();
   CreateToolbars();

@@ -70,6 +70,8 @@ def command_line_orders(session):
     session.run_script(["wait-activation", "wait 4000", "document-count " + session.f("count.txt"),
                         "modelling-ears " + session.f("ears.txt"), "skin-text " + session.f("order_skin.txt"),
                         "save-window-png " + session.f("orders.png"), "new-document", "wait 1000",
+                        "skin-click btnEKOffsetSurface", "wait-skin-step 2 120000", "wait 1000",
+                        "skin-text " + session.f("step2_skin.txt"), "save-window-png " + session.f("step2.png"),
                         "document-count " + session.f("count_after.txt"), "answer ignore", "answer ignore", "close-all",
                         "quit"],
                        options=["--edition", "1", "-s", left, right])
@@ -85,6 +87,7 @@ def command_line_orders(session):
     check(button(skin, "btnEKopen") is False, "a command-line document keeps Open scanned model off")
     check(button(skin, "btnEKViewOriginalImpression") is not None, "the view toolbar is listed")
     check(read(session.f("count_after.txt")).strip() == "2", "a third document for an open ear is refused")
+    check("modelling step 2" in read(session.f("step2_skin.txt")), "Offset surface enters its step on the impression")
     check("Modelling tree for the left ear is already loaded." in session.output, "the refusal names the left ear")
 
 
@@ -96,7 +99,7 @@ def main():
         os.environ["WB_DATA_ROOT"] = os.path.join(work, "data") + "/"
         new_document(session)
         command_line_orders(session)
-        session.keep_pictures("modelling_edition_", ["new.png", "orders.png"])
+        session.keep_pictures("modelling_edition_", ["new.png", "orders.png", "step2.png"])
     finally:
         if not e2e.FAILURES:
             shutil.rmtree(work, ignore_errors=True)

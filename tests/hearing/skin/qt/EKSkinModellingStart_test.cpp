@@ -265,6 +265,8 @@ TEST_F(ModellingStartOnTheTemplate, EveryEditorIsAttachedAndTheSettingsFollowThe
   ASSERT_NE(s->FPlaneCutAndOffset, nullptr);
   EXPECT_EQ(s->FPlaneCutAndOffset->GetEar(), s->GetOrderEar());
   EXPECT_EQ(s->FPlaneCutAndOffset->CanalModel, GetApplicationDir() + "app/CanalTemplate.wrl");
+  ASSERT_NE(dynamic_cast<TOPlaceComponentsFeature*>(s->FPlaceComponents), nullptr);
+  EXPECT_EQ(dynamic_cast<TOPlaceComponentsFeature*>(s->FPlaceComponents)->EditionKey, "Ostrava");
   // A template without control points: the plane cut is not valid yet.
   EXPECT_FALSE(s->FPlaneCutValid);
   EXPECT_EQ(s->FCurrentStep, 0);
