@@ -40,11 +40,10 @@
 #include "foundation/language/qt/voMultiLanguageSupportQt.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "foundation/util/FileUtils.h"
-#include "hearing/placement/qt/EKSkinModellingSelectMaterialsFormUnit.h"
 #include "hearing/shell/qt/EKSkinModellingIconModuleUnit.h"
-#include "hearing/shell/qt/EKSkinModellingSaveFormUnit.h"
-#include "hearing/skin/EKSkinModellingStart.h"
 #include "hearing/skin/EKSkinModellingUnit.h"
+#include "hearing/skin/qt/EKSkinModellingFormsQt.h"
+#include "hearing/skin/qt/EKSkinModellingStepWarningsQt.h"
 #include "hearing/skin/qt/EKSkinModellingToolbarsQt.h"
 #include "model/core/ibObjectTransform.h"
 #include "platform/Gauge.h"
@@ -187,16 +186,12 @@ TMordanaMainForm::TMordanaMainForm(std::vector<std::string> arguments, QWidget* 
       auto module = std::make_unique<TEKSkinModellingIconModule>();
       ShowIconModuleGlyphs(*modelling, *module, UserProgramFileName("Images/Ostrava/Glyphs"));
       modelling->FIconModule = std::move(module);
+      InstallModellingStepWarnings(*modelling);
     }
     return skin;
   };
   // The hearing-shell skin's forms are windows: this side makes them.
-  ModellingFormFactory() = [](std::string_view className) -> std::unique_ptr<TObject> {
-    if (className == "TEKSkinModellingSelectMaterialsForm")
-      return std::make_unique<TEKSkinModellingSelectMaterialsForm>();
-    if (className == "TEKSkinModellingSaveForm") return std::make_unique<TEKSkinModellingSaveForm>();
-    return nullptr;
-  };
+  InstallModellingForms();
   SetFeatureMainWindow(this);
   resize(1100, 760);
 }

@@ -14,6 +14,7 @@
 
 #include "editing/OPlaneCutAndOffsetFeatureUnit.h"
 #include "features/AssyFormUnit.h"
+#include "features/DocumentViewHooks.h"
 #include "features/FeatureEditor.h"
 #include "features/FeatureInterfaceUnit.h"
 #include "features/FeatureUnit.h"
@@ -28,6 +29,7 @@
 #include "hearing/shell/jaCustomizationUnit.h"
 #include "hearing/skin/EKSkinModellingStart.h"
 #include "hearing/skin/EKSkinModellingUnit.h"
+#include "hearing/skin/qt/EKSkinModellingFormsQt.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "platform/MessageSink.h"
 #include "platform/PopupMenu.h"
@@ -77,10 +79,7 @@ class ModellingStart : public ::testing::Test {
     RegisterSimpleOperationForm();
     RegisterDiffMapOperationForm();
     GlobalBaseProperty().ProgramFolder = GetApplicationDir() + "app/";
-    ModellingFormFactory() = [](std::string_view name) -> std::unique_ptr<TObject> {
-      if (name == "TEKSkinModellingSelectMaterialsForm") return std::make_unique<TEKSkinModellingSelectMaterialsForm>();
-      return nullptr;
-    };
+    InstallModellingForms();
     skin = std::make_unique<TekSkinModelling>();
     skin->SetHost(&host);
   }
@@ -372,20 +371,105 @@ TEST_F(ModellingStartOnTheTemplate, TheCloseQuestionUntilTheDocumentIsSaved) {
   EXPECT_TRUE(messages.Requests().empty());
 }
 
+// The keys of the skin's own texts, as a language file lists them.
+class TKeyShell : public IDocumentShell {
+ public:
+  void RegisterLanguageText(const std::string& key, const std::string& text, const std::string&) override {
+    Keys.push_back(key + "=" + text);
+  }
+  std::vector<std::string> Keys;
+};
+
 TEST_F(ModellingStartOnTheTemplate, TheRegisteredKeysInTheirOrder) {
-  const auto& keys = TekSkinModelling::ModellingLanguageKeys();
-  ASSERT_EQ(keys.size(), 75u);
-  EXPECT_EQ(keys.front().first, "Ostrava_MainForm_LeftAlreadyLoaded");
-  EXPECT_EQ(keys[10].first, "Ostrava_strTemplateMissing");
-  EXPECT_EQ(keys[11].first, "Ostrava_strSaveTree");
-  EXPECT_EQ(keys[26].first, "Ostrava_strChooseElectronics");
-  EXPECT_EQ(keys[46].first, "Ostrava_Skin_strRebuilding");
-  EXPECT_EQ(keys[67].first, "Ostrava_Skin_strCopyDifferenceModel");
-  EXPECT_EQ(keys[68].first, "Ostrava_strTransformTeleCoil");
-  EXPECT_EQ(keys.back(), (std::pair<std::string_view, std::string_view>{"Ostrava_strFree", "Free"}));
-  // Super user: the titles and the button's hint of the other level.
   CopyTemplate("Left_ModellingTree.qvm");
   Started(dir.File("Left_ModellingTree.qvm"));
+  TKeyShell shell;
+  doc.Shell = &shell;
+  s->RegisterLanguageKeys("");
+  doc.Shell = nullptr;
+  const std::vector<std::string> expected = {
+      "Ostrava_MainForm_LeftAlreadyLoaded=Modelling tree for the left ear is already loaded.",
+      "Ostrava_MainForm_RightAlreadyLoaded=Modelling tree for the right ear is already loaded.",
+      "Ostrava_strCloseNotSavedWarning1=The file",
+      "Ostrava_strCloseNotSavedWarning2=is not saved. You are about to close without saving!",
+      "Ostrava_strSaved=saved",
+      "Ostrava_strWarningTemporaryFile=Unable to create temporary file",
+      "Ostrava_strQuestionLoadPrevioslySavedFile=Do you want to load previously saved file?",
+      "Ostrava_strWarningNotqvmFormat=File not in QVM format",
+      "Ostrava_strFileDoesNotExist=File does not exist",
+      "Ostrava_strTemplateFile=Ostrava template file",
+      "Ostrava_strTemplateMissing=ModellingTree.qvm is missing.",
+      "Ostrava_strSaveTree=Save tree",
+      "Ostrava_strOpenScannedModel=Open scanned model",
+      "Ostrava_strOffsetSurface=Offset surface",
+      "Ostrava_strRemoveArtefacts=Remove artefacts",
+      "Ostrava_strFillet=Fillet",
+      "Ostrava_strAddRemoveMaterial=Add/remove material",
+      "Ostrava_strStepVent=Step vent",
+      "Ostrava_strInitialPlacement=Initial electronics placement",
+      "Ostrava_strIntersectionCut=Intersection cut",
+      "Ostrava_strShell=Shell",
+      "Ostrava_strVent=Vent",
+      "Ostrava_strTransducerExit=Transducer exit",
+      "Ostrava_strFinalElectronicsPlacement=Final electronics placement",
+      "Ostrava_strFinal=Final",
+      "Ostrava_strSaveModel=Save model",
+      "Ostrava_strChooseElectronics=Choose electronics",
+      "Ostrava_strViewOriginalImpression=View original impression",
+      "Ostrava_strViewEar=View Ear",
+      "Ostrava_strViewShell=View shell",
+      "Ostrava_strViewElectronics=View Electronics",
+      "Ostrava_strViewTransducer=View Transducer",
+      "Ostrava_strViewWaxTrap=View wax guard",
+      "Ostrava_strViewFacePlate=View face plate",
+      "Ostrava_strViewSpline=View spline",
+      "Ostrava_strViewDifference=View Difference",
+      "Ostrava_strViewOriginalFacePlate=View original face plate",
+      "Ostrava_strViewHead=View Head",
+      "Ostrava_strViewInSkinColor=View in skin color",
+      "Ostrava_strActiveTransformBar=ActiveTransformBar",
+      "Ostrava_strTransformElectronics=Transform Electronics",
+      "Ostrava_strTransformExtraElectronics=Transform Extra Electronics",
+      "Ostrava_strTransformTransducer=Transform Transducer",
+      "Ostrava_strPlaceVent=Place Vent",
+      "Ostrava_strTransformEar=Transform Ear",
+      "Ostrava_strTransformShell=Transform Shell",
+      "Ostrava_Skin_strRebuilding=Rebuilding ...",
+      "Ostrava_Skin_strInitialElectronicsPlacement=Initial electronics placement",
+      "Ostrava_Skin_strBuilding=Building...",
+      "Ostrava_Skin_strPreparingData=Preparing data",
+      "Ostrava_Skin_strPreparingAddRemove=Preparing add/remove material...",
+      "Ostrava_Skin_strPreparingIntersectionCut=Preparing intersection cut...",
+      "Ostrava_Skin_strCopyShell=Copy shell",
+      "Ostrava_Skin_strBuildingShell=Building Shell...",
+      "Ostrava_Skin_strLoft=Loft",
+      "Ostrava_Skin_strShell=Shell",
+      "Ostrava_Skin_strFinalizing=Finalizing...",
+      "Ostrava_Skin_strPlacingComponents=Placing components",
+      "Ostrava_Skin_strPlaneCut=Plane cut",
+      "Ostrava_Skin_strOffsetSurface=Offset surface",
+      "Ostrava_Skin_strRemoveArtefacts=Remove artefacts",
+      "Ostrava_Skin_strFillet=Fillet",
+      "Ostrava_Skin_strStepVent=Step vent",
+      "Ostrava_Skin_strAddRemove=Add/remove material",
+      "Ostrava_Skin_strCopyShellModel=Copy shell model",
+      "Ostrava_Skin_strIntersectionCut=Intersection cut",
+      "Ostrava_Skin_strSticker=Sticker",
+      "Ostrava_Skin_strCopyDifferenceModel=Copy difference model",
+      "Ostrava_strTransformTeleCoil=Transform Tele Coil",
+      "Ostrava_strNone=none",
+      "Ostrava_strNA=N/A",
+      "Ostrava_strFileName=File Name",
+      "Ostrava_strVolume=Volume",
+      "Ostrava_strScale=Scale",
+      "Ostrava_strFree=Free",
+  };
+  // The skin's own keys come last, after the base skin's and the forms'.
+  ASSERT_GT(shell.Keys.size(), expected.size());
+  EXPECT_EQ(std::vector<std::string>(shell.Keys.end() - static_cast<std::ptrdiff_t>(expected.size()), shell.Keys.end()),
+            expected);
+
+  // Super user: the titles and the button's hint of the other level.
   host.ImageIndices["BtnEKSkinSuperUser"] = 28;
   s->UpdateLanguage();
   EXPECT_EQ(GlobalMordanaProperty().Title, "Ostrava (Super User)");
