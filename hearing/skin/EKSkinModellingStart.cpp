@@ -104,6 +104,18 @@ bool CopyOver(const std::string& from, const std::string& to) {
 
 TFeature* FeatureObject(TObject* field) { return dynamic_cast<TFeature*>(field); }
 
+// An order that is no order file is reported, and the document not opened.
+bool ReadOrderInto(IModellingOrderForm* form) {
+  if (!form) return true;
+  try {
+    form->ReadWorkingOrder();
+    return true;
+  } catch (const std::exception& error) {
+    ShowMessageWide(error.what());
+    return false;
+  }
+}
+
 }  // namespace
 
 std::function<std::unique_ptr<TObject>(std::string_view className)>& ModellingFormFactory() {
@@ -167,9 +179,11 @@ bool TekSkinModelling::OrderIsRightEar() const {
 }
 
 bool TekSkinModelling::LoadOrder() {
-  IModellingOrderForm* form = OrderForm(FSelectMaterialsForm.get());
-  CopyOver(FOrderFileName, FWorkingOrderFileName);
-  if (form) form->ReadWorkingOrder();
+  if (!CopyOver(FOrderFileName, FWorkingOrderFileName)) {
+    ShowMessageWide(LanguageText("Ostrava_strFileDoesNotExist", "File does not exist") + ": " + FOrderFileName);
+    return false;
+  }
+  if (!ReadOrderInto(OrderForm(FSelectMaterialsForm.get()))) return false;
   FWorkingOrderIsCopy = false;
   FTreeFileName = GetModelTreeFromOrderFile(NativePath(FOrderFileName));
   // A tree named relative to the order's folder.
@@ -194,7 +208,7 @@ bool TekSkinModelling::LoadOrder() {
   return true;
 }
 
-void TekSkinModelling::TakeTreeWithItsOrder(const std::string& tree, bool clearAttributes) {
+bool TekSkinModelling::TakeTreeWithItsOrder(const std::string& tree, bool clearAttributes) {
   std::string order = ChangeFileExt(tree, ".xml");
   if (!IsExistingFile(order)) {
     FDefaultOrderUsed = true;
@@ -207,13 +221,15 @@ void TekSkinModelling::TakeTreeWithItsOrder(const std::string& tree, bool clearA
     form->SetOrderWriteBack(true);
     form->SetWorkingOrderFile(FWorkingOrderFileName);
   }
-  CopyOver(FOrderFileName, FWorkingOrderFileName);
+  // Without the default order the tree opens with an empty order.
+  const bool copied = CopyOver(FOrderFileName, FWorkingOrderFileName);
   // A copy of a read-only order must still take the selection's changes.
   if (clearAttributes) chmod(FWorkingOrderFileName.c_str(), S_IRUSR | S_IWUSR);
-  if (form) form->ReadWorkingOrder();
+  const bool read = !copied || ReadOrderInto(form);
   // A later save writes the order beside the tree, also when the default
   // order was the one copied.
   FOrderFileName = ChangeFileExt(tree, ".xml");
+  return read;
 }
 
 void TekSkinModelling::TakeOrderFile(const std::string& order) {
@@ -245,8 +261,7 @@ bool TekSkinModelling::ChooseTreeFile(const std::string& fileName) {
     if (IsExistingFile(fileName) && HasExtension(fileName, "QVM")) {
       FTreeFileName = FLoadFileName = FTreeFileCopy = fileName;
       FSaveFolder = ModellingSaveDirectory(FCustomization.get(), ProgramFolder());
-      TakeTreeWithItsOrder(fileName, /*clearAttributes=*/true);
-      return true;
+      return TakeTreeWithItsOrder(fileName, /*clearAttributes=*/true);
     }
     if (args.empty() || args[0] != "-s" || !fileName.empty() || args.size() < 2) return false;
     // The second ear's order once the other ear has its document.
@@ -286,7 +301,7 @@ bool TekSkinModelling::ChooseTreeFile(const std::string& fileName) {
   }
   // A tree picked in the dialog saves its outputs beside itself, as a tree
   // named by its order does.
-  TakeTreeWithItsOrder(FTreeFileName, /*clearAttributes=*/false);
+  if (!TakeTreeWithItsOrder(FTreeFileName, /*clearAttributes=*/false)) return false;
   FTreeFileCopy = FTreeFileName;
   FSaveFolder = ExtractFilePath(FTreeFileCopy);
   FOutputBase = OutputBaseOf(FTreeFileCopy);

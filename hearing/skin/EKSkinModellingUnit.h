@@ -322,8 +322,9 @@ class TekSkinModelling : public TSkin,
   // the output tree offered; false with its message when the tree is
   // missing or no tree file.
   bool LoadOrder();
-  // The order beside Tree (else the default order) worked on as a copy.
-  void TakeTreeWithItsOrder(const std::string& tree, bool clearAttributes);
+  // The order beside Tree (else the default order) worked on as a copy;
+  // false, with the reader's message, for an order that is no order file.
+  bool TakeTreeWithItsOrder(const std::string& tree, bool clearAttributes);
   void TakeOrderFile(const std::string& order);
   void HandOrderToFeatures();
   void AttachEditors(TAssyForm& document);

@@ -182,7 +182,9 @@ TEST_F(ModellingStart, RefusalsAndTheirMessages) {
   const std::string missing = WriteOrder("Missing.xml", "esLeft", "Gone_ModellingTree.qvm");
   std::ofstream(dir.File("Tree.stl")) << "solid x\nendsolid x\n";
   const std::string notQvm = WriteOrder("NotQvm.xml", "esLeft", "Tree.stl");
+  std::ofstream(dir.File("Broken.xml")) << "<HAParameterFile";
   const TCase cases[] = {
+      {{"-s", dir.File("Broken.xml")}, "", "Invalid XML file \""},
       {{"-s", missing}, "", "File does not exist: " + dir.File("Gone_ModellingTree.qvm")},
       {{"-s", notQvm}, "", "File not in QVM format: " + dir.File("Tree.stl")},
       {{"-s", dir.File("Order.txt")}, "", ""},
@@ -195,7 +197,10 @@ TEST_F(ModellingStart, RefusalsAndTheirMessages) {
     TekSkinModelling fresh;
     fresh.SetHost(&host);
     EXPECT_FALSE(fresh.ChooseTreeFile(c.GivenTree)) << c.Message;
-    EXPECT_EQ(messages.LastText(), c.Message);
+    if (c.Message.empty())
+      EXPECT_EQ(messages.LastText(), "");
+    else
+      EXPECT_EQ(messages.LastText().rfind(c.Message, 0), 0u) << messages.LastText();
   }
 }
 
@@ -345,6 +350,32 @@ TEST_F(ModellingStartOnTheTemplate, AReopenedTreeKeepsItsOwnSettingsWhileTheLimi
   steps->GetElectronicsPlacementStep()->SetMaxTilt(40);
   s->ApplyStepListSettings();
   EXPECT_EQ(electronics->GetTiltLimitZ(), 40);
+}
+
+TEST_F(ModellingStartOnTheTemplate, AQuickShellTreeWithoutTheTemplateStopsTheStart) {
+  std::ofstream(dir.File("Quick_ModellingTree.qvm"), std::ios::binary) << "Kestrel tree header";
+  GlobalBaseProperty().ProgramFolder = dir.File("empty/");
+  doc.SetSkin(std::move(skin));
+  s = dynamic_cast<TekSkinModelling*>(doc.GetSkin());
+  ASSERT_TRUE(s->ChooseTreeFile(dir.File("Quick_ModellingTree.qvm")));
+  EXPECT_FALSE(s->Start());
+  EXPECT_EQ(messages.LastText(), "Ostrava template file " + dir.File("empty/") + "ModellingTree.qvm is missing.");
+  EXPECT_TRUE(host.Terminated);
+  EXPECT_EQ(s->FPlaneCutAndOffset, nullptr) << "nothing of a tree that was never loaded is bound";
+}
+
+TEST_F(ModellingStartOnTheTemplate, AnOrdersImpressionKeepsItsWholePath) {
+  // A name past 255 characters: cut short it would name another file.
+  const std::string longName = std::string(260, 'e') + ".stl";
+  CopyTemplate("Long_ModellingTree.qvm");
+  std::string text = ReadText(WriteOrder("Long.xml", "esLeft", "Long_ModellingTree.qvm"));
+  text = std::regex_replace(text, std::regex("<ScanModel\\s*/>"), "<ScanModel>" + longName + "</ScanModel>");
+  std::ofstream(dir.File("Long.xml")) << text;
+  host.Args = {"-s", dir.File("Long.xml")};
+  Started("");
+  auto* file = dynamic_cast<IFileSourceForm*>(s->FFileImpression);
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(file->GetSourceFileName(), dir.File(longName));
 }
 
 TEST_F(ModellingStartOnTheTemplate, TheCloseQuestionUntilTheDocumentIsSaved) {
