@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -202,6 +203,19 @@ TEST_F(ModellingStart, RefusalsAndTheirMessages) {
     else
       EXPECT_EQ(messages.LastText().rfind(c.Message, 0), 0u) << messages.LastText();
   }
+}
+
+TEST_F(ModellingStart, WithoutATemporaryFileNoWindowOpens) {
+  const char* before = std::getenv("TMPDIR");
+  const std::string kept = before ? before : "";
+  setenv("TMPDIR", dir.File("gone").c_str(), 1);
+  const bool chosen = skin->ChooseTreeFile(CopyTemplate("Left_ModellingTree.qvm"));
+  if (before)
+    setenv("TMPDIR", kept.c_str(), 1);
+  else
+    unsetenv("TMPDIR");
+  EXPECT_FALSE(chosen);
+  EXPECT_EQ(messages.LastText(), "Unable to create temporary file");
 }
 
 TEST_F(ModellingStart, ATreePickedInTheDialogSavesBesideItself) {
