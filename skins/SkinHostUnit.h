@@ -282,6 +282,8 @@ class ISkinHost {
   virtual void SetDocumentCaption(TAssyForm& document, const std::string& caption) = 0;
   // The caption the document window shows; empty without a window.
   virtual std::string DocumentCaption(TAssyForm& /*document*/) const { return std::string(); }
+  // The main window's caption and the application's window text.
+  virtual void SetMainWindowTitles(const std::string& /*caption*/, const std::string& /*windowText*/) {}
 
   // ---- The main window and the program
   virtual void SetMainWindowBounds(int32_t left, int32_t top, int32_t width, int32_t height) = 0;
@@ -311,6 +313,8 @@ class ISkinHost {
   // Lets the windows repaint (the gauge and its label during long work)
   // without taking the user's input.
   virtual void RepaintNow() = 0;
+  // Returns once the start-up splash has closed (at once without one).
+  virtual void WaitUntilSplashClosed() {}
   // Runs a save form's save dialog modally; true with Dialog.FileName set
   // when a file was chosen.
   virtual bool RunSaveDialog(TSkinSaveDialog& dialog) = 0;

@@ -34,6 +34,8 @@ class TdovOverlayHandler : public TObject {
   // file gives an overlay without a picture.
   TdovOverlay* Add(const std::string& fileName, TColor transparentColor, uint8_t alpha, uint8_t anchor);
   int32_t Count() const { return static_cast<int32_t>(FOverlays.size()); }
+  // Drops every overlay.
+  void Clear() { FOverlays.clear(); }
   // Null outside 0 .. count - 1.
   TdovOverlay* GetOverlay(int32_t index) const;
   bool GetAllowMultiple() const { return FAllowMultiple; }

@@ -330,7 +330,11 @@ int32_t TScriptAnswerSink::Show(const TMessageRequest& request) {
   if (answers_.empty()) return TConsoleMessageSink::Show(request);
   const int32_t answer = answers_.front();
   answers_.pop_front();
-  const char* said = answer == mrYes ? "yes" : answer == mrOk ? "ok" : answer == mrCancel ? "cancel" : "no";
+  const char* said = answer == mrYes      ? "yes"
+                     : answer == mrOk     ? "ok"
+                     : answer == mrCancel ? "cancel"
+                     : answer == mrIgnore ? "ignore"
+                                          : "no";
   std::fprintf(stderr, "message (answered %s): %s\n", said, request.Text.c_str());
   std::fflush(stderr);
   return answer;
@@ -789,12 +793,12 @@ bool RunFormCommand(TMordanaMainForm& mainForm, const std::string& command, cons
       throw Exception("No operation form with an output is open");
     }
   } else if (command == "answer") {
-    // OK and Cancel answer the questions that ask with those buttons.
+    // OK, Cancel and Ignore answer the questions that ask with those buttons.
     static const std::pair<const char*, int32_t> answers[] = {
-        {"yes", mrYes}, {"no", mrNo}, {"ok", mrOk}, {"cancel", mrCancel}};
+        {"yes", mrYes}, {"no", mrNo}, {"ok", mrOk}, {"cancel", mrCancel}, {"ignore", mrIgnore}};
     const auto* found =
         std::find_if(std::begin(answers), std::end(answers), [&](const auto& a) { return argument == a.first; });
-    if (found == std::end(answers)) throw Exception("answer wants yes, no, ok or cancel");
+    if (found == std::end(answers)) throw Exception("answer wants yes, no, ok, cancel or ignore");
     ScriptAnswers().Queue(found->second);
   } else if (command == "view-click") {
     ClickView(mainForm, argument);

@@ -17,6 +17,7 @@
 #include "features/OModelLinkFeatureUnit.h"
 #include "features/PModelFeatureUnit.h"
 #include "features/qt/AssyFormWindowQt.h"
+#include "hearing/skin/EKSkinModellingUnit.h"
 #include "inspection/IAnnotationsFeatureUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/voSysCoreListsUnit.h"
@@ -115,6 +116,10 @@ std::string SkinText(TMordanaMainForm& mainForm) {
         text << "annotation " << n << ' ' << Quoted(QString::fromStdString(note.Lines.empty() ? "" : note.Lines[0]))
              << " offset " << note.LabelOffsetX << ' ' << note.LabelOffsetY << " selected " << note.Selected << '\n';
       }
+  if (auto* modelling = dynamic_cast<TekSkinModelling*>(&skin))
+    text << "modelling step " << int(modelling->FCurrentStep) << " command-line " << modelling->IsCommandLineMode()
+         << " tree " << Quoted(QString::fromStdString(modelling->FTreeFileName)) << " order "
+         << Quoted(QString::fromStdString(modelling->FOrderFileName)) << '\n';
   text << "caption " << Quoted(window.windowTitle()) << '\n';
   text << "window " << window.width() << 'x' << window.height() << " view " << window.GLPanel->width() << 'x'
        << window.GLPanel->height() << '\n';
@@ -218,11 +223,39 @@ bool RunSkinCommand(TMordanaMainForm& mainForm, const std::string& command, cons
       if (clock.elapsed() > limit) throw Exception("The program was not asked to end");
       QApplication::processEvents(QEventLoop::AllEvents, 20);
     }
+  } else if (command == "modelling-ears") {
+    // The hearing-shell documents of the two ear slots, one line each.
+    std::ostringstream text;
+    for (const auto& [slot, side] : {std::pair{kLeftEarSlot, "left"}, std::pair{kRightEarSlot, "right"}}) {
+      TAssyFormWindow* window = mainForm.Documents[size_t(slot)];
+      auto* skin = window ? dynamic_cast<TekSkinModelling*>(window->Document().GetSkin()) : nullptr;
+      text << side;
+      if (skin)
+        text << " caption " << Quoted(window->windowTitle()) << " tree "
+             << Quoted(QString::fromStdString(skin->FTreeFileName)) << " order "
+             << Quoted(QString::fromStdString(skin->FOrderFileName));
+      else
+        text << " none";
+      text << '\n';
+    }
+    WriteCommandScriptFile(argument, text.str());
   } else if (command == "wait-skin-step") {
     // "STEP [MS]": until the active skin reaches the workflow step.
     const std::vector<std::string> words = Words(argument);
     if (words.empty()) throw Exception("wait-skin-step wants a step");
     const int step = std::stoi(words[0]);
+    if (dynamic_cast<TekSkinModelling*>(&ActiveSkin(mainForm))) {
+      const int limit = words.size() > 1 ? std::stoi(words[1]) : 180000;
+      QElapsedTimer clock;
+      clock.start();
+      for (;;) {
+        auto* modelling = dynamic_cast<TekSkinModelling*>(&ActiveSkin(mainForm));
+        if (modelling && modelling->FCurrentStep == step) break;
+        if (clock.elapsed() > limit) throw Exception("The workflow never reached step " + words[0]);
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+      }
+      return true;
+    }
     WaitForScanningSkin(mainForm, words, "The workflow never reached step " + words[0],
                         [step](const TekSkinScanning& skin) { return skin.GetCurrentStep() == step; });
   } else if (command == "skin-die-models") {

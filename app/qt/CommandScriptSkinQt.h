@@ -20,6 +20,8 @@
 //   gauge-labels FILE    every text the main window's gauge label showed, one a line
 //   wait-terminate [MS]  waits (at most MS, 120 s) until the workflow asked
 //                        the program to end
+//   modelling-ears FILE  the hearing-shell documents of the left-ear and
+//                        right-ear slots: caption, tree and order, or "none"
 //   wait-skin-step STEP [MS]  waits (at most MS, 180 s) until the active
 //                        skin's workflow is at STEP
 //   skin-die-models PREFIX  the scanning skin's kept die models (the dies

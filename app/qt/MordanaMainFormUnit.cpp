@@ -40,6 +40,13 @@
 #include "foundation/language/qt/voMultiLanguageSupportQt.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "foundation/util/FileUtils.h"
+#include "hearing/shell/qt/EKSkinModellingIconModuleUnit.h"
+#include "hearing/skin/EKSkinModellingUnit.h"
+#include "hearing/skin/qt/EKSkinModellingFormsQt.h"
+#include "hearing/skin/qt/EKSkinModellingInfoFormsQt.h"
+#include "hearing/skin/qt/EKSkinModellingSaveQt.h"
+#include "hearing/skin/qt/EKSkinModellingStepWarningsQt.h"
+#include "hearing/skin/qt/EKSkinModellingToolbarsQt.h"
 #include "model/core/ibObjectTransform.h"
 #include "platform/Gauge.h"
 #include "platform/MessageSink.h"
@@ -173,7 +180,22 @@ TMordanaMainForm::TMordanaMainForm(std::vector<std::string> arguments, QWidget* 
 
   RunFileDialog = [this](QFileDialog& dialog) { return DefaultFileDialog(dialog); };
   FSkinHost = std::make_unique<TMordanaSkinHost>(*this);
-  CreateEditionSkin = [](const TEditionInfo& edition) { return CreateSkin(edition.SkinClass); };
+  CreateEditionSkin = [](const TEditionInfo& edition) {
+    std::unique_ptr<TSkin> skin = CreateSkin(edition.SkinClass);
+    // The hearing-shell skin's toolbars show the glyphs of its icon module,
+    // written as pictures into the user's folder.
+    if (auto* modelling = dynamic_cast<TekSkinModelling*>(skin.get())) {
+      auto module = std::make_unique<TEKSkinModellingIconModule>();
+      ShowIconModuleGlyphs(*modelling, *module, UserProgramFileName("Images/Ostrava/Glyphs"));
+      modelling->FIconModule = std::move(module);
+      InstallModellingStepWarnings(*modelling);
+      InstallModellingInfoForms(*modelling);
+      InstallModellingSave(*modelling);
+    }
+    return skin;
+  };
+  // The hearing-shell skin's forms are windows: this side makes them.
+  InstallModellingForms();
   SetFeatureMainWindow(this);
   resize(1100, 760);
 }
@@ -562,6 +584,13 @@ void TMordanaMainForm::Activation() {
   }
   if (OpensDocumentForArguments(FArguments) || OpensShoeLastTree(edition, FArguments))
     OpenDocument(/*loadDefaultTree=*/false);
+  // "-s" with the hearing-shell edition: one document per order file, the
+  // second opened while the first ear's document is there.
+  if (edition == 1 && FArguments.size() >= 2 && FArguments[0] == "-s") {
+    RunCommand([this] { OpenDocument(/*loadDefaultTree=*/false); });
+    if (FArguments.size() >= 3 && (Documents[0] || Documents[1]))
+      RunCommand([this] { OpenDocument(/*loadDefaultTree=*/false); });
+  }
   // Files named on the command line (not behind "-s" or "-i", whose files
   // the workflow buttons take).
   // A file that fails is reported and the next one is opened.
@@ -1074,6 +1103,21 @@ void TMordanaMainForm::OpenDocument(bool loadDefaultTree) {
     if (loadDefaultTree && *edition.DefaultTree) tree = GlobalBaseProperty().ProgramFolder + edition.DefaultTree;
     if (!skin->ChooseTreeFile(tree)) return;
   }
+  // A hearing-shell document takes the slot of its order's ear; each ear
+  // has one document at a time.
+  if (auto* modelling = dynamic_cast<TekSkinModelling*>(skin.get()); modelling && edition.Edition == 1) {
+    // A tree without its own order takes the free ear slot, left first.
+    int32_t ear = modelling->OrderIsRightEar() ? 1 : 0;
+    if (!modelling->OrderNamesTheEar() && Documents[0] && !Documents[1]) ear = 1;
+    if (Documents[size_t(ear)]) {
+      ShowMessageWide(ear ? GetLanguageText("Ostrava_MainForm_RightAlreadyLoaded",
+                                            "Modelling tree for the right ear is already loaded.")
+                          : GetLanguageText("Ostrava_MainForm_LeftAlreadyLoaded",
+                                            "Modelling tree for the left ear is already loaded."));
+      return;
+    }
+    slot = ear;
+  }
   TAssyFormWindow* window = PlaceDocument(slot);
   QMdiSubWindow* sub = SubWindowOf(window);
   // A workflow's first step may size its overlays by the view and fit the
@@ -1110,6 +1154,14 @@ void TMordanaMainForm::OpenDocument(bool loadDefaultTree) {
     }
   }
   if (Documents[slot] != window) return;
+  if (edition.Edition == 1) {
+    if (slot < 2) Documents[slot == 0 ? kLeftEarSlot : kRightEarSlot] = window;
+    // The feature tree is the administrator's.
+    const bool administrator = GlobalMordanaProperty().UserLevel == 1;
+    FSkinHost->SetTreePanel(window->Document(), administrator ? 200 : 0, administrator);
+    PerspectiveBtn->setEnabled(true);
+    RedrawActiveView();
+  }
   // The window was activated before its skin came.
   UpdateEarCopyButtons();
   BuildInsertMenu();
@@ -1195,6 +1247,9 @@ void TMordanaMainForm::DocumentClosed(TAssyForm& document) {
   const int32_t slot = SlotOf(document);
   if (slot < 0) return;
   const bool wasActive = Documents[kActiveSlot] == Documents[slot];
+  if (auto* modelling = dynamic_cast<TekSkinModelling*>(document.GetSkin())) modelling->LeaveEarSlot();
+  for (const int32_t ear : {kLeftEarSlot, kRightEarSlot})
+    if (Documents[size_t(ear)] == Documents[slot]) Documents[size_t(ear)] = nullptr;
   Documents[slot] = nullptr;
   // Closing a document that is not the active one leaves the active one so.
   if (wasActive) {

@@ -22,6 +22,7 @@
 
 #include "app/qt/MordanaMainFormUnit.h"
 #include "app/qt/ProgressFormUnit.h"
+#include "app/qt/SplashFormUnit.h"
 #include "features/AssyFormUnit.h"
 #include "features/qt/AssyFormWindowQt.h"
 #include "foundation/util/FileUtils.h"
@@ -490,6 +491,13 @@ std::string TMordanaSkinHost::DocumentCaption(TAssyForm& document) const {
   TAssyFormWindow* window = WindowOf(document);
   return window ? window->windowTitle().toStdString() : std::string();
 }
+
+void TMordanaSkinHost::SetMainWindowTitles(const std::string& caption, const std::string& windowText) {
+  FForm.setWindowTitle(QString::fromStdString(caption));
+  QApplication::setApplicationDisplayName(QString::fromStdString(windowText));
+}
+
+void TMordanaSkinHost::WaitUntilSplashClosed() { TSplashForm::WaitUntilClosed(&FForm); }
 
 void TMordanaSkinHost::SetMainWindowBounds(int32_t left, int32_t top, int32_t width, int32_t height) {
   FForm.move(left, top);

@@ -44,6 +44,7 @@ class TMordanaSkinHost : public ISkinHost {
   void SetTreePanel(TAssyForm& document, int32_t width, bool visible) override;
   void SetDocumentCaption(TAssyForm& document, const std::string& caption) override;
   std::string DocumentCaption(TAssyForm& document) const override;
+  void SetMainWindowTitles(const std::string& caption, const std::string& windowText) override;
   void SetMainWindowBounds(int32_t left, int32_t top, int32_t width, int32_t height) override;
   const std::vector<std::string>& Arguments() const override;
   void Terminate() override;
@@ -55,6 +56,7 @@ class TMordanaSkinHost : public ISkinHost {
   void Beep() override;
   int32_t MessageAtMainWindow(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons) override;
   void RepaintNow() override;
+  void WaitUntilSplashClosed() override;
   bool RunSaveDialog(TSkinSaveDialog& dialog) override;
   bool RunOrderSaveForm(int32_t saveType, std::string& fileName, std::function<void()>& writeOrderInfo) override;
   int32_t ShowObjectPrompt(const TObjectPrompt& prompt) override;

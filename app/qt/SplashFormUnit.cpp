@@ -111,6 +111,8 @@ void TSplashForm::CloseTimerTimer() {
   deleteLater();
 }
 
+void TSplashForm::WaitUntilClosed(QWidget* mainWindow) { WaitForSplash(mainWindow); }
+
 void WaitForSplash(QWidget* mainWindow) {
   if (SplashForm == nullptr || !SplashForm->isVisible() || !SplashForm->CloseTimer->isActive()) return;
   QPointer<QWidget> window = mainWindow ? mainWindow : FeatureMainWindow();

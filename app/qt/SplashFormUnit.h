@@ -34,6 +34,9 @@ class TSplashForm : public QWidget, public TObject {
   // Hides the window, frees it after the current message and clears the
   // program's reference.
   void CloseTimerTimer();
+  // Returns once the program's splash has closed; at once when none shows.
+  // MainWindow stays disabled meanwhile (see WaitForSplash).
+  static void WaitUntilClosed(QWidget* mainWindow = nullptr);
 
  protected:
   void showEvent(QShowEvent* event) override;

@@ -58,6 +58,8 @@ void TekSkinModelling::BuildPopupMenu() {
   FPopupMenu = std::make_unique<TPopupMenu>();
   TPopupMenu& menu = *FPopupMenu;
   TdovOverlayHandler* layers = document ? document->GetOverlayHandler() : nullptr;
+  // A menu built again brings its layers again: the old ones go first.
+  if (layers) layers->Clear();
   // Overlays and arrows show side by side.
   if (layers) layers->SetAllowMultiple(true);
 

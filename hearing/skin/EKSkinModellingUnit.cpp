@@ -23,9 +23,12 @@ std::string ModellingMaterialsFileName(const TjaOstravaCustomization& customizat
   return folder + "Settings/Materials.xml";
 }
 
-TekSkinModelling::TekSkinModelling() = default;
+TekSkinModelling::TekSkinModelling() { CreateParts(); }
 
-TekSkinModelling::~TekSkinModelling() { *FAlive = false; }
+TekSkinModelling::~TekSkinModelling() {
+  RemoveWorkingOrderFile();
+  *FAlive = false;
+}
 
 void TekSkinModelling::SetSelectMaterialsForm(std::unique_ptr<TObject> form) { FSelectMaterialsForm = std::move(form); }
 

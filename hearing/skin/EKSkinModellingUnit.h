@@ -18,6 +18,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "features/HearingShellPlacementUnit.h"
@@ -26,6 +27,7 @@
 #include "hearing/shell/HearingShellSkinUnit.h"
 #include "skins/SkinUnit.h"
 
+class TAssyForm;
 class TFeatureTreeItem;
 class TOAddRemoveMaterialFeature;
 class TOBoolShapesFeature;
@@ -417,6 +419,64 @@ class TekSkinModelling : public TSkin,
   // ("BtnEKSkinClearClick" ...); false when the form offers none. Unset,
   // the host's forms are asked.
   std::function<bool(TObject* form, const std::string& operation)> RunFormOperation;
+
+  // ---- Creation, tree choice and start (EKSkinModellingStart.cpp)
+  // The parts made at creation: template placement, customization (with a
+  // "DEFAULT" step list), the forms the window side makes, the popup menu.
+  void CreateParts();
+  // Chooses the tree and the order before the window exists; false opens
+  // no window. TreeFile names a tree to open, empty to ask or to take the
+  // command line's order.
+  bool ChooseTreeFile(const std::string& treeFile) override;
+  // Loads, binds and prepares the chosen tree in the new document window.
+  bool Start() override;
+  // Resets the workflow: buttons off, no step reached, no current step.
+  void DestroyToolbars() override;
+  // Run by the main window as the document of an ear slot closes: the
+  // buttons that need both ears or this ear go off.
+  void LeaveEarSlot();
+  // The working copy of the order goes with the skin.
+  void RemoveWorkingOrderFile();
+  // The order that the opener reads to choose the ear slot: whether the
+  // order's ear is the right one (false without an order).
+  bool OrderIsRightEar() const;
+  // Whether the order is the document's own: the default order of a tree
+  // without one says nothing of the ear.
+  bool OrderNamesTheEar() const;
+  // The working copy of the order (a temporary file of its own).
+  std::string FWorkingOrderFileName;
+  // The user chose to load the previously saved output tree.
+  bool FLoadOutputTree = false;
+  // The order load of both order paths: the order into the working copy
+  // and the form, its tree found (relative to the order's folder first),
+  // the output tree offered; false with its message when the tree is
+  // missing or no tree file.
+  bool LoadOrder();
+  // The order beside Tree (else the default order) worked on as a copy;
+  // false, with the reader's message, for an order that is no order file.
+  bool TakeTreeWithItsOrder(const std::string& tree, bool clearAttributes);
+  void TakeOrderFile(const std::string& order);
+  void HandOrderToFeatures();
+  void AttachEditors(TAssyForm& document);
+  void HookPlacementEvents();
+  // Steps after Step are built again by the next process click.
+  void PlacementChangedFrom(uint8_t step);
+  // The tree holds work beyond the template (a reopened tree).
+  bool HasWorkInTree() const;
+  // The impression's plane cut lacks its three points.
+  bool PlaneCutIncomplete() const;
+
+  // ---- Settings, language and close query (EKSkinModellingSettings.cpp)
+  void RegisterLanguageKeys(const std::string& filter) override;
+  void UpdateLanguage() override;
+  void CloseQuery(bool& canClose) override;
+  void ApplyOrderSelection();
+  bool AskTreeFile();
+  void ApplyStepListSettings();
+  bool IsSuperUser() const;
+  // The keys RegisterLanguageKeys registers after the base skin's, in order,
+  // with their English texts.
+  static const std::vector<std::pair<std::string_view, std::string_view>>& ModellingLanguageKeys();
 
   // ---- Overlays, zoom layers and extra information
   // (EKSkinModellingOverlays.cpp)

@@ -20,6 +20,7 @@
 #include <string>
 
 #include "hearing/placement/HearingShellMaterialHostUnit.h"
+#include "hearing/placement/ModellingOrderFormUnit.h"
 #include "platform/ObjectRoot.h"
 
 class QCheckBox;
@@ -46,7 +47,8 @@ class TEKSkinModellingSelectMaterialsForm : public QDialog,
                                             public TObject,
                                             public IHearingShellMaterialSelection,
                                             public IHearingShellOrderSelection,
-                                            public IModellingMaterialSelection {
+                                            public IModellingMaterialSelection,
+                                            public IModellingOrderForm {
   Q_OBJECT
 
  public:
@@ -62,6 +64,15 @@ class TEKSkinModellingSelectMaterialsForm : public QDialog,
   void SetSelectionEditor(IFeatureEditor* editor) override;
   void ShowSelectionModal() override { exec(); }
   std::string WorkingOrderFile() const override { return OrderFileName; }
+
+  // IModellingOrderForm (EKSkinModellingSelectMaterialsFormSkin.cpp).
+  void SetWorkingOrderFile(const std::string& fileName) override { SetOrderFileName(fileName); }
+  void SetOrderWriteBack(bool writeBack) override { OrderFileLoaded = writeBack; }
+  bool ReadWorkingOrder() override { return ReadOrder(); }
+  void LoadMaterialsFile(const std::string& fileName) override;
+  void ClearCallerForm() override { CallerForm = nullptr; }
+  void ApplyOrderSelectionHidden() override;
+  void RegisterOrderFormKeys(const std::string& filter) override;
 
   // ---- Handlers
   void FormCreate();

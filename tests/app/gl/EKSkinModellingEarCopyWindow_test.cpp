@@ -46,6 +46,8 @@ class ModellingEarCopyWindow : public TMainFormFixture {
   TMordanaMainForm& ShowModellingForm() {
     GlobalMordanaProperty().AutoRebuild = false;
     TMordanaMainForm& f = MakeForm();
+    // New opens the template of the program folder, which the build makes in app/.
+    GlobalBaseProperty().ProgramFolder = GetApplicationDir() + "app/";
     f.resize(1400, 900);
     ShowForm();
     return f;

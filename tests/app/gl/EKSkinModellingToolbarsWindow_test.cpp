@@ -20,6 +20,7 @@
 #include "features/FeatureInterfaceUnit.h"
 #include "features/FeatureTree.h"
 #include "features/qt/AssyFormWindowQt.h"
+#include "foundation/settings/GlobalPropertyUnit.h"
 #include "foundation/util/FileUtils.h"
 #include "hearing/data/HearingInstrumentMaterialsFileUnit.h"
 #include "hearing/placement/HearingShellMaterialHostUnit.h"
@@ -70,6 +71,8 @@ int32_t PaintedPixels(const QImage& picture) {
 
 TEST_F(ModellingToolbarsWindow, TheThreeToolbarsShowOnTheDocumentWithTheirGlyphs) {
   TMordanaMainForm& f = MakeForm();
+  // New opens the template of the program folder, which the build makes in app/.
+  GlobalBaseProperty().ProgramFolder = GetApplicationDir() + "app/";
   f.resize(1400, 900);
   ShowForm();
   f.New1Click();
@@ -155,6 +158,8 @@ class TOverlaySelection : public TObject, public IHearingShellOrderSelection {
 
 TEST_F(ModellingToolbarsWindow, TheOverlaysButtonOffersTheOverlaysAndTheZoomLayers) {
   TMordanaMainForm& f = MakeForm();
+  // New opens the template of the program folder, which the build makes in app/.
+  GlobalBaseProperty().ProgramFolder = GetApplicationDir() + "app/";
   f.resize(1200, 800);
   ShowForm();
   f.New1Click();
@@ -178,6 +183,8 @@ TEST_F(ModellingToolbarsWindow, TheOverlaysButtonOffersTheOverlaysAndTheZoomLaye
     selection->Materials->GetOverlays()->Add(std::move(overlay));
   }
   skin->SetSelectMaterialsForm(std::move(selection));
+  // The start built the menu from the shipped materials; these are the test's.
+  skin->BuildPopupMenu();
 
   ASSERT_TRUE(ToolbarButtonVisible(f.BtnOverlays));
   f.BtnOverlays->click();

@@ -304,8 +304,10 @@ TEST(SkinModellingBinding, TheFormsFindTheSkinAndItsItemsThroughTheDocument) {
   tree.Skin->FPlacementMatrix = TranslationMatrix4x4f(0, -2, 0);
   EXPECT_FLOAT_EQ(shell->GetTopPlaneMatrix()[1][3], -2.0f);
 
-  // Without an order the step list is the customization's "DEFAULT".
-  EXPECT_EQ(shell->GetCustomizationStepList(), nullptr);
+  // Without an order the step list is the customization's "DEFAULT", which
+  // the skin makes at creation.
+  ASSERT_NE(tree.Skin->GetCustomization(), nullptr);
+  EXPECT_EQ(shell->GetCustomizationStepList(), tree.Skin->GetCustomization()->GetStepListList()->FindByID("DEFAULT"));
   EXPECT_EQ(shell->GetOrderEar(), nullptr);
   EXPECT_EQ(shell->GetLoftParameters(), nullptr);
   auto customization = std::make_unique<TjaOstravaCustomization>();

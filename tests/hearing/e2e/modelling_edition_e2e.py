@@ -1,0 +1,115 @@
+#!/usr/bin/python3
+"""End to end: the hearing-shell modelling edition (1) in the real program.
+
+New opens the shipped template in the left-ear slot with the process and
+view toolbars of the skin. "-s" with two generated order files (a left and
+a right ear, each naming its tree beside it and its impression) opens one
+document per order, in the slot of its ear, the impression of each loaded
+at the start. A third document for an ear already open is refused with its
+message. Each window is saved as a picture (WB_SCREENSHOT_DIR keeps them).
+
+Usage: modelling_edition_e2e.py PATH/TO/workbench
+"""
+
+import os
+import re
+import shutil
+import sys
+import tempfile
+
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scanner", "e2e"))
+import scan_e2e_support as support  # noqa: E402
+
+check = support.check
+e2e = support.e2e
+
+
+def read(path):
+    return open(path, errors="replace").read() if os.path.exists(path) else ""
+
+
+def button(skin, name):
+    """(enabled) of a skin button in a skin-text, None without it."""
+    found = re.search(r"^button %s visible=\d enabled=(\d)" % name, skin, re.M)
+    return None if found is None else found.group(1) == "1"
+
+
+def order_file(session, name, side, tree):
+    """The shipped default order with the ear's side, tree and impression."""
+    text = read(os.path.join(session.folder, "OstravaDefaultOrder.xml"))
+    text = re.sub(r"<Side>[^<]*</Side>", "<Side>%s</Side>" % side, text)
+    text = re.sub(r"<ModelTree>[^<]*</ModelTree>", "<ModelTree>%s</ModelTree>" % tree, text)
+    text = re.sub(r"<ScanModel\s*/>", "<ScanModel>ear_%s.stl</ScanModel>" % name, text)
+    path = session.f(name + ".xml")
+    open(path, "w").write(text)
+    shutil.copy(os.path.join(session.folder, "ModellingTree.qvm"), session.f(tree))
+    open(session.f("ear_%s.stl" % name), "wb").write(e2e.binary_stl(e2e.sphere_facets(8.0, 24, 48)))
+    return path
+
+
+def new_document(session):
+    session.run_script(["wait-activation", "new-document", "wait 2000", "skin-text " + session.f("new_skin.txt"),
+                        "modelling-ears " + session.f("new_ears.txt"), "save-window-png " + session.f("new.png"),
+                        "answer ignore", "close-all", "quit"], options=["--edition", "1"])
+    session.check_script_ran()
+    skin = read(session.f("new_skin.txt"))
+    check("skin TekSkinModelling" in skin, "the document carries the hearing-shell skin")
+    check("modelling step 0 command-line 0" in skin, "the skin starts before its first step")
+    check(button(skin, "btnEKopen") is True, "Open scanned model is enabled at the start")
+    ears = read(session.f("new_ears.txt"))
+    check(re.search(r"^left caption ", ears, re.M) is not None, "the new document takes the left-ear slot")
+    check("right none" in ears, "the right-ear slot stays empty")
+    # The close question, answered Ignore: the document closes unsaved.
+    check("message (answered ignore): The file" in session.output, "closing an unsaved document asks first")
+
+
+def command_line_orders(session):
+    left = order_file(session, "L", "esLeft", "L_ModellingTree.qvm")
+    right = order_file(session, "R", "esRight", "R_ModellingTree.qvm")
+    session.run_script(["wait-activation", "wait 4000", "document-count " + session.f("count.txt"),
+                        "modelling-ears " + session.f("ears.txt"), "skin-text " + session.f("order_skin.txt"),
+                        "save-window-png " + session.f("orders.png"), "new-document", "wait 1000",
+                        "skin-click btnEKOffsetSurface", "wait-skin-step 2 120000", "wait 1000",
+                        "skin-text " + session.f("step2_skin.txt"), "save-window-png " + session.f("step2.png"),
+                        "document-count " + session.f("count_after.txt"), "answer ignore", "answer ignore", "close-all",
+                        "quit"],
+                       options=["--edition", "1", "-s", left, right])
+    session.check_script_ran()
+    check(read(session.f("count.txt")).strip() == "2", "each order opened its document")
+    ears = read(session.f("ears.txt"))
+    check(re.search(r'^left .*tree "%s"' % re.escape(session.f("L_ModellingTree.qvm")), ears, re.M) is not None,
+          "the left ear's order is in the left-ear slot")
+    check(re.search(r'^right .*tree "%s"' % re.escape(session.f("R_ModellingTree.qvm")), ears, re.M) is not None,
+          "the right ear's order is in the right-ear slot")
+    skin = read(session.f("order_skin.txt"))
+    check("command-line 1" in skin, "the orders' documents are in command-line mode")
+    check(button(skin, "btnEKopen") is False, "a command-line document keeps Open scanned model off")
+    check(button(skin, "btnEKViewOriginalImpression") is not None, "the view toolbar is listed")
+    check(read(session.f("count_after.txt")).strip() == "2", "a third document for an open ear is refused")
+    check("modelling step 2" in read(session.f("step2_skin.txt")), "Offset surface enters its step on the impression")
+    check("Modelling tree for the left ear is already loaded." in session.output, "the refusal names the left ear")
+
+
+def main():
+    program = os.path.abspath(sys.argv[1])
+    work = tempfile.mkdtemp(prefix="wb_modelling_edition_e2e_")
+    try:
+        session = support.Session(program, work)
+        os.environ["WB_DATA_ROOT"] = os.path.join(work, "data") + "/"
+        new_document(session)
+        command_line_orders(session)
+        session.keep_pictures("modelling_edition_", ["new.png", "orders.png", "step2.png"])
+    finally:
+        if not e2e.FAILURES:
+            shutil.rmtree(work, ignore_errors=True)
+        else:
+            print("kept for inspection: " + work)
+    if e2e.FAILURES:
+        print("%d check(s) failed" % len(e2e.FAILURES))
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
