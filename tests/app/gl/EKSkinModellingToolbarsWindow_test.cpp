@@ -9,17 +9,21 @@
 #include <QMenu>
 #include <QPainter>
 #include <QToolBar>
+#include <filesystem>
 #include <memory>
 #include <string>
 
 #include "app/MordanaEditionUnit.h"
 #include "app/gl/MainFormFixture.h"
 #include "features/qt/AssyFormWindowQt.h"
+#include "foundation/settings/GlobalPropertyUnit.h"
 #include "hearing/data/HearingInstrumentMaterialsFileUnit.h"
 #include "hearing/placement/HearingShellMaterialHostUnit.h"
 #include "hearing/shell/qt/EKSkinModellingIconModuleUnit.h"
 #include "hearing/skin/EKSkinModellingUnit.h"
 #include "hearing/skin/qt/EKSkinModellingToolbarsQt.h"
+#include "hearing/skin/qt/ModellingTemplateFixtures.h"
+#include "inspection/qt/ColorMapFormUnit.h"
 #include "platform/qt/PopupMenuQt.h"
 #include "skins/SkinToolbarUnit.h"
 #include "skins/qt/SkinToolbarQt.h"
@@ -228,6 +232,44 @@ TEST_F(ModellingToolbarsWindow, TheOverlaysButtonOffersTheOverlaysAndTheZoomLaye
   EXPECT_EQ(skin->FExtraInfoVolumeText->GetLines(), std::vector<std::string>{"Volume: N/A"});
   f.BtnShowExtraInfo->click();
   EXPECT_TRUE(skin->FExtraInfoFileText->GetLines().empty());
+}
+
+TEST_F(ModellingToolbarsWindow, TheDifferenceViewShowsTheMapsColourScaleThroughTheProgramsForms) {
+  TMordanaMainForm& f = MakeForm();
+  f.resize(1400, 900);
+  ShowForm();
+  f.New1Click();
+  ASSERT_NE(f.ActiveDocument(), nullptr);
+  TAssyFormWindow& window = *f.ActiveDocument();
+  auto* skin = dynamic_cast<TekSkinModelling*>(window.Document().GetSkin());
+  ASSERT_NE(skin, nullptr);
+  ASSERT_TRUE(std::filesystem::exists(templatefix::ModellingTemplateFile()));
+  templatefix::RegisterModellingTemplateForms();
+  const bool autoRebuild = GlobalMordanaProperty().AutoRebuild;
+  GlobalMordanaProperty().AutoRebuild = false;
+  window.Document().LoadTreeFile(templatefix::ModellingTemplateFile());
+  GlobalMordanaProperty().AutoRebuild = autoRebuild;
+  skin->BindTreeItems();
+  skin->CreateToolbars();
+  auto* map = dynamic_cast<TODiffMapFeatureForm*>(skin->FDifferenceMap);
+  ASSERT_NE(map, nullptr);
+
+  TSkinButton& button = *skin->FBtnViewDifference;
+  button.SetEnabled(true);
+  button.SetDown(true);
+  skin->HandleViewButton(button);
+  QCoreApplication::processEvents();
+  TColorMapForm& scale = map->ColorMap();
+  ASSERT_TRUE(scale.isVisible()) << "the program's forms show the map's scale";
+  const QImage shot = scale.grab().toImage();
+  QDir().mkpath(testsupport::TestOutputDir());
+  shot.save(QString::fromStdString(std::string(testsupport::TestOutputDir()) + "/modelling-difference-scale.png"));
+  EXPECT_GT(PaintedPixels(scale.PaintBox1->grab().toImage()), 0) << "the scale's bar is drawn";
+
+  button.SetDown(false);
+  skin->HandleViewButton(button);
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(scale.isVisible());
 }
 
 }  // namespace
