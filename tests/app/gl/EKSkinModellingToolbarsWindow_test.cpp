@@ -47,6 +47,14 @@ class ModellingToolbarsWindow : public TMainFormFixture {
     TMainFormFixture::TearDown();
     SetProgramEdition(savedEdition);
   }
+  // The shown program window of the given size with a new document; null
+  // when none opened.
+  TAssyFormWindow* NewDocument(int32_t width, int32_t height) {
+    MakeForm().resize(width, height);
+    ShowForm();
+    form->New1Click();
+    return form->ActiveDocument();
+  }
   int32_t savedEdition = 0;
 };
 
@@ -67,12 +75,10 @@ int32_t PaintedPixels(const QImage& picture) {
 }
 
 TEST_F(ModellingToolbarsWindow, TheThreeToolbarsShowOnTheDocumentWithTheirGlyphs) {
-  TMordanaMainForm& f = MakeForm();
-  f.resize(1400, 900);
-  ShowForm();
-  f.New1Click();
-  ASSERT_NE(f.ActiveDocument(), nullptr);
-  TAssyFormWindow& window = *f.ActiveDocument();
+  TAssyFormWindow* opened = NewDocument(1400, 900);
+  ASSERT_NE(opened, nullptr);
+  TMordanaMainForm& f = *form;
+  TAssyFormWindow& window = *opened;
   auto* skin = dynamic_cast<TekSkinModelling*>(window.Document().GetSkin());
   ASSERT_NE(skin, nullptr) << "edition 1 gives its documents the modelling skin";
 
@@ -152,12 +158,10 @@ class TOverlaySelection : public TObject, public IHearingShellOrderSelection {
 };
 
 TEST_F(ModellingToolbarsWindow, TheOverlaysButtonOffersTheOverlaysAndTheZoomLayers) {
-  TMordanaMainForm& f = MakeForm();
-  f.resize(1200, 800);
-  ShowForm();
-  f.New1Click();
-  ASSERT_NE(f.ActiveDocument(), nullptr);
-  TAssyFormWindow& window = *f.ActiveDocument();
+  TAssyFormWindow* opened = NewDocument(1200, 800);
+  ASSERT_NE(opened, nullptr);
+  TMordanaMainForm& f = *form;
+  TAssyFormWindow& window = *opened;
   WaitForView(&window);
   auto* skin = dynamic_cast<TekSkinModelling*>(window.Document().GetSkin());
   ASSERT_NE(skin, nullptr);
@@ -235,20 +239,15 @@ TEST_F(ModellingToolbarsWindow, TheOverlaysButtonOffersTheOverlaysAndTheZoomLaye
 }
 
 TEST_F(ModellingToolbarsWindow, TheDifferenceViewShowsTheMapsColourScaleThroughTheProgramsForms) {
-  TMordanaMainForm& f = MakeForm();
-  f.resize(1400, 900);
-  ShowForm();
-  f.New1Click();
-  ASSERT_NE(f.ActiveDocument(), nullptr);
-  TAssyFormWindow& window = *f.ActiveDocument();
+  TAssyFormWindow* opened = NewDocument(1400, 900);
+  ASSERT_NE(opened, nullptr);
+  TAssyFormWindow& window = *opened;
   auto* skin = dynamic_cast<TekSkinModelling*>(window.Document().GetSkin());
   ASSERT_NE(skin, nullptr);
   ASSERT_TRUE(std::filesystem::exists(templatefix::ModellingTemplateFile()));
   templatefix::RegisterModellingTemplateForms();
-  const bool autoRebuild = GlobalMordanaProperty().AutoRebuild;
   GlobalMordanaProperty().AutoRebuild = false;
   window.Document().LoadTreeFile(templatefix::ModellingTemplateFile());
-  GlobalMordanaProperty().AutoRebuild = autoRebuild;
   skin->BindTreeItems();
   skin->CreateToolbars();
   auto* map = dynamic_cast<TODiffMapFeatureForm*>(skin->FDifferenceMap);
