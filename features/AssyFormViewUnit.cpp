@@ -16,6 +16,7 @@
 #include "features/FeatureInterfaceUnit.h"
 #include "features/FeatureUnit.h"
 #include "features/PModelFeatureUnit.h"
+#include "features/RedrawSortingUnit.h"
 #include "foundation/math/ibQuaternion.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "model/core/ibObjectTransform.h"
@@ -245,7 +246,7 @@ void TAssyForm::DrawFrame(IDocumentShell& shell) {
   TVector3f origin;
   FView->GetMouseRay(origin, FViewDirection, FView->GetViewWidth() / 2, FView->GetViewHeight() / 2);
   // Sorted along this frame's direction, not the one the last frame had.
-  if (FSortNow) SortTransparentModels();
+  if (FSortNow && !RedrawSortingSuppressed) SortTransparentModels();
   const bool stereo = settings.UseSeeReal3DDisplay;
   if (stereo) {
     glViewport(0, 0, FView->GetViewWidth(), FView->GetViewHeight());

@@ -136,8 +136,9 @@ class ISkinForms {
   virtual bool SetControlPage(TObject* /*form*/, const std::string& /*control*/, int32_t /*page*/) { return false; }
   // Runs one of a form's own operations by its name: "UnlinkAllCavityModels"
   // and "UnlinkTopModelTransform" of a cavity, "BtnClearClick" of a loft,
-  // "IgnoreRebuildState" of a transform (sets the flag). False when Form
-  // has no such operation.
+  // "IgnoreRebuildState" of a transform (sets the flag), "ShowColorScale"
+  // and "HideColorScale" of a difference map (its colour-scale window).
+  // False when Form has no such operation.
   virtual bool RunFormOperation(TObject* /*form*/, const std::string& /*operation*/) { return false; }
   // A flag of a form by its name ("IgnoreRebuildState" of a transform);
   // false when Form has no such flag.

@@ -33,6 +33,7 @@
 #include "features/AssyFormUnit.h"
 #include "features/FeatureEditor.h"
 #include "features/FeatureInterfaceUnit.h"
+#include "features/RedrawSortingUnit.h"
 #include "features/SFileFeatureUnit.h"
 #include "features/qt/AssyFormWindowQt.h"
 #include "features/qt/ejStayOnTopForm.h"
@@ -1133,6 +1134,9 @@ void TMordanaMainForm::OpenDocument(bool loadDefaultTree) {
     window->Document().SetSkin(std::move(skin));
     bool ok = true;
     try {
+      // The start rebuilds and redraws a whole tree: no depth sort until it
+      // is done.
+      TRedrawSortingSuppression unsorted;
       ok = !edition.SkinStarts || started->Start();
     } catch (...) {
       // A start that raises leaves no half-bound document behind.

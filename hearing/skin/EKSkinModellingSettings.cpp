@@ -215,8 +215,8 @@ void TekSkinModelling::UpdateLanguage() {
   FSavedText = LanguageText("Ostrava_strSaved", "saved");
   for (const THintKey& hint : kHintKeys)
     if (TSkinButton* button = this->*hint.Button) button->SetHint(LanguageText(hint.Key, hint.Default));
-  if (FActiveTransformBar)
-    FActiveTransformBar->SetCaption(LanguageText("Ostrava_strActiveTransformBar", "ActiveTransformBar"));
+  // Every toolbar button's hint and the active-transform bar's caption.
+  UpdateToolbarHints();
   if (auto* selection = dynamic_cast<IHearingShellMaterialSelection*>(FSelectMaterialsForm.get());
       selection && document)
     selection->ShowSelectionInView();

@@ -7,6 +7,7 @@
 
 #include "features/AssyFormUnit.h"
 #include "features/FeatureEditor.h"
+#include "features/RedrawSortingUnit.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "foundation/util/FileUtils.h"
 #include "hearing/placement/OInitialPlacementFeatureUnit.h"
@@ -327,6 +328,25 @@ void TekSkinModelling::CreateToolbars() {
   }
 }
 
+void TekSkinModelling::UpdateToolbarHints() {
+  auto retext = [this](TSkinButton* button, const char* key, const char* defaultHint) {
+    if (button && key) button->SetHint(LanguageText(key, defaultHint));
+  };
+  for (const TButtonRow& row : kProcessButtons) {
+    if (row.Name[0] == '\0') continue;
+    // Made with its resource text, the offset-surface button has a key of
+    // its own in the language files.
+    if (row.Field == &TekSkinModelling::FBtnOffsetSurface)
+      retext(FBtnOffsetSurface, "Ostrava_strOffsetSurface", "Offset surface");
+    else
+      retext(this->*row.Field, row.HintKey, row.DefaultHint);
+  }
+  for (const TViewRow& row : kViewButtons) retext(this->*row.Field, row.HintKey, row.DefaultHint);
+  for (const TActiveRow& row : kActiveTransformButtons) retext(this->*row.Field, row.HintKey, row.DefaultHint);
+  if (FActiveTransformBar)
+    FActiveTransformBar->SetCaption(LanguageText("Ostrava_strActiveTransformBar", "ActiveTransformBar"));
+}
+
 void TekSkinModelling::MarkStepsReached() { FStepReached.fill(true); }
 
 void TekSkinModelling::UpdateProcessButtons(uint8_t step) {
@@ -438,6 +458,8 @@ void TekSkinModelling::ProcessButtonClick(TSkinButton& button) {
     UpdateProcessButtons(17);
     GoToProcessStep(17);
   } else if (chooseElectronics && !selectionVisible && selection) {
+    // Redraws behind the modal selection need no depth sort.
+    TRedrawSortingSuppression suppressed;
     selection->ShowSelectionModal();
   }
 }
@@ -470,6 +492,7 @@ void TekSkinModelling::ViewInModelColour() {
 void TekSkinModelling::OpenImpression() {
   auto* document = dynamic_cast<TAssyForm*>(GetDocument());
   ISkinHost* host = GetHost();
+  RedrawSortingSuppressed = false;
   if (document)
     if (TFeatureTreeItem* selected = document->FeatureTree.GetSelected()) selected->SetSelected(false);
   SetAutoRebuild(false);
@@ -522,6 +545,7 @@ void TekSkinModelling::OpenImpression() {
 void TekSkinModelling::SaveTree() {
   auto* document = dynamic_cast<TAssyForm*>(GetDocument());
   ISkinHost* host = GetHost();
+  RedrawSortingSuppressed = false;
   SetAutoRebuild(false);
   if (!host || !document) return;
   TSkinSaveDialog dialog;

@@ -215,6 +215,9 @@ class TekSkinModelling : public TSkin,
   // the impression's open dialog and editor, and the tree's save dialog.
   void OpenImpression();
   void SaveTree();
+  // Every toolbar button's hint and the active-transform bar's caption
+  // again from the language store, for the skin's language update.
+  void UpdateToolbarHints();
 
   // ---- Views (EKSkinModellingViews.cpp)
   void ShowEar();

@@ -14,8 +14,10 @@
 #include "features/SFileFeatureUnit.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "foundation/util/FileUtils.h"
+#include "hearing/features/OTipFittingsFeatureUnit.h"
 #include "hearing/placement/OInitialPlacementFeatureUnit.h"
 #include "hearing/placement/OPlaceComponentsFeatureUnit.h"
+#include "hearing/shell/WaxTrapViewUnit.h"
 #include "hearing/skin/EKSkinModellingToolbars.h"
 #include "hearing/skin/EKSkinModellingUnit.h"
 #include "model/core/kuSysCoreUnit.h"
@@ -125,12 +127,15 @@ void TekSkinModelling::HideTop() { ShowItem(TreeFieldItem("FFileTop"), false); }
 void TekSkinModelling::ShowShell() {
   ShowItem(TreeFieldItem("FCopyShell"), true);
   SetDown(FBtnViewShell, true);
+  // The placement editor shows the shell as its current stage model.
+  if (auto* place = dynamic_cast<TOPlaceComponentsFeature*>(FPlaceComponents)) place->DrawStageModel = true;
   SkinColourRule(*this);
   if (GetDocument()) GetDocument()->Redraw();
 }
 
 void TekSkinModelling::HideShell() {
   ShowItem(TreeFieldItem("FCopyShell"), false);
+  if (auto* place = dynamic_cast<TOPlaceComponentsFeature*>(FPlaceComponents)) place->DrawStageModel = false;
   SetDown(FBtnViewShell, false);
   if (GetDocument()) GetDocument()->Redraw();
 }
@@ -149,7 +154,18 @@ void TekSkinModelling::HideTransducer() {
   SetDown(FBtnViewPhone, false);
 }
 
+namespace {
+
+// The transducer-exit editor keeps the wax guard's view state; it has none
+// until it was first opened.
+void TellWaxTrapView(TOTipFittingsFeature* exit, bool hide) {
+  if (auto* view = exit ? dynamic_cast<IWaxTrapView*>(exit->GetForm()) : nullptr) view->SetHideWaxTrap(hide);
+}
+
+}  // namespace
+
 void TekSkinModelling::ShowWaxTrap() {
+  TellWaxTrapView(FNewTransducerExit, false);
   ShowItem(TreeFieldItem("FFileWaxTrap"), true);
   MakeVisible(NodeModel(FModel57));
   SetDown(FBtnViewWaxTrap, true);
@@ -157,6 +173,7 @@ void TekSkinModelling::ShowWaxTrap() {
 }
 
 void TekSkinModelling::HideWaxTrap() {
+  TellWaxTrapView(FNewTransducerExit, true);
   ShowItem(TreeFieldItem("FFileWaxTrap"), false);
   SetDown(FBtnViewWaxTrap, false);
 }
@@ -258,6 +275,13 @@ const TTakenView kTakenViews[kTakenViewCount] = {
     {&TekSkinModelling::FBtnViewWaxTrap, &TekSkinModelling::ShowWaxTrap, &TekSkinModelling::HideWaxTrap},
 };
 
+// The difference map's colour-scale window, which its form owns.
+void ShowColourScale(TekSkinModelling& skin, bool show) {
+  ISkinHost* host = skin.GetHost();
+  if (host && skin.FDifferenceMap)
+    host->Forms().RunFormOperation(skin.FDifferenceMap, show ? "ShowColorScale" : "HideColorScale");
+}
+
 }  // namespace
 
 void TekSkinModelling::ShowDifference() {
@@ -267,6 +291,7 @@ void TekSkinModelling::ShowDifference() {
   FDifferenceMapPending = false;
   ShowItem(TreeFieldItem("FCopyDifferenceMap"), true);
   SetDown(FBtnViewDifference, true);
+  ShowColourScale(*this, true);
 
   for (int32_t i = 0; i < kTakenViewCount; ++i) {
     TSkinButton* button = this->*kTakenViews[i].Button;
@@ -289,6 +314,7 @@ void TekSkinModelling::ShowDifference() {
 void TekSkinModelling::HideDifference() {
   ShowItem(TreeFieldItem("FCopyDifferenceMap"), false);
   SetDown(FBtnViewDifference, false);
+  ShowColourScale(*this, false);
   for (int32_t i = 0; i < kTakenViewCount; ++i)
     if (TSkinButton* button = this->*kTakenViews[i].Button) button->SetEnabled(FSavedViewState[kTakenViewCount + i]);
   for (int32_t i = 0; i < kTakenViewCount; ++i)

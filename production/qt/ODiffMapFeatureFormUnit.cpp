@@ -365,6 +365,11 @@ void TODiffMapFeatureForm::ShowColorScale() {
     FColorMap->show();
 }
 
+void TODiffMapFeatureForm::HideColorScale() {
+  FColorMap->hide();
+  FColorMap->HideInView();
+}
+
 void TODiffMapFeatureForm::FormShow() {
   if (!FShownBefore && GlobalMordanaProperty().Edition == kODiffMapQAEdition && FAssemblyForm)
     FAssemblyForm->ApplyTheme(AsObject());

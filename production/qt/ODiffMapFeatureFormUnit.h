@@ -105,6 +105,10 @@ class TODiffMapFeatureForm : public TOFeatureForm {
   int32_t ReferenceCount() const;
   TwyDifferenceMapComponentA& DifferenceMap() { return *FDifferenceMap; }
   TColorMapForm& ColorMap() { return *FColorMap; }
+  // The colour-scale window, in the view or on its own as the form's box
+  // says; the skins show it while their difference view is on.
+  void ShowColorScale();
+  void HideColorScale();
   const TSysModel* ReferenceModel() const { return FReferenceModel.get(); }
   // Links parked by the record reader until the tree is read.
   std::array<int32_t, kReferenceSlots> ParkedReferences{};
@@ -177,7 +181,6 @@ class TODiffMapFeatureForm : public TOFeatureForm {
  private:
   void OperateLinear(TSysModel& output, TGauge* gauge);
   void OperateThickness(TSysModel& output);
-  void ShowColorScale();
   void SplitAt(TSysModel& model, TSysVertex* a, TSysVertex* b, const TVector3f& p);
   float ScaleFactor() const;
   void RedrawView();

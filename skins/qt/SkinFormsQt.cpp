@@ -27,6 +27,7 @@
 #include "foundation/util/FileUtils.h"
 #include "model/selection/voSelectionComponentA.h"
 #include "platform/MessageSink.h"
+#include "production/qt/ODiffMapFeatureFormUnit.h"
 #include "production/qt/OSimpleOperationFeatureFormUnit.h"
 #include "scanner/qt/PSkinScanPrefFeatureFormUnit.h"
 #include "scanner/qt/SScanFeatureFormUnit.h"
@@ -118,6 +119,15 @@ bool TSkinFormsQt::RunFormOperation(TObject* form, const std::string& operation)
   }
   if (auto* transform = dynamic_cast<TOTransformFeatureForm*>(form); transform && operation == "IgnoreRebuildState") {
     transform->SetIgnoreRebuildState(true);
+    return true;
+  }
+  if (auto* map = dynamic_cast<TODiffMapFeatureForm*>(form)) {
+    if (operation == "ShowColorScale")
+      map->ShowColorScale();
+    else if (operation == "HideColorScale")
+      map->HideColorScale();
+    else
+      return false;
     return true;
   }
   return false;

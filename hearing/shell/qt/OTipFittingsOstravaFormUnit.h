@@ -20,6 +20,7 @@
 #include "features/FeatureInterfaceUnit.h"
 #include "foundation/math/wyMath3DTypes.h"
 
+#include "hearing/shell/WaxTrapViewUnit.h"
 #include "hearing/shell/qt/OTipFittingsFeatureBaseFormUnit.h"
 #include "platform/ObjectRoot.h"
 
@@ -36,7 +37,7 @@ class TOTipFittingsOstravaPanel : public QWidget, public TObject {
   explicit TOTipFittingsOstravaPanel(QWidget* parent) : QWidget(parent) {}
 };
 
-class TOTipFittingsOstravaForm : public TOTipFittingsFeatureBaseForm {
+class TOTipFittingsOstravaForm : public TOTipFittingsFeatureBaseForm, public IWaxTrapView {
   Q_OBJECT
  public:
   // The skin's tree items the editor works on.
@@ -83,6 +84,7 @@ class TOTipFittingsOstravaForm : public TOTipFittingsFeatureBaseForm {
   // Published; the skin sets it when its wax-trap view button changes, the
   // form does not read it.
   bool HideWaxTrap = false;
+  void SetHideWaxTrap(bool hide) override { HideWaxTrap = hide; }
 
   TOTipFittingsOstravaPanel* PanelEKSkin = nullptr;
   QPushButton* BtnEKSkinClear = nullptr;

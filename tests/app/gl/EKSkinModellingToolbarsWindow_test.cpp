@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QToolBar>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <utility>
@@ -27,6 +28,8 @@
 #include "hearing/shell/qt/EKSkinModellingIconModuleUnit.h"
 #include "hearing/skin/EKSkinModellingUnit.h"
 #include "hearing/skin/qt/EKSkinModellingToolbarsQt.h"
+#include "hearing/skin/qt/ModellingTemplateFixtures.h"
+#include "inspection/qt/ColorMapFormUnit.h"
 #include "platform/qt/PopupMenuQt.h"
 #include "skins/SkinToolbarUnit.h"
 #include "skins/qt/SkinToolbarQt.h"
@@ -50,6 +53,16 @@ class ModellingToolbarsWindow : public TMainFormFixture {
     TMainFormFixture::TearDown();
     SetProgramEdition(savedEdition);
   }
+  // The shown program window of the given size with a new document; null
+  // when none opened.
+  TAssyFormWindow* NewDocument(int32_t width, int32_t height) {
+    MakeForm().resize(width, height);
+    // New opens the template of the program folder, which the build makes in app/.
+    GlobalBaseProperty().ProgramFolder = GetApplicationDir() + "app/";
+    ShowForm();
+    form->New1Click();
+    return form->ActiveDocument();
+  }
   int32_t savedEdition = 0;
 };
 
@@ -70,14 +83,10 @@ int32_t PaintedPixels(const QImage& picture) {
 }
 
 TEST_F(ModellingToolbarsWindow, TheThreeToolbarsShowOnTheDocumentWithTheirGlyphs) {
-  TMordanaMainForm& f = MakeForm();
-  // New opens the template of the program folder, which the build makes in app/.
-  GlobalBaseProperty().ProgramFolder = GetApplicationDir() + "app/";
-  f.resize(1400, 900);
-  ShowForm();
-  f.New1Click();
-  ASSERT_NE(f.ActiveDocument(), nullptr);
-  TAssyFormWindow& window = *f.ActiveDocument();
+  TAssyFormWindow* opened = NewDocument(1400, 900);
+  ASSERT_NE(opened, nullptr);
+  TMordanaMainForm& f = *form;
+  TAssyFormWindow& window = *opened;
   auto* skin = dynamic_cast<TekSkinModelling*>(window.Document().GetSkin());
   ASSERT_NE(skin, nullptr) << "edition 1 gives its documents the modelling skin";
 
@@ -157,14 +166,10 @@ class TOverlaySelection : public TObject, public IHearingShellOrderSelection {
 };
 
 TEST_F(ModellingToolbarsWindow, TheOverlaysButtonOffersTheOverlaysAndTheZoomLayers) {
-  TMordanaMainForm& f = MakeForm();
-  // New opens the template of the program folder, which the build makes in app/.
-  GlobalBaseProperty().ProgramFolder = GetApplicationDir() + "app/";
-  f.resize(1200, 800);
-  ShowForm();
-  f.New1Click();
-  ASSERT_NE(f.ActiveDocument(), nullptr);
-  TAssyFormWindow& window = *f.ActiveDocument();
+  TAssyFormWindow* opened = NewDocument(1200, 800);
+  ASSERT_NE(opened, nullptr);
+  TMordanaMainForm& f = *form;
+  TAssyFormWindow& window = *opened;
   WaitForView(&window);
   auto* skin = dynamic_cast<TekSkinModelling*>(window.Document().GetSkin());
   ASSERT_NE(skin, nullptr);
@@ -246,10 +251,8 @@ TEST_F(ModellingToolbarsWindow, TheOverlaysButtonOffersTheOverlaysAndTheZoomLaye
 // The main window's Save Current Model saves the shown model of the
 // skin's shell view.
 TEST_F(ModellingToolbarsWindow, SaveCurrentModelSavesTheShownShell) {
-  TMordanaMainForm& f = MakeForm();
-  ShowForm();
-  f.New1Click();
-  ASSERT_NE(f.ActiveDocument(), nullptr);
+  ASSERT_NE(NewDocument(1100, 760), nullptr);
+  TMordanaMainForm& f = *form;
   TAssyForm& document = f.ActiveDocument()->Document();
   auto* skin = dynamic_cast<TekSkinModelling*>(document.GetSkin());
   ASSERT_NE(skin, nullptr);
@@ -274,6 +277,39 @@ TEST_F(ModellingToolbarsWindow, SaveCurrentModelSavesTheShownShell) {
   ASSERT_EQ(operations.size(), 1u);
   EXPECT_EQ(operations[0].first, shell->GetData());
   EXPECT_EQ(operations[0].second, "PopupMenuMR_SaveAsClick");
+}
+
+TEST_F(ModellingToolbarsWindow, TheDifferenceViewShowsTheMapsColourScaleThroughTheProgramsForms) {
+  TAssyFormWindow* opened = NewDocument(1400, 900);
+  ASSERT_NE(opened, nullptr);
+  TAssyFormWindow& window = *opened;
+  auto* skin = dynamic_cast<TekSkinModelling*>(window.Document().GetSkin());
+  ASSERT_NE(skin, nullptr);
+  ASSERT_TRUE(std::filesystem::exists(templatefix::ModellingTemplateFile()));
+  templatefix::RegisterModellingTemplateForms();
+  GlobalMordanaProperty().AutoRebuild = false;
+  window.Document().LoadTreeFile(templatefix::ModellingTemplateFile());
+  skin->BindTreeItems();
+  skin->CreateToolbars();
+  auto* map = dynamic_cast<TODiffMapFeatureForm*>(skin->FDifferenceMap);
+  ASSERT_NE(map, nullptr);
+
+  TSkinButton& button = *skin->FBtnViewDifference;
+  button.SetEnabled(true);
+  button.SetDown(true);
+  skin->HandleViewButton(button);
+  QCoreApplication::processEvents();
+  TColorMapForm& scale = map->ColorMap();
+  ASSERT_TRUE(scale.isVisible()) << "the program's forms show the map's scale";
+  const QImage shot = scale.grab().toImage();
+  QDir().mkpath(testsupport::TestOutputDir());
+  shot.save(QString::fromStdString(std::string(testsupport::TestOutputDir()) + "/modelling-difference-scale.png"));
+  EXPECT_GT(PaintedPixels(scale.PaintBox1->grab().toImage()), 0) << "the scale's bar is drawn";
+
+  button.SetDown(false);
+  skin->HandleViewButton(button);
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(scale.isVisible());
 }
 
 }  // namespace

@@ -35,6 +35,7 @@
 #include "features/AssyFormUnit.h"
 #include "features/FeatureEditor.h"
 #include "features/PModelFeatureUnit.h"
+#include "features/RedrawSortingUnit.h"
 #include "features/SFileFeatureUnit.h"
 #include "features/qt/AssyFormWindowQt.h"
 #include "features/qt/FeatureEditorRegistryQt.h"
@@ -79,8 +80,10 @@ class TScriptedSkin : public TSkin {
   }
   bool Start() override {
     calls_.push_back(GetDocument() ? "start attached" : "start detached");
+    SortingSuppressedAtStart = RedrawSortingSuppressed;
     return start_;
   }
+  static inline bool SortingSuppressedAtStart = false;
 
  private:
   bool choose_;
@@ -282,9 +285,13 @@ TEST_F(MainFormTest, TheEditionsSkinDecidesWhetherADocumentOpens) {
       skinClass = edition.SkinClass;
       return std::make_unique<TScriptedSkin>(c.Choose, c.Start, calls);
     };
+    TScriptedSkin::SortingSuppressedAtStart = false;
     f.OpenDocument(c.LoadDefaultTree);
     QCoreApplication::processEvents();
     EXPECT_EQ(calls, c.Calls);
+    // Redraws skip the depth sort while the skin starts, and only then.
+    EXPECT_EQ(TScriptedSkin::SortingSuppressedAtStart, c.Calls.back() == "start attached");
+    EXPECT_FALSE(RedrawSortingSuppressed);
     EXPECT_EQ(skinClass, EditionInfo(c.Edition).SkinClass);
     EXPECT_EQ(f.OpenDocuments().size(), c.Opens ? 1u : 0u);
     EXPECT_EQ(f.DocumentActive, c.Opens);

@@ -16,6 +16,7 @@
 
 #include "features/AssyFormUnit.h"
 #include "features/PModelFeatureUnit.h"
+#include "features/RedrawSortingUnit.h"
 #include "features/SFileFeatureUnit.h"
 #include "foundation/math/ibQuaternion.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
@@ -294,6 +295,24 @@ TEST_F(DocumentViewTest, SortsAtMostOncePerIntervalWhileMovingAndOnceWhenStill) 
   GlobalBaseProperty().UseAcceleration = true;
   for (int i = 0; i < 5; ++i, now += 300) Frame();
   EXPECT_EQ(doc->GetSortCount() - start, 4);
+}
+
+TEST_F(DocumentViewTest, SkipsTheSortWhileRedrawSortingIsSuppressed) {
+  GlobalBaseProperty().UseAcceleration = false;
+  GlobalMordanaProperty().SortFacets = true;
+  GlobalMordanaProperty().RealtimeSorting = true;
+  TPModelFeature* node = AddSphere("glass", 3);
+  node->GetModel()->TransparencyLevel = 50;
+  Fit();
+  const int start = doc->GetSortCount();
+  {
+    TRedrawSortingSuppression suppressed;
+    Frame();
+    Frame();
+  }
+  EXPECT_EQ(doc->GetSortCount() - start, 0);
+  Frame();
+  EXPECT_EQ(doc->GetSortCount() - start, 1) << "the guard cleared the switch";
 }
 
 TEST_F(DocumentViewTest, SortsAfterMonthsOfUptime) {

@@ -15,54 +15,35 @@
 
 #include "features/AssyFormUnit.h"
 #include "features/FeatureEditor.h"
+#include "features/RedrawSortingUnit.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "hearing/placement/OInitialPlacementFeatureUnit.h"
 #include "hearing/skin/EKSkinModellingToolbars.h"
 #include "hearing/skin/EKSkinModellingUnit.h"
+#include "hearing/skin/ModellingDispatchFixtures.h"
 #include "skins/SkinTestSupport.h"
 
 namespace {
 
-// A skin whose step sequence only records what the dispatch hands it.
-class TRecordingModellingSkin : public TekSkinModelling {
- public:
-  void GoToProcessStep(uint8_t step) override { Steps.push_back(step); }
-  std::vector<int32_t> Steps;
-};
-
-// An open editor that records how it was finished.
-class TRecordingEditor : public IFeatureEditor {
- public:
-  TAssemblyForm* GetAssemblyForm() const override { return nullptr; }
-  void SetAssemblyForm(TAssemblyForm*) override {}
-  TFeatureTreeItem* GetTreeItem() const override { return nullptr; }
-  void SetTreeItem(TFeatureTreeItem*) override {}
-  TObject* GetFeature() const override { return Feature; }
-  void SetFeature(TObject*) override {}
-  void Show() override { Visible = true; }
-  void Hide() override { Visible = false; }
-  bool GetVisible() const override { return Visible; }
-  void UpdateLanguage() override {}
-  void RegisterLanguageKeys(const std::string&) override {}
-  void AcceptForm() override { ++Accepted; }
-  void CancelForm() override { ++Cancelled; }
-  bool Visible = true;
-  TObject* Feature = nullptr;
-  int32_t Accepted = 0;
-  int32_t Cancelled = 0;
-};
+using dispatchfix::kViewColumns;
+using dispatchfix::TRecordingEditor;
+using dispatchfix::TRecordingModellingSkin;
 
 // The material selection as the dispatch sees it.
 class TRecordingSelection : public TObject, public IModellingMaterialSelection {
  public:
   bool SelectionVisible() const override { return Visible; }
   void SetSelectionEditor(IFeatureEditor* editor) override { Editor = editor; }
-  void ShowSelectionModal() override { ++Shown; }
+  void ShowSelectionModal() override {
+    ++Shown;
+    SortingSuppressed = RedrawSortingSuppressed;
+  }
   std::string WorkingOrderFile() const override { return Order; }
   bool Visible = false;
   std::string Order;
   IFeatureEditor* Editor = nullptr;
   int32_t Shown = 0;
+  bool SortingSuppressed = false;
 };
 
 // A document with the skin and its toolbars, the main window recording.
@@ -237,6 +218,10 @@ TEST_F(ModellingToolbars, OpenScannedModelRunsAgainWhileItsOwnEditorIsOpen) {
   EXPECT_EQ(Host.Dialogs["OpenDialogModel"].Filter, "STL binary file (*.stl)|*.stl|Himsa Packed Scan (*.hps)|*.hps");
   EXPECT_FALSE(GlobalMordanaProperty().AutoRebuild);
   EXPECT_TRUE(Skin->Steps.empty());
+  // Opening the impression ends a suppression left by the start.
+  RedrawSortingSuppressed = true;
+  Click("btnEKopen");
+  EXPECT_FALSE(RedrawSortingSuppressed);
 }
 
 TEST_F(ModellingToolbars, GoingBackCancelsTheEditorAndForwardAcceptsIt) {
@@ -305,6 +290,8 @@ TEST_F(ModellingToolbars, ChooseElectronicsShowsTheSelectionOnlyWhileItIsHidden)
   Click("btnEKopenelectronics");
   EXPECT_EQ(selection.Shown, 1);
   EXPECT_EQ(selection.Editor, &Editor) << "the selection knows the editor it was opened over";
+  EXPECT_TRUE(selection.SortingSuppressed) << "redraws behind the modal selection skip the depth sort";
+  EXPECT_FALSE(RedrawSortingSuppressed);
   selection.Visible = true;
   Click("btnEKopenelectronics");
   EXPECT_EQ(selection.Shown, 1);
@@ -361,20 +348,8 @@ TEST_F(ModellingToolbars, SavingTheTreeWritesTheChosenFileAndACancelChangesNothi
 }
 
 TEST_F(ModellingToolbars, ViewButtonsAreEnabledByTheTableOfTheStep) {
-  // Columns: skin colour, ear, original impression, shell, electronics,
-  // transducer, wax guard, face plate, original face plate, spline,
-  // difference; -8 and -14 follow entries 8 and 14 of the steps reached.
-  TSkinButton* TekSkinModelling::*columns[] = {&TekSkinModelling::FBtnViewOptimalAttr,
-                                               &TekSkinModelling::FBtnViewEar,
-                                               &TekSkinModelling::FBtnViewOriginalImpression,
-                                               &TekSkinModelling::FBtnViewShell,
-                                               &TekSkinModelling::FBtnViewElectronic,
-                                               &TekSkinModelling::FBtnViewPhone,
-                                               &TekSkinModelling::FBtnViewWaxTrap,
-                                               &TekSkinModelling::FBtnViewFacePlate,
-                                               &TekSkinModelling::FBtnViewFacePlateTotal,
-                                               &TekSkinModelling::FBtnViewSpline,
-                                               &TekSkinModelling::FBtnViewDifference};
+  // A row by the columns of kViewColumns; -8 and -14 follow entries 8 and
+  // 14 of the steps reached.
   const struct {
     std::vector<int32_t> Steps;
     int32_t Row[11];
@@ -395,7 +370,7 @@ TEST_F(ModellingToolbars, ViewButtonsAreEnabledByTheTableOfTheStep) {
         Skin->SetViewButtonsForStep(static_cast<uint8_t>(step));
         for (int32_t i = 0; i < 11; ++i) {
           const bool expected = row.Row[i] < 0 ? reached : row.Row[i] == 1;
-          EXPECT_EQ((Skin->*columns[i])->GetEnabled(), expected)
+          EXPECT_EQ((Skin->*kViewColumns[i])->GetEnabled(), expected)
               << "step " << step << " column " << i << " reached " << reached;
         }
         EXPECT_TRUE(Skin->FBtnViewHead->GetEnabled()) << "the head button is left alone";
@@ -408,6 +383,32 @@ TEST_F(ModellingToolbars, ViewButtonsAreEnabledByTheTableOfTheStep) {
   EXPECT_FALSE(Skin->FBtnViewHead->GetEnabled());
   Click("btnEKintersection");
   EXPECT_TRUE(Skin->FBtnViewHead->GetEnabled());
+}
+
+// A document whose language store answers every key with a text of its own.
+class TTranslatingDocument : public TAssyForm {
+ public:
+  void GetText(const std::string& key, const std::string&, std::string& text) override { text = "T:" + key; }
+};
+
+TEST(ModellingToolbarHints, ALanguageUpdateGivesEveryButtonTheTextOfItsKey) {
+  TTranslatingDocument document;
+  auto made = std::make_unique<TekSkinModelling>();
+  TekSkinModelling& skin = *made;
+  document.SetSkin(std::move(made));
+  skin.CreateToolbars();
+  // Made with its resource text; translated by its own key.
+  EXPECT_EQ(skin.FBtnOffsetSurface->GetHint(), "Plane cut + surface offset");
+  skin.UpdateToolbarHints();
+  EXPECT_EQ(skin.FBtnOffsetSurface->GetHint(), "T:Ostrava_strOffsetSurface");
+  EXPECT_EQ(skin.FBtnRemoveMaterial->GetHint(), "T:Ostrava_strAddRemoveMaterial");
+  EXPECT_EQ(skin.FBtnAddMaterial->GetHint(), "T:Ostrava_strAddRemoveMaterial");
+  EXPECT_EQ(skin.FBtnOpenElectronics->GetHint(), "T:Ostrava_strChooseElectronics");
+  EXPECT_EQ(skin.FBtnViewOptimalAttr->GetHint(), "T:Ostrava_strViewInSkinColor");
+  EXPECT_EQ(skin.FBtnActiveTransformTelecoil->GetHint(), "T:Ostrava_strTransformTeleCoil");
+  EXPECT_EQ(skin.FActiveTransformBar->GetCaption(), "T:Ostrava_strActiveTransformBar");
+  // Without a key of its own the transducer choice keeps its text.
+  EXPECT_EQ(skin.FBtnOpenPhone->GetHint(), "Choose Transducer");
 }
 
 }  // namespace
