@@ -31,6 +31,8 @@ class TOCloseModelByPlaneCutFeatureForm : public TOFeatureForm {
   // feature the plane-cut link; other kinds are ignored. No rebuild follows.
   void AddFeatureLink(TFeatureTreeItem* item) override;
   void ClearLinks();
+  // The transform link alone; the plane fields then hold the plane.
+  void UnlinkTransform();
   TCloseModelByPlaneCutSettings Settings() const;
   // The linked items while they are still in the tree; nil otherwise.
   TFeatureTreeItem* PlaneCutItem() const;
