@@ -49,6 +49,8 @@
 // | 56 | "Transform Electronics": matrix | main electronics component (ctCUSTOM1): matrix |
 // | 56 | "Transform Extra Electronics", "Transform Tele Coil": matrix | free-floating components: matrix |
 // | 56 | "Transform Transducer": matrix | transducer component (ctCUSTOM2): matrix |
+// | 56 | "Place Vent": SelectedVentID, CopyOfPath | initial vent (ctCUSTOM3): VentID, Spline |
+// | 56 | "Volume Control": its pick | generic surface component: Selection, Point, Normal |
 // | 56 | "Transform Top" ... "Transform Lock": matrix | the six transformations: SetMatrix |
 // | 56 | "Transform Electronics": origin, Y axis | "Close By Plane Cut": PlanePoint, PlaneNormal |
 // | 56 | "Transform Electronics": matrix | "Spline Cut Full": PlacementTransform |
@@ -83,7 +85,9 @@
 #include "hearing/placement/OPlaceComponentsFeatureUnit.h"
 #include "hearing/shell/OAddRemoveMaterialFeatureUnit.h"
 #include "hearing/shell/OAutoCarvingFeatureUnit.h"
+#include "hearing/shell/SPlaceVentFeatureUnit.h"
 #include "hearing/skin/EKSkinModellingUnit.h"
+#include "model/core/kuSysCoreUnitSplines.h"
 #include "model/selection/voSelectionComponentA.h"
 #include "platform/NumberText.h"
 #include "skins/SkinHostUnit.h"
@@ -1114,13 +1118,32 @@ void PlaceOlderComponents(TTreeUpgrade& u, TOPlaceComponentsFeature& place) {
   auto* transducer = new THearingInstrumentTransducerComponent();
   transducer->SetMatrix(ItemMatrix(u.Find("Transform Transducer")));
   components.Add(transducer);
-  components.Add(new THearingInstrumentInitialVentComponent());
+  auto* vent = new THearingInstrumentInitialVentComponent();
+  vent->VentSource = u.Skin.GetMaterialsFile();
+  TFeatureTreeItem* placeVent = u.Find("Place Vent");
+  if (auto* source = placeVent ? dynamic_cast<TSPlaceVentFeature*>(placeVent->GetData()) : nullptr) {
+    vent->VentID = source->GetSelectedVentID();
+    if (std::unique_ptr<TSysSpline> path = source->CopyOfPath()) vent->Spline = std::move(path);
+  }
+  components.Add(vent);
   auto* coil = new THearingInstrumentFreeFloatingComponent();
   coil->SetMatrix(ItemMatrix(u.Find("Transform Tele Coil")));
   components.Add(coil);
-  // The volume control's point selection is no control of the older form:
-  // the component starts at zero vectors.
-  components.Add(new THearingInstrumentGenericSurfaceComponent());
+  // The volume control keeps its pick: the ray it was placed along, zero
+  // vectors without one.
+  auto* volume = new THearingInstrumentGenericSurfaceComponent();
+  TFeatureTreeItem* control = u.Find("Volume Control");
+  if (const TvoSelectionComponentA* picks = control ? u.Selection(control) : nullptr) {
+    volume->Selection->Assign(*picks);
+    volume->Selection->IModel = nullptr;
+    volume->Selection->OModel = nullptr;
+    ForgetHits(*volume->Selection);
+    if (const TssaClosestSelection* pick = FirstPick(picks)) {
+      volume->Point = pick->Point;
+      volume->SetNormal(pick->Direction);
+    }
+  }
+  components.Add(volume);
 }
 
 void UpgradeStages56To60(TTreeUpgrade& u) {

@@ -40,6 +40,7 @@
 #include "hearing/placement/OPlaceComponentsFeatureUnit.h"
 #include "hearing/shell/OAddRemoveMaterialFeatureUnit.h"
 #include "hearing/shell/OAutoCarvingFeatureUnit.h"
+#include "hearing/shell/SPlaceVentFeatureUnit.h"
 #include "hearing/shell/qt/OAutoCarvingFeatureFormUnit.h"
 #include "hearing/shell/qt/OExtractChannelFeatureFormUnit.h"
 #include "hearing/shell/qt/OHAFittingsFeatureFormUnit.h"
@@ -651,9 +652,21 @@ TEST_F(SkinModellingUpgrade, TheComponentsTakeTheOlderTransformsPlaces) {
          {afOTransform, "Transform Transducer", 1},
          {afSFileFeature, "File Tele Coil", 0},
          {afPModelFeature, "model 94", 1},
-         {afOTransform, "Transform Tele Coil", 1}});
+         {afOTransform, "Transform Tele Coil", 1},
+         {afOShapeBool, "Volume Control", 1},
+         {afSPlaceVentFeature, "Place Vent", 0}});
   static TSysModel surface;
   skin->FPlaneCutAndOffset->AddBall(surface, {0, 0, 5}, {0, 0, -1});
+  // The vent chosen on the place-vent source with its path, the volume
+  // control's pick.
+  auto* placeVent = dynamic_cast<TSPlaceVentFeature*>(Item("Place Vent")->GetData());
+  ASSERT_NE(placeVent, nullptr);
+  placeVent->SetSelectedVentID("V3");
+  placeVent->GetPath().AddPoint({1, 2, 3});
+  placeVent->GetPath().AddPoint({1, 3, 3});
+  dynamic_cast<TOShapeBoolFeatureForm*>(Item("Volume Control")->GetData())
+      ->Selection()
+      .StoreClosest({5, 6, 9}, {0, 0, -1});
   struct TPlaced {
     const char* Transform;
     TMatrix4x4f Matrix;
@@ -683,6 +696,16 @@ TEST_F(SkinModellingUpgrade, TheComponentsTakeTheOlderTransformsPlaces) {
     for (int32_t i = 0; i < 16; ++i) EXPECT_NEAR(matrix[i / 4][i % 4], placed[c].Matrix[i / 4][i % 4], 1e-6);
   }
   EXPECT_EQ(Item("Transform Electronics"), nullptr);
+  auto* vent = dynamic_cast<THearingInstrumentInitialVentComponent*>(components.GetComponent(3));
+  ASSERT_NE(vent, nullptr);
+  EXPECT_EQ(vent->VentID, "V3");
+  EXPECT_EQ(vent->Spline->PointCount, 2);
+  auto* volume = dynamic_cast<THearingInstrumentGenericSurfaceComponent*>(components.GetComponent(5));
+  ASSERT_NE(volume, nullptr);
+  EXPECT_EQ(volume->Selection->Count, 1);
+  EXPECT_FLOAT_EQ(volume->Point.X, 5);
+  EXPECT_FLOAT_EQ(volume->Point.Y, 6);
+  EXPECT_FLOAT_EQ(volume->Normal.Z, -1);
 }
 
 TEST_F(SkinModellingUpgrade, ASecondUpgradeLeavesTheTreeAsItWas) {
