@@ -46,6 +46,7 @@
 // | 54 | either: its brushed samples and their parameters | Selection, a TAddMaterialPars each (removing: negative) |
 // | 54 | either: EditRadius, ChBoxRemoveSlivers, ChBoxSplitLargeEdges | Radius, RemoveSlivers, SplitLargeEdges |
 // | 54 | either: ChBoxRelativeMove, ChBoxSmooth, EditDestinationOffset | RelativeMove, Smooth, DestinationOffset |
+// | 54 | either: ChBoxDiffMapEnabled | ColorModel (the difference colours) |
 // | 56 | "Transform Electronics": matrix | main electronics component (ctCUSTOM1): matrix |
 // | 56 | "Transform Extra Electronics", "Transform Tele Coil": matrix | free-floating components: matrix |
 // | 56 | "Transform Transducer": matrix | transducer component (ctCUSTOM2): matrix |
@@ -997,6 +998,7 @@ void TakeOverMaterial(TTreeUpgrade& u, TFeatureTreeItem* older, TFeatureTreeItem
   feature->Smooth = u.Checked(older, "ChBoxSmooth");
   feature->DestinationOffset =
       static_cast<float>(u.Number(older, "EditDestinationOffset").value_or(feature->DestinationOffset));
+  if (const std::string map = u.Value(older, "ChBoxDiffMapEnabled"); !map.empty()) feature->ColorModel = map == "-1";
   // Each brushed sample with its own parameters; a removing form's
   // amplitudes become removing ones there too.
   const TvoSelectionComponentA* strokes = u.Selection(older);

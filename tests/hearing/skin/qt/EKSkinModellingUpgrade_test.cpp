@@ -583,6 +583,12 @@ TEST_F(SkinModellingUpgrade, TheOlderFormsPicksGoToTheNewerFeatures) {
   add.Controls.Amplitude = 0.12f;
   add.Controls.Add = true;
   add.AddStroke({2, 0, 9}, down);
+  // Both forms colour by the difference map in the edition, only the
+  // removing one in the general panel.
+  for (const char* form : {"Remove material 1", "Add material 1"})
+    ASSERT_TRUE(forms.SetControlValue(Item(form)->GetData(), "ChBoxDiffMapEnabledEKSkin", "-1"));
+  ASSERT_TRUE(forms.SetControlValue(Item("Remove material 1")->GetData(), "ChBoxDiffMapEnabled", "-1"));
+  ASSERT_TRUE(forms.SetControlValue(Item("Add material 1")->GetData(), "ChBoxDiffMapEnabled", "0"));
   // The electronics' reference to a plane cut goes with the faceplate cut's
   // simplified dummy.
   TObject* faceplateCut = Item("Plane-Cut 2")->GetData();
@@ -631,6 +637,8 @@ TEST_F(SkinModellingUpgrade, TheOlderFormsPicksGoToTheNewerFeatures) {
       EXPECT_FLOAT_EQ(c.Feature->GetStrokeParameters(static_cast<int32_t>(i))->Amplitude, c.Amplitudes[i]) << i;
   }
   EXPECT_FLOAT_EQ(skin->FAddRemoveMaterial1->GetStrokeParameters(0)->Radius, 3);
+  EXPECT_TRUE(skin->FAddRemoveMaterial1->ColorModel);
+  EXPECT_FALSE(skin->FAddRemoveMaterial2->ColorModel);
   EXPECT_TRUE(List("Transform Electronics", "ListBoxPlaneCut").empty());
   EXPECT_FALSE(Logged("selection"));
 }
