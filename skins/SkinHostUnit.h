@@ -24,6 +24,8 @@ class TObject;
 struct TPonticSaveInput;
 class TSkinToolbar;
 class TSysModel;
+class TAddMaterialPars;
+class TvoSelectionComponentA;
 class TXMLHandler;
 class TymImplantCylinderRegistration;
 class TkuCalibrationComponentA;
@@ -136,9 +138,14 @@ class ISkinForms {
   virtual bool SetControlPage(TObject* /*form*/, const std::string& /*control*/, int32_t /*page*/) { return false; }
   // Runs one of a form's own operations by its name: "UnlinkAllCavityModels"
   // and "UnlinkTopModelTransform" of a cavity, "BtnClearClick" of a loft,
-  // "IgnoreRebuildState" of a transform (sets the flag), "ShowColorScale"
-  // and "HideColorScale" of a difference map (its colour-scale window).
-  // False when Form has no such operation.
+  // "IgnoreRebuildState" of a transform (sets the flag) and its
+  // "ClearPlaneCutReference", "ClearDummyModel" and
+  // "ClearSimplifiedDummyModel" of a plane cut, "UnlinkTransform" of a
+  // close-by-plane-cut, "ReleaseKeepAreaTransform" of an intersection cut,
+  // "BtnClearRefModelsClick" of the fittings form, "BtnOKClick" of a
+  // load-file source (loads its file), "ShowColorScale" and
+  // "HideColorScale" of a difference map (its colour-scale window). False
+  // when Form has no such operation.
   virtual bool RunFormOperation(TObject* /*form*/, const std::string& /*operation*/) { return false; }
   // A flag of a form by its name ("IgnoreRebuildState" of a transform);
   // false when Form has no such flag.
@@ -150,6 +157,24 @@ class ISkinForms {
   virtual bool SetPlaneCutRays(TObject* /*form*/, TSysModel& /*model*/, const std::vector<TFormRay>& /*rays*/) {
     return false;
   }
+  // The picks a form keeps as a selection component: the fillet's points,
+  // the shape boolean's control point, the vent's path, the add-material
+  // form's strokes. Nil for a form without one.
+  virtual TvoSelectionComponentA* FormSelection(TObject* /*form*/) { return nullptr; }
+  // The add-material form's parameters, one per stroke of its selection;
+  // false for other forms.
+  virtual bool StrokeParameters(TObject* /*form*/, std::vector<TAddMaterialPars>& /*params*/) const { return false; }
+  // A list box's background in a colour as the tree file stores it (red in
+  // the low byte); false when Form has no such list.
+  virtual bool SetControlColor(TObject* /*form*/, const std::string& /*control*/, uint32_t /*color*/) { return false; }
+  // The plane a form keeps for itself (the close-by-plane-cut form's, used
+  // while it has no transform link); false for other forms.
+  virtual bool SetFormPlane(TObject* /*form*/, const TVector3f& /*point*/, const TVector3f& /*normal*/) {
+    return false;
+  }
+  // The placement a form is given from outside (the intersection cut's);
+  // false for other forms.
+  virtual bool SetFormPlacement(TObject* /*form*/, const TMatrix4x4f& /*placement*/) { return false; }
   // An empty Control names the form itself (its window caption).
   virtual bool SetControlCaption(TObject* form, const std::string& control, const std::string& caption) = 0;
   // Positions in the form's pixels; ControlBottom answers -1 for a missing

@@ -124,6 +124,10 @@ void TOCloseModelByPlaneCutFeatureForm::ClearLinks() {
   SetLink(FTransform, ListBoxTransform, refTransform_SAVEREF, nullptr);
 }
 
+void TOCloseModelByPlaneCutFeatureForm::UnlinkTransform() {
+  SetLink(FTransform, ListBoxTransform, refTransform_SAVEREF, nullptr);
+}
+
 void TOCloseModelByPlaneCutFeatureForm::Rebuild() {
   TRebuildCycle cycle;
   cycle.Report = {TRebuildReportStyle::rsLevelDependent, kUnableToClose, "", /*SlotOnlyWhileVisible=*/true};

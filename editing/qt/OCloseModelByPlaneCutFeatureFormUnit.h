@@ -36,6 +36,8 @@ class TOCloseModelByPlaneCutFeatureForm : public TOFeatureForm, public IHearingS
   void SetCloseOption(bool checked) override;
   bool GetCloseOption() const override;
   void SetClosingPlane(const TVector3f& point, const TVector3f& direction) override;
+  // The transform link alone; the plane fields then hold the plane.
+  void UnlinkTransform();
   TCloseModelByPlaneCutSettings Settings() const;
   // The linked items while they are still in the tree; nil otherwise.
   TFeatureTreeItem* PlaneCutItem() const;

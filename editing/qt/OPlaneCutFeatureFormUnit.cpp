@@ -367,6 +367,12 @@ void TOPlaneCutFeatureForm::SetLink(TLink& link, QListWidget* list, TFeatureTree
   if (IFeatureInterface* linked = GetItemFeatureInterface(item); linked && FTreeItem) linked->AddDependant(FTreeItem);
 }
 
+void TOPlaneCutFeatureForm::ClearDummyModel() { SetLink(FDummy, ListBoxDummyModel, nullptr); }
+
+void TOPlaneCutFeatureForm::ClearSimplifiedDummyModel() {
+  SetLink(FSimplifiedDummy, ListBoxSimplifiedDummyModel, nullptr);
+}
+
 void TOPlaneCutFeatureForm::AddFeatureLink(TFeatureTreeItem* item) {
   if (!item || !item->GetData() || item->GetData() == this) return;
   const TAssyFeature kind = TAssyForm::KindOf(item);

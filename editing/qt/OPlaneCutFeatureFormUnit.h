@@ -70,6 +70,9 @@ class TOPlaneCutFeatureForm : public TOFeatureForm, public IViewInputEditor {
   TPlaneCutDummy Dummy() const;
   TSysModel* EarModel() const;
   TSysModel* SimplifiedDummyModel() const;
+  // A link dropped with its list line and the dependency it made.
+  void ClearDummyModel();
+  void ClearSimplifiedDummyModel();
   // The tree file's stored references, parked until the whole tree is read.
   int32_t ParkedFirst = 0, ParkedSecond = 0, ParkedThird = 0;
   void ResolveParkedReferences(const TTreeFileReadContext& context);

@@ -173,6 +173,10 @@ void TOTransformFeatureForm::UnlinkReferences() {
   FSpecialDrawFlipped.reset();
 }
 
+void TOTransformFeatureForm::ClearPlaneCutReference() {
+  ReplaceLink(FPlaneCutFeature, ListBoxPlaneCut, nullptr, /*depend=*/false);
+}
+
 void TOTransformFeatureForm::ResolveParkedReferences(const TTreeFileReadContext& context) {
   const TParkedReferences parked = Parked;
   Parked = {};

@@ -176,6 +176,8 @@ class TOTransformFeatureForm : public TOFeatureForm, public IFeatureMatrix, publ
   // Every reference dropped, each linked item losing this form as its
   // dependant.
   void UnlinkReferences();
+  // The plane-cut reference alone, with its list line.
+  void ClearPlaneCutReference();
   TvoSelectionComponentA& AlignmentSelection() { return *FAlignmentSelection; }
 
   // ---- Last alignment and landmarks

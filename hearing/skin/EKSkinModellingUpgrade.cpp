@@ -25,12 +25,15 @@
 // | 43 | "Fillet Tip": ChBoxPostProcess | "fillet Tip": PostProcessLoft |
 // | 43 | "Fillet Tip": EditExtend | "fillet Tip": Extend |
 // | 43 | "Fillet Tip": CheckBoxSwap | "fillet Tip": SwapDirection |
+// | 43 | "Fillet Tip": its three picked points | "fillet Tip": LegacyControlPoints (the plane) |
+// | 43 | "Transducer Exit": its pick's ray | "transducer Exit": FittingRayOrigin, FittingRayDirection |
 // | 43 | "Transducer Exit": EditExitInnerDiameter | "transducer Exit": InnerDiameter |
 // | 43 | "Transducer Exit": EditExitOuterDiameter | "transducer Exit": OuterDiameter |
 // | 43 | "Transducer Exit": EditExitHeight | "transducer Exit": Depth |
 // | 43 | "Transducer Exit": ChBoxFilledTip | "transducer Exit": FillTip |
 // | 45 | "Shell": EditWallThickness + 0.02 | "Shell Inner Surface": EditWallThickness |
 // | 45 | "Shell": EditReduceFactor | "Shell Inner Surface": EditReduceFactor |
+// | 46 | "Vent": its path's markers (ray and hit) | the skin: FLegacyVentPoints |
 // | 50 | "Shell": EditWallThickness | "Shell Feature": GlobalThickness |
 // | 53 | "Plane Cut Impression": EditOffset | "Plane Cut and Offset": PlaneOffset |
 // | 53 | "Plane Cut Impression": ChBoxSwapCutDirrection | "Plane Cut and Offset": SwapCutDirection |
@@ -40,12 +43,18 @@
 // | 53 | "Offset Impression": EditReduce (0 with ChBoxReduce off) | "Plane Cut and Offset": ReduceValue |
 // | 54 | "Remove Material": EditAmplitude (positive stored negated) | "Add/Remove Material 1": Amplitude |
 // | 54 | "Add Material": EditAmplitude | "Add/Remove Material 2": Amplitude |
+// | 54 | either: its brushed samples and their parameters | Selection, a TAddMaterialPars each (removing: negative) |
 // | 54 | either: EditRadius, ChBoxRemoveSlivers, ChBoxSplitLargeEdges | Radius, RemoveSlivers, SplitLargeEdges |
 // | 54 | either: ChBoxRelativeMove, ChBoxSmooth, EditDestinationOffset | RelativeMove, Smooth, DestinationOffset |
+// | 54 | either: ChBoxDiffMapEnabled | ColorModel (the difference colours) |
 // | 56 | "Transform Electronics": matrix | main electronics component (ctCUSTOM1): matrix |
 // | 56 | "Transform Extra Electronics", "Transform Tele Coil": matrix | free-floating components: matrix |
 // | 56 | "Transform Transducer": matrix | transducer component (ctCUSTOM2): matrix |
+// | 56 | "Place Vent": SelectedVentID, CopyOfPath | initial vent (ctCUSTOM3): VentID, Spline |
+// | 56 | "Volume Control": its pick | generic surface component: Selection, Point, Normal |
 // | 56 | "Transform Top" ... "Transform Lock": matrix | the six transformations: SetMatrix |
+// | 56 | "Transform Electronics": origin, Y axis | "Close By Plane Cut": PlanePoint, PlaneNormal |
+// | 56 | "Transform Electronics": matrix | "Spline Cut Full": PlacementTransform |
 
 #include <cctype>
 #include <cmath>
@@ -58,12 +67,14 @@
 #include <vector>
 
 #include "editing/FeatureMatrixUnit.h"
+#include "editing/OAddMaterialOperationUnit.h"
 #include "editing/OPlaneCutAndOffsetFeatureUnit.h"
 #include "editing/OTransformationFeatureUnit.h"
 #include "features/AssyFormUnit.h"
 #include "features/FeatureInterfaceUnit.h"
 #include "features/FeatureTree.h"
 #include "features/SFileFeatureUnit.h"
+#include "foundation/math/wyMath3DUnit.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "foundation/util/FileUtils.h"
 #include "hearing/data/HearingInstrumentMaterialsFileUnit.h"
@@ -75,7 +86,10 @@
 #include "hearing/placement/OPlaceComponentsFeatureUnit.h"
 #include "hearing/shell/OAddRemoveMaterialFeatureUnit.h"
 #include "hearing/shell/OAutoCarvingFeatureUnit.h"
+#include "hearing/shell/SPlaceVentFeatureUnit.h"
 #include "hearing/skin/EKSkinModellingUnit.h"
+#include "model/core/kuSysCoreUnitSplines.h"
+#include "model/selection/voSelectionComponentA.h"
 #include "platform/NumberText.h"
 #include "skins/SkinHostUnit.h"
 #include "tools/OFilletFeatureUnit.h"
@@ -146,6 +160,14 @@ class TTreeUpgrade {
   TFeatureTreeItem* AddSource(TAssyFeature kind, const std::string& name) {
     return Add(kind, nullptr, name, /*asChild=*/false);
   }
+  // A new file source with its model node, loaded at once as OK on its
+  // form does; answers the model node.
+  TFeatureTreeItem* AddLoadedSource(const std::string& name, const std::string& model) {
+    TFeatureTreeItem* source = AddSource(afSFile, name);
+    TFeatureTreeItem* node = AddModel(source, model);
+    Operation(source, "BtnOKClick");
+    return node;
+  }
   TFeatureTreeItem* AddAfter(TAssyFeature kind, TFeatureTreeItem* after, const std::string& name) {
     return Add(kind, after, name, /*asChild=*/false);
   }
@@ -202,6 +224,14 @@ class TTreeUpgrade {
     if (!Forms || !Forms->RunFormOperation(item->GetData(), operation))
       Log("could not run " + operation + " of \"" + item->GetText() + "\"");
   }
+  void Color(TFeatureTreeItem* item, const std::string& control, uint32_t color) {
+    if (!Forms || !Forms->SetControlColor(item->GetData(), control, color))
+      Log("could not colour " + control + " of \"" + item->GetText() + "\"");
+  }
+  // The picks of an older form; nil when it keeps none.
+  TvoSelectionComponentA* Selection(TFeatureTreeItem* item) const {
+    return Forms ? Forms->FormSelection(item->GetData()) : nullptr;
+  }
   bool Flag(TFeatureTreeItem* item, const std::string& flag) const {
     return Forms && Forms->FormFlag(item->GetData(), flag);
   }
@@ -238,6 +268,23 @@ class TTreeUpgrade {
   // The older impression plane cut's balls, from the stage that replaces it.
   std::vector<TFormRay> ImpressionRays;
 };
+
+// The first pick of a form's selection; nil without one.
+const TssaClosestSelection* FirstPick(const TvoSelectionComponentA* selection) {
+  const TssaSelectionPtr* operation = selection && selection->Count > 0 ? selection->GetSelection(0) : nullptr;
+  return operation ? operation->DataAs<TssaClosestSelection>() : nullptr;
+}
+
+// Picks copied from an older form keep their rays only: the hits lie on
+// that form's models, which go with it, and are found again on replay.
+void ForgetHits(TvoSelectionComponentA& selection) {
+  for (int32_t i = 0; i < selection.Count; ++i)
+    if (auto* pick = selection.GetSelection(i)->DataAs<TssaClosestSelection>()) {
+      pick->Found = false;
+      pick->HitFacet = nullptr;
+      pick->HitVertex = nullptr;
+    }
+}
 
 // A file source with its model node, and an older transform of the
 // template type linked to the electronics with its output model: the shape
@@ -280,7 +327,7 @@ void UpgradeStages1To20(TTreeUpgrade& u) {
   u.Run(1, [&] {
     if (u.Has("File View Electronics") || !u.WithoutPlaceComponents()) return;
     TFeatureTreeItem* electronics = u.Need("Transform Electronics");
-    TFeatureTreeItem* model = u.AddModel(u.AddSource(afSFile, "File View Electronics"), "Model 40");
+    TFeatureTreeItem* model = u.AddLoadedSource("File View Electronics", "Model 40");
     AddTemplateTransform(u, model, "Transform View Electronics", "Model 41", electronics);
   });
   u.Run(2, [&] {
@@ -305,18 +352,17 @@ void UpgradeStages1To20(TTreeUpgrade& u) {
     if (!planeCut || u.Count(planeCut, "ListBoxSimplifiedDummyModel") <= 0) return;
     TFeatureTreeItem* cut = u.Need("Cut Faceplate");
     TFeatureTreeItem* electronics = u.Need("Transform Electronics");
-    // The forms of this build offer no way to drop these references from
-    // outside: the stage says so and sets the rest.
-    u.Log("could not clear the simplified dummy model of \"" + planeCut->GetText() + "\"");
+    u.Operation(planeCut, "ClearSimplifiedDummyModel");
     u.Check(planeCut, "ChBoxShowBalls", false);
     u.Page(cut, "TC1", 2);
     u.Link(cut, electronics);
     u.Check(electronics, "ChBoxResetPlaneCut", false);
+    u.Operation(electronics, "ClearPlaneCutReference");
   });
   u.Run(5, [&] {
     if (u.Has("File Faceplate Top") || !u.WithoutPlaceComponents() || u.Has("Initial Placement")) return;
     TFeatureTreeItem* electronics = u.Need("Transform Electronics");
-    TFeatureTreeItem* model = u.AddModel(u.AddSource(afSFile, "File Faceplate Top"), "Model 43");
+    TFeatureTreeItem* model = u.AddLoadedSource("File Faceplate Top", "Model 43");
     TFeatureTreeItem* model44 = AddTemplateTransform(u, model, "Transform Faceplate Top", "Model 44", electronics);
     if (TFeatureTreeItem* loft = u.Find("Loft")) {
       u.Page(loft, "TC1", 2);
@@ -346,7 +392,7 @@ void UpgradeStages1To20(TTreeUpgrade& u) {
   u.Run(8, [&] {
     if (u.Has("Volume Control") || !u.WithoutPlaceComponents()) return;
     TFeatureTreeItem* model21 = u.Need("Model 21");
-    TFeatureTreeItem* model = u.AddModel(u.AddSource(afSFile, "File Volume Control"), "Model 45");
+    TFeatureTreeItem* model = u.AddLoadedSource("File Volume Control", "Model 45");
     TFeatureTreeItem* transform = u.AddAfter(afOTransform, model, "Transform Volume Control");
     u.AddModel(transform, "Model 46");
     TFeatureTreeItem* control = u.AddAfter(afOShapeBool, model21, "Volume Control");
@@ -393,7 +439,7 @@ void UpgradeStages1To20(TTreeUpgrade& u) {
   u.Run(14, [&] {
     if (u.Has("File Simple Volume Control") || !u.WithoutPlaceComponents()) return;
     TFeatureTreeItem* control = u.Need("Volume Control");
-    TFeatureTreeItem* model = u.AddModel(u.AddSource(afSFile, "File Simple Volume Control"), "Model 49");
+    TFeatureTreeItem* model = u.AddLoadedSource("File Simple Volume Control", "Model 49");
     TFeatureTreeItem* transform = u.AddAfter(afOTransform, model, "Transform Simple Volume Control");
     u.AddModel(transform, "Model 50");
     u.Link(control, transform);
@@ -452,7 +498,7 @@ void UpgradeStages1To20(TTreeUpgrade& u) {
   u.Run(20, [&] {
     if (!u.Has("File Faceplate Fixture") && u.WithoutPlaceComponents()) {
       TFeatureTreeItem* tag = u.Need("ID Tag");
-      TFeatureTreeItem* model = u.AddModel(u.AddSource(afSFile, "File Faceplate Fixture"), "Model 59");
+      TFeatureTreeItem* model = u.AddLoadedSource("File Faceplate Fixture", "Model 59");
       u.Link(tag, model);
     }
     TFeatureTreeItem* exit = u.Find("Transducer Exit");
@@ -467,6 +513,8 @@ void UpgradeStages21To40(TTreeUpgrade& u) {
     if (u.Has("Model 60") || u.Has("File View Faceplate")) return;
     TFeatureTreeItem* model60 = u.AddModel(u.Need("Close By Plane Cut"), "Model 60");
     if (TFeatureTreeItem* full = u.Find("Spline Cut Full")) {
+      u.Color(full, "ListBoxFullTopReference", 0xA0A0FF);
+      u.Color(full, "ListBoxExtendedImpressionReference", 0xA0A0FF);
       u.Link(full, u.Need("Model 7"));
       u.Link(full, model60);
     }
@@ -628,9 +676,11 @@ void UpgradeStages21To40(TTreeUpgrade& u) {
       }
     TFeatureTreeItem* volume = u.Find("Volume Control");
     if (!volume) return;
-    const int32_t transforms = u.Count(volume, "ListBoxSubtractModelTransform");
+    // The shape boolean lists its subtraction's transforms (reference,
+    // cavity, cut) in ListBoxModelSubtract.
+    const int32_t transforms = u.Count(volume, "ListBoxModelSubtract");
     if (transforms < 0) {
-      u.Log("\"" + volume->GetText() + "\" has no ListBoxSubtractModelTransform");
+      u.Log("\"" + volume->GetText() + "\" has no ListBoxModelSubtract");
     } else if (transforms < 3) {
       TFeatureTreeItem* electronics = u.Need("Transform Electronics");
       u.Link(volume, electronics);
@@ -747,6 +797,7 @@ void UpgradeStages21To40(TTreeUpgrade& u) {
   u.Run(38, [&] {
     TFeatureTreeItem* fillet = u.Find("Fillet Tip");
     if (!fillet || u.Value(fillet, "EditGenericVersion") != "0") return;
+    if (const TvoSelectionComponentA* points = u.Selection(fillet); points && points->Count > 0) return;
     u.Set(fillet, "EditGenericVersion", "1");
     u.Check(fillet, "ChBoxPostProcess", true);
     u.Set(fillet, "EditSubDivisions", "10");
@@ -806,8 +857,17 @@ void UpgradeStages41To50(TTreeUpgrade& u) {
       fillet->PostProcessLoft = u.Checked(older, "ChBoxPostProcess");
       fillet->Extend = static_cast<float>(u.Number(older, "EditExtend").value_or(0));
       fillet->SwapDirection = u.Checked(older, "CheckBoxSwap");
+      // The three picked points give the feature its plane at its first
+      // rebuild, as an old file's points do.
+      if (const TvoSelectionComponentA* points = u.Selection(older); points && points->Count > 0) {
+        auto copy = std::make_unique<TvoSelectionComponentA>();
+        copy->Assign(*points);
+        copy->IModel = nullptr;
+        copy->OModel = nullptr;
+        ForgetHits(*copy);
+        fillet->LegacyControlPoints = std::move(copy);
+      }
     }
-    // The older form's picked points are no control of the form.
     if (TFeatureTreeItem* channel = u.Find("Extract Channel")) u.Link(channel, item);
     u.Delete(older);
     TFeatureTreeItem* exit = u.Find("Transducer Exit");
@@ -818,6 +878,10 @@ void UpgradeStages41To50(TTreeUpgrade& u) {
       tip->SetOuterDiameter(static_cast<float>(u.Number(exit, "EditExitOuterDiameter").value_or(tip->OuterDiameter)));
       tip->SetDepth(static_cast<float>(u.Number(exit, "EditExitHeight").value_or(tip->Depth)));
       tip->SetFillTip(u.Checked(exit, "ChBoxFilledTip"));
+      if (const TssaClosestSelection* pick = FirstPick(u.Selection(exit))) {
+        tip->FittingRayOrigin = pick->Point;
+        tip->FittingRayDirection = pick->Direction;
+      }
     }
     u.Delete(exit);
     TFeatureTreeItem* loftCopy = u.Find("Copy Loft Model");
@@ -849,8 +913,23 @@ void UpgradeStages41To50(TTreeUpgrade& u) {
     TFeatureTreeItem* vent = u.AddAfter(afOVentFeature, older, "Vent Feature");
     u.Link(vent, model67);
     u.Link(vent, feature1);
-    // The older form's path points are no control of the form: the
-    // initial vent starts without them.
+    // The path's points go to the initial vent; the older form goes.
+    if (const TvoSelectionComponentA* markers = u.Selection(older); markers && markers->Count > 0) {
+      auto points = std::make_unique<std::vector<std::unique_ptr<TssaClosestSelection>>>();
+      for (int32_t i = 0; i < markers->Count; ++i) {
+        const TssaSelectionPtr* operation = markers->GetSelection(i);
+        const auto* marker = operation ? operation->DataAs<TssaClosestSelection>() : nullptr;
+        if (!marker) continue;
+        // The hit belongs to the older form's model, which goes.
+        auto point = std::make_unique<TssaClosestSelection>();
+        point->Point = marker->Point;
+        point->Direction = marker->Direction;
+        point->Found = marker->Found;
+        point->HitPoint = marker->HitPoint;
+        points->push_back(std::move(point));
+      }
+      u.Skin.FLegacyVentPoints = std::move(points);
+    }
     u.Delete(older);
     TFeatureTreeItem* shell = u.Find("Shell");
     if (shell && u.Checked(shell, "ChBoxPostSmooth") && u.Checked(shell, "ChBoxPostDecimate") &&
@@ -919,9 +998,27 @@ void TakeOverMaterial(TTreeUpgrade& u, TFeatureTreeItem* older, TFeatureTreeItem
   feature->Smooth = u.Checked(older, "ChBoxSmooth");
   feature->DestinationOffset =
       static_cast<float>(u.Number(older, "EditDestinationOffset").value_or(feature->DestinationOffset));
-  // The brushed regions and their samples are no controls of the older
-  // form: the new feature starts without a selection.
-  u.Log("could not take over the selection of \"" + older->GetText() + "\"");
+  if (const std::string map = u.Value(older, "ChBoxDiffMapEnabled"); !map.empty()) feature->ColorModel = map == "-1";
+  // Each brushed sample with its own parameters; a removing form's
+  // amplitudes become removing ones there too.
+  const TvoSelectionComponentA* strokes = u.Selection(older);
+  std::vector<TAddMaterialPars> params;
+  TvoSelectionComponentA* selection = feature->GetSelection();
+  if (!strokes || !selection || !u.Forms->StrokeParameters(older->GetData(), params) ||
+      params.size() != static_cast<size_t>(strokes->Count)) {
+    u.Log("could not take over the selection of \"" + older->GetText() + "\"");
+    return;
+  }
+  TSysModel* input = selection->IModel;
+  TSysModel* output = selection->OModel;
+  selection->Assign(*strokes);
+  selection->IModel = input;
+  selection->OModel = output;
+  ForgetHits(*selection);
+  for (TAddMaterialPars& sample : params) {
+    if (sign < 0 && sample.Amplitude > 0) sample.Amplitude = -sample.Amplitude;
+    feature->AddStrokeParameters(sample);
+  }
 }
 
 void UpgradeStages51To55(TTreeUpgrade& u) {
@@ -1023,13 +1120,32 @@ void PlaceOlderComponents(TTreeUpgrade& u, TOPlaceComponentsFeature& place) {
   auto* transducer = new THearingInstrumentTransducerComponent();
   transducer->SetMatrix(ItemMatrix(u.Find("Transform Transducer")));
   components.Add(transducer);
-  components.Add(new THearingInstrumentInitialVentComponent());
+  auto* vent = new THearingInstrumentInitialVentComponent();
+  vent->VentSource = u.Skin.GetMaterialsFile();
+  TFeatureTreeItem* placeVent = u.Find("Place Vent");
+  if (auto* source = placeVent ? dynamic_cast<TSPlaceVentFeature*>(placeVent->GetData()) : nullptr) {
+    vent->VentID = source->GetSelectedVentID();
+    if (std::unique_ptr<TSysSpline> path = source->CopyOfPath()) vent->Spline = std::move(path);
+  }
+  components.Add(vent);
   auto* coil = new THearingInstrumentFreeFloatingComponent();
   coil->SetMatrix(ItemMatrix(u.Find("Transform Tele Coil")));
   components.Add(coil);
-  // The volume control's point selection is no control of the older form:
-  // the component starts at zero vectors.
-  components.Add(new THearingInstrumentGenericSurfaceComponent());
+  // The volume control keeps its pick: the ray it was placed along, zero
+  // vectors without one.
+  auto* volume = new THearingInstrumentGenericSurfaceComponent();
+  TFeatureTreeItem* control = u.Find("Volume Control");
+  if (const TvoSelectionComponentA* picks = control ? u.Selection(control) : nullptr) {
+    volume->Selection->Assign(*picks);
+    volume->Selection->IModel = nullptr;
+    volume->Selection->OModel = nullptr;
+    ForgetHits(*volume->Selection);
+    if (const TssaClosestSelection* pick = FirstPick(picks)) {
+      volume->Point = pick->Point;
+      volume->SetNormal(pick->Direction);
+    }
+  }
+  components.Add(volume);
 }
 
 void UpgradeStages56To60(TTreeUpgrade& u) {
@@ -1076,8 +1192,14 @@ void UpgradeStages56To60(TTreeUpgrade& u) {
       if (auto* transformation = dynamic_cast<TOTransformationFeature*>(item->GetData()))
         transformation->SetMatrix(ItemMatrix(older));
     }
-    if (TFeatureTreeItem* close = u.Find("Close By Plane Cut"))
-      u.Log("could not move the plane of \"" + close->GetText() + "\" off its transform");
+    const TMatrix4x4f electronics = ItemMatrix(u.Find("Transform Electronics"));
+    if (TFeatureTreeItem* close = u.Find("Close By Plane Cut")) {
+      // The plane stays where the electronics placed it.
+      u.Operation(close, "UnlinkTransform");
+      if (!u.Forms || !u.Forms->SetFormPlane(close->GetData(), PointTransform4x4f({0, 0, 0}, electronics),
+                                             VectorRotate4x4f({0, 1, 0}, electronics)))
+        u.Log("could not set the plane of \"" + close->GetText() + "\"");
+    }
     TFeatureTreeItem* faceplate = u.Find("Faceplate Transformation");
     TFeatureTreeItem* lock = u.Find("Lock Transformation");
     for (const char* name :
@@ -1093,7 +1215,16 @@ void UpgradeStages56To60(TTreeUpgrade& u) {
     }
     if (TFeatureTreeItem* guidelines = u.Find("Substract Guidelines"))
       u.Operation(guidelines, "UnlinkTopModelTransform");
-    if (TFeatureTreeItem* planeCut = u.Find("Plane Cut Faceplate"); planeCut && faceplate) u.Link(planeCut, faceplate);
+    if (TFeatureTreeItem* full = u.Find("Spline Cut Full")) {
+      if (!u.Forms || !u.Forms->SetFormPlacement(full->GetData(), electronics))
+        u.Log("could not place \"" + full->GetText() + "\"");
+      u.Operation(full, "ReleaseKeepAreaTransform");
+    }
+    if (TFeatureTreeItem* planeCut = u.Find("Plane Cut Faceplate")) {
+      u.Operation(planeCut, "ClearDummyModel");
+      if (faceplate) u.Link(planeCut, faceplate);
+    }
+    if (TFeatureTreeItem* fittings = u.Find("Canal Fittings")) u.Operation(fittings, "BtnClearRefModelsClick");
     for (const char* name : {"Model 88",
                              "Modified Outer Shell",
                              "Model 89",
@@ -1207,7 +1338,8 @@ void UpgradeStages56To60(TTreeUpgrade& u) {
         planeAndOffset ? dynamic_cast<TOPlaneCutAndOffsetFeature*>(planeAndOffset->GetData()) : nullptr;
     if (place && (!cutAndOffset || cutAndOffset->BallCount() == 0)) {
       place->Components().Clear();
-      place->SyncModelLists();
+      place->DisplayModels().clear();
+      place->StageModels().clear();
     }
     if (place) place->OnBeforeFaceplateSubtract = u.SubtractVentHook;
   });

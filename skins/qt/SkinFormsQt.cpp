@@ -1,16 +1,22 @@
 #include "skins/qt/SkinFormsQt.h"
 
+#include <map>
+
 #include <QAbstractButton>
 #include <QAbstractSlider>
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
 #include <QListWidget>
+#include <QPalette>
 #include <QTabWidget>
 #include <QWidget>
 
+#include "editing/qt/OAddMaterialFeatureFormUnit.h"
 #include "editing/qt/OCavityFeatureFormUnit.h"
+#include "editing/qt/OCloseModelByPlaneCutFeatureFormUnit.h"
 #include "editing/qt/ODecimateFeatureFormUnit.h"
+#include "editing/qt/OFilletFeatureFormUnit.h"
 #include "editing/qt/OLoftFeatureFormUnit.h"
 #include "editing/qt/OPlaneCutFeatureFormUnit.h"
 #include "editing/qt/OSplineCloseFeatureFormUnit.h"
@@ -22,9 +28,11 @@
 #include "features/qt/FeatureWindowsQt.h"
 #include "features/qt/FormControlsQt.h"
 #include "features/qt/OFeatureFormUnit.h"
+#include "features/qt/SFileFeatureFormUnit.h"
 #include "features/qt/XMLTreeDefaultsUnit.h"
 #include "foundation/persistence/XMLUtilUnit.h"
 #include "foundation/util/FileUtils.h"
+#include "foundation/util/qt/voBasicUtilDrawing.h"
 #include "model/selection/voSelectionComponentA.h"
 #include "platform/MessageSink.h"
 #include "production/qt/ODiffMapFeatureFormUnit.h"
@@ -57,10 +65,19 @@ class TLentDefaults {
   TXMLTreeDefaults Defaults;
 };
 
+std::map<std::string, TSkinFormAccess>& FormAccess() {
+  static std::map<std::string, TSkinFormAccess> access;
+  return access;
+}
+
 const char* const kPageNames[TPSkinScanPrefFeatureForm::kPageCount] = {"General", "Modes", "IP-adr.", "Dental", "Speed",
                                                                        "Ortho",   "Ftp",   "Pontic",  "Implant"};
 
 }  // namespace
+
+void SetSkinFormAccess(const std::string& formClass, TSkinFormAccess access) {
+  FormAccess()[formClass] = std::move(access);
+}
 
 bool TSkinFormsQt::HasControl(TObject* form, const std::string& control) const {
   return Control(form, control) != nullptr;
@@ -117,8 +134,13 @@ bool TSkinFormsQt::RunFormOperation(TObject* form, const std::string& operation)
     loft->BtnClearClick();
     return true;
   }
-  if (auto* transform = dynamic_cast<TOTransformFeatureForm*>(form); transform && operation == "IgnoreRebuildState") {
-    transform->SetIgnoreRebuildState(true);
+  if (auto* transform = dynamic_cast<TOTransformFeatureForm*>(form)) {
+    if (operation == "IgnoreRebuildState")
+      transform->SetIgnoreRebuildState(true);
+    else if (operation == "ClearPlaneCutReference")
+      transform->ClearPlaneCutReference();
+    else
+      return false;
     return true;
   }
   if (auto* map = dynamic_cast<TODiffMapFeatureForm*>(form)) {
@@ -130,6 +152,25 @@ bool TSkinFormsQt::RunFormOperation(TObject* form, const std::string& operation)
       return false;
     return true;
   }
+  if (auto* planeCut = dynamic_cast<TOPlaneCutFeatureForm*>(form)) {
+    if (operation == "ClearDummyModel")
+      planeCut->ClearDummyModel();
+    else if (operation == "ClearSimplifiedDummyModel")
+      planeCut->ClearSimplifiedDummyModel();
+    else
+      return false;
+    return true;
+  }
+  if (auto* source = dynamic_cast<TSFileFeatureForm*>(form); source && operation == "BtnOKClick") {
+    source->BtnOKClick();
+    return true;
+  }
+  if (auto* close = dynamic_cast<TOCloseModelByPlaneCutFeatureForm*>(form); close && operation == "UnlinkTransform") {
+    close->UnlinkTransform();
+    return true;
+  }
+  for (const auto& [formClass, access] : FormAccess())
+    if (access.Operation && access.Operation(form, operation)) return true;
   return false;
 }
 
@@ -154,6 +195,45 @@ bool TSkinFormsQt::SetPlaneCutRays(TObject* form, TSysModel& model, const std::v
   planeCut->Operation().ClearBalls();
   for (const TFormRay& ray : rays) planeCut->Operation().AddBall(model, ray.Point, ray.Direction);
   return true;
+}
+
+TvoSelectionComponentA* TSkinFormsQt::FormSelection(TObject* form) {
+  if (auto* fillet = dynamic_cast<TOFilletFeatureForm*>(form)) return &fillet->Operation().Points();
+  if (auto* material = dynamic_cast<TOAddMaterialFeatureForm*>(form)) return &material->Operation().Strokes();
+  for (const auto& [formClass, access] : FormAccess())
+    if (TvoSelectionComponentA* selection = access.Selection ? access.Selection(form) : nullptr) return selection;
+  return nullptr;
+}
+
+bool TSkinFormsQt::StrokeParameters(TObject* form, std::vector<TAddMaterialPars>& params) const {
+  auto* material = dynamic_cast<TOAddMaterialFeatureForm*>(form);
+  if (!material) return false;
+  params.clear();
+  for (int32_t i = 0; i < material->Operation().StrokeCount(); ++i) params.push_back(material->Operation().Params(i));
+  return true;
+}
+
+bool TSkinFormsQt::SetControlColor(TObject* form, const std::string& control, uint32_t color) {
+  auto* list = qobject_cast<QListWidget*>(Control(form, control));
+  if (!list) return false;
+  QPalette palette = list->palette();
+  palette.setColor(QPalette::Base, ColorToQColor(static_cast<TColor>(color)));
+  list->setPalette(palette);
+  return true;
+}
+
+bool TSkinFormsQt::SetFormPlane(TObject* form, const TVector3f& point, const TVector3f& normal) {
+  auto* close = dynamic_cast<TOCloseModelByPlaneCutFeatureForm*>(form);
+  if (!close) return false;
+  close->PlanePoint = point;
+  close->PlaneNormal = normal;
+  return true;
+}
+
+bool TSkinFormsQt::SetFormPlacement(TObject* form, const TMatrix4x4f& placement) {
+  for (const auto& [formClass, access] : FormAccess())
+    if (access.Placement && access.Placement(form, placement)) return true;
+  return false;
 }
 
 bool TSkinFormsQt::SetControlVisible(TObject* form, const std::string& control, bool visible) {

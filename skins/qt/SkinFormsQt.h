@@ -5,7 +5,21 @@
 // filled through the form-defaults file's rules, the editors of feature
 // objects made by their class names, and the scan settings dialog.
 
+#include <functional>
+#include <string>
+
 #include "skins/SkinHostUnit.h"
+
+// What a form of a higher folder offers the skins beyond its controls. Each
+// answers null or false for a form that is not its own.
+struct TSkinFormAccess {
+  std::function<TvoSelectionComponentA*(TObject* form)> Selection;
+  std::function<bool(TObject* form, const std::string& operation)> Operation;
+  std::function<bool(TObject* form, const TMatrix4x4f& placement)> Placement;
+};
+// Registered once per form class (again: replaced) when the form class is
+// registered.
+void SetSkinFormAccess(const std::string& formClass, TSkinFormAccess access);
 
 class TSkinFormsQt : public ISkinForms {
  public:
@@ -21,6 +35,11 @@ class TSkinFormsQt : public ISkinForms {
   bool FormFlag(TObject* form, const std::string& flag) const override;
   std::vector<TFormRay> PlaneCutRays(TObject* form) const override;
   bool SetPlaneCutRays(TObject* form, TSysModel& model, const std::vector<TFormRay>& rays) override;
+  TvoSelectionComponentA* FormSelection(TObject* form) override;
+  bool StrokeParameters(TObject* form, std::vector<TAddMaterialPars>& params) const override;
+  bool SetControlColor(TObject* form, const std::string& control, uint32_t color) override;
+  bool SetFormPlane(TObject* form, const TVector3f& point, const TVector3f& normal) override;
+  bool SetFormPlacement(TObject* form, const TMatrix4x4f& placement) override;
   bool SetControlCaption(TObject* form, const std::string& control, const std::string& caption) override;
   bool SetControlTop(TObject* form, const std::string& control, int32_t top) override;
   int32_t ControlBottom(TObject* form, const std::string& control) const override;

@@ -16,6 +16,7 @@
 #include "model/selection/voSelectionComponentA.h"
 #include "platform/Exceptions.h"
 #include "platform/Streams.h"
+#include "skins/qt/SkinFormsQt.h"
 
 namespace {
 
@@ -101,6 +102,14 @@ void RegisterHAFittingsForm() {
   RegisterFeatureClass("TOHAFittingsFeatureForm",
                        [](TAssyForm* document) { return std::make_unique<TOHAFittingsFeatureForm>(document); });
   RegisterTreeFileKind(afOHAFittings, OHAFittingsRecord());
+  TSkinFormAccess access;
+  access.Operation = [](TObject* form, const std::string& operation) {
+    auto* fittings = dynamic_cast<TOHAFittingsFeatureForm*>(form);
+    if (!fittings || operation != "BtnClearRefModelsClick") return false;
+    fittings->BtnClearRefModelsClick();
+    return true;
+  };
+  SetSkinFormAccess("TOHAFittingsFeatureForm", std::move(access));
 }
 
 namespace {

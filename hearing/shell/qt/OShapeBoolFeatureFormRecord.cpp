@@ -22,6 +22,7 @@
 #include "platform/ByteIO.h"
 #include "platform/Exceptions.h"
 #include "platform/Streams.h"
+#include "skins/qt/SkinFormsQt.h"
 #include "view/qt/ValueEdits.h"
 
 namespace {
@@ -124,6 +125,12 @@ void RegisterShapeBoolForm() {
   RegisterFeatureClass("TOShapeBoolFeatureForm",
                        [](TAssyForm* document) { return std::make_unique<TOShapeBoolFeatureForm>(document); });
   RegisterShapeBoolRecord();
+  TSkinFormAccess access;
+  access.Selection = [](TObject* form) -> TvoSelectionComponentA* {
+    auto* shapeBool = dynamic_cast<TOShapeBoolFeatureForm*>(form);
+    return shapeBool ? &shapeBool->Selection() : nullptr;
+  };
+  SetSkinFormAccess("TOShapeBoolFeatureForm", std::move(access));
 }
 
 namespace {

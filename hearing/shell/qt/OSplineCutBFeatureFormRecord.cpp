@@ -26,6 +26,7 @@
 #include "platform/CodePage.h"
 #include "platform/Exceptions.h"
 #include "platform/Streams.h"
+#include "skins/qt/SkinFormsQt.h"
 #include "view/qt/ValueEdits.h"
 
 namespace {
@@ -185,6 +186,21 @@ void RegisterSplineCutBForm() {
   RegisterFeatureClass("TOSplineCutBFeatureForm",
                        [](TAssyForm* document) { return std::make_unique<TOSplineCutBFeatureForm>(document); });
   RegisterSplineCutBRecord();
+  TSkinFormAccess access;
+  access.Operation = [](TObject* form, const std::string& operation) {
+    auto* cut = dynamic_cast<TOSplineCutBFeatureForm*>(form);
+    if (!cut || operation != "ReleaseKeepAreaTransform") return false;
+    cut->ReleaseKeepAreaTransform();
+    return true;
+  };
+  access.Placement = [](TObject* form, const TMatrix4x4f& placement) {
+    auto* cut = dynamic_cast<TOSplineCutBFeatureForm*>(form);
+    if (!cut) return false;
+    cut->Op.PlacementTransform = placement;
+    cut->RecomputeStepVentPlacement();
+    return true;
+  };
+  SetSkinFormAccess("TOSplineCutBFeatureForm", std::move(access));
 }
 
 namespace {

@@ -37,6 +37,7 @@
 #include "model/core/kuSysCoreUnit.h"
 #include "platform/Exceptions.h"
 #include "platform/MessageSink.h"
+#include "skins/qt/SkinFormsQt.h"
 #include "view/drawing/voSelectionComponentADraw.h"
 #include "view/qt/ValueEdits.h"
 #include "view/qt/voGroupControlUnit.h"
@@ -939,6 +940,12 @@ void RegisterVentForm() {
   RegisterFeatureClass("TOVentFeatureForm",
                        [](TAssyForm* document) { return std::make_unique<TOVentFeatureForm>(document); });
   RegisterTreeFileKind(afOVent, OVentFeatureFormRecord());
+  TSkinFormAccess access;
+  access.Selection = [](TObject* form) -> TvoSelectionComponentA* {
+    auto* vent = dynamic_cast<TOVentFeatureForm*>(form);
+    return vent ? &vent->Operation().Markers() : nullptr;
+  };
+  SetSkinFormAccess("TOVentFeatureForm", std::move(access));
 }
 
 namespace {

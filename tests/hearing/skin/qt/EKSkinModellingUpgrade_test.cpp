@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QColor>
+#include <QListWidget>
+#include <QPalette>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,8 +40,10 @@
 #include "hearing/placement/OPlaceComponentsFeatureUnit.h"
 #include "hearing/shell/OAddRemoveMaterialFeatureUnit.h"
 #include "hearing/shell/OAutoCarvingFeatureUnit.h"
+#include "hearing/shell/SPlaceVentFeatureUnit.h"
 #include "hearing/shell/qt/OAutoCarvingFeatureFormUnit.h"
 #include "hearing/shell/qt/OExtractChannelFeatureFormUnit.h"
+#include "hearing/shell/qt/OHAFittingsFeatureFormUnit.h"
 #include "hearing/shell/qt/OIDTagFeatureFormUnit.h"
 #include "hearing/shell/qt/OShapeBoolFeatureFormUnit.h"
 #include "hearing/shell/qt/OSplineCutBFeatureFormUnit.h"
@@ -140,6 +146,7 @@ class SkinModellingUpgrade : public editfix::TDocumentFormTest {
     RegisterCloseModelByPlaneCutForm();
     RegisterSimpleOperationForm();
     RegisterSplineCutBForm();
+    RegisterHAFittingsForm();
     RegisterExtractChannelForm();
     RegisterLoftForm();
     RegisterAddMaterialForm();
@@ -322,6 +329,11 @@ TEST_F(SkinModellingUpgrade, TheNumberedTreeComesOutDescriptiveWithTheNewItemsIn
     }
   }
   EXPECT_EQ(skin->FFileViewElectronics, Item("File View Electronics")->GetData());
+  // The component files are loaded as they are added, the wax trap's is not.
+  for (const char* source : {"File View Electronics", "File Faceplate Top", "File Volume Control",
+                             "File Simple Volume Control", "File Faceplate Fixture"})
+    EXPECT_TRUE(GetItemFeatureInterface(Item(source))->GetRebuildSucceeded()) << source;
+  EXPECT_FALSE(GetItemFeatureInterface(Item("File Wax Trap"))->GetRebuildSucceeded());
   EXPECT_EQ(skin->FStickerIndent, Item("Sticker Indent")->GetData());
   EXPECT_EQ(skin->FInnerVent, Item("Inner Vent")->GetData());
 
@@ -336,6 +348,17 @@ TEST_F(SkinModellingUpgrade, TheNumberedTreeComesOutDescriptiveWithTheNewItemsIn
   EXPECT_EQ(Value("Auto Carving", "ChBoxRefineMesh"), "0");
   EXPECT_EQ(Value("Auto Carving", "EditMaxRemove"), "0.2");
   EXPECT_EQ(List("Substract Vent", "ListBoxCavityModels"), std::vector<std::string>{"Inner Vent"});
+  // The volume control had two of its three transforms: the electronics
+  // become the third, on its shell as well.
+  EXPECT_EQ(List("Volume Control", "ListBoxModelSubtract"),
+            (std::vector<std::string>{"Transform Volume Control", "Transform Simple Volume Control",
+                                      "Transform Electronics"}));
+  // Both reference lists of the intersection cut in the colour of a list
+  // that takes the next model.
+  auto* full = dynamic_cast<TOSplineCutBFeatureForm*>(Item("Spline Cut Full")->GetData());
+  ASSERT_NE(full, nullptr);
+  for (QListWidget* list : {full->ListBoxFullTopReference, full->ListBoxExtendedImpressionReference})
+    EXPECT_EQ(list->palette().color(QPalette::Base), QColor(0xFF, 0xA0, 0xA0)) << list->objectName().toStdString();
 
   // The faceplate legs of an older layout come and go again: the view
   // faceplate takes the faceplate's file, which becomes the logic model.
@@ -427,10 +450,7 @@ TEST_F(SkinModellingUpgrade, TheNumberedTreeComesOutDescriptiveWithTheNewItemsIn
   // What this build's older forms cannot take over is said, nothing else.
   EXPECT_EQ(shell.Lines, (std::vector<std::string>{
                              "Tree upgrade stage 18 skipped: the tree has no \"Model 2\"",
-                             "Tree upgrade stage 30 \"Volume Control\" has no ListBoxSubtractModelTransform",
                              "Tree upgrade stage 42 skipped: the tree has no \"Model 58\"",
-                             "Tree upgrade stage 54 could not take over the selection of \"Remove Material\"",
-                             "Tree upgrade stage 54 could not take over the selection of \"Add Material\"",
                              "Tree upgrade stage 56 skipped: the tree has no \"Extract Channel\"",
                          }));
 }
@@ -448,9 +468,21 @@ TEST_F(SkinModellingUpgrade, TheOldestTreeEndsInTheCurrentLayout) {
   Build(UpgradeCompleteTree());
   const TMatrix4x4f top = TranslationMatrix4x4f(1.5f, -2, 3);
   const TMatrix4x4f faceplate = TranslationMatrix4x4f(0, 4, -0.25f);
+  // The electronics turned a quarter about Z (their Y axis along X) and moved.
+  TMatrix4x4f electronics = IdentityMatrix4x4f;
+  electronics[0][0] = 0;
+  electronics[0][1] = 1;
+  electronics[1][0] = -1;
+  electronics[1][1] = 0;
+  electronics[0][3] = 2;
+  electronics[1][3] = -1;
+  electronics[2][3] = 0.5f;
+  dynamic_cast<TOTransformFeatureForm*>(Item("Transform 1")->GetData())->SetCurrentMatrix(electronics);
   dynamic_cast<TOTransformFeatureForm*>(Item("Transform 2")->GetData())->SetCurrentMatrix(top);
   dynamic_cast<TOTransformFeatureForm*>(Item("Transform 4")->GetData())->SetCurrentMatrix(faceplate);
   skin->UpgradeTree();
+  // Every form operation and setting the stages ask for is there.
+  for (const std::string& line : shell.Lines) EXPECT_EQ(line.find("could not"), std::string::npos) << line;
 
   for (const char* gone :
        {"Transform Electronics", "File Electronics", "Transform Top", "Transform Faceplate", "ID Tag", "Sticker Indent",
@@ -477,6 +509,28 @@ TEST_F(SkinModellingUpgrade, TheOldestTreeEndsInTheCurrentLayout) {
   EXPECT_TRUE(dynamic_cast<TOPlaceComponentsFeature*>(skin->FPlaceComponents)->OnBeforeFaceplateSubtract);
   EXPECT_EQ(List("Cavity Faceplate", "ListBoxTopModelTransformRef"),
             std::vector<std::string>{"Faceplate Transformation"});
+  // Without its transform the close-by-plane-cut keeps the plane where the
+  // electronics put it; the intersection cut keeps their placement.
+  auto* close = dynamic_cast<TOCloseModelByPlaneCutFeatureForm*>(Item("Close By Plane Cut")->GetData());
+  ASSERT_NE(close, nullptr);
+  EXPECT_EQ(close->TransformItem(), nullptr);
+  EXPECT_TRUE(List("Close By Plane Cut", "ListBoxTransform").empty());
+  const float point[3] = {2, -1, 0.5f}, normal[3] = {1, 0, 0};
+  for (int32_t i = 0; i < 3; ++i) {
+    EXPECT_NEAR((&close->PlanePoint.X)[i], point[i], 1e-6) << i;
+    EXPECT_NEAR((&close->PlaneNormal.X)[i], normal[i], 1e-6) << i;
+  }
+  auto* full = dynamic_cast<TOSplineCutBFeatureForm*>(Item("Spline Cut Full")->GetData());
+  ASSERT_NE(full, nullptr);
+  for (int32_t i = 0; i < 16; ++i)
+    EXPECT_FLOAT_EQ(full->Op.PlacementTransform[i / 4][i % 4], electronics[i / 4][i % 4]) << i;
+  EXPECT_EQ(full->KeepAreaTransformItem(), nullptr);
+  EXPECT_TRUE(List("Spline Cut Full", "ListBoxKeepAreaTransform").empty());
+  // The plane cut and offset has no points: the placement starts empty.
+  auto* placed = dynamic_cast<TOPlaceComponentsFeature*>(skin->FPlaceComponents);
+  EXPECT_EQ(placed->Components().Count(), 0);
+  EXPECT_TRUE(placed->DisplayModels().empty());
+  EXPECT_TRUE(placed->StageModels().empty());
 
   // A second upgrade leaves the current layout alone.
   const std::vector<std::string> once = TreeText();
@@ -502,6 +556,93 @@ TEST_F(SkinModellingUpgrade, TheOldestTreeEndsInTheCurrentLayout) {
   EXPECT_EQ(skin->FModelAutoCarve, nullptr);
 }
 
+// What the older forms picked on the model goes to the features that take
+// their place: the fillet's three points, the transducer exit's pick, the
+// vent's path and every brushed sample with its parameters.
+TEST_F(SkinModellingUpgrade, TheOlderFormsPicksGoToTheNewerFeatures) {
+  Build(UpgradeNumberedTree());
+  const TVector3f down{0, 0, -1};
+  auto* filletForm = dynamic_cast<TOFilletFeatureForm*>(Item("Fillet 1")->GetData());
+  for (float x : {0.0f, 1.0f, 2.0f}) filletForm->Operation().Points().StoreClosest({x, 0, 9}, down);
+  dynamic_cast<TOShapeBoolFeatureForm*>(Item("Shape boolean 1")->GetData())->Selection().StoreClosest({3, 4, 9}, down);
+  auto* ventForm = dynamic_cast<TOVentFeatureForm*>(Item("Vent 1")->GetData());
+  ventForm->AddMarker({1, 1, 9}, down);
+  ventForm->AddMarker({1, 2, 9}, {0, 1, 0});
+  // The removing form's first sample was brushed as adding (positive), its
+  // second as removing; the adding form's stays as it is.
+  TOAddMaterialOperation& remove =
+      dynamic_cast<TOAddMaterialFeatureForm*>(Item("Remove material 1")->GetData())->Operation();
+  remove.Controls.Amplitude = 0.15f;
+  remove.Controls.Radius = 3;
+  remove.Controls.Add = true;
+  remove.AddStroke({0, 0, 9}, down);
+  remove.Controls.Add = false;
+  remove.Controls.Amplitude = 0.1f;
+  remove.AddStroke({1, 0, 9}, down);
+  TOAddMaterialOperation& add = dynamic_cast<TOAddMaterialFeatureForm*>(Item("Add material 1")->GetData())->Operation();
+  add.Controls.Amplitude = 0.12f;
+  add.Controls.Add = true;
+  add.AddStroke({2, 0, 9}, down);
+  // Both forms colour by the difference map in the edition, only the
+  // removing one in the general panel.
+  for (const char* form : {"Remove material 1", "Add material 1"})
+    ASSERT_TRUE(forms.SetControlValue(Item(form)->GetData(), "ChBoxDiffMapEnabledEKSkin", "-1"));
+  ASSERT_TRUE(forms.SetControlValue(Item("Remove material 1")->GetData(), "ChBoxDiffMapEnabled", "-1"));
+  ASSERT_TRUE(forms.SetControlValue(Item("Add material 1")->GetData(), "ChBoxDiffMapEnabled", "0"));
+  // The electronics' reference to a plane cut goes with the faceplate cut's
+  // simplified dummy.
+  TObject* faceplateCut = Item("Plane-Cut 2")->GetData();
+  ASSERT_TRUE(forms.SetControlPage(faceplateCut, "TC1", TOPlaneCutFeatureForm::tabDummy));
+  dynamic_cast<TOPlaneCutFeatureForm*>(faceplateCut)->AddFeatureLink(Item("Model 19"));
+  ASSERT_EQ(forms.ControlItemCount(faceplateCut, "ListBoxSimplifiedDummyModel"), 1);
+  dynamic_cast<TOTransformFeatureForm*>(Item("Transform 1")->GetData())->AddFeatureLink(Item("Plane-Cut 2"));
+  ASSERT_EQ(List("Transform 1", "ListBoxPlaneCut"), std::vector<std::string>{"Plane-Cut 2"});
+  skin->UpgradeTree();
+
+  auto* fillet = dynamic_cast<TOFilletFeature*>(skin->FNewFilletTip);
+  ASSERT_NE(fillet, nullptr);
+  ASSERT_NE(fillet->LegacyControlPoints, nullptr);
+  ASSERT_EQ(fillet->LegacyControlPoints->Count, 3);
+  for (int32_t i = 0; i < 3; ++i) {
+    const auto* point = fillet->LegacyControlPoints->GetSelection(i)->DataAs<TssaClosestSelection>();
+    ASSERT_NE(point, nullptr);
+    EXPECT_FLOAT_EQ(point->Point.X, static_cast<float>(i));
+    EXPECT_FLOAT_EQ(point->Direction.Z, -1);
+  }
+  // A fillet with picked points is no empty one: its subdivisions stay
+  // (the older 3 made 2 by an earlier stage).
+  EXPECT_EQ(fillet->Subdivisions, 2);
+  ASSERT_NE(skin->FNewTransducerExit, nullptr);
+  EXPECT_FLOAT_EQ(skin->FNewTransducerExit->FittingRayOrigin.X, 3);
+  EXPECT_FLOAT_EQ(skin->FNewTransducerExit->FittingRayOrigin.Y, 4);
+  EXPECT_FLOAT_EQ(skin->FNewTransducerExit->FittingRayDirection.Z, -1);
+  EXPECT_TRUE(skin->FNewTransducerExit->HasFittingRay());
+  ASSERT_NE(skin->FLegacyVentPoints, nullptr);
+  ASSERT_EQ(skin->FLegacyVentPoints->size(), 2u);
+  EXPECT_FLOAT_EQ((*skin->FLegacyVentPoints)[1]->Point.Y, 2);
+  EXPECT_FLOAT_EQ((*skin->FLegacyVentPoints)[1]->Direction.Y, 1);
+  EXPECT_EQ((*skin->FLegacyVentPoints)[1]->HitFacet, nullptr);
+
+  struct TSamples {
+    TOAddRemoveMaterialFeature* Feature;
+    std::vector<float> Amplitudes;
+  };
+  for (const TSamples& c :
+       {TSamples{skin->FAddRemoveMaterial1, {-0.15f, -0.1f}}, TSamples{skin->FAddRemoveMaterial2, {0.12f}}}) {
+    ASSERT_NE(c.Feature, nullptr);
+    ASSERT_NE(c.Feature->GetSelection(), nullptr);
+    EXPECT_EQ(c.Feature->GetSelection()->Count, static_cast<int32_t>(c.Amplitudes.size()));
+    ASSERT_EQ(c.Feature->StrokeParameterCount(), static_cast<int32_t>(c.Amplitudes.size()));
+    for (size_t i = 0; i < c.Amplitudes.size(); ++i)
+      EXPECT_FLOAT_EQ(c.Feature->GetStrokeParameters(static_cast<int32_t>(i))->Amplitude, c.Amplitudes[i]) << i;
+  }
+  EXPECT_FLOAT_EQ(skin->FAddRemoveMaterial1->GetStrokeParameters(0)->Radius, 3);
+  EXPECT_TRUE(skin->FAddRemoveMaterial1->ColorModel);
+  EXPECT_FALSE(skin->FAddRemoveMaterial2->ColorModel);
+  EXPECT_TRUE(List("Transform Electronics", "ListBoxPlaneCut").empty());
+  EXPECT_FALSE(Logged("selection"));
+}
+
 TEST_F(SkinModellingUpgrade, TheComponentsTakeTheOlderTransformsPlaces) {
   // A tree of the layout before the placement features: its plane cut and
   // offset has points, the components sit where the older transforms are.
@@ -519,9 +660,21 @@ TEST_F(SkinModellingUpgrade, TheComponentsTakeTheOlderTransformsPlaces) {
          {afOTransform, "Transform Transducer", 1},
          {afSFileFeature, "File Tele Coil", 0},
          {afPModelFeature, "model 94", 1},
-         {afOTransform, "Transform Tele Coil", 1}});
+         {afOTransform, "Transform Tele Coil", 1},
+         {afOShapeBool, "Volume Control", 1},
+         {afSPlaceVentFeature, "Place Vent", 0}});
   static TSysModel surface;
   skin->FPlaneCutAndOffset->AddBall(surface, {0, 0, 5}, {0, 0, -1});
+  // The vent chosen on the place-vent source with its path, the volume
+  // control's pick.
+  auto* placeVent = dynamic_cast<TSPlaceVentFeature*>(Item("Place Vent")->GetData());
+  ASSERT_NE(placeVent, nullptr);
+  placeVent->SetSelectedVentID("V3");
+  placeVent->GetPath().AddPoint({1, 2, 3});
+  placeVent->GetPath().AddPoint({1, 3, 3});
+  dynamic_cast<TOShapeBoolFeatureForm*>(Item("Volume Control")->GetData())
+      ->Selection()
+      .StoreClosest({5, 6, 9}, {0, 0, -1});
   struct TPlaced {
     const char* Transform;
     TMatrix4x4f Matrix;
@@ -551,6 +704,16 @@ TEST_F(SkinModellingUpgrade, TheComponentsTakeTheOlderTransformsPlaces) {
     for (int32_t i = 0; i < 16; ++i) EXPECT_NEAR(matrix[i / 4][i % 4], placed[c].Matrix[i / 4][i % 4], 1e-6);
   }
   EXPECT_EQ(Item("Transform Electronics"), nullptr);
+  auto* vent = dynamic_cast<THearingInstrumentInitialVentComponent*>(components.GetComponent(3));
+  ASSERT_NE(vent, nullptr);
+  EXPECT_EQ(vent->VentID, "V3");
+  EXPECT_EQ(vent->Spline->PointCount, 2);
+  auto* volume = dynamic_cast<THearingInstrumentGenericSurfaceComponent*>(components.GetComponent(5));
+  ASSERT_NE(volume, nullptr);
+  EXPECT_EQ(volume->Selection->Count, 1);
+  EXPECT_FLOAT_EQ(volume->Point.X, 5);
+  EXPECT_FLOAT_EQ(volume->Point.Y, 6);
+  EXPECT_FLOAT_EQ(volume->Normal.Z, -1);
 }
 
 TEST_F(SkinModellingUpgrade, ASecondUpgradeLeavesTheTreeAsItWas) {
