@@ -2,12 +2,14 @@
 
 #include "skins/qt/OsmarSkinConvertUnit.h"
 
+#include <QLineEdit>
 #include <vector>
 
 #include "editing/qt/OSaveModelFeatureFormUnit.h"
 #include "features/AssyFormUnit.h"
 #include "features/FeatureInterfaceUnit.h"
 #include "features/FeatureTree.h"
+#include "features/qt/SFileFeatureFormUnit.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "foundation/util/FileUtils.h"
 #include "lasts/LastSkinServicesUnit.h"
@@ -124,6 +126,10 @@ void TOsmarSkinConvert::OpenModel() {
   if (!GoToStep(kConvertOpen, advanced)) return;
   OpenSourceStep(
       InputModel, [this] { FinishOpen(); }, "stl", "STL file (*.stl)|*.stl");
+  // The form would ask for its file once idle; asked now, a step that
+  // follows at once (Save model clicked first) finds the model read.
+  auto* form = dynamic_cast<TSFileFeatureForm*>(InputModel);
+  if (form && form->isVisible() && form->EditSFile->text().isEmpty()) form->BtnBrowseClick();
 }
 
 void TOsmarSkinConvert::FinishOpen() {

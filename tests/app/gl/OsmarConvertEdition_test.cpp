@@ -16,6 +16,7 @@
 #include "features/FeatureInterfaceUnit.h"
 #include "features/FeatureTree.h"
 #include "features/qt/AssyFormWindowQt.h"
+#include "features/qt/SFileFeatureBaseFormUnit.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "skins/SkinToolbarUnit.h"
@@ -74,12 +75,16 @@ TEST_F(OsmarConvertEdition, SaveBeforeOpenRunsTheOpenStepAndWritesVRML) {
   // The toolbars lay their new buttons out once events run.
   WaitUntil([] { return false; }, 300);
   form->grab().save(QString(testsupport::TestOutputDir()) + "/osmar-convert-edition.png");
-  // The open step's form takes the file as the user would; the save step
-  // accepts it.
-  auto* input = dynamic_cast<IFileSourceForm*>(skin->InputModel);
-  ASSERT_NE(input, nullptr);
-  input->SetFileName(WriteSphere("sphere.stl"));
+  // The open step asks for the model at once, so that the save step that
+  // follows finds it read.
+  const std::string sphere = WriteSphere("sphere.stl");
+  const TModelOpenDialog previous =
+      SetModelOpenDialog([&sphere](const std::string&, const std::string&, const std::string&, std::string& fileName) {
+        fileName = sphere;
+        return true;
+      });
   skin->ClickStepButton(3);
+  SetModelOpenDialog(previous);
   EXPECT_EQ(skin->GetCurrentStep(), 3) << messages.LastText();
   ASSERT_NE(NodeModel(skin->Model1), nullptr);
   EXPECT_GT(NodeModel(skin->Model1)->Facets.Count, 0) << "the open step read the model";
