@@ -39,10 +39,7 @@ const TOsmarStepButton kConvertButtons[] = {
 
 }  // namespace
 
-std::string TOsmarSkinConvertIconModule::ImageList1(int32_t index) const {
-  if (index < 0) return std::string();
-  return GetApplicationDir() + Folder + "/Image" + (index < 10 ? "0" : "") + std::to_string(index) + ".png";
-}
+std::string TOsmarSkinConvertIconModule::ImageList1(int32_t index) const { return OsmarImageFile(Folder, index); }
 
 TOsmarSkinConvert::TOsmarSkinConvert() : TBrenmarkSkin(TLastSkinOptions{}) {
   SizeButtonArrays();

@@ -15,6 +15,11 @@
 #include "skins/SkinToolbarUnit.h"
 #include "view/wyOpenGLWindowComponentA.h"
 
+std::string OsmarImageFile(const std::string& folder, int32_t index) {
+  if (index < 0) return std::string();
+  return GetApplicationDir() + folder + "/Image" + (index < 10 ? "0" : "") + std::to_string(index) + ".png";
+}
+
 void ApplyOsmarDisplay(TBrenmarkSkin& skin) {
   TGlobalBaseProperty& view = GlobalBaseProperty();
   view.LightAmbient = 0.14f;

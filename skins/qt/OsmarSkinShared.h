@@ -17,6 +17,9 @@ struct TOsmarStepButton {
   const char* Hint;
 };
 
+// The picture file of an image index in Folder below the program folder
+// ("Image03.png"); empty for a negative index.
+std::string OsmarImageFile(const std::string& folder, int32_t index);
 // The lights of both editions (ambient 0.14, diffuse 1, specular 0.14) set
 // up on the active view.
 void ApplyOsmarDisplay(TBrenmarkSkin& skin);

@@ -297,12 +297,15 @@ TEST_F(MainFormTest, TheEditionsSkinDecidesWhetherADocumentOpens) {
 TEST_F(MainFormTest, AnEditionWhoseSkinIsNotBuiltOpensAPlainDocumentAndLogsIt) {
   TMordanaMainForm& f = MakeForm();
   ShowForm();
-  GlobalMordanaProperty().Edition = 27;
+  // Every edition's workflow is built now: the form makes none, as a
+  // build without it would.
+  f.CreateEditionSkin = [](const TEditionInfo&) { return std::unique_ptr<TSkin>(); };
+  GlobalMordanaProperty().Edition = 26;
   f.OpenDocument(/*loadDefaultTree=*/false);
   ASSERT_EQ(f.OpenDocuments().size(), 1u);
   EXPECT_EQ(f.ActiveDocument()->Document().GetSkin(), nullptr);
   const std::string log = ReadText(ErrorLogFileName());
-  EXPECT_NE(log.find("The workflow TOsmarSkinDemo of edition 27 is not part of this build; a plain document "
+  EXPECT_NE(log.find("The workflow TOsmarSkinConvert of edition 26 is not part of this build; a plain document "
                      "is opened (caught by: TMordanaMainForm)"),
             std::string::npos)
       << log;
