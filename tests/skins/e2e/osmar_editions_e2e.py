@@ -1,13 +1,20 @@
 #!/usr/bin/python3
-"""End to end: the model-convert edition (26) in the real program.
+"""End to end: the model-convert (26) and demonstration (27) editions in the
+real program.
 
 "workbench --edition 26" opens the shipped "OsmarConvert.qvm" of the program
 folder with Open model enabled and Save model not; Open model asks for the
 model at once (the dialog answers a sphere's STL) and enables Save model,
 which runs the converting steps and opens the save step, whose own panel
 takes the VRML file's name;
-its OK writes the file, which tovrmlx3d reads. The windows are kept as
-pictures (WB_SCREENSHOT_DIR).
+its OK writes the file, which tovrmlx3d reads.
+
+The demonstration edition (27): "workbench --edition 27" opens the shipped
+"OsmarDemo.qvm"; Open model reads a sphere through the input model's own
+editor, Add/remove material makes the copy of the original; the view
+buttons then hide the modified model (the view is empty) and show the
+original (the sphere is drawn again), as the view's pixels show. The
+windows are kept as pictures (WB_SCREENSHOT_DIR).
 
 Usage: osmar_editions_e2e.py PATH/TO/workbench
 """
@@ -21,8 +28,11 @@ import sys
 import tempfile
 
 sys.dont_write_bytecode = True
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scanner", "e2e"))
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "scanner", "e2e"))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "app", "e2e"))
 import scan_e2e_support as support  # noqa: E402
+from workbench_e2e import read_png  # noqa: E402
 
 check = support.check
 e2e = support.e2e
@@ -91,11 +101,47 @@ def convert(session):
     session.keep_pictures("osmar_", ["convert_start.png", "convert_save.png", "convert_save_form.png"])
 
 
+def model_pixels(path):
+    """The shaded (grey, not white) pixels in the middle of a window
+    picture, where the view shows the model."""
+    if not os.path.exists(path):
+        return 0
+    width, height, rows = read_png(path)
+    return sum(1 for row in rows[height // 4:3 * height // 4] for p in row[width // 4:3 * width // 4]
+               if max(p[:3]) < 200 and max(p[:3]) - min(p[:3]) < 30)
+
+
+def demo(session):
+    os.makedirs(session.files, exist_ok=True)
+    sphere = session.f("sphere.stl")
+    write_sphere(sphere, radius=40.0)
+    shots = ["demo_start.png", "demo_models.png", "demo_hidden.png", "demo_original.png"]
+    session.run_script(["dialog-answer - file=" + sphere, "wait-activation", "wait 1500",
+                        "skin-text " + session.f("demo_start.txt"), "save-window-png " + session.f(shots[0]),
+                        "skin-click btnOsmarOpen", "wait 1500", "skin-click btnOsmarAddRemove", "wait 1500",
+                        "zoom-all", "wait 500", "save-window-png " + session.f(shots[1]),
+                        "skin-click btnOsmarViewModified", "wait 800", "save-window-png " + session.f(shots[2]),
+                        "skin-click btnOsmarViewOriginal", "wait 800", "save-window-png " + session.f(shots[3]),
+                        "skin-text " + session.f("demo_end.txt"), "quit"],
+                       timeout=300, options=["--edition", "27"])
+    session.check_script_ran()
+    start = read(session.f("demo_start.txt"))
+    check(button(start, "btnOsmarOpen") is True, "Open model is enabled at the start")
+    check(button(start, "btnOsmarDiffMap") is False, "the difference map is not enabled at the start")
+    check("Incompatible" not in session.output, "the shipped tree binds every item")
+    shown, hidden, original = (model_pixels(session.f(n)) for n in shots[1:])
+    check(shown > 2000, "the modified model is drawn (%d pixels)" % shown)
+    check(hidden < shown // 20, "Show/hide modified model hides it (%d pixels left of %d)" % (hidden, shown))
+    check(original > 2000, "Show/hide original model shows the copy (%d pixels)" % original)
+    session.keep_pictures("osmar_", shots)
+
+
 def main():
     program = os.path.abspath(sys.argv[1])
     work = tempfile.mkdtemp(prefix="wb_osmar_e2e_")
     try:
         convert(support.Session(program, os.path.join(work, "convert")))
+        demo(support.Session(program, os.path.join(work, "demo")))
     finally:
         if not e2e.FAILURES:
             shutil.rmtree(work, ignore_errors=True)
