@@ -42,6 +42,10 @@ class TDocumentSkin {
   virtual bool ViewMouseDown(TMouseButton /*button*/, TShiftState /*shift*/, int32_t /*x*/, int32_t /*y*/) {
     return false;
   }
+  // Whether the main window's gauge shows this document's progress while
+  // the document is active (an edition whose tree, and the gauge below it,
+  // a normal user never sees).
+  virtual bool ProgressOnMainGauge() const { return false; }
   // Re-captions what the skin shows.
   virtual void UpdateLanguage() {}
   // Registers the skin's language keys with their English texts through the
