@@ -24,12 +24,14 @@ add_custom_target(scanning_edition_files ALL
   COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_BINARY_DIR}/app/Trees/MillingTree.qvm ${CMAKE_BINARY_DIR}/app/MillingTree.qvm)
 add_dependencies(workbench scanning_edition_files)
 # The verify-DMC, scanner verification, quick-shell, shell QA, quality-control
-# package and surface tool editions open their trees from the program folder
-# itself.
+# package, surface tool, model-convert and demonstration editions open their
+# trees from the program folder itself.
 add_custom_command(TARGET scanning_edition_files POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_BINARY_DIR}/app/Trees/VerifyDMCTree.qvm ${CMAKE_BINARY_DIR}/app/VerifyDMCTree.qvm
   COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_BINARY_DIR}/app/Trees/QCPackageTree.qvm ${CMAKE_BINARY_DIR}/app/QCPackageTree.qvm
   COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_BINARY_DIR}/app/Trees/SurfaceToolTree.qvm ${CMAKE_BINARY_DIR}/app/SurfaceToolTree.qvm
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_BINARY_DIR}/app/Trees/OsmarConvert.qvm ${CMAKE_BINARY_DIR}/app/OsmarConvert.qvm
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_BINARY_DIR}/app/Trees/OsmarDemo.qvm ${CMAKE_BINARY_DIR}/app/OsmarDemo.qvm
   COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_BINARY_DIR}/app/Trees/ScannerSelfTestTree.qvm
           ${CMAKE_BINARY_DIR}/app/Trees/ScannerSelfTestSwingTree.qvm ${CMAKE_BINARY_DIR}/app
   COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_BINARY_DIR}/app/Trees/OstravaQCTree.qvm ${CMAKE_BINARY_DIR}/app

@@ -858,6 +858,7 @@ void TAssyForm::GetViewCorners(TVector3f& p1, TVector3f& p2, TVector3f& p3, TSys
 // ---- Input
 
 void TAssyForm::GLWinMouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y) {
+  if (FSkin && FSkin->ViewMouseDown(button, shift, x, y)) return;
   if (FActiveFeatureForm) FActiveFeatureForm->UserMouseDown(button, shift, x, y);
   for (int32_t i = 0; i < FeatureTree.Count(); ++i) {
     auto* f = dynamic_cast<TFeature*>(FeatureTree.GetItem(i)->GetData());

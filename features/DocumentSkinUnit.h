@@ -1,8 +1,8 @@
 #pragma once
 // What a document asks of the edition's skin attached to it: to know its
 // document, to decide the close query, to draw its own aids after the
-// features of each pass, to take the feature tree's keys and to follow a
-// language change. The skins (TSkin and its descendants) implement it; the
+// features of each pass, to take the feature tree's keys and clicks in the
+// view, and to follow a language change. The skins (TSkin and its descendants) implement it; the
 // document holds its skin by this base, so it knows nothing of the
 // editions. The answers here are those of a skin that adds nothing: closing
 // is allowed, nothing is drawn, no key is taken. The forms that need more of
@@ -37,6 +37,15 @@ class TDocumentSkin {
   // The feature tree's keys in editions whose skin handles them; Key set to
   // 0 when taken.
   virtual void FeatureTreeKeyDown(TObject* /*sender*/, int32_t& /*key*/, TShiftState /*shift*/) {}
+  // A mouse-down in the document's view (window pixels, Y down), offered to
+  // the skin before the document's editors; true when the skin took it.
+  virtual bool ViewMouseDown(TMouseButton /*button*/, TShiftState /*shift*/, int32_t /*x*/, int32_t /*y*/) {
+    return false;
+  }
+  // Whether the main window's gauge shows this document's progress while
+  // the document is active (an edition whose tree, and the gauge below it,
+  // a normal user never sees).
+  virtual bool ProgressOnMainGauge() const { return false; }
   // Re-captions what the skin shows.
   virtual void UpdateLanguage() {}
   // Registers the skin's language keys with their English texts through the

@@ -418,6 +418,9 @@ class ISkinHost {
   // animation playing.
   virtual void ShowProgressWindow(const std::string& caption, const std::string& info, int32_t maximum) = 0;
   virtual void SetProgressInfo(const std::string& info) = 0;
+  // Its side panel (the animation) shown or hidden; hidden, the texts, bar
+  // and picture take its place and the window narrows by its width.
+  virtual void ShowProgressSidePanel(bool /*visible*/) {}
   // The bar one step on, and the window repainted.
   virtual void StepProgressWindow() = 0;
   virtual void HideProgressWindow() = 0;

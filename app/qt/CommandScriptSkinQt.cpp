@@ -272,15 +272,16 @@ bool RunSkinCommand(TMordanaMainForm& mainForm, const std::string& command, cons
                         [dies](const TekSkinScanning& skin) { return skin.GetDieIndex() >= dies; });
   } else if (command == "skin-click") {
     // "NAME [N]": the process button of that name, the N-th (from 0) where
-    // several share it.
+    // several share it; else the view button of that name.
     const std::vector<std::string> words = Words(argument);
     if (words.empty()) throw Exception("skin-click wants a button name");
     const size_t nth = words.size() > 1 ? static_cast<size_t>(std::stoul(words[1])) : 0;
-    const TSkinToolbar* model = ActiveSkin(mainForm).GetProcessToolbar();
-    TSkinToolbarQt* bar = ShownToolbar(mainForm, model);
-    const QList<TProcessToolBarButton97*> named =
-        bar ? bar->findChildren<TProcessToolBarButton97*>(QString::fromStdString(words[0]))
-            : QList<TProcessToolBarButton97*>();
+    QList<TProcessToolBarButton97*> named;
+    for (const TSkinToolbar* model :
+         {ActiveSkin(mainForm).GetProcessToolbar(), ActiveSkin(mainForm).GetViewToolbar()}) {
+      TSkinToolbarQt* bar = ShownToolbar(mainForm, model);
+      if (bar && named.isEmpty()) named = bar->findChildren<TProcessToolBarButton97*>(QString::fromStdString(words[0]));
+    }
     auto* button = nth < static_cast<size_t>(named.size()) ? named[static_cast<qsizetype>(nth)] : nullptr;
     if (button == nullptr || !button->isEnabled()) throw Exception("No enabled process button " + argument);
     button->click();

@@ -389,6 +389,10 @@ void TMordanaMainForm::UpdateStatusGauge() {
                                                   dynamic_cast<TekSkinScanning*>(window->Document().GetSkin())) {
     gauge = FGauge;
     if (Gauge1->isVisible() != FGauge->GetVisible()) Gauge1->setVisible(FGauge->GetVisible());
+  } else if (TAssyFormWindow* active = ActiveDocument();
+             active && FGauge && active->Document().GetSkin() && active->Document().GetSkin()->ProgressOnMainGauge()) {
+    // The skin keeps the main gauge shown; only its values follow.
+    gauge = FGauge;
   }
   Gauge1->setRange(gauge->GetMinValue(), gauge->GetMaxValue());
   Gauge1->setValue(gauge->GetProgress());

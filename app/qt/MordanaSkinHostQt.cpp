@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFileDialog>
+#include <QFrame>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -576,6 +577,13 @@ void TMordanaSkinHost::ShowProgressWindow(const std::string& caption, const std:
   ProgressForm->show();
   ProgressForm->Animate1->Play(1, 201, -1);
   ProgressForm->repaint();
+}
+
+void TMordanaSkinHost::ShowProgressSidePanel(bool visible) {
+  if (!ProgressForm || !ProgressForm->Panel1 || ProgressForm->Panel1->isVisibleTo(ProgressForm) == visible) return;
+  // The layout moves the rest into the panel's place; the window follows.
+  ProgressForm->Panel1->setVisible(visible);
+  ProgressForm->adjustSize();
 }
 
 void TMordanaSkinHost::SetProgressInfo(const std::string& info) {

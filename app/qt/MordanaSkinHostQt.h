@@ -87,6 +87,7 @@ class TMordanaSkinHost : public ISkinHost {
   void PlaceProgressWindowInCorner(int32_t inset) override;
   void ShowProgressWindow(const std::string& caption, const std::string& info, int32_t maximum) override;
   void SetProgressInfo(const std::string& info) override;
+  void ShowProgressSidePanel(bool visible) override;
   void StepProgressWindow() override;
   void HideProgressWindow() override;
 

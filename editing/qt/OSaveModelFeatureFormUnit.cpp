@@ -22,6 +22,7 @@
 #include "features/wySaveqvmFileUnit.h"
 #include "foundation/language/qt/voMultiLanguageSupportQt.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
+#include "foundation/util/FileUtils.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "platform/CodePage.h"
 #include "platform/Exceptions.h"
@@ -283,7 +284,11 @@ void TOSaveModelFeatureForm::btnClearTransformsClick() { DropLinks(FLinkedTransf
 
 void TOSaveModelFeatureForm::BtnBrowseClick() {
   std::string chosen = EditFileName->text().toStdString();
-  if (!RunModelSaveDialog(chosen, kSaveFilter, chosen)) chosen = EditFileName->text().toStdString();
+  const std::string filter = SaveDialogFilter.empty() ? std::string(kSaveFilter) : SaveDialogFilter;
+  if (!RunModelSaveDialog(chosen, filter, chosen))
+    chosen = EditFileName->text().toStdString();
+  else if (!SaveDialogDefaultExt.empty() && !chosen.empty() && ExtractFileExtUpper(chosen).empty())
+    chosen += "." + SaveDialogDefaultExt;
   EditFileName->setText(QString::fromStdString(chosen));
   EditOsmarFile->setText(QString::fromStdString(chosen));
 }

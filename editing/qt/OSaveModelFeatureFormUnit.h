@@ -68,6 +68,10 @@ class TOSaveModelFeatureForm : public TOFeatureForm {
   bool SaveBeforeClose = false;
   std::function<void()> OnSaveYes;
   std::function<void()> OnSaveNo;
+  // The browse dialog's filter, and the extension a chosen name without
+  // one gets (none when empty); a skin that saves one format narrows them.
+  std::string SaveDialogFilter;
+  std::string SaveDialogDefaultExt;
 
   QLineEdit* EditFileName = nullptr;
   QPushButton* BtnBrowse = nullptr;

@@ -134,6 +134,9 @@ void TSFileFeatureForm::SetFileName(const std::string& value) {
   if (value == FFileName) return;
   FFileName = value;
   EditSFile->setText(QString::fromStdString(value));
+  // The measurement-system editions read the name from their own panel's
+  // edit: a name given here would otherwise be replaced by that empty edit.
+  EditOsmarFile->setText(QString::fromStdString(value));
 }
 
 std::string TSFileFeatureForm::FileToLoad(const std::string& name) {

@@ -2175,6 +2175,78 @@ static void sorvikIGESExportGlyphs(const std::string& dir) {
   }
 }
 
+// The measurement-system editions' buttons (Images/Osmar/Convert and
+// Images/Osmar/Demo), 30 x 30 by image index: 0 load tree, 1 save tree,
+// 2 open model and 3 save model as the shoe-last editions'; the demo's 3
+// add or remove material (a bump on a surface), 5 the silhouette (an
+// outline pulled out), 6 the difference map (a colour band), 7 the cross
+// sections (stacked outlines) and 8 a model shown or hidden (an eye).
+static void osmarGlyphs(const std::string& dir) {
+  const QString from = QString::fromStdString(dir + "/Sorvik/Measurement/");
+  for (const char* edition : {"Convert", "Demo"}) {
+    const QString to = QString::fromStdString(dir + "/Osmar/" + edition + "/");
+    QDir().mkpath(to);
+    const bool convert = std::string(edition) == "Convert";
+    std::vector<std::pair<int, int>> copies = {{0, 0}, {1, 1}, {2, 2}};
+    if (convert) copies.push_back({3, 5});
+    for (const auto& [index, source] : copies) {
+      const QString name = QString::asprintf("Image%02d.png", index);
+      QFile::remove(to + name);
+      QFile::copy(from + QString::asprintf("Image%02d.png", source), to + name);
+    }
+    if (convert) continue;
+    const QColor body(150, 160, 175), orange(230, 140, 30), teal(20, 110, 130);
+    auto draw = [&to](int index, const std::function<void(QPainter&)>& paint) {
+      QImage im(30, 30, QImage::Format_ARGB32);
+      im.fill(Qt::transparent);
+      QPainter p(&im);
+      p.setRenderHint(QPainter::Antialiasing);
+      paint(p);
+      p.end();
+      im.save(to + QString::asprintf("Image%02d.png", index), "PNG");
+    };
+    draw(3, [&](QPainter& p) {
+      p.setPen(QPen(body.darker(160), 1.2));
+      p.setBrush(body);
+      p.drawRect(QRectF(3, 18, 24, 8));
+      p.setBrush(orange);
+      p.drawChord(QRectF(9, 10, 12, 16), 0, 180 * 16);
+    });
+    draw(5, [&](QPainter& p) {
+      p.setPen(QPen(body.darker(160), 1.4));
+      p.setBrush(Qt::NoBrush);
+      p.drawEllipse(QRectF(5, 7, 16, 16));
+      p.setPen(QPen(orange, 2.0, Qt::SolidLine, Qt::RoundCap));
+      p.drawArc(QRectF(5, 5, 21, 20), -60 * 16, 120 * 16);
+    });
+    draw(6, [&](QPainter& p) {
+      QLinearGradient band(QPointF(3, 0), QPointF(27, 0));
+      band.setColorAt(0, QColor(40, 60, 220));
+      band.setColorAt(0.5, QColor(40, 200, 60));
+      band.setColorAt(1, QColor(220, 40, 40));
+      p.setPen(QPen(Qt::black, 0.8));
+      p.setBrush(band);
+      p.drawEllipse(QRectF(3, 5, 24, 20));
+    });
+    draw(7, [&](QPainter& p) {
+      p.setPen(QPen(teal, 1.4));
+      p.setBrush(Qt::NoBrush);
+      for (int k = 0; k < 3; ++k) p.drawEllipse(QRectF(4 + k * 2, 5 + k * 7, 22 - k * 4, 7));
+    });
+    draw(8, [&](QPainter& p) {
+      p.setPen(QPen(body.darker(170), 1.3));
+      p.setBrush(Qt::white);
+      QPainterPath eye;
+      eye.moveTo(3, 15);
+      eye.quadTo(15, 3, 27, 15);
+      eye.quadTo(15, 27, 3, 15);
+      p.drawPath(eye);
+      p.setBrush(teal);
+      p.drawEllipse(QPointF(15, 15), 4.5, 4.5);
+    });
+  }
+}
+
 // The IGES export panel's two layout pictures
 // (Images/BrenmarkIGESExport/IGESExport_Trimmed1.bmp and _Trimmed2.bmp): a
 // last from the side split into the surfaces of each layout, four (the
@@ -3730,6 +3802,7 @@ int main(int argc, char** argv) {
   buttonGlyphs(dir);
   sorvikMeasurementGlyphs(dir);
   sorvikIGESExportGlyphs(dir);
+  osmarGlyphs(dir);
   sorvikIGESLayoutPictures(dir);
   sorvikLastCombinePicture(dir);
   sorvikStandardAlignPicture(dir);

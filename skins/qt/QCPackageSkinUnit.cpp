@@ -336,6 +336,9 @@ TFeatureTreeItem* TQCPackageSkin::InsertInspection(TAssyFeature kind) {
   if (onSelection) {
     if (selKind == afSInputFile || selKind == afSReferenceFile || selKind == afSScan) input = ModelNodeOf(selSource);
     if (!input && kind == afIPointExtract && sel && TAssyForm::KindOf(sel) == afIPointExtract) input = InputModelNode();
+    // A plane is then extracted from the model the next click in the view
+    // picks.
+    FPickPlaneModel = !input && kind == afIPlaneExtract;
     if (!input) return nullptr;
   } else {
     input = InputModelNode();
@@ -360,6 +363,20 @@ TFeatureTreeItem* TQCPackageSkin::InsertInspection(TAssyFeature kind) {
     if (TFeatureTreeItem* reference = ModelNodeOf(FindKind(afSReferenceFile)))
       if (IFeatureInterface* f = GetFeatureInterface(made)) f->AddFeatureLink(reference);
   return Finish(made);
+}
+
+bool TQCPackageSkin::ViewMouseDown(TMouseButton /*button*/, TShiftState shift, int32_t x, int32_t y) {
+  if (!FPickPlaneModel) return false;
+  FPickPlaneModel = false;
+  TAssyForm* doc = Document();
+  TFeatureTreeItem* item = doc ? doc->PickItemAt(x, y) : nullptr;
+  if (!item) return false;
+  doc->DeselectAll();
+  item->SetSelected(/*value=*/true);
+  if (!InsertInspection(afIPlaneExtract)) return false;
+  if (ISkinHost* host = GetHost()) host->ClickControlDown("BtnOSelectionPlane", true);
+  doc->GLWinMouseDown(mbLeft, shift, x, y);
+  return true;
 }
 
 // ---- The tree's keys

@@ -57,6 +57,14 @@ class TQCPackageSkin : public TSkin {
   // Any of the four by the kind's family; null for a kind of no rule.
   TFeatureTreeItem* InsertByKind(TAssyFeature kind);
 
+  // After an "Extract plane" that found no model to extract from, the next
+  // click in the view picks the model under the cursor, selects its item
+  // and adds the plane extraction for it; the main window's plane
+  // selection goes on and the click reaches the new extraction's editor
+  // as a left mouse-down. Any other click is the document's.
+  bool ViewMouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y) override;
+  bool PickingPlaneModel() const { return FPickPlaneModel; }
+
   // Delete removes the selected item by its family, F2 renames it.
   void FeatureTreeKeyDown(TObject* sender, int32_t& key, TShiftState shift) override;
   void DeleteByFamily(TFeatureTreeItem* item);
@@ -84,4 +92,5 @@ class TQCPackageSkin : public TSkin {
   std::string FJobFile;
   std::unique_ptr<TniLookup> FJob;
   std::string FTreeFile;
+  bool FPickPlaneModel = false;
 };

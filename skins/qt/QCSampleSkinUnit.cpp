@@ -87,6 +87,10 @@ void TQCSampleSkin::CreateToolbars() {
   TSkin::CreateToolbars();
   ISkinHost* host = GetHost();
   if (GetViewToolbar()) GetViewToolbar()->SetVisible(false);
+  if (host) {
+    host->SetControlVisible("PerspectiveBtn", true);
+    host->SetControlVisible("FeatureDependantShadingBtn", false);
+  }
   HideMainMenusForSkin(host);
   TSkinToolbar& process = *GetProcessToolbar();
   auto click = [this](TSkinButton& clicked) { ProcessButtonClick(clicked); };
@@ -121,6 +125,7 @@ bool TQCSampleSkin::Start() {
     SetTreePanelByUserLevel(host, *doc);
     host->SetDocumentCaption(*doc, FTreeFile);
     host->PlaceProgressWindow(100, 100);
+    host->ShowProgressSidePanel(false);
     host->ShowProgressWindow("Loading and initializing macro", "", 0);
   }
   GlobalMordanaProperty().AutoRebuild = false;

@@ -28,6 +28,9 @@ class TSurfaceToolSkin : public TSkin {
   // A given tree (a new document passes the shipped "SurfaceToolTree.qvm")
   // must be an existing ".qvm" file; without one the open dialog asks.
   bool ChooseTreeFile(const std::string& treeFile) override;
+  // The surface chain's progress shows on the main window's gauge, which
+  // the start makes the current one.
+  bool ProgressOnMainGauge() const override { return true; }
   // The tree loaded and bound, its missing items added, the buttons made.
   bool Start() override;
   void CreateToolbars() override;

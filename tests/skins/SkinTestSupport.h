@@ -66,6 +66,8 @@ class TRecordingSkinHost : public ISkinHost {
   void SetProgressInfo(const std::string& info) override { ProgressInfos.push_back(info); }
   void StepProgressWindow() override { ++ProgressSteps; }
   void HideProgressWindow() override { ProgressVisible = false; }
+  void ShowProgressSidePanel(bool visible) override { ProgressSidePanel = visible; }
+  bool ProgressSidePanel = true;
   std::vector<std::pair<int32_t, int32_t>> ProgressPlaces;
   std::vector<int32_t> ProgressCornerInsets;
   std::vector<std::string> ProgressShows;

@@ -172,7 +172,7 @@ def run_workbench(program, work):
 
 
 def run_missing_editions(program, work):
-    for edition, name in ((26, "model conversion for the measurement-system firm"), (2, "number 2")):
+    for edition, name in ((3, "number 3"), (2, "number 2")):
         folder = "%s-%d" % (work, edition)
         files = os.path.join(folder, "files")
         f, output, log, settings = script_start(

@@ -304,6 +304,9 @@ TEST_F(MainFormTest, TheEditionsSkinDecidesWhetherADocumentOpens) {
 TEST_F(MainFormTest, AnEditionWhoseSkinIsNotBuiltOpensAPlainDocumentAndLogsIt) {
   TMordanaMainForm& f = MakeForm();
   ShowForm();
+  // Every edition's workflow is built now: the form makes none, as a
+  // build without it would.
+  f.CreateEditionSkin = [](const TEditionInfo&) { return std::unique_ptr<TSkin>(); };
   GlobalMordanaProperty().Edition = 26;
   f.OpenDocument(/*loadDefaultTree=*/false);
   ASSERT_EQ(f.OpenDocuments().size(), 1u);

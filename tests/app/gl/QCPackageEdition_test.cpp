@@ -14,12 +14,15 @@
 #include "app/qt/MordanaMainFormUnit.h"
 #include "features/AssyFormUnit.h"
 #include "features/FeatureEditor.h"
+#include "features/FeatureInterfaceUnit.h"
 #include "features/FeatureTree.h"
 #include "features/qt/AssyFormWindowQt.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
+#include "skins/qt/QCPackageSkinUnit.h"
 #include "support/TestPaths.h"
 #include "tests/app/gl/MainFormFixture.h"
 #include "view/qt/voToolbar97.h"
+#include "view/wyOpenGLWindowComponentA.h"
 
 namespace {
 
@@ -86,6 +89,55 @@ TEST_F(QCPackageEdition, ItsMenuAndToolbarsInsertThroughTheSkinAndSaveWritesTheR
   EXPECT_TRUE(std::filesystem::exists(dir.File("macro.qvm")));
   for (const char* report : {"XMLInstantCreated.xml", "XMLTrendCreated.xml"})
     EXPECT_TRUE(std::filesystem::exists(dir.File(std::string("config/quorin/") + report))) << report;
+}
+
+TEST_F(QCPackageEdition, AfterAPlaneExtractionWithoutAModelTheNextClickInTheViewPicksIt) {
+  MakeForm();
+  GlobalMordanaProperty().Edition = kQCPackageEdition;
+  GlobalBaseProperty().ProgramFolder = dir.Path().string() + "/";
+  form->resize(1000, 700);
+  ShowForm();
+  form->OpenDocument(/*loadDefaultTree=*/true);
+  ASSERT_NE(form->ActiveDocument(), nullptr);
+  TAssyForm& doc = form->ActiveDocument()->Document();
+  WaitForView(form->ActiveDocument());
+  auto* skin = dynamic_cast<TQCPackageSkin*>(doc.GetSkin());
+  ASSERT_NE(skin, nullptr);
+  Click("btnQCSInputFile");
+  TFeatureTreeItem* input = doc.FindItemOfKind(afSInputFile);
+  ASSERT_NE(input, nullptr);
+  auto* file = dynamic_cast<IFileSourceForm*>(input->GetData());
+  ASSERT_NE(file, nullptr);
+  file->SetFileName(WriteSphere("part.stl"));
+  doc.RebuildItem(input);
+  TFeatureTreeItem* model = QCModelNodeOf(input);
+  ASSERT_NE(model, nullptr);
+  ASSERT_NE(doc.GetItemModel(model), nullptr);
+  doc.GetView()->ZoomToModels({doc.GetItemModel(model)}, 0.0f, 1.0f);
+  WaitUntil([] { return false; }, 300);
+
+  // Nothing selected: the extraction has no model and waits for a click.
+  doc.DeselectAll();
+  Click("btnQCIPlaneExtract");
+  EXPECT_EQ(doc.FindItemOfKind(afIPlaneExtract), nullptr);
+  EXPECT_TRUE(skin->PickingPlaneModel());
+  // A place in the view where the model is drawn.
+  int32_t x = -1, y = -1;
+  const int32_t w = doc.GetView()->GetWidth(), h = doc.GetView()->GetHeight();
+  for (int32_t j = 1; j < 16 && x < 0; ++j)
+    for (int32_t i = 1; i < 16 && x < 0; ++i)
+      if (doc.PickItemAt(w * i / 16, h * j / 16) == model) x = w * i / 16, y = h * j / 16;
+  ASSERT_GE(x, 0) << "the model is drawn somewhere in the view";
+  doc.GLWinMouseDown(mbLeft, {}, x, y);
+  EXPECT_FALSE(skin->PickingPlaneModel());
+  TFeatureTreeItem* plane = doc.FindItemOfKind(afIPlaneExtract);
+  ASSERT_NE(plane, nullptr) << "the click added the plane extraction";
+  ASSERT_NE(plane->GetParent(), nullptr);
+  EXPECT_EQ(TAssyForm::KindOf(plane->GetParent()), afNGeometricFeatures);
+  auto* planeSelection = form->findChild<QToolButton*>(QStringLiteral("BtnOSelectionPlane"));
+  ASSERT_NE(planeSelection, nullptr);
+  EXPECT_TRUE(planeSelection->isChecked()) << "the plane selection is on";
+  form->grab().save(QString(testsupport::TestOutputDir()) + "/qc-package-plane-pick.png");
 }
 
 }  // namespace

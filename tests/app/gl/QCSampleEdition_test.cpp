@@ -6,10 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QFrame>
 #include <QListWidget>
+#include <QProgressBar>
 #include <fstream>
 
 #include "app/qt/MordanaMainFormUnit.h"
+#include "app/qt/MordanaSkinHostQt.h"
+#include "app/qt/ProgressFormUnit.h"
 #include "features/AssyFormUnit.h"
 #include "features/FeatureTree.h"
 #include "features/qt/AssyFormWindowQt.h"
@@ -96,6 +100,29 @@ for rel in d.part.rels.values():
   // The toolbars lay their new buttons out once events run.
   WaitUntil([] { return false; }, 300);
   form->grab().save(QString(testsupport::TestOutputDir()) + "/qc-sample-edition.png");
+}
+
+TEST_F(QCSampleEdition, TheProgressWindowWithoutItsSidePanelNarrowsByItsWidth) {
+  MakeForm();
+  ShowForm();
+  TProgressForm progress(form.get());
+  ProgressForm = &progress;
+  form->SkinHost().ShowProgressWindow("Loading and initializing macro", "", 0);
+  // Shown first: without an animation file the window starts without it.
+  form->SkinHost().ShowProgressSidePanel(true);
+  WaitUntil([] { return false; }, 100);
+  ASSERT_TRUE(progress.Panel1->isVisibleTo(&progress));
+  const int32_t wide = progress.width(), tall = progress.height();
+  form->SkinHost().ShowProgressSidePanel(false);
+  WaitUntil([] { return false; }, 100);
+  EXPECT_FALSE(progress.Panel1->isVisibleTo(&progress));
+  EXPECT_LE(progress.width(), wide);
+  EXPECT_LT(progress.height() * progress.width(), tall * wide) << "the window gives up the panel's room";
+  EXPECT_TRUE(progress.Label1->isVisible());
+  EXPECT_TRUE(progress.ProgressBar->isVisible());
+  progress.grab().save(QString(testsupport::TestOutputDir()) + "/qc-sample-progress.png");
+  form->SkinHost().HideProgressWindow();
+  ProgressForm = nullptr;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QProgressBar>
 #include <filesystem>
 
 #include "app/qt/MordanaMainFormUnit.h"
@@ -10,6 +11,7 @@
 #include "features/FeatureTree.h"
 #include "features/qt/AssyFormWindowQt.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
+#include "platform/Gauge.h"
 #include "skins/SkinToolbarUnit.h"
 #include "skins/qt/SurfaceToolSkinUnit.h"
 #include "support/RunCommand.h"
@@ -43,6 +45,16 @@ TEST_F(SurfaceToolEdition, ANewDocumentOpensTheShippedTreeWithItsButtons) {
   TSkinToolbar& bar = *skin->GetProcessToolbar();
   EXPECT_TRUE(bar.FindButton("btnOpen")->GetEnabled());
   EXPECT_FALSE(bar.FindButton("btnSave")->GetEnabled());
+  // The document's progress shows on the main window's gauge.
+  EXPECT_TRUE(form->Gauge1->isVisible());
+  TGauge* gauge = doc.GetGauge();
+  ASSERT_NE(gauge, nullptr);
+  gauge->SetMinValue(0);
+  gauge->SetMaxValue(100);
+  gauge->SetProgress(35);
+  WaitUntil([&] { return form->Gauge1->value() == 35; }, 1000);
+  EXPECT_EQ(form->Gauge1->value(), 35);
+  EXPECT_EQ(form->Gauge1->maximum(), 100);
   // The toolbars lay their new buttons out once events run.
   WaitUntil([] { return false; }, 300);
   form->grab().save(QString(testsupport::TestOutputDir()) + "/surface-tool-edition.png");

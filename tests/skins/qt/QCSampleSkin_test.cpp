@@ -115,6 +115,9 @@ TEST_F(QCSampleSkinTest, AMacroWithoutScanStartsAtRunMacro) {
   EXPECT_EQ(skin.CurrentStep(), 4);
   EXPECT_EQ(Enabled(skin), (std::vector<bool>{false, false, true, false}));
   EXPECT_EQ(host.Caption, macro);
+  EXPECT_FALSE(host.ProgressSidePanel) << "the progress window's side panel is hidden";
+  EXPECT_TRUE(host.Visible["PerspectiveBtn"]);
+  EXPECT_FALSE(host.Visible["FeatureDependantShadingBtn"]);
   // The input model shows grey, the reference blue.
   TSysModel* inputModel = job->GetItemModel(job->FindItemOfKind(afSInputFile)->GetFirstChild());
   TSysModel* referenceModel = job->GetItemModel(job->FindItemOfKind(afSReferenceFile)->GetFirstChild());
