@@ -353,7 +353,10 @@ void TOLoftFeatureForm::Rebuild() {
       // The shell's step vent is cut into the lofted shell: a vent that
       // cannot be cut fails the loft (the vent has said why).
       if (ComboBoxLoftType->currentIndex() == ltHermite)
-        if (IHearingShellStepVentCut* cut = SkinStepVentCut()) cut->RebuildStepVent(output);
+        if (IHearingShellStepVentCut* cut = SkinStepVentCut()) {
+          cut->RebuildStepVent(output);
+          output.RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/true);
+        }
       if (gauge) gauge->SetProgress(GetProgressMax());
     } catch (const EAbort&) {
       // A silent abort fails the rebuild without a word.
