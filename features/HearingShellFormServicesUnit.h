@@ -33,3 +33,13 @@ class IHearingShellDrawnModel {
   virtual ~IHearingShellDrawnModel() = default;
   virtual TSysModel* GetDrawnModel() const = 0;
 };
+
+// The intersection-cut form: the step vent it carries is cut into the
+// model of the Hermite loft that follows it in the skin's tree.
+class IHearingShellStepVentCut {
+ public:
+  virtual ~IHearingShellStepVentCut() = default;
+  // Model becomes the step vent's output and the step vent is rebuilt on
+  // it; raises a silent abort (EAbort) when that rebuild fails.
+  virtual void RebuildStepVent(TSysModel& model) = 0;
+};

@@ -17,12 +17,15 @@
 
 #include "editing/qt/OperationFormRecordsUnit.h"
 #include "features/AssyFormUnit.h"
+#include "features/DocumentSkinUnit.h"
 #include "features/FeatureTree.h"
+#include "features/HearingShellPlacementUnit.h"
 #include "features/qt/OperationFormControlsUnit.h"
 #include "features/qt/TreeFileFixedRecordUnit.h"
 #include "features/wySaveqvmFileUnit.h"
 #include "foundation/language/qt/voMultiLanguageSupportQt.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
+#include "platform/Exceptions.h"
 #include "platform/FormatText.h"
 #include "platform/Gauge.h"
 #include "platform/MessageSink.h"
@@ -347,7 +350,17 @@ void TOLoftFeatureForm::Rebuild() {
       TFeatureTreeItem* second = SecondReferenceItem();
       FOperation.Run(output, ListBoxRefModel->count(), first ? FAssemblyForm->GetItemModel(first) : nullptr,
                      second ? FAssemblyForm->GetItemModel(second) : nullptr);
+      // The shell's step vent is cut into the lofted shell: a vent that
+      // cannot be cut fails the loft (the vent has said why).
+      if (ComboBoxLoftType->currentIndex() == ltHermite)
+        if (IHearingShellStepVentCut* cut = SkinStepVentCut()) {
+          cut->RebuildStepVent(output);
+          output.RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/true);
+        }
       if (gauge) gauge->SetProgress(GetProgressMax());
+    } catch (const EAbort&) {
+      // A silent abort fails the rebuild without a word.
+      throw;
     } catch (const std::exception& e) {
       failed = true;
       failure = e.what();
@@ -360,6 +373,14 @@ void TOLoftFeatureForm::Rebuild() {
     ShowMessageWide(Format(kOLoftFeatureFormUnableToPerform, {failure}));
   else
     ShowErrorByKey(FOperation.LastResult != 0 ? "rebuild" : "missing");
+}
+
+IHearingShellStepVentCut* TOLoftFeatureForm::SkinStepVentCut() const {
+  if (GlobalMordanaProperty().Edition != 1) return nullptr;
+  auto* document = dynamic_cast<TAssyForm*>(FAssemblyForm);
+  const auto* skin = document ? dynamic_cast<IHearingShellPlacement*>(document->GetSkin()) : nullptr;
+  TFeatureTreeItem* item = skin ? skin->NamedItem("Spline Cut Full") : nullptr;
+  return item ? dynamic_cast<IHearingShellStepVentCut*>(item->GetData()) : nullptr;
 }
 
 void TOLoftFeatureForm::RegisterLanguageKeys(const std::string& filter) { TOFeatureForm::RegisterLanguageKeys(filter); }

@@ -109,6 +109,9 @@ class TOLoftFeatureForm : public TOFeatureForm, public IHearingShellLoft {
 
  private:
   QLabel* LabelOf(const QWidget* control) const;
+  // In the hearing-shell edition, the skin's intersection cut; null
+  // elsewhere or when the skin's tree has none.
+  IHearingShellStepVentCut* SkinStepVentCut() const;
 
   TOLoftOperation FOperation;
   TFormLink FFirstReference;

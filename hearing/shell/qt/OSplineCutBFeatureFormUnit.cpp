@@ -38,6 +38,7 @@
 #include "model/search/SysSearchCubes.h"
 #include "model/selection/voSelectionComponentA.h"
 #include "platform/Color.h"
+#include "platform/Exceptions.h"
 #include "platform/Registry.h"
 #include "view/qt/ValueEdits.h"
 #include "view/qt/voGroupControlUnit.h"
@@ -55,6 +56,8 @@ constexpr const char* kSplineCutBRegistryKey = "SOFTWARE\\Quorin\\Ostrava\\";
 constexpr const char* kSplineCutBShowStepVentModel = "ShowStepVentModel";
 constexpr const char* kSplineCutBShowImpression = "ShowImpression";
 constexpr TColor kSplineCutBOverlayColor = 0x808000;
+// The cut splines, and their tubes on the skin's spline display.
+constexpr TColor kSplineCutBSplineColor = 0x8000;
 constexpr uint8_t kSplineCutBOverlayTransparency = 210;
 // The skin panel's geometry: the preview buttons' top with and without the
 // auto-place row, the gaps, and the buttons' room below the last group.
@@ -468,6 +471,35 @@ bool TOSplineCutBFeatureForm::DragStepVentHandle(const TVector3f& origin, const 
 }
 
 void TOSplineCutBFeatureForm::CutStepVent(TSysModel& model) { FStepVent->CutStepVent(model); }
+
+void TOSplineCutBFeatureForm::RebuildStepVent(TSysModel& model) {
+  FStepVent->SetOutputModel(&model);
+  FStepVent->Rebuild();
+  // The model belongs to the caller: the feature keeps no pointer to it.
+  FStepVent->SetOutputModel(nullptr);
+  if (!FStepVent->GetRebuildSucceeded()) throw EAbort();
+}
+
+void TOSplineCutBFeatureForm::UpdateSplineDisplay() {
+  if (!SplineCutBIsShellEdition()) return;
+  IHearingShellSkin* skin = FindHearingShellSkin(FAssemblyForm);
+  TFeatureTreeItem* node = skin ? skin->NamedItem("Model 36") : nullptr;
+  TSysModel* display = node && IsModelNodeKind(TAssyForm::KindOf(node)) ? FAssemblyForm->GetItemModel(node) : nullptr;
+  if (!display) return;
+  if (IFeatureInterface* feature = GetItemFeatureInterface(node)) feature->SetState(rsBuilt);
+  // Copied into the node's own model: the document's views hold that one.
+  TSysModel tubes;
+  for (TSysSpline* spline : {&Op.BottomSpline(), &Op.TopSpline()}) {
+    if (spline->PointCount < 2) continue;
+    spline->BuildModel();
+    if (TSysModel* tube = spline->GetModel()) tubes.AppendModel(*tube, /*SelectedOnly=*/false);
+  }
+  display->Assign(tubes);
+  display->Color = kSplineCutBSplineColor;
+  display->TransparencyLevel = 0;
+  display->RenderInvalid = 1;
+  Redraw();
+}
 
 bool TOSplineCutBFeatureForm::IsFast() const { return ChBoxFast->isChecked(); }
 
@@ -1315,6 +1347,7 @@ void TOSplineCutBFeatureForm::Rebuild() {
       output.FreeVertexFacetLinks();
       FCutSelection->OModel = nullptr;
     }
+    UpdateSplineDisplay();
     output.RecalcNormals(nullptr, true, true);
     CleanMesh(&output);
     Op.PreviewApplied = true;

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "editing/HearingShellStepFormsUnit.h"
+#include "features/HearingShellFormServicesUnit.h"
 #include "features/qt/OFeatureFormUnit.h"
 #include "foundation/math/wyMath3DTypes.h"
 #include "hearing/features/OStepVentFeatureUnit.h"
@@ -42,7 +43,9 @@ class TivRightClickTSysSplineComponentA;
 class TvoGroup;
 class TvoSelectionComponentA;
 
-class TOSplineCutBFeatureForm : public TOFeatureForm, public IHearingShellIntersectionCut {
+class TOSplineCutBFeatureForm : public TOFeatureForm,
+                                public IHearingShellIntersectionCut,
+                                public IHearingShellStepVentCut {
   Q_OBJECT
   WB_CLASS(TOSplineCutBFeatureForm, TOFeatureForm)
 
@@ -191,6 +194,14 @@ class TOSplineCutBFeatureForm : public TOFeatureForm, public IHearingShellInters
   const THNItem_Ear* GetEarItem() const { return FStepVent->Ear; }
   // The loft that follows the cut calls it on its result.
   void CutStepVent(TSysModel& model);
+  // The step-vent feature rebuilt on Model (its output for this one
+  // rebuild); a failed rebuild, which the feature has reported, raises a
+  // silent abort.
+  void RebuildStepVent(TSysModel& model) override;
+  // Hearing-shell edition: the skin's spline-display node ("Model 36")
+  // built, showing the tubes of the two cut splines; nothing when the
+  // skin's tree has no such node.
+  void UpdateSplineDisplay();
 
   // The links in the tree file: the linked feature's identity while
   // linked, the stored tree position right after a read.

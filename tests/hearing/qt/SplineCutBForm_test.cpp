@@ -6,20 +6,24 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QSlider>
 #include <QTabWidget>
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "editing/qt/OLoftFeatureFormUnit.h"
 #include "editing/qt/ivRightClickTSysSplineComponentA.h"
 #include "features/AssyFormUnit.h"
 #include "features/FeatureInterfaceUnit.h"
@@ -31,17 +35,21 @@
 #include "foundation/math/wyMath3DUnit.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "hearing/data/HearingInstrumentMaterialsFileUnit.h"
+#include "hearing/features/StepVentFixtures.h"
 #include "hearing/orders/HollinItemsUnit.h"
 #include "hearing/shell/jaCustomizationUnit.h"
 #include "hearing/shell/qt/OSplineCutBFeatureFormUnit.h"
+#include "meshops/MeshopsFixtures.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/selection/voSelectionComponentA.h"
 #include "platform/Registry.h"
 #include "platform/Streams.h"
 #include "support/TempDir.h"
+#include "tests/features/HearingShellPlacementStandIn.h"
 #include "tests/hearing/HearingShellSkinStandIn.h"
 #include "tests/hearing/qt/ShellFormFixtures.h"
 #include "tests/hearing/shell/OSplineCutBFixtures.h"
+#include "tools/LoftFixtures.h"
 #include "view/qt/ValueEdits.h"
 #include "view/qt/voGroupControlUnit.h"
 
@@ -703,6 +711,123 @@ TEST_F(SplineCutBPairFormTest, ARebuildWhoseSelectionFailsNeedsRebuilding) {
   form->Rebuild();
   EXPECT_FALSE(form->GetRebuildSucceeded());
   EXPECT_EQ(form->GetState(), rsNeedsRebuild);
+}
+
+// The Hermite loft of the shell edition cuts the intersection cut's step
+// vent into its result; a vent that cannot be cut fails the loft without a
+// loft message, and outside the edition the vent is left alone.
+TEST_F(SplineCutBPairFormTest, TheHermiteLoftRebuildsTheStepVentOfTheCut) {
+  RegisterLoftForm();
+  // The gapped capsule stood up along Y, its upper cap round (0, 6, 0).
+  TSysModel gapped;
+  loftfix::MakeGappedCylinder(gapped, 16, 16);
+  for (TSysVertex* v : gapped.Vertices) {
+    const TVector3f p = v->Position();
+    v->SetPosition({p.X, p.Z, -p.Y});
+  }
+  gapped.RecalcNormals(nullptr, true, true);
+  gapped.SaveToSTLFile(dir.File("gapped.stl"), nullptr);
+  auto* loft = Insert<TOLoftFeatureForm>(afOLoft, OpenFile(dir.File("gapped.stl")));
+  ASSERT_NE(loft, nullptr);
+  loft->ComboBoxLoftType->setCurrentIndex(ltHermite);
+  auto skin = std::make_unique<THearingShellPlacementStandIn>();
+  skin->Items["Spline Cut Full"] = form->GetTreeItem();
+  doc.SetSkin(std::move(skin));
+  THearingInstrumentMaterialsFile materials;
+  stepventfix::AddCylinderVent(materials, "SV-CYL", 0.0f);
+  stepventfix::AddCadVent(materials, "SV-CAD", dir.File("missing-vent.stl"));
+  form->SetMaterialsFile(&materials);
+
+  GlobalMordanaProperty().Edition = 1;
+  loft->Rebuild();
+  ASSERT_TRUE(loft->GetRebuildSucceeded()) << messages.LastText();
+  const int32_t lofted = loft->GetOutputModel()->Facets.Count;
+  EXPECT_GT(lofted, gapped.Facets.Count) << "no vent placed: the loft alone";
+  EXPECT_EQ(form->StepVent().GetOutputModel(), nullptr) << "the vent keeps no pointer to the loft's model";
+
+  struct TCase {
+    const char* Vent;
+    int32_t Edition;
+    bool Succeeds;
+    bool Cut;
+  };
+  const TCase cases[] = {{"SV-CYL", 1, true, true}, {"SV-CAD", 1, false, false}, {"SV-CAD", 0, true, false}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.Vent) + " in edition " + std::to_string(c.Edition));
+    GlobalMordanaProperty().Edition = c.Edition;
+    TOStepVentFeature& vent = form->StepVent();
+    vent.SetStepVentID(c.Vent);
+    vent.FilletFrame = IdentityMatrix4x4f;
+    vent.YScale = 1;
+    vent.Tilt = 0;
+    vent.Direction = {1, 0, 0};
+    // 0.5 above the cap, off its pole.
+    vent.Position = {1.3f, 11.28f, 0.7f};
+    vent.ptStepVentSel = {1.3f, 21.28f, 0.7f};
+    vent.vnStepVentSel = {0, -1, 0};
+    messages.Clear();
+    loft->Rebuild();
+    EXPECT_EQ(loft->GetRebuildSucceeded(), c.Succeeds) << messages.LastText();
+    const int32_t facets = loft->GetOutputModel()->Facets.Count;
+    if (c.Cut) {
+      EXPECT_GT(facets, lofted) << "the vent is cut into the lofted shell";
+      meshopsfix::ExpectAdmeshClosed(*loft->GetOutputModel());
+    } else if (c.Succeeds) {
+      EXPECT_EQ(facets, lofted);
+    } else {
+      EXPECT_EQ(facets, gapped.Facets.Count) << "a failed loft gives back its input";
+      EXPECT_EQ(messages.LastText().find("Unable to perform loft"), std::string::npos) << "the abort is silent";
+    }
+  }
+}
+
+// In the shell edition the rebuild shows the cut splines' tubes on the
+// skin's spline-display node, which counts as built; with full concha off
+// the top spline goes and only the bottom tube is shown.
+TEST_F(SplineCutBPairFormTest, TheRebuildShowsTheSplineTubesOnTheSkinsDisplayNode) {
+  TSysModel marker;
+  geomfix::MakeBox(marker, {40, 40, 40}, {41, 41, 41});
+  marker.SaveToSTLFile(dir.File("display.stl"), nullptr);
+  TFeatureTreeItem* display = OpenFile(dir.File("display.stl"));
+  auto standIn = std::make_unique<THearingShellSkinStandIn>();
+  standIn->Items["Model 36"] = display;
+  doc.SetSkin(std::move(standIn));
+  form->ChBoxFast->click();
+  form->show();
+  form->BtnAutoPlace->click();
+  ASSERT_GT(form->Op.TopSpline().PointCount, 2);
+  form->BtnOK->click();
+  ASSERT_TRUE(form->GetRebuildSucceeded());
+  EXPECT_EQ(doc.GetItemModel(display)->Facets.Count, marker.Facets.Count) << "outside the edition: untouched";
+
+  GlobalMordanaProperty().Edition = 1;
+  for (const bool fullConcha : {true, false}) {
+    SCOPED_TRACE(fullConcha);
+    form->SetFullConga(fullConcha);
+    GetItemFeatureInterface(display)->SetState(rsNeedsRebuild);
+    form->Rebuild();
+    ASSERT_TRUE(form->GetRebuildSucceeded());
+    TSysModel* shown = doc.GetItemModel(display);
+    EXPECT_EQ(GetItemFeatureInterface(display)->GetState(), rsBuilt);
+    EXPECT_EQ(shown->Color, 0x8000u);
+    EXPECT_EQ(shown->TransparencyLevel, 0);
+    int32_t tubes = 0;
+    for (TSysSpline* spline : {&form->Op.BottomSpline(), &form->Op.TopSpline()}) {
+      if (spline->PointCount < 2) continue;
+      spline->BuildModel();
+      tubes += spline->GetModel()->Facets.Count;
+      // The tube runs through the spline's points.
+      for (TSysVertex* point : spline->Points()) {
+        float nearest = 1e9f;
+        for (TSysVertex* v : shown->Vertices)
+          nearest = std::min(nearest, VectorDistance3f(v->Position(), point->Position()));
+        EXPECT_LT(nearest, 1.0f);
+      }
+    }
+    EXPECT_EQ(form->Op.TopSpline().PointCount > 0, fullConcha);
+    EXPECT_GT(tubes, 0);
+    EXPECT_EQ(shown->Facets.Count, tubes) << "the tubes alone, the marker gone";
+  }
 }
 
 }  // namespace
