@@ -1,6 +1,7 @@
 // The process steps on the shipped template with the real features: an
-// ear-impression-like body loaded, the plane cut set by rays, and the steps
-// built in order up to the intersection cut.
+// ear-impression-like body loaded, the plane cut set by rays, the steps
+// built in order up to the intersection cut, and on to the shell once a cut
+// line is drawn.
 
 #include <gtest/gtest.h>
 
@@ -19,11 +20,13 @@
 #include "hearing/placement/HearingInstrumentComponentsUnit.h"
 #include "hearing/placement/OPlaceComponentsFeatureUnit.h"
 #include "hearing/placement/voTemplatePlacementInformation.h"
+#include "hearing/shell/qt/OSplineCutBFeatureFormUnit.h"
 #include "hearing/skin/EKSkinModellingShippedFiles.h"
 #include "hearing/skin/EKSkinModellingUnit.h"
 #include "meshops/MeshopsFixtures.h"
 #include "model/core/MeshFixtures.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "model/selection/voSelectionComponentA.h"
 #include "platform/MessageSink.h"
 #include "skins/SkinTestSupport.h"
 #include "support/QtTestApp.h"
@@ -95,9 +98,9 @@ class ModellingTemplateSteps : public ::testing::Test {
     // towards the body's axis.
     cut = dynamic_cast<TOPlaneCutAndOffsetFeature*>(skin->NamedItem("Plane Cut and Offset")->GetData());
     ASSERT_NE(cut, nullptr);
-    for (const auto& [origin, direction] : {std::pair{TVector3f{30, -5, 0}, TVector3f{-1, 0, 0}},
-                                            std::pair{TVector3f{-30, -5, 0}, TVector3f{1, 0, 0}},
-                                            std::pair{TVector3f{0, -5, 30}, TVector3f{0, 0, -1}}})
+    for (const auto& [origin, direction] :
+         {std::pair{TVector3f{30, -5, 0}, TVector3f{-1, 0, 0}}, std::pair{TVector3f{-30, -5, 0}, TVector3f{1, 0, 0}},
+          std::pair{TVector3f{0, -5, 30}, TVector3f{0, 0, -1}}})
       ASSERT_NE(cut->AddBall(Model("Model 1"), origin, direction), nullptr);
   }
   void TearDown() override { GlobalMordanaProperty().AutoRebuild = autoRebuild; }
@@ -142,20 +145,14 @@ TEST_F(ModellingTemplateSteps, TheIntersectionCutIsReachedThroughTheRealSteps) {
   EXPECT_TRUE(skin->FIntersectionCutOpened);
 
   // Each step's features built, and the model each writes not empty.
-  const std::pair<const char*, const char*> steps[] = {{"Plane Cut and Offset", "Model 2"},
-                                                       {"Remove Artefacts", "Model 3"},
-                                                       {"fillet Tip", "Step Vent 1 input"},
-                                                       {"Step Vent 1", "model 9"},
-                                                       {"Add/Remove Material 1", "model 22"},
-                                                       {"Copy Inner Shell", "Model Inner Shell"},
-                                                       {"Shell Inner Surface", "model 92"},
-                                                       {"Copy Outer Shell", "model 93"},
-                                                       {"Initial Placement", "Model 58"},
-                                                       {"Faceplate Transformation", "Model 20"},
-                                                       {"Add/Remove Material 2", "model 27"},
-                                                       {"Copy Shell", "Model 8"},
-                                                       {"Close By Plane Cut", "Model 60"},
-                                                       {"Keep Largest", "Model 51"}};
+  const std::pair<const char*, const char*> steps[] = {
+      {"Plane Cut and Offset", "Model 2"},   {"Remove Artefacts", "Model 3"},
+      {"fillet Tip", "Step Vent 1 input"},   {"Step Vent 1", "model 9"},
+      {"Add/Remove Material 1", "model 22"}, {"Copy Inner Shell", "Model Inner Shell"},
+      {"Shell Inner Surface", "model 92"},   {"Copy Outer Shell", "model 93"},
+      {"Initial Placement", "Model 58"},     {"Faceplate Transformation", "Model 20"},
+      {"Add/Remove Material 2", "model 27"}, {"Copy Shell", "Model 8"},
+      {"Close By Plane Cut", "Model 60"},    {"Keep Largest", "Model 51"}};
   for (const auto& [feature, node] : steps) {
     SCOPED_TRACE(feature);
     EXPECT_EQ(State(feature), rsBuilt);
@@ -169,6 +166,44 @@ TEST_F(ModellingTemplateSteps, TheIntersectionCutIsReachedThroughTheRealSteps) {
     SCOPED_TRACE(node);
     meshopsfix::ExpectAdmeshClosed(Model(node));
   }
+}
+
+// With a cut line drawn in the intersection cut's editor, the shell's step
+// builds the cut, the top, the loft and the faceplate cut on the real
+// features and opens the shell's editor.
+TEST_F(ModellingTemplateSteps, TheShellStepIsReachedOnceTheCutLineIsDrawn) {
+  skin->GoToProcessStep(9);
+  auto* form = dynamic_cast<TOSplineCutBFeatureForm*>(skin->FSplineCutFull);
+  ASSERT_NE(form, nullptr);
+  TSysModel* input = form->GetInputModel();
+  ASSERT_NE(input, nullptr);
+  // Three balls round the canal, shot at it from outside, and the line
+  // through them.
+  form->Balls().IModel = nullptr;
+  form->Balls().OModel = input;
+  for (int k = 0; k < 3; ++k) {
+    const double a = 2 * M_PI * (k + 0.2) / 3;
+    const TVector3f from{float(2 + 20 * std::cos(a)), 2.0f, float(20 * std::sin(a))};
+    form->Balls().MarkClosest(true, from, VectorScale3f(VectorNormalize3f({from.X - 2, 0, from.Z}), -1), ssaef_Facets);
+  }
+  form->Balls().OModel = nullptr;
+  ASSERT_EQ(form->Balls().Count, 3);
+  form->AddSplineSelectionThroughBalls();
+  ASSERT_EQ(form->CutSelection().Count, 1);
+
+  skin->GoToProcessStep(10);
+  for (const TMessageRequest& request : messages.Requests()) ADD_FAILURE() << "warning: " << request.Text;
+  EXPECT_EQ(skin->FCurrentStep, 10);
+  const std::pair<const char*, const char*> steps[] = {
+      {"Spline Cut Full", "model 30"}, {"Append Top", "model 31"}, {"Loft", "Model 11"}, {"Cut Faceplate", "model 12"}};
+  for (const auto& [feature, node] : steps) {
+    SCOPED_TRACE(feature);
+    EXPECT_EQ(State(feature), rsBuilt);
+    EXPECT_GT(Model(node).Facets.Count, 0) << node;
+  }
+  // The cut changed the ear, and the loft closes it into the milling model.
+  EXPECT_NE(Model("model 30").Facets.Count, Model("Model 51").Facets.Count);
+  meshopsfix::ExpectAdmeshClosed(Model("Model 11"));
 }
 
 }  // namespace modelling_template_steps
