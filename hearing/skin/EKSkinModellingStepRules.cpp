@@ -285,8 +285,11 @@ void TekSkinModelling::UpdatePlacementMatrix() {
                         static_cast<TObject*>(FViewFaceplateTransformation),
                         static_cast<TObject*>(FMegaFaceplateTransformation), FLockTransformation})
     if (auto* transformation = dynamic_cast<TOTransformationFeature*>(data)) {
+      // Rebuilt at once: the cavities and the top that follow the
+      // electronics cut by these, and no step rebuilds them later.
       transformation->SetMatrix(FPlacementMatrix);
       transformation->SetState(rsNeedsRebuild);
+      RebuildFeature(transformation, /*busy=*/false);
     }
   if (auto* cut = dynamic_cast<IHearingShellIntersectionCut*>(FSplineCutFull)) cut->SetCutPlacement(FPlacementMatrix);
   if (auto* close = dynamic_cast<IHearingShellClosingPlane*>(FCloseByPlaneCut)) {

@@ -144,7 +144,8 @@ TEST(SkinModellingStepRules, PlacementMatrixFollowsTheMainElectronics) {
   EXPECT_FLOAT_EQ(skin.FPlacementMatrix[1][3], 3.0f);
   EXPECT_FLOAT_EQ(top.GetMatrix()[2][3], 4.0f);
   EXPECT_FLOAT_EQ(faceplate.GetMatrix()[0][3], 2.0f);
-  EXPECT_EQ(top.GetState(), rsNeedsRebuild);
+  // Rebuilt at once: no longer waiting for a rebuild that no step asks for.
+  EXPECT_NE(top.GetState(), rsNeedsRebuild);
 }
 
 TEST(SkinModellingStepRules, StepTransparenciesAreKeptInUnitsOfFifteen) {

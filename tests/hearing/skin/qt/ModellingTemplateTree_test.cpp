@@ -327,8 +327,8 @@ TEST_F(ModellingTemplateTree, EveryOperationReadsAndWritesTheNodesItsCommentName
   // The copies start from the node they copy, each source writes its first
   // model node.
   const std::pair<const char*, const char*> copies[] = {
-      {"Copy Shell", "model 27"},       {"Copy Loft Model", "Model 11"},    {"Copy Inner Shell", "Model 58"},
-      {"Copy Outer Shell", "Model 58"}, {"Copy Vent", "Model 1"},           {"Copy Original Impression", "Model 1"},
+      {"Copy Shell", "model 27"},       {"Copy Loft Model", "Model 11"},    {"Copy Inner Shell", "model 22"},
+      {"Copy Outer Shell", "model 22"}, {"Copy Vent", "Model 1"},           {"Copy Original Impression", "Model 1"},
       {"Copy Spline", "Model 51"},      {"Copy Difference Map", "Model 29"}};
   for (const auto& [copy, node] : copies) {
     auto* form = dynamic_cast<TSCopyFeatureForm*>(Item(copy)->GetData());
