@@ -134,6 +134,9 @@ void TekSkinModelling::ScaleItemClick(int32_t index) {
     for (int32_t k = 1; k <= 3; ++k) layers->ShowOverlay(firstArrow + k - 1, k == index);
   ISkinHost* host = GetHost();
   TwyOpenGLWindowComponentA* view = document ? document->GetView() : nullptr;
+  // At a fixed scale the arrows measure the view, so the user's zoom is
+  // held until "Free" is chosen.
+  if (view) view->ZoomLocked = index > 0;
   std::unique_ptr<TObjectTransform> target(view && view->ObjectTransform ? view->ObjectTransform->Clone() : nullptr);
   if (index > 0) {
     if (host) {

@@ -230,6 +230,7 @@ TEST_F(ModellingToolbarsWindow, TheOverlaysButtonOffersTheOverlaysAndTheZoomLaye
   skin->ScaleItemClick(2);
   EXPECT_FALSE(f.PerspectiveBtn->isChecked());
   EXPECT_FALSE(f.PerspectiveBtn->isEnabled());
+  EXPECT_TRUE(window.Document().GetView()->ZoomLocked) << "a fixed scale holds the zoom";
   EXPECT_TRUE(layers->GetOverlay(2)->Visible);
   EXPECT_TRUE(layers->GetOverlay(0)->Visible) << "the overlay stays with a zoom layer";
   skin->OverlayItemClick(0);
@@ -237,6 +238,7 @@ TEST_F(ModellingToolbarsWindow, TheOverlaysButtonOffersTheOverlaysAndTheZoomLaye
   EXPECT_TRUE(layers->GetOverlay(2)->Visible) << "\"none\" hides the overlay pictures only";
   skin->ScaleItemClick(0);
   EXPECT_TRUE(f.PerspectiveBtn->isEnabled());
+  EXPECT_FALSE(window.Document().GetView()->ZoomLocked);
   EXPECT_FALSE(layers->GetOverlay(2)->Visible);
 
   // The extra information: the file name and the volume in the view.
