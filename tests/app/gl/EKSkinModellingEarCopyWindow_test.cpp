@@ -241,8 +241,9 @@ TEST_F(ModellingEarCopyWindow, LockedRightViewShowsTheMirrorImageOfTheLeftView) 
   const QImage right = Silhouette(pictures[1]);
   int64_t shown = 0;
   int64_t differing = 0;
-  // The view's logo sits in its lower right corner in both.
-  for (int y = 0; y < left.height() * 4 / 5; ++y)
+  // The view's logo sits in its lower right corner in both, and the order's
+  // text in the upper left, neither of them mirrored.
+  for (int y = left.height() / 4; y < left.height() * 4 / 5; ++y)
     for (int x = 0; x < left.width(); ++x) {
       shown += right.pixel(x, y) != 0xFFFFFFFF;
       differing += left.pixel(x, y) != right.pixel(x, y);

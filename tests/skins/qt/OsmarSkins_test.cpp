@@ -75,6 +75,7 @@ TEST(OsmarSkins, TheirProcessButtonsFollowTheEditionTable) {
 }
 
 TEST(OsmarSkins, StepCaptionsNameTheBoundForms) {
+  QtTestApp();
   // Any distinct objects stand for the bound forms.
   TObject forms[16];
   TOsmarSkinConvert convert;

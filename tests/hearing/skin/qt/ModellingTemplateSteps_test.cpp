@@ -29,6 +29,7 @@
 #include "model/selection/voSelectionComponentA.h"
 #include "platform/MessageSink.h"
 #include "skins/SkinTestSupport.h"
+#include "skins/qt/SkinFormsQt.h"
 #include "support/QtTestApp.h"
 #include "support/TempDir.h"
 #include "tests/hearing/skin/qt/ModellingTemplateFixtures.h"
@@ -124,7 +125,9 @@ class ModellingTemplateSteps : public ::testing::Test {
 
   const bool autoRebuild = GlobalMordanaProperty().AutoRebuild;
   TTempDir dir;
-  TRecordingSkinHost host;
+  // The skin reaches its feature forms through the program's form access.
+  TSkinFormsQt forms;
+  TRecordingSkinHost host{&forms};
   TRecordingMessageSink messages;
   TScopedMessageSink scoped{messages};
   std::unique_ptr<TAssyForm> owned = (QtTestApp(), std::make_unique<TAssyForm>());
