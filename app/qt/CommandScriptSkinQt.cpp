@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QToolBar>
 #include <QToolButton>
+#include <fstream>
 #include <functional>
 #include <sstream>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "app/qt/CommandScriptQt.h"
 #include "app/qt/MordanaMainFormUnit.h"
 #include "app/qt/MordanaSkinHostQt.h"
+#include "editing/OPlaneCutAndOffsetFeatureUnit.h"
 #include "features/AssyFormUnit.h"
 #include "features/OModelLinkFeatureUnit.h"
 #include "features/PModelFeatureUnit.h"
@@ -27,6 +29,7 @@
 #include "skins/SkinTreeUnit.h"
 #include "skins/SkinUnit.h"
 #include "skins/qt/SkinToolbarQt.h"
+#include "tools/OFilletFeatureUnit.h"
 #include "view/qt/voToolbar97.h"
 
 namespace {
@@ -188,6 +191,18 @@ void WaitForScanningSkin(TMordanaMainForm& mainForm, const std::vector<std::stri
   }
 }
 
+// " fillet X Y Z NX NY NZ": the fillet's cut plane, nothing without a fillet.
+std::string FilletPlaneText(const TObject* feature) {
+  const auto* fillet = dynamic_cast<const TOFilletFeature*>(feature);
+  if (fillet == nullptr) return {};
+  std::ostringstream text;
+  text.precision(9);
+  const TVector3f& p = fillet->PlanePoint;
+  const TVector3f& n = fillet->PlaneNormal;
+  text << " fillet " << p.X << ' ' << p.Y << ' ' << p.Z << ' ' << n.X << ' ' << n.Y << ' ' << n.Z;
+  return text.str();
+}
+
 }  // namespace
 
 bool RunSkinCommand(TMordanaMainForm& mainForm, const std::string& command, const std::string& argument) {
@@ -233,12 +248,41 @@ bool RunSkinCommand(TMordanaMainForm& mainForm, const std::string& command, cons
       if (skin)
         text << " caption " << Quoted(window->windowTitle()) << " tree "
              << Quoted(QString::fromStdString(skin->FTreeFileName)) << " order "
-             << Quoted(QString::fromStdString(skin->FOrderFileName));
+             << Quoted(QString::fromStdString(skin->FOrderFileName)) << " step " << int(skin->FCurrentStep)
+             << FilletPlaneText(skin->FNewFilletTip);
       else
         text << " none";
       text << '\n';
     }
     WriteCommandScriptFile(argument, text.str());
+  } else if (command == "activate-ear") {
+    // "left" or "right": that ear's document becomes the active one.
+    const int32_t slot = argument == "left" ? kLeftEarSlot : argument == "right" ? kRightEarSlot : -1;
+    if (slot < 0 || mainForm.Documents[size_t(slot)] == nullptr) throw Exception("No document for the ear " + argument);
+    TAssyFormWindow* window = mainForm.Documents[size_t(slot)];
+    // The ear slots lie past the ordinary ones, which activation takes.
+    for (int32_t i = 0; i < kMaxDocuments; ++i)
+      if (mainForm.Documents[size_t(i)] == window) mainForm.ActivateDocument(i);
+    QApplication::processEvents();
+    if (mainForm.ActiveDocument() != window) throw Exception("The " + argument + " ear's document stayed inactive");
+  } else if (command == "plane-cut-balls") {
+    // Pick rays for the active ear's plane cut, one "OX OY OZ DX DY DZ" a
+    // line in model coordinates, as left clicks on its impression give them.
+    auto* skin = dynamic_cast<TekSkinModelling*>(&ActiveSkin(mainForm));
+    TOPlaneCutAndOffsetFeature* cut = skin ? skin->FPlaneCutAndOffset : nullptr;
+    TSysModel* impression = cut ? cut->GetInputModel() : nullptr;
+    if (impression == nullptr) throw Exception("The active ear has no plane cut on an impression");
+    std::ifstream rays(argument);
+    if (!rays) throw Exception("plane-cut-balls cannot read " + argument);
+    for (std::string line; std::getline(rays, line);) {
+      std::istringstream in(line);
+      TVector3f origin{}, direction{};
+      if (!(in >> origin.X >> origin.Y >> origin.Z >> direction.X >> direction.Y >> direction.Z)) continue;
+      if (!(VectorLength3f(direction) > 0)) throw Exception("plane-cut-balls: a ray without a direction");
+      if (cut->AddBall(*impression, origin, VectorNormalize3f(direction)) == nullptr)
+        throw Exception("plane-cut-balls: a ray met no surface: " + line);
+    }
+    cut->SetState(rsNeedsRebuild);
   } else if (command == "wait-skin-step") {
     // "STEP [MS]": until the active skin reaches the workflow step.
     const std::vector<std::string> words = Words(argument);
