@@ -14,9 +14,7 @@ Usage: modelling_ears_copy_e2e.py PATH/TO/workbench
 import math
 import os
 import re
-import shutil
 import sys
-import tempfile
 
 sys.dont_write_bytecode = True
 here = os.path.dirname(os.path.abspath(__file__))
@@ -98,23 +96,7 @@ def copy_fillet(session):
 
 
 def main():
-    program = os.path.abspath(sys.argv[1])
-    work = tempfile.mkdtemp(prefix="wb_modelling_ears_copy_e2e_")
-    try:
-        session = support.Session(program, work)
-        os.environ["WB_DATA_ROOT"] = os.path.join(work, "data") + "/"
-        copy_fillet(session)
-        session.keep_pictures("modelling_ears_copy_", ["left_step4.png", "right_copied.png", "both.png"])
-    finally:
-        if not e2e.FAILURES:
-            shutil.rmtree(work, ignore_errors=True)
-        else:
-            print("kept for inspection: " + work)
-    if e2e.FAILURES:
-        print("%d check(s) failed" % len(e2e.FAILURES))
-        return 1
-    return 0
-
+    return edition.run("modelling_ears_copy_", [copy_fillet], ["left_step4.png", "right_copied.png", "both.png"])
 
 if __name__ == "__main__":
     sys.exit(main())

@@ -91,15 +91,18 @@ def command_line_orders(session):
     check("Modelling tree for the left ear is already loaded." in session.output, "the refusal names the left ear")
 
 
-def main():
+def run(prefix, steps, pictures):
+    """Runs each step with one session of the program in a scratch folder,
+    keeps the named pictures, and answers the exit status; the folder stays
+    when a check failed."""
     program = os.path.abspath(sys.argv[1])
-    work = tempfile.mkdtemp(prefix="wb_modelling_edition_e2e_")
+    work = tempfile.mkdtemp(prefix="wb_%se2e_" % prefix)
     try:
         session = support.Session(program, work)
         os.environ["WB_DATA_ROOT"] = os.path.join(work, "data") + "/"
-        new_document(session)
-        command_line_orders(session)
-        session.keep_pictures("modelling_edition_", ["new.png", "orders.png", "step2.png"])
+        for step in steps:
+            step(session)
+        session.keep_pictures(prefix, pictures)
     finally:
         if not e2e.FAILURES:
             shutil.rmtree(work, ignore_errors=True)
@@ -110,6 +113,9 @@ def main():
         return 1
     return 0
 
+
+def main():
+    return run("modelling_edition_", [new_document, command_line_orders], ["new.png", "orders.png", "step2.png"])
 
 if __name__ == "__main__":
     sys.exit(main())

@@ -29,8 +29,8 @@ def stl_vertices(name):
 
 
 def main():
-    spec = json.load(open(sys.argv[1]))
-    root = ET.parse(spec["order"]).getroot()
+    expected_files = json.load(open(sys.argv[1]))
+    root = ET.parse(expected_files["order"]).getroot()
 
     def text(element):
         found = root.find(".//" + element)
@@ -38,14 +38,14 @@ def main():
             raise AssertionError(f"order has no {element}")
         return found.text or ""
 
-    for element, expected in spec["refs"].items():
+    for element, expected in expected_files["refs"].items():
         if text(element) != expected:
             raise AssertionError(f"{element}: {text(element)!r} != {expected!r}")
-    for element, expected in spec["matrices"].items():
+    for element, expected in expected_files["matrices"].items():
         numbers = [float(x) for x in text(element).split(";") if x.strip()]
         if not np.allclose(numbers, expected, atol=1e-5):
             raise AssertionError(f"{element}: {numbers} != {expected}")
-    for model in spec["models"]:
+    for model in expected_files["models"]:
         m = np.array(model["matrix"], dtype=np.float64).reshape(4, 4)
         source = np.array(model["source"], dtype=np.float64)
         moved = (np.c_[source, np.ones(len(source))] @ m.T)[:, :3]
