@@ -728,6 +728,62 @@ bool RunFormCommand(TMordanaMainForm& mainForm, const std::string& command, cons
       for (const TVector3f* v : form->StepVentVectors()) text << v->X << " " << v->Y << " " << v->Z << "\n";
       WriteCommandScriptFile(file, text.str());
     }
+  } else if (command == "spline-cut-b-full-concha" || command == "spline-cut-b-point" ||
+             command == "spline-cut-b-splines") {
+    // The intersection cut's splines: the skin would set the full-concha
+    // style; a test drags a spline point from its screen point and reads
+    // both splines with the output's counts back.
+    TAssyFormWindow& window = ActiveWindow(mainForm);
+    auto* form = dynamic_cast<TOSplineCutBFeatureForm*>(window.Document().GetActiveFeatureForm());
+    if (form == nullptr) throw Exception("No intersection cut form is open");
+    if (command == "spline-cut-b-full-concha") {
+      form->SetFullConga(argument == "1");
+    } else if (command == "spline-cut-b-point") {
+      // The point of the lower spline nearest the viewer, where it shows
+      // and where a drag 14 pixels to the right ends.
+      TwyOpenGLWindowComponentA* view = window.Document().GetView();
+      if (view == nullptr) throw Exception("The active document has no view");
+      TVector3f bottomCentre{}, topCentre{};
+      form->Op.BottomSpline().GetCenter(bottomCentre);
+      form->Op.TopSpline().GetCenter(topCentre);
+      const bool bottomLower = bottomCentre.Y <= topCentre.Y;
+      const TSysSpline& spline = bottomLower ? form->Op.BottomSpline() : form->Op.TopSpline();
+      int32_t index = -1, at = 0;
+      TVector3f best{}, shown{};
+      for (const TSysVertex* v : spline.Points()) {
+        TVector3f w;
+        view->ConvertPoint(0, v->Position(), w);
+        if (index < 0 || w.Z < shown.Z) {
+          index = at;
+          best = v->Position();
+          shown = w;
+        }
+        ++at;
+      }
+      if (index < 0) throw Exception("The intersection cut has no spline points");
+      const QPoint global = window.GLWin->mapToGlobal(QPoint(
+          static_cast<int>(std::lround(shown.X)), view->GetViewHeight() - static_cast<int>(std::lround(shown.Y))));
+      char text[200];
+      std::snprintf(text, sizeof text, "%d %d %d %d\n%s %d\n%.9g %.9g %.9g\n", global.x(), global.y(), global.x() + 14,
+                    global.y(), bottomLower ? "bottom" : "top", index, static_cast<double>(best.X),
+                    static_cast<double>(best.Y), static_cast<double>(best.Z));
+      WriteCommandScriptFile(argument, text);
+    } else {
+      std::string text = std::string(form->GetFullConga() ? "1" : "0") + " " + (form->IsFast() ? "1" : "0") + "\n";
+      char line[96];
+      for (const TSysSpline* s : {&form->Op.BottomSpline(), &form->Op.TopSpline()}) {
+        text += std::to_string(s->PointCount) + "\n";
+        for (const TSysVertex* v : s->Points()) {
+          std::snprintf(line, sizeof line, "%.9g %.9g %.9g\n", static_cast<double>(v->X), static_cast<double>(v->Y),
+                        static_cast<double>(v->Z));
+          text += line;
+        }
+      }
+      const TSysModel* output = form->GetOutputModel();
+      text += output ? std::to_string(output->Vertices.Count) + " " + std::to_string(output->Facets.Count) + "\n"
+                     : "-1 -1\n";
+      WriteCommandScriptFile(argument, text);
+    }
   } else if (command == "ok") {
     PressFormButton(mainForm, "BtnOK");
   } else if (command == "apply") {

@@ -40,6 +40,10 @@ function(_wb_add_hearing_end_to_end_tests)
   # The intersection cut's step vent defined by a real click, its tilt and
   # direction handles dragged, the same fields after reopening.
   wb_add_end_to_end_test(SplineCutBStepVentEndToEnd tests/hearing/e2e/spline_cut_b_step_vent_e2e.py 600)
+  # The intersection cut placed on the full-concha pair, a spline point
+  # dragged with real input, the preview with its overlay, the same splines
+  # and cut after reopening.
+  wb_add_end_to_end_test(SplineCutBEndToEnd tests/hearing/e2e/spline_cut_b_e2e.py 600)
   # The volume control placed by a real click, its tilting point dragged,
   # the cavity subtracted, the same after reopening.
   wb_add_end_to_end_test(VolumeControlEndToEnd tests/hearing/e2e/volume_control_e2e.py 600)
