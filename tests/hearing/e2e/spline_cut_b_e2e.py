@@ -7,12 +7,13 @@ The full-concha pair (a tube joined with a wide disc above it, so that the
 seam is the tube's circle at y = 0) is opened with the two references it was
 joined from; "Intersection Cut" is picked from the Insert menu on the joined
 model, the full-concha style set as the skin would, and the references
-linked by real clicks on their boxes. In fast mode "Place" puts both splines
-round the seam; the tube's spline point nearest the viewer is dragged
-sideways with real X input; "Preview + Splines" lofts the band and shows the
-impression overlay. The window is pictured at each stage. OK, then the tree
-is saved; a second start opens it: the form holds the same splines and the
-output the same counts.
+linked by real clicks on their boxes. In fast mode a real click on "Auto
+Place" puts both splines round the seam; the tube's spline point nearest the
+viewer is dragged sideways with real X input; "Preview + Splines" lofts the
+band and shows the impression overlay. The window is pictured at each
+stage. OK cuts the band out (admesh: the tube and the disc apart), then the
+tree is saved; a second start opens it: the form holds the same splines and
+the rebuilt cut is the same file byte for byte.
 
 Usage: spline_cut_b_e2e.py PATH/TO/workbench
 """
@@ -104,7 +105,7 @@ def run(program, work):
     executable, environment, f = program_copy(program, work)
     for name, profile in (("joined.stl", JOINED), ("top.stl", TOP_MODEL), ("impression.stl", IMPRESSION)):
         open(f(name), "wb").write(binary_stl(revolve(profile)))
-    for name in ("moved", "top-linked", "impression-linked", "dragged"):
+    for name in ("moved", "top-linked", "impression-linked", "place-clicked", "dragged"):
         if os.path.exists(f(name)):
             os.remove(f(name))
     commands = ["open " + f("joined.stl"), "wait-view", "wait-splash", "answer no", "open " + f("top.stl"),
@@ -115,7 +116,7 @@ def run(program, work):
                 "control-rect %s ListBoxExtendedImpressionReference" % f("impression-box.txt"),
                 "wait-file " + f("impression-linked"), "link Model 3", "control-state %s ListBoxFullTopReference" % f("top-state.txt"),
                 "control-state %s ListBoxExtendedImpressionReference" % f("impression-state.txt"), "set TC1 0", "click ChBoxFast",
-                "click BtnAutoPlace", "wait 500",
+                "control-rect %s BtnAutoPlace" % f("place-button.txt"), "wait-file " + f("place-clicked"), "wait 500",
                 "spline-cut-b-splines " + f("placed.txt"), "save-window-png " + f(SHOTS[0]),
                 "spline-cut-b-point " + f("point.txt"), "wait-file " + f("dragged"), "wait 500",
                 "spline-cut-b-splines " + f("dragged.txt"), "save-window-png " + f(SHOTS[1]),
@@ -160,6 +161,8 @@ def run(program, work):
         if not click_box("top-box.txt", "top-linked", process):
             return False
         if not click_box("impression-box.txt", "impression-linked", process):
+            return False
+        if not click_box("place-button.txt", "place-clicked", process):
             return False
         if not check(wait_for(f("point.txt"), process), "the script gave the spline point"):
             return False
