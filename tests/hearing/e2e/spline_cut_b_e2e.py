@@ -187,10 +187,14 @@ def run(program, work):
     # Both run round the seam: the tube's at radius 5 below it, the disc's
     # on its underside outside the tube.
     sides = sorted(placed, key=lambda s: sum(p[1] for p in s) / max(1, len(s)))
-    check(all(abs(math.hypot(p[0], p[2]) - SEAM) < 0.05 and -3 < p[1] < -0.1 for p in sides[0]),
-          "the lower spline lies on the tube below the seam")
-    check(all(abs(p[1]) < 0.05 and SEAM + 0.1 < math.hypot(p[0], p[2]) < SEAM + 3 for p in sides[1]),
-          "the upper spline lies on the disc's underside round the tube")
+    # A ball of the fillet radius 1 rolled in the right-angled seam touches
+    # each surface R / tan(45 degrees) = 1 from it.
+    below = [-p[1] for p in sides[0]]
+    around = [math.hypot(p[0], p[2]) - SEAM for p in sides[1]]
+    check(all(abs(math.hypot(p[0], p[2]) - SEAM) < 0.01 for p in sides[0]) and all(abs(d - 1) < 0.05 for d in below),
+          "the lower spline lies on the tube 1 below the seam (%.3f .. %.3f)" % (min(below), max(below)))
+    check(all(abs(p[1]) < 0.01 for p in sides[1]) and all(abs(d - 1) < 0.05 for d in around),
+          "the upper spline lies on the disc's underside 1 round the tube (%.3f .. %.3f)" % (min(around), max(around)))
     check(green_pixels(f(SHOTS[0])) > 50, "the placed splines are drawn in the window")
 
     which, index = open(f("point.txt")).read().split("\n")[1].split()
