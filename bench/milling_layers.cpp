@@ -99,19 +99,42 @@ std::vector<float> Heights(float top, float spacing) {
   return z;
 }
 
+// As the component slices: the parallel-plane slicer made once for the
+// offset (in the timed part, as CGAL's tree is), or with Whole the plane
+// cut of the whole offset at every height, which it stands for.
 size_t OurSlicing(TSysModel& offset, const std::vector<float>& heights, std::vector<size_t>& contours,
-                  TvoSliceLayerList& layers) {
+                  TvoSliceLayerList& layers, bool whole = false) {
   contours.clear();
   layers.Clear();
   size_t points = 0;
+  const TParallelPlaneSlicer slicer(offset, {0, 0, 1});
   for (float z : heights) {
-    std::unique_ptr<TvoSliceLayer> layer(SliceModelByPlaneCut(&offset, {0, 0, z}, {0, 0, 1}));
+    std::unique_ptr<TvoSliceLayer> layer(whole ? SliceModelByPlaneCut(&offset, {0, 0, z}, {0, 0, 1})
+                                               : slicer.Slice({0, 0, z}));
     contours.push_back(size_t(layer->Count));
     KeepLargestSlice(*layer);
     if (layer->First) points += size_t(layer->First->Count);
     layers.Add(std::move(layer));
   }
   return points;
+}
+
+// Heights at which two runs of layers differ in a contour's points.
+int DifferingLayers(const TvoSliceLayerList& a, const TvoSliceLayerList& b) {
+  int differing = 0;
+  for (size_t i = 0; i < a.Items.size() && i < b.Items.size(); ++i) {
+    const TvoSlice* s = a.Items[i]->First;
+    const TvoSlice* t = b.Items[i]->First;
+    bool same = (s == nullptr) == (t == nullptr) && (!s || s->Count == t->Count);
+    if (same && s) {
+      const TvoSliceVertex* v = s->First;
+      const TvoSliceVertex* w = t->First;
+      for (; v && w && same; v = v->Next, w = w->Next)
+        same = VectorLength3f(VectorSub3f(v->Position, w->Position)) <= 1e-6f;
+    }
+    differing += same ? 0 : 1;
+  }
+  return differing + int(a.Items.size() != b.Items.size());
 }
 
 void CgalSlicing(const TMesh& mesh, const std::vector<float>& heights, std::vector<size_t>& contours) {
@@ -245,8 +268,15 @@ int main(int argc, char** argv) {
                     index[size_t(f->Vertex[2]->Tag)]);
   }
   std::vector<size_t> ours, theirs;
-  TvoSliceLayerList cut;
-  const auto slicing = benchmeter::Interleave(rounds, {{"slicing loop (plane-cut sections)",
+  TvoSliceLayerList cut, wholeCut;
+  {
+    benchmeter::TMeter m;
+    m.Start();
+    OurSlicing(offset, heights, ours, wholeCut, /*whole=*/true);
+    m.Stop();
+    std::printf("the plane cut of the whole offset at every height, once: %.3f s\n", m.Seconds);
+  }
+  const auto slicing = benchmeter::Interleave(rounds, {{"slicing loop (parallel-plane slicer)",
                                                         [&] {
                                                           benchmeter::TMeter m;
                                                           m.Start();
@@ -262,7 +292,10 @@ int main(int argc, char** argv) {
                                                           return m.Seconds;
                                                         }}});
   benchmeter::PrintComparison("slicing the offset at every height", slicing,
-                              {{"CGAL slicer (tree built once)", "slicing loop (plane-cut sections)"}});
+                              {{"CGAL slicer (tree built once)", "slicing loop (parallel-plane slicer)"}});
+  const int changed = DifferingLayers(cut, wholeCut);
+  std::printf("  heights whose largest contour differs from the whole offset's cut: %d of %zu\n", changed,
+              heights.size());
   int disagreeing = 0;
   for (size_t i = 0; i < heights.size() && i < ours.size() && i < theirs.size(); ++i)
     // A plane through the offset's flat top cuts it in pieces that each
@@ -334,5 +367,5 @@ int main(int argc, char** argv) {
   // Under the chain's default budget the shell's offset falls apart, and
   // the component says so (no layer from a model through the heights): the
   // runs are there for scale, not for the comparison's verdict.
-  return disagreeing == 0 ? 0 : 1;
+  return disagreeing == 0 && changed == 0 ? 0 : 1;
 }

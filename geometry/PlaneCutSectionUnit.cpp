@@ -8,6 +8,7 @@
 #include <memory>
 #include <numbers>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "foundation/math/wyAngleUnit.h"
@@ -48,27 +49,111 @@ constinit TModelPlaneCut gPlaneCut = nullptr;
 
 void RegisterModelPlaneCut(TModelPlaneCut Cut) { gPlaneCut = Cut; }
 
-TvoSliceLayer* SliceModelByPlaneCut(TSysModel* Model, const TVector3f& PlanePoint, const TVector3f& PlaneNormal) {
+namespace {
+
+// Cuts Work, a model of the caller's own, in place and turns the loops it
+// leaves in the plane into slices.
+TvoSliceLayer* SectionOfOwnCopy(TSysModel& Work, const TVector3f& PlanePoint, const TVector3f& PlaneNormal) {
   auto layer = std::make_unique<TvoSliceLayer>();
-  if (Model == nullptr || Model->Facets.Count == 0) return layer.release();
+  if (Work.Facets.Count == 0) return layer.release();
   if (gPlaneCut == nullptr)
     throw Exception("Cutting a model by a plane needs the plane cut of the mesh operations, and none is registered.");
-  TSysModel copy;
-  copy.Assign(*Model);
   std::string message;
-  if (gPlaneCut(copy, PlanePoint, PlaneNormal, message) != 0) throw Exception(message);
+  if (gPlaneCut(Work, PlanePoint, PlaneNormal, message) != 0) throw Exception(message);
   // The border the cut leaves lies in the plane up to the rounding of the
   // split points to singles, which grows with the coordinates.
   float extent = 0;
-  for (const TSysVertex* v : copy.Vertices)
+  for (const TSysVertex* v : Work.Vertices)
     extent = std::max({extent, std::fabs(v->X), std::fabs(v->Y), std::fabs(v->Z)});
   const float length = VectorLength3f(PlaneNormal);
   if (!(length > 0)) return layer.release();
   const std::unique_ptr<TSysBoundaryList> loops(
-      KeepBoundariesInPlane(&copy, PlanePoint, VectorScale3f(PlaneNormal, 1 / length), 1e-4f + 1e-6f * extent));
+      KeepBoundariesInPlane(&Work, PlanePoint, VectorScale3f(PlaneNormal, 1 / length), 1e-4f + 1e-6f * extent));
   for (const TSysEdgeVertexPtrList* loop : *loops)
     if (loop->Circular && loop->First) layer->Add(TvoSlice::CreateFromBoundary(*loop));
   return layer.release();
+}
+
+}  // namespace
+
+TvoSliceLayer* SliceModelByPlaneCut(TSysModel* Model, const TVector3f& PlanePoint, const TVector3f& PlaneNormal) {
+  if (Model == nullptr || Model->Facets.Count == 0) return new TvoSliceLayer;
+  TSysModel copy;
+  copy.Assign(*Model);
+  return SectionOfOwnCopy(copy, PlanePoint, PlaneNormal);
+}
+
+TParallelPlaneSlicer::TParallelPlaneSlicer(TSysModel& Model, const TVector3f& PlaneNormal)
+    : Model_(Model), Given_(PlaneNormal), Normal_(PlaneNormal) {
+  // A normal of length 0 leaves every plane to the whole model's cut.
+  if (!(VectorLength3f(Normal_) > 0)) return;
+  Normal_ = VectorNormalize3f(Normal_);
+  std::unordered_map<const TSysVertex*, int32_t> ordinal;
+  ordinal.reserve(size_t(Model.Vertices.Count));
+  for (const TSysVertex* v : Model.Vertices) {
+    ordinal.emplace(v, int32_t(Vertices_.size()));
+    Vertices_.push_back(v);
+    Extent_ = std::max({Extent_, std::fabs(v->X), std::fabs(v->Y), std::fabs(v->Z)});
+  }
+  Facets_.reserve(size_t(Model.Facets.Count));
+  for (const TSysFacet* f : Model.Facets) {
+    TFacetSpan span{f, {}, std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity()};
+    bool whole = true;
+    for (int i = 0; i < 3; ++i) {
+      const TSysVertex* c = f->Vertex[i];
+      const auto found = c ? ordinal.find(c) : ordinal.end();
+      if (found == ordinal.end()) {
+        whole = false;
+        break;
+      }
+      span.Corners[i] = found->second;
+      const float d = VectorDot3f(c->Position(), Normal_);
+      span.Low = std::min(span.Low, d);
+      span.High = std::max(span.High, d);
+    }
+    // A facet with a corner outside the model's vertex list cannot be
+    // copied; such a model goes to the whole model's cut as it is.
+    if (!whole) {
+      Facets_.clear();
+      return;
+    }
+    Facets_.push_back(span);
+  }
+  Ready_ = true;
+}
+
+TvoSliceLayer* TParallelPlaneSlicer::Slice(const TVector3f& PlanePoint) const {
+  if (!Ready_) return SliceModelByPlaneCut(&Model_, PlanePoint, Given_);
+  const float level = VectorDot3f(PlanePoint, Normal_);
+  // Facets that keep every corner more than the margin below the plane
+  // stay whole in the cut, those wholly above it go: neither touches a
+  // loop in the plane, whose every facet reaches within the loops'
+  // tolerance (1e-4 and a millionth of the coordinates) of it.
+  const float margin = 1e-3f + 1e-5f * Extent_;
+  std::vector<int32_t> used;
+  std::vector<const TFacetSpan*> near;
+  for (const TFacetSpan& span : Facets_)
+    if (span.High >= level - margin && span.Low <= level + margin) {
+      near.push_back(&span);
+      used.insert(used.end(), span.Corners, span.Corners + 3);
+    }
+  if (near.empty()) return new TvoSliceLayer;
+  TSysModel work;
+  // The copy keeps the model's order of vertices and facets, so that its
+  // loops come out as the whole model's would.
+  std::sort(used.begin(), used.end());
+  used.erase(std::unique(used.begin(), used.end()), used.end());
+  std::vector<TSysVertex*> copies(used.size());
+  for (size_t i = 0; i < used.size(); ++i) copies[i] = work.AddVertexCopy(*Vertices_[size_t(used[i])]);
+  auto copyOf = [&](int32_t corner) {
+    return copies[size_t(std::lower_bound(used.begin(), used.end(), corner) - used.begin())];
+  };
+  for (const TFacetSpan* span : near) {
+    TSysFacet* f = work.AddFacet(copyOf(span->Corners[0]), copyOf(span->Corners[1]), copyOf(span->Corners[2]));
+    f->Normal = span->Facet->Normal;
+  }
+  // The cut takes the normal as given, as the whole model's would.
+  return SectionOfOwnCopy(work, PlanePoint, Given_);
 }
 
 TSysBoundaryList* KeepBoundariesInPlane(TSysModel* Model, const TVector3f& PlanePoint, const TVector3f& PlaneNormal,

@@ -9,11 +9,13 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "foundation/math/wyMath3DUnit.h"
 #include "model/core/PlaneCutSectionUnitLoops.h"
 
 class TSysBoundaryList;
+class TSysFacet;
 class TSysEdgeVertexPtrList;
 class TSysModel;
 class TSysVertex;
@@ -27,6 +29,31 @@ class TvoSliceLayer;
 // layer, empty for a model without facets or a plane that misses it. Raises
 // the cut's text when the cut fails.
 TvoSliceLayer* SliceModelByPlaneCut(TSysModel* Model, const TVector3f& PlanePoint, const TVector3f& PlaneNormal);
+// The sections SliceModelByPlaneCut gives, for a run of parallel planes
+// through one model, at a fraction of the cost: each cut takes only the
+// facets that reach near its plane, which leaves every loop in the plane
+// as the whole model's cut leaves it. The model must outlive the slicer and
+// stay unchanged while it is used.
+class TParallelPlaneSlicer {
+ public:
+  TParallelPlaneSlicer(TSysModel& Model, const TVector3f& PlaneNormal);
+  // The layer SliceModelByPlaneCut (Model, PlanePoint, PlaneNormal) gives;
+  // the caller owns it. Raises as that does.
+  TvoSliceLayer* Slice(const TVector3f& PlanePoint) const;
+
+ private:
+  struct TFacetSpan {
+    const TSysFacet* Facet;
+    int32_t Corners[3];
+    float Low, High;  // the corners' extent along the normal
+  };
+  TSysModel& Model_;
+  TVector3f Given_, Normal_;  // as given, and of length 1 for the facets' extent
+  float Extent_ = 0;
+  std::vector<const TSysVertex*> Vertices_;
+  std::vector<TFacetSpan> Facets_;
+  bool Ready_ = false;
+};
 // The cut SliceModelByPlaneCut makes is the plane-cut component of the mesh
 // operations, which registers it here at start: it cuts Model in place,
 // removing the side the normal points to, and answers 0, or non-zero with

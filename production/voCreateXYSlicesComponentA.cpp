@@ -182,9 +182,12 @@ void TvoCreateXYSlicesComponentA::Run() {
   if (SliceDistance_ > 1e-4f && ProgressGauge)
     ProgressGauge->SetMaxValue(static_cast<int32_t>(std::clamp(std::ceil(2.0 * top / SliceDistance_), -2.0e9, 2.0e9)));
 
+  // Each height's section is the plane cut's, taken from the facets near
+  // that height only.
+  const TParallelPlaneSlicer slicer(model, {0, 0, 1});
   for (float z = 0; z <= top;) {
     if (z > LowestZ_) {
-      std::unique_ptr<TvoSliceLayer> layer(SliceModelByPlaneCut(&model, {0, 0, z}, {0, 0, 1}));
+      std::unique_ptr<TvoSliceLayer> layer(slicer.Slice({0, 0, z}));
       if (!AllowMultipleSlices) KeepLargestSlice(*layer);
       if (RemoveSelfIntersections) UntangleLayer(*layer);
       Slices_->Add(std::move(layer));

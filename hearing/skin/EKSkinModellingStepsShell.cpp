@@ -9,6 +9,7 @@
 #include <string>
 
 #include "editing/BallPickingUnit.h"
+#include "editing/OPlaneCutAndOffsetFeatureUnit.h"
 #include "features/AssyFormUnit.h"
 #include "features/FeatureInterfaceUnit.h"
 #include "features/FeatureTree.h"

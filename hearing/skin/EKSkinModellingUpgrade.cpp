@@ -88,6 +88,7 @@
 #include "hearing/shell/OAutoCarvingFeatureUnit.h"
 #include "hearing/shell/SPlaceVentFeatureUnit.h"
 #include "hearing/skin/EKSkinModellingUnit.h"
+#include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSplines.h"
 #include "model/selection/voSelectionComponentA.h"
 #include "platform/NumberText.h"

@@ -68,6 +68,58 @@ TEST(PlaneCutSections, CutRouteGivesTheBorderLoops) {
   }
 }
 
+// The same layers, point for point and in order, as the whole model's cut
+// at every plane of a run along one normal: planes through rings of
+// vertices, between them, through a torus's hole, tilted, beside the model,
+// and through the rim of an open cylinder, whose border there lies in the
+// plane as the cut's does.
+TEST(ParallelPlaneSlicer, EveryPlaneGivesTheWholeModelsLayer) {
+  struct TCase {
+    const char* Name;
+    int Shape;  // 0 torus, 1 capped cylinder, 2 open cylinder
+    TVector3f Normal;
+    float From, Step;
+  };
+  const TCase cases[] = {
+      {"torus along z", 0, {0, 0, 1}, -1.25f, 0.125f},
+      {"torus, tilted planes", 0, {1, 0, 0.2f}, -4.5f, 0.37f},
+      {"capped cylinder through its rings", 1, {0, 0, 1}, -0.5f, 0.5f},
+      {"open cylinder", 2, {0, 0, 1}, -0.5f, 0.5f},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TSysModel m;
+    if (c.Shape == 0)
+      sectionfix::MakeTorus(m, 3, 1, 48, 24);
+    else
+      sectionfix::MakeCylinder(m, 2, 3, 4, 12, /*capped=*/c.Shape == 1);
+    const TParallelPlaneSlicer slicer(m, c.Normal);
+    const TVector3f n = VectorNormalize3f(c.Normal);
+    int withLoops = 0;
+    for (int i = 0; i < 14; ++i) {
+      const TVector3f point = VectorScale3f(n, c.From + i * c.Step);
+      SCOPED_TRACE(i);
+      const std::unique_ptr<TvoSliceLayer> whole(SliceModelByPlaneCut(&m, point, c.Normal));
+      const std::unique_ptr<TvoSliceLayer> near(slicer.Slice(point));
+      ASSERT_EQ(near->Count, whole->Count);
+      withLoops += whole->Count > 0;
+      for (const TvoSlice *a = whole->First, *b = near->First; a && b; a = a->Next, b = b->Next) {
+        ASSERT_EQ(b->Count, a->Count);
+        EXPECT_EQ(b->Closed, a->Closed);
+        for (const TvoSliceVertex *v = a->First, *w = b->First; v && w; v = v->Next, w = w->Next) {
+          EXPECT_EQ(w->Position.X, v->Position.X);
+          EXPECT_EQ(w->Position.Y, v->Position.Y);
+          EXPECT_EQ(w->Position.Z, v->Position.Z);
+        }
+      }
+    }
+    EXPECT_GE(withLoops, 3);
+  }
+  // A model without facets gives empty layers.
+  TSysModel empty;
+  EXPECT_EQ(std::unique_ptr<TvoSliceLayer>(TParallelPlaneSlicer(empty, {0, 0, 1}).Slice({0, 0, 0}))->Count, 0);
+}
+
 // A closed slice, run either way round, in a tilted plane far from the
 // origin: the patch covers the polygon (the same area, its rim along the
 // slice), lies in the plane and faces along the plane's normal. The L's
