@@ -1,5 +1,6 @@
 #include "hearing/shell/qt/OTipFittingsOstravaFormUnit.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLayout>

@@ -1,5 +1,6 @@
 #include "hearing/skin/qt/EKSkinCollisionInfoFormUnit.h"
 
+#include <QFrame>
 #include <QToolButton>
 
 #include "hearing/skin/qt/EKSkinLoftOptimizationInfoFormUnit.h"

@@ -13,6 +13,7 @@
 #include "hearing/shell/qt/OSplineCutBFeatureFormUnit.h"
 #include "hearing/skin/EKSkinModellingUnit.h"
 #include "model/core/kuSysCoreUnitSplines.h"
+#include "model/selection/voSelectionComponentA.h"
 #include "view/qt/ValueEdits.h"
 
 namespace {

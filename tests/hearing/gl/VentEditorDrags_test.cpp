@@ -9,6 +9,7 @@
 
 #include <GL/gl.h>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QImage>
 #include <algorithm>

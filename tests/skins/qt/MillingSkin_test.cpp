@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "editing/qt/OTransformFeatureFormUnit.h"
 #include "features/AssyFormUnit.h"
 #include "features/FeatureTree.h"
 #include "foundation/language/voMultiLanguageSupportUnit.h"
