@@ -8,8 +8,10 @@ hearing-shell modelling edition (1), which shows the tree in the current
 layout; "Save tree" saves that, and the saved tree reopened is the same
 tree item for item: a second upgrade finds nothing to do. The process
 buttons then take the reopened tree through its steps up to the second
-add/remove material (8). The trees before and after are saved as pictures
-(WB_SCREENSHOT_DIR keeps them).
+add/remove material (8). A bare older tree, without the items most stages
+read, opens all the same, each skipped stage named in the error log. The
+trees before and after are saved as pictures (WB_SCREENSHOT_DIR keeps
+them).
 
 Usage: modelling_upgrade_e2e.py PATH/TO/workbench PATH/TO/scanning-tree-maker
 """
@@ -66,19 +68,27 @@ def captions(text):
     return {caption for _, caption in tree_lines(text)}
 
 
-def older_tree(session):
-    """The older tree, made by the tree maker from its listing."""
+def older_tree(session, items=OLDER_TREE, name="OlderTree"):
+    """An older tree, made by the tree maker from its listing."""
     # Not beside the tree: the maker writes its time report there.
     os.makedirs(os.path.join(session.work, "listing"), exist_ok=True)
-    listing = os.path.join(session.work, "listing", "OlderTree.txt")
+    listing = os.path.join(session.work, "listing", name + ".txt")
     open(listing, "w").write("".join("%s%s\t%s\tnamed %s\n" % ("  " * depth, kind, text, text)
-                                     for kind, text, depth in OLDER_TREE))
+                                     for kind, text, depth in items))
     environment = dict(os.environ, QT_QPA_PLATFORM="offscreen")
     made = subprocess.run([os.path.abspath(sys.argv[2]), listing, session.files], env=environment,
                           capture_output=True, text=True, timeout=120)
     check(made.returncode == 0,
           "the tree maker made the older tree" + (": " + made.stderr.strip() if made.returncode else ""))
-    return session.f("OlderTree.qvm")
+    return session.f(name + ".qvm")
+
+
+def error_log(session):
+    """The program's error log (in its settings folder), all runs so far."""
+    text = ""
+    for folder, _, names in os.walk(session.config):
+        text += "".join(read(os.path.join(folder, n)) for n in sorted(names) if n.endswith(".log"))
+    return text
 
 
 def plain_tree(session, tree, name):
@@ -109,6 +119,9 @@ def upgrade_save_reopen_build(session):
                         "answer ignore", "close-all", "quit"],
                        options=["--edition", "1", "-s", order])
     session.check_script_ran()
+    # Every stage found what it reads, and the program's forms took every
+    # setting and operation the stages give.
+    check("Tree upgrade" not in error_log(session), "the upgrade ran without a skipped or unfinished stage")
     upgraded = read(session.f("upgraded.txt"))
     names = captions(upgraded)
     check({"File Impression", "fillet Tip", "Place Components", "Initial Placement", "Shell Feature"} <= names,
@@ -141,11 +154,12 @@ def upgrade_save_reopen_build(session):
             script += ["plane-cut-balls " + rays]
     script += ["tree-models " + session.f("models.txt"), "save-window-png " + session.f("step8.png"),
                "answer ignore", "close-all", "quit"]
+    logged = len(error_log(session))
     session.run_script(script, timeout=900, options=["--edition", "1", "-s", reopened_order])
     session.check_script_ran()
+    check("Tree upgrade" not in error_log(session)[logged:], "the reopened tree needs no stage")
     reopened = read(session.f("reopened.txt"))
     check(reopened == upgraded and reopened != "", "the reopened tree is the saved one, item for item")
-    check("Tree upgrade stage" not in session.output, "the reopened tree needs no stage")
     check('dialog "Warning"' not in session.output, "no step warns")
     for _, step in steps:
         check("modelling step %d " % step in read(session.f("step%d_skin.txt" % step)), "step %d entered" % step)
@@ -154,8 +168,28 @@ def upgrade_save_reopen_build(session):
     check(models.get("Model 95", "0").split("\t")[0] != "0", "the plane cut and offset wrote its model")
 
 
+def missing_items(session):
+    """A tree without the items most stages read still opens: those stages
+    are skipped, each with its line in the error log."""
+    tree = older_tree(session, [("SFile", "File Impression", 0), ("PModel", "Model 1", 1), ("PModel", "Model 2", 1)],
+                      "BareTree")
+    order = edition.order_file(session, "B", "esLeft", "B_ModellingTree.qvm")
+    shutil.copy(tree, session.f("B_ModellingTree.qvm"))
+    logged = len(error_log(session))
+    session.run_script(["wait-activation", "wait 3000", "modelling-ears " + session.f("bare_ears.txt"),
+                        "tree-text " + session.f("bare.txt"), "answer ignore", "close-all", "quit"],
+                       options=["--edition", "1", "-s", order])
+    session.check_script_ran()
+    check(read(session.f("bare_ears.txt")).startswith("left caption "), "the bare tree's document opens")
+    check("Extract Channel" in captions(read(session.f("bare.txt"))), "the stages with their items ran")
+    log = error_log(session)[logged:]
+    for line in ('Tree upgrade stage 1 skipped: the tree has no "Transform Electronics"',
+                 'Tree upgrade stage 43 skipped: the tree has no "Fillet Tip"'):
+        check(line in log, "the error log says " + line)
+
+
 def main():
-    return edition.run("modelling_upgrade_", [upgrade_save_reopen_build],
+    return edition.run("modelling_upgrade_", [upgrade_save_reopen_build, missing_items],
                        ["before.png", "after.png", "after_tree.png", "step8.png"])
 
 if __name__ == "__main__":
