@@ -136,10 +136,10 @@ def upgrade_save_reopen_build(session):
           "the saved tree holds the upgraded tree")
 
     # The saved tree reopened in the edition: nothing left to upgrade. Then
-    # the process buttons, each waiting for its step. The intersection cut
-    # and the shell are left out: this listing has no copy of the shell for
-    # them, and the program does not yet build the plane cut and offset of
-    # the generated impression into a closed ear, whatever the tree.
+    # the process buttons, each waiting for its step. The listing has
+    # neither the artefact removal nor the copy of the shell, so nothing
+    # below the plane cut and offset is built, and the intersection cut and
+    # the shell, which need the copy, are left out.
     reopened_order = edition.order_file(session, "S", "esLeft", "S_ModellingTree.qvm")
     shutil.copy(saved, session.f("S_ModellingTree.qvm"))
     rays = session.f("rays.txt")
