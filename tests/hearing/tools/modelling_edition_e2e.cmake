@@ -1,11 +1,13 @@
 # The hearing-shell modelling edition in the real program
 # (tests/hearing/e2e/modelling_edition_e2e.py, and both ears side by side in
-# modelling_ears_copy_e2e.py). Registered once the whole
+# modelling_ears_copy_e2e.py, its placement forms in
+# placement_panels_e2e.py). Registered once the whole
 # project has been read, as the program target is made after the tests.
 function(_wb_add_modelling_edition_end_to_end_test)
   if(TARGET workbench)
     wb_add_end_to_end_test(ModellingEditionEndToEnd tests/hearing/e2e/modelling_edition_e2e.py 600)
     wb_add_end_to_end_test(ModellingEarsCopyEndToEnd tests/hearing/e2e/modelling_ears_copy_e2e.py 600)
+    wb_add_end_to_end_test(PlacementPanelsEndToEnd tests/hearing/e2e/placement_panels_e2e.py 600)
   endif()
 endfunction()
 cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL _wb_add_modelling_edition_end_to_end_test)
