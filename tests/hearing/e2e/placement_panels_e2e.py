@@ -9,7 +9,8 @@ order naming that tree opens it under the skin: each form opens with its
 own small panel (the electronics panel with its "Grid" box, the
 transducer's "Auto place" hidden, since the skin is never in its simplified
 mode), a drag of the electronics' y handle with the left button moves the
-part in the view plane, and the placements are saved with the tree. A third
+part across the view, a click on "Grid" turns it over and stores it in the
+user's settings, and the placements are saved with the tree. A third
 start opens the saved tree and rebuilds each form: the parts come out
 byte for byte as they were saved. The panels and the window after the drag
 are pictured (WB_SCREENSHOT_DIR keeps them).
@@ -18,6 +19,7 @@ Usage: placement_panels_e2e.py PATH/TO/workbench
 """
 
 import os
+import re
 import struct
 import sys
 import time
@@ -102,7 +104,10 @@ def placements(session):
               "save-form-png " + session.f(FORMS[0][2]),
               # The y handle of a part of radius 1 at the form's origin.
               "view-point %s 0 3 0" % session.f("handle.txt"), "view-point %s 0 0 0" % session.f("origin.txt"),
-              "wait-file " + session.f("dragged"), "wait 1000", "save-window-png " + session.f("dragged.png"), "ok"]
+              "wait-file " + session.f("dragged"), "wait 1000", "save-window-png " + session.f("dragged.png"),
+              # Then a click on the Grid box.
+              "control-rect %s ChBoxGrid" % session.f("grid_rect.txt"), "wait-file " + session.f("clicked"),
+              "wait 500", "control-state %s ChBoxGrid" % session.f("grid_after.txt"), "ok"]
     for name, panel, shot in FORMS[1:]:
         script += ["edit " + name, "wait 1000", "control-state %s %s" % (session.f("state_%s.txt" % panel), panel),
                    "save-form-png " + session.f(shot)]
@@ -132,12 +137,27 @@ def placements(session):
         e2e.xdotool("mouseup", "1")
         time.sleep(0.5)
         open(session.f("dragged"), "w").close()
+        if not check(e2e.wait_for(session.f("grid_rect.txt"), process), "the script found the Grid box"):
+            return
+        time.sleep(0.3)
+        left, top, width, height = [int(v) for v in read(session.f("grid_rect.txt")).split()]
+        e2e.xdotool("mousemove", str(left + min(8, width // 2)), str(top + height // 2))
+        time.sleep(0.2)
+        e2e.xdotool("click", "1")
+        time.sleep(0.3)
+        open(session.f("clicked"), "w").close()
 
     session.run_script(script, timeout=300, options=["--edition", "1", "-s", order], drive=drive)
     session.check_script_ran()
     for _, panel, _ in FORMS:
         check(read(session.f("state_%s.txt" % panel)).split()[:1] == ["1"], "the form shows its panel %s" % panel)
-    check(read(session.f("grid.txt")).split()[:1] == ["1"], "the electronics panel shows its Grid box")
+    grid = read(session.f("grid.txt")).split()
+    check(grid[:1] == ["1"], "the electronics panel shows its Grid box")
+    turned = "0" if grid[2:3] == ["1"] else "1"
+    check(read(session.f("grid_after.txt")).split()[2:3] == [turned], "a click turns the Grid box over")
+    stored = "".join(read(os.path.join(root, name)) for root, _, names in os.walk(session.config) for name in names)
+    check(re.search(r"ShowGrid=%s$" % turned, stored, re.M) is not None,
+          "the click stores the Grid box in the user's settings")
     check(read(session.f("auto.txt")).split()[:1] == ["0"],
           "the transducer's Auto place stays hidden: the skin is not in its simplified mode")
     check(read(session.f("along.txt")).split()[:2] == ["1", "1"], "the transducer can go along the centre line")
