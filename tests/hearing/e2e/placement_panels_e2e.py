@@ -96,18 +96,9 @@ def placements(session):
         [tuple((15 + 20 * a, 20 * b, -25 + 20 * c) for a, b, c in t) for t in e2e.sphere_facets(1.0, 24, 48)]))
     electronics = FORMS[0][0]
     # The skin shows the ear alone at its first step: the parts are shown
-    # for the drag and the pictures.
+    # for the pictures, and each form built once by opening it.
     script = ["wait-activation", "wait-view", "wait 4000"] + load_parts() + [
-              "shown %s 1" % node for node in nodes.values()] + ["zoom-all", "edit " + electronics, "wait 1000",
-              "control-state %s PanelEKSkin" % session.f("state_PanelEKSkin.txt"),
-              "control-state %s ChBoxGrid" % session.f("grid.txt"),
-              "save-form-png " + session.f(FORMS[0][2]),
-              # The y handle of a part of radius 1 at the form's origin.
-              "view-point %s 0 3 0" % session.f("handle.txt"), "view-point %s 0 0 0" % session.f("origin.txt"),
-              "wait-file " + session.f("dragged"), "wait 1000", "save-window-png " + session.f("dragged.png"),
-              # Then a click on the Grid box.
-              "control-rect %s ChBoxGrid" % session.f("grid_rect.txt"), "wait-file " + session.f("clicked"),
-              "wait 500", "control-state %s ChBoxGrid" % session.f("grid_after.txt"), "ok"]
+        "shown %s 1" % node for node in nodes.values()] + ["zoom-all"]
     for name, panel, shot in FORMS[1:]:
         script += ["edit " + name, "wait 1000", "control-state %s %s" % (session.f("state_%s.txt" % panel), panel),
                    "save-form-png " + session.f(shot)]
@@ -115,6 +106,21 @@ def placements(session):
             script += ["control-state %s BtnEKSkinTelphoneAutoPlace" % session.f("auto.txt"),
                        "control-state %s TrackBar1" % session.f("along.txt")]
         script += ["ok"]
+    script += ["edit " + electronics, "wait 1000",
+               "control-state %s PanelEKSkin" % session.f("state_PanelEKSkin.txt"),
+               "control-state %s ChBoxGrid" % session.f("grid.txt"),
+               "save-form-png " + session.f(FORMS[0][2]),
+               # The y handle of a part of radius 1 at the form's origin.
+               "view-point %s 0 3 0" % session.f("handle.txt"), "view-point %s 0 0 0" % session.f("origin.txt"),
+               "wait-file " + session.f("dragged"), "wait 1000", "save-window-png " + session.f("dragged.png"),
+               # Then a click on the Grid box.
+               "control-rect %s ChBoxGrid" % session.f("grid_rect.txt"), "wait-file " + session.f("clicked"),
+               "wait 500", "control-state %s ChBoxGrid" % session.f("grid_after.txt"),
+               # Then a click on the transducer's part, which opens its form
+               # in place of this one.
+               "view-point %s 30 0 0" % session.f("transducer_at.txt"), "wait-file " + session.f("picked"),
+               "wait-form 10000 Transducer Placement", "control-state %s PanelEKSkinTelphone" %
+               session.f("picked.txt"), "ok"]
     for name, node in nodes.items():
         script += ["tree-model-save %s %s" % (saved(session, "first", node), node)]
     script += ["save-tree " + session.f("saved.qvm"), "answer ignore", "close-all", "quit"]
@@ -146,6 +152,15 @@ def placements(session):
         e2e.xdotool("click", "1")
         time.sleep(0.3)
         open(session.f("clicked"), "w").close()
+        if not check(e2e.wait_for(session.f("transducer_at.txt"), process), "the script showed the transducer"):
+            return
+        time.sleep(0.3)
+        x, y = [int(v) for v in read(session.f("transducer_at.txt")).split()]
+        e2e.xdotool("mousemove", str(x), str(y))
+        time.sleep(0.3)
+        e2e.xdotool("click", "1")
+        time.sleep(0.3)
+        open(session.f("picked"), "w").close()
 
     session.run_script(script, timeout=300, options=["--edition", "1", "-s", order], drive=drive)
     session.check_script_ran()
@@ -161,6 +176,9 @@ def placements(session):
     check(read(session.f("auto.txt")).split()[:1] == ["0"],
           "the transducer's Auto place stays hidden: the skin is not in its simplified mode")
     check(read(session.f("along.txt")).split()[:2] == ["1", "1"], "the transducer can go along the centre line")
+
+    check(read(session.f("picked.txt")).split()[:1] == ["1"],
+          "a click on the transducer's part opens its form in place of the electronics'")
 
     part = stl_points(session.f("part0.stl"))
     moved = stl_points(saved(session, "first", nodes[electronics]))

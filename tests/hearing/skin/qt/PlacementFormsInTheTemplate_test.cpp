@@ -113,6 +113,8 @@ TEST_F(PlacementFormsInTheTemplate, EachFormShowsItsPanelAndThePlacementsComeBac
   }
   const std::array<QWidget*, 4> panels = {forms[0]->PanelEKSkin, forms[1]->PanelEKSkinExtraElectronics,
                                           forms[2]->PanelOstravaTeleCoil, forms[3]->PanelEKSkinTelphone};
+  const std::array<const char*, 4> captions = {"Electronics Placement", "Extra Electronics Placement",
+                                               "Tele Coil Placement", "Transducer Placement"};
   const std::array<const char*, 4> shots = {"template-electronics-panel.png", "template-extra-electronics-panel.png",
                                             "template-tele-coil-panel.png", "template-transducer-panel.png"};
   for (size_t i = 0; i < forms.size(); ++i) {
@@ -121,6 +123,7 @@ TEST_F(PlacementFormsInTheTemplate, EachFormShowsItsPanelAndThePlacementsComeBac
     ASSERT_TRUE(forms[i]->isVisible());
     EXPECT_EQ(forms[i]->ShownShellPanel(), panels[i]);
     EXPECT_FALSE(forms[i]->TC1->isVisible()) << "the panel instead of the full form";
+    EXPECT_EQ(forms[i]->windowTitle().toStdString(), captions[i]);
     editfix::SaveShot(*forms[i], shots[i]);
     if (i == 1) {
       EXPECT_TRUE(forms[i]->EditShellThicknessExtraElectronics->isVisible());
