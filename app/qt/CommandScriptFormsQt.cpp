@@ -494,6 +494,19 @@ bool RunFormCommand(TMordanaMainForm& mainForm, const std::string& command, cons
   } else if (command == "edit") {
     TAssyForm& document = ActiveWindow(mainForm).Document();
     document.EditItem(ItemOfText(document, argument));
+  } else if (command == "rename-open" || command == "rename-last") {
+    // The open editor's tree item, or the tree's last item, takes the text,
+    // as a rename in the tree control does; a skin binds it by that text at
+    // its next start.
+    TFeatureTreeItem* item = nullptr;
+    if (command == "rename-open") {
+      IFeatureInterface* feature = GetFeatureInterface(dynamic_cast<TObject*>(&OpenForm(mainForm)));
+      item = feature ? feature->GetTreeItem() : nullptr;
+    } else {
+      item = ActiveWindow(mainForm).Document().FeatureTree.GetLast();
+    }
+    if (item == nullptr) throw Exception("No tree item to rename");
+    item->SetText(argument);
   } else if (command == "set") {
     SetFormControl(OpenForm(mainForm), argument);
   } else if (command == "click") {

@@ -323,6 +323,7 @@ void TOTransformFeatureForm::SetupShellRole(TShellRole role) {
     EditShellThicknessExtraElectronics->SetValue(shell->GetGlobalThickness());
   }
   QWidget* panel = nullptr;
+  TTextKey caption{"Mordana_OTransformationFF_strElectronicsPlacement", "Electronics Placement"};
   switch (role) {
     case TShellRole::srElectronics:
       BtnEKSkinAuto->hide();
@@ -338,10 +339,12 @@ void TOTransformFeatureForm::SetupShellRole(TShellRole role) {
       if (auto* unit = PanelEKSkinExtraElectronics->findChild<QLabel*>(QStringLiteral("LabelShellThicknessUnit")))
         unit->hide();
       panel = PanelEKSkinExtraElectronics;
+      caption = {"Mordana_OTransformationFF_strExtraElectronicsPlacement", "Extra Electronics Placement"};
       break;
     }
     case TShellRole::srTeleCoil:
       panel = PanelOstravaTeleCoil;
+      caption = {"Mordana_OTransformationFF_strTeleCoilPlacement", "Tele Coil Placement"};
       break;
     case TShellRole::srTransducer:
       if (simplified) PrepareTransducerExit();
@@ -355,6 +358,7 @@ void TOTransformFeatureForm::SetupShellRole(TShellRole role) {
       EditTransducerTubeLength->setEnabled(simplified);
       LabelOptimalTubeLengthUnit->setVisible(simplified);
       panel = PanelEKSkinTelphone;
+      caption = {"Mordana_OTransformationFF_strTransducerPlacement", "Transducer Placement"};
       break;
     case TShellRole::srNone:
       break;
@@ -370,6 +374,7 @@ void TOTransformFeatureForm::SetupShellRole(TShellRole role) {
   if (role != TShellRole::srElectronics) views.push_back("Model 39");
   for (const char* name : views)
     if (TFeatureTreeItem* item = skin->NamedItem(name)) AddFeatureLink(item);
+  setWindowTitle(QString::fromStdString(FormText(FAssemblyForm, caption)));
   ShowShellPanel(normalUser ? panel : nullptr);
 }
 

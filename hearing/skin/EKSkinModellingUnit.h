@@ -116,7 +116,7 @@ class TekSkinModelling : public TSkin,
   // matrix of "Top Transformation", else the skin's placement matrix.
   TMatrix4x4f GetTopPlaneMatrix() const override;
   void GoToProcessStep(uint8_t step) override;
-  bool GetSimplifiedMode() const override { return false; }
+  bool GetSimplifiedMode() const override { return FElectronicsTransformMode; }
   void SetPlacementChanged(bool value) override { FPlacementChanged = value; }
   void SetGlobalChanged(bool value) override { FGlobalChanged = value; }
   // The placement toolbar has no view mode in this edition.
@@ -549,6 +549,7 @@ class TekSkinModelling : public TSkin,
   std::string FOrderFileName;
   bool FCommandLineMode = false;
   uint8_t FCurrentStep = 0;
+  // The simplified mode that the placement forms ask for; no step sets it.
   bool FElectronicsTransformMode = false;
   bool FElectronicsMoved = false;
   std::unique_ptr<TvoTemplatePlacementInformation> FTemplatePlacement;

@@ -1,6 +1,7 @@
 # The hearing-shell modelling edition in the real program
 # (tests/hearing/e2e/modelling_edition_e2e.py, both ears side by side in
-# modelling_ears_copy_e2e.py, and an older tree made by the tree maker,
+# modelling_ears_copy_e2e.py, its placement forms in
+# placement_panels_e2e.py, and an older tree made by the tree maker,
 # brought up to date, saved and reopened in modelling_upgrade_e2e.py).
 # Registered once the whole
 # project has been read, as the program target is made after the tests.
@@ -12,6 +13,7 @@ function(_wb_add_modelling_edition_end_to_end_test)
       wb_add_end_to_end_test(ModellingUpgradeEndToEnd tests/hearing/e2e/modelling_upgrade_e2e.py 900
                              $<TARGET_FILE:scanning-tree-maker>)
     endif()
+    wb_add_end_to_end_test(PlacementPanelsEndToEnd tests/hearing/e2e/placement_panels_e2e.py 600)
   endif()
 endfunction()
 cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL _wb_add_modelling_edition_end_to_end_test)

@@ -22,6 +22,7 @@
 #include "features/FeatureTree.h"
 #include "foundation/math/wyMath3DUnit.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
+#include "hearing/features/OTipFittingsFeatureUnit.h"
 #include "hearing/skin/EKSkinModellingUnit.h"
 #include "hearing/skin/qt/ModellingTemplateFixtures.h"
 #include "meshops/OffsetFixtures.h"
@@ -112,6 +113,8 @@ TEST_F(PlacementFormsInTheTemplate, EachFormShowsItsPanelAndThePlacementsComeBac
   }
   const std::array<QWidget*, 4> panels = {forms[0]->PanelEKSkin, forms[1]->PanelEKSkinExtraElectronics,
                                           forms[2]->PanelOstravaTeleCoil, forms[3]->PanelEKSkinTelphone};
+  const std::array<const char*, 4> captions = {"Electronics Placement", "Extra Electronics Placement",
+                                               "Tele Coil Placement", "Transducer Placement"};
   const std::array<const char*, 4> shots = {"template-electronics-panel.png", "template-extra-electronics-panel.png",
                                             "template-tele-coil-panel.png", "template-transducer-panel.png"};
   for (size_t i = 0; i < forms.size(); ++i) {
@@ -120,6 +123,7 @@ TEST_F(PlacementFormsInTheTemplate, EachFormShowsItsPanelAndThePlacementsComeBac
     ASSERT_TRUE(forms[i]->isVisible());
     EXPECT_EQ(forms[i]->ShownShellPanel(), panels[i]);
     EXPECT_FALSE(forms[i]->TC1->isVisible()) << "the panel instead of the full form";
+    EXPECT_EQ(forms[i]->windowTitle().toStdString(), captions[i]);
     editfix::SaveShot(*forms[i], shots[i]);
     if (i == 1) {
       EXPECT_TRUE(forms[i]->EditShellThicknessExtraElectronics->isVisible());
@@ -172,3 +176,55 @@ TEST_F(PlacementFormsInTheTemplate, EachFormShowsItsPanelAndThePlacementsComeBac
 }
 
 }  // namespace
+
+// The skin's simplified mode, which no step of its workflow switches on, as
+// a form reads it: the transducer's panel then offers "Auto place", and the
+// exit comes from the template's own "transducer Exit" fitting.
+TEST_F(PlacementFormsInTheTemplate, AutoPlaceInTheSimplifiedModeTakesTheFittingsExit) {
+  std::unique_ptr<TAssyForm> doc = TemplateWithPlacements();
+  TekSkinModelling& skin = Skin(*doc);
+  skin.CreateToolbars();
+  TOTransformFeatureForm* transducer = Form(*doc, "Transform Transducer");
+  ASSERT_NE(transducer, nullptr);
+
+  doc->EditItem(transducer->GetTreeItem());
+  EXPECT_FALSE(skin.GetSimplifiedMode());
+  EXPECT_FALSE(transducer->BtnEKSkinTelphoneAutoPlace->isVisible()) << "the skin's own mode has no Auto place";
+  EXPECT_TRUE(transducer->TrackBar1->isVisible());
+  transducer->BtnOK->click();
+
+  // The fitting's model: a cube of half size 1 about (0, 30, 0), its exit
+  // picked straight down onto its top at y = 31; the tube runs down.
+  TOTipFittingsFeature* fitting = skin.FNewTransducerExit;
+  ASSERT_NE(fitting, nullptr) << "the template has its transducer exit";
+  auto* fittingModel = dynamic_cast<TSysModel*>(fitting->GetOutputModel());
+  ASSERT_NE(fittingModel, nullptr);
+  offsetfix::MakeGridCube(*fittingModel, 2, 1.0f, [](const TVector3f& p) { return VectorAdd3f(p, {0, 30, 0}); });
+  fittingModel->RecalcNormals(nullptr, true, true);
+  fitting->FittingRayOrigin = {0.2f, 40, 0.1f};
+  fitting->FittingRayDirection = {0, -20, 0};
+  fitting->SetFittingDirection({0, 1, 0});
+  ASSERT_FALSE(std::filesystem::is_regular_file(fitting->GetOuterTransducerExit()));
+
+  skin.FElectronicsTransformMode = true;
+  doc->EditItem(transducer->GetTreeItem());
+  ASSERT_TRUE(transducer->isVisible());
+  EXPECT_EQ(transducer->ShownShellPanel(), transducer->PanelEKSkinTelphone);
+  EXPECT_TRUE(transducer->BtnEKSkinTelphoneAutoPlace->isVisible());
+  EXPECT_TRUE(transducer->EditTransducerTubeLength->isVisible());
+  EXPECT_FALSE(transducer->TrackBar1->isVisible());
+  editfix::SaveShot(*transducer, "template-transducer-simplified-panel.png");
+
+  transducer->EditTransducerTubeLength->SetValue(2.0);
+  transducer->BtnEKSkinTelphoneAutoPlace->click();
+  // Exit 31 less the offset height, the fitting's depth further down, then
+  // the optimal length and the transducer's top (its cube reaches y = 1).
+  const float expected = 31 + fitting->GetOffsetHeight() - fitting->GetDepth() - 2 - 1;
+  const TMatrix4x4f& m = transducer->CurrentMatrix();
+  EXPECT_NEAR(m[0][3], 0.2f, 1e-4);
+  EXPECT_NEAR(m[1][3], expected, 1e-4);
+  EXPECT_NEAR(m[2][3], 0.1f, 1e-4);
+  // Its y axis points back up the tube to the exit.
+  EXPECT_NEAR(m[1][1], 1, 1e-5);
+  transducer->BtnOK->click();
+}
