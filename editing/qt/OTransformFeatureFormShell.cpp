@@ -299,6 +299,19 @@ void TOTransformFeatureForm::ShowShellPanel(QWidget* panel) {
   adjustSize();
 }
 
+namespace {
+
+// The "Advanced" groups take the height their shown rows were laid out
+// for, but never less than their rows need in this style's fonts.
+void FitGroupHeight(QGroupBox* Group, int Height) {
+  if (!Group) return;
+  Group->setMinimumHeight(0);
+  Group->setMaximumHeight(QWIDGETSIZE_MAX);
+  Group->setFixedHeight(std::max(Height, Group->sizeHint().height()));
+}
+
+}  // namespace
+
 void TOTransformFeatureForm::SetupShellRole(TShellRole role) {
   IHearingShellPlacement* skin = HearingShellSkin();
   if (!skin || role == TShellRole::srNone) {
@@ -338,6 +351,9 @@ void TOTransformFeatureForm::SetupShellRole(TShellRole role) {
           widget->setVisible(!simplified);
       if (auto* unit = PanelEKSkinExtraElectronics->findChild<QLabel*>(QStringLiteral("LabelShellThicknessUnit")))
         unit->hide();
+      if (auto* group =
+              PanelEKSkinExtraElectronics->findChild<QGroupBox*>(QStringLiteral("GroupExtraElectronicsAdvanced")))
+        FitGroupHeight(group, simplified ? 57 : 83);
       panel = PanelEKSkinExtraElectronics;
       caption = {"Mordana_OTransformationFF_strExtraElectronicsPlacement", "Extra Electronics Placement"};
       break;
@@ -357,6 +373,7 @@ void TOTransformFeatureForm::SetupShellRole(TShellRole role) {
       EditTransducerTubeLength->setVisible(simplified);
       EditTransducerTubeLength->setEnabled(simplified);
       LabelOptimalTubeLengthUnit->setVisible(simplified);
+      FitGroupHeight(GroupTelphoneAdvanced, simplified ? 79 : 102);
       panel = PanelEKSkinTelphone;
       caption = {"Mordana_OTransformationFF_strTransducerPlacement", "Transducer Placement"};
       break;

@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <memory>
@@ -191,6 +193,10 @@ TEST_F(PlacementFormsInTheTemplate, AutoPlaceInTheSimplifiedModeTakesTheFittings
   EXPECT_FALSE(skin.GetSimplifiedMode());
   EXPECT_FALSE(transducer->BtnEKSkinTelphoneAutoPlace->isVisible()) << "the skin's own mode has no Auto place";
   EXPECT_TRUE(transducer->TrackBar1->isVisible());
+  // The "Advanced" group keeps the height laid out for its rows, or what
+  // its rows need when the fonts ask more.
+  EXPECT_EQ(transducer->GroupTelphoneAdvanced->maximumHeight(),
+            std::max(102, transducer->GroupTelphoneAdvanced->sizeHint().height()));
   transducer->BtnOK->click();
 
   // The fitting's model: a cube of half size 1 about (0, 30, 0), its exit
@@ -213,6 +219,8 @@ TEST_F(PlacementFormsInTheTemplate, AutoPlaceInTheSimplifiedModeTakesTheFittings
   EXPECT_TRUE(transducer->BtnEKSkinTelphoneAutoPlace->isVisible());
   EXPECT_TRUE(transducer->EditTransducerTubeLength->isVisible());
   EXPECT_FALSE(transducer->TrackBar1->isVisible());
+  EXPECT_EQ(transducer->GroupTelphoneAdvanced->maximumHeight(),
+            std::max(79, transducer->GroupTelphoneAdvanced->sizeHint().height()));
   editfix::SaveShot(*transducer, "template-transducer-simplified-panel.png");
 
   transducer->EditTransducerTubeLength->SetValue(2.0);
