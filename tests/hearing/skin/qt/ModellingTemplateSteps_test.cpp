@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "editing/OPlaneCutAndOffsetFeatureUnit.h"
@@ -29,6 +30,7 @@
 #include "model/selection/voSelectionComponentA.h"
 #include "platform/MessageSink.h"
 #include "skins/SkinTestSupport.h"
+#include "skins/SkinToolbarUnit.h"
 #include "skins/qt/SkinFormsQt.h"
 #include "support/QtTestApp.h"
 #include "support/TempDir.h"
@@ -169,6 +171,36 @@ TEST_F(ModellingTemplateSteps, TheIntersectionCutIsReachedThroughTheRealSteps) {
     SCOPED_TRACE(node);
     meshopsfix::ExpectAdmeshClosed(Model(node));
   }
+}
+
+// Each ear step draws its own result, and the difference view, shown and
+// hidden again, gives the ear back; hidden while it was not shown (as each
+// step's views do) it once hid the ear with every other view.
+TEST_F(ModellingTemplateSteps, EachEarStepDrawsItsResult) {
+  const auto drawn = [this](const char* node) {
+    const std::unique_ptr<TFeatureLinkList> shown = doc.GetFeatureList(/*onlyVisible=*/true, nullptr);
+    return shown->IndexOf(Item(node)->GetData()) >= 0;
+  };
+  // The process buttons, as the user goes from step to step.
+  const std::tuple<int, const char*, const char*> steps[] = {{2, "btnEKOffsetSurface", "Model 2"},
+                                                             {3, "btnEKRemoveCracks", "Model 3"},
+                                                             {4, "btnEKFillet", "Step Vent 1 input"}};
+  for (const auto& [step, name, node] : steps) {
+    SCOPED_TRACE(node);
+    TSkinButton* button = skin->GetProcessToolbar()->FindButton(name);
+    ASSERT_NE(button, nullptr);
+    skin->ProcessButtonClick(*button);
+    ASSERT_EQ(skin->FCurrentStep, step);
+    EXPECT_TRUE(Item("File Impression")->GetExpanded());
+    EXPECT_TRUE(drawn(node));
+    EXPECT_GT(Model(node).Facets.Count, 0);
+  }
+  skin->ShowDifference();
+  EXPECT_FALSE(drawn("Step Vent 1 input"));
+  skin->ShowDifference();
+  skin->HideDifference();
+  EXPECT_TRUE(drawn("Step Vent 1 input")) << "the views before the difference come back";
+  EXPECT_TRUE(skin->FBtnViewEar->GetDown());
 }
 
 // With a cut line drawn in the intersection cut's editor, the shell's step
