@@ -93,7 +93,7 @@ def copy_fillet(session):
     # ear. The picks' turn decides which side the cut keeps, and a mirror
     # reverses it: the right ear takes its last two picks the other way round.
     rays = [(50, 0, -8, -1, 0, 0), (0, 50, -9, 0, -1, 0), (0, -50, -9, 0, 1, 0)]
-    for name, sign, order in (("L", 1, (0, 1, 2)), ("R", -1, (0, 2, 1))):
+    for name, sign, order in (("L", 1, (0, 2, 1)), ("R", -1, (0, 1, 2))):
         open(session.f("rays_%s.txt" % name), "w").write("".join(
             "%g %g %g %g %g %g\n" % (sign * r[0], r[1], r[2], sign * r[3], r[4], r[5]) for r in (rays[i] for i in order)))
 
@@ -109,7 +109,8 @@ def copy_fillet(session):
 
     # The left fillet's plane put on the canal's centre line with the
     # editor's slider (5.5 mm along it), as the user does, and applied.
-    place_left_fillet = ["set TntTrackBar1 1000", "wait 500", "apply", "wait 1000"]
+    place_left_fillet = ["set TntTrackBar1 1000", "wait 500", "apply", "wait 4000",
+                         "tree-models " + session.f("models_L_filleted.txt")]
     session.run_script(["wait-activation", "wait 4000", "activate-ear left"] + to_fillet("L") + place_left_fillet +
                        ["save-window-png " + session.f("left_step4.png"), "activate-ear right"] + to_fillet("R") +
                        ["modelling-ears " + session.f("before.txt"), "button-state " + session.f("copy.txt") +
@@ -159,11 +160,12 @@ def ear_steps(session, name):
     check(impression > 1000, "%s: the order's impression is loaded (%d facets)" % (name, impression))
     for step, node in ((2, "Model 2"), (3, "Model 3"), (4, "Step Vent 1 input")):
         check(node in shown[step], "%s: the view draws %s at step %d" % (name, node, step))
-    # The cut and offset keep the part past the plane: far more than a few
-    # facets, fewer than the impression, one surface open along the cut.
+    # The cut and offset keep the ear past the plane, laid anew at about the
+    # impression's spacing: far more than a few facets, one surface open
+    # along the cut.
     for node in ("Model 2", "Model 3"):
         facets = at[3].get(node, 0)
-        check(impression // 10 < facets < impression, "%s: %s holds the cut impression (%d facets)" % (name, node, facets))
+        check(impression // 4 < facets < 4 * impression, "%s: %s holds the cut ear (%d facets)" % (name, node, facets))
     check(at[4].get("Step Vent 1 input", 0) > impression // 10, "%s: the fillet step's model is built" % name)
     facets, rims = edition.open_rims(session.f("cut_%s.stl" % name))
     check(facets == at[3].get("Model 3") and rims == 1,
