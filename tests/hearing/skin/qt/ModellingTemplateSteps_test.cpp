@@ -17,7 +17,9 @@
 #include "features/FeatureInterfaceUnit.h"
 #include "features/FeatureTree.h"
 #include "features/qt/SFileFeatureFormUnit.h"
+#include "foundation/math/wyMath3DUnit.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
+#include "foundation/util/FileUtils.h"
 #include "hearing/placement/HearingInstrumentComponentsUnit.h"
 #include "hearing/placement/OPlaceComponentsFeatureUnit.h"
 #include "hearing/placement/voTemplatePlacementInformation.h"
@@ -171,6 +173,28 @@ TEST_F(ModellingTemplateSteps, TheIntersectionCutIsReachedThroughTheRealSteps) {
     SCOPED_TRACE(node);
     meshopsfix::ExpectAdmeshClosed(Model(node));
   }
+}
+
+// The start hands the plane cut the program folder's canal and reference
+// templates, which turn its offset into the registration onto them: the
+// impression, coarser than the offset's facet budget, still gives the whole
+// cut ear (it once gave one facet).
+TEST_F(ModellingTemplateSteps, TheOffsetOntoTheProgramFoldersTemplatesKeepsTheEar) {
+  struct TFolderGuard {
+    std::string Kept = GlobalBaseProperty().ProgramFolder;
+    ~TFolderGuard() { GlobalBaseProperty().ProgramFolder = Kept; }
+  } folder;
+  GlobalBaseProperty().ProgramFolder = GetApplicationDir() + "app/";
+  skin->HandOrderToFeatures();
+  ASSERT_TRUE(std::filesystem::exists(cut->ReferenceModel)) << cut->ReferenceModel;
+  // The largest facet budget the workflow settings offer.
+  cut->ReduceValue = 25000;
+  skin->GoToProcessStep(3);
+  for (const TMessageRequest& request : messages.Requests()) ADD_FAILURE() << "warning: " << request.Text;
+  EXPECT_EQ(skin->FCurrentStep, 3);
+  EXPECT_EQ(State("Plane Cut and Offset"), rsBuilt);
+  EXPECT_GT(Model("Model 2").Facets.Count, Model("Model 1").Facets.Count / 4);
+  EXPECT_FALSE(MatrixEquals4x4f(cut->GetTemplateTransform(), IdentityMatrix4x4f)) << "the ear was registered";
 }
 
 // Each ear step draws its own result, and the difference view, shown and
