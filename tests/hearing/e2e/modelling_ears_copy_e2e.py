@@ -6,9 +6,9 @@ of each other in X. The left ear is built to its fillet step, its plane put
 with the fillet editor's slider, the right one brought to the same step,
 and "Copy left ear modelling to the right ear" pressed on the right
 document: the right fillet's plane must then be the left one carried
-across, mirrored, through the two impressions' template transforms (the
-program's own registrations, which for this shape are not mirror images of
-each other, so that the plane itself need not be the mirror image).
+across, mirrored, through the two impressions' template transforms, and
+so nearly its mirror image (the program's own registrations of the two
+ears are close to, not exactly, mirror images of each other).
 For each ear, steps 2 to 4 must build their models on the
 impression (the cut shell open only along the cut) and the view draw each.
 The two ears' windows are then tiled side by side and saved as pictures
@@ -35,11 +35,18 @@ read = edition.read
 
 
 def left_impression():
-    """A bent, lopsided ellipsoid: no mirror plane of its own, so a copy that
-    forgot the mirror could not pass for one."""
+    """An ear about 20 x 28 mm: a canal that narrows and bends off a rounder
+    concha along +Y, leaning in X and Z, so that it has no mirror plane of
+    its own and a copy that forgot the mirror could not pass for one."""
     facets = []
-    for tri in e2e.sphere_facets(1.0, 24, 48):
-        facets.append(tuple((9.0 * x + 3.0 + 0.025 * (14.0 * z) ** 2 + 1.5 * y, 7.0 * y, 14.0 * z) for x, y, z in tri))
+    for tri in e2e.sphere_facets(1.0, 48, 96):
+        corners = []
+        for x, y, z in tri:
+            t = (y + 1) / 2
+            r = 9.0 * (1 - 0.55 * t ** 1.5)
+            corners.append((r * x * (1 + 0.15 * math.cos(3 * math.pi * t)) + 6.0 * t * t, 14.0 * y,
+                            r * z * 0.8 + 2.0 * t * t))
+        facets.append(tuple(corners))
     return facets
 
 
@@ -89,10 +96,11 @@ def copy_fillet(session):
     shape = left_impression()
     open(session.f("ear_L.stl"), "wb").write(e2e.binary_stl(shape))
     open(session.f("ear_R.stl"), "wb").write(e2e.binary_stl(mirrored(shape)))
-    # The plane cut's three picks near the open end, mirrored for the right
-    # ear. The picks' turn decides which side the cut keeps, and a mirror
-    # reverses it: the right ear takes its last two picks the other way round.
-    rays = [(50, 0, -8, -1, 0, 0), (0, 50, -9, 0, -1, 0), (0, -50, -9, 0, 1, 0)]
+    # The plane cut's three picks round the concha, a third of the way up,
+    # mirrored for the right ear. The picks' turn decides which side the cut
+    # keeps, and a mirror reverses it: the right ear takes its last two
+    # picks the other way round.
+    rays = [(30, -5, 0, -1, 0, 0), (-30, -5, 0, 1, 0, 0), (0, -5, 30, 0, 0, -1)]
     for name, sign, order in (("L", 1, (0, 2, 1)), ("R", -1, (0, 1, 2))):
         open(session.f("rays_%s.txt" % name), "w").write("".join(
             "%g %g %g %g %g %g\n" % (sign * r[0], r[1], r[2], sign * r[3], r[4], r[5]) for r in (rays[i] for i in order)))
@@ -134,6 +142,9 @@ def copy_fillet(session):
     if left_plane is None or right_plane is None:
         return
     check(abs(math.hypot(*left_plane[3:]) - 1) < 1e-3, "the left fillet has a plane (normal %s)" % left_plane[3:])
+    filleted = edition.tree_models(read(session.f("models_L_filleted.txt")))
+    check(0 < filleted.get("Step Vent 1 input", 0) != filleted.get("Model 3"),
+          "the left fillet rounds the canal's tip (%s facets)" % filleted.get("Step Vent 1 input"))
     check(ear_line(before, "left")[1] == left_plane, "the copy leaves the left ear alone")
     # The copy carries the plane from the left impression's template frame,
     # mirrored, into the right one's: K = inverse(T right) x MirrorX x T left,
@@ -145,6 +156,13 @@ def copy_fillet(session):
     off_plane = abs(sum((right_plane[i] - point[i]) * normal[i] for i in range(3)))
     check(normal_gap < 1e-3, "the right plane's normal is the left one carried across (off by %.5f)" % normal_gap)
     check(off_plane < 0.1, "the right plane lies in the left one carried across (off by %.4f mm)" % off_plane)
+    # The two registrations onto the template are close to, not exactly,
+    # mirror images of each other, and so are the planes.
+    mirror = [-left_plane[0]] + left_plane[1:3] + [-left_plane[3]] + left_plane[4:6]
+    point_gap = math.dist(mirror[:3], right_plane[:3])
+    turn_gap = math.dist(mirror[3:], right_plane[3:])
+    check(point_gap < 1.0 and turn_gap < 0.1,
+          "the right plane nearly mirrors the left one (off by %.3f mm and %.4f)" % (point_gap, turn_gap))
     # The right fillet's point is inside the right ear's cut shell.
     cut = [tuple(v) for v in edition.stl_points(session.f("cut_R.stl"))]
     low = [min(p[i] for p in cut) for i in range(3)]
