@@ -40,7 +40,11 @@ int32_t TdovPostProcessingComponentA::Run() {
 
   float m = 0;
   input.Facets.GetMeanEdgeLength(m);
-  if (ReduceVaule > 0) m *= std::sqrt(static_cast<float>(input.Vertices.Count) / static_cast<float>(ReduceVaule));
+  // The spacing grows towards the target count; a model already coarser
+  // than the target keeps its own, since a spacing below its edges leaves
+  // the triangulation no neighbours to join.
+  if (ReduceVaule > 0 && input.Vertices.Count > ReduceVaule)
+    m *= std::sqrt(static_cast<float>(input.Vertices.Count) / static_cast<float>(ReduceVaule));
 
   TkuOffsetComponentA offset;
   offset.IModel = &input;

@@ -318,6 +318,21 @@ bool RunCommand(TMordanaMainForm& mainForm, const std::string& command, const st
            << (model ? model->Facets.Count : -1) << '\n';
     }
     WriteCommandScriptFile(argument, text.str());
+  } else if (command == "tree-shown") {
+    // Per tree item: its depth, caption, whether it is expanded, its own
+    // visible flag and whether the view draws it.
+    TAssyForm& document = CommandScriptQtActiveWindow(mainForm).Document();
+    const std::unique_ptr<TFeatureLinkList> drawn = document.GetFeatureList(/*onlyVisible=*/true, nullptr);
+    std::ostringstream text;
+    for (int32_t i = 0; i < document.FeatureTree.Count(); ++i) {
+      TFeatureTreeItem* item = document.FeatureTree.GetItem(i);
+      int depth = 0;
+      for (TFeatureTreeItem* p = item->GetParent(); p != nullptr; p = p->GetParent()) ++depth;
+      IFeatureInterface* feature = GetItemFeatureInterface(item);
+      text << depth << '\t' << item->GetText() << '\t' << item->GetExpanded() << '\t'
+           << (feature && feature->GetVisible()) << '\t' << (drawn->IndexOf(item->GetData()) >= 0) << '\n';
+    }
+    WriteCommandScriptFile(argument, text.str());
   } else if (command == "tree-model-save") {
     const size_t blank = argument.find(' ');
     if (blank == std::string::npos) throw Exception("tree-model-save wants a file and a caption");
@@ -398,6 +413,10 @@ bool RunCommand(TMordanaMainForm& mainForm, const std::string& command, const st
     const QImage picture = window.GLWin->grabFramebuffer();
     if (picture.isNull() || !picture.save(QString::fromStdString(argument), "PNG"))
       throw Exception("Cannot save the view to " + argument);
+  } else if (command == "tile-documents") {
+    // The document windows side by side, as the window menu's tiling does.
+    mainForm.MdiArea->tileSubWindows();
+    RunEventsFor(100);
   } else if (command == "save-window-png") {
     if (!mainForm.grab().save(QString::fromStdString(argument), "PNG"))
       throw Exception("Cannot save the window to " + argument);

@@ -192,6 +192,18 @@ void WaitForScanningSkin(TMordanaMainForm& mainForm, const std::vector<std::stri
 }
 
 // " fillet X Y Z NX NY NZ": the fillet's cut plane, nothing without a fillet.
+// The plane cut's template transform, row by row.
+std::string TemplateTransformText(const TOPlaneCutAndOffsetFeature* cut) {
+  if (cut == nullptr) return {};
+  const TMatrix4x4f m = cut->GetTemplateTransform();
+  std::ostringstream text;
+  text.precision(9);
+  text << " template";
+  for (int row = 0; row < 4; ++row)
+    for (int column = 0; column < 4; ++column) text << ' ' << m[row][column];
+  return text.str();
+}
+
 std::string FilletPlaneText(const TObject* feature) {
   const auto* fillet = dynamic_cast<const TOFilletFeature*>(feature);
   if (fillet == nullptr) return {};
@@ -248,8 +260,8 @@ bool RunSkinCommand(TMordanaMainForm& mainForm, const std::string& command, cons
       if (skin)
         text << " caption " << Quoted(window->windowTitle()) << " tree "
              << Quoted(QString::fromStdString(skin->FTreeFileName)) << " order "
-             << Quoted(QString::fromStdString(skin->FOrderFileName)) << " step " << int(skin->FCurrentStep)
-             << FilletPlaneText(skin->FNewFilletTip);
+             << Quoted(QString::fromStdString(skin->FOrderFileName)) << TemplateTransformText(skin->FPlaneCutAndOffset)
+             << " step " << int(skin->FCurrentStep) << FilletPlaneText(skin->FNewFilletTip);
       else
         text << " none";
       text << '\n';
@@ -260,9 +272,7 @@ bool RunSkinCommand(TMordanaMainForm& mainForm, const std::string& command, cons
     const int32_t slot = argument == "left" ? kLeftEarSlot : argument == "right" ? kRightEarSlot : -1;
     if (slot < 0 || mainForm.Documents[size_t(slot)] == nullptr) throw Exception("No document for the ear " + argument);
     TAssyFormWindow* window = mainForm.Documents[size_t(slot)];
-    // The ear slots lie past the ordinary ones, which activation takes.
-    for (int32_t i = 0; i < kMaxDocuments; ++i)
-      if (mainForm.Documents[size_t(i)] == window) mainForm.ActivateDocument(i);
+    mainForm.ActivateDocument(slot);
     QApplication::processEvents();
     if (mainForm.ActiveDocument() != window) throw Exception("The " + argument + " ear's document stayed inactive");
   } else if (command == "plane-cut-balls") {

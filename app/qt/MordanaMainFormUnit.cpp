@@ -1345,7 +1345,9 @@ TAssyForm* TMordanaMainForm::DocumentAt(int32_t index) const {
 }
 
 void TMordanaMainForm::ActivateDocument(int32_t index) {
-  if (index < 0 || index >= kMaxDocuments || Documents[size_t(index)] == nullptr) return;
+  // The ear slots name a window that also holds an ordinary slot.
+  const bool earSlot = index == kLeftEarSlot || index == kRightEarSlot;
+  if (index < 0 || (index >= kMaxDocuments && !earSlot) || Documents[size_t(index)] == nullptr) return;
   if (QMdiSubWindow* sub = SubWindowOf(Documents[size_t(index)])) MdiArea->setActiveSubWindow(sub);
   DocumentActivated(Documents[size_t(index)]->Document());
 }

@@ -522,6 +522,7 @@ class TekSkinModelling : public TSkin,
   std::string FCurrentStepButton;
   std::array<bool, kProcessStepCount> FStepReached{};
   std::array<bool, kProcessStepCount> FSavedViewState{};
+  bool FDifferenceShown = false;
   bool FWorkingOrderIsCopy = false;
   bool FDifferenceMapPending = false;
   uint8_t FStopStep = 0;

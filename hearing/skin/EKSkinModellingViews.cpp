@@ -292,6 +292,9 @@ void TekSkinModelling::ShowDifference() {
   ShowItem(TreeFieldItem("FCopyDifferenceMap"), true);
   SetDown(FBtnViewDifference, true);
   ShowColourScale(*this, true);
+  // Shown twice, the views to give back are still the first time's.
+  if (FDifferenceShown) return;
+  FDifferenceShown = true;
 
   for (int32_t i = 0; i < kTakenViewCount; ++i) {
     TSkinButton* button = this->*kTakenViews[i].Button;
@@ -315,6 +318,10 @@ void TekSkinModelling::HideDifference() {
   ShowItem(TreeFieldItem("FCopyDifferenceMap"), false);
   SetDown(FBtnViewDifference, false);
   ShowColourScale(*this, false);
+  // Views are given back only when the difference took them: hiding it
+  // while it was not shown (each step's views do) would hide them all.
+  if (!FDifferenceShown) return;
+  FDifferenceShown = false;
   for (int32_t i = 0; i < kTakenViewCount; ++i)
     if (TSkinButton* button = this->*kTakenViews[i].Button) button->SetEnabled(FSavedViewState[kTakenViewCount + i]);
   for (int32_t i = 0; i < kTakenViewCount; ++i)

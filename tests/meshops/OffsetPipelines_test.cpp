@@ -54,6 +54,26 @@ TEST(dovPostProcessingComponentA, TheBudgetDecidesRetriesAndDecimation) {
   }
 }
 
+TEST(dovPostProcessingComponentA, AModelCoarserThanTheBudgetKeepsItsOwnSpacing) {
+  // A coarse impression below the shell's facet budget: a spacing shrunk
+  // towards the budget left one facet of it.
+  TSysModel sphere;
+  offsetfix::MakeSphere10(sphere, 3);
+  ASSERT_LT(sphere.Vertices.Count, 10000);
+  TSysModel out;
+  TdovPostProcessingComponentA p;
+  p.IModel = &sphere;
+  p.OModel = &out;
+  p.OffsetValue = 1.0f;
+  p.ReduceVaule = 10000;
+  EXPECT_GE(p.Execute(), 0) << p.MessageText;
+  EXPECT_GT(out.Facets.Count, sphere.Facets.Count / 2);
+  out.BuildVertexFacetLinks(true);
+  out.FindBoundaries();
+  EXPECT_EQ(out.Boundaries.Count, 0) << "the offset shell is closed";
+  out.Boundaries.Clear();
+}
+
 TEST(dovPostProcessingComponentA, WithoutAnInputItFailsAndWithoutAnOutputItMakesOne) {
   TdovPostProcessingComponentA p;
   EXPECT_EQ(p.Execute(), -1);

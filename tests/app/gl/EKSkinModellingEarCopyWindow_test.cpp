@@ -97,6 +97,24 @@ TEST_F(ModellingEarCopyWindow, CopyButtonsNeedBothEarsAndCopyIntoTheirTarget) {
   EXPECT_FALSE(f.BtnEKCopyToLeft->isEnabled());
 }
 
+TEST_F(ModellingEarCopyWindow, TheEarSlotsActivateTheirEarsDocument) {
+  TMordanaMainForm& f = ShowModellingForm();
+  f.New1Click();
+  f.New1Click();
+  ASSERT_NE(f.Documents[kLeftEarSlot], nullptr);
+  ASSERT_NE(f.Documents[kRightEarSlot], nullptr);
+  for (const int32_t slot : {kLeftEarSlot, kRightEarSlot, kLeftEarSlot}) {
+    f.ActivateDocument(slot);
+    QApplication::processEvents();
+    EXPECT_EQ(f.ActiveDocument(), f.Documents[slot]) << slot;
+  }
+  // A slot past the ear slots, or one left empty, changes nothing.
+  TAssyFormWindow* active = f.ActiveDocument();
+  f.ActivateDocument(kRightEarSlot + 1);
+  f.ActivateDocument(kMaxDocuments);
+  EXPECT_EQ(f.ActiveDocument(), active);
+}
+
 TVector3f Mirrored(const TVector3f& v) { return {-v.X, v.Y, v.Z}; }
 
 TEST_F(ModellingEarCopyWindow, LockZoomGivesTheOtherEarTheScaleAndTheMirroredTurn) {

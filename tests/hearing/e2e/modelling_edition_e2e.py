@@ -14,6 +14,7 @@ Usage: modelling_edition_e2e.py PATH/TO/workbench
 import os
 import re
 import shutil
+import struct
 import sys
 import tempfile
 
@@ -27,6 +28,53 @@ e2e = support.e2e
 
 def read(path):
     return open(path, errors="replace").read() if os.path.exists(path) else ""
+
+
+def tree_models(text):
+    """{caption: facet count} of a tree-models file."""
+    counts = {}
+    for line in text.splitlines():
+        fields = line.split("\t")
+        if len(fields) == 3:
+            counts[fields[0]] = int(fields[2])
+    return counts
+
+
+def drawn(text):
+    """The captions a tree-shown file lists as drawn by the view."""
+    return {f[1] for f in (line.split("\t") for line in text.splitlines()) if len(f) == 5 and f[4] == "1"}
+
+
+def stl_points(path):
+    """The corners of a binary STL file's facets."""
+    data = open(path, "rb").read() if os.path.exists(path) else b""
+    count = struct.unpack("<I", data[80:84])[0] if len(data) >= 84 else 0
+    points = []
+    for i in range(min(count, (len(data) - 84) // 50)):
+        v = struct.unpack("<9f", data[96 + 50 * i:132 + 50 * i])
+        points += [v[k:k + 3] for k in (0, 3, 6)]
+    return points
+
+
+def open_rims(path):
+    """(facets, open rims) of a binary STL file: the rims are the loops of
+    edges that only one facet has, told apart by the points they join."""
+    corners = [tuple(round(c, 4) for c in p) for p in stl_points(path)]
+    edges = set()
+    for f in range(0, len(corners), 3):
+        for k in range(3):
+            edges.add((corners[f + k], corners[f + (k + 1) % 3]))
+    parent = {}
+
+    def root(p):
+        while parent.setdefault(p, p) != p:
+            p = parent[p]
+        return p
+
+    loose = [(a, b) for a, b in edges if (b, a) not in edges]
+    for a, b in loose:
+        parent[root(a)] = root(b)
+    return len(corners) // 3, len({root(a) for a, _ in loose})
 
 
 def button(skin, name):
@@ -71,7 +119,8 @@ def command_line_orders(session):
                         "modelling-ears " + session.f("ears.txt"), "skin-text " + session.f("order_skin.txt"),
                         "save-window-png " + session.f("orders.png"), "new-document", "wait 1000",
                         "skin-click btnEKOffsetSurface", "wait-skin-step 2 120000", "wait 1000",
-                        "skin-text " + session.f("step2_skin.txt"), "save-window-png " + session.f("step2.png"),
+                        "skin-text " + session.f("step2_skin.txt"), "tree-models " + session.f("step2_models.txt"),
+                        "tree-shown " + session.f("step2_shown.txt"), "save-window-png " + session.f("step2.png"),
                         "document-count " + session.f("count_after.txt"), "answer ignore", "answer ignore", "close-all",
                         "quit"],
                        options=["--edition", "1", "-s", left, right])
@@ -88,6 +137,12 @@ def command_line_orders(session):
     check(button(skin, "btnEKViewOriginalImpression") is not None, "the view toolbar is listed")
     check(read(session.f("count_after.txt")).strip() == "2", "a third document for an open ear is refused")
     check("modelling step 2" in read(session.f("step2_skin.txt")), "Offset surface enters its step on the impression")
+    # Before its three points are placed the plane cut passes the impression
+    # on whole, and the view draws that.
+    models = tree_models(read(session.f("step2_models.txt")))
+    check(models.get("Model 2", 0) > 0 and models.get("Model 2") == models.get("Model 1"),
+          "the plane cut's model holds the impression (%s)" % models.get("Model 2"))
+    check("Model 2" in drawn(read(session.f("step2_shown.txt"))), "the view draws the plane cut's model at step 2")
     check("Modelling tree for the left ear is already loaded." in session.output, "the refusal names the left ear")
 
 

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "editing/OPlaneCutAndOffsetFeatureUnit.h"
@@ -16,7 +17,9 @@
 #include "features/FeatureInterfaceUnit.h"
 #include "features/FeatureTree.h"
 #include "features/qt/SFileFeatureFormUnit.h"
+#include "foundation/math/wyMath3DUnit.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
+#include "foundation/util/FileUtils.h"
 #include "hearing/placement/HearingInstrumentComponentsUnit.h"
 #include "hearing/placement/OPlaceComponentsFeatureUnit.h"
 #include "hearing/placement/voTemplatePlacementInformation.h"
@@ -29,6 +32,7 @@
 #include "model/selection/voSelectionComponentA.h"
 #include "platform/MessageSink.h"
 #include "skins/SkinTestSupport.h"
+#include "skins/SkinToolbarUnit.h"
 #include "skins/qt/SkinFormsQt.h"
 #include "support/QtTestApp.h"
 #include "support/TempDir.h"
@@ -169,6 +173,58 @@ TEST_F(ModellingTemplateSteps, TheIntersectionCutIsReachedThroughTheRealSteps) {
     SCOPED_TRACE(node);
     meshopsfix::ExpectAdmeshClosed(Model(node));
   }
+}
+
+// The start hands the plane cut the program folder's canal and reference
+// templates, which turn its offset into the registration onto them: the
+// impression, coarser than the offset's facet budget, still gives the whole
+// cut ear (it once gave one facet).
+TEST_F(ModellingTemplateSteps, TheOffsetOntoTheProgramFoldersTemplatesKeepsTheEar) {
+  struct TFolderGuard {
+    std::string Kept = GlobalBaseProperty().ProgramFolder;
+    ~TFolderGuard() { GlobalBaseProperty().ProgramFolder = Kept; }
+  } folder;
+  GlobalBaseProperty().ProgramFolder = GetApplicationDir() + "app/";
+  skin->HandOrderToFeatures();
+  ASSERT_TRUE(std::filesystem::exists(cut->ReferenceModel)) << cut->ReferenceModel;
+  // The largest facet budget the workflow settings offer.
+  cut->ReduceValue = 25000;
+  skin->GoToProcessStep(3);
+  for (const TMessageRequest& request : messages.Requests()) ADD_FAILURE() << "warning: " << request.Text;
+  EXPECT_EQ(skin->FCurrentStep, 3);
+  EXPECT_EQ(State("Plane Cut and Offset"), rsBuilt);
+  EXPECT_GT(Model("Model 2").Facets.Count, Model("Model 1").Facets.Count / 4);
+  EXPECT_FALSE(MatrixEquals4x4f(cut->GetTemplateTransform(), IdentityMatrix4x4f)) << "the ear was registered";
+}
+
+// Each ear step draws its own result, and the difference view, shown and
+// hidden again, gives the ear back; hidden while it was not shown (as each
+// step's views do) it once hid the ear with every other view.
+TEST_F(ModellingTemplateSteps, EachEarStepDrawsItsResult) {
+  const auto drawn = [this](const char* node) {
+    const std::unique_ptr<TFeatureLinkList> shown = doc.GetFeatureList(/*onlyVisible=*/true, nullptr);
+    return shown->IndexOf(Item(node)->GetData()) >= 0;
+  };
+  // The process buttons, as the user goes from step to step.
+  const std::tuple<int, const char*, const char*> steps[] = {{2, "btnEKOffsetSurface", "Model 2"},
+                                                             {3, "btnEKRemoveCracks", "Model 3"},
+                                                             {4, "btnEKFillet", "Step Vent 1 input"}};
+  for (const auto& [step, name, node] : steps) {
+    SCOPED_TRACE(node);
+    TSkinButton* button = skin->GetProcessToolbar()->FindButton(name);
+    ASSERT_NE(button, nullptr);
+    skin->ProcessButtonClick(*button);
+    ASSERT_EQ(skin->FCurrentStep, step);
+    EXPECT_TRUE(Item("File Impression")->GetExpanded());
+    EXPECT_TRUE(drawn(node));
+    EXPECT_GT(Model(node).Facets.Count, 0);
+  }
+  skin->ShowDifference();
+  EXPECT_FALSE(drawn("Step Vent 1 input"));
+  skin->ShowDifference();
+  skin->HideDifference();
+  EXPECT_TRUE(drawn("Step Vent 1 input")) << "the views before the difference come back";
+  EXPECT_TRUE(skin->FBtnViewEar->GetDown());
 }
 
 // With a cut line drawn in the intersection cut's editor, the shell's step
