@@ -30,6 +30,7 @@ constexpr int kStackSize = 128;
 constexpr double kFacetCost = 2;
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kLargestBox = 1e30;
 
 bool Finite(const TVector3f& v) { return std::isfinite(v.X) && std::isfinite(v.Y) && std::isfinite(v.Z); }
 
@@ -119,7 +120,11 @@ TAccepted AcceptedRegion(const TVector3f* Corners, const TVector3f& Normal, doub
       Hi[a] = std::max(Hi[a], v0[a] + y[a]);
     }
   }
-  return std::isfinite(Lo[0] + Lo[1] + Lo[2] + Hi[0] + Hi[1] + Hi[2]) ? TAccepted::InBox : TAccepted::Anywhere;
+  // A box beyond the reach of single precision (a nearly singular frame, or
+  // corners near the largest floats) is no use to the tree.
+  for (int a = 0; a < 3; ++a)
+    if (!(std::fabs(Lo[a]) <= kLargestBox && std::fabs(Hi[a]) <= kLargestBox)) return TAccepted::Anywhere;
+  return TAccepted::InBox;
 }
 
 }  // namespace

@@ -157,6 +157,32 @@ TEST(FacetRayTree, FindsTheNearestCrossingWithTiesAndSpoiledNormals) {
   EXPECT_GT(hits, 500);
 }
 
+// Facets the tree cannot box: a stored normal for which the test's weights
+// do not bound the crossing (it then accepts a whole strip of the plane)
+// and corners near the largest floats. Both are tested on every segment.
+TEST(FacetRayTree, FacetsWithoutABoxAreStillCrossed) {
+  TSysModel m;
+  TSysFacet* strip = m.AddFacet(m.AddVertex({0, 0, 0}), m.AddVertex({2, 1, 0}), m.AddVertex({0, 2, 0}));
+  strip->Normal = {2.5f, 1, 0.5f};
+  TSysFacet* huge =
+      m.AddFacet(m.AddVertex({-1e37f, -1e37f, 5}), m.AddVertex({1e37f, -1e37f, 5}), m.AddVertex({0, 1e37f, 5}));
+  huge->Normal = {0, 0, 1};
+  m.AddFacet(m.AddVertex({-1, -1, 3}), m.AddVertex({1, -1, 3}), m.AddVertex({0, 1, 3}));
+  const TFacetRayTree tree(m.Facets);
+  EXPECT_EQ(tree.FacetCount(), 3);
+  std::mt19937 rng(5);
+  std::normal_distribution<float> g(0, 1);
+  std::uniform_real_distribution<float> u(-4, 8);
+  int hits = 0;
+  for (int i = 0; i < 300; ++i) {
+    TSysFacet* f = nullptr;
+    TVector3f x;
+    hits += ExpectNearestCrossing(tree, m, {u(rng), u(rng), u(rng)}, VectorNormalize3f({g(rng), g(rng), g(rng)}),
+                                  "odd facets", f, x);
+  }
+  EXPECT_GT(hits, 100);
+}
+
 TEST(FacetRayTree, NothingToCross) {
   TSysModel empty;
   TSysFacet* f = nullptr;
