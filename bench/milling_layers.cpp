@@ -12,9 +12,11 @@
 // section per height from z = 0 every 0.5, the largest contour kept);
 // CGAL's slicer, made once for the mesh, cuts at the same heights. The rays
 // start at every point of the kept contours along the attack direction,
-// cast through the offset's facet search cube and by Embree's rtcIntersect1
-// one at a time. Both sides are checked: contours per height and hit
-// distances (within 1e-3). The component's whole runs on the shell, with
+// cast through the correction's ray tree, through the offset's facet search
+// cube (which the tree answers for) and by Embree's rtcIntersect1 one at a
+// time. Both sides are checked: contours per height, hit distances (within
+// 1e-3), and the tree's answers against the cube's (the same distance and
+// point). The component's whole runs on the shell, with
 // and without the correction, are printed for scale.
 
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
@@ -34,6 +36,7 @@
 #include "geometry/voSliceUnit.h"
 #include "meshops/wyOffsetComponentA.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "model/search/FacetRayTreeUnit.h"
 #include "model/search/SysSearchCubes.h"
 #include "production/voCreateXYSlicesComponentA.h"
 
@@ -309,38 +312,77 @@ int main(int argc, char** argv) {
   const std::vector<TRay> rays = AttackRays(cut, 135);
   TFacetSearchCubeAbstract* cube = offset.Facets.GetSearchCube();
   const TEmbreeMesh embree(offset);
-  std::vector<float> ourHits(rays.size()), embreeHits(rays.size());
-  const auto casting = benchmeter::Interleave(rounds, {{"facet search cube",
-                                                        [&] {
-                                                          benchmeter::TMeter m;
-                                                          m.Start();
-                                                          for (size_t i = 0; i < rays.size(); ++i) {
-                                                            TSysFacet* f = nullptr;
-                                                            TVector3f h;
-                                                            ourHits[i] =
-                                                                cube->IntersectSegment(rays[i].P, rays[i].D, f, h);
-                                                          }
-                                                          m.Stop();
-                                                          return m.Seconds;
-                                                        }},
-                                                       {"Embree rtcIntersect1", [&] {
-                                                          benchmeter::TMeter m;
-                                                          m.Start();
-                                                          for (size_t i = 0; i < rays.size(); ++i)
-                                                            embreeHits[i] = embree.Cast(rays[i]);
-                                                          m.Stop();
-                                                          return m.Seconds;
-                                                        }}});
-  std::printf("\n%zu rays at attack angle 135 from the contour points\n", rays.size());
-  benchmeter::PrintComparison("the correction's first rays", casting, {{"Embree rtcIntersect1", "facet search cube"}});
-  size_t differ = 0, hits = 0;
-  for (size_t i = 0; i < rays.size(); ++i) {
-    const bool a = std::isfinite(ourHits[i]), b = std::isfinite(embreeHits[i]);
-    hits += a;
-    if (a != b || (a && std::fabs(ourHits[i] - embreeHits[i]) > 1e-3f)) ++differ;
+  std::unique_ptr<TFacetRayTree> tree;
+  {
+    benchmeter::TMeter m;
+    m.Start();
+    tree = std::make_unique<TFacetRayTree>(offset.Facets);
+    m.Stop();
+    std::printf("\nthe correction's ray tree over the offset built in %.1f ms (%d facets)\n", 1e3 * m.Seconds,
+                tree->FacetCount());
   }
-  std::printf("  rays that hit: %zu; answers that differ: %zu (rays starting on the surface may go either way)\n", hits,
-              differ);
+  struct THit {
+    float Distance;
+    TSysFacet* Facet;
+    TVector3f Point;
+  };
+  std::vector<THit> cubeHits(rays.size()), treeHits(rays.size());
+  std::vector<float> embreeHits(rays.size());
+  const auto casting =
+      benchmeter::Interleave(rounds, {{"facet search cube",
+                                       [&] {
+                                         benchmeter::TMeter m;
+                                         m.Start();
+                                         for (size_t i = 0; i < rays.size(); ++i) {
+                                           THit& h = cubeHits[i];
+                                           h.Distance = cube->IntersectSegment(rays[i].P, rays[i].D, h.Facet, h.Point);
+                                         }
+                                         m.Stop();
+                                         return m.Seconds;
+                                       }},
+                                      {"ray tree (the correction's)",
+                                       [&] {
+                                         benchmeter::TMeter m;
+                                         m.Start();
+                                         for (size_t i = 0; i < rays.size(); ++i) {
+                                           THit& h = treeHits[i];
+                                           h.Distance = tree->IntersectSegment(rays[i].P, rays[i].D, h.Facet, h.Point);
+                                         }
+                                         m.Stop();
+                                         return m.Seconds;
+                                       }},
+                                      {"Embree rtcIntersect1", [&] {
+                                         benchmeter::TMeter m;
+                                         m.Start();
+                                         for (size_t i = 0; i < rays.size(); ++i) embreeHits[i] = embree.Cast(rays[i]);
+                                         m.Stop();
+                                         return m.Seconds;
+                                       }}});
+  std::printf("%zu rays at attack angle 135 from the contour points\n", rays.size());
+  benchmeter::PrintComparison(
+      "the correction's first rays", casting,
+      {{"Embree rtcIntersect1", "ray tree (the correction's)"}, {"Embree rtcIntersect1", "facet search cube"}});
+  size_t differ = 0, hits = 0, unlike = 0, otherFacet = 0;
+  for (size_t i = 0; i < rays.size(); ++i) {
+    const float ours = treeHits[i].Distance;
+    const bool a = std::isfinite(ours), b = std::isfinite(embreeHits[i]);
+    hits += a;
+    if (a != b || (a && std::fabs(ours - embreeHits[i]) > 1e-3f)) ++differ;
+    const THit &t = treeHits[i], &c = cubeHits[i];
+    if (t.Distance != c.Distance ||
+        (std::isfinite(t.Distance) && (t.Point.X != c.Point.X || t.Point.Y != c.Point.Y || t.Point.Z != c.Point.Z)))
+      ++unlike;
+    else if (t.Facet != c.Facet)
+      ++otherFacet;
+  }
+  std::printf(
+      "  rays that hit: %zu; answers that differ from Embree's: %zu (rays starting on the surface may go "
+      "either way)\n",
+      hits, differ);
+  std::printf(
+      "  the tree's answers unlike the cube's (distance or point): %zu; the same crossing on another facet "
+      "(a tie): %zu\n",
+      unlike, otherFacet);
 
   // The component's whole runs on the shell, for scale (with its offset
   // chain's default budget).
@@ -367,5 +409,5 @@ int main(int argc, char** argv) {
   // Under the chain's default budget the shell's offset falls apart, and
   // the component says so (no layer from a model through the heights): the
   // runs are there for scale, not for the comparison's verdict.
-  return disagreeing == 0 && changed == 0 ? 0 : 1;
+  return disagreeing == 0 && changed == 0 && unlike == 0 ? 0 : 1;
 }

@@ -14,7 +14,7 @@
 #include "meshops/wyPlaneCutComponentA.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/curves/qeSplineUtilUnit.h"
-#include "model/search/SysSearchCubes.h"
+#include "model/search/FacetRayTreeUnit.h"
 #include "model/selection/voSelectionComponentA.h"
 #include "platform/Exceptions.h"
 #include "platform/Gauge.h"
@@ -200,6 +200,12 @@ void TvoCreateXYSlicesComponentA::Run() {
     z = next;
   }
 
+  // Freed on every way out: it is only of use while the layers are corrected.
+  struct TRayTreeRelease {
+    std::unique_ptr<TFacetRayTree>& Tree;
+    ~TRayTreeRelease() { Tree.reset(); }
+  } release{RayTree_};
+  if (CorrectSlices) RayTree_ = std::make_unique<TFacetRayTree>(model.Facets);
   for (const std::unique_ptr<TvoSliceLayer>& layer : Slices_->Items) {
     CorrectLayer(*layer);
     StepXYSlicesGauge(ProgressGauge);
@@ -277,7 +283,7 @@ TVector3f TvoCreateXYSlicesComponentA::OutsideNormal(const TSysFacet* F) const {
 
 TSysFacet* TvoCreateXYSlicesComponentA::CastRay(const TVector3f& P, const TVector3f& D, TVector3f& Hit) const {
   TSysFacet* facet = nullptr;
-  OffsetModel_->Facets.GetSearchCube()->IntersectSegment(P, D, facet, Hit);
+  RayTree_->IntersectSegment(P, D, facet, Hit);
   return facet;
 }
 

@@ -18,6 +18,7 @@
 #include "foundation/math/wyMath3DTypes.h"
 #include "model/core/kuSysCoreUnit.h"
 
+class TFacetRayTree;
 class TSysFacet;
 class TvoSlice;
 class TvoSliceLayer;
@@ -159,6 +160,9 @@ class TvoCreateXYSlicesComponentA : public TOperationComponent {
   std::unique_ptr<TSysModel> OffsetModel_;
   std::unique_ptr<TvoSliceLayerList> Slices_;
   std::unique_ptr<TvoSliceLayerList> CorrectedSlices_;
+  // The offset's facets for the correction's rays, made once the offset is
+  // final (it does not change while the layers are corrected).
+  std::unique_ptr<TFacetRayTree> RayTree_;
   // The offset's vertex heights, measured in each run.
   float HighestZ_ = -100000;
   float LowestZ_ = 100000;
