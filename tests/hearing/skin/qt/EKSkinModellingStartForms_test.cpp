@@ -26,6 +26,7 @@
 #include "features/qt/FormControlsQt.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "foundation/util/FileUtils.h"
+#include "hearing/features/OTipFittingsFeatureUnit.h"
 #include "hearing/orders/HollinItemsUnit.h"
 #include "hearing/placement/HearingInstrumentComponentsUnit.h"
 #include "hearing/placement/OInitialPlacementFeatureUnit.h"
@@ -181,6 +182,10 @@ TEST_F(ModellingStartForms, TheHiddenOkOfTheSelectionWorksOnTheSkinsDocument) {
     EXPECT_EQ(s->FBtnRemoveCracks->GetVisible(), !hidden) << hidden;
     EXPECT_EQ(s->FBtnPhoneExit->GetVisible(), !hidden) << hidden;
   }
+  // The order's wax guard reaches the template's tip fitting.
+  ASSERT_NE(s->FNewTransducerExit, nullptr);
+  EXPECT_FLOAT_EQ(s->FNewTransducerExit->GetInnerDiameter(), 1.5f);
+  EXPECT_FLOAT_EQ(s->FNewTransducerExit->GetOuterDiameter(), 2.5f);
   // Applied hidden, the electronics are brought up to date, so the work
   // goes back to the initial placement: the steps after it are built again.
   s->MarkStepsReached();
