@@ -247,6 +247,15 @@ class ISkinForms {
   // a feature object, or an operation form of the tree. An empty Done clears
   // it. False for a form that has neither.
   virtual bool SetEditorDone(TObject* form, std::function<void()> done) = 0;
+  // ---- The hearing-shell workflow's step settings
+  // A collapsible group of Form collapsed or expanded; false when Form has
+  // no such group.
+  virtual bool SetControlCollapsed(TObject* /*form*/, const std::string& /*control*/, bool /*collapsed*/) {
+    return false;
+  }
+  // A toggle button of Form pressed or released without running its click;
+  // false when Form has no such toggle.
+  virtual bool SetControlDown(TObject* /*form*/, const std::string& /*control*/, bool /*down*/) { return false; }
   // ---- Implant workflow
   virtual bool SetControlEnabled(TObject* form, const std::string& control, bool enabled) = 0;
   // A picture control shows File (below the program folder) at Left.
@@ -341,6 +350,8 @@ class ISkinHost {
   virtual void RepaintNow() = 0;
   // Returns once the start-up splash has closed (at once without one).
   virtual void WaitUntilSplashClosed() {}
+  // The ear side the main window works on: 0 left, 1 right, 2 none.
+  virtual int32_t CurrentEarSide() const { return 2; }
   // Runs a save form's save dialog modally; true with Dialog.FileName set
   // when a file was chosen.
   virtual bool RunSaveDialog(TSkinSaveDialog& dialog) = 0;

@@ -345,7 +345,9 @@ class TMordanaMainForm : public TvoSelectionHandlerForm, public IDocumentShell {
 
   // ---- State
   bool FirstActivationDone = false;
-  uint8_t EarSide = 0;
+  // 0 left, 1 right, 2 none. Nothing chooses a side here, so an order's
+  // own side stands.
+  uint8_t EarSide = 2;
   bool DocumentActive = false;
   int32_t ActiveIndex = -1;
   std::array<TAssyFormWindow*, 15> Documents{};

@@ -500,6 +500,8 @@ void TMordanaSkinHost::SetMainWindowTitles(const std::string& caption, const std
 
 void TMordanaSkinHost::WaitUntilSplashClosed() { TSplashForm::WaitUntilClosed(&FForm); }
 
+int32_t TMordanaSkinHost::CurrentEarSide() const { return FForm.EarSide; }
+
 void TMordanaSkinHost::SetMainWindowBounds(int32_t left, int32_t top, int32_t width, int32_t height) {
   FForm.move(left, top);
   FForm.resize(width, height);

@@ -57,6 +57,7 @@ class TMordanaSkinHost : public ISkinHost {
   int32_t MessageAtMainWindow(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons) override;
   void RepaintNow() override;
   void WaitUntilSplashClosed() override;
+  int32_t CurrentEarSide() const override;
   bool RunSaveDialog(TSkinSaveDialog& dialog) override;
   bool RunOrderSaveForm(int32_t saveType, std::string& fileName, std::function<void()>& writeOrderInfo) override;
   int32_t ShowObjectPrompt(const TObjectPrompt& prompt) override;

@@ -33,6 +33,7 @@
 #include "platform/Streams.h"
 #include "view/drawing/voSelectionComponentADraw.h"
 #include "view/qt/ValueEdits.h"
+#include "view/qt/voGroupControlUnit.h"
 #include "view/qt/voSelectionListBoxQt.h"
 #include "view/voOpenGLUtilUnit.h"
 
@@ -192,7 +193,9 @@ TORemoveCracksFeatureForm::TORemoveCracksFeatureForm(TComponent* owner, TCompone
   BtnApplyEKSkin = NewButton(PanelEKSkin, "BtnApplyEKSkin", "&Apply ", nullptr);
   skin->addWidget(BtnShowOriginal);
   skin->addWidget(BtnApplyEKSkin);
-  auto* skinAdvanced = new QGroupBox(QStringLiteral("Advanced"), PanelEKSkin);
+  // The hearing-shell workflow folds this group where its step hides the
+  // advanced settings.
+  TvoGroup* skinAdvanced = NewGroup(PanelEKSkin, "GroupAdvanced", "Advanced", "");
   auto* skinAdvancedColumn = new QVBoxLayout(skinAdvanced);
   LabelEKSkinSize = NewLabel(skinAdvanced, "LabelEKSkinSize", "Selection radius");
   EKSkinTrackBarSize = NewTrackBar(skinAdvanced, "EKSkinTrackBarSize", 0, 2, 1, 2);
@@ -203,6 +206,7 @@ TORemoveCracksFeatureForm::TORemoveCracksFeatureForm(TComponent* owner, TCompone
   for (QWidget* w : std::initializer_list<QWidget*>{LabelEKSkinSize, EKSkinTrackBarSize, LabelEKSkinDrag,
                                                     TBEKSkinSplineDragParameter, CheckBox1})
     skinAdvancedColumn->addWidget(w);
+  FitGroups({skinAdvanced}, [] {});
   skin->addWidget(skinAdvanced);
   BtnOKEKSkin = NewButton(PanelEKSkin, "BtnOKEKSkin", "&OK", nullptr);
   BtnOKEKSkin->hide();

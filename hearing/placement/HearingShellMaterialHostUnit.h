@@ -43,7 +43,8 @@ inline constexpr const char* kViewFaceplateTransformation = "View Faceplate Tran
 inline constexpr const char* kMegaFaceplateTransformation = "Mega Faceplate Transformation";
 inline constexpr const char* kLockTransformation = "Lock Transformation";
 inline constexpr const char* kVentFeature = "Vent Feature";
-inline constexpr const char* kTransducerExit = "Transducer Exit";
+// The template's tip fitting; "Transducer Exit" is the older form of it.
+inline constexpr const char* kTransducerExit = "transducer Exit";
 inline constexpr const char* kPlaceComponents = "Place Components";
 inline constexpr const char* kInitialPlacement = "Initial Placement";
 

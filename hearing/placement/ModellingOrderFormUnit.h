@@ -7,6 +7,9 @@
 
 #include <string>
 
+class IHearingShellMaterialHost;
+class TjaOstravaCustomization;
+
 class IModellingOrderForm {
  public:
   // The order file the form works on; OK is enabled while it exists.
@@ -25,6 +28,10 @@ class IModellingOrderForm {
   virtual void ApplyOrderSelectionHidden() = 0;
   // Writes its control texts and its own keys into the language store.
   virtual void RegisterOrderFormKeys(const std::string& filter) = 0;
+  // The skin whose document OK carries the selection into, and the
+  // customization of the shell tags; neither is owned. Without a host the
+  // form only edits the order.
+  virtual void SetMaterialHost(IHearingShellMaterialHost* host, const TjaOstravaCustomization* customization) = 0;
 
  protected:
   ~IModellingOrderForm() = default;

@@ -249,6 +249,7 @@ bool TekSkinModelling::AskTreeFile() {
 }
 
 void TekSkinModelling::ApplyOrderSelection() {
+  TakeMainWindowEarSide();
   if (auto* form = dynamic_cast<IModellingOrderForm*>(FSelectMaterialsForm.get())) form->ApplyOrderSelectionHidden();
   THNItem_Ear* ear = GetOrderEar();
   if (!ear) return;
@@ -281,6 +282,7 @@ void TekSkinModelling::ApplyStepListSettings() {
   if (!steps) return;
   ApplyAddRemove(FAddRemoveMaterial1, steps->GetAddRemoveMaterialStep());
   ApplyAddRemove(FAddRemoveMaterial2, steps->GetAddRemoveMaterial2Step());
+  ApplyStepListGroups(*steps);
   auto* place = dynamic_cast<TOPlaceComponentsFeature*>(FPlaceComponents);
   auto* electronics = steps->GetElectronicsPlacementStep();
   if (place && electronics)
@@ -307,6 +309,7 @@ void TekSkinModelling::ApplyStepListSettings() {
 
   // A tree already worked on keeps its own impression, cut and offset.
   if (FPlaneCutAndOffset && FPlaneCutAndOffset->BallCount() > 0) return;
+  ApplyStepListSplineCut(*steps);
   if (auto* step = steps->GetFileFeatureStep(); step && !IsCommandLineMode())
     if (auto* file = dynamic_cast<IFileSourceForm*>(FFileImpression))
       file->SetFileName(FileExists(NativePath(step->FileName)) ? step->FileName : std::string());

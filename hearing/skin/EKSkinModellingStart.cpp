@@ -164,6 +164,7 @@ void TekSkinModelling::CreateParts() {
     if (FileExists(materials)) form->LoadMaterialsFile(materials);
   }
   FCustomization = std::move(customization);
+  ConnectMaterialSelection();
   FPopupMenu = std::make_unique<TPopupMenu>();
   FNotAvailableText = "N/A";
   FInfoPhase = 0;
@@ -357,14 +358,18 @@ bool TekSkinModelling::Start() {
   FPlaneCutValid = !PlaneCutIncomplete();
   UpgradeTree();
   HandOrderToFeatures();
+  HandOrderToCutForm();
   // The features keep their own settings below the edition's registry key.
   if (auto* stepVent = dynamic_cast<TOStepVentFeature*>(FStepVent1)) stepVent->EditionKey = "Ostrava";
   if (auto* place = dynamic_cast<TOPlaceComponentsFeature*>(FPlaceComponents)) place->EditionKey = "Ostrava";
+  NameInitialPlacementEdition();
   if (host && FFileImpression) host->Forms().SetControlEnabled(FFileImpression, "ChBoxBringToCenter", false);
   AttachEditors(*doc);
+  GiveHeadItsReferenceSpline();
   HookPlacementEvents();
   CreateToolbars();
   ApplyOrderSelection();
+  SetInitialVentPicture();
   if (THNItem_Ear* ear = GetOrderEar(); ear && IsCommandLineMode() && host)
     host->SetDocumentCaption(*doc, ear->BatchID + " / " + ear->BatchLabel);
   FNotAvailableText = LanguageText("Ostrava_strNA", "N/A");

@@ -7,6 +7,7 @@
 #include "foundation/util/FileUtils.h"
 #include "hearing/data/HearingInstrumentMaterialsFileUnit.h"
 #include "hearing/placement/HearingShellMaterialHostUnit.h"
+#include "hearing/placement/ModellingOrderFormUnit.h"
 #include "hearing/placement/voTemplatePlacementInformation.h"
 #include "hearing/shell/jaCustomizationUnit.h"
 #include "model/selection/voSelectionComponentA.h"
@@ -28,12 +29,19 @@ TekSkinModelling::TekSkinModelling() { CreateParts(); }
 TekSkinModelling::~TekSkinModelling() {
   RemoveWorkingOrderFile();
   *FAlive = false;
+  // The selection goes after the skin's other parts.
+  if (auto* form = dynamic_cast<IModellingOrderForm*>(FSelectMaterialsForm.get()))
+    form->SetMaterialHost(nullptr, nullptr);
 }
 
-void TekSkinModelling::SetSelectMaterialsForm(std::unique_ptr<TObject> form) { FSelectMaterialsForm = std::move(form); }
+void TekSkinModelling::SetSelectMaterialsForm(std::unique_ptr<TObject> form) {
+  FSelectMaterialsForm = std::move(form);
+  ConnectMaterialSelection();
+}
 
 void TekSkinModelling::SetCustomization(std::unique_ptr<TjaOstravaCustomization> customization) {
   FCustomization = std::move(customization);
+  ConnectMaterialSelection();
 }
 
 void TekSkinModelling::ImpressionLoaded() {

@@ -24,6 +24,7 @@
 #include "features/HearingShellPlacementUnit.h"
 #include "features/HearingShellTransducerUnit.h"
 #include "foundation/math/wyMath3DTypes.h"
+#include "hearing/placement/HearingShellMaterialHostUnit.h"
 #include "hearing/shell/HearingShellSkinUnit.h"
 #include "skins/SkinUnit.h"
 
@@ -57,7 +58,8 @@ std::string ModellingMaterialsFileName(const TjaOstravaCustomization& customizat
 class TekSkinModelling : public TSkin,
                          public IHearingShellSkin,
                          public IHearingShellPlacement,
-                         public IHearingShellTransducerExit {
+                         public IHearingShellTransducerExit,
+                         public IHearingShellMaterialHost {
   WB_CLASS(TekSkinModelling, TSkin)
  public:
   static constexpr int32_t kTreeFieldCount = 265;
@@ -480,6 +482,44 @@ class TekSkinModelling : public TSkin,
   // The keys RegisterLanguageKeys registers after the base skin's, in order,
   // with their English texts.
   static const std::vector<std::pair<std::string_view, std::string_view>>& ModellingLanguageKeys();
+
+  // ---- The start's forms and the material selection's host
+  // (EKSkinModellingStartForms.cpp)
+  // The intersection cut takes the order and the catalogue; the initial
+  // placement the edition's registry key; the head fit the cut's bottom
+  // spline; the initial vent component its picture.
+  void HandOrderToCutForm();
+  void NameInitialPlacementEdition();
+  void GiveHeadItsReferenceSpline();
+  void SetInitialVentPicture();
+  // The main window's ear side, when it has one, becomes the order's.
+  void TakeMainWindowEarSide();
+  // The advanced groups of the step forms (collapsed where the step hides
+  // its advanced settings) and the artefact removal's add buttons; and the
+  // intersection cut's settings of a tree not yet worked on.
+  void ApplyStepListGroups(const TjaOstravaCustomizationStepList& steps);
+  void ApplyStepListSplineCut(const TjaOstravaCustomizationStepList& steps);
+  // The material selection's OK works on this skin's document.
+  void ConnectMaterialSelection();
+  // A process, view or active-transform button by its name; null for none.
+  TSkinButton* ButtonNamed(std::string_view name) const;
+  // IHearingShellMaterialHost. NamedItem, GoToProcessStep, the step list,
+  // the components' views and the zoom lock are the skin's own above. The
+  // reached step is the last step marked reached; setting it only lowers it.
+  TAssemblyForm* GetDocument() const override { return TSkin::GetDocument(); }
+  uint8_t GetReachedStep() const override;
+  void SetReachedStep(uint8_t step) override;
+  int32_t GetShellStyleModelFile() const override { return GetShellStyle(); }
+  void SetShellStyle(TdovComponent* component) override;
+  void SetInnerSurfaceThickness(float thickness) override;
+  void SetSplineCutFullTop(bool fullTop) override;
+  void SetButtonVisible(std::string_view name, bool visible) override;
+  void SetButtonFaceColour(std::string_view name) override;
+  bool GetViewElectronicsDown() const override;
+  bool GetViewElectronicsEnabled() const override;
+  IHearingShellMaterialHost* OtherEarHost() const override;
+  IHearingShellMaterialSelection* GetMaterialSelection() const override;
+  void RestoreImpressionCompletion() override;
 
   // ---- Overlays, zoom layers and extra information
   // (EKSkinModellingOverlays.cpp)

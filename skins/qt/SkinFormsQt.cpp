@@ -42,6 +42,7 @@
 #include "scanproc/qt/OImplantCylindersRegistrationFeatureFormUnit.h"
 #include "scanproc/qt/ORegisterFeatureBaseFormUnit.h"
 #include "tools/qt/qeScanSelectionHandlerComponentA.h"
+#include "view/qt/voGroupControlUnit.h"
 
 namespace {
 
@@ -430,6 +431,20 @@ bool TSkinFormsQt::SetEditorDone(TObject* form, std::function<void()> done) {
 }
 
 // ---- Implant workflow
+
+bool TSkinFormsQt::SetControlCollapsed(TObject* form, const std::string& control, bool collapsed) {
+  auto* group = qobject_cast<TvoCustomGroup*>(Control(form, control));
+  if (!group) return false;
+  group->SetCollapsed(collapsed);
+  return true;
+}
+
+bool TSkinFormsQt::SetControlDown(TObject* form, const std::string& control, bool down) {
+  auto* button = qobject_cast<QAbstractButton*>(Control(form, control));
+  if (!button || !button->isCheckable()) return false;
+  button->setChecked(down);
+  return true;
+}
 
 bool TSkinFormsQt::SetControlEnabled(TObject* form, const std::string& control, bool enabled) {
   QWidget* c = ControlWidget(form, control);

@@ -70,6 +70,8 @@ class TSkinFormsQt : public ISkinForms {
                                  const std::string& lastLine) override;
   bool SetEditorDone(TObject* form, std::function<void()> done) override;
   // Implant workflow
+  bool SetControlCollapsed(TObject* form, const std::string& control, bool collapsed) override;
+  bool SetControlDown(TObject* form, const std::string& control, bool down) override;
   bool SetControlEnabled(TObject* form, const std::string& control, bool enabled) override;
   bool SetControlPicture(TObject* form, const std::string& control, const std::string& file, int32_t left) override;
   bool SetImplantCylinderEditing(TObject* editor, const TImplantCylinderEditing& editing) override;

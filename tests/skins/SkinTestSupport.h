@@ -84,6 +84,7 @@ class TRecordingSkinHost : public ISkinHost {
     Bounds.push_back({left, top, width, height});
   }
   const std::vector<std::string>& Arguments() const override { return Args; }
+  int32_t CurrentEarSide() const override { return EarSide; }
   void Terminate() override { Terminated = true; }
   bool Terminating() const override { return Terminated; }
   ISkinForms& Forms() override {
@@ -259,6 +260,7 @@ class TRecordingSkinHost : public ISkinHost {
   bool TreeVisible = true;
   bool ShowHints = false;
   bool Terminated = false;
+  int32_t EarSide = 2;
   ISkinForms* FormsObject;
 
  private:

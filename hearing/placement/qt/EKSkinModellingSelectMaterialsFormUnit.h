@@ -73,6 +73,10 @@ class TEKSkinModellingSelectMaterialsForm : public QDialog,
   void ClearCallerForm() override { CallerForm = nullptr; }
   void ApplyOrderSelectionHidden() override;
   void RegisterOrderFormKeys(const std::string& filter) override;
+  void SetMaterialHost(IHearingShellMaterialHost* host, const TjaOstravaCustomization* customization) override {
+    Host = host;
+    Customization = customization;
+  }
 
   // ---- Handlers
   void FormCreate();

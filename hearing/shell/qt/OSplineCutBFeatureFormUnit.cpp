@@ -410,6 +410,14 @@ void TOSplineCutBFeatureForm::ComboBoxOstravaStepVentTypeChange() {
   Op.StepVentPreviewOutOfDate = true;
 }
 
+bool TOSplineCutBFeatureForm::TakeCutStepVentID(const std::string& id) {
+  FStepVent->ForgetOfferedStepVents();
+  if (FStepVent->IndexOfOffered(id) < 0) return false;
+  StepVentID = id;
+  FillStepVentTypes();
+  return true;
+}
+
 void TOSplineCutBFeatureForm::BtnOstravaStepVentClearClick() {
   FStepVentPlacement.Clear();
   Op.StepVentPreviewOutOfDate = true;

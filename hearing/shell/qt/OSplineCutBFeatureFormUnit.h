@@ -21,6 +21,7 @@
 #include "features/qt/OFeatureFormUnit.h"
 #include "foundation/math/wyMath3DTypes.h"
 #include "hearing/features/OStepVentFeatureUnit.h"
+#include "hearing/shell/HearingShellCutStartUnit.h"
 #include "hearing/shell/OSplineCutBOperationUnit.h"
 #include "hearing/shell/StepVentPlacementUnit.h"
 
@@ -45,7 +46,8 @@ class TvoSelectionComponentA;
 
 class TOSplineCutBFeatureForm : public TOFeatureForm,
                                 public IHearingShellIntersectionCut,
-                                public IHearingShellStepVentCut {
+                                public IHearingShellStepVentCut,
+                                public IHearingShellCutStart {
   Q_OBJECT
   WB_CLASS(TOSplineCutBFeatureForm, TOFeatureForm)
 
@@ -158,6 +160,15 @@ class TOSplineCutBFeatureForm : public TOFeatureForm,
   void RetraceCutSelections() override;
   void SetCutPlacement(const TMatrix4x4f& placement) override { Op.PlacementTransform = placement; }
   void SetSplineSet(bool value) { Op.BottomSet = value; }
+
+  // What the skin's start asks of the cut.
+  void SetCutOrder(const THearingInstrumentMaterialsFile* materials, const THNItem_Ear* ear) override {
+    SetMaterialsFile(materials);
+    SetEarItem(ear);
+  }
+  const TSysSpline& GetBottomCutSpline() const override { return Op.BottomSpline(); }
+  bool TakeCutStepVentID(const std::string& id) override;
+  void RefreshCutSkinPanel() override { SetupSkinPanel(); }
 
   // The linked references' models while they are still in the tree.
   TSysModel* FullTopModel() const;
