@@ -36,23 +36,11 @@
 #include "support/RunCommand.h"
 #include "support/TempDir.h"
 #include "support/TestPaths.h"
+#include "tests/hearing/skin/qt/ModellingRunFixtures.h"
 #include "tests/hearing/skin/qt/ModellingTemplateFixtures.h"
 #include "tools/OShellFeatureUnit.h"
 
 namespace modelling_template_steps {
-
-// An ear impression about 20 x 28 mm: a canal that narrows and bends off a
-// rounder concha along +Y, closed.
-void MakeImpression(TSysModel& m) {
-  meshfix::MakeSphere(m, 4);
-  for (TSysVertex* v : m.Vertices) {
-    const float t = (v->Y + 1) / 2;
-    const float r = 9.0f * (1 - 0.55f * std::pow(t, 1.5f));
-    const float x = r * v->X * (1 + 0.15f * std::cos(3 * 3.14159265f * t)) + 6.0f * t * t;
-    v->SetPosition({x, 14.0f * v->Y, r * v->Z * 0.8f});
-  }
-  m.VerticesMoved();
-}
 
 class ModellingTemplateSteps : public ::testing::Test {
  protected:
@@ -71,7 +59,7 @@ class ModellingTemplateSteps : public ::testing::Test {
     skin->CreateToolbars();
 
     TSysModel impression;
-    MakeImpression(impression);
+    modellingrun::MakeImpression(impression);
     impression.SaveToSTLFile(dir.File("ear.stl"), nullptr);
     file = dynamic_cast<TSFileFeatureForm*>(skin->NamedItem("File Impression")->GetData());
     ASSERT_NE(file, nullptr);
@@ -79,57 +67,10 @@ class ModellingTemplateSteps : public ::testing::Test {
     file->BtnOKClick();
     ASSERT_EQ(Model("Model 1").Facets.Count, impression.Facets.Count) << messages.LastText();
 
-    // The faceplate the cavities cut by, as the material selection loads it.
-    ASSERT_FALSE(WriteModellingShippedFiles(dir.Path().string() + "/").empty());
-    auto* faceplate = dynamic_cast<TSFileFeatureForm*>(Item("File Faceplate")->GetData());
-    ASSERT_NE(faceplate, nullptr);
-    faceplate->SetFileName(dir.File("Settings/Faceplates/FPS1/Top.stl"));
-    faceplate->BtnOKClick();
-    ASSERT_GT(Model("model 19").Facets.Count, 0) << messages.LastText();
-    // The order's wax guard, which the transducer exit takes, loaded and
-    // placed as the material selection does.
-    auto* wax = dynamic_cast<TSFileFeatureForm*>(Item("File Wax Trap")->GetData());
-    ASSERT_NE(wax, nullptr);
-    wax->SetFileName(dir.File("Settings/WaxGuards/WaxGuard.stl"));
-    wax->BtnOKClick();
-    doc.RebuildItem(Item("Wax Trap Transformation"));
-    ASSERT_GT(Model("model 57").Facets.Count, 0) << messages.LastText();
+    ASSERT_NO_FATAL_FAILURE(modellingrun::PrepareOrder(*skin, doc, dir));
 
-    // A canal instrument's electronics and transducer, as the material
-    // selection gives them, put by the template's "Canal" item.
-    auto* place = dynamic_cast<TOPlaceComponentsFeature*>(Item("Place Components")->GetData());
-    ASSERT_NE(place, nullptr);
-    // Both as eggs in the shell's cavity: the electronics 4 x 2.4 x 3 mm
-    // hanging below its plane, the receiver 2 mm round in the canal.
-    const auto egg = [this](const std::string& name, TVector3f half, float down) {
-      TSysModel m;
-      meshfix::MakeSphere(m, 2);
-      for (TSysVertex* v : m.Vertices) v->SetPosition({half.X * v->X, half.Y * v->Y - down, half.Z * v->Z});
-      m.VerticesMoved();
-      m.SaveToSTLFile(dir.File(name), nullptr);
-      return dir.File(name);
-    };
-    auto* main = new THearingInstrumentMainElectronicsComponent;
-    main->SetVisualModel(egg("electronics.stl", {2, 1.2f, 1.5f}, 2));
-    place->Components().Add(main);
-    auto* receiver = new THearingInstrumentTransducerComponent;
-    receiver->SetVisualModel(egg("receiver.stl", {1, 1, 1}, 0));
-    place->Components().Add(receiver);
-    skin->FTemplatePlacement = std::make_unique<TvoTemplatePlacementInformation>();
-    skin->FTemplatePlacement->AddNamedItem("Canal");
-    skin->FTemplatePlacement->First()->Electronics = IdentityMatrix4x4f;
-    skin->FTemplatePlacement->First()->Extra = IdentityMatrix4x4f;
-    skin->FTemplatePlacement->First()->Transducer = TranslationMatrix4x4f(0, 6, 0);
-    skin->FPlaneCutValid = false;
-
-    // Three points around the concha, a third of the way up, found by rays
-    // towards the body's axis.
-    cut = dynamic_cast<TOPlaneCutAndOffsetFeature*>(skin->NamedItem("Plane Cut and Offset")->GetData());
+    cut = modellingrun::SetPlaneCutPoints(*skin, Model("Model 1"));
     ASSERT_NE(cut, nullptr);
-    for (const auto& [origin, direction] :
-         {std::pair{TVector3f{30, -5, 0}, TVector3f{-1, 0, 0}}, std::pair{TVector3f{-30, -5, 0}, TVector3f{1, 0, 0}},
-          std::pair{TVector3f{0, -5, 30}, TVector3f{0, 0, -1}}})
-      ASSERT_NE(cut->AddBall(Model("Model 1"), origin, direction), nullptr);
   }
   void TearDown() override { GlobalMordanaProperty().AutoRebuild = autoRebuild; }
 
@@ -146,27 +87,6 @@ class ModellingTemplateSteps : public ::testing::Test {
         dir.File("shell.obj") + "' '" + dir.File("wall.obj") + "' " + std::to_string(count)));
     for (double d; text >> d;) out.push_back(d);
     return out;
-  }
-
-  // The intersection cut's line, drawn in its open editor: three balls
-  // round the canal, shot at it from outside, and the line through them.
-  void DrawCutLine() {
-    auto* form = dynamic_cast<TOSplineCutBFeatureForm*>(skin->FSplineCutFull);
-    ASSERT_NE(form, nullptr);
-    TSysModel* input = form->GetInputModel();
-    ASSERT_NE(input, nullptr);
-    form->Balls().IModel = nullptr;
-    form->Balls().OModel = input;
-    for (int k = 0; k < 3; ++k) {
-      const double a = 2 * M_PI * (k + 0.2) / 3;
-      const TVector3f from{float(2 + 20 * std::cos(a)), 2.0f, float(20 * std::sin(a))};
-      form->Balls().MarkClosest(true, from, VectorScale3f(VectorNormalize3f({from.X - 2, 0, from.Z}), -1),
-                                ssaef_Facets);
-    }
-    form->Balls().OModel = nullptr;
-    ASSERT_EQ(form->Balls().Count, 3);
-    form->AddSplineSelectionThroughBalls();
-    ASSERT_EQ(form->CutSelection().Count, 1);
   }
 
   TFeatureTreeItem* Item(const std::string& text) const {
@@ -239,7 +159,7 @@ TEST_F(ModellingTemplateSteps, TheIntersectionCutIsReachedThroughTheRealSteps) {
 // features and opens the shell's editor.
 TEST_F(ModellingTemplateSteps, TheShellStepIsReachedOnceTheCutLineIsDrawn) {
   skin->GoToProcessStep(9);
-  ASSERT_NO_FATAL_FAILURE(DrawCutLine());
+  ASSERT_NO_FATAL_FAILURE(modellingrun::DrawCutLine(*skin));
 
   skin->GoToProcessStep(10);
   for (const TMessageRequest& request : messages.Requests()) ADD_FAILURE() << "warning: " << request.Text;
@@ -261,7 +181,7 @@ TEST_F(ModellingTemplateSteps, TheShellStepIsReachedOnceTheCutLineIsDrawn) {
 // its wall and leaves room for the components.
 TEST_F(ModellingTemplateSteps, TheFinalStepFinishesAClosedShellAroundTheComponents) {
   skin->GoToProcessStep(9);
-  ASSERT_NO_FATAL_FAILURE(DrawCutLine());
+  ASSERT_NO_FATAL_FAILURE(modellingrun::DrawCutLine(*skin));
   skin->GoToProcessStep(16);
   EXPECT_EQ(skin->FCurrentStep, 16);
   EXPECT_EQ(skin->FStopStep, 0);
@@ -331,7 +251,7 @@ TEST_F(ModellingTemplateSteps, TheFinalStepFinishesAClosedShellAroundTheComponen
 // to 0.79 for 0.6 (median 0.67), against 0.60 to 0.73 without that pass.
 TEST_F(ModellingTemplateSteps, DISABLED_TheFinishedWallIsWithinATenthOfItsThickness) {
   skin->GoToProcessStep(9);
-  ASSERT_NO_FATAL_FAILURE(DrawCutLine());
+  ASSERT_NO_FATAL_FAILURE(modellingrun::DrawCutLine(*skin));
   skin->GoToProcessStep(16);
   auto* wall = dynamic_cast<TOShellFeature*>(Item("Shell Feature")->GetData());
   ASSERT_NE(wall, nullptr);
