@@ -10,10 +10,11 @@ file through the input's own editor (the open dialog answers it), and Save
 right after it runs the remove-selection and surface steps before the save
 dialog (the gauge labels show both, in order) and writes the STL. Surface
 pressed then rebuilds nothing: no second "Creating Surface", every model as
-it was. The STL: admesh counts no open edge, Open3D calls it edge-manifold
-without boundary, every vertex where the scan was meshed lies within 0.1 of
-the simulator's sphere and the closed caps within 0.5. The windows are kept
-as pictures (WB_SCREENSHOT_DIR).
+it was. The view shows the cloud once open and the surface once saved. The
+STL: admesh counts no open edge, Open3D calls it edge-manifold without
+boundary, every vertex where the scan was meshed lies within 0.1 of the
+simulator's sphere and the closed caps within 0.5. The windows are kept as
+pictures (WB_SCREENSHOT_DIR).
 
 Usage: surface_tool_e2e.py PATH/TO/workbench PATH/TO/scanserver-sim
 """
@@ -29,6 +30,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "..", "scanner", "e2e"))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "editing", "e2e"))
 import scan_e2e_support as support  # noqa: E402
 from editing_e2e import admesh_figure  # noqa: E402
+from workbench_e2e import read_png  # noqa: E402
 
 check = support.check
 
@@ -86,6 +88,16 @@ def scan_all_round(session, simulator):
     session.check_script_ran()
 
 
+def model_pixels(path):
+    """The drawn (grey, not white) pixels in the middle of a window picture,
+    where the view shows the models."""
+    if not os.path.exists(path):
+        return 0
+    width, height, rows = read_png(path)
+    return sum(1 for row in rows[height // 4:3 * height // 4] for p in row[width // 4:3 * width // 4]
+               if max(p[:3]) < 200 and max(p[:3]) - min(p[:3]) < 30)
+
+
 def check_surface(session, stl):
     report = subprocess.run(["admesh", stl], capture_output=True, text=True).stdout
     # admesh's first column counts the file as read, before its own repair.
@@ -134,6 +146,11 @@ def run(program, simulator, work):
     check(button(start, "btnSave") is False, "Save is not enabled at the start")
     check(button(read(f("opened.txt")), "btnSave") is True, "Save is enabled once the cloud is open")
     check("Incompatible" not in session.output, "the shipped tree binds every item")
+    # The input's branch holds the whole chain: folded, it would hide the
+    # cloud and the surface.
+    cloud, surface = model_pixels(f(shots[1])), model_pixels(f(shots[2]))
+    check(cloud > 3000, "the view shows the opened cloud (%d pixels)" % cloud)
+    check(surface > 30000, "the view shows the surface (%d pixels)" % surface)
     labels = [line for line in read(f("saved-labels.txt")).splitlines() if line]
     print("gauge labels: %s" % labels)
     check("Remove Selection" in labels and "Creating Surface" in labels and
