@@ -1,0 +1,111 @@
+#!/usr/bin/python3
+"""End to end: the quality-control package edition (16) in the real program.
+
+"workbench --edition 16": New opens the shipped macro tree, which reads its
+input from a file: the file toolbar's Input file adds no second one and Scan
+adds nothing (the two exclude each other); Save tree writes the macro and both reports
+("XMLInstantCreated.xml" and "XMLTrendCreated.xml" of the configuration
+folder), which xmllint reads and Python's XML parser finds as a "QCReport"
+of type instant and trend with the version " 1.00000000000000E+0000".
+
+A second start runs a job ("-i" and a key=value job file naming the macro,
+the input and reference models by their paths without extension, and the
+two reports): Save
+tree answers "COMPLETED=YES" and "SCANINCLUDEDINMACRO=NO" in the job file and
+writes the reports where the job says. The windows are kept as pictures
+(WB_SCREENSHOT_DIR).
+
+Usage: qc_package_e2e.py PATH/TO/workbench
+"""
+
+import os
+import shutil
+import subprocess
+import sys
+import xml.etree.ElementTree as ElementTree
+
+sys.dont_write_bytecode = True
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "scanner", "e2e"))
+import scan_e2e_support as support  # noqa: E402
+
+check = support.check
+e2e = support.e2e
+
+
+def read(path):
+    return open(path, errors="replace").read() if os.path.exists(path) else ""
+
+
+def check_report(path, kind):
+    name = os.path.basename(path)
+    if not check(os.path.exists(path), "%s was written" % name):
+        return
+    if shutil.which("xmllint"):
+        check(subprocess.run(["xmllint", "--noout", path], capture_output=True).returncode == 0,
+              "xmllint reads %s" % name)
+    try:
+        root = ElementTree.parse(path).getroot()
+    except ElementTree.ParseError as error:
+        check(False, "Python parses %s: %s" % (name, error))
+        return
+    check(root.tag == "QCReport", "%s is a QCReport (%s)" % (name, root.tag))
+    check(root.get("type") == kind, "%s is of type %s (%s)" % (name, kind, root.get("type")))
+    check(root.get("ver") == " 1.00000000000000E+0000", "%s has its version (%r)" % (name, root.get("ver")))
+
+
+def tree_kinds(path):
+    return [line.split("\t")[-1] for line in read(path).splitlines() if line]
+
+
+def macro(session):
+    f = session.f
+    session.run_script(["wait-activation", "new-document", "wait 1500", "tree-text " + f("new.txt"),
+                        "toolbar-click btnQCSInputFile", "wait 800", "cancel", "tree-text " + f("input.txt"),
+                        "toolbar-click btnQCSScan", "wait 800", "tree-text " + f("scan.txt"),
+                        "save-window-png " + f("qc_package.png"), "save-tree " + f("macro.qvm"), "quit"],
+                       options=["--edition", "16"])
+    session.check_script_ran()
+    session.keep_pictures("qc_package_", ["qc_package.png"])
+    before, after, scanned = (tree_kinds(f(n)) for n in ("new.txt", "input.txt", "scan.txt"))
+    print("tree: %s / %s / %s" % (before, after, scanned))
+    check(before.count("Input model") == 1, "the shipped macro reads its input from a file")
+    check(after == before, "Input file adds no second input source")
+    check(scanned == after, "Scan adds nothing beside an input file")
+    check(os.path.exists(f("macro.qvm")), "the macro was saved")
+    reports = os.path.join(session.config, "quorin")
+    check_report(os.path.join(reports, "XMLInstantCreated.xml"), "instant")
+    check_report(os.path.join(reports, "XMLTrendCreated.xml"), "trend")
+
+
+def job(session, tree):
+    f = session.f
+    for name in ("in.stl", "ref.stl"):
+        with open(f(name), "wb") as stl:
+            stl.write(e2e.binary_stl(e2e.sphere_facets(10.0, 12, 24)))
+    with open(f("job.txt"), "w", newline="") as text:
+        text.write("TREEPATH=%s\r\nSELECTEDINPUTMODELPATH=%s\r\nSELECTEDREFERENCEMODELPATH=%s\r\n"
+                   "XMLINSTANT=%s\r\nXMLTREND=%s\r\n" % (tree, f("in"), f("ref"), f("instant.xml"), f("trend.xml")))
+    session.run_script(["wait-activation", "wait 2000", "save-window-png " + f("qc_job.png"),
+                        "save-tree " + f("saved.qvm"), "quit"], options=["--edition", "16", "-i", f("job.txt")])
+    session.check_script_ran()
+    session.keep_pictures("qc_package_", ["qc_job.png"])
+    answer = open(f("job.txt"), newline="").read() if os.path.exists(f("job.txt")) else ""
+    check("COMPLETED=YES\r\n" in answer, "the job is answered as completed: %r" % answer)
+    check("SCANINCLUDEDINMACRO=NO\r\n" in answer, "and the scan is not in the macro")
+    check_report(f("instant.xml"), "instant")
+    check_report(f("trend.xml"), "trend")
+
+
+def run(program, work):
+    first = support.Session(program, os.path.join(work, "macro"))
+    macro(first)
+    job(support.Session(program, os.path.join(work, "job")), first.f("macro.qvm"))
+
+
+def main():
+    program = os.path.abspath(sys.argv[1])
+    return e2e.run_in_work("wb_qc_package_e2e_", lambda work: run(program, work))
+
+if __name__ == "__main__":
+    sys.exit(main())
