@@ -12,9 +12,8 @@ dialog (the gauge labels show both, in order) and writes the STL. Surface
 pressed then rebuilds nothing: no second "Creating Surface", every model as
 it was. The view shows the cloud once open and the surface once saved. The
 STL: admesh counts no open edge, Open3D calls it edge-manifold without
-boundary, every vertex where the scan was meshed lies within 0.1 of the
-simulator's sphere and the closed caps within 0.5. The windows are kept as
-pictures (WB_SCREENSHOT_DIR).
+boundary and watertight, and every vertex lies within 0.1 of the
+simulator's sphere. The windows are kept as pictures (WB_SCREENSHOT_DIR).
 
 Usage: surface_tool_e2e.py PATH/TO/workbench PATH/TO/scanserver-sim
 """
@@ -49,12 +48,10 @@ mesh.merge_close_vertices(1e-6)
 sphere = o3d.io.read_triangle_mesh(sys.argv[2])
 scene = o3d.t.geometry.RaycastingScene()
 scene.add_triangles(o3d.t.geometry.TriangleMesh.from_legacy(sphere))
-vertices = np.asarray(mesh.vertices)
-distance = scene.compute_distance(o3d.core.Tensor(vertices, dtype=o3d.core.Dtype.Float32)).numpy()
-scanned = np.abs(vertices[:, 1]) < CAPS
-print(len(mesh.triangles), int(mesh.is_edge_manifold(allow_boundary_edges=False)), float(distance[scanned].max()),
-      float(distance.max()))
-""".replace("CAPS", "8.5")
+vertices = o3d.core.Tensor(np.asarray(mesh.vertices), dtype=o3d.core.Dtype.Float32)
+print(int(mesh.is_edge_manifold(allow_boundary_edges=False)), int(mesh.is_watertight()),
+      float(scene.compute_distance(vertices).numpy().max()))
+"""
 
 
 def read(path):
@@ -112,13 +109,10 @@ def check_surface(session, stl):
                             text=True)
     if not check(result.returncode == 0, "Open3D reads the surface: " + result.stderr[-400:]):
         return
-    triangles, manifold, scanned, whole = result.stdout.split()
+    manifold, watertight, distance = result.stdout.split()
     check(manifold == "1", "Open3D calls the surface edge-manifold, no edge left open")
-    check(float(scanned) <= 0.1, "every vertex where the scan's mesh lies is within 0.1 of the sphere (%s)" % scanned)
-    # The triangulation leaves both ends of the turntable's axis open (the
-    # scan sees them, the mesh stops short) and the spline closure caps them
-    # a little flatter than the sphere.
-    check(float(whole) <= 0.5, "the closed caps too lie within 0.5 of it (%s)" % whole)
+    check(watertight == "1", "Open3D calls the surface watertight")
+    check(float(distance) <= 0.1, "every vertex lies within 0.1 of the scanned sphere (%s)" % distance)
 
 
 def run(program, simulator, work):
