@@ -1,9 +1,13 @@
 #!/usr/bin/python3
 """End to end: the quality-control package edition (16) in the real program.
 
-"workbench --edition 16": New opens the shipped macro tree, which reads its
-input from a file: the file toolbar's Input file adds no second one and Scan
-adds nothing (the two exclude each other); Save tree writes the macro and both reports
+"workbench --edition 16": New opens the shipped macro tree; the
+quality-control toolbars' buttons then follow the insertion rules, one click
+after the other: a second input file, a scan beside the input file, a
+folder that is there, a flatness measure and a 3-point alignment add
+nothing; a distance measure goes into the measures folder, an operation
+before the selected model node with a model node added before it, a report
+into the difference-map folder. Save tree writes the macro and both reports
 ("XMLInstantCreated.xml" and "XMLTrendCreated.xml" of the configuration
 folder), which xmllint reads and Python's XML parser finds as a "QCReport"
 of type instant and trend with the version " 1.00000000000000E+0000".
@@ -54,24 +58,46 @@ def check_report(path, kind):
     check(root.get("ver") == " 1.00000000000000E+0000", "%s has its version (%r)" % (name, root.get("ver")))
 
 
-def tree_kinds(path):
-    return [line.split("\t")[-1] for line in read(path).splitlines() if line]
+def tree_lines(path):
+    """(depth, caption) of each tree item, in order."""
+    return [tuple(line.split("\t", 1)) for line in read(path).splitlines() if line]
+
+
+# The insertion rules, one click at a time from the shipped new macro: the
+# commands, then the items the click adds (depth, caption, the caption it
+# follows); None adds nothing.
+INSERTIONS = [
+    ("Input file beside the shipped input file", ["toolbar-click btnQCSInputFile", "wait 500", "cancel"], None),
+    ("Scan beside an input file", ["toolbar-click btnQCSScan"], None),
+    ("a folder that is there", ["toolbar-click BtnQCNMeasures"], None),
+    ("a flatness measure", ["toolbar-click btnQCIFlatnessMeasure"], None),
+    ("a 3-point alignment", ["toolbar-click btnQCI3PointsAlign"], None),
+    ("a distance measure", ["toolbar-click btnQCIDistMeasure", "wait 500", "ok"], [("1", "Distance 1", "Measures")]),
+    ("an operation before the selected model node", ["select Model 1", "toolbar-click btnQCODecimate", "wait 500", "ok"],
+     [("1", "Model 3", "Input model"), ("1", "Decimate 1", "Model 3")]),
+    ("a report", ["toolbar-click btnQCIGenerateReport", "wait 500", "ok"], [("1", "Generate report 1", "Difference maps")]),
+]
 
 
 def macro(session):
     f = session.f
-    session.run_script(["wait-activation", "new-document", "wait 1500", "tree-text " + f("new.txt"),
-                        "toolbar-click btnQCSInputFile", "wait 800", "cancel", "tree-text " + f("input.txt"),
-                        "toolbar-click btnQCSScan", "wait 800", "tree-text " + f("scan.txt"),
-                        "save-window-png " + f("qc_package.png"), "save-tree " + f("macro.qvm"), "quit"],
+    lines = ["wait-activation", "new-document", "wait 1500", "tree-text " + f("tree-0.txt")]
+    for i, (_, commands, _) in enumerate(INSERTIONS):
+        lines += commands + ["tree-text " + f("tree-%d.txt" % (i + 1))]
+    session.run_script(lines + ["save-window-png " + f("qc_package.png"), "save-tree " + f("macro.qvm"), "quit"],
                        options=["--edition", "16"])
     session.check_script_ran()
     session.keep_pictures("qc_package_", ["qc_package.png"])
-    before, after, scanned = (tree_kinds(f(n)) for n in ("new.txt", "input.txt", "scan.txt"))
-    print("tree: %s / %s / %s" % (before, after, scanned))
-    check(before.count("Input model") == 1, "the shipped macro reads its input from a file")
-    check(after == before, "Input file adds no second input source")
-    check(scanned == after, "Scan adds nothing beside an input file")
+    for i, (what, _, added) in enumerate(INSERTIONS):
+        before, after = tree_lines(f("tree-%d.txt" % i)), tree_lines(f("tree-%d.txt" % (i + 1)))
+        if added is None:
+            check(after == before, "%s adds nothing" % what)
+            continue
+        expected = list(before)
+        for depth, caption, behind in added:
+            at = [c for _, c in expected].index(behind) + 1
+            expected.insert(at, (depth, caption))
+        check(after == expected, "%s goes in its place: %s" % (what, [c for _, c in after]))
     check(os.path.exists(f("macro.qvm")), "the macro was saved")
     reports = os.path.join(session.config, "quorin")
     check_report(os.path.join(reports, "XMLInstantCreated.xml"), "instant")

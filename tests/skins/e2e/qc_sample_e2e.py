@@ -65,8 +65,8 @@ def python(script, *args):
 
 def make_macro(session):
     f = session.f
-    session.run_script(["wait-activation", "new-document", "wait 1500", "select Difference maps",
-                        "insert IGenerateReport", "wait 500", "set ComboBoxReportItemType 0",
+    session.run_script(["wait-activation", "new-document", "wait 1500",
+                        "toolbar-click btnQCIGenerateReport", "wait 500", "set ComboBoxReportItemType 0",
                         "click BtnAddReportItem", "ok", "tree-text " + f("tree.txt"),
                         "save-tree " + f("macro.qvm"), "quit"], options=["--edition", "16"])
     session.check_script_ran()
