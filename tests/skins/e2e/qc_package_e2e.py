@@ -7,7 +7,8 @@ after the other: a second input file, a scan beside the input file, a
 folder that is there, a flatness measure and a 3-point alignment add
 nothing; a distance measure goes into the measures folder, an operation
 before the selected model node with a model node added before it, a report
-into the difference-map folder. Save tree writes the macro and both reports
+into the difference-map folder; the delete key typed on the operation's
+item deletes it with the model node before it. Save tree writes the macro and both reports
 ("XMLInstantCreated.xml" and "XMLTrendCreated.xml" of the configuration
 folder), which xmllint reads and Python's XML parser finds as a "QCReport"
 of type instant and trend with the version " 1.00000000000000E+0000".
@@ -26,6 +27,7 @@ import os
 import shutil
 import subprocess
 import sys
+import time
 import xml.etree.ElementTree as ElementTree
 
 sys.dont_write_bytecode = True
@@ -84,8 +86,25 @@ def macro(session):
     lines = ["wait-activation", "new-document", "wait 1500", "tree-text " + f("tree-0.txt")]
     for i, (_, commands, _) in enumerate(INSERTIONS):
         lines += commands + ["tree-text " + f("tree-%d.txt" % (i + 1))]
+    # The tree's delete key, typed for real: the operation goes with the model
+    # node before it.
+    lines += ["item-rect %s Decimate 1" % f("item.txt"), "wait-file " + f("typed"), "wait 800",
+              "tree-text " + f("tree-deleted.txt")]
+
+    def drive(process):
+        if not check(e2e.wait_for(f("item.txt"), process), "the script showed the operation's item"):
+            return
+        left, top, width, height = e2e.read_rect(f("item.txt"))
+        e2e.xdotool("mousemove", str(left + width // 3), str(top + height // 2))
+        time.sleep(0.3)
+        e2e.xdotool("click", "1")
+        time.sleep(0.5)
+        e2e.xdotool("key", "Delete")
+        time.sleep(0.5)
+        open(f("typed"), "w").close()
+
     session.run_script(lines + ["save-window-png " + f("qc_package.png"), "save-tree " + f("macro.qvm"), "quit"],
-                       options=["--edition", "16"])
+                       options=["--edition", "16"], drive=drive)
     session.check_script_ran()
     session.keep_pictures("qc_package_", ["qc_package.png"])
     for i, (what, _, added) in enumerate(INSERTIONS):
@@ -98,6 +117,9 @@ def macro(session):
             at = [c for _, c in expected].index(behind) + 1
             expected.insert(at, (depth, caption))
         check(after == expected, "%s goes in its place: %s" % (what, [c for _, c in after]))
+    kept = [line for line in tree_lines(f("tree-%d.txt" % len(INSERTIONS))) if line[1] not in ("Decimate 1", "Model 3")]
+    check(tree_lines(f("tree-deleted.txt")) == kept,
+          "the delete key takes the operation with the model node before it: %s" % tree_lines(f("tree-deleted.txt")))
     check(os.path.exists(f("macro.qvm")), "the macro was saved")
     reports = os.path.join(session.config, "quorin")
     check_report(os.path.join(reports, "XMLInstantCreated.xml"), "instant")
