@@ -6,7 +6,9 @@ A first start, as the quality-control package edition (16), makes a macro
 from the shipped new macro: a Generate Report step in its difference-map
 folder takes a screen capture, and Save tree writes the macro. A Word
 template with the bookmark "BM_Misc_ScreenCaptures" is made by python-docx.
-Then "workbench --edition 17 -i job.txt", the job in batch mode
+"workbench --edition 17" opens that macro (no scan) with only Run macro
+enabled, and refuses one with an input file and a scan together with its
+text. Then "workbench --edition 17 -i job.txt", the job in batch mode
 ("BATCHMODE=True") on two STL spheres, ends by itself (nothing waits for the
 user): it answers "COMPLETED=YES" in the job file, writes both XML reports
 (xmllint reads them) and the Word report, which python-docx opens with the
@@ -16,6 +18,7 @@ Usage: qc_sample_e2e.py PATH/TO/workbench
 """
 
 import os
+import re
 import subprocess
 import sys
 
@@ -75,6 +78,35 @@ def make_macro(session):
     return check(os.path.exists(f("macro.qvm")), "the macro was saved")
 
 
+def button(skin, name):
+    """(enabled) of a process button in a skin-text, None without it."""
+    found = re.search(r"^button %s visible=\d enabled=(\d)" % name, skin, re.M)
+    return None if found is None else found.group(1) == "1"
+
+
+def opened_macros(session, macro):
+    """The sample edition opens a macro without scan at Run macro; one with
+    an input file and a scan together is refused with its text."""
+    f = session.f
+    session.run_script(["wait-activation", "new-document", "wait 1500", "add-scan-feature",
+                        "save-tree " + f("both.qvm"), "quit"], options=["--edition", "16"])
+    session.check_script_ran()
+    session.run_script(["dialog-answer - file=" + macro, "wait-activation", "new-document", "wait 1500",
+                        "skin-text " + f("skin.txt"), "save-window-png " + f("qc_sample.png"), "quit"],
+                       options=["--edition", "17"])
+    session.check_script_ran()
+    session.keep_pictures("qc_sample_", ["qc_sample.png"])
+    skin = open(f("skin.txt")).read() if os.path.exists(f("skin.txt")) else ""
+    enabled = [button(skin, name) for name in ("btnScanProperties", "btnPerformScan", "btnRunMacro", "btnViewReport")]
+    check(enabled == [False, False, True, False], "a macro without scan starts with only Run macro enabled: %s"
+          % enabled)
+    session.run_script(["dialog-answer - file=" + f("both.qvm"), "wait-activation", "new-document", "wait 1500",
+                        "quit"], options=["--edition", "17"])
+    check(session.returncode == 0, "the refused macro leaves the program running to its end (%s)" % session.returncode)
+    check("Input model and scan-feature can not be in the macro simultaneously." in session.output,
+          "a macro with input file and scan is refused with its text")
+
+
 def batch(session, macro):
     f = session.f
     for name in ("in.stl", "ref.stl"):
@@ -107,6 +139,7 @@ def batch(session, macro):
 def run(program, work):
     first = support.Session(program, os.path.join(work, "macro"))
     if make_macro(first):
+        opened_macros(support.Session(program, os.path.join(work, "open")), first.f("macro.qvm"))
         batch(support.Session(program, os.path.join(work, "batch")), first.f("macro.qvm"))
 
 
