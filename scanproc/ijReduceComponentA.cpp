@@ -559,7 +559,10 @@ int32_t TriangulatePoints(int32_t Mode, TSysModel* Source, TSysModel* Target, in
   if (Mode != 2) return -1;
   TSysModel stereo, other;
   SplitByStereoQuality(stereo.Vertices, other.Vertices, *Source);
-  if (stereo.Vertices.Count == 0) return 0;
+  // Without a single stereo point (a plain point file keeps no quality) the
+  // points are all meshed alike rather than skipped into an empty mesh.
+  if (stereo.Vertices.Count == 0)
+    return Source->Vertices.Count > 0 ? TriangulateMode0(*Source, *Target, MinFacets, Retry, Triangulator) : 0;
   int32_t result = TriangulateMode0(stereo, *Target, MinFacets, Retry, Triangulator);
   if (!SecondPass || result != 0) return result;
   RemovePointsNearModel(other.Vertices, *Target, 0.2f);

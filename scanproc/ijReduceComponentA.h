@@ -86,7 +86,8 @@ void RemoveHighCurvatureVertices(TSysModel& Model, double Limit);
 // Mode 0 triangulates Source's points into Target, trying other start
 // directions while Target has fewer than MinFacets facets (-1: a tenth of
 // the points); mode 2 triangulates the stereo points first and, with
-// SecondPass, adds the other points that lie off that surface. Answers 0,
+// SecondPass, adds the other points that lie off that surface (without a
+// stereo point all points are triangulated as in mode 0). Answers 0,
 // -1 for another mode or a missing model, else the triangulator's result.
 int32_t TriangulatePoints(int32_t Mode, TSysModel* Source, TSysModel* Target, int32_t MinFacets, bool Retry,
                           double CurvatureLimit, bool RemoveCurvature, bool SecondPass,

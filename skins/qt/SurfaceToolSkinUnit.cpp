@@ -45,6 +45,12 @@ const std::pair<const char*, int32_t> kSurfaceChain[] = {
     {"Extend Holes", 45}, {"Cleanup Mesh 2", 50},     {"Spline Close", 80},   {"Refine", 90},
     {"Decimate", 100},    {"Normals on outside", 100}};
 
+bool InsideBranch(const TFeatureTreeItem* item, const TFeatureTreeItem* branch) {
+  for (const TFeatureTreeItem* p = item ? item->GetParent() : nullptr; p != nullptr; p = p->GetParent())
+    if (p == branch) return true;
+  return false;
+}
+
 IFeatureInterface* SurfaceFeature(TFeatureTreeItem* item) {
   return item ? GetFeatureInterface(item->GetData()) : nullptr;
 }
@@ -150,7 +156,10 @@ void TSurfaceToolSkin::InputModelLoaded() {
   }
   if (TSysModel* reduced = Item("Model Reduced") ? doc->GetItemModel(Item("Model Reduced")) : nullptr)
     if (transformed) reduced->Color = transformed->Color;
-  if (TFeatureTreeItem* input = Item("Input Model")) input->SetExpanded(false);
+  // A folded branch hides its models: the input is folded only when the
+  // surface chain lies outside it, else unfolded, as the view must show the
+  // cloud and the surface.
+  if (TFeatureTreeItem* input = Item("Input Model")) input->SetExpanded(InsideBranch(Item("Model Final"), input));
   doc->Redraw();
 }
 

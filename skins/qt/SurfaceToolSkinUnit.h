@@ -42,9 +42,8 @@ class TSurfaceToolSkin : public TSkin {
 
   void EnableButtons(int32_t step);
   void GoToStep(int32_t step);
-  // Binds the items by their exact texts; adds "Select Square" and
-  // "Normals on outside" (with its model node "Model 41") when missing.
-  void BindTree();
+  // Adds "Select Square" and "Normals on outside" (with its model node
+  // "Model 41") when missing, and sets the chain's fixed choices.
   void AddMissingItems();
   // What the input model's load does to the models after it.
   void InputModelLoaded();

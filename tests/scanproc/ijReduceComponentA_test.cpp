@@ -350,6 +350,32 @@ TEST(TriangulationPasses, GridIsMeshedAndModesAreChecked) {
   EXPECT_GT(iterated.Facets.Count, target.Facets.Count);
 }
 
+TEST(TriangulationPasses, QualityModeWithoutStereoPointsMeshesAllPoints) {
+  // Points of a plain point file (no scan data) and a scan of single-camera
+  // points only: the quality mode has no stereo points to start from and
+  // meshes them all alike, as mode 0 does, instead of answering an empty mesh.
+  for (const float quality : {-1.0f, 20.0f}) {
+    TSysModel in, target, plain;
+    for (int32_t i = 0; i < 12; ++i)
+      for (int32_t j = 0; j < 12; ++j) {
+        const float x = static_cast<float>(i), y = 0.01f * static_cast<float>((i * 7 + j * 3) % 5);
+        if (quality < 0)
+          in.AddVertex({x, y, static_cast<float>(j)});
+        else
+          AddPoint(in, x, y, static_cast<float>(j), quality);
+      }
+    TCountingTriangulator t;
+    ASSERT_EQ(TriangulatePoints(2, &in, &target, -1, false, 1, false, true, t), 0) << quality;
+    ASSERT_EQ(TriangulatePoints(0, &in, &plain, -1, false, 1, false, true, t), 0) << quality;
+    EXPECT_GT(target.Facets.Count, 50) << quality;
+    EXPECT_EQ(target.Facets.Count, plain.Facets.Count) << quality;
+  }
+  TSysModel empty, target;
+  TCountingTriangulator t;
+  EXPECT_EQ(TriangulatePoints(2, &empty, &target, -1, false, 1, false, true, t), 0);
+  EXPECT_EQ(t.Runs, 0) << "no points, nothing to run";
+}
+
 TEST(TriangulationPasses, HighCurvatureVerticesOfMarkedFacetsGo) {
   // A flat 7 x 7 grid with a spike in the middle, every facet marked.
   TSysModel m;

@@ -146,6 +146,25 @@ TEST_F(SurfaceToolSkinTest, SaveRunsTheStepsBeforeItAndASecondSurfaceRebuildsNot
   EXPECT_TRUE(Rebuilt().empty());
 }
 
+TEST_F(SurfaceToolSkinTest, TheLoadedInputFoldsOnlyWhenTheSurfaceLiesOutsideItsBranch) {
+  TSurfaceToolSkin& skin = MakeSkin();
+  TFeatureTreeItem* input = job->FindItemOfKind(afSFile);
+  ASSERT_NE(input, nullptr);
+  input->SetText("Input Model");
+  // A folded branch hides its models: folded, the cloud and the surface
+  // below the input would not be drawn.
+  input->SetExpanded(false);
+  skin.InputModelLoaded();
+  EXPECT_TRUE(input->GetExpanded());
+  IFeatureInterface* outside =
+      GetFeatureInterface(job->InsertFeature(afPModel, input, "Model Final", false, /*insertBefore=*/false, false));
+  ASSERT_NE(outside, nullptr);
+  outside->GetTreeItem()->SetText("Model Final");
+  ASSERT_NE(skin.Item("Model Final")->GetParent(), input) << "the surface now lies outside the input's branch";
+  skin.InputModelLoaded();
+  EXPECT_FALSE(input->GetExpanded());
+}
+
 TEST_F(SurfaceToolSkinTest, TheHintsAndTextsAreLanguageKeys) {
   TSurfaceToolSkin& skin = MakeSkin();
   EXPECT_EQ(skin.GetProcessToolbar()->FindButton("btnSelect")->GetHint(), "Remove Selection");
