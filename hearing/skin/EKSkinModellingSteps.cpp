@@ -222,9 +222,11 @@ void TekSkinModelling::BuildStep(uint8_t step) {
         }
         auto* document = dynamic_cast<TAssyForm*>(GetDocument());
         if (document) document->RebuildItem(item);
-        // The hook runs on the form's OK only, not on this rebuild; it builds
-        // the copies of the impression that the reload has put out of date.
-        if (document && ModellingSteps::IsBuilt(FFileImpression)) ImpressionLoaded();
+        // The hook runs on the form's OK only, not on this rebuild; its
+        // after-load work builds the copies of the impression that the
+        // reload has put out of date. The hook itself also disables the
+        // ear-copy buttons, which a step on the way must leave alone.
+        if (document && ModellingSteps::IsBuilt(FFileImpression)) AfterImpressionLoaded();
       }
       return;
     case 2:
