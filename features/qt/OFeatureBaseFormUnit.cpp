@@ -141,7 +141,7 @@ bool TOFeatureBaseForm::RunCancellableRebuild(const std::function<void()>& work)
   feature->FOperationGauge = FCancelGauge.get();
   // An editor whose Cancel is hidden (a workflow closes it) shows it while
   // the rebuild runs, so that the user can stop it.
-  const bool cancelHidden = BtnCancel->isHidden();
+  const bool cancelHidden = !BtnCancel->isVisibleTo(this);
   if (cancelHidden) BtnCancel->show();
   struct TEnd {
     TFeature* Feature;
@@ -158,8 +158,12 @@ bool TOFeatureBaseForm::RunCancellableRebuild(const std::function<void()>& work)
   {
     TEnd end{feature, FCancelGauge, BtnCancel, cancelHidden};
     {
+      // No lock of its own: OK and Apply lock the windows, and a lock
+      // suspends the stay-on-top state, which would hide an editor that
+      // rebuilds while it is being shown. The gauge's turns pass input to
+      // Cancel only.
       const TScenePaintHold hold;
-      RunLockedProc(this, BtnCancel, work);
+      work();
     }
     cancelled = FCancelGauge->CancelRequested();
   }
