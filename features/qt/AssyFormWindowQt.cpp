@@ -397,6 +397,9 @@ TAssyFormWindow::TAssyFormWindow(QWidget* parent) : QWidget(parent), FDocument(s
     if (now - FGaugeShown < std::chrono::milliseconds(50)) return;
     // Also keeps a report made during the turn from starting another.
     FGaugeShown = now;
+    // The bar's repaint draws the window's other parts that wait to be
+    // drawn, the view among them: it shows its last picture too.
+    const TScenePaintHold hold;
     ShowGauge();
     if (Gauge1->isVisible()) Gauge1->repaint();
     if (!CancellableOperationRunning()) ProcessEventsDuringOperation(nullptr);

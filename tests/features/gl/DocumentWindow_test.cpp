@@ -223,6 +223,17 @@ TEST_F(DocumentWindowTest, ProgressOfAnOperationRepaintsTheViewWithItsLastPictur
   box.setFocus();
   const QString id = QString::number(window->winId());
   const std::string during = tmp.File("during.png");
+  struct TPaintCounter : QObject {
+    int Paints = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+      Paints += e->type() == QEvent::Paint ? 1 : 0;
+      return false;
+    }
+  } counter;
+  window->GLWin->installEventFilter(&counter);
+  const int scenes = window->GLWin->ScenePaints();
+  // Something asks the view to draw again while the operation runs.
+  window->GLWin->update();
   for (int step = 1; step <= 4; ++step) {
     // The operation's work between two reports.
     std::this_thread::sleep_for(std::chrono::milliseconds(80));
@@ -235,8 +246,12 @@ TEST_F(DocumentWindowTest, ProgressOfAnOperationRepaintsTheViewWithItsLastPictur
     }
     gauge->SetProgress(step * 20);
   }
+  window->GLWin->removeEventFilter(&counter);
+  EXPECT_GT(counter.Paints, 0) << "the view painted during the operation";
+  EXPECT_EQ(window->GLWin->ScenePaints(), scenes) << "with its last picture, not the scene";
   EXPECT_EQ(ticks, 0) << "timers wait for the operation";
-  EXPECT_EQ(keys, 0) << "input is dropped";
+  QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  EXPECT_EQ(keys, 0) << "input given during the operation was dropped";
   gauge->SetProgress(0);
   QImage screen(QString::fromStdString(during));
   ASSERT_FALSE(screen.isNull());
