@@ -138,9 +138,20 @@ TEST_F(FeatureEditorCancelWindow, TheViewRepaintsDuringAPlaneCutAndCancelLeavesT
   const std::string during = dir.File("during.png");
   const QString id = QString::number(window->winId());
   int reports = 0;
+  struct TPaintCounter : QObject {
+    int Paints = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+      Paints += e->type() == QEvent::Paint ? 1 : 0;
+      return false;
+    }
+  } counter;
+  window->GLWin->installEventFilter(&counter);
+  const int scenes = window->GLWin->ScenePaints();
+  int scenesDuring = -1, paintsDuring = -1;
   gauge->OnChanged = [&] {
     if (shown) shown();
     ++reports;
+    if (reports == 1) window->GLWin->update();
     if (reports == 2) {
       QProcess::execute("xdotool", {"windowunmap", "--sync", id, "windowmap", "--sync", id});
     } else if (reports == 3) {
@@ -149,6 +160,8 @@ TEST_F(FeatureEditorCancelWindow, TheViewRepaintsDuringAPlaneCutAndCancelLeavesT
                                              "ImageGrab.grab().save(sys.argv[1])",
                                              QString::fromStdString(during)});
       PostClick(form->BtnCancel);
+      paintsDuring = counter.Paints;
+      scenesDuring = window->GLWin->ScenePaints();
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(80));
   };
@@ -157,7 +170,10 @@ TEST_F(FeatureEditorCancelWindow, TheViewRepaintsDuringAPlaneCutAndCancelLeavesT
   gauge->OnChanged = shown;
   Pump(200);
 
+  window->GLWin->removeEventFilter(&counter);
   EXPECT_GE(reports, 3);
+  EXPECT_GT(paintsDuring, 0) << "the view painted during the rebuild";
+  EXPECT_EQ(scenesDuring, scenes) << "with its last picture, never the half-built cut";
   EXPECT_TRUE(form->RebuildCancelled());
   EXPECT_EQ(CutVertexPositions(*output), before) << "the cut as it was, not closed";
   EXPECT_FALSE(feature->CloseCut) << "the feature's settings as they were";
