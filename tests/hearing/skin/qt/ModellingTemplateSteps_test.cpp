@@ -36,19 +36,6 @@
 
 namespace modelling_template_steps {
 
-// An ear impression about 20 x 28 mm: a canal that narrows and bends off a
-// rounder concha along +Y, closed.
-void MakeImpression(TSysModel& m) {
-  meshfix::MakeSphere(m, 4);
-  for (TSysVertex* v : m.Vertices) {
-    const float t = (v->Y + 1) / 2;
-    const float r = 9.0f * (1 - 0.55f * std::pow(t, 1.5f));
-    const float x = r * v->X * (1 + 0.15f * std::cos(3 * 3.14159265f * t)) + 6.0f * t * t;
-    v->SetPosition({x, 14.0f * v->Y, r * v->Z * 0.8f});
-  }
-  m.VerticesMoved();
-}
-
 class ModellingTemplateSteps : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -65,44 +52,7 @@ class ModellingTemplateSteps : public ::testing::Test {
     skin->BindTreeItems();
     skin->CreateToolbars();
 
-    TSysModel impression;
-    MakeImpression(impression);
-    impression.SaveToSTLFile(dir.File("ear.stl"), nullptr);
-    file = dynamic_cast<TSFileFeatureForm*>(skin->NamedItem("File Impression")->GetData());
-    ASSERT_NE(file, nullptr);
-    file->SetFileName(dir.File("ear.stl"));
-    file->BtnOKClick();
-    ASSERT_EQ(Model("Model 1").Facets.Count, impression.Facets.Count) << messages.LastText();
-
-    // The faceplate the cavities cut by, as the material selection loads it.
-    ASSERT_FALSE(WriteModellingShippedFiles(dir.Path().string() + "/").empty());
-    auto* faceplate = dynamic_cast<TSFileFeatureForm*>(Item("File Faceplate")->GetData());
-    ASSERT_NE(faceplate, nullptr);
-    faceplate->SetFileName(dir.File("Settings/Faceplates/FPS1/Top.stl"));
-    faceplate->BtnOKClick();
-    ASSERT_GT(Model("model 19").Facets.Count, 0) << messages.LastText();
-
-    // A canal instrument's electronics and transducer, as the material
-    // selection gives them, put by the template's "Canal" item.
-    auto* place = dynamic_cast<TOPlaceComponentsFeature*>(Item("Place Components")->GetData());
-    ASSERT_NE(place, nullptr);
-    place->Components().Add(new THearingInstrumentMainElectronicsComponent);
-    place->Components().Add(new THearingInstrumentTransducerComponent);
-    skin->FTemplatePlacement = std::make_unique<TvoTemplatePlacementInformation>();
-    skin->FTemplatePlacement->AddNamedItem("Canal");
-    skin->FTemplatePlacement->First()->Electronics = IdentityMatrix4x4f;
-    skin->FTemplatePlacement->First()->Extra = IdentityMatrix4x4f;
-    skin->FTemplatePlacement->First()->Transducer = TranslationMatrix4x4f(0, 6, 0);
-    skin->FPlaneCutValid = false;
-
-    // Three points around the concha, a third of the way up, found by rays
-    // towards the body's axis.
-    cut = dynamic_cast<TOPlaneCutAndOffsetFeature*>(skin->NamedItem("Plane Cut and Offset")->GetData());
-    ASSERT_NE(cut, nullptr);
-    for (const auto& [origin, direction] :
-         {std::pair{TVector3f{30, -5, 0}, TVector3f{-1, 0, 0}}, std::pair{TVector3f{-30, -5, 0}, TVector3f{1, 0, 0}},
-          std::pair{TVector3f{0, -5, 30}, TVector3f{0, 0, -1}}})
-      ASSERT_NE(cut->AddBall(Model("Model 1"), origin, direction), nullptr);
+    ASSERT_NO_FATAL_FAILURE(templatefix::PrepareSteps(doc, *skin, dir));
   }
   void TearDown() override { GlobalMordanaProperty().AutoRebuild = autoRebuild; }
 
@@ -133,9 +83,7 @@ class ModellingTemplateSteps : public ::testing::Test {
   std::unique_ptr<TAssyForm> owned = (QtTestApp(), std::make_unique<TAssyForm>());
   TAssyForm& doc = *owned;
   TekSkinModelling* skin = nullptr;
-  TSFileFeatureForm* file = nullptr;
   TSysModel empty;
-  TOPlaneCutAndOffsetFeature* cut = nullptr;
 };
 
 TEST_F(ModellingTemplateSteps, TheIntersectionCutIsReachedThroughTheRealSteps) {
@@ -176,23 +124,7 @@ TEST_F(ModellingTemplateSteps, TheIntersectionCutIsReachedThroughTheRealSteps) {
 // features and opens the shell's editor.
 TEST_F(ModellingTemplateSteps, TheShellStepIsReachedOnceTheCutLineIsDrawn) {
   skin->GoToProcessStep(9);
-  auto* form = dynamic_cast<TOSplineCutBFeatureForm*>(skin->FSplineCutFull);
-  ASSERT_NE(form, nullptr);
-  TSysModel* input = form->GetInputModel();
-  ASSERT_NE(input, nullptr);
-  // Three balls round the canal, shot at it from outside, and the line
-  // through them.
-  form->Balls().IModel = nullptr;
-  form->Balls().OModel = input;
-  for (int k = 0; k < 3; ++k) {
-    const double a = 2 * M_PI * (k + 0.2) / 3;
-    const TVector3f from{float(2 + 20 * std::cos(a)), 2.0f, float(20 * std::sin(a))};
-    form->Balls().MarkClosest(true, from, VectorScale3f(VectorNormalize3f({from.X - 2, 0, from.Z}), -1), ssaef_Facets);
-  }
-  form->Balls().OModel = nullptr;
-  ASSERT_EQ(form->Balls().Count, 3);
-  form->AddSplineSelectionThroughBalls();
-  ASSERT_EQ(form->CutSelection().Count, 1);
+  ASSERT_NO_FATAL_FAILURE(templatefix::DrawCutLine(*skin));
 
   skin->GoToProcessStep(10);
   for (const TMessageRequest& request : messages.Requests()) ADD_FAILURE() << "warning: " << request.Text;
