@@ -253,6 +253,22 @@ class SkinModellingUpgrade : public editfix::TDocumentFormTest {
     ASSERT_NE(skin->FExtractChannel, nullptr);
     ASSERT_EQ(skin->FPlaceComponents, nullptr);
   }
+  // Each item's dependants (the items that take it as an input), by text.
+  std::vector<std::string> DependantsText() const {
+    std::vector<std::string> lines;
+    for (TFeatureTreeItem* item = doc.FeatureTree.GetFirst(); item; item = item->GetNext()) {
+      IFeatureInterface* feature = GetItemFeatureInterface(item);
+      TFeatureLinkList* dependants = feature ? feature->GetDependants() : nullptr;
+      std::set<std::string> texts;
+      for (int32_t i = 0; dependants && i < dependants->Count(); ++i)
+        if (IFeatureInterface* dependant = GetFeatureInterface(dependants->Get(i)))
+          texts.insert(dependant->GetTreeItem() ? dependant->GetTreeItem()->GetText() : "?");
+      std::string line = item->GetText() + " ->";
+      for (const std::string& text : texts) line += " " + text + ";";
+      lines.push_back(line);
+    }
+    return lines;
+  }
   // The names of the skin's tree fields that hold an item.
   std::set<std::string> BoundFields() const {
     std::set<std::string> bound;
@@ -839,6 +855,7 @@ TEST_F(SkinModellingUpgrade, TheTreeBeforeThePlacementFeaturesEndsAsTheShippedTe
   const std::vector<std::string> shipped = TreeText();
   ASSERT_GT(shipped.size(), 100u);
   const std::set<std::string> shippedFields = BoundFields();
+  const std::vector<std::string> shippedLinks = DependantsText();
   Clear();
   TTempDir dir;
   OpenOlder(dir);
@@ -846,6 +863,7 @@ TEST_F(SkinModellingUpgrade, TheTreeBeforeThePlacementFeaturesEndsAsTheShippedTe
   EXPECT_TRUE(shell.Lines.empty()) << shell.Lines.front();
   EXPECT_EQ(BoundFields(), shippedFields);
   EXPECT_EQ(TreeText(), shipped);
+  EXPECT_EQ(DependantsText(), shippedLinks);
 }
 
 // The upgraded tree is built by the real steps up to the shell: an
