@@ -55,6 +55,17 @@
 // | 56 | "Transform Top" ... "Transform Lock": matrix | the six transformations: SetMatrix |
 // | 56 | "Transform Electronics": origin, Y axis | "Close By Plane Cut": PlanePoint, PlaneNormal |
 // | 56 | "Transform Electronics": matrix | "Spline Cut Full": PlacementTransform |
+//
+// The placement features take their links by role (a plain link gives them
+// nothing), in the stages that add the placement and relink it:
+// | linked item | placement feature: role |
+// |---|---|
+// | "model 92", "model 93" | "Place Components": inner, outer shell |
+// | "transducer Exit", "fillet Tip" | "Place Components": tip fitting, fillet |
+// | "model 67", "Inner Vent Feature 1" | "Place Components": loft, vent model |
+// | "model 52", "Vent Feature" | "Place Components": faceplate, vent |
+// | "model 92", "fillet Tip" | "Initial Placement": inner shell, fillet |
+// | "Plane Cut and Offset", "model 63" | "Initial Placement": plane cut, faceplate |
 
 #include <cctype>
 #include <cmath>
