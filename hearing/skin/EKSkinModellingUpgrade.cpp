@@ -55,6 +55,17 @@
 // | 56 | "Transform Top" ... "Transform Lock": matrix | the six transformations: SetMatrix |
 // | 56 | "Transform Electronics": origin, Y axis | "Close By Plane Cut": PlanePoint, PlaneNormal |
 // | 56 | "Transform Electronics": matrix | "Spline Cut Full": PlacementTransform |
+//
+// The placement features take their links by role (a plain link gives them
+// nothing), in the stages that add the placement and relink it:
+// | linked item | placement feature: role |
+// |---|---|
+// | "model 92", "model 93" | "Place Components": inner, outer shell |
+// | "transducer Exit", "fillet Tip" | "Place Components": tip fitting, fillet |
+// | "model 67", "Inner Vent Feature 1" | "Place Components": loft, vent model |
+// | "model 52", "Vent Feature" | "Place Components": faceplate, vent |
+// | "model 92", "fillet Tip" | "Initial Placement": inner shell, fillet |
+// | "Plane Cut and Offset", "model 63" | "Initial Placement": plane cut, faceplate |
 
 #include <cctype>
 #include <cmath>
@@ -73,6 +84,7 @@
 #include "features/AssyFormUnit.h"
 #include "features/FeatureInterfaceUnit.h"
 #include "features/FeatureTree.h"
+#include "features/FeatureUnit.h"
 #include "features/SFileFeatureUnit.h"
 #include "foundation/math/wyMath3DUnit.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
@@ -1101,6 +1113,17 @@ void UpgradeStages51To55(TTreeUpgrade& u) {
   });
 }
 
+// The feature object of an item; nil for a form or without an item.
+TFeature* FeatureOf(TFeatureTreeItem* item) { return item ? dynamic_cast<TFeature*>(item->GetData()) : nullptr; }
+
+// The placement features tell their links apart by role, not by the kind of
+// what is linked, and take no link offered without one: each goes through
+// its role's own link.
+void TakeAs(TTreeUpgrade& u, const std::function<bool(TFeature*)>& link, std::string_view name) {
+  if (TFeature* feature = FeatureOf(u.Find(name)); feature && !link(feature))
+    u.Log("could not link \"" + std::string(name) + "\"");
+}
+
 // The placement of an older transform form (or any feature with one); the
 // identity when the item holds none.
 TMatrix4x4f ItemMatrix(TFeatureTreeItem* item) {
@@ -1154,18 +1177,30 @@ void UpgradeStages56To60(TTreeUpgrade& u) {
     if (u.Has("Initial Placement") || u.Has("Place Components")) return;
     TFeatureTreeItem* fitting = u.Need("transducer Exit");
     TFeatureTreeItem* channel = u.Need("Extract Channel");
-    TFeatureTreeItem* fillet = u.Need("fillet Tip");
+    u.Need("fillet Tip");
     TFeatureTreeItem* planeAndOffset = u.Need("Plane Cut and Offset");
     TFeatureTreeItem* placeItem = u.AddAfter(
         afOPlaceComponentsFeature, u.AddAfter(afPModelFeature, fitting, "Model Extract Channel"), "Place Components");
     auto* place = dynamic_cast<TOPlaceComponentsFeature*>(placeItem->GetData());
     auto* cutAndOffset = dynamic_cast<TOPlaneCutAndOffsetFeature*>(planeAndOffset->GetData());
     if (place && cutAndOffset && cutAndOffset->BallCount() > 0) PlaceOlderComponents(u, *place);
-    for (const char* name : {"model 92", "model 93", "transducer Exit", "fillet Tip"})
-      if (TFeatureTreeItem* item = u.Find(name)) u.Link(placeItem, item);
+    if (place) {
+      TakeAs(
+          u, [place](TFeature* f) { return place->LinkInnerShell(f); }, "model 92");
+      TakeAs(
+          u, [place](TFeature* f) { return place->LinkOuterShell(f); }, "model 93");
+      TakeAs(
+          u, [place](TFeature* f) { return place->LinkTipFitting(f); }, "transducer Exit");
+      TakeAs(
+          u, [place](TFeature* f) { return place->LinkFillet(f); }, "fillet Tip");
+    }
     TFeatureTreeItem* initial = u.AddAfter(afOInitialPlacementFeature, channel, "Initial Placement");
-    if (TFeatureTreeItem* model92 = u.Find("model 92")) u.Link(initial, model92);
-    u.Link(initial, fillet);
+    if (auto* placement = dynamic_cast<TOInitialPlacementFeature*>(initial->GetData())) {
+      TakeAs(
+          u, [placement](TFeature* f) { return placement->AddFeatureLinkInnerShell(f); }, "model 92");
+      TakeAs(
+          u, [placement](TFeature* f) { return placement->AddFeatureLinkFillet(f); }, "fillet Tip");
+    }
     // "Auto Carve" of this step is taken out again by a later stage; a
     // build without its kind does without it.
     if (TFeatureTreeItem* carving = u.Find("Auto Carving"); carving && u.Doc.CreateFeature(afOAutoCarveFeature)) {
@@ -1329,12 +1364,20 @@ void UpgradeStages56To60(TTreeUpgrade& u) {
     u.DeleteNamed("model 16");
     TFeatureTreeItem* placeItem = u.Find("Place Components");
     if (!placeItem) return;
-    for (const char* name : {"model 67", "Inner Vent Feature 1", "model 52"})
-      if (TFeatureTreeItem* item = u.Find(name)) u.Link(placeItem, item);
-    TFeatureTreeItem* planeAndOffset = u.Find("Plane Cut and Offset");
-    if (TFeatureTreeItem* initial = u.Find("Initial Placement"); initial && planeAndOffset)
-      u.Link(initial, planeAndOffset);
     auto* place = dynamic_cast<TOPlaceComponentsFeature*>(placeItem->GetData());
+    if (place) {
+      TakeAs(
+          u, [place](TFeature* f) { return place->LinkLoftModel(f); }, "model 67");
+      TakeAs(
+          u, [place](TFeature* f) { return place->LinkVentModel(f); }, "Inner Vent Feature 1");
+      TakeAs(
+          u, [place](TFeature* f) { return place->LinkFacePlate(f); }, "model 52");
+    }
+    TFeatureTreeItem* planeAndOffset = u.Find("Plane Cut and Offset");
+    TFeatureTreeItem* initial = u.Find("Initial Placement");
+    if (auto* placement = initial ? dynamic_cast<TOInitialPlacementFeature*>(initial->GetData()) : nullptr)
+      TakeAs(
+          u, [placement](TFeature* f) { return placement->AddFeatureLinkPlaneCut(f); }, "Plane Cut and Offset");
     auto* cutAndOffset =
         planeAndOffset ? dynamic_cast<TOPlaneCutAndOffsetFeature*>(planeAndOffset->GetData()) : nullptr;
     if (place && (!cutAndOffset || cutAndOffset->BallCount() == 0)) {
@@ -1355,10 +1398,12 @@ void UpgradeStages56To60(TTreeUpgrade& u) {
     TFeatureTreeItem* initial = u.Find("Initial Placement");
     auto* placement = initial ? dynamic_cast<TOInitialPlacementFeature*>(initial->GetData()) : nullptr;
     if (!placement || placement->GetFaceplateLink()) return;
-    if (TFeatureTreeItem* model63 = u.Find("model 63")) u.Link(initial, model63);
+    TakeAs(
+        u, [placement](TFeature* f) { return placement->AddFeatureLinkFaceplate(f); }, "model 63");
     TFeatureTreeItem* placeItem = u.Find("Place Components");
-    TFeatureTreeItem* vent = u.Find("Vent Feature");
-    if (placeItem && vent) u.Link(placeItem, vent);
+    if (auto* place = placeItem ? dynamic_cast<TOPlaceComponentsFeature*>(placeItem->GetData()) : nullptr)
+      TakeAs(
+          u, [place](TFeature* f) { return place->LinkVent(f); }, "Vent Feature");
   });
   u.Run(60, [&] {
     TFeatureTreeItem* placeItem = u.Find("Place Components");

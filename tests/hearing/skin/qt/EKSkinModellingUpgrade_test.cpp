@@ -8,7 +8,10 @@
 #include <QListWidget>
 #include <QPalette>
 
+#include <cmath>
 #include <memory>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -29,15 +32,18 @@
 #include "editing/qt/OTransformFeatureFormUnit.h"
 #include "features/DocumentViewHooks.h"
 #include "features/qt/PartSourceRecordsUnit.h"
+#include "features/qt/SFileFeatureFormUnit.h"
 #include "foundation/math/wyMath3DUnit.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "foundation/util/FileUtils.h"
 #include "hearing/features/OStepVentFeatureUnit.h"
 #include "hearing/features/OTipFittingsFeatureUnit.h"
 #include "hearing/features/OVentFeatureUnit.h"
+#include "hearing/placement/HearingInstrumentComponentsUnit.h"
 #include "hearing/placement/OBoolShapesFeatureUnit.h"
 #include "hearing/placement/OInitialPlacementFeatureUnit.h"
 #include "hearing/placement/OPlaceComponentsFeatureUnit.h"
+#include "hearing/placement/voTemplatePlacementInformation.h"
 #include "hearing/shell/OAddRemoveMaterialFeatureUnit.h"
 #include "hearing/shell/OAutoCarvingFeatureUnit.h"
 #include "hearing/shell/SPlaceVentFeatureUnit.h"
@@ -48,16 +54,22 @@
 #include "hearing/shell/qt/OShapeBoolFeatureFormUnit.h"
 #include "hearing/shell/qt/OSplineCutBFeatureFormUnit.h"
 #include "hearing/shell/qt/OVentFeatureFormUnit.h"
+#include "hearing/skin/EKSkinModellingShippedFiles.h"
 #include "hearing/skin/EKSkinModellingUnit.h"
 #include "inspection/I2DSliceFeatureUnit.h"
 #include "inspection/I3DDistanceFeatureUnit.h"
 #include "model/selection/voSelectionComponentA.h"
+#include "platform/MessageSink.h"
 #include "platform/NumberText.h"
 #include "production/qt/ODiffMapFeatureFormUnit.h"
 #include "production/qt/OSimpleOperationFeatureFormUnit.h"
 #include "scanproc/features/ONoOperationFeatureUnit.h"
 #include "skins/SkinTestSupport.h"
 #include "skins/qt/SkinFormsQt.h"
+#include "support/TempDir.h"
+#include "tests/hearing/skin/qt/ModellingRunFixtures.h"
+#include "tests/hearing/skin/qt/ModellingTemplateFixtures.h"
+#include "tests/hearing/skin/qt/OlderModellingTree.h"
 #include "tools/OFilletFeatureUnit.h"
 #include "tools/OShellFeatureUnit.h"
 
@@ -175,17 +187,103 @@ class SkinModellingUpgrade : public editfix::TDocumentFormTest {
     doc.Shell = &shell;
   }
 
+  // An item of a listing below the last item of the depth above; Parents
+  // holds the last item of each depth so far. Nil when the kind cannot be
+  // made.
+  TFeatureTreeItem* AddListed(TAssyFeature kind, const std::string& text, int32_t depth,
+                              std::vector<TFeatureTreeItem*>& parents) {
+    parents.resize(static_cast<size_t>(depth));
+    TFeatureTreeItem* parent = depth > 0 ? parents.back() : nullptr;
+    IFeatureInterface* feature =
+        GetFeatureInterface(doc.AddFeature(kind, parent, text, /*asChild=*/parent != nullptr, /*ensureOutput=*/false));
+    if (!feature) return nullptr;
+    feature->GetTreeItem()->SetText(text);
+    parents.push_back(feature->GetTreeItem());
+    return feature->GetTreeItem();
+  }
   void Build(const std::vector<TUpgradeListedItem>& items) {
     std::vector<TFeatureTreeItem*> parents;
-    for (const TUpgradeListedItem& listed : items) {
-      parents.resize(static_cast<size_t>(listed.Depth));
-      TFeatureTreeItem* parent = listed.Depth > 0 ? parents.back() : nullptr;
-      IFeatureInterface* feature = GetFeatureInterface(
-          doc.AddFeature(listed.Kind, parent, listed.Text, /*asChild=*/parent != nullptr, /*ensureOutput=*/false));
-      ASSERT_NE(feature, nullptr) << listed.Text;
-      feature->GetTreeItem()->SetText(listed.Text);
-      parents.push_back(feature->GetTreeItem());
+    for (const TUpgradeListedItem& listed : items)
+      ASSERT_NE(AddListed(listed.Kind, listed.Text, listed.Depth, parents), nullptr) << listed.Text;
+    skin->BindTreeItems();
+  }
+
+  // A tree from its listing as the tree maker makes one: the items, their
+  // settings, then the models assigned and the links made.
+  void BuildOlder(const std::vector<olderfix::TOlderListedItem>& items) {
+    std::vector<TFeatureTreeItem*> parents;
+    std::vector<TFeatureTreeItem*> made;
+    for (const olderfix::TOlderListedItem& listed : items) {
+      TFeatureTreeItem* item = AddListed(listed.Kind, listed.Text, listed.Depth, parents);
+      ASSERT_NE(item, nullptr) << listed.Text;
+      std::istringstream settings(listed.Settings);
+      for (std::string setting; settings >> setting;) {
+        const size_t equals = setting.find('=');
+        ASSERT_TRUE(forms.SetControlValue(item->GetData(), setting.substr(0, equals), setting.substr(equals + 1)))
+            << listed.Text << ": " << setting;
+      }
+      made.push_back(item);
     }
+    doc.UnlinkTree();
+    doc.AssignModels();
+    doc.LinkTree();
+    for (size_t i = 0; i < items.size(); ++i) {
+      for (const std::string& link : items[i].Links) {
+        ASSERT_NE(Item(link), nullptr) << items[i].Text << " links " << link;
+        GetItemFeatureInterface(made[i])->AddFeatureLink(Item(link));
+      }
+      for (const auto& [role, text] : items[i].Takes) {
+        auto* cut = dynamic_cast<TOSplineCutBFeatureForm*>(made[i]->GetData());
+        ASSERT_NE(cut, nullptr) << items[i].Text;
+        cut->HighlightReference(role == "FullTop" ? cut->ListBoxFullTopReference
+                                                  : cut->ListBoxExtendedImpressionReference);
+        cut->AddFeatureLink(Item(text));
+      }
+    }
+    skin->BindTreeItems();
+  }
+  // The older tree saved and opened again, as a lab reopens it: its
+  // sources come back as they were saved, without their files.
+  void OpenOlder(const TTempDir& dir) {
+    BuildOlder(olderfix::OlderModellingTree());
+    ASSERT_TRUE(doc.SaveTreeFile(dir.File("older.qvm")));
+    Clear();
+    doc.LoadTreeFile(dir.File("older.qvm"));
+    skin->BindTreeItems();
+    ASSERT_NE(skin->FTransformElectronics, nullptr);
+    ASSERT_NE(skin->FExtractChannel, nullptr);
+    ASSERT_EQ(skin->FPlaceComponents, nullptr);
+  }
+  // Each item's dependants (the items that take it as an input), by text.
+  std::vector<std::string> DependantsText() const {
+    std::vector<std::string> lines;
+    for (TFeatureTreeItem* item = doc.FeatureTree.GetFirst(); item; item = item->GetNext()) {
+      IFeatureInterface* feature = GetItemFeatureInterface(item);
+      TFeatureLinkList* dependants = feature ? feature->GetDependants() : nullptr;
+      std::set<std::string> texts;
+      for (int32_t i = 0; dependants && i < dependants->Count(); ++i)
+        if (IFeatureInterface* dependant = GetFeatureInterface(dependants->Get(i)))
+          texts.insert(dependant->GetTreeItem() ? dependant->GetTreeItem()->GetText() : "?");
+      std::string line = item->GetText() + " ->";
+      for (const std::string& text : texts) line += " " + text + ";";
+      lines.push_back(line);
+    }
+    return lines;
+  }
+  // The names of the skin's tree fields that hold an item.
+  std::set<std::string> BoundFields() const {
+    std::set<std::string> bound;
+    for (std::string_view field : TekSkinModelling::TreeFieldNames())
+      if (skin->TreeField(field)) bound.emplace(field);
+    return bound;
+  }
+  // The shipped template, bound.
+  void LoadTemplate() {
+    templatefix::RegisterModellingTemplateForms();
+    const bool autoRebuild = GlobalMordanaProperty().AutoRebuild;
+    GlobalMordanaProperty().AutoRebuild = false;
+    doc.LoadTreeFile(templatefix::ModellingTemplateFile());
+    GlobalMordanaProperty().AutoRebuild = autoRebuild;
     skin->BindTreeItems();
   }
 
@@ -221,6 +319,10 @@ class SkinModellingUpgrade : public editfix::TDocumentFormTest {
       lines.push_back(forms.ControlListText(form, list, i));
     return lines;
   }
+  TSysModel& Model(const std::string& node) {
+    TSysModel* model = Item(node) ? doc.GetItemModel(Item(node)) : nullptr;
+    return model ? *model : emptyModel;
+  }
   bool Logged(const std::string& text) const {
     for (const std::string& line : shell.Lines)
       if (line.find(text) != std::string::npos) return true;
@@ -231,6 +333,7 @@ class SkinModellingUpgrade : public editfix::TDocumentFormTest {
   TRecordingSkinHost host{&forms};
   TUpgradeLogShell shell;
   TekSkinModelling* skin = nullptr;
+  TSysModel emptyModel;
 };
 
 TEST_F(SkinModellingUpgrade, TheNumberedTreeComesOutDescriptiveWithTheNewItemsInPlace) {
@@ -733,14 +836,8 @@ TEST_F(SkinModellingUpgrade, ASecondUpgradeLeavesTheTreeAsItWas) {
 // The shipped template is a current tree: the upgrade that every start runs
 // on it changes nothing, not even a file name.
 TEST_F(SkinModellingUpgrade, TheShippedTemplateIsLeftAsItIs) {
-  RegisterPartAndSourceForms();
-  RegisterDiffMapOperationForm();
-  const bool autoRebuild = GlobalMordanaProperty().AutoRebuild;
-  GlobalMordanaProperty().AutoRebuild = false;
-  doc.LoadTreeFile(GetApplicationDir() + "app/ModellingTree.qvm");
-  GlobalMordanaProperty().AutoRebuild = autoRebuild;
+  LoadTemplate();
   ASSERT_GT(doc.FeatureTree.Count(), 100);
-  skin->BindTreeItems();
   const std::vector<std::string> before = TreeText();
   const std::string faceplate = Value("File Faceplate", "EditSFile");
   const std::string view = Value("File View Faceplate", "EditSFile");
@@ -749,6 +846,71 @@ TEST_F(SkinModellingUpgrade, TheShippedTemplateIsLeftAsItIs) {
   EXPECT_EQ(Value("File Faceplate", "EditSFile"), faceplate);
   EXPECT_EQ(Value("File View Faceplate", "EditSFile"), view);
   EXPECT_TRUE(shell.Lines.empty()) << shell.Lines.front();
+}
+
+// The layout before the placement features comes out as the shipped
+// template: the same items in the same places, every field the steps read
+// bound, and no stage finds an item missing.
+TEST_F(SkinModellingUpgrade, TheTreeBeforeThePlacementFeaturesEndsAsTheShippedTemplate) {
+  LoadTemplate();
+  const std::vector<std::string> shipped = TreeText();
+  ASSERT_GT(shipped.size(), 100u);
+  const std::set<std::string> shippedFields = BoundFields();
+  const std::vector<std::string> shippedLinks = DependantsText();
+  Clear();
+  TTempDir dir;
+  OpenOlder(dir);
+  skin->UpgradeTree();
+  EXPECT_TRUE(shell.Lines.empty()) << shell.Lines.front();
+  EXPECT_EQ(BoundFields(), shippedFields);
+  EXPECT_EQ(TreeText(), shipped);
+  EXPECT_EQ(DependantsText(), shippedLinks);
+}
+
+// The upgraded tree is built by the real steps up to the shell: an
+// impression loaded, the plane cut's points set, the cut line drawn in the
+// intersection cut's editor, and each step's output model not empty.
+TEST_F(SkinModellingUpgrade, TheUpgradedTreeIsBuiltToTheShellStep) {
+  templatefix::RegisterModellingTemplateForms();
+  TRecordingMessageSink messages;
+  TScopedMessageSink scoped{messages};
+  TTempDir dir;
+  OpenOlder(dir);
+  skin->UpgradeTree();
+  ASSERT_TRUE(shell.Lines.empty()) << shell.Lines.front();
+  host.Active = &doc;
+  skin->CreateToolbars();
+
+  ASSERT_NO_FATAL_FAILURE(modellingrun::PrepareSteps(*skin, doc, dir));
+
+  skin->GoToProcessStep(9);
+  ASSERT_EQ(skin->FCurrentStep, 9);
+  ASSERT_NO_FATAL_FAILURE(modellingrun::DrawCutLine(*skin));
+  skin->GoToProcessStep(10);
+  for (const TMessageRequest& request : messages.Requests()) ADD_FAILURE() << "warning: " << request.Text;
+  EXPECT_EQ(skin->FCurrentStep, 10);
+  EXPECT_EQ(skin->FStopStep, 0);
+  const std::pair<const char*, const char*> steps[] = {{"Plane Cut and Offset", "Model 2"},
+                                                       {"Remove Artefacts", "Model 3"},
+                                                       {"fillet Tip", "Step Vent 1 input"},
+                                                       {"Step Vent 1", "model 9"},
+                                                       {"Add/Remove Material 1", "model 22"},
+                                                       {"Shell Inner Surface", "model 92"},
+                                                       {"Copy Outer Shell", "model 93"},
+                                                       {"Initial Placement", "Model 58"},
+                                                       {"Add/Remove Material 2", "model 27"},
+                                                       {"Copy Shell", "Model 8"},
+                                                       {"Close By Plane Cut", "Model 60"},
+                                                       {"Keep Largest", "Model 51"},
+                                                       {"Spline Cut Full", "model 30"},
+                                                       {"Append Top", "model 31"},
+                                                       {"Loft", "Model 11"},
+                                                       {"Cut Faceplate", "model 12"}};
+  for (const auto& [feature, node] : steps) {
+    SCOPED_TRACE(feature);
+    EXPECT_EQ(GetItemFeatureInterface(Item(feature))->GetState(), rsBuilt);
+    EXPECT_GT(Model(node).Facets.Count, 0) << node;
+  }
 }
 
 TEST_F(SkinModellingUpgrade, TheVentDiametersFollowTheInnerOne) {

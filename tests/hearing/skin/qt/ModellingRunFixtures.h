@@ -116,6 +116,24 @@ inline TOPlaneCutAndOffsetFeature* SetPlaneCutPoints(TekSkinModelling& skin, TSy
   return cut;
 }
 
+// Everything the steps need before the first one, on a bound tree: the
+// impression in "File Impression", the order's parts and the plane cut's
+// three points. Files go to Dir.
+inline void PrepareSteps(TekSkinModelling& skin, TAssyForm& doc, const TTempDir& dir) {
+  TSysModel impression;
+  MakeImpression(impression);
+  impression.SaveToSTLFile(dir.File("ear.stl"), nullptr);
+  auto* file = dynamic_cast<TSFileFeatureForm*>(skin.NamedItem("File Impression")->GetData());
+  ASSERT_NE(file, nullptr);
+  file->SetFileName(dir.File("ear.stl"));
+  file->BtnOKClick();
+  TSysModel* ear = NodeModel(doc, "Model 1");
+  ASSERT_NE(ear, nullptr);
+  ASSERT_EQ(ear->Facets.Count, impression.Facets.Count);
+  ASSERT_NO_FATAL_FAILURE(PrepareOrder(skin, doc, dir));
+  ASSERT_NE(SetPlaneCutPoints(skin, *ear), nullptr);
+}
+
 // The intersection cut's line, drawn in its open editor: three balls
 // round the canal, shot at it from outside, and the line through them.
 inline void DrawCutLine(TekSkinModelling& skin) {
