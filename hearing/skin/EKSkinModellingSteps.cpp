@@ -220,7 +220,11 @@ void TekSkinModelling::BuildStep(uint8_t step) {
             if (alive.lock()) ImpressionLoaded();
           });
         }
-        if (auto* document = dynamic_cast<TAssyForm*>(GetDocument())) document->RebuildItem(item);
+        auto* document = dynamic_cast<TAssyForm*>(GetDocument());
+        if (document) document->RebuildItem(item);
+        // The hook runs on the form's OK only, not on this rebuild; it builds
+        // the copies of the impression that the reload has put out of date.
+        if (document && ModellingSteps::IsBuilt(FFileImpression)) ImpressionLoaded();
       }
       return;
     case 2:

@@ -344,6 +344,11 @@ void TekSkinModelling::EnterStep16() {
   }
   SetViews(false, false, false, true, false, false, false, false, false, false, false, false);
   if (host) host->SetProgressInfo(preparing);
+  // The difference map copies the finished shell, which a first visit of
+  // this step has not built yet: without it the copy fails and the
+  // difference view stays empty.
+  if (FBoolShapes && ModellingSteps::StateOf(FBoolShapes) == rsNeedsRebuild)
+    RebuildFeature(FBoolShapes, /*busy=*/false);
   RebuildFeature(FCopyDifferenceMap, /*busy=*/false);
   if (host) host->StepProgressWindow();
   if (auto* map = dynamic_cast<IHearingShellDrawnModel*>(FDifferenceMap)) ShowOpaque(map->GetDrawnModel());

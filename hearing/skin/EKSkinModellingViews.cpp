@@ -360,7 +360,12 @@ void TekSkinModelling::AfterImpressionLoaded() {
     }
     if (TFeatureTreeItem* vent = TreeFieldItem("FCopyVent")) document->RebuildItem(vent);
   }
-  if (auto* innerVent = dynamic_cast<TOFeature*>(FInnerVentFeature1))
+  // The vent channel starts empty: the copy of the impression that "Copy
+  // Vent" leaves there would otherwise be taken out of the shell whole. The
+  // node is a model node in the current trees.
+  if (TSysModel* channel = NodeModel(FInnerVentFeature1))
+    channel->Clear();
+  else if (auto* innerVent = dynamic_cast<TOFeature*>(FInnerVentFeature1))
     if (TSysModel* input = innerVent->GetInputModel()) input->Clear();
   if (IFeatureInterface* head = GetFeatureInterface(FFileHead); head && head->GetState() == rsNeedsRebuild)
     LoadHeadTemplate();

@@ -475,6 +475,7 @@ TEST_F(ModellingShellSteps, TheFinalShellFramesTheCustomShapesAndOpensThem) {
     shapes->SetShellTag(c.Tag);
     Skin->FCurrentStep = 15;
     Skin->FDifferenceMapPending = false;
+    shapes->SetState(rsBuilt);
     Log.clear();
 
     Skin->GoToProcessStep(16);
@@ -482,6 +483,12 @@ TEST_F(ModellingShellSteps, TheFinalShellFramesTheCustomShapesAndOpensThem) {
     EXPECT_EQ(Log, (TStepLog{"rebuild Copy Difference Map", "edit Bool Shapes"}));
     EXPECT_EQ(shapes->GetShellTag(), c.Expected);
   }
+  // On a first visit the shell the difference map copies is built first.
+  Skin->FCurrentStep = 15;
+  shapes->SetState(rsNeedsRebuild);
+  Log.clear();
+  Skin->GoToProcessStep(16);
+  EXPECT_EQ(Log, (TStepLog{"rebuild Bool Shapes", "rebuild Copy Difference Map", "edit Bool Shapes"}));
   EXPECT_TRUE(Skin->FDifferenceMapPending);
   EXPECT_EQ(Nodes.back()->GetModel()->TransparencyLevel, 0);
   EXPECT_EQ(Host.ProgressShows.back(), "Finalizing...|Preparing data|5");

@@ -1,0 +1,139 @@
+#pragma once
+// A run of the hearing-shell workflow on the shipped template with the real
+// features, shared by the steps test and the window test: an
+// ear-impression-like body, the order's parts as the material selection
+// hands them to the features, the plane cut's points and the intersection
+// cut's line as a user sets them.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "editing/OPlaneCutAndOffsetFeatureUnit.h"
+#include "features/AssyFormUnit.h"
+#include "features/FeatureTree.h"
+#include "features/qt/SFileFeatureFormUnit.h"
+#include "hearing/placement/HearingInstrumentComponentsUnit.h"
+#include "hearing/placement/OPlaceComponentsFeatureUnit.h"
+#include "hearing/placement/voTemplatePlacementInformation.h"
+#include "hearing/shell/qt/OSplineCutBFeatureFormUnit.h"
+#include "hearing/skin/EKSkinModellingShippedFiles.h"
+#include "hearing/skin/EKSkinModellingUnit.h"
+#include "model/core/MeshFixtures.h"
+#include "model/core/kuSysCoreUnit.h"
+#include "model/selection/voSelectionComponentA.h"
+#include "support/TempDir.h"
+
+namespace modellingrun {
+
+// An ear impression about 20 x 28 mm: a canal that narrows and bends off a
+// rounder concha along +Y, closed.
+inline void MakeImpression(TSysModel& m) {
+  meshfix::MakeSphere(m, 4);
+  for (TSysVertex* v : m.Vertices) {
+    const float t = (v->Y + 1) / 2;
+    const float r = 9.0f * (1 - 0.55f * std::pow(t, 1.5f));
+    const float x = r * v->X * (1 + 0.15f * std::cos(3 * 3.14159265f * t)) + 6.0f * t * t;
+    v->SetPosition({x, 14.0f * v->Y, r * v->Z * 0.8f});
+  }
+  m.VerticesMoved();
+}
+
+// The node's model in Document's tree; null without that node.
+inline TSysModel* NodeModel(TAssyForm& document, const std::string& text) {
+  for (int32_t i = 0; i < document.FeatureTree.Count(); ++i)
+    if (document.FeatureTree.GetItem(i)->GetText() == text)
+      return document.GetItemModel(document.FeatureTree.GetItem(i));
+  return nullptr;
+}
+
+// The order's parts, written to Dir as the shipped data holds them, handed
+// to the features as the material selection does.
+inline void PrepareOrder(TekSkinModelling& skin, TAssyForm& doc, const TTempDir& dir) {
+  const auto Item = [&skin](const std::string& name) { return skin.NamedItem(name); };
+  const auto Model = [&doc](const std::string& name) -> TSysModel& {
+    static TSysModel none;
+    TSysModel* m = NodeModel(doc, name);
+    return m ? *m : none;
+  };
+  // The faceplate the cavities cut by, as the material selection loads it.
+  ASSERT_FALSE(WriteModellingShippedFiles(dir.Path().string() + "/").empty());
+  auto* faceplate = dynamic_cast<TSFileFeatureForm*>(Item("File Faceplate")->GetData());
+  ASSERT_NE(faceplate, nullptr);
+  faceplate->SetFileName(dir.File("Settings/Faceplates/FPS1/Top.stl"));
+  faceplate->BtnOKClick();
+  ASSERT_GT(Model("model 19").Facets.Count, 0);
+  // The order's wax guard, which the transducer exit takes, loaded and
+  // placed as the material selection does.
+  auto* wax = dynamic_cast<TSFileFeatureForm*>(Item("File Wax Trap")->GetData());
+  ASSERT_NE(wax, nullptr);
+  wax->SetFileName(dir.File("Settings/WaxGuards/WaxGuard.stl"));
+  wax->BtnOKClick();
+  doc.RebuildItem(skin.NamedItem("Wax Trap Transformation"));
+  ASSERT_GT(Model("model 57").Facets.Count, 0);
+
+  // A canal instrument's electronics and transducer, as the material
+  // selection gives them, put by the template's "Canal" item.
+  auto* place = dynamic_cast<TOPlaceComponentsFeature*>(Item("Place Components")->GetData());
+  ASSERT_NE(place, nullptr);
+  // Both as eggs in the shell's cavity: the electronics 4 x 2.4 x 3 mm
+  // hanging below its plane, the receiver 2 mm round in the canal.
+  const auto egg = [&dir](const std::string& name, TVector3f half, float down) {
+    TSysModel m;
+    meshfix::MakeSphere(m, 2);
+    for (TSysVertex* v : m.Vertices) v->SetPosition({half.X * v->X, half.Y * v->Y - down, half.Z * v->Z});
+    m.VerticesMoved();
+    m.SaveToSTLFile(dir.File(name), nullptr);
+    return dir.File(name);
+  };
+  auto* main = new THearingInstrumentMainElectronicsComponent;
+  main->SetVisualModel(egg("electronics.stl", {2, 1.2f, 1.5f}, 2));
+  place->Components().Add(main);
+  auto* receiver = new THearingInstrumentTransducerComponent;
+  receiver->SetVisualModel(egg("receiver.stl", {1, 1, 1}, 0));
+  place->Components().Add(receiver);
+  skin.FTemplatePlacement = std::make_unique<TvoTemplatePlacementInformation>();
+  skin.FTemplatePlacement->AddNamedItem("Canal");
+  skin.FTemplatePlacement->First()->Electronics = IdentityMatrix4x4f;
+  skin.FTemplatePlacement->First()->Extra = IdentityMatrix4x4f;
+  skin.FTemplatePlacement->First()->Transducer = TranslationMatrix4x4f(0, 6, 0);
+  skin.FPlaneCutValid = false;
+}
+
+// Three points around the concha, a third of the way up, found by rays
+// towards the body's axis; the plane cut and offset feature.
+inline TOPlaneCutAndOffsetFeature* SetPlaneCutPoints(TekSkinModelling& skin, TSysModel& impression) {
+  auto* cut = dynamic_cast<TOPlaneCutAndOffsetFeature*>(skin.NamedItem("Plane Cut and Offset")->GetData());
+  EXPECT_NE(cut, nullptr);
+  if (!cut) return nullptr;
+  for (const auto& [origin, direction] :
+       {std::pair{TVector3f{30, -5, 0}, TVector3f{-1, 0, 0}}, std::pair{TVector3f{-30, -5, 0}, TVector3f{1, 0, 0}},
+        std::pair{TVector3f{0, -5, 30}, TVector3f{0, 0, -1}}})
+    EXPECT_NE(cut->AddBall(impression, origin, direction), nullptr);
+  return cut;
+}
+
+// The intersection cut's line, drawn in its open editor: three balls
+// round the canal, shot at it from outside, and the line through them.
+inline void DrawCutLine(TekSkinModelling& skin) {
+  auto* form = dynamic_cast<TOSplineCutBFeatureForm*>(skin.FSplineCutFull);
+  ASSERT_NE(form, nullptr);
+  TSysModel* input = form->GetInputModel();
+  ASSERT_NE(input, nullptr);
+  form->Balls().IModel = nullptr;
+  form->Balls().OModel = input;
+  for (int k = 0; k < 3; ++k) {
+    const double a = 2 * M_PI * (k + 0.2) / 3;
+    const TVector3f from{float(2 + 20 * std::cos(a)), 2.0f, float(20 * std::sin(a))};
+    form->Balls().MarkClosest(true, from, VectorScale3f(VectorNormalize3f({from.X - 2, 0, from.Z}), -1), ssaef_Facets);
+  }
+  form->Balls().OModel = nullptr;
+  ASSERT_EQ(form->Balls().Count, 3);
+  form->AddSplineSelectionThroughBalls();
+  ASSERT_EQ(form->CutSelection().Count, 1);
+}
+
+}  // namespace modellingrun
