@@ -84,13 +84,13 @@ class ModellingStepsWindow : public TMainFormFixture {
 };
 
 // Disabled: the run stops at the intersection cut. The window's new
-// document already holds the program's default order (a full concha), on
-// top of which this test hands over its canal order; pressing the
-// intersection cut's button then finds the second add/remove material
-// needing a rebuild again during the step's entry, "Close By Plane Cut"
-// fails and the electronics warning sends the user back to the initial
-// placement. The same steps built by GoToProcessStep without the window
-// (ModellingTemplateSteps) pass.
+// document already holds the program's default order (a full concha size),
+// on top of which this test hands over its canal order. Entering the
+// intersection cut, "Close By Plane Cut" fails here (it fails as well when
+// rebuilt alone after the second add/remove material's editor is
+// accepted), and the electronics warning sends the user back to the
+// initial placement. The same steps built by GoToProcessStep without the
+// window (ModellingTemplateSteps) pass.
 TEST_F(ModellingStepsWindow, DISABLED_TheProcessButtonsLeadFromTheImpressionToTheFinishedShell) {
   GlobalMordanaProperty().AutoRebuild = false;
   TMordanaMainForm& f = MakeForm();
