@@ -223,7 +223,9 @@ class TCautiousDialogs : public QObject {
         }
       }
     } else {
-      Echo("dialog \"" + dialog->windowTitle().toStdString() + "\" closed");
+      // The form's name tells apart the warnings that share a title.
+      Echo("dialog \"" + dialog->windowTitle().toStdString() + "\" closed (" + dialog->objectName().toStdString() +
+           ")");
     }
     Later(*dialog, [](QDialog& d) { d.reject(); });
   }

@@ -159,6 +159,13 @@ void WriteMaterials(const std::filesystem::path& folder) {
   system->SetSTLDir("Settings\\Faceplates\\FPS1\\");
   WriteOctahedronSTL(folder / "Faceplates" / "FPS1" / "Top.stl", 6, 2, 5, 0);
   WriteOctahedronSTL(folder / "Faceplates" / "FPS1" / "TopHalf.stl", 5, 1.5f, 4, 0);
+  // The faceplate the cavities cut by and its view model, and the
+  // electronics hanging below the faceplate's plane: without them the
+  // placement and the shell have nothing to work with.
+  for (const char* name : {"Faceplate.stl", "FaceplateLogic.stl"})
+    WriteOctahedronSTL(folder / "Faceplates" / "FPS1" / name, 6, 2, 5, 0);
+  for (const char* name : {"Electronic.stl", "SimplifiedElectronics.stl"})
+    WriteOctahedronSTL(folder / "Faceplates" / "FPS1" / name, 2, 1.2f, 1.5f, -2);
   TTransducer* receiver = AddItem(*file.GetTransducers(), "REC1", "Receiver");
   receiver->FileName = "Settings\\Transducers\\Receiver.stl";
   WriteOctahedronSTL(folder / "Transducers" / "Receiver.stl", 1.5f, 3, 1.5f, 0);
@@ -334,6 +341,10 @@ std::vector<std::string> WriteModellingShippedFiles(const std::string& folder) {
           "Settings/Materials.xml",
           "Settings/Faceplates/FPS1/Top.stl",
           "Settings/Faceplates/FPS1/TopHalf.stl",
+          "Settings/Faceplates/FPS1/Faceplate.stl",
+          "Settings/Faceplates/FPS1/FaceplateLogic.stl",
+          "Settings/Faceplates/FPS1/Electronic.stl",
+          "Settings/Faceplates/FPS1/SimplifiedElectronics.stl",
           "Settings/Transducers/Receiver.stl",
           "Settings/WaxGuards/WaxGuard.stl",
           "Settings/StepVents/StepVent.stl",

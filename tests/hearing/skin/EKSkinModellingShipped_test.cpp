@@ -64,7 +64,7 @@ TEST_F(ModellingShippedFiles, EveryXMLFileIsWellFormedAndEveryModelClosed) {
     }
   }
   EXPECT_EQ(xml, 5);
-  EXPECT_EQ(stl, 9);
+  EXPECT_EQ(stl, 13);
   EXPECT_EQ(wrl, 4);
 }
 
