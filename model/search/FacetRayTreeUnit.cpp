@@ -12,10 +12,10 @@
 
 namespace {
 
-// The facet search cube's segment tolerance and segment length: the tree
+// The facet search cube's segment tolerance and ray length: the tree
 // answers what the cube answers.
-constexpr double kSegmentTolerance = 1e-5;
-constexpr float kSegmentLength = 1000000.0f;
+constexpr double kSegmentTolerance = kFacetSegmentTolerance;
+constexpr float kSegmentLength = kFacetRayLength;
 
 constexpr int kBins = 16;
 // Leaves of up to this many facets where the area heuristic finds no

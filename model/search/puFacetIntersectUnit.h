@@ -11,6 +11,12 @@ class TSysFacet;
 class TSysVertex;
 class TSysModel;
 
+// What the facet searches' ray casts share, so that every index of facets
+// answers a ray alike: the triangles are widened by this tolerance, and a
+// ray is the segment of this length from its start.
+constexpr double kFacetSegmentTolerance = 1e-5;
+constexpr float kFacetRayLength = 1000000.0f;
+
 // The crossing of the segment A-B with the facet: 1 when it crosses the
 // facet's plane strictly between its ends (parameter in (0, 1)) at a point X
 // inside the triangle widened by Tolerance in barycentric units; 0 when not;

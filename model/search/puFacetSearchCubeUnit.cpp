@@ -10,7 +10,7 @@
 namespace {
 
 constexpr uint32_t kMark = vfSearchCubeMark;
-constexpr double kSegmentTolerance = 1e-5;
+constexpr double kSegmentTolerance = kFacetSegmentTolerance;
 constexpr double kNoCrossing = 1e10;
 
 }  // namespace
@@ -400,7 +400,7 @@ bool TFacetSearchCube::NearestCrossing(const TVector3f& A, const TVector3f& B, c
 float TFacetSearchCube::IntersectSegment(const TVector3f& P, const TVector3f& Dir, TSysFacet*& Facet,
                                          TVector3f& Point) {
   Facet = nullptr;
-  const TVector3f end = VectorAdd3f(P, VectorScale3f(Dir, 1000000.0f));
+  const TVector3f end = VectorAdd3f(P, VectorScale3f(Dir, kFacetRayLength));
   TSysFacet* f = nullptr;
   TVector3d x;
   double d2;
@@ -413,7 +413,7 @@ float TFacetSearchCube::IntersectSegment(const TVector3f& P, const TVector3f& Di
 float TFacetSearchCube::IntersectSegmentWithin(const TVector3f& P, const TVector3f& Dir, double MaxDistance,
                                                TSysFacet*& Facet, TVector3f& Point) {
   Facet = nullptr;
-  const TVector3f end = VectorAdd3f(P, VectorScale3f(Dir, 1000000.0f));
+  const TVector3f end = VectorAdd3f(P, VectorScale3f(Dir, kFacetRayLength));
   TSysFacet* f = nullptr;
   TVector3d x;
   double d2;
