@@ -50,8 +50,11 @@ TSysModel* NeighbourModel(TObject* feature, bool after) {
   IFeatureInterface* f = feature ? GetFeatureInterface(feature) : nullptr;
   TFeatureTreeItem* item = f ? f->GetTreeItem() : nullptr;
   for (TFeatureTreeItem* next = item ? (after ? item->GetNext() : item->GetPrev()) : nullptr; next;
-       next = after ? next->GetNext() : next->GetPrev())
+       next = after ? next->GetNext() : next->GetPrev()) {
+    // Model nodes of both designs: the template mixes them.
     if (auto* node = dynamic_cast<TPModelFeature*>(next->GetData())) return node->GetModel();
+    if (auto* form = dynamic_cast<IModelNodeForm*>(next->GetData())) return form->GetNodeModel();
+  }
   return nullptr;
 }
 

@@ -38,10 +38,12 @@ void SetDown(TSkinButton* button, bool down) {
 constexpr TComponentType kComponentTypes[] = {ctCUSTOM1, ctFreeFloating, ctGenericOnSurface, ctCUSTOM4,
                                               ctCUSTOM5, ctCUSTOM6,      ctAttached};
 
-// The model of a model node's data; null for other data.
+// The model of a model node's data, of either design (the template's
+// "Model 1" is an older-design node); null for other data.
 TSysModel* NodeModel(TObject* data) {
-  auto* node = dynamic_cast<TPModelFeature*>(data);
-  return node ? node->GetModel() : nullptr;
+  if (auto* node = dynamic_cast<TPModelFeature*>(data)) return node->GetModel();
+  auto* form = dynamic_cast<IModelNodeForm*>(data);
+  return form ? form->GetNodeModel() : nullptr;
 }
 
 // The first model node after Item in tree order.

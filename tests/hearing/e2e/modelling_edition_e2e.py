@@ -6,7 +6,8 @@ view toolbars of the skin. "-s" with two generated order files (a left and
 a right ear, each naming its tree beside it and its impression) opens one
 document per order, in the slot of its ear, the impression of each loaded
 at the start. A third document for an ear already open is refused with its
-message. Each window is saved as a picture (WB_SCREENSHOT_DIR keeps them).
+message. "Open scanned model" on a new document draws the impression in
+the skin colour. Each window is saved as a picture (WB_SCREENSHOT_DIR keeps them).
 
 Usage: modelling_edition_e2e.py PATH/TO/workbench
 """
@@ -112,6 +113,26 @@ def new_document(session):
     check("message (answered ignore): The file" in session.output, "closing an unsaved document asks first")
 
 
+def impression_in_skin_colour(session):
+    """"Open scanned model" loads the impression into the template's "Model 1"
+    and draws it in the skin colour."""
+    open(session.f("impression.stl"), "wb").write(e2e.binary_stl(e2e.sphere_facets(12)))
+    session.run_script(["wait-activation", "new-document", "wait 2000", "open-file " + session.f("impression.stl"),
+                        "skin-click btnEKopen", "wait 2000", "tree-model-colours " + session.f("colours.txt"),
+                        "save-window-png " + session.f("impression.png"), "answer ignore", "close-all", "quit"],
+                       options=["--edition", "1"])
+    session.check_script_ran()
+    colours = dict(line.split("\t")[:2] for line in read(session.f("colours.txt")).splitlines() if "\t" in line)
+    check(colours.get("Model 1") == str(0x7392B5), "the impression's model takes the skin colour (%s)" %
+          colours.get("Model 1"))
+    if check(os.path.exists(session.f("impression.png")), "the impression was pictured"):
+        _, _, rows = e2e.read_png(session.f("impression.png"))
+        # The view's middle, clear of the tool bars' skin-coloured icons:
+        # lit skin colour is red over green over blue, grey is not.
+        skin = sum(1 for row in rows[200:700] for p in row[60:960] if p[0] > p[1] + 15 and p[1] > p[2] + 15)
+        check(skin > 2000, "the view draws the impression in the skin colour (%d pixels)" % skin)
+
+
 def command_line_orders(session):
     left = order_file(session, "L", "esLeft", "L_ModellingTree.qvm")
     right = order_file(session, "R", "esRight", "R_ModellingTree.qvm")
@@ -170,7 +191,8 @@ def run(prefix, steps, pictures):
 
 
 def main():
-    return run("modelling_edition_", [new_document, command_line_orders], ["new.png", "orders.png", "step2.png"])
+    return run("modelling_edition_", [new_document, impression_in_skin_colour, command_line_orders],
+               ["new.png", "impression.png", "orders.png", "step2.png"])
 
 if __name__ == "__main__":
     sys.exit(main())

@@ -32,6 +32,15 @@ class THookedImpressionForm : public TObject, public IFileSourceForm {
   std::function<void()> AfterLoad;
 };
 
+// A model node of the older design, as the template's "Model 1" is.
+class TOlderModelNode : public TObject, public IModelNodeForm {
+ public:
+  TSysModel* GetNodeModel() override { return &Model; }
+  bool GetNodeWireframe() const override { return false; }
+  void GetSettingsFromModel() override {}
+  TSysModel Model;
+};
+
 // A small tree with the items the views expand and collapse, bound to the
 // skin, and the skin's toolbars.
 class ModellingViews : public ::testing::Test {
@@ -44,9 +53,15 @@ class ModellingViews : public ::testing::Test {
     auto impression = std::make_unique<THookedImpressionForm>();
     Impression = impression.get();
     Add("File Impression", std::move(impression));
-    auto model = std::make_unique<TPModelFeature>(&Document);
-    Model1 = model.get();
-    Add("Model 1", std::move(model));
+    if (OlderModel1) {
+      auto older = std::make_unique<TOlderModelNode>();
+      OlderNode = older.get();
+      Add("Model 1", std::move(older));
+    } else {
+      auto model = std::make_unique<TPModelFeature>(&Document);
+      Model1 = model.get();
+      Add("Model 1", std::move(model));
+    }
     for (const char* text : {"Copy Original Impression", "File Top", "Copy Shell", "File Faceplate",
                              "File View Faceplate", "Copy Spline", "File Wax Trap", "Copy Difference Map", "File Head"})
       Add(text);
@@ -76,7 +91,17 @@ class ModellingViews : public ::testing::Test {
   TekSkinModelling* Skin = nullptr;
   THookedImpressionForm* Impression = nullptr;
   TPModelFeature* Model1 = nullptr;
+  bool OlderModel1 = false;
+  TOlderModelNode* OlderNode = nullptr;
   TSFileFeature* Lock = nullptr;
+};
+
+class ModellingViewsOlderModelNode : public ModellingViews {
+ protected:
+  void SetUp() override {
+    OlderModel1 = true;
+    ModellingViews::SetUp();
+  }
 };
 
 TEST_F(ModellingViews, ViewButtonsExpandAndCollapseTheirParts) {
@@ -203,6 +228,15 @@ TEST_F(ModellingViews, ALoadedImpressionIsShownAloneInTheSkinColour) {
   // The hook has run once and is off the form.
   EXPECT_FALSE(Impression->AfterLoad);
   EXPECT_EQ(Host.Enabled["btnEKSkinFixScale"], false);
+}
+
+TEST_F(ModellingViewsOlderModelNode, TheImpressionInAnOlderModelNodeTakesTheSkinColourToo) {
+  OlderNode->Model.TransparencyLevel = 40;
+  ASSERT_TRUE(Impression->AfterLoad);
+  const std::function<void()> hook = Impression->AfterLoad;
+  hook();
+  EXPECT_EQ(OlderNode->Model.Color, 0x7392B5u);
+  EXPECT_EQ(OlderNode->Model.TransparencyLevel, 0);
 }
 
 // An open tool's editor, recording its acceptance.
