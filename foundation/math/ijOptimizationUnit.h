@@ -103,4 +103,5 @@ class TijOptimization : public TObject {
   // The Jacobian's rows, kept from step to step: a fit over many points
   // would otherwise allocate a row per point at every step.
   TdResid_da jacobian_;
+  std::vector<size_t> nonzero_;  // ComputeSums' scratch, kept between the steps
 };
