@@ -204,7 +204,7 @@ void TijOptimization::Step(TParameterVector& a, double& lambda, double& chi2, TS
 
 void TijOptimization::ComputeSums(const TParameterVector& a, TSums& sums) {
   const size_t m = a.size();
-  TResiduals r;
+  TResiduals& r = residuals_;
   TdResid_da& jac = jacobian_;
   ResidualsAndJacobian(a, r, jac);
   sums.alpha.assign(m * m, 0.0);
