@@ -358,7 +358,13 @@ int main(int argc, char** argv) {
                   kTargets[t].Name, kTargets[t].Degrees, kTargets[t].Shift);
     // Subjects run at given pass counts all stand in the first list.
     const bool anyGiven = std::any_of(only.begin(), only.end(), [](const auto& o) { return o.second > 0; });
-    benchmeter::PrintComparison(anyGiven ? "registration at the given passes" : title, series);
+    // Every peer against each of ours, where both reached the error.
+    std::vector<std::pair<std::string, std::string>> pairs;
+    auto peer = [](const std::string& name) { return name.rfind("Open3D", 0) == 0 || name.rfind("PCL", 0) == 0; };
+    for (const benchmeter::TSeries& p : series)
+      for (const benchmeter::TSeries& o : series)
+        if (peer(p.Name) && !peer(o.Name)) pairs.emplace_back(p.Name, o.Name);
+    benchmeter::PrintComparison(anyGiven ? "registration at the given passes" : title, series, pairs);
   }
   PrintStereoSteps();
   return 0;
