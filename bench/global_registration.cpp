@@ -19,8 +19,10 @@
 #include <open3d/pipelines/registration/TransformationEstimation.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <iterator>
 #include <random>
@@ -203,16 +205,20 @@ int main(int argc, char** argv) {
     int Found = 0, Runs = 0;
     std::vector<double> Global, Total, GlobalDegrees, GlobalShift;
     double WorstDegrees = 0;
+    // A digest of the global stage's transforms in pose order, to tell
+    // whether two programs found the same ones to the last bit.
+    uint64_t Digest = 1469598103934665603ull;
   };
   auto report = [&](const char* title, const std::vector<TTally>& tallies) {
-    std::printf("%s\n%-24s %9s %10s %10s %22s %14s\n", title, "method", "success", "global s", "total s",
-                "global stage's error", "worst success");
+    std::printf("%s\n%-24s %9s %10s %10s %22s %14s %16s\n", title, "method", "success", "global s", "total s",
+                "global stage's error", "worst success", "digest");
     for (size_t n = 0; n < std::size(methods); ++n) {
       const TTally& t = tallies[n];
       if (t.Global.empty()) continue;
-      std::printf("%-24s %5d/%-3d %10.3f %10.3f %9.3f deg %6.3f mm %10.4f deg\n", methods[n].Name, t.Found, t.Runs,
-                  benchmeter::Median(t.Global), benchmeter::Median(t.Total), benchmeter::Median(t.GlobalDegrees),
-                  benchmeter::Median(t.GlobalShift), t.WorstDegrees);
+      std::printf("%-24s %5d/%-3d %10.3f %10.3f %9.3f deg %6.3f mm %10.4f deg %016llx\n", methods[n].Name, t.Found,
+                  t.Runs, benchmeter::Median(t.Global), benchmeter::Median(t.Total),
+                  benchmeter::Median(t.GlobalDegrees), benchmeter::Median(t.GlobalShift), t.WorstDegrees,
+                  static_cast<unsigned long long>(t.Digest));
     }
   };
   std::vector<TTally> all(std::size(methods));
@@ -240,6 +246,13 @@ int main(int argc, char** argv) {
         const Eigen::Matrix4d start = methods[n].Global(moved, source);
         meter.Stop();
         t.Global.push_back(meter.Seconds);
+        for (int i = 0; i < 4; ++i)
+          for (int j = 0; j < 4; ++j) {
+            uint64_t bits = 0;
+            const double v = start(i, j);
+            std::memcpy(&bits, &v, sizeof bits);
+            t.Digest = (t.Digest ^ bits) * 1099511628211ull;
+          }
         double startDegrees, startShift;
         PoseError(start, pose.inverse(), startDegrees, startShift);
         t.GlobalDegrees.push_back(startDegrees);
@@ -261,6 +274,7 @@ int main(int argc, char** argv) {
     for (size_t n = 0; n < std::size(methods); ++n) {
       TTally &a = all[n], &t = tallies[n];
       a.Found += t.Found, a.Runs += t.Runs, a.WorstDegrees = std::max(a.WorstDegrees, t.WorstDegrees);
+      a.Digest = round == 0 ? t.Digest : a.Digest;
       a.Global.insert(a.Global.end(), t.Global.begin(), t.Global.end());
       a.Total.insert(a.Total.end(), t.Total.begin(), t.Total.end());
       a.GlobalDegrees.insert(a.GlobalDegrees.end(), t.GlobalDegrees.begin(), t.GlobalDegrees.end());

@@ -6,8 +6,12 @@
 // Open3D's point-to-plane and point-to-point ICP and PCL's ICP with normals
 // (point-to-plane). Each runs the number of passes it needs to come within
 // the same pose error of the true pose (found first by trying growing pass
-// counts), then the runs are timed interleaved. Open3D and ours run on one
-// thread unless --threads says more.
+// counts, whose errors and times are printed as it goes), then the runs are
+// timed interleaved. Two errors are met: a loose one that every method
+// reaches, and a tight one near Open3D's after three passes, which the ICP
+// component reaches only with more samples than its default 500 (its error
+// levels off at the samples' accuracy, about 0.005 degrees at 500). Open3D
+// and ours run on one thread unless --threads says more.
 
 #include <open3d/geometry/PointCloud.h>
 #include <open3d/pipelines/registration/Registration.h>
@@ -40,8 +44,13 @@ namespace {
 
 namespace reg = open3d::pipelines::registration;
 constexpr double kPi = 3.14159265358979323846;
-constexpr double kTargetDegrees = 0.05;
-constexpr double kTargetShift = 0.02;
+
+// A pose error to come within: the angle (degrees) and the shift (mm).
+struct TTarget {
+  const char* Name;
+  double Degrees, Shift;
+};
+constexpr TTarget kTargets[] = {{"loose", 0.05, 0.02}, {"tight", 0.002, 0.001}};
 
 TMatrix4x4f Pose() {
   TMatrix4x4f m = AxisAngleMatrix4x4f(VectorNormalize3f({1, 2, 1}), static_cast<float>(-5 * kPi / 180));
@@ -136,11 +145,14 @@ double RunComponent(Component& c, Setup&& setup) {
   return meter.Seconds;
 }
 
+// Samples: the points matched per pass (the component's NumPoints).
+template <int Samples>
 Eigen::Matrix4d RunIcpComponent(int passes, double& seconds) {
   TpuICPRegisterComponentA icp;
   seconds = RunComponent(icp, [&](TSysModel& fixed) {
     icp.DestinationModel = &fixed;
     icp.Iterations = passes;
+    icp.NumPoints = Samples;
   });
   return benchpose::ToEigen(icp.Matrix);
 }
@@ -228,30 +240,39 @@ uint64_t PoseChecksum(const Eigen::Matrix4d& m) {
   return h;
 }
 
-// Prints the pose error of Found after Passes passes and the pose's
-// checksum, and the run's time when it was the process's first run of the
-// subject (FirstSeconds >= 0); answers whether it is within the target.
-bool PrintPose(const char* name, int passes, const Eigen::Matrix4d& found, double firstSeconds = -1) {
+// Prints the pose error of Found after Passes passes, the pose's checksum
+// and the run's time (the process's first run at that count).
+void PrintPose(const char* name, int passes, const Eigen::Matrix4d& found, double seconds) {
   const benchpose::TPoseError e = benchpose::PoseError(found, Pose());
-  const bool within = e.Within(kTargetDegrees, kTargetShift);
-  std::printf("  %-28s %5d passes: %.4f deg, %.4f mm (pose %016llx)%s", name, passes, e.Degrees, e.Shift,
-              static_cast<unsigned long long>(PoseChecksum(found)), within ? "" : ", not within the target");
-  if (firstSeconds >= 0) std::printf(", first run %.1f ms", 1000 * firstSeconds);
-  std::printf("\n");
-  return within;
+  std::printf("  %-30s %5d passes: %.4f deg, %.4f mm (pose %016llx), %.1f ms\n", name, passes, e.Degrees, e.Shift,
+              static_cast<unsigned long long>(PoseChecksum(found)), 1000 * seconds);
 }
 
-// The smallest pass count of a growing list that reaches the target pose
-// error; 0 when none does.
-int PassesNeeded(const char* name, const TRun& run) {
+// The smallest pass counts of a growing list that reach each target pose
+// error (0 for a target not reached), printing the error and time of every
+// count tried. The search stops when the tightest target is reached, or when
+// the pose has not moved for three counts (the method's error has levelled
+// off, so more passes only cost time).
+std::vector<int> PassesNeeded(const char* name, const TRun& run) {
+  std::vector<int> needed(std::size(kTargets), 0);
+  uint64_t last = 0;
+  int still = 0;
   for (int passes : {1, 2, 3, 4, 6, 8, 12, 16, 24, 32, 48, 64, 96, 128, 192, 256, 384, 512, 768, 1024, 1536}) {
     double seconds = 0;
     const Eigen::Matrix4d found = run(passes, seconds);
-    if (benchpose::PoseError(found, Pose()).Within(kTargetDegrees, kTargetShift))
-      return PrintPose(name, passes, found) ? passes : 0;
+    PrintPose(name, passes, found, seconds);
+    const benchpose::TPoseError e = benchpose::PoseError(found, Pose());
+    for (size_t t = 0; t < std::size(kTargets); ++t)
+      if (needed[t] == 0 && e.Within(kTargets[t].Degrees, kTargets[t].Shift)) needed[t] = passes;
+    if (needed.back() != 0) break;
+    const uint64_t pose = PoseChecksum(found);
+    still = pose == last ? still + 1 : 0;
+    last = pose;
+    if (still == 2) break;
   }
-  std::printf("  %-28s does not reach the target within 1536 passes\n", name);
-  return 0;
+  for (size_t t = 0; t < std::size(kTargets); ++t)
+    if (needed[t] == 0) std::printf("  %-30s does not reach the %s target\n", name, kTargets[t].Name);
+  return needed;
 }
 
 }  // namespace
@@ -290,39 +311,61 @@ int main(int argc, char** argv) {
   TScans& s = Scans();
   std::printf("two scans of one surface: %d and %d points, 5 degrees and 2 mm apart, %s thread(s)\n",
               s.Fixed.Vertices.Count, s.Moving.Vertices.Count, threads.c_str());
-  std::printf("passes to come within %.2f degrees and %.3f mm of the true pose:\n", kTargetDegrees, kTargetShift);
+  std::printf("pose error and time by passes; targets:");
+  for (const TTarget& t : kTargets) std::printf(" %s %.3f degrees and %.3f mm", t.Name, t.Degrees, t.Shift);
+  std::printf("\n");
   const struct {
     const char* Name;
     TRun Run;
   } subjects[] = {
-      {"ICP component (pt-plane)", RunIcpComponent},
+      {"ICP component (pt-plane)", RunIcpComponent<500>},
+      {"ICP component, 5 k samples", RunIcpComponent<5000>},
       {"Open3D point-to-plane", RunOpen3d<reg::TransformationEstimationPointToPlane>},
       {"Stereo registration (LM)", RunStereo},
       {"PCL ICP with normals", RunPcl},
       {"RegisterModelICP", RunModelIcp},
       {"Open3D point-to-point", RunOpen3d<reg::TransformationEstimationPointToPoint>},
   };
-  std::vector<benchmeter::TCompetitor> competitors;
+  // Per target, the subjects that reach it with their pass counts.
+  std::vector<std::vector<benchmeter::TCompetitor>> competitors(std::size(kTargets));
   for (const auto& subject : subjects) {
-    int passes = given(subject.Name);
+    const int passes = given(subject.Name);
     if (passes < 0) continue;
+    std::vector<int> needed(std::size(kTargets), passes);
     if (passes > 0) {
       double seconds = 0;
       const Eigen::Matrix4d found = subject.Run(passes, seconds);
       PrintPose(subject.Name, passes, found, seconds);
     } else {
-      passes = PassesNeeded(subject.Name, subject.Run);
+      needed = PassesNeeded(subject.Name, subject.Run);
     }
-    if (passes == 0) continue;
-    TRun run = subject.Run;
-    competitors.push_back({std::string(subject.Name) + " x" + std::to_string(passes), [run, passes] {
-                             double seconds = 0;
-                             run(passes, seconds);
-                             return seconds;
-                           }});
+    for (size_t t = 0; t < std::size(kTargets); ++t) {
+      const int n = needed[t];
+      if (n == 0 || (passes > 0 && t > 0)) continue;
+      TRun run = subject.Run;
+      competitors[t].push_back({std::string(subject.Name) + " x" + std::to_string(n), [run, n] {
+                                  double seconds = 0;
+                                  run(n, seconds);
+                                  return seconds;
+                                }});
+    }
   }
-  const std::vector<benchmeter::TSeries> series = benchmeter::Interleave(rounds, competitors);
-  benchmeter::PrintComparison("registration until the same pose error", series);
+  for (size_t t = 0; t < std::size(kTargets); ++t) {
+    if (competitors[t].empty()) continue;
+    const std::vector<benchmeter::TSeries> series = benchmeter::Interleave(rounds, competitors[t]);
+    char title[160];
+    std::snprintf(title, sizeof title, "registration until the same pose error (%s: %.3f degrees, %.3f mm)",
+                  kTargets[t].Name, kTargets[t].Degrees, kTargets[t].Shift);
+    // Subjects run at given pass counts all stand in the first list.
+    const bool anyGiven = std::any_of(only.begin(), only.end(), [](const auto& o) { return o.second > 0; });
+    // Every peer against each of ours, where both reached the error.
+    std::vector<std::pair<std::string, std::string>> pairs;
+    auto peer = [](const std::string& name) { return name.rfind("Open3D", 0) == 0 || name.rfind("PCL", 0) == 0; };
+    for (const benchmeter::TSeries& p : series)
+      for (const benchmeter::TSeries& o : series)
+        if (peer(p.Name) && !peer(o.Name)) pairs.emplace_back(p.Name, o.Name);
+    benchmeter::PrintComparison(anyGiven ? "registration at the given passes" : title, series, pairs);
+  }
   PrintStereoSteps();
   return 0;
 }

@@ -15,7 +15,8 @@
 // million points; the simulator alone needs half an hour of processor time
 // for them). Both sides are judged by one measure: the RMS of the
 // point-to-plane distances of every point to its nearest point of another
-// view within 0.1 mm (Open3D's normals of that view, radius 1 mm).
+// view within 0.1 mm (Open3D's normals of that view, radius 1 mm). Open3D
+// runs on one thread, as ours.
 
 #include <open3d/geometry/KDTreeFlann.h>
 #include <open3d/geometry/PointCloud.h>
@@ -26,7 +27,9 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -109,6 +112,9 @@ void Run(int rounds, int views, const std::string& sampling) {
   std::printf("\nscan: %d points in %zu views; overlap RMS before %.4f mm\n", scan.Vertices.Count, start.size(),
               OverlapRMS(start));
   std::vector<TCloud> oursResult, open3dResult;
+  // A digest of our aligned positions in vertex order, to tell whether two
+  // programs moved every point to the same place to the last bit.
+  uint64_t digest = 0;
   auto ours = [&] {
     TSysModel model;
     model.Assign(scan);
@@ -120,6 +126,13 @@ void Run(int rounds, int views, const std::string& sampling) {
     const int32_t result = c.Execute();
     meter.Stop();
     oursResult = Views(model);
+    digest = 1469598103934665603ull;
+    for (const TSysVertex* v : model.Vertices)
+      for (const float x : {v->X, v->Y, v->Z}) {
+        uint32_t bits = 0;
+        std::memcpy(&bits, &x, sizeof bits);
+        digest = (digest ^ bits) * 1099511628211ull;
+      }
     return result == 0 ? meter.Seconds : -1.0;
   };
   auto open3d = [&] {
@@ -154,13 +167,15 @@ void Run(int rounds, int views, const std::string& sampling) {
   benchmeter::PrintComparison("alignment of the views",
                               benchmeter::Interleave(rounds, {{"TewSubscanAlignmentComponentA", ours},
                                                               {"Open3D multiway registration", open3d}}));
-  std::printf("  overlap RMS after: ours %.4f mm, Open3D %.4f mm\n", OverlapRMS(oursResult), OverlapRMS(open3dResult));
+  std::printf("  overlap RMS after: ours %.4f mm, Open3D %.4f mm; our positions' digest %016llx\n",
+              OverlapRMS(oursResult), OverlapRMS(open3dResult), static_cast<unsigned long long>(digest));
   std::filesystem::remove_all(work);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  benchmeter::RunOpenMPOnThreads(argv, "1");
   const int rounds = benchmeter::TakeArguments(argc, argv, 3, {{"--fine", benchmeter::TOption::None}});
   bool fine = false;
   for (int i = 1; i < argc; ++i) fine = fine || std::string(argv[i]) == "--fine";

@@ -204,19 +204,42 @@ void TijOptimization::Step(TParameterVector& a, double& lambda, double& chi2, TS
 
 void TijOptimization::ComputeSums(const TParameterVector& a, TSums& sums) {
   const size_t m = a.size();
-  TResiduals r;
+  TResiduals& r = residuals_;
   TdResid_da& jac = jacobian_;
   ResidualsAndJacobian(a, r, jac);
   sums.alpha.assign(m * m, 0.0);
   sums.beta.assign(m, 0.0);
   sums.chiSquare = 0;
   sums.chi2 = 0;
+  // A row of many parameters often moves only a few of them (a pair of
+  // sub-scans among many): its zero entries add exact zeros, which leave
+  // every sum as it is (no sum is ever -0), so only the nonzero entries are
+  // summed. Where a product of a zero entry might not be zero (an infinite
+  // or NaN entry, weight, product or residual), the whole row is summed.
+  std::vector<size_t>& nonzero = nonzero_;
   for (size_t j = 0; j < r.size(); ++j) {
     const std::vector<double>& row = jac[j];
+    const double w = EqualWeights ? 1.0 : weights_[j];
+    bool finite = std::isfinite(r[j]) && std::isfinite(w);
+    nonzero.clear();
     for (size_t i = 0; i < m; ++i) {
-      double t = EqualWeights ? row[i] : row[i] * weights_[j];
-      for (size_t k = 0; k <= i; ++k) sums.alpha[i * m + k] += t * row[k];
-      sums.beta[i] -= t * r[j];
+      const double x = row[i];
+      finite = finite && std::isfinite(x) && std::isfinite(EqualWeights ? x : x * w);
+      if (x != 0) nonzero.push_back(i);
+    }
+    if (!finite || nonzero.size() == m) {
+      for (size_t i = 0; i < m; ++i) {
+        double t = EqualWeights ? row[i] : row[i] * weights_[j];
+        for (size_t k = 0; k <= i; ++k) sums.alpha[i * m + k] += t * row[k];
+        sums.beta[i] -= t * r[j];
+      }
+    } else {
+      for (size_t a = 0; a < nonzero.size(); ++a) {
+        const size_t i = nonzero[a];
+        const double t = EqualWeights ? row[i] : row[i] * weights_[j];
+        for (size_t b = 0; b <= a; ++b) sums.alpha[i * m + nonzero[b]] += t * row[nonzero[b]];
+        sums.beta[i] -= t * r[j];
+      }
     }
     sums.chiSquare += r[j] * r[j];
     if (!EqualWeights) sums.chi2 += weights_[j] * r[j] * r[j];

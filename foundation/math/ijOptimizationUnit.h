@@ -103,4 +103,6 @@ class TijOptimization : public TObject {
   // The Jacobian's rows, kept from step to step: a fit over many points
   // would otherwise allocate a row per point at every step.
   TdResid_da jacobian_;
+  TResiduals residuals_;         // ComputeSums' residuals, their room kept likewise
+  std::vector<size_t> nonzero_;  // ComputeSums' scratch, kept between the steps
 };

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -115,6 +116,40 @@ TEST(LevenbergMarquardt, FitsACircle) {
   EXPECT_NEAR(opt.StdDevs[0], 0.01 / std::sqrt(6.0), 2e-4);
   EXPECT_NEAR(opt.StdDevs[1], 0.01 / std::sqrt(6.0), 2e-4);
   EXPECT_NEAR(opt.StdDevs[2], 0.01 / std::sqrt(12.0), 2e-4);
+}
+
+// Two unrelated fits as one: every row moves only its own three of the six
+// parameters. The normal equations fall apart into the two fits' own, so the
+// joint fit must find each fit's parameters and standard deviations.
+TEST(LevenbergMarquardt, RowsThatMoveSomeParametersOnly) {
+  TCircle circle;
+  TExponential exponential;
+  TFunctional joint(33, [&](const TParameterVector& p, TResiduals& r) {
+    TResiduals a(12), b(21);
+    circle.ComputeResiduals({p[0], p[1], p[2]}, a);
+    exponential.ComputeResiduals({p[3], p[4], p[5]}, b);
+    std::copy(a.begin(), a.end(), r.begin());
+    std::copy(b.begin(), b.end(), r.begin() + 12);
+  });
+  joint.Sigma.assign(33, 1.0);
+  std::fill(joint.Sigma.begin(), joint.Sigma.begin() + 12, 0.01);
+  TijOptimization together(&joint, {0, 0, 1, 1, 0.1, 0});
+  together.DerivativeStep = 1e-5;
+  together.MaxIterations = 200;
+  const TParameterVector p = together.Optimize();
+  TijOptimization alone(&circle, {0, 0, 1});
+  alone.DerivativeStep = 1e-5;
+  alone.MaxIterations = 200;
+  const TParameterVector q = alone.Optimize();
+  ASSERT_EQ(p.size(), 6u);
+  ASSERT_EQ(together.StdDevs.size(), 6u);
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_NEAR(p[i], q[i], 1e-7) << i;
+    EXPECT_NEAR(together.StdDevs[i], alone.StdDevs[i], 1e-9) << i;
+  }
+  EXPECT_NEAR(p[3], 5, 1e-5);
+  EXPECT_NEAR(p[4], 0.7, 1e-5);
+  EXPECT_NEAR(p[5], 1, 1e-5);
 }
 
 // Two measurements of one value, 0 with sigma 1 and 3 with sigma 2: the
