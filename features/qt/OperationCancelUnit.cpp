@@ -52,6 +52,11 @@ bool IsUserInput(const QEvent& event) {
   }
 }
 
+int32_t& LiveCancellableGauges() {
+  static int32_t count = 0;
+  return count;
+}
+
 class TOperationEventFilter : public QObject {
  public:
   explicit TOperationEventFilter(QWidget* target) : FTarget(target) {}
@@ -85,8 +90,13 @@ void ProcessEventsDuringOperation(QWidget* target) {
   app->removeEventFilter(&filter);
 }
 
+bool CancellableOperationRunning() { return LiveCancellableGauges() > 0; }
+
+TCancellableGauge::~TCancellableGauge() { --LiveCancellableGauges(); }
+
 TCancellableGauge::TCancellableGauge(TGauge* real, QWidget* cancelButton)
     : FReal(real), FCancelButton(cancelButton), FLastTurn(std::chrono::steady_clock::now()) {
+  ++LiveCancellableGauges();
   if (!real) return;
   TGauge::SetMinValue(real->GetMinValue());
   TGauge::SetMaxValue(real->GetMaxValue());

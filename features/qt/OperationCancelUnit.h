@@ -24,6 +24,9 @@ class TCancellableGauge : public TGauge {
   // Real (may be nil) shows the values; CancelButton is the one control
   // that takes input meanwhile. Neither is owned.
   TCancellableGauge(TGauge* real, QWidget* cancelButton);
+  ~TCancellableGauge() override;
+  TCancellableGauge(const TCancellableGauge&) = delete;
+  TCancellableGauge& operator=(const TCancellableGauge&) = delete;
 
   void SetMinValue(int32_t value) override;
   void SetMaxValue(int32_t value) override;
@@ -47,3 +50,6 @@ class TCancellableGauge : public TGauge {
 // controls on it), timers held back until the operation is over; the views
 // keep their last picture meanwhile.
 void ProcessEventsDuringOperation(QWidget* target);
+// Whether an operation that Cancel can stop is running: its own gauge then
+// handles the events, so that the click on its Cancel is not dropped.
+bool CancellableOperationRunning();
