@@ -17,7 +17,6 @@
 #include <chrono>
 
 #include "features/FeatureInterfaceUnit.h"
-#include "features/qt/OperationCancelUnit.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "foundation/util/FileUtils.h"
 #include "platform/MainThreadDispatcher.h"
@@ -386,26 +385,21 @@ TAssyFormWindow::TAssyFormWindow(QWidget* parent) : QWidget(parent), FDocument(s
   connect(FGaugeTimer, &QTimer::timeout, this, [this] { ShowGauge(); });
   FGaugeTimer->start();
   // An operation holds the user interface thread while it runs, so the
-  // timer gets no turn: each move of the gauge repaints the bar at once and
-  // lets the waiting events through (at most every 50 ms), the views
-  // showing the picture they drew last, never the half-built model; user
-  // input is dropped meanwhile. An operation that Cancel can stop handles
-  // the events itself.
+  // timer gets no turn: each move of the gauge repaints the bar at once (at
+  // most every 50 ms). Only the bar: the events wait for the operation's
+  // end, since handling them in the middle of a tree's rebuild or a
+  // feature's insertion lets queued work run against a half-made state.
   doc.SetGaugeChanged([this] {
     if (!TMainThreadDispatcher::Instance().IsMainThread()) return;
     const auto now = std::chrono::steady_clock::now();
     if (now - FGaugeShown < std::chrono::milliseconds(50)) return;
-    // Also keeps a report made during the turn from starting another.
     FGaugeShown = now;
     // The bar's repaint draws the window's other parts that wait to be
-    // drawn, the view among them: it shows its last picture too.
+    // drawn, the view among them: it shows its last picture, never the
+    // half-built model.
     const TScenePaintHold hold;
     ShowGauge();
     if (Gauge1->isVisible()) Gauge1->repaint();
-    if (!CancellableOperationRunning()) ProcessEventsDuringOperation(nullptr);
-    // The interval runs from the end of a turn, so that slow repaints
-    // cannot take the operation's time.
-    FGaugeShown = std::chrono::steady_clock::now();
   });
   doc.InitFeatureTree();
 }
