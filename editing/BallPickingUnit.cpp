@@ -1,6 +1,7 @@
 #include "editing/BallPickingUnit.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "foundation/math/wyMath3DUnit.h"
 #include "geometry/PlaneCutSectionUnit.h"
@@ -109,4 +110,25 @@ bool FirstFacetOnRay(TSysModel& model, const TVector3f& origin, const TVector3f&
   model.Facets.GetSearchCube()->IntersectSegment(origin, VectorNormalize3f(direction), facet, hit);
   if (ownCube) model.Facets.FreeSearchCube();
   return facet != nullptr;
+}
+
+std::function<void()> KeepBallHits(int32_t count, const std::function<TssaClosestSelection*(int32_t)>& ball) {
+  struct THit {
+    TVector3f Point, Direction, HitPoint;
+    bool Found;
+  };
+  std::vector<THit> hits;
+  for (int32_t i = 0; i < count; ++i)
+    if (const TssaClosestSelection* b = ball(i)) hits.push_back({b->Point, b->Direction, b->HitPoint, b->Found});
+  return [hits, ball] {
+    for (size_t i = 0; i < hits.size(); ++i)
+      if (TssaClosestSelection* b = ball(static_cast<int32_t>(i))) {
+        b->Point = hits[i].Point;
+        b->Direction = hits[i].Direction;
+        b->HitPoint = hits[i].HitPoint;
+        b->Found = hits[i].Found;
+        b->HitFacet = nullptr;
+        b->HitVertex = nullptr;
+      }
+  };
 }

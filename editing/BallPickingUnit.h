@@ -60,3 +60,9 @@ bool MoveBallAlongRay(TssaClosestSelection& ball, TSysModel& model, const TVecto
 // meets it; false, Facet nil, for a miss.
 bool FirstFacetOnRay(TSysModel& model, const TVector3f& origin, const TVector3f& direction, TSysFacet*& facet,
                      TVector3f& hit);
+
+// The balls' rays and hits as they are now (0 .. Count - 1, as Ball answers
+// them), and the way back to them: after a rebuild that was stopped the
+// balls take their rays and hit points again, without the facets hit, which
+// the restored model no longer holds.
+std::function<void()> KeepBallHits(int32_t count, const std::function<TssaClosestSelection*(int32_t)>& ball);

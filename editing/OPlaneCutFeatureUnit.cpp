@@ -135,8 +135,12 @@ void TOPlaneCutFeature::Rebuild() {
 }
 
 void TOPlaneCutFeature::CutAndClose(TSysModel& output) {
+  // The steps' progress also lets a cancel stop between them.
+  SetProgress(0);
   CutByPlane(output);
+  SetProgress(50);
   if (CloseCut) CloseCutOpening(output);
+  SetProgress(100);
 }
 
 void TOPlaneCutFeature::ComputePlane() {

@@ -1,7 +1,7 @@
 #include "features/FeatureUnit.h"
 
 #include <pugixml.hpp>
-
+#include <typeinfo>
 #include <unordered_set>
 #include <vector>
 
@@ -158,6 +158,13 @@ bool TFeature::RunRebuild(uint8_t mode, const std::string& errorKey, const std::
     ShowErrorText(e.Message());
     return true;
   } catch (const std::exception& e) {
+    // A cancel stays silent, also in a feature used as another's tool
+    // (whose own cancel flag nobody set); errors that derive from the
+    // silent abort are still reported.
+    if (typeid(e) == typeid(EAbort)) {
+      SetRebuildSucceeded(/*value=*/false);
+      return false;
+    }
     ReportError(errorKey, errorText, ExceptionMessage(e));
     return false;
   }
@@ -205,6 +212,7 @@ void TFeature::SetVisible(bool value) {
 }
 
 TGauge* TFeature::GetGauge() {
+  if (FOperationGauge) return FOperationGauge;
   if (FThreadGauge) return FThreadGauge.get();
   TAssemblyForm* document = GetAssemblyForm();
   return document ? document->GetGauge() : nullptr;

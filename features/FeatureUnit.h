@@ -90,7 +90,8 @@ class TFeature : public TBaseFeature, public IFeatureInterface {
 
   // ---- Other virtual operations
   void SetVisible(bool value) override;
-  // FThreadGauge during a background rebuild, else the document's gauge.
+  // FOperationGauge while an editor's rebuild can be stopped, FThreadGauge
+  // during a background rebuild, else the document's gauge.
   virtual TGauge* GetGauge();
   virtual bool QueryFlag() { return false; }
   TFeatureModelList* GetModelList() override;
@@ -268,6 +269,9 @@ class TFeature : public TBaseFeature, public IFeatureInterface {
   std::string FTemplateName;
   // During a background rebuild: the gauge proxy and the thread.
   std::unique_ptr<TGauge> FThreadGauge;
+  // While the editor's rebuild on the user interface thread can be stopped
+  // by its Cancel: the gauge that watches for it (not owned).
+  TGauge* FOperationGauge = nullptr;
   IFeatureSynchronizer* FRebuildThread = nullptr;
   // Written by the main thread, read by the rebuild thread.
   std::atomic<bool> FCancelRequested{false};

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <memory>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "geometry/kuUtilUnit.h"
 #include "geometry/qeUtilUnit.h"
@@ -59,6 +61,19 @@ bool SegmentsCross(const TVector2f& a, const TVector2f& b, const TVector2f& c, c
   };
   const double s1 = side(a, b, c), s2 = side(a, b, d), s3 = side(c, d, a), s4 = side(c, d, b);
   return ((s1 > 0 && s2 < 0) || (s1 < 0 && s2 > 0)) && ((s3 > 0 && s4 < 0) || (s3 < 0 && s4 > 0));
+}
+
+bool BoxesOverlap(const std::pair<TVector2f, TVector2f>& a, const std::pair<TVector2f, TVector2f>& b) {
+  return a.first.X <= b.second.X && b.first.X <= a.second.X && a.first.Y <= b.second.Y && b.first.Y <= a.second.Y;
+}
+
+// Whether a side of one closed polygon crosses a side of the other (sides
+// that only touch do not count).
+bool PolygonsCross(const std::vector<TVector2f>& p, const std::vector<TVector2f>& q) {
+  for (size_t i = 0; i < p.size(); ++i)
+    for (size_t k = 0; k < q.size(); ++k)
+      if (SegmentsCross(p[i], p[(i + 1) % p.size()], q[k], q[(k + 1) % q.size()])) return true;
+  return false;
 }
 
 // P inside the triangle or on its sides, by barycentric weights that may
@@ -319,6 +334,12 @@ std::vector<std::vector<TSysEdgeVertexPtrList*>> TkuClosePlanarHoleComponentA::P
     starts[i] = !island;
     region[i] = island ? region[container] : regionCount++;
   }
+  // Rims whose sides cross each other (a shell that passes through another
+  // where the plane meets both, neither inside the other) cannot share one
+  // front either: each bounds its own cap.
+  for (size_t i = 0; i < n && !overlap; ++i)
+    for (size_t j = i + 1; j < n && !overlap; ++j)
+      overlap = BoxesOverlap(box[i], box[j]) && PolygonsCross(polygons[i], polygons[j]);
   if (!overlap) return {loops};
   // Loops that share a vertex stay in one region: their fronts meet there.
   std::vector<size_t> parent(regionCount);

@@ -187,6 +187,16 @@ void TOPlaneCutAndOffsetFeatureBaseForm::RegisterLanguageKeys(const std::string&
 
 void TOPlaneCutAndOffsetFeatureBaseForm::DropPreview() { FPreview.reset(); }
 
+std::function<void()> TOPlaneCutAndOffsetFeatureBaseForm::KeepForCancel() {
+  TOPlaneCutAndOffsetFeature* f = Feature();
+  if (!f) return {};
+  std::function<void()> balls = KeepBallHits(f->BallCount(), [f](int32_t i) { return f->Ball(i); });
+  return [this, balls] {
+    balls();
+    DropPreview();
+  };
+}
+
 void TOPlaneCutAndOffsetFeatureBaseForm::UpdatePreview() {
   TOPlaneCutAndOffsetFeature* f = Feature();
   TSysModel* model = PickModel();
@@ -358,6 +368,13 @@ void TOPlaneCutAndOffsetFeatureBaseForm::BtnOffsetClick() {
   if (ownGauge) {
     TntProgressBar1->hide();
     TrackBarOffset->show();
+  }
+  if (RebuildCancelled()) {
+    // The cut preview is back as it was.
+    f->PlaneCutOnly = true;
+    SetOffsetDown(false);
+    Redraw();
+    return;
   }
   if (!f->GetRebuildSucceeded()) {
     SetOffsetDown(false);

@@ -98,6 +98,8 @@ class TOPlaneCutAndOffsetFeatureBaseForm : public TOFeatureBaseForm {
  protected:
   void FormShow() override;
   void FormHide() override;
+  // The balls' hits, which the cut forgets as it runs.
+  std::function<void()> KeepForCancel() override;
   TOPlaneCutAndOffsetFeature* Feature() const;
 
  private:

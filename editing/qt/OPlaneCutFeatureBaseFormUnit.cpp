@@ -120,6 +120,16 @@ void TOPlaneCutFeatureBaseForm::GetSettingsFromFeature() {
 
 void TOPlaneCutFeatureBaseForm::DropPreview() { FPreviewSection.reset(); }
 
+std::function<void()> TOPlaneCutFeatureBaseForm::KeepForCancel() {
+  TOPlaneCutFeature* f = Feature();
+  if (!f) return {};
+  std::function<void()> balls = KeepBallHits(f->BallCount(), [f](int32_t i) { return f->Ball(i); });
+  return [this, balls] {
+    balls();
+    DropPreview();
+  };
+}
+
 void TOPlaneCutFeatureBaseForm::Redraw() {
   if (FAssemblyForm) FAssemblyForm->Redraw();
 }

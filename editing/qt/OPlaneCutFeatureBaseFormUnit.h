@@ -69,6 +69,8 @@ class TOPlaneCutFeatureBaseForm : public TOFeatureBaseForm {
  protected:
   void FormShow() override;
   void FormHide() override;
+  // The balls' hits, which the cut forgets as it runs.
+  std::function<void()> KeepForCancel() override;
   TOPlaneCutFeature* Feature() const;
   // The model balls are picked and dragged on: the feature's input, else
   // its output (a feature later in a branch has no input of its own).

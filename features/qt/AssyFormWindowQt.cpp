@@ -386,12 +386,18 @@ TAssyFormWindow::TAssyFormWindow(QWidget* parent) : QWidget(parent), FDocument(s
   FGaugeTimer->start();
   // An operation holds the user interface thread while it runs, so the
   // timer gets no turn: each move of the gauge repaints the bar at once (at
-  // most every 50 ms). Only the bar: the view may draw a half-built model.
+  // most every 50 ms). Only the bar: the events wait for the operation's
+  // end, since handling them in the middle of a tree's rebuild or a
+  // feature's insertion lets queued work run against a half-made state.
   doc.SetGaugeChanged([this] {
     if (!TMainThreadDispatcher::Instance().IsMainThread()) return;
     const auto now = std::chrono::steady_clock::now();
     if (now - FGaugeShown < std::chrono::milliseconds(50)) return;
     FGaugeShown = now;
+    // The bar's repaint draws the window's other parts that wait to be
+    // drawn, the view among them: it shows its last picture, never the
+    // half-built model.
+    const TScenePaintHold hold;
     ShowGauge();
     if (Gauge1->isVisible()) Gauge1->repaint();
   });

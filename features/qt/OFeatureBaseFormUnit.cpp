@@ -2,14 +2,101 @@
 
 #include <QApplication>
 #include <QPushButton>
+#include <utility>
+#include <vector>
 
+#include "features/AssyFormUnit.h"
+#include "features/FeatureInterfaceUnit.h"
+#include "features/FeatureTree.h"
 #include "features/OFeatureUnit.h"
 #include "features/ejFeatureThreads.h"
+#include "features/qt/OperationCancelUnit.h"
+#include "model/core/kuSysCoreUnit.h"
 #include "platform/Exceptions.h"
 #include "platform/Gauge.h"
+#include "platform/MainThreadDispatcher.h"
 #include "platform/MessageSink.h"
+#include "platform/Streams.h"
+#include "view/qt/wyOpenGLWidget.h"
 
-TOFeatureBaseForm::TOFeatureBaseForm(TComponent* owner, QWidget* window) : TFeatureEditorForm(owner, window) {}
+// What a stopped rebuild puts back: the feature's stream block (its
+// settings and what it keeps, such as picked points), its output model, the
+// rebuild states of the feature and the document's items, the succeeded
+// flag, the gauge, and what the editor keeps itself.
+class TOFeatureBaseForm::TRebuildSnapshot {
+ public:
+  TRebuildSnapshot(TFeature& feature, TAssemblyForm* document, TGauge* gauge, std::function<void()> editor,
+                   std::unique_ptr<TMemoryStream> settings)
+      : FFeature(feature), FSettings(std::move(settings)), FGauge(gauge), FEditor(std::move(editor)) {
+    if (!FSettings) {
+      FSettings = std::make_unique<TMemoryStream>();
+      feature.SaveToStream(*FSettings);
+    }
+    if (auto* operation = dynamic_cast<TOFeature*>(&feature))
+      FOutput = dynamic_cast<TSysModel*>(operation->GetOutputModel());
+    if (FOutput) {
+      FModel.Assign(*FOutput);
+      FModel.AssignAttributes(*FOutput);
+    }
+    FStates.emplace_back(&feature, feature.GetState());
+    if (auto* assembly = dynamic_cast<TAssyForm*>(document))
+      for (int32_t i = 0; i < assembly->FeatureTree.Count(); ++i)
+        if (IFeatureInterface* f = GetItemFeatureInterface(assembly->FeatureTree.GetItem(i)); f && f != &feature)
+          FStates.emplace_back(f, f->GetState());
+    FSucceeded = feature.GetRebuildSucceeded();
+    if (gauge) FProgress = gauge->GetProgress();
+  }
+  void Restore() {
+    FSettings->SetPosition(0);
+    FFeature.LoadFromStream(*FSettings);
+    if (FOutput) {
+      FOutput->Assign(FModel);
+      FOutput->AssignAttributes(FModel);
+      FOutput->RenderInvalid = 1;
+    }
+    for (const auto& [feature, state] : FStates)
+      if (feature->GetState() != state) feature->SetState(state);
+    FFeature.SetRebuildSucceeded(FSucceeded);
+    if (FGauge) FGauge->SetProgress(FProgress);
+    if (FEditor) FEditor();
+  }
+
+ private:
+  TFeature& FFeature;
+  std::unique_ptr<TMemoryStream> FSettings;
+  TSysModel* FOutput = nullptr;
+  TSysModel FModel;
+  std::vector<std::pair<IFeatureInterface*, TRebuildState>> FStates;
+  bool FSucceeded = false;
+  TGauge* FGauge;
+  int32_t FProgress = 0;
+  std::function<void()> FEditor;
+};
+
+namespace {
+
+// A rebuild that OK or Apply did not start finds no settings of theirs.
+struct TDropKeptSettings {
+  std::unique_ptr<TMemoryStream>& Kept;
+  ~TDropKeptSettings() { Kept.reset(); }
+};
+
+}  // namespace
+
+TOFeatureBaseForm::TOFeatureBaseForm(TComponent* owner, QWidget* window) : TFeatureEditorForm(owner, window) {
+  // While a rebuild runs, Cancel stops it instead of closing the editor.
+  disconnect(BtnCancel, &QPushButton::clicked, this, nullptr);
+  connect(BtnCancel, &QPushButton::clicked, this, [this] {
+    if (!FCancelGauge) {
+      BtnCancelClick();
+      return;
+    }
+    FCancelGauge->RequestCancel();
+    // Features that look between their steps stop there, and report
+    // nothing.
+    if (TFeature* feature = FeatureObject()) feature->FCancelRequested = true;
+  });
+}
 
 TOFeatureBaseForm::~TOFeatureBaseForm() {
   *FAlive = false;
@@ -28,7 +115,66 @@ void TOFeatureBaseForm::RegisterLanguageKeys(const std::string& filter) {
   if (FAssemblyForm) FAssemblyForm->RegisterText("Mordana_OFeatureBaseForm_TC1_Settings", "Settings", filter);
 }
 
-void TOFeatureBaseForm::RebuildFeature() { RebuildThroughInterface(); }
+void TOFeatureBaseForm::RebuildFeature() {
+  RunCancellableRebuild([this] { RebuildThroughInterface(); });
+}
+
+void TOFeatureBaseForm::KeepSettingsBeforeCopy() {
+  FSettingsBeforeCopy.reset();
+  TFeature* feature = FeatureObject();
+  if (!feature || FCancelGauge || FRebuildThread) return;
+  FSettingsBeforeCopy = std::make_unique<TMemoryStream>();
+  feature->SaveToStream(*FSettingsBeforeCopy);
+}
+
+bool TOFeatureBaseForm::RunCancellableRebuild(const std::function<void()>& work) {
+  TFeature* feature = FeatureObject();
+  if (FCancelGauge || !feature || FRebuildThread || !TMainThreadDispatcher::Instance().IsMainThread()) {
+    work();
+    return true;
+  }
+  FRebuildCancelled = false;
+  TGauge* real = feature->GetGauge();
+  TRebuildSnapshot before(*feature, FAssemblyForm, real, KeepForCancel(), std::move(FSettingsBeforeCopy));
+  FCancelGauge = std::make_unique<TCancellableGauge>(real, BtnCancel);
+  feature->FCancelRequested = false;
+  feature->FOperationGauge = FCancelGauge.get();
+  // An editor whose Cancel is hidden (a workflow closes it) shows it while
+  // the rebuild runs, so that the user can stop it.
+  const bool cancelHidden = !BtnCancel->isVisibleTo(this);
+  if (cancelHidden) BtnCancel->show();
+  struct TEnd {
+    TFeature* Feature;
+    std::unique_ptr<TCancellableGauge>& Gauge;
+    QPushButton* Cancel;
+    bool Hide;
+    ~TEnd() {
+      Feature->FOperationGauge = nullptr;
+      Gauge.reset();
+      if (Hide) Cancel->hide();
+    }
+  };
+  bool cancelled = false;
+  {
+    TEnd end{feature, FCancelGauge, BtnCancel, cancelHidden};
+    {
+      // No lock of its own: OK and Apply lock the windows, and a lock
+      // suspends the stay-on-top state, which would hide an editor that
+      // rebuilds while it is being shown. The gauge's turns pass input to
+      // Cancel only.
+      const TScenePaintHold hold;
+      work();
+    }
+    cancelled = FCancelGauge->CancelRequested();
+  }
+  if (!cancelled) return true;
+  before.Restore();
+  GetSettingsFromFeature();
+  feature->FCancelRequested = false;
+  FRebuildCancelled = true;
+  if (FAssemblyForm) FAssemblyForm->Redraw();
+  return false;
+}
 
 bool TOFeatureBaseForm::StartBackgroundRebuild(int32_t mode) {
   TFeature* operation = FCountTreeChanges ? dynamic_cast<TOFeature*>(GetFeature()) : FeatureObject();
@@ -44,11 +190,16 @@ bool TOFeatureBaseForm::StartBackgroundRebuild(int32_t mode) {
 void TOFeatureBaseForm::BtnOKClick() {
   if (FRebuildThread) return;
   if (GetFeature()) {
+    KeepSettingsBeforeCopy();
+    const TDropKeptSettings drop{FSettingsBeforeCopy};
     CopySettingsToFeature();
     if (BtnApply->isEnabled()) {
       // The thread's completion closes the form.
       if (StartBackgroundRebuild(2)) return;
-      RunLockedProc(this, [this] { RebuildFeature(); });
+      FRebuildCancelled = false;
+      RunLockedProc(this, BtnCancel, [this] { RebuildFeature(); });
+      // A stopped rebuild leaves the editor open.
+      if (FRebuildCancelled) return;
     }
   }
   CloseForm();
@@ -64,9 +215,13 @@ void TOFeatureBaseForm::BtnCancelClick() {
 
 void TOFeatureBaseForm::BtnApplyClick() {
   if (!GetFeature() || FRebuildThread) return;
+  KeepSettingsBeforeCopy();
+  const TDropKeptSettings drop{FSettingsBeforeCopy};
   CopySettingsToFeature();
   if (StartBackgroundRebuild(1)) return;
-  RunLockedProc(this, [this] { RebuildFeature(); });
+  FRebuildCancelled = false;
+  RunLockedProc(this, BtnCancel, [this] { RebuildFeature(); });
+  if (FRebuildCancelled) return;
   if (FCountTreeChanges && FAssemblyForm) FAssemblyForm->IncTreeStateCounter();
 }
 

@@ -3,7 +3,9 @@
 // operation reports progress, the events that wait are handled at intervals
 // so that the windows repaint: the views show the picture they drew last
 // (never the half-built model), the progress bar moves, and of the user's
-// input only what goes to the form's Cancel button gets through. A report of
+// input only what goes to the form's Cancel button gets through; the rest
+// waits and is handed on in order once the operation is over (input to a
+// disabled window is dropped, as the window would drop it). A report of
 // progress past the range's start after Cancel was pressed raises the silent
 // abort, which the operation's components turn into a failed result.
 
@@ -24,6 +26,9 @@ class TCancellableGauge : public TGauge {
   // Real (may be nil) shows the values; CancelButton is the one control
   // that takes input meanwhile. Neither is owned.
   TCancellableGauge(TGauge* real, QWidget* cancelButton);
+  ~TCancellableGauge() override;
+  TCancellableGauge(const TCancellableGauge&) = delete;
+  TCancellableGauge& operator=(const TCancellableGauge&) = delete;
 
   void SetMinValue(int32_t value) override;
   void SetMaxValue(int32_t value) override;
@@ -44,6 +49,22 @@ class TCancellableGauge : public TGauge {
 };
 
 // Handles the events that wait, user input reaching only Target (and the
-// controls on it), timers held back until the operation is over; the views
-// keep their last picture meanwhile.
+// controls on it) while the rest waits, timers held back until the
+// operation is over; the views keep their last picture meanwhile.
 void ProcessEventsDuringOperation(QWidget* target);
+// While it lives, the user's input to Form (but to the control that the
+// operation's turns let through) is dropped as if Form were disabled: Form
+// stays enabled so that its Cancel can be pressed.
+class TOperationFormLock {
+ public:
+  explicit TOperationFormLock(QWidget* form);
+  ~TOperationFormLock();
+  TOperationFormLock(const TOperationFormLock&) = delete;
+  TOperationFormLock& operator=(const TOperationFormLock&) = delete;
+
+ private:
+  QPointer<QWidget> FForm;
+};
+// Whether an operation that Cancel can stop is running: its own gauge then
+// handles the events, so that the click on its Cancel is not dropped.
+bool CancellableOperationRunning();

@@ -23,7 +23,8 @@ QPointer<QWidget>& MainWindowSlot() {
 // waits is then let through to that control only.
 class TUILock {
  public:
-  explicit TUILock(QWidget* form, QWidget* usable = nullptr) : form_(form), usable_(usable) {
+  explicit TUILock(QWidget* form, QWidget* usable = nullptr)
+      : form_(form), usable_(usable), formLock_(usable ? form : nullptr) {
     QApplication::setOverrideCursor(QCursor(usable ? Qt::BusyCursor : Qt::WaitCursor));
     if (!usable && form_ && form_->isEnabled()) {
       form_->setEnabled(false);
@@ -39,8 +40,8 @@ class TUILock {
     if (stayOnTop_) stayOnTop_->SuspendStayOnTop();
   }
   ~TUILock() {
-    // Input given meanwhile is dropped here, while it still finds the
-    // windows locked.
+    // Input given meanwhile to the locked windows is dropped here, while it
+    // still finds them locked.
     if (usable_)
       ProcessEventsDuringOperation(usable_);
     else
@@ -58,6 +59,8 @@ class TUILock {
   QPointer<QWidget> usable_;
   QPointer<QWidget> main_;
   QPointer<TStayOnTopForm> stayOnTop_;
+  // Destroyed after the closing turn, which still drops input to Form.
+  TOperationFormLock formLock_;
   bool formDisabled_ = false;
 };
 

@@ -340,29 +340,33 @@ TEST(ClosePlanarHole, RandomRimsClose) {
 }
 
 // Two shells through each other (a rod through a disc, as a model's parts
-// that were made apart and overlap): the plane meets them in two rims, one
-// inside the other, both wound as outer rims. Each bounds a cap of its own;
-// one front over both cannot fill them.
+// that were made apart and overlap): the plane meets them in two rims, both
+// wound as outer rims, the rod's inside the disc's or across its side (a
+// leg that enters a body). Each bounds a cap of its own; one front over
+// both cannot fill them.
 TEST(ClosePlanarHole, ShellsThroughEachOtherGetACapEach) {
-  TSysModel m;
-  const TRing disc = Circle({0, 0}, 3, 24, false), rod = Circle({0.5f, 0}, 1, 12, false);
-  MakeWalls(m, {disc, rod}, 1);
-  TkuClosePlanarHoleComponentA c;
-  SetUpCap(c, m, 0, 1, 0.5f);
-  ASSERT_EQ(c.Execute(), 0) << c.MessageText;
-  const std::vector<TSysFacet*> cap = CapFacets(m, 0);
-  ExpectFacingAlong(cap, {0, 0, 1});
-  double area = 0;
-  for (TSysFacet* f : cap) area += FacetArea(f);
-  auto polygonArea = [](const TRing& r) {
-    double a = 0;
-    for (size_t i = 0; i < r.size(); ++i) {
-      const TVector2f &p = r[i], &q = r[(i + 1) % r.size()];
-      a += (double(p.X) * q.Y - double(q.X) * p.Y) / 2;
-    }
-    return a;
-  };
-  EXPECT_NEAR(area, polygonArea(disc) + polygonArea(rod), 1e-3);
-  EXPECT_EQ(holefix::CountBadFacets(m), 0);
-  EXPECT_EQ(holefix::BoundaryCount(m), 2);  // only the bottom rims are left
+  for (const float rodAt : {0.5f, 2.8f}) {
+    SCOPED_TRACE(rodAt);
+    TSysModel m;
+    const TRing disc = Circle({0, 0}, 3, 24, false), rod = Circle({rodAt, 0}, 1, 12, false);
+    MakeWalls(m, {disc, rod}, 1);
+    TkuClosePlanarHoleComponentA c;
+    SetUpCap(c, m, 0, 1, 0.5f);
+    ASSERT_EQ(c.Execute(), 0) << c.MessageText;
+    const std::vector<TSysFacet*> cap = CapFacets(m, 0);
+    ExpectFacingAlong(cap, {0, 0, 1});
+    double area = 0;
+    for (TSysFacet* f : cap) area += FacetArea(f);
+    auto polygonArea = [](const TRing& r) {
+      double a = 0;
+      for (size_t i = 0; i < r.size(); ++i) {
+        const TVector2f &p = r[i], &q = r[(i + 1) % r.size()];
+        a += (double(p.X) * q.Y - double(q.X) * p.Y) / 2;
+      }
+      return a;
+    };
+    EXPECT_NEAR(area, polygonArea(disc) + polygonArea(rod), 1e-3);
+    EXPECT_EQ(holefix::CountBadFacets(m), 0);
+    EXPECT_EQ(holefix::BoundaryCount(m), 2);  // only the bottom rims are left
+  }
 }

@@ -1,7 +1,8 @@
 // The plane-cut-and-offset editor bound to its feature on an open cup: the
 // cut preview when it opens, the template list and the track bar it
 // disables, "Show offset" with its colours and Apply, a failed offset that
-// returns to the cut, and "Clear"; the window's pixels are read back.
+// returns to the cut, "Clear", and Cancel during the full run; the window's
+// pixels are read back.
 
 #include <gtest/gtest.h>
 
@@ -9,15 +10,20 @@
 #include <QComboBox>
 #include <QImage>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
 #include <QToolButton>
+#include <chrono>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "../PlaneCutFixtures.h"
 #include "editing/BallPickingUnit.h"
@@ -29,6 +35,7 @@
 #include "hearing/data/HearingInstrumentMaterialsFileUnit.h"
 #include "hearing/orders/HollinItemsUnit.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "model/selection/voSelectionComponentA.h"
 #include "platform/MessageSink.h"
 #include "support/QtTestApp.h"
 #include "view/ExpressionEval.h"
@@ -246,6 +253,75 @@ TEST_F(PlaneCutAndOffsetEditor, AFailedOffsetReturnsToThePlaneCut) {
   EXPECT_TRUE(form.BtnApply->isEnabled());
   EXPECT_LE(HighestZ(), 9.5 + 1e-3);
   form.BtnCancel->click();
+}
+
+// A gauge that calls OnReport at each report of progress.
+class TReportingGauge : public TGauge {
+ public:
+  void SetProgress(int32_t value) override {
+    TGauge::SetProgress(value);
+    if (OnReport) OnReport(value);
+  }
+  std::function<void(int32_t)> OnReport;
+};
+
+// The full run stopped by a click on Cancel, which the editor shows while
+// it runs (the workflow hides it otherwise): the cut preview, its balls and
+// the plane cut mode are back; nothing is reported.
+TEST_F(PlaneCutAndOffsetEditor, CancelStopsTheOffsetRunAndThePreviewIsBack) {
+  feature.HearingAidSide = haSide_Left;
+  TReportingGauge gauge;
+  doc.Gauge = &gauge;
+  feature.SetAssemblyForm(&doc);
+  TOPlaneCutAndOffsetFeatureBaseForm form(&doc);
+  form.SetFeature(&feature);
+  form.Show();
+  form.BtnClear->click();
+  for (int k = 0; k < 3; ++k) {
+    form.UserMouseDown(mbLeft, {}, k, 85);
+    form.UserMouseUp(mbLeft, {}, k, 85);
+  }
+  ASSERT_EQ(feature.BallCount(), 3);
+  ASSERT_TRUE(feature.GetRebuildSucceeded());
+  const int32_t facets = output.Facets.Count;
+  const float top = HighestZ();
+  std::vector<TVector3f> hits;
+  for (int k = 0; k < 3; ++k) hits.push_back(feature.Ball(k)->HitPoint);
+  ASSERT_FALSE(form.BtnCancel->isVisibleTo(&form));
+  sink.Clear();
+  int reports = 0;
+  bool cancelShown = false;
+  gauge.OnReport = [&](int32_t) {
+    // Each report waits long enough for the events to get their turn.
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    if (++reports != 2) return;
+    cancelShown = form.BtnCancel->isVisible();
+    const QPointF at = form.BtnCancel->rect().center();
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+      QCoreApplication::postEvent(
+          form.BtnCancel,
+          new QMouseEvent(type, at, form.BtnCancel->mapToGlobal(at), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier));
+  };
+  form.BtnOffset->click();
+  gauge.OnReport = nullptr;
+  EXPECT_GE(reports, 3);
+  EXPECT_TRUE(cancelShown);
+  EXPECT_TRUE(form.RebuildCancelled());
+  EXPECT_TRUE(form.BtnPlaneCut->isChecked());
+  EXPECT_FALSE(form.BtnOffset->isChecked());
+  EXPECT_TRUE(feature.PlaneCutOnly);
+  EXPECT_TRUE(feature.GetRebuildSucceeded());
+  EXPECT_EQ(output.Facets.Count, facets);
+  EXPECT_FLOAT_EQ(HighestZ(), top);
+  ASSERT_EQ(feature.BallCount(), 3);
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_TRUE(feature.Ball(k)->Found);
+    EXPECT_EQ(feature.Ball(k)->HitPoint.Z, hits[k].Z);
+  }
+  EXPECT_EQ(sink.Count(), 0u) << sink.LastText();
+  EXPECT_FALSE(form.BtnCancel->isVisibleTo(&form)) << "hidden again";
+  EXPECT_TRUE(form.isVisible());
 }
 
 TEST_F(PlaneCutAndOffsetEditor, BallsArePlacedAndDraggedWhileTheCutShows) {

@@ -7,9 +7,13 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QProcess>
 #include <QProgressBar>
+#include <QTimer>
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <thread>
 
@@ -69,6 +73,10 @@ class DocumentWindowTest : public ::testing::Test {
   TTempDir tmp;
   std::unique_ptr<TAssyFormWindow> window;
 };
+
+bool SameViewPixel(const QColor& a, const QColor& b) {
+  return std::abs(a.red() - b.red()) < 16 && std::abs(a.green() - b.green()) < 16 && std::abs(a.blue() - b.blue()) < 16;
+}
 
 bool Is(const QColor& c, TColor w) {
   return c.red() == ColorRed(w) && c.green() == ColorGreen(w) && c.blue() == ((w >> 16) & 0xFF);
@@ -186,4 +194,75 @@ TEST_F(DocumentWindowTest, TheGaugeShowsProgressWhileTheEventLoopWaits) {
   gauge->SetProgress(40);
   EXPECT_EQ(window->Gauge1->value(), 40) << "the bar follows before any event is handled";
   gauge->SetProgress(0);
+}
+
+// Any work that reports to the document's gauge (a tree rebuild, a menu's
+// operation) repaints the bar, which puts the whole window back on the
+// screen: the window, taken off the screen and put back meanwhile, shows
+// again, its view with the picture it drew last, never the half-built
+// model, while timers and input wait for the operation's end.
+TEST_F(DocumentWindowTest, ProgressOfAnOperationRepaintsTheViewWithItsLastPicture) {
+  ASSERT_NE(Doc().GetView(), nullptr) << window->GLWin->ContextError();
+  LoadSphere();
+  const QImage last = ViewPicture();
+  const QPoint mid = last.rect().center();
+  const QPoint centre = window->GLWin->mapToGlobal(window->GLWin->rect().center());
+  ASSERT_FALSE(Is(last.pixelColor(mid), kDocumentWindowBackground)) << "the ball in the middle";
+  TGauge* gauge = Doc().GetGauge();
+  ASSERT_NE(gauge, nullptr);
+  gauge->SetMaxValue(100);
+  gauge->SetProgress(0);
+  QCoreApplication::processEvents(QEventLoop::AllEvents, 200);
+  QTimer timer;
+  int ticks = 0;
+  QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+  timer.start(1);
+  int keys = 0;
+  QLineEdit box(window.get());
+  QObject::connect(&box, &QLineEdit::textEdited, [&] { ++keys; });
+  box.show();
+  box.setFocus();
+  const QString id = QString::number(window->winId());
+  const std::string during = tmp.File("during.png");
+  struct TPaintCounter : QObject {
+    int Paints = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+      Paints += e->type() == QEvent::Paint ? 1 : 0;
+      return false;
+    }
+  } counter;
+  window->GLWin->installEventFilter(&counter);
+  const int scenes = window->GLWin->ScenePaints();
+  // Something asks the view to draw again while the operation runs.
+  window->GLWin->update();
+  for (int step = 1; step <= 4; ++step) {
+    // The operation's work between two reports.
+    std::this_thread::sleep_for(std::chrono::milliseconds(260));
+    if (step == 2) QProcess::execute("xdotool", {"windowunmap", "--sync", id, "windowmap", "--sync", id});
+    if (step == 3) {
+      QProcess::execute("/usr/bin/python3",
+                        {"-c", "import sys\nfrom PIL import ImageGrab\nImageGrab.grab().save(sys.argv[1])",
+                         QString::fromStdString(during)});
+      QCoreApplication::postEvent(&box, new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a"));
+    }
+    gauge->SetProgress(step * 20);
+    EXPECT_EQ(window->Gauge1->value(), step * 20);
+  }
+  window->GLWin->removeEventFilter(&counter);
+  EXPECT_GT(counter.Paints, 0) << "the view painted during the operation";
+  EXPECT_EQ(window->GLWin->ScenePaints(), scenes) << "with its last picture, not the scene";
+  EXPECT_EQ(ticks, 0) << "timers wait for the operation";
+  EXPECT_EQ(keys, 0) << "so does input";
+  QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+  EXPECT_EQ(keys, 1) << "which arrives afterwards";
+  EXPECT_GT(window->GLWin->ScenePaints(), scenes) << "the view draws once the operation is over";
+  gauge->SetProgress(0);
+  QImage screen(QString::fromStdString(during));
+  ASSERT_FALSE(screen.isNull());
+  QDir().mkpath(testsupport::TestOutputDir());
+  screen.save(QString(testsupport::TestOutputDir()) + "/operation-progress-screen.png");
+  const int w = window->GLWin->width() * 2 / 5, h = window->GLWin->height() * 2 / 5;
+  for (const QPoint& d : {QPoint(0, 0), QPoint(-w / 3, h / 3), QPoint(0, -h / 2), QPoint(-w, h)})
+    EXPECT_TRUE(SameViewPixel(screen.pixelColor(centre + d), last.pixelColor(mid + d)))
+        << "the view's last picture at " << d.x() << "," << d.y();
 }

@@ -364,6 +364,73 @@ TEST_F(OperationFormCycle, AFormWithoutInputMakesAndFreesItsOwnCopyEachTimeItSho
   }
 }
 
+// Input that goes elsewhere than Cancel during a cancellable operation
+// waits and arrives afterwards, in the order given: a drag that the user
+// goes on with while a rebuild runs is not lost. Input to a disabled window
+// and to a form that the operation locks is dropped, and Cancel's click gets
+// through at once.
+TEST(CancellableGauge, InputElsewhereWaitsAndArrivesInOrderAfterTheOperation) {
+  QtTestApp();
+  struct TRecorder : QWidget {
+    std::vector<QEvent::Type> Seen;
+    std::vector<int> Xs;
+    void mousePressEvent(QMouseEvent* e) override { Record(e); }
+    void mouseMoveEvent(QMouseEvent* e) override { Record(e); }
+    void mouseReleaseEvent(QMouseEvent* e) override { Record(e); }
+    void Record(QMouseEvent* e) {
+      Seen.push_back(e->type());
+      Xs.push_back(e->position().toPoint().x());
+    }
+  };
+  TRecorder view, disabled, locked;
+  for (TRecorder* w : {&view, &disabled, &locked}) {
+    w->setMouseTracking(true);
+    w->resize(100, 100);
+    w->show();
+  }
+  disabled.setEnabled(false);
+  QPushButton cancel("Cancel", &locked);
+  cancel.show();
+  int cancelClicks = 0;
+  QObject::connect(&cancel, &QPushButton::clicked, [&] { ++cancelClicks; });
+  const auto post = [](QWidget* w, QEvent::Type type, int x, Qt::MouseButtons buttons) {
+    const QPointF at(x, 10);
+    QCoreApplication::postEvent(
+        w, new QMouseEvent(type, at, w->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                           buttons, Qt::NoModifier));
+  };
+  {
+    const TOperationFormLock lock(&locked);
+    TCancellableGauge gauge(nullptr, &cancel);
+    gauge.SetMaxValue(100);
+    for (int step = 1; step <= 3; ++step) {
+      // The drag goes on while the work runs between two reports.
+      post(&view, step == 1 ? QEvent::MouseButtonPress : QEvent::MouseMove, step * 10, Qt::LeftButton);
+      if (step == 2) {
+        post(&disabled, QEvent::MouseButtonPress, 5, Qt::LeftButton);
+        post(&locked, QEvent::MouseButtonPress, 5, Qt::LeftButton);
+        QueueClick(&cancel);
+      }
+      std::this_thread::sleep_for(TCancellableGauge::kEventInterval + std::chrono::milliseconds(10));
+      gauge.SetProgress(step);
+    }
+    EXPECT_TRUE(view.Seen.empty()) << "the view's input waits";
+    EXPECT_EQ(cancelClicks, 1) << "Cancel is taken at once";
+    // Given after the last turn, still within the operation.
+    post(&view, QEvent::MouseButtonRelease, 40, Qt::NoButton);
+  }
+  // Input that comes after the operation queues behind what waits.
+  post(&view, QEvent::MouseMove, 50, Qt::NoButton);
+  for (int turn = 0; turn < 20 && view.Seen.size() < 5; ++turn)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  EXPECT_EQ(view.Seen, (std::vector<QEvent::Type>{QEvent::MouseButtonPress, QEvent::MouseMove, QEvent::MouseMove,
+                                                  QEvent::MouseButtonRelease, QEvent::MouseMove}));
+  EXPECT_EQ(view.Xs, (std::vector<int>{10, 20, 30, 40, 50}));
+  EXPECT_TRUE(disabled.Seen.empty()) << "a disabled window drops its input";
+  EXPECT_TRUE(locked.Seen.empty()) << "so does a locked form";
+  EXPECT_EQ(cancelClicks, 1);
+}
+
 // Events are let through at most once per interval, however often the work
 // reports; after Cancel a report raises unless it puts the gauge back or
 // sets it to its start (scope guards do both on the way out).
