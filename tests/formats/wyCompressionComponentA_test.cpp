@@ -130,6 +130,37 @@ TEST(Z3File, LossyNewVerticesLieOnTheGridAndEqualTheCodersModel) {
   }
 }
 
+// A model saved again writes the same bytes as the files already stored:
+// each case's file is held by its digest.
+TEST(Z3File, SavedBytesStayAsStoredFilesHoldThem) {
+  struct TCase {
+    const char* Name;
+    bool LossLess;
+    float Accuracy;
+    uint64_t Digest;
+  };
+  const TCase cases[] = {
+      {"scan-like, lossless", true, 0.0001f, 3313047375813748652ull},
+      {"scan-like, grid 0.001", false, 0.001f, 2665559165938689326ull},
+      {"defects, lossless", true, 0.0001f, 4044019351988341323ull},
+      {"defects, grid 0.01", false, 0.01f, 5151280933821837524ull},
+  };
+  for (const TCase& c : cases) {
+    TSysModel m;
+    if (std::string(c.Name).rfind("scan", 0) == 0)
+      MakeScanLike(m, 120, 3);
+    else
+      MakeDefects(m);
+    TwyCompressionComponentA writer;
+    writer.LossLess = c.LossLess;
+    writer.Accuracy = c.Accuracy;
+    const std::vector<uint8_t> file = writer.SaveToBytes(&m);
+    uint64_t digest = 14695981039346656037ull;
+    for (uint8_t b : file) digest = (digest ^ b) * 1099511628211ull;
+    EXPECT_EQ(digest, c.Digest) << c.Name << ", " << file.size() << " bytes";
+  }
+}
+
 TEST(Z3File, SmallMeshesCodeAsExpected) {
   // One triangle: start record, start facet, then the walk ends by ignore
   // and remove codes.
