@@ -41,6 +41,8 @@ constexpr uint32_t kBitsStartRecord = 62, kBitsEnd = 63;
 
 const uint8_t kWidthOfCode[7] = {3, 4, 5, 6, 8, 10, 12};
 
+constexpr char kNoEndCode[] = "Compressed file: the code stream ends without its end code";
+
 class TCodeWriter {
  public:
   explicit TCodeWriter(std::vector<uint8_t>& Out) : out_(Out) {}
@@ -213,8 +215,11 @@ bool ReadCode(TCodeReader& in, z3records::TRecord& r, bool& ended) {
 
 // The bit stream of a file's container, its codes counted against the
 // refusal rule as the bytes come out of the decoder: a bomb is refused
-// while it is still small, not once it has been unpacked.
-std::vector<uint8_t> UnpackCountedBits(std::span<const uint8_t> Container, size_t FileSize) {
+// while it is still small, not once it has been unpacked. The stream is
+// read to its end here, so a stream cut short or without its end code is
+// refused too; Facets and Vertices answer how many its codes make.
+std::vector<uint8_t> UnpackCountedBits(std::span<const uint8_t> Container, size_t FileSize, uint64_t& Facets,
+                                       uint64_t& Vertices) {
   // The longest code: 6 bits and three aligned singles.
   constexpr size_t kLongestCode = 1 + 3 + 36;
   constexpr size_t kPiece = 1 << 16;
@@ -226,9 +231,11 @@ std::vector<uint8_t> UnpackCountedBits(std::span<const uint8_t> Container, size_
   z3records::TRecord r;
   bool ended = false;
   uint64_t facets = 0, others = 0;
+  Vertices = 0;
   auto count = [&]() {
     while (in.BytesLeft() > (decoder.AtEnd() ? 0 : kLongestCode)) {
       if (!ReadCode(in, r, ended)) continue;
+      Vertices += r.Code == z3StartFacet ? 3 : r.Code == z3NewVertex ? 1 : 0;
       uint64_t& counter = r.Code == z3Ignore || r.Code == z3Remove || r.Code == z3StartRecord ? others : facets;
       if (++counter <= limit) continue;
       throw EReadError("Compressed file of " + std::to_string(FileSize) + " bytes codes more than " +
@@ -245,6 +252,8 @@ std::vector<uint8_t> UnpackCountedBits(std::span<const uint8_t> Container, size_
     in.Extend(bits);
     count();
   }
+  if (!ended) throw EReadError(kNoEndCode);
+  Facets = facets;
   return bits;
 }
 
@@ -333,7 +342,7 @@ std::vector<uint8_t> TwyCompressionComponentA::UnpackCodes(std::span<const uint8
   while (!in.AtEnd())
     if (ReadCode(in, r, ended)) z3records::Write(records, r);
   // Every writer ends with the end code; without it the stream was cut.
-  if (!ended) throw EReadError("Compressed file: the code stream ends without its end code");
+  if (!ended) throw EReadError(kNoEndCode);
   return records;
 }
 
@@ -435,12 +444,23 @@ void TwyCompressionComponentA::LoadFromBytes(std::span<const uint8_t> File, TSys
     ShowMessageWide(text);
     throw EAbort(text);
   }
-  const std::vector<uint8_t> bits = UnpackCountedBits(File.subspan(kHeaderSize), File.size());
+  uint64_t facets = 0, vertices = 0;
+  const std::vector<uint8_t> bits = UnpackCountedBits(File.subspan(kHeaderSize), File.size(), facets, vertices);
   ReportProgress(20);
-  const std::vector<uint8_t> records = UnpackCodes(bits);
+  // The stream was read whole and found sound above, so its codes go
+  // straight to the decoder, without byte records between.
   ReportProgress(55);
   try {
-    DecodeMesh(Model, records);
+    TCodeReader in(bits);
+    bool ended = false;
+    DecodeMesh(
+        Model,
+        [&](z3records::TRecord& r) {
+          while (!in.AtEnd())
+            if (ReadCode(in, r, ended)) return true;
+          return false;
+        },
+        static_cast<size_t>(facets), static_cast<size_t>(vertices));
   } catch (...) {
     Model->Clear();
     throw;

@@ -32,6 +32,9 @@
 
 class TGauge;
 class TSysModel;
+namespace z3records {
+struct TRecord;
+}
 
 using TUpdateProgressMethod = std::function<void(int32_t)>;
 using TUpdateCompressionMethod = std::function<void(float)>;
@@ -101,6 +104,10 @@ class TwyCompressionComponentA : public TOperationComponent {
   }
 
  private:
+  // DecodeMesh over records as Next gives them (false when none is left),
+  // room made for the given numbers of facets and vertices.
+  void DecodeMesh(TSysModel* Model, const std::function<bool(z3records::TRecord&)>& Next, size_t Facets,
+                  size_t Vertices);
   void ReportProgress(int32_t Value) const;
   void ReportCompression(float Ratio) const;
   void ZeroCounters();

@@ -9,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -111,14 +112,26 @@ class TMeshDecoder {
     return true;
   }
 
-  void Reserve(size_t Facets) {
+  void Reserve(size_t Facets) { Reserve(Facets, Facets / 2 + 3); }
+  void Reserve(size_t Facets, size_t Vertices) {
     corners_.reserve(Facets);
     normals_.reserve(Facets);
     nextSlot_.reserve(Facets * 3);
-    positions_.reserve(Facets / 2 + 3);
-    head_.reserve(Facets / 2 + 3);
-    tail_.reserve(Facets / 2 + 3);
+    positions_.reserve(Vertices);
+    head_.reserve(Vertices);
+    tail_.reserve(Vertices);
   }
+
+  // Ready for records that the caller hands to DecodeRecord itself.
+  void BeginDecode(size_t Facets, size_t Vertices) {
+    ring_.Clear();
+    current_ = -1;
+    records_ = {};
+    pos_ = 0;
+    index_ = 0;
+    Reserve(Facets, Vertices);
+  }
+  void EndDecode() { ring_.Clear(); }
 
   // One record, the Index-th of its stream.
   void DecodeRecord(const TRecord& R, size_t Index) {
@@ -580,6 +593,19 @@ void TwyCompressionComponentA::DecodeMesh(TSysModel* Model, std::span<const uint
   decoder.BeginDecode(Records);
   while (decoder.DecodeNextCode()) {
   }
+  decoder.MakeModel(*Model);
+  Model->BuildVertexFacetLinks(/*UsePool=*/true);
+}
+
+void TwyCompressionComponentA::DecodeMesh(TSysModel* Model, const std::function<bool(TRecord&)>& Next, size_t Facets,
+                                          size_t Vertices) {
+  Model->Clear();
+  ZeroCounters();
+  TMeshDecoder decoder(*this);
+  decoder.BeginDecode(Facets, Vertices);
+  TRecord r;
+  for (size_t index = 0; Next(r); ++index) decoder.DecodeRecord(r, index);
+  decoder.EndDecode();
   decoder.MakeModel(*Model);
   Model->BuildVertexFacetLinks(/*UsePool=*/true);
 }

@@ -77,12 +77,12 @@ class THuffmanTree {
     do {
       const uint32_t k = ++freq_[c];
       // Keep the order of frequencies: exchange with the last node of a
-      // smaller count.
+      // smaller count. Counts run in ascending order up to the sentinel, so
+      // that node is found by doubling steps and halving: runs of equal
+      // counts grow to hundreds of nodes on data near random.
       int l = c + 1;
       if (k > freq_[l]) {
-        while (k > freq_[++l]) {
-        }
-        --l;
+        l = LastBelow(l, k);
         freq_[c] = freq_[l];
         freq_[l] = k;
         const int i = son_[c];
@@ -99,6 +99,25 @@ class THuffmanTree {
   }
 
  private:
+  // The last node from Lo on whose count is below K, where Lo's is.
+  int LastBelow(int lo, uint32_t k) const {
+    int step = 1;
+    int hi = lo + 1;
+    while (freq_[hi] < k) {
+      lo = hi;
+      step *= 2;
+      hi = std::min(lo + step, kNodes);
+    }
+    while (hi - lo > 1) {
+      const int mid = (lo + hi) / 2;
+      if (freq_[mid] < k)
+        lo = mid;
+      else
+        hi = mid;
+    }
+    return lo;
+  }
+
   // Halves every count and builds the tree anew from the leaves.
   void Rebuild() {
     int j = 0;
@@ -133,20 +152,20 @@ class THuffmanTree {
   std::array<int, kNodes> son_{};
 };
 
+// Bits gather in a word and leave it a byte at a time.
 class TBitWriter {
  public:
   explicit TBitWriter(std::vector<uint8_t>& out) : out_(out) {}
+  // The low Count bits of Value, most significant first; Count at most 32.
   void Put(uint32_t value, int count) {
-    for (int i = count - 1; i >= 0; --i) PutBit((value >> i) & 1);
-  }
-  void PutBit(uint32_t bit) {
-    acc_ = static_cast<uint8_t>(acc_ << 1 | bit);
-    if (++used_ == 8) {
-      out_.push_back(acc_);
-      acc_ = 0;
-      used_ = 0;
+    acc_ = acc_ << count | (value & ((uint64_t{1} << count) - 1));
+    used_ += count;
+    while (used_ >= 8) {
+      used_ -= 8;
+      out_.push_back(static_cast<uint8_t>(acc_ >> used_));
     }
   }
+  void PutBit(uint32_t bit) { Put(bit, 1); }
   void Flush() {
     if (used_ > 0) out_.push_back(static_cast<uint8_t>(acc_ << (8 - used_)));
     acc_ = 0;
@@ -155,24 +174,20 @@ class TBitWriter {
 
  private:
   std::vector<uint8_t>& out_;
-  uint8_t acc_ = 0;
+  uint64_t acc_ = 0;
   int used_ = 0;
 };
 
+// Bits taken from a word that is filled eight bytes at a time.
 class TBitReader {
  public:
   explicit TBitReader(std::span<const uint8_t> in) : in_(in) {}
   // Zero once the data is exhausted; Exhausted says so.
   uint32_t GetBit() {
-    if (byte_ >= in_.size()) {
-      exhausted_ = true;
-      return 0;
-    }
-    const uint32_t bit = (in_[byte_] >> (7 - bit_)) & 1;
-    if (++bit_ == 8) {
-      bit_ = 0;
-      ++byte_;
-    }
+    if (avail_ == 0) Refill();
+    const auto bit = static_cast<uint32_t>(word_ >> 63);
+    word_ <<= 1;
+    --avail_;
     return bit;
   }
   uint32_t Get(int count) {
@@ -183,18 +198,46 @@ class TBitReader {
   bool Exhausted() const { return exhausted_; }
 
  private:
+  // The next bytes, most significant first; past the end a word of zeros,
+  // and from then on the reader counts as exhausted.
+  void Refill() {
+    const size_t n = std::min<size_t>(8, in_.size() - byte_);
+    if (n == 0) {
+      exhausted_ = true;
+      word_ = 0;
+      avail_ = 64;
+      return;
+    }
+    word_ = 0;
+    for (size_t i = 0; i < n; ++i) word_ |= uint64_t{in_[byte_ + i]} << (56 - 8 * i);
+    byte_ += n;
+    avail_ = static_cast<int>(8 * n);
+  }
   std::span<const uint8_t> in_;
   size_t byte_ = 0;
-  int bit_ = 0;
+  uint64_t word_ = 0;
+  int avail_ = 0;
   bool exhausted_ = false;
 };
 
 void EncodeSymbol(THuffmanTree& tree, TBitWriter& bits, int symbol) {
-  // The path is found from the leaf up and sent from the root down.
-  std::array<uint8_t, kNodes> path;
+  // The path is found from the leaf up and sent from the root down: the
+  // last step found is the code's first bit. Paths longer than a word's
+  // 32 bits (counts are halved long before) go out in pieces.
+  std::array<uint32_t, (kNodes + 31) / 32> words;
+  uint32_t code = 0;
   int depth = 0;
-  for (int k = tree.LeafOf(symbol); k != kRoot; k = tree.Parent(k)) path[depth++] = static_cast<uint8_t>(k & 1);
-  while (depth > 0) bits.PutBit(path[--depth]);
+  int full = 0;
+  for (int k = tree.LeafOf(symbol); k != kRoot; k = tree.Parent(k)) {
+    code |= static_cast<uint32_t>(k & 1) << depth;
+    if (++depth == 32) {
+      words[static_cast<size_t>(full++)] = code;
+      code = 0;
+      depth = 0;
+    }
+  }
+  if (depth > 0) bits.Put(code, depth);
+  while (full > 0) bits.Put(words[static_cast<size_t>(--full)], 32);
   tree.Update(symbol);
 }
 

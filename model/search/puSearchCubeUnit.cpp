@@ -279,11 +279,25 @@ bool TSearchCube3D::RemoveFromCellAt(int64_t Index, const void* Item) {
   return true;
 }
 
-void TSearchCube3D::BulkAdd(const std::vector<int64_t>& Cell, const std::vector<void*>& Items,
-                            const std::vector<float>& Keys) {
+void TSearchCube3D::BulkAdd(const std::vector<int64_t>& Cell, TNextBulkItem Next, void* Context) {
+  // The pass asks for items and keys in reference order only (passing over
+  // skipped ones), so the source is stepped up to the reference asked for.
+  float keys[kMaxKeys] = {};
+  void* item = nullptr;
+  size_t taken = 0;
+  auto take = [&](size_t r) {
+    for (; taken <= r; ++taken) Next(Context, item, keys);
+  };
   BulkAddRefs(
-      Cell.size(), [&](size_t r) { return Cell[r]; }, [&](size_t r) { return Items[r]; },
-      [&](size_t r) { return KeyCount_ ? &Keys[r * size_t(KeyCount_)] : nullptr; });
+      Cell.size(), [&](size_t r) { return Cell[r]; },
+      [&](size_t r) {
+        take(r);
+        return item;
+      },
+      [&](size_t r) -> const float* {
+        take(r);
+        return KeyCount_ ? keys : nullptr;
+      });
 }
 
 void TSearchCube3D::BulkAdd(const TBulkRefs& Refs) {

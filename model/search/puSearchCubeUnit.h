@@ -250,11 +250,14 @@ class TSearchCube3D : public TObject {
   }
 
   // Enters items into an empty grid in one pass: Cell[n] is the linear cell
-  // index of reference n (-1 to skip it), Items[n] its item and, in cubes
-  // that keep keys, Keys[n * KeyCount() ...] its keys. References are entered
-  // in order, as one AddToCell each would; no item may appear twice in one
+  // index of reference n (-1 to skip it); Next gives reference n's item and,
+  // in cubes that keep keys, its KeyCount() keys, once for each reference
+  // and in their order, so that a caller walking its own list holds no
+  // array of items or keys beside the grid. References are entered in
+  // order, as one AddToCell each would; no item may appear twice in one
   // cell.
-  void BulkAdd(const std::vector<int64_t>& Cell, const std::vector<void*>& Items, const std::vector<float>& Keys);
+  using TNextBulkItem = void (*)(void* Context, void*& Item, float* Keys);
+  void BulkAdd(const std::vector<int64_t>& Cell, TNextBulkItem Next, void* Context);
   // What AddTriangle would enter for a run of items, gathered for BulkAdd:
   // each item once, and a reference per cell its triangle overlaps that
   // names the item by its place in Items. An item's references lie side by

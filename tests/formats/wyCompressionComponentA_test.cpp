@@ -130,6 +130,37 @@ TEST(Z3File, LossyNewVerticesLieOnTheGridAndEqualTheCodersModel) {
   }
 }
 
+// A model saved again writes the same bytes as the files already stored:
+// each case's file is held by its digest.
+TEST(Z3File, SavedBytesStayAsStoredFilesHoldThem) {
+  struct TCase {
+    const char* Name;
+    bool LossLess;
+    float Accuracy;
+    uint64_t Digest;
+  };
+  const TCase cases[] = {
+      {"scan-like, lossless", true, 0.0001f, 3313047375813748652ull},
+      {"scan-like, grid 0.001", false, 0.001f, 2665559165938689326ull},
+      {"defects, lossless", true, 0.0001f, 4044019351988341323ull},
+      {"defects, grid 0.01", false, 0.01f, 5151280933821837524ull},
+  };
+  for (const TCase& c : cases) {
+    TSysModel m;
+    if (std::string(c.Name).rfind("scan", 0) == 0)
+      MakeScanLike(m, 120, 3);
+    else
+      MakeDefects(m);
+    TwyCompressionComponentA writer;
+    writer.LossLess = c.LossLess;
+    writer.Accuracy = c.Accuracy;
+    const std::vector<uint8_t> file = writer.SaveToBytes(&m);
+    uint64_t digest = 14695981039346656037ull;
+    for (uint8_t b : file) digest = (digest ^ b) * 1099511628211ull;
+    EXPECT_EQ(digest, c.Digest) << c.Name << ", " << file.size() << " bytes";
+  }
+}
+
 TEST(Z3File, SmallMeshesCodeAsExpected) {
   // One triangle: start record, start facet, then the walk ends by ignore
   // and remove codes.
@@ -341,6 +372,51 @@ std::string Refusal(const std::vector<uint8_t>& File) {
     return e.what();
   }
   return "accepted";
+}
+
+// A stream of sound codes is read only with the end code every writer puts
+// last: without it, or cut inside a code, the file is refused before any
+// facet is made.
+TEST(Z3File, CodeStreamsNeedTheirEndCode) {
+  TSysModel m;
+  meshfix::MakeSphere(m, 1);
+  TwyCompressionComponentA c;
+  const std::vector<uint8_t> good = c.SaveToBytes(&m);
+  // The start record (prefix 11, code 1110, accuracy 0.01), then a start
+  // facet (11 0000, nine singles).
+  std::vector<uint8_t> bits = {0xF8};
+  z3records::PutF32(bits, 0.01f);
+  bits.push_back(0xC0);
+  for (float f : {0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f}) z3records::PutF32(bits, f);
+  auto load = [&](const std::vector<uint8_t>& Bits, TSysModel& Loaded) {
+    std::vector<uint8_t> file(good.begin(), good.begin() + 272);
+    const std::vector<uint8_t> container = LzhContainerPack(Bits);
+    file.insert(file.end(), container.begin(), container.end());
+    TwyCompressionComponentA reader;
+    try {
+      reader.LoadFromBytes(file, &Loaded);
+    } catch (const EReadError& e) {
+      return std::string(e.what());
+    }
+    return std::string("loaded");
+  };
+  const struct {
+    const char* Name;
+    size_t Cut;
+    bool End;
+    std::string Expected;
+  } cases[] = {
+      {"whole, with its end code", 0, true, "loaded"},
+      {"without its end code", 0, false, "Compressed file: the code stream ends without its end code"},
+      {"cut inside the start facet", 10, false, "Compressed file: the code stream ends inside a code at byte 30"},
+  };
+  for (const auto& row : cases) {
+    std::vector<uint8_t> stream(bits.begin(), bits.end() - static_cast<std::ptrdiff_t>(row.Cut));
+    if (row.End) stream.push_back(0xFC);
+    TSysModel loaded;
+    EXPECT_EQ(load(stream, loaded), row.Expected) << row.Name;
+    EXPECT_EQ(loaded.Facets.Count, row.End ? 1 : 0) << row.Name;
+  }
 }
 
 TEST(Z3File, RecordsThatMakeNoMeshAreRefused) {

@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/Exceptions.h"
@@ -139,6 +141,23 @@ TEST(Lzhuf, DecodingPieceByPieceGivesTheSameBytes) {
     } catch (const EReadError& e) {
       EXPECT_STREQ(e.what(), "cut");
     }
+  }
+}
+
+// Files already written must come out byte for byte the same when saved
+// again: the coded bytes of every input are held by their digest.
+TEST(Lzhuf, CodedBytesStayAsFilesHoldThem) {
+  const std::pair<const char*, uint64_t> expected[] = {
+      {"empty", 14695981039346656037ull},  {"one byte", 756987400577678411ull}, {"spaces", 12595040629974533371ull},
+      {"random", 10931362946127750044ull}, {"text", 16516761458880681365ull},   {"constant", 650983190836241131ull},
+      {"mixed", 13171227614700447197ull}};
+  const std::vector<TInput> inputs = Inputs();
+  ASSERT_EQ(inputs.size(), std::size(expected));
+  for (size_t i = 0; i < inputs.size(); ++i) {
+    const std::vector<uint8_t> coded = LzhufEncode(inputs[i].Bytes);
+    uint64_t digest = 14695981039346656037ull;
+    for (uint8_t b : coded) digest = (digest ^ b) * 1099511628211ull;
+    EXPECT_EQ(digest, expected[i].second) << expected[i].first << ", " << coded.size() << " bytes";
   }
 }
 
