@@ -283,8 +283,8 @@ int main(int argc, char** argv) {
   }
   report(rounds > 1 ? "all rounds" : "", all);
   if (!all[0].Total.empty() && !all[1].Total.empty())
-    std::printf("\nours against RANSAC: global stage %.2f times, whole %.2f times\n",
-                benchmeter::Median(all[0].Global) / benchmeter::Median(all[1].Global),
-                benchmeter::Median(all[0].Total) / benchmeter::Median(all[1].Total));
+    std::printf("\nRANSAC's time / ours (below 1, ours is slower): global stage %.2f, whole %.2f\n",
+                benchmeter::Median(all[1].Global) / benchmeter::Median(all[0].Global),
+                benchmeter::Median(all[1].Total) / benchmeter::Median(all[0].Total));
   return 0;
 }

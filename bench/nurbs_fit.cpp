@@ -195,6 +195,11 @@ int main(int argc, char** argv) {
                                       {"OCCT tolerance 0.001 warm", warm(occtRun(1e-3))},
                                       benchmeter::Fresh("ours fresh", oursRun),
                                       benchmeter::Fresh("OCCT same accuracy fresh", occtRun(sameTolerance)),
-                                      benchmeter::Fresh("OCCT tolerance 0.001 fresh", occtRun(1e-3))}));
+                                      benchmeter::Fresh("OCCT tolerance 0.001 fresh", occtRun(1e-3))}),
+      // OCCT's time over ours, warm over warm and fresh over fresh.
+      {{"OCCT same accuracy warm", "ours warm"},
+       {"OCCT tolerance 0.001 warm", "ours warm"},
+       {"OCCT same accuracy fresh", "ours fresh"},
+       {"OCCT tolerance 0.001 fresh", "ours fresh"}});
   return 0;
 }

@@ -215,6 +215,8 @@ int main(int argc, char** argv) {
       FreshCompetitor("pattern search (fresh)", "ours", passes),
       FreshCompetitor("Open3D point-to-plane (fresh)", "open3d", passes),
   };
-  benchmeter::PrintComparison("registration to the same RMS", benchmeter::Interleave(rounds, competitors));
+  // Warm over warm and fresh over fresh, Open3D's time over ours.
+  benchmeter::PrintComparison("registration to the same RMS", benchmeter::Interleave(rounds, competitors),
+                              {{competitors[1].Name, competitors[0].Name}, {competitors[3].Name, competitors[2].Name}});
   return 0;
 }

@@ -275,7 +275,8 @@ int main(int argc, char** argv) {
       benchmeter::Interleave(rounds, {{"plain buffer draw", [&] { return frames(plainFrame); }},
                                       {"accelerated frame", [&] { return frames([&] { return frame(&renderer); }); }},
                                       {"direct frame", [&] { return frames([&] { return frame(nullptr); }); }}});
-  benchmeter::PrintComparison("frame of 1 M facets while turning (both passes)", turning);
+  benchmeter::PrintComparison("frame of 1 M facets while turning (both passes)", turning,
+                              {{"plain buffer draw", "accelerated frame"}, {"plain buffer draw", "direct frame"}});
 
   clientArraysFrame();
   immediateFrame();
@@ -290,7 +291,8 @@ int main(int argc, char** argv) {
                                                               model.RenderInvalid = 1;  // caches rebuilt and uploaded
                                                               return frame(&renderer);
                                                             }}});
-  benchmeter::PrintComparison("first frame after a model change, upload included", first);
+  benchmeter::PrintComparison("first frame after a model change, upload included", first,
+                              {{"plain upload and draw", "renderer first frame"}});
   deleteBuffers(2, kept);
   return 0;
 }

@@ -113,6 +113,6 @@ BENCHMARK(BM_CgalEfficientRansacSpheres)->Unit(benchmark::kMillisecond)->Iterati
 
 int main(int argc, char** argv) {
   benchmeter::RunRoundsAndCompare(argc, argv, 3, "sphere extraction beside CGAL's efficient RANSAC (spheres)",
-                                  {{"BM_SphereExtraction", "BM_CgalEfficientRansacSpheres"}});
+                                  {{"BM_CgalEfficientRansacSpheres", "BM_SphereExtraction"}});
   return 0;
 }

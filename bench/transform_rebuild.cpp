@@ -180,9 +180,9 @@ int main(int argc, char** argv) {
   std::vector<benchmeter::TSeries> series = benchmeter::Interleave(rounds, warmRuns);
   for (benchmeter::TSeries& s : benchmeter::Interleave(rounds, freshRuns)) series.push_back(std::move(s));
   benchmeter::PrintComparison("1 M-facet rebuild of the transform form (types Fixed and Free)", series,
-                              {{"fast path", "Open3D Transform"},
+                              {{"Open3D Transform", "fast path"},
                                {"copy path", "fast path"},
-                               {"fast path, fresh process", "Open3D Transform, fresh process"},
+                               {"Open3D Transform, fresh process", "fast path, fresh process"},
                                {"copy path, fresh process", "fast path, fresh process"}});
   return 0;
 }

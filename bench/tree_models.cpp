@@ -199,8 +199,9 @@ int main(int argc, char** argv) {
   const double perNode = (StageOf(models, "node" + std::to_string(kNodes)) - StageOf(models, "node1")) / (kNodes - 1);
   const double perMesh =
       (StageOf(openmesh, "node" + std::to_string(kNodes)) - StageOf(openmesh, "node1")) / (kNodes - 1);
-  std::printf("  per node (node1 to node%d): model %.1f MiB, OpenMesh %.1f MiB, ratio %.2f\n", kNodes, perNode, perMesh,
-              perMesh > 0 ? perNode / perMesh : 0);
-  std::printf("  peak, source and %d nodes / %d OpenMesh meshes: %.2f\n", kNodes, kNodes, models.Peak / openmesh.Peak);
+  std::printf("  per node (node1 to node%d): model %.1f MiB, OpenMesh %.1f MiB, OpenMesh / model %.2f\n", kNodes,
+              perNode, perMesh, perNode > 0 ? perMesh / perNode : 0);
+  std::printf("  peak, %d OpenMesh meshes / source and %d nodes: %.2f (below 1, ours takes more)\n", kNodes, kNodes,
+              models.Peak > 0 ? openmesh.Peak / models.Peak : 0);
   return 0;
 }

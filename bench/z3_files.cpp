@@ -386,13 +386,18 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMillisecond)
         ->Iterations(3);
   }
-  // Every format's load to a model over binary STL's.
+  // Every other format's save and load over the .z3 form it stands beside:
+  // the exact formats over the lossless one, the quantised ones over the
+  // grid, so that each ratio is the other format's time over ours.
   std::vector<std::pair<std::string, std::string>> pairs, freshPairs;
   std::vector<benchmeter::TCompetitor> fresh;
   for (const TFormat& f : Formats()) {
-    if (std::string(f.Name) != "binary STL") {
-      pairs.emplace_back(std::string("Load/") + f.Name, "Load/binary STL");
-      freshPairs.emplace_back(f.Name, "binary STL");
+    const std::string name = f.Name;
+    if (name.rfind("z3 ", 0) != 0) {
+      const bool quantised = name == "OpenCTM MG2 0.001" || name == "Draco 15 bits";
+      const std::string ours = quantised ? "z3 grid 0.001" : "z3 lossless";
+      for (const char* what : {"Save/", "Load/"}) pairs.emplace_back(what + name, what + ours);
+      freshPairs.emplace_back(name, ours);
     }
     fresh.push_back(benchmeter::Fresh(f.Name, [&f](benchmeter::TMeter& meter) {
       const std::vector<uint8_t>& bytes = FileOf(f);
