@@ -180,7 +180,7 @@ bool TkuLinearAxisBase::CacheInterpolated(const std::vector<TMatrix4x4d>& table,
   bool inside = false;
   const TMatrix4x4d m = Interpolate(table, x, inside);
   if (!inside) return false;
-  cache.M = m;
+  cache.Map = PointMapOf(m);
   cache.X = x;
   return true;
 }

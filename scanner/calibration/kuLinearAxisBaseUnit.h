@@ -74,13 +74,13 @@ class TkuLinearAxisBase : public TObject {
   // goes through them.
   void TransformPoint(const TVector3d& p, double x, TVector3d& q) const {
     if (x == forwardCache_.X || CacheInterpolated(forward_, forwardCache_, x))
-      q = MapPoint(forwardCache_.M, p);
+      q = MapPoint(forwardCache_.Map, p);
     else
       q = MapPoint(TransformAt(x), p);
   }
   void InverseTransformPoint(const TVector3d& p, double x, TVector3d& q) const {
     if (x == inverseCache_.X || CacheInterpolated(inverse_, inverseCache_, x))
-      q = MapPoint(inverseCache_.M, p);
+      q = MapPoint(inverseCache_.Map, p);
     else
       q = MapPoint(InverseTransformAt(x), p);
   }
@@ -110,7 +110,7 @@ class TkuLinearAxisBase : public TObject {
   // frame share their axis position. NaN: none.
   struct TTableCache {
     double X = std::numeric_limits<double>::quiet_NaN();
-    TMatrix4x4d M{};
+    TPointMap Map{};
   };
   // Interpolates the table's transform at X into the cache; false, with the
   // cache as it was, outside the interpolated range. Out of line: it runs
