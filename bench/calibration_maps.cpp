@@ -16,8 +16,11 @@
 
 #include <Eigen/Dense>
 
+#include <bit>
+#include <cstdint>
 #include <cstdio>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "bench/BenchMeter.h"
@@ -65,6 +68,20 @@ std::vector<TVector3d>& Output() {
   return out;
 }
 
+// FNV-1a over the mapped points' bits: two builds that print the same digest
+// mapped every point alike.
+std::string DigestText(const std::vector<TVector3d>& points) {
+  uint64_t h = 1469598103934665603ull;
+  for (const TVector3d& p : points)
+    for (double c : {p.X, p.Y, p.Z}) {
+      const uint64_t word = std::bit_cast<uint64_t>(c);
+      for (int k = 0; k < 8; ++k) h = (h ^ ((word >> (8 * k)) & 0xff)) * 1099511628211ull;
+    }
+  char text[32];
+  std::snprintf(text, sizeof text, "digest %016llx", static_cast<unsigned long long>(h));
+  return text;
+}
+
 // Every point of every frame: Frame(position) answers the map of its points.
 template <class FrameMap>
 void MapAllPoints(benchmark::State& state, FrameMap frame) {
@@ -78,6 +95,7 @@ void MapAllPoints(benchmark::State& state, FrameMap frame) {
     }
     benchmark::DoNotOptimize(out.data());
   }
+  state.SetLabel(DigestText(out));
 }
 
 void BM_ScannerToObject_Component(benchmark::State& state) {

@@ -4,8 +4,9 @@
 // Implicit surface: the torus function (R 3, r 1) polygonised by marching
 // tetrahedra at sampling distance 0.2, beside OpenVDB's volumeToMesh of the
 // same function sampled on a 0.2 grid over the same box (sampling counted on
-// both sides, the freeing of the results on neither). Printed: time, facets
-// and the largest distance of a vertex from the analytic torus.
+// both sides, the freeing of the results on neither), on all threads and on
+// one. Printed: time, facets, the largest distance of a vertex from the
+// analytic torus and a digest of our mesh.
 //
 // Planes: a 1 M-point scan of a box (six faces, noise 0.02, 2000 stray
 // points); one RANSAC plane (500 draws, inlier distance 0.1) beside Open3D's
@@ -26,10 +27,12 @@
 #include <open3d/geometry/PointCloud.h>
 #include <openvdb/openvdb.h>
 #include <openvdb/tools/VolumeToMesh.h>
+#include <tbb/task_arena.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -37,6 +40,7 @@
 #include <vector>
 
 #include "bench/BenchMeter.h"
+#include "bench/ModelDigest.h"
 #include "foundation/math/kuImplicitFuncsUnit.h"
 #include "meshops/ecNoiseReductionComponentA.h"
 #include "meshops/ecPlaneExtractionComponentA.h"
@@ -71,7 +75,7 @@ std::unique_ptr<TkuImplicitFuncTorus> Torus() {
   return f;
 }
 
-TSurfaceFigures RunTetrahedra() {
+TSurfaceFigures RunTetrahedra(uint64_t* digest = nullptr) {
   auto f = Torus();
   TSysModel m;
   TkuMarchingTetrahedraComponentA c;
@@ -83,6 +87,7 @@ TSurfaceFigures RunTetrahedra() {
   r.Seconds = Since(t0);
   r.Facets = m.Facets.Count;
   for (TSysVertex* v : m.Vertices) r.Largest = std::max(r.Largest, TorusDistance(v->X, v->Y, v->Z));
+  if (digest) *digest = benchdigest::Digest(m);
   return r;
 }
 
@@ -112,6 +117,14 @@ TSurfaceFigures RunVdb() {
   r.Seconds = Since(t0);
   r.Facets = static_cast<int64_t>(triangles.size() + 2 * quads.size());
   for (const openvdb::Vec3s& p : points) r.Largest = std::max(r.Largest, TorusDistance(p.x(), p.y(), p.z()));
+  return r;
+}
+
+// OpenVDB held to one thread, as ours runs.
+TSurfaceFigures RunVdbOneThread() {
+  tbb::task_arena arena(1);
+  TSurfaceFigures r;
+  arena.execute([&r] { r = RunVdb(); });
   return r;
 }
 
@@ -178,6 +191,9 @@ void BM_MarchingTetrahedra(benchmark::State& state) {
 void BM_OpenVdbVolumeToMesh(benchmark::State& state) {
   for (auto _ : state) state.SetIterationTime(RunVdb().Seconds);
 }
+void BM_OpenVdbVolumeToMeshOneThread(benchmark::State& state) {
+  for (auto _ : state) state.SetIterationTime(RunVdbOneThread().Seconds);
+}
 
 void BM_RansacPlane(benchmark::State& state) {
   for (auto _ : state) {
@@ -214,15 +230,20 @@ void BM_Open3dClusterDbscan(benchmark::State& state) {
 
 BENCHMARK(BM_MarchingTetrahedra)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2);
 BENCHMARK(BM_OpenVdbVolumeToMesh)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2);
+BENCHMARK(BM_OpenVdbVolumeToMeshOneThread)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2);
 BENCHMARK(BM_RansacPlane)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Open3dSegmentPlane)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_RegionGrowNoise)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_Open3dClusterDbscan)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 void PrintOutcomes() {
-  const TSurfaceFigures mt = RunTetrahedra(), vdb = RunVdb();
-  std::printf("torus at 0.2: marching tetrahedra %lld facets, largest distance %.4f; OpenVDB %lld facets, %.4f\n",
-              static_cast<long long>(mt.Facets), mt.Largest, static_cast<long long>(vdb.Facets), vdb.Largest);
+  uint64_t digest = 0;
+  const TSurfaceFigures mt = RunTetrahedra(&digest), vdb = RunVdb();
+  std::printf(
+      "torus at 0.2: marching tetrahedra %lld facets, largest distance %.4f, digest %016llx; OpenVDB %lld facets, "
+      "%.4f\n",
+      static_cast<long long>(mt.Facets), mt.Largest, static_cast<unsigned long long>(digest),
+      static_cast<long long>(vdb.Facets), vdb.Largest);
 
   TSysModel m;
   FillModel(m);
@@ -262,6 +283,7 @@ int main(int argc, char** argv) {
   const std::vector<benchmeter::TSeries> series =
       benchmeter::RunRoundsAndCompare(rounds, "implicit surfaces, planes and noise beside their peers",
                                       {{"BM_OpenVdbVolumeToMesh", "BM_MarchingTetrahedra"},
+                                       {"BM_OpenVdbVolumeToMeshOneThread", "BM_MarchingTetrahedra"},
                                        {"BM_Open3dSegmentPlane", "BM_RansacPlane"},
                                        {"BM_Open3dClusterDbscan", "BM_RegionGrowNoise"}});
   return series.empty() ? 1 : 0;

@@ -6,6 +6,10 @@
 #include <numbers>
 #include <unordered_set>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "foundation/math/ColorScaleUnit.h"
 #include "geometry/ijPointReductionUnit.h"
 #include "geometry/kuUtilUnit.h"
@@ -39,6 +43,41 @@ double PlaneExtractionComponentASignedDistance(const TVector3f& p, const TVector
 }
 double PlaneExtractionComponentASignedDistance(const TVector3f& p, const TecPlane& plane) {
   return PlaneExtractionComponentASignedDistance(p, plane.Point, plane.Normal);
+}
+
+// The points (in rows of coordinates) strictly within Dist of the plane
+// through Point with normal N, by the same sums as the signed distance above,
+// two points at a time where the processor has double lanes: a RANSAC draw
+// tests every free point.
+int64_t CountWithin(const std::vector<float>& xs, const std::vector<float>& ys, const std::vector<float>& zs,
+                    const TVector3f& point, const TVector3f& n, float dist) {
+  const size_t count = xs.size();
+  int64_t within = 0;
+  size_t i = 0;
+#if defined(__SSE2__)
+  const __m128d px = _mm_set1_pd(point.X), py = _mm_set1_pd(point.Y), pz = _mm_set1_pd(point.Z);
+  const __m128d nx = _mm_set1_pd(n.X), ny = _mm_set1_pd(n.Y), nz = _mm_set1_pd(n.Z);
+  const __m128d below = _mm_set1_pd(-double{dist}), above = _mm_set1_pd(dist);
+  auto two = [](const float* f) {
+    return _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(f))));
+  };
+  __m128i lanes = _mm_setzero_si128();
+  for (; i + 2 <= count; i += 2) {
+    const __m128d d =
+        _mm_add_pd(_mm_add_pd(_mm_mul_pd(_mm_sub_pd(two(&xs[i]), px), nx), _mm_mul_pd(_mm_sub_pd(two(&ys[i]), py), ny)),
+                   _mm_mul_pd(_mm_sub_pd(two(&zs[i]), pz), nz));
+    // A lane within the slab is all ones, -1 as an integer.
+    lanes = _mm_sub_epi64(lanes, _mm_castpd_si128(_mm_and_pd(_mm_cmplt_pd(below, d), _mm_cmplt_pd(d, above))));
+  }
+  int64_t sums[2];
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(sums), lanes);
+  within = sums[0] + sums[1];
+#endif
+  for (; i < count; ++i) {
+    const double d = PlaneExtractionComponentASignedDistance({xs[i], ys[i], zs[i]}, point, n);
+    if (-dist < d && d < dist) ++within;
+  }
+  return within;
 }
 
 TVector3f Project(const TVector3f& p, const TVector3f& point, const TVector3f& n) {
@@ -446,10 +485,19 @@ void TecPlaneExtractor::Ransac() {
   for (TSysVertex* v : all) v->Tag = 0;
   int64_t unassigned = static_cast<int64_t>(all.size());
   std::vector<TVector3f> free;
+  std::vector<float> xs, ys, zs;
   while (unassigned >= minPoints && static_cast<int32_t>(c_.Planes.size()) < c_.MaxNumberOfPlanes) {
     free.clear();
     for (size_t i = 0; i < all.size(); ++i)
       if (!assigned[i]) free.push_back(all[i]->Position());
+    xs.resize(free.size());
+    ys.resize(free.size());
+    zs.resize(free.size());
+    for (size_t i = 0; i < free.size(); ++i) {
+      xs[i] = free[i].X;
+      ys[i] = free[i].Y;
+      zs[i] = free[i].Z;
+    }
     std::uniform_int_distribution<size_t> pick(0, free.size() - 1);
     int64_t bestCount = 0;
     TVector3f bestPoint{}, bestNormal{};
@@ -464,11 +512,7 @@ void TecPlaneExtractor::Ransac() {
       const TVector3f cross = VectorCross3f(VectorSub3f(free[b], pa), VectorSub3f(free[c], pa));
       if (VectorDot3f(cross, cross) <= 1e-8f) continue;
       const TVector3f n = VectorNormalize3f(cross);
-      int64_t count = 0;
-      for (const TVector3f& p : free) {
-        const double d = PlaneExtractionComponentASignedDistance(p, pa, n);
-        if (-dist < d && d < dist) ++count;
-      }
+      const int64_t count = CountWithin(xs, ys, zs, pa, n, dist);
       if (count > bestCount) {
         bestCount = count;
         bestPoint = pa;

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -149,6 +150,45 @@ class TkuMarchingTetrahedraComponentA::TWorker {
     TkuSamplePoint& q = plane.At(i, j);
     return q.Kind == 0 ? nullptr : &q;
   }
+  // The neighbours of one plane's samples for one pass, direction by
+  // direction: the samples of the plane holding the direction's layer (nil
+  // when that layer is not held) and the step to the neighbour there. A
+  // sample at least one row and two columns inside the lattice finds each
+  // neighbour by that step alone; one nearer the sides asks Neighbour.
+  struct TNeighbours {
+    int32_t Index = 0;
+    int32_t Rows = 0, Columns = 0;
+    TkuSamplePoint* Base[2 * kuLatticeDirections] = {};
+    ptrdiff_t Step[2 * kuLatticeDirections] = {};
+  };
+  TNeighbours NeighboursOf(int32_t index) {
+    TNeighbours t;
+    TkuSamplingPlane& own = Plane(index);
+    t.Index = index;
+    t.Rows = own.RowCount;
+    t.Columns = own.ColumnCount;
+    for (int32_t k = 0; k < 2 * kuLatticeDirections; ++k) {
+      const TOffset o = OffsetOf(k);
+      const int32_t target = index - o.Layer;
+      if (target < 0 || target > 3) continue;
+      TkuSamplingPlane& plane = Plane(target);
+      if (plane.Layer < 0 || own.Layer < 0 || plane.Layer != own.Layer + o.Layer) continue;
+      t.Base[k] = plane.Samples.get();
+      t.Step[k] = ptrdiff_t(o.Row) * own.ColumnCount + o.Column;
+    }
+    return t;
+  }
+  static bool Inside(const TNeighbours& t, const TkuSamplePoint& s) {
+    return s.Row >= 1 && s.Row < t.Rows - 1 && s.Column >= 2 && s.Column < t.Columns - 2;
+  }
+  // Neighbour(t.Index, S, K) for sample S at place At of its plane.
+  TkuSamplePoint* NeighbourAt(const TNeighbours& t, const TkuSamplePoint& s, size_t at, bool inside, int32_t k) {
+    if (!inside) return Neighbour(t.Index, s, k);
+    TkuSamplePoint* base = t.Base[k];
+    if (!base) return nullptr;
+    TkuSamplePoint& q = base[ptrdiff_t(at) + t.Step[k]];
+    return q.Kind == 0 ? nullptr : &q;
+  }
   void PrepareLayer(TkuSamplingPlane& plane, TkuSamplingPlane* previous);
   void EvaluateLayer(int32_t layer);
   void PropagateInLayer(TkuSamplingPlane& plane, const TkuSamplePoint& p);
@@ -220,15 +260,13 @@ void TkuMarchingTetrahedraComponentA::TWorker::EvaluateLayer(int32_t layer) {
   TkuSamplingPlane& plane = Plane(0);
   plane.Layer = layer;
   const float z = static_cast<float>(l_.Z0 + (l_.K0 + layer) * l_.Dz);
+  // One pass: the propagation below changes other samples' values only,
+  // never their layer or position.
   for (int32_t i = 0; i < plane.RowCount; ++i)
     for (int32_t j = 0; j < plane.ColumnCount; ++j) {
       TkuSamplePoint& s = plane.At(i, j);
       s.Layer = layer;
       s.Position.Z = z;
-    }
-  for (int32_t i = 0; i < plane.RowCount; ++i)
-    for (int32_t j = 0; j < plane.ColumnCount; ++j) {
-      TkuSamplePoint& s = plane.At(i, j);
       if (s.Kind == 0) continue;
       if (narrow_ && std::fabs(s.Value) > inLayer_) continue;
       s.Value = f_.Value(s.Position);
@@ -239,16 +277,22 @@ void TkuMarchingTetrahedraComponentA::TWorker::EvaluateLayer(int32_t layer) {
 void TkuMarchingTetrahedraComponentA::TWorker::FindCrossings() {
   TkuSamplingPlane& plane = Plane(0);
   const size_t n = size_t(plane.RowCount) * size_t(plane.ColumnCount);
-  for (size_t s = 0; s < n; ++s) plane.Samples[s].Mark = 0;
+  const TNeighbours near = NeighboursOf(0);
   for (size_t s = 0; s < n; ++s) {
     TkuSamplePoint& p = plane.Samples[s];
-    if (p.Kind == 0 || p.Value == kNoValue || (narrow_ && std::fabs(p.Value) > diagonal_)) {
+    // Marks go only to the sample itself and to earlier ones (forward
+    // directions), so clearing each in its turn clears it before any mark.
+    p.Mark = 0;
+    // An inactive sample's edges are never filled, so they stay clear.
+    if (p.Kind == 0) continue;
+    if (p.Value == kNoValue || (narrow_ && std::fabs(p.Value) > diagonal_)) {
       ClearEdges(p);
       continue;
     }
+    const bool inside = Inside(near, p);
     for (int32_t k = 0; k < kuLatticeDirections; ++k) {
       TkuTetrahedraEdge& e = p.Edges[k];
-      TkuSamplePoint* q = Neighbour(0, p, k);
+      TkuSamplePoint* q = NeighbourAt(near, p, s, inside, k);
       if (!q || q->Value == kNoValue) {
         e = TkuTetrahedraEdge{};
         continue;
@@ -278,16 +322,18 @@ void TkuMarchingTetrahedraComponentA::TWorker::ClusterCrossings() {
   TkuSamplingPlane& plane = Plane(1);
   const size_t n = size_t(plane.RowCount) * size_t(plane.ColumnCount);
   std::vector<TkuTetrahedraEdge*> found;
+  const TNeighbours near = NeighboursOf(1);
   for (size_t s = 0; s < n; ++s) {
     TkuSamplePoint& p = plane.Samples[s];
     if (p.Kind == 0 || !(p.Mark & kAnyMark) || !InBand(p)) continue;
     found.clear();
+    const bool inside = Inside(near, p);
     for (int32_t k = 0; k < 2 * kuLatticeDirections; ++k) {
       if (!(p.Mark & (1u << k))) continue;
       TkuTetrahedraEdge* e = nullptr;
       if (k < kuLatticeDirections) {
         e = &p.Edges[k];
-      } else if (TkuSamplePoint* q = Neighbour(1, p, k)) {
+      } else if (TkuSamplePoint* q = NeighbourAt(near, p, s, inside, k)) {
         e = &q->Edges[k - kuLatticeDirections];
         if (e->End != &p) e = nullptr;
       }
@@ -313,10 +359,13 @@ void TkuMarchingTetrahedraComponentA::TWorker::TriangulateLayer() {
   // from one of its corners only, and near the box's upper sides that corner
   // can be an outer sample, whose tetrahedra would otherwise leave a hole in
   // the mesh. Corners outside the lattice are nil.
+  const TNeighbours near = NeighboursOf(1);
   for (int32_t i = 0; i < plane.RowCount; ++i)
     for (int32_t j = 0; j < plane.ColumnCount; ++j) {
       TkuSamplePoint& p = plane.At(i, j);
       if (p.Kind == 0 || !InBand(p)) continue;
+      const size_t at = size_t(i) * size_t(plane.ColumnCount) + size_t(j);
+      const bool inside = Inside(near, p);
       // The corners of the six tetrahedra are the sample and its forward
       // neighbours; where all lie on one side the surface passes none of
       // them (most of the lattice), whatever the edges.
@@ -324,7 +373,7 @@ void TkuMarchingTetrahedraComponentA::TWorker::TriangulateLayer() {
       const int32_t sign = Sign(p.Value);
       bool crossed = sign == 0;
       for (int32_t k = 0; k < kuLatticeDirections; ++k) {
-        ahead[k] = Neighbour(1, p, k);
+        ahead[k] = NeighbourAt(near, p, at, inside, k);
         crossed = crossed || (ahead[k] && Sign(ahead[k]->Value) != sign);
       }
       if (!crossed) continue;

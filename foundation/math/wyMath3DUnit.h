@@ -302,15 +302,18 @@ inline void MatrixSetColumn3x3d(int col, const TVector3d& v, TMatrix3x3d& m) {
 namespace wymath_detail {
 // Rows 0 to 2 of M times V, plus the translation column when AddColumn3;
 // summed in double and stored in the vector's own precision.
+template <bool AddColumn3, class V, class Row>
+inline auto RowTimes(const V& v, const Row& row) {
+  double s = double(row.X) * v.X + double(row.Y) * v.Y + double(row.Z) * v.Z;
+  if constexpr (AddColumn3) s += row.W;
+  return static_cast<decltype(V::X)>(s);
+}
+// Built field by field: a loop storing through the vector's index operator
+// was not unrolled, and reading the three sums back from memory as one
+// vector stalled every point map on the store.
 template <bool AddColumn3, class V, class M>
 inline V Rows3Times(const V& v, const M& m) {
-  V r;
-  for (int i = 0; i < 3; ++i) {
-    double s = double(m[i].X) * v.X + double(m[i].Y) * v.Y + double(m[i].Z) * v.Z;
-    if constexpr (AddColumn3) s += m[i].W;
-    r[i] = static_cast<decltype(r.X)>(s);
-  }
-  return r;
+  return {RowTimes<AddColumn3>(v, m[0]), RowTimes<AddColumn3>(v, m[1]), RowTimes<AddColumn3>(v, m[2])};
 }
 }  // namespace wymath_detail
 

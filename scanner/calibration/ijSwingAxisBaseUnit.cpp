@@ -109,6 +109,8 @@ void TijSwingAxisBase::BuildTransforms(double theta) {
   forward_ = MatrixMultiply4x4d(turn, shift);
   backRotation_ = MatrixMultiply4x4d(turnBack, shift);
   inverse_ = MatrixMultiply4x4d(TranslationMatrix4x4d(d.X, d.Y, d.Z), turnBack);
+  forwardMap_ = PointMapOf(forward_);
+  inverseMap_ = PointMapOf(inverse_);
   const TMatrix4x4d dTurn = AxisAngleMatrixDerivative4x4d(u, -t);
   derivative_ = MatrixMultiply4x4d(dTurn, shift);
   for (int r = 0; r < 4; ++r)

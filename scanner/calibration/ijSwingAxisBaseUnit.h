@@ -47,12 +47,12 @@ class TijSwingAxisBase : public TObject {
   // Inline, since every scanned point goes through them.
   void TransformPoint(const TVector3d& p, TVector3d& q, double theta) {
     Update(theta);
-    q = MapPoint(forward_, p);
+    q = MapPoint(forwardMap_, p);
   }
   // The exact inverse of TransformPoint for the same angle.
   void InverseTransformPoint(const TVector3d& p, TVector3d& q, double theta) {
     Update(theta);
-    q = MapPoint(inverse_, p);
+    q = MapPoint(inverseMap_, p);
   }
   // The derivative by the angle, at the compensated angle.
   void DerivativePoint(const TVector3d& p, TVector3d& q, double theta);
@@ -82,5 +82,7 @@ class TijSwingAxisBase : public TObject {
   TMatrix4x4d inverse_{};
   TMatrix4x4d derivative_{};
   TMatrix4x4d backRotation_{};
+  // Forward_ and inverse_ laid out for the point maps.
+  TPointMap forwardMap_{}, inverseMap_{};
   double cachedAngle_ = 0;
 };

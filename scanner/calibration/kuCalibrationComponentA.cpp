@@ -333,22 +333,14 @@ void TkuCalibrationComponentA::SaveToFile(const std::string& fileName, std::stri
 // ---------------------------------------------------------------------------
 // Coordinate maps
 
-void TkuCalibrationComponentA::SetTurn(double angle) {
-  if (angle == turnAngle_) return;
+void TkuCalibrationComponentA::TakeTurn(double angle) {
   turnAngle_ = angle;
   turnSin_ = std::sin(angle);
   turnCos_ = std::cos(angle);
 }
 
-void TkuCalibrationComponentA::ScannerToObject(const TVector3d& p, const TScanAxisPosition& pos, TVector3d& q) {
+void TkuCalibrationComponentA::NumberedScannerToObject(const TVector3d& p, const TScanAxisPosition& pos, TVector3d& q) {
   TVector3d a, b;
-  if (pos.AxisSet == 0) {
-    LinearAxis->TransformPoint(p, pos.Linear, a);
-    SwingAxis->TransformPoint(a, b, pos.Swing);
-    SetTurn(pos.Rotation);
-    q = Turn(b);
-    return;
-  }
   const size_t k = pos.AxisSet - 1u;
   if (k >= LinearAxes.size() || k >= SwingAxes.size() || k >= RotationAxes.size()) {
     q = {};

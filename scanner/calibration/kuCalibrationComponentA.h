@@ -119,7 +119,18 @@ class TkuCalibrationComponentA : public TOperationComponent, public IScannerCali
 
   // Coordinate maps. A numbered axis set that the calibration lacks gives
   // the zero vector.
-  void ScannerToObject(const TVector3d& p, const TScanAxisPosition& pos, TVector3d& q) final;
+  // The main axes' map is inline: every scanned point goes through it.
+  void ScannerToObject(const TVector3d& p, const TScanAxisPosition& pos, TVector3d& q) final {
+    if (pos.AxisSet != 0) {
+      NumberedScannerToObject(p, pos, q);
+      return;
+    }
+    TVector3d a, b;
+    LinearAxis->TransformPoint(p, pos.Linear, a);
+    SwingAxis->TransformPoint(a, b, pos.Swing);
+    SetTurn(pos.Rotation);
+    q = Turn(b);
+  }
   void ObjectToScanner(const TVector3d& p, const TScanAxisPosition& pos, TVector3d& q) final;
   // The main axes' maps as matrices (AxisSet is ignored); built in doubles.
   void ObjectToScannerMatrix(const TScanAxisPosition& pos, TMatrix4x4f& m);
@@ -188,7 +199,11 @@ class TkuCalibrationComponentA : public TOperationComponent, public IScannerCali
   TkuLaserCalObjBase& Laser(int32_t i) const;
   // The laser in whose frame camera I is expressed.
   TkuLaserCalObjBase& CameraLaser(int32_t i) const;
-  void SetTurn(double angle);
+  void NumberedScannerToObject(const TVector3d& p, const TScanAxisPosition& pos, TVector3d& q);
+  void SetTurn(double angle) {
+    if (angle != turnAngle_) TakeTurn(angle);
+  }
+  void TakeTurn(double angle);
   // The turn about the object table's Y axis by the cached angle, and back.
   TVector3d Turn(const TVector3d& p) const {
     return {turnCos_ * p.X - turnSin_ * p.Z, p.Y, turnSin_ * p.X + turnCos_ * p.Z};

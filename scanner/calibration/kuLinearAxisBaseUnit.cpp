@@ -176,6 +176,15 @@ void TkuLinearAxisBase::BuildTables() {
   }
 }
 
+bool TkuLinearAxisBase::CacheInterpolated(const std::vector<TMatrix4x4d>& table, TTableCache& cache, double x) const {
+  bool inside = false;
+  const TMatrix4x4d m = Interpolate(table, x, inside);
+  if (!inside) return false;
+  cache.Map = PointMapOf(m);
+  cache.X = x;
+  return true;
+}
+
 TMatrix4x4d TkuLinearAxisBase::Interpolate(const std::vector<TMatrix4x4d>& table, double x, bool& inside) const {
   size_t i;
   double t;

@@ -73,10 +73,16 @@ class TkuLinearAxisBase : public TObject {
   // The point maps of the two transforms; inline, since every scanned point
   // goes through them.
   void TransformPoint(const TVector3d& p, double x, TVector3d& q) const {
-    if (!InterpolatedPoint(forward_, forwardCache_, p, x, q)) q = MapPoint(TransformAt(x), p);
+    if (x == forwardCache_.X || CacheInterpolated(forward_, forwardCache_, x))
+      q = MapPoint(forwardCache_.Map, p);
+    else
+      q = MapPoint(TransformAt(x), p);
   }
   void InverseTransformPoint(const TVector3d& p, double x, TVector3d& q) const {
-    if (!InterpolatedPoint(inverse_, inverseCache_, p, x, q)) q = MapPoint(InverseTransformAt(x), p);
+    if (x == inverseCache_.X || CacheInterpolated(inverse_, inverseCache_, x))
+      q = MapPoint(inverseCache_.Map, p);
+    else
+      q = MapPoint(InverseTransformAt(x), p);
   }
   // Version 200, Orientation_x/_y/_z, then the Taylor groups of the order.
   // The order follows from the groups present. A failed read changes
@@ -104,22 +110,12 @@ class TkuLinearAxisBase : public TObject {
   // frame share their axis position. NaN: none.
   struct TTableCache {
     double X = std::numeric_limits<double>::quiet_NaN();
-    TMatrix4x4d M{};
+    TPointMap Map{};
   };
-  // The interpolated transform of a table applied to P.
-  bool InterpolatedPoint(const std::vector<TMatrix4x4d>& table, TTableCache& cache, const TVector3d& p, double x,
-                         TVector3d& q) const {
-    if (x != cache.X) {
-      size_t i;
-      double t;
-      if (!TablePosition(x, i, t)) return false;
-      const TMatrix4x4d &m0 = table[i], &m1 = table[i + 1];
-      cache.M = {LerpRow(m0[0], m1[0], t), LerpRow(m0[1], m1[1], t), LerpRow(m0[2], m1[2], t), {0, 0, 0, 1}};
-      cache.X = x;
-    }
-    q = MapPoint(cache.M, p);
-    return true;
-  }
+  // Interpolates the table's transform at X into the cache; false, with the
+  // cache as it was, outside the interpolated range. Out of line: it runs
+  // once per camera frame, the point maps above once per point.
+  bool CacheInterpolated(const std::vector<TMatrix4x4d>& table, TTableCache& cache, double x) const;
   TMatrix4x4d Interpolate(const std::vector<TMatrix4x4d>& table, double x, bool& inside) const;
   TVector3d Angles(double x) const;
 

@@ -315,6 +315,34 @@ TEST(LinearAxis, ResetOrientationAndTexts) {
 // ---------------------------------------------------------------------------
 // Swing axis
 
+// The point maps of both axes sum as their matrices applied to the point do,
+// to the bit: the component's matrix path and its point path must not drift
+// apart by rounding.
+TEST(AxisPointMaps, AgreeBitForBitWithTheirMatrices) {
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<double> coordinate(-150, 150), position(-39, 39), angle(-0.6, 0.6);
+  const TkuLinearAxisBase linear = CurvedLinearAxis(6);
+  TijSwingAxisBase swing = DriftingSwingAxis(2);
+  auto expectSame = [](const TVector3d& a, const TVector3d& b) {
+    EXPECT_EQ(a.X, b.X);
+    EXPECT_EQ(a.Y, b.Y);
+    EXPECT_EQ(a.Z, b.Z);
+  };
+  for (int n = 0; n < 200; ++n) {
+    const TVector3d p{coordinate(rng), coordinate(rng), coordinate(rng)};
+    const double x = position(rng), theta = angle(rng);
+    TVector3d q;
+    linear.TransformPoint(p, x, q);
+    expectSame(q, PointTransform4x4d(p, linear.ForwardTransformAt(x)));
+    linear.InverseTransformPoint(p, x, q);
+    expectSame(q, PointTransform4x4d(p, linear.InverseTransformAt(x)));
+    swing.TransformPoint(p, q, theta);
+    expectSame(q, PointTransform4x4d(p, swing.ForwardTransform(theta)));
+    swing.InverseTransformPoint(p, q, theta);
+    expectSame(q, PointTransform4x4d(p, swing.InverseTransform(theta)));
+  }
+}
+
 TEST(SwingAxis, ResetAxisTurnsAboutItsOffsetLine) {
   TijSwingAxisBase s;
   EXPECT_FALSE(s.Valid);
