@@ -20,6 +20,7 @@
 #include "features/FeatureInterfaceUnit.h"
 #include "features/FeatureUnit.h"
 #include "features/qt/PartSourceRecordsUnit.h"
+#include "features/qt/SCopyFeatureFormUnit.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "foundation/util/FileUtils.h"
 #include "hearing/orders/HollinItemsUnit.h"
@@ -300,6 +301,32 @@ TEST_F(ModellingStartOnTheTemplate, EveryEditorIsAttachedAndTheSettingsFollowThe
   EXPECT_TRUE(host.Visible["BtnOverlays"]);
   EXPECT_TRUE(host.Enabled["BtnOverlays"]);
   EXPECT_EQ(s->FBtnOpen->GetHint(), "Open scanned model");
+}
+
+TEST_F(ModellingStartOnTheTemplate, TheCopiesKeepTheirNodesInADocumentThatHasItsRoot) {
+  // The program's window makes the root before the skin starts; the tree's
+  // links are item positions, so a second root would move each onto the
+  // item above its node, which a copy refuses.
+  doc.InitFeatureTree();
+  CopyTemplate("Left_ModellingTree.qvm");
+  Started(dir.File("Left_ModellingTree.qvm"));
+  int32_t roots = 0;
+  for (int32_t i = 0; i < doc.FeatureTree.Count(); ++i)
+    if (doc.FeatureTree.GetItem(i)->GetParent() == nullptr && doc.FeatureTree.GetItem(i)->GetText() == "Assembly")
+      ++roots;
+  EXPECT_EQ(roots, 1);
+  const std::pair<const char*, const char*> copies[] = {{"Copy Shell", "model 27"},
+                                                        {"Copy Inner Shell", "model 22"},
+                                                        {"Copy Original Impression", "Model 1"},
+                                                        {"Copy Loft Model", "Model 11"}};
+  for (const auto& [copy, node] : copies) {
+    TFeatureTreeItem* item = s->NamedItem(copy);
+    ASSERT_NE(item, nullptr) << copy;
+    auto* form = dynamic_cast<TSCopyFeatureForm*>(item->GetData());
+    ASSERT_NE(form, nullptr) << copy;
+    ASSERT_NE(form->LinkedItem(), nullptr) << copy;
+    EXPECT_EQ(form->LinkedItem()->GetText(), node) << copy;
+  }
 }
 
 TEST_F(ModellingStartOnTheTemplate, TheWorkflowSettingsOfAFreshTree) {
