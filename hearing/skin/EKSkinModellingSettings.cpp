@@ -248,6 +248,14 @@ bool TekSkinModelling::AskTreeFile() {
   return true;
 }
 
+// An order's file reference: relative to the order's folder, or, when the
+// save left it absolute because it lies elsewhere, the path as it stands.
+std::string TekSkinModelling::OrderReferencePath(const std::string& orderFile, const std::string& reference) {
+  const bool absolute =
+      reference.starts_with('/') || reference.starts_with('\\') || (reference.size() > 1 && reference[1] == ':');
+  return absolute ? reference : ExtractFilePath(orderFile) + reference;
+}
+
 void TekSkinModelling::ApplyOrderSelection() {
   TakeMainWindowEarSide();
   if (auto* form = dynamic_cast<IModellingOrderForm*>(FSelectMaterialsForm.get())) form->ApplyOrderSelectionHidden();
@@ -256,7 +264,7 @@ void TekSkinModelling::ApplyOrderSelection() {
   // The whole path: a name cut short could name another file.
   if (IsCommandLineMode())
     if (auto* file = dynamic_cast<IFileSourceForm*>(FFileImpression); file && !ear->ScanModel.empty()) {
-      file->SetFileName(ExtractFilePath(FOrderFileName) + ear->ScanModel);
+      file->SetFileName(OrderReferencePath(FOrderFileName, ear->ScanModel));
       if (TFeatureTreeItem* item = TreeFieldItem("FFileImpression"))
         if (auto* document = dynamic_cast<TAssyForm*>(GetDocument())) document->RebuildItem(item);
       ImpressionLoaded();

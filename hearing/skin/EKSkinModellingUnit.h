@@ -476,6 +476,9 @@ class TekSkinModelling : public TSkin,
   void UpdateLanguage() override;
   void CloseQuery(bool& canClose) override;
   void ApplyOrderSelection();
+  // The path an order's file reference names: below the order's folder
+  // when relative, as it stands when absolute.
+  static std::string OrderReferencePath(const std::string& orderFile, const std::string& reference);
   bool AskTreeFile();
   void ApplyStepListSettings();
   bool IsSuperUser() const;

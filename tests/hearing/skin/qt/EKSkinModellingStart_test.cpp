@@ -406,17 +406,30 @@ TEST_F(ModellingStartOnTheTemplate, AQuickShellTreeWithoutTheTemplateStopsTheSta
 }
 
 TEST_F(ModellingStartOnTheTemplate, AnOrdersImpressionKeepsItsWholePath) {
-  // A name past 255 characters: cut short it would name another file.
+  // A name past 255 characters: cut short it would name another file. A
+  // scan outside the order's folder, which the save leaves absolute, is
+  // taken as it stands.
   const std::string longName = std::string(260, 'e') + ".stl";
-  CopyTemplate("Long_ModellingTree.qvm");
-  std::string text = ReadText(WriteOrder("Long.xml", "esLeft", "Long_ModellingTree.qvm"));
-  text = std::regex_replace(text, std::regex("<ScanModel\\s*/>"), "<ScanModel>" + longName + "</ScanModel>");
-  std::ofstream(dir.File("Long.xml")) << text;
-  host.Args = {"-s", dir.File("Long.xml")};
-  Started("");
-  auto* file = dynamic_cast<IFileSourceForm*>(s->FFileImpression);
-  ASSERT_NE(file, nullptr);
-  EXPECT_EQ(file->GetSourceFileName(), dir.File(longName));
+  const std::pair<std::string, std::string> cases[] = {{longName, dir.File(longName)},
+                                                       {dir.File("scans/ear.stl"), dir.File("scans/ear.stl")}};
+  for (const auto& [reference, expected] : cases) {
+    CopyTemplate("Long_ModellingTree.qvm");
+    std::string text = ReadText(WriteOrder("Long.xml", "esLeft", "Long_ModellingTree.qvm"));
+    text = std::regex_replace(text, std::regex("<ScanModel\\s*/>"), "<ScanModel>" + reference + "</ScanModel>");
+    std::ofstream(dir.File("Long.xml")) << text;
+    host.Args = {"-s", dir.File("Long.xml")};
+    TAssyForm document;
+    auto fresh = std::make_unique<TekSkinModelling>();
+    fresh->SetHost(&host);
+    document.SetSkin(std::move(fresh));
+    auto* started = dynamic_cast<TekSkinModelling*>(document.GetSkin());
+    ASSERT_TRUE(started->ChooseTreeFile(""));
+    ASSERT_TRUE(started->Start()) << messages.LastText();
+    auto* file = dynamic_cast<IFileSourceForm*>(started->FFileImpression);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->GetSourceFileName(), expected) << reference;
+  }
+  EXPECT_EQ(TekSkinModelling::OrderReferencePath("c:\\Orders\\A.xml", "d:\\Scans\\ear.stl"), "d:\\Scans\\ear.stl");
 }
 
 TEST_F(ModellingStartOnTheTemplate, TheCloseQuestionUntilTheDocumentIsSaved) {
