@@ -248,12 +248,14 @@ bool TekSkinModelling::AskTreeFile() {
   return true;
 }
 
+bool TekSkinModelling::IsAbsoluteFileName(const std::string& name) {
+  return name.starts_with('/') || name.starts_with('\\') || (name.size() > 1 && name[1] == ':');
+}
+
 // An order's file reference: relative to the order's folder, or, when the
 // save left it absolute because it lies elsewhere, the path as it stands.
 std::string TekSkinModelling::OrderReferencePath(const std::string& orderFile, const std::string& reference) {
-  const bool absolute =
-      reference.starts_with('/') || reference.starts_with('\\') || (reference.size() > 1 && reference[1] == ':');
-  return absolute ? reference : ExtractFilePath(orderFile) + reference;
+  return IsAbsoluteFileName(reference) ? reference : ExtractFilePath(orderFile) + reference;
 }
 
 void TekSkinModelling::ApplyOrderSelection() {

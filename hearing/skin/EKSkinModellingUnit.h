@@ -479,6 +479,8 @@ class TekSkinModelling : public TSkin,
   // The path an order's file reference names: below the order's folder
   // when relative, as it stands when absolute.
   static std::string OrderReferencePath(const std::string& orderFile, const std::string& reference);
+  // A name that starts at a root or a drive, which no folder goes before.
+  static bool IsAbsoluteFileName(const std::string& name);
   bool AskTreeFile();
   void ApplyStepListSettings();
   bool IsSuperUser() const;
