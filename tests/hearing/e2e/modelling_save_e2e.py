@@ -10,10 +10,15 @@ files are then checked by other tools: every STL read by admesh and closed,
 the order passing xmllint with its file references relative to its folder,
 the output shell closed and edge-manifold (Open3D) with its wall within
 10 % of the shell thickness at 200 points. A second run opens the saved
-tree: its process buttons are enabled up to "Save model". The finished
-shell is kept as a picture (WB_SCREENSHOT_DIR keeps them).
+tree through the written order: its process buttons are enabled up to
+"Save model". The finished shell is kept as a picture (WB_SCREENSHOT_DIR
+keeps them).
 
-Usage: modelling_save_e2e.py PATH/TO/workbench
+With "command-line", a run started by "-s ORDER" instead goes through the
+same steps and "Save model" writes every file without a question, after
+which the program ends by itself.
+
+Usage: modelling_save_e2e.py PATH/TO/workbench [command-line]
 """
 
 import os
@@ -98,12 +103,16 @@ def stop_at_first_failure(session):
     return drive
 
 
-def model_and_save(session):
-    open(session.f("ear.stl"), "wb").write(e2e.binary_stl(ears.left_impression()))
-    # The plane cut's picks round the concha, as in the left ear of the
-    # two-ear run.
+def write_rays(session):
+    """The plane cut's picks round the concha, as in the left ear of the
+    two-ear run."""
     rays = [(30, -5, 0, -1, 0, 0), (0, -5, 30, 0, 0, -1), (-30, -5, 0, 1, 0, 0)]
     open(session.f("rays.txt"), "w").write("".join("%g %g %g %g %g %g\n" % r for r in rays))
+
+
+def model_and_save(session):
+    open(session.f("ear.stl"), "wb").write(e2e.binary_stl(ears.left_impression()))
+    write_rays(session)
     lines = ["wait-activation", "new-document", "wait 2000", "open-file " + session.f("ear.stl"), "skin-click btnEKopen",
              "wait 2000", "tree-models " + session.f("models1.txt"), "tree-shown " + session.f("shown1.txt"),
              "save-window-png " + session.f("impression.png")]
@@ -191,7 +200,43 @@ def reopen_tree(session):
         check(edition.button(skin, button) is True, "the reopened tree enables %s" % button)
 
 
+def command_line_save(session):
+    """"-s ORDER": the order names the tree and the scan, which the start
+    loads; "Save model" then writes every file without a question and the
+    program ends by itself (the shipped step list has AutoExit on)."""
+    order = edition.order_file(session, "S", "esLeft", "S_ModellingTree.qvm")
+    open(session.f("ear_S.stl"), "wb").write(e2e.binary_stl(ears.left_impression()))
+    write_rays(session)
+    lines = ["wait-activation", "wait 4000"]
+    for button, step in STEPS:
+        lines += ["skin-click " + button, "wait-skin-step %d 120000" % step, "wait 500"]
+        if step == 2:
+            lines += ["plane-cut-balls " + session.f("rays.txt")]
+        if step == 9:
+            lines += ["click BtnEKSkinPlace", "wait 1000"]
+    # No quit: the program has to end by itself, or the run times out.
+    lines += ["skin-text " + session.f("cl_skin16.txt"), "skin-click btnEKSaveModel", "wait-terminate 30000"]
+    session.run_script(lines, timeout=600, options=["--edition", "1", "-s", order],
+                       drive=stop_at_first_failure(session))
+    session.check_script_ran()
+    check("modelling step 16 " in read(session.f("cl_skin16.txt")), "the command-line run reached Final")
+    saved_at = session.output.find("skin-click btnEKSaveModel")
+    after = session.output[saved_at:] if saved_at >= 0 else ""
+    check(saved_at >= 0 and not re.search(r'dialog "|^(Warning|Confirmation|Message):', after, re.M),
+          "the save and the way out asked nothing")
+    for suffix in list(OUTPUTS.values()) + PRINTERS:
+        check(os.path.exists(session.f("S" + suffix)), "the command-line save wrote S%s" % suffix)
+    # The order keeps naming the tree it was started with.
+    ear = ElementTree.parse(order).getroot().find("HearingAid")
+    expected = dict(OUTPUTS, ModelTree="_ModellingTree.qvm")
+    for reference, suffix in expected.items():
+        found = ear.findtext(reference) if ear is not None else None
+        check(found == "S" + suffix, "the order's %s is S%s, relative (%r)" % (reference, suffix, found))
+
+
 def main():
+    if sys.argv[2:] == ["command-line"]:
+        return edition.run("modelling_command_line_save_", [command_line_save], [])
     return edition.run("modelling_save_", [model_and_save, check_files, reopen_tree],
                        ["impression.png", "cut.png", "final.png", "save_missing.png", "save_form.png", "saved.png",
                         "reopened.png"])

@@ -4,7 +4,7 @@
 # placement_panels_e2e.py, and an older tree made by the tree maker,
 # brought up to date, saved and reopened in modelling_upgrade_e2e.py, and a
 # shell modelled from an impression through every step and saved in
-# modelling_save_e2e.py).
+# modelling_save_e2e.py, once by the save form and once by "-s ORDER").
 # Registered once the whole
 # project has been read, as the program target is made after the tests.
 function(_wb_add_modelling_edition_end_to_end_test)
@@ -17,6 +17,7 @@ function(_wb_add_modelling_edition_end_to_end_test)
     endif()
     wb_add_end_to_end_test(PlacementPanelsEndToEnd tests/hearing/e2e/placement_panels_e2e.py 600)
     wb_add_end_to_end_test(ModellingSaveEndToEnd tests/hearing/e2e/modelling_save_e2e.py 900)
+    wb_add_end_to_end_test(ModellingCommandLineSaveEndToEnd tests/hearing/e2e/modelling_save_e2e.py 900 command-line)
     # Disabled: the run goes through every step, the save and the reopen,
     # but two checks of the written shell fail. The final placement's cut
     # at the electronics plane leaves one rim uncapped (62 facets with an
