@@ -313,7 +313,11 @@ bool TekSkinModelling::Start() {
   auto* doc = dynamic_cast<TAssyForm*>(GetDocument());
   ISkinHost* host = GetHost();
   if (!doc) return false;
-  doc->InitFeatureTree();
+  // The program's window gives the document its root before the skin
+  // starts. A second root would shift every item below it by one, and the
+  // loaded tree's links, stored as item positions, would each name the
+  // item above the one they were saved for.
+  if (!doc->GetRootItem()) doc->InitFeatureTree();
   if (host && !IsCommandLineMode()) host->SetDocumentCaption(*doc, FTreeFileName);
   TGlobalMordanaProperty& settings = GlobalMordanaProperty();
   settings.AutoRebuild = false;
