@@ -30,9 +30,12 @@
 namespace modellingrun {
 
 // An ear impression about 20 x 28 mm: a canal that narrows and bends off a
-// rounder concha along +Y, closed.
+// rounder concha along +Y, closed. Its sides are about half a millimetre, as
+// a scan's are: the shell's inner surface lies inside the offset points by
+// about side squared over the radius (point clusters, flat facets, the
+// smoothing), which on sides of 0.9 mm makes a 0.6 mm wall up to 0.79 thick.
 inline void MakeImpression(TSysModel& m) {
-  meshfix::MakeSphere(m, 4);
+  meshfix::MakeSphere(m, 5);
   for (TSysVertex* v : m.Vertices) {
     const float t = (v->Y + 1) / 2;
     const float r = 9.0f * (1 - 0.55f * std::pow(t, 1.5f));
