@@ -313,7 +313,10 @@ bool TekSkinModelling::Start() {
   auto* doc = dynamic_cast<TAssyForm*>(GetDocument());
   ISkinHost* host = GetHost();
   if (!doc) return false;
-  doc->InitFeatureTree();
+  // The main window has usually given the new document its root already;
+  // a second root would put every item one place behind the positions the
+  // tree file's links name.
+  if (!doc->GetRootItem()) doc->InitFeatureTree();
   if (host && !IsCommandLineMode()) host->SetDocumentCaption(*doc, FTreeFileName);
   TGlobalMordanaProperty& settings = GlobalMordanaProperty();
   settings.AutoRebuild = false;

@@ -20,6 +20,7 @@
 #include "features/FeatureInterfaceUnit.h"
 #include "features/FeatureUnit.h"
 #include "features/qt/PartSourceRecordsUnit.h"
+#include "features/qt/SCopyFeatureFormUnit.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "foundation/util/FileUtils.h"
 #include "hearing/orders/HollinItemsUnit.h"
@@ -300,6 +301,24 @@ TEST_F(ModellingStartOnTheTemplate, EveryEditorIsAttachedAndTheSettingsFollowThe
   EXPECT_TRUE(host.Visible["BtnOverlays"]);
   EXPECT_TRUE(host.Enabled["BtnOverlays"]);
   EXPECT_EQ(s->FBtnOpen->GetHint(), "Open scanned model");
+}
+
+// The main window gives a new document its root before the skin starts;
+// the template then lands below that one root, so that the positions its
+// links are stored by name the intended items ("Copy Shell" copies the ear
+// that the second add/remove material leaves).
+TEST_F(ModellingStartOnTheTemplate, TheTemplateLandsBelowTheDocumentsOneRoot) {
+  CopyTemplate("Left_ModellingTree.qvm");
+  WriteOrder("Left_ModellingTree.xml", "esLeft", "Left_ModellingTree.qvm");
+  doc.InitFeatureTree();
+  Started(dir.File("Left_ModellingTree.qvm"));
+  int32_t roots = 0;
+  for (int32_t i = 0; i < doc.FeatureTree.Count(); ++i) roots += doc.FeatureTree.GetItem(i)->GetText() == "Assembly";
+  EXPECT_EQ(roots, 1);
+  EXPECT_EQ(doc.GetRootItem(), doc.FeatureTree.GetItem(0));
+  auto* copy = dynamic_cast<TSCopyFeatureForm*>(s->NamedItem("Copy Shell")->GetData());
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->LinkedItem(), s->NamedItem("model 27"));
 }
 
 TEST_F(ModellingStartOnTheTemplate, TheWorkflowSettingsOfAFreshTree) {
