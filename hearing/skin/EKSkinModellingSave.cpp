@@ -174,12 +174,19 @@ bool UprightExit(const TekSkinModelling& skin, TjaPrinterModelsRotation rotation
   return true;
 }
 
+// An output name below the save folder. The base of a run started from an
+// order is the tree's whole path up to its suffix, which already names
+// the folder.
+std::string BelowFolder(const std::string& folder, const std::string& name) {
+  return TekSkinModelling::IsAbsoluteFileName(name) ? name : folder + name;
+}
+
 // One model file: the offered name when automatic, else the dialog's
 // choice; the written name, or empty when the dialog was cancelled.
 std::string WriteOne(TekSkinModelling& skin, TSysModel& model, const TMatrix4x4f& m, bool automatic,
                      const std::string& offered, const std::string& filter, const std::string& folder,
                      bool followDialog) {
-  std::string target = folder + offered;
+  std::string target = BelowFolder(folder, offered);
   if (!automatic) {
     ISkinHost* host = skin.GetHost();
     if (!host) return {};
@@ -270,10 +277,10 @@ bool SaveOutputTreeAndOrder(TekSkinModelling& skin, const TModellingSaveChoices&
 
   if ((all || choices.ModelingTree) && document) {
     if (automatic) {
-      const std::string tree = folder + skin.FOutputBase + "_ModellingTreeOut.qvm";
+      const std::string tree = BelowFolder(folder, skin.FOutputBase + "_ModellingTreeOut.qvm");
       ok = document->SaveTreeFile(tree);
       if (ok && !all) {
-        skin.FOrderFileName = folder + skin.FOutputBase + "_ModellingTreeOut.xml";
+        skin.FOrderFileName = BelowFolder(folder, skin.FOutputBase + "_ModellingTreeOut.xml");
         if (ear) ear->ModelTree = tree;
       }
     } else if (ISkinHost* host = skin.GetHost()) {
@@ -435,6 +442,10 @@ bool TekSkinModelling::SaveOutput() {
   TjaOstravaCustomizationStepList* steps = GetCustomizationStepList();
   const bool autoExit = steps && steps->GetSaveStep() && steps->GetSaveStep()->AutoExit;
   if (all && earSkins == 1 && autoExit && host) {
+    // Just saved: the close on the way out must not ask whether to keep
+    // unsaved work, which would stop the run that asks nothing.
+    if (document) FSavedCaption = host->DocumentCaption(*document);
+    FCaptionChanged = true;
     host->Terminate();
   } else if (!FCaptionChanged && host && document) {
     FSavedCaption = host->DocumentCaption(*document);

@@ -248,6 +248,16 @@ bool TekSkinModelling::AskTreeFile() {
   return true;
 }
 
+bool TekSkinModelling::IsAbsoluteFileName(const std::string& name) {
+  return name.starts_with('/') || name.starts_with('\\') || (name.size() > 1 && name[1] == ':');
+}
+
+// An order's file reference: relative to the order's folder, or, when the
+// save left it absolute because it lies elsewhere, the path as it stands.
+std::string TekSkinModelling::OrderReferencePath(const std::string& orderFile, const std::string& reference) {
+  return IsAbsoluteFileName(reference) ? reference : ExtractFilePath(orderFile) + reference;
+}
+
 void TekSkinModelling::ApplyOrderSelection() {
   TakeMainWindowEarSide();
   if (auto* form = dynamic_cast<IModellingOrderForm*>(FSelectMaterialsForm.get())) form->ApplyOrderSelectionHidden();
@@ -256,7 +266,7 @@ void TekSkinModelling::ApplyOrderSelection() {
   // The whole path: a name cut short could name another file.
   if (IsCommandLineMode())
     if (auto* file = dynamic_cast<IFileSourceForm*>(FFileImpression); file && !ear->ScanModel.empty()) {
-      file->SetFileName(ExtractFilePath(FOrderFileName) + ear->ScanModel);
+      file->SetFileName(OrderReferencePath(FOrderFileName, ear->ScanModel));
       if (TFeatureTreeItem* item = TreeFieldItem("FFileImpression"))
         if (auto* document = dynamic_cast<TAssyForm*>(GetDocument())) document->RebuildItem(item);
       ImpressionLoaded();

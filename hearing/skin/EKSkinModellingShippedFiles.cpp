@@ -148,6 +148,8 @@ void WriteTemplatePlacement(const std::filesystem::path& file) {
   SaveXML(doc, file);
 }
 
+void WriteFullTopSTL(const std::filesystem::path& file);
+
 void WriteMaterials(const std::filesystem::path& folder) {
   THearingInstrumentMaterialsFile file;
   AddItem(*file.GetCategories(), "CAT1", "Custom");
@@ -166,6 +168,12 @@ void WriteMaterials(const std::filesystem::path& folder) {
     WriteOctahedronSTL(folder / "Faceplates" / "FPS1" / name, 6, 2, 5, 0);
   for (const char* name : {"Electronic.stl", "SimplifiedElectronics.stl"})
     WriteOctahedronSTL(folder / "Faceplates" / "FPS1" / name, 2, 1.2f, 1.5f, -2);
+  // The full concha's top, which the default order's two-splines loft
+  // asks for: wider than the plain top, so that it reaches through the
+  // ear's wall and the intersection cut has a seam to place its splines
+  // round. Without it the selection falls back to the plain top, and the
+  // full-concha order is cut as a canal shell.
+  WriteFullTopSTL(folder / "Faceplates" / "FPS1" / "FaceplateFull.stl");
   TTransducer* receiver = AddItem(*file.GetTransducers(), "REC1", "Receiver");
   receiver->FileName = "Settings\\Transducers\\Receiver.stl";
   WriteOctahedronSTL(folder / "Transducers" / "Receiver.stl", 1.5f, 3, 1.5f, 0);
@@ -245,6 +253,26 @@ void MakeBody(TSysModel& m, int rings, int segments, TSection section) {
       m.AddFacet(at(i, j), at(i + 1, j + 1), at(i + 1, j));
     }
   m.RecalcNormals(nullptr, true, true);
+}
+
+// The full concha's top: the room the shell may fill, a block of 40 x 40 x
+// 40 mm on the electronics' side of the faceplate's plane, up to 0.5 mm
+// below it. The concha step keeps the part of the closed ear inside it, so
+// the seam runs round the ear's wall just below the plane.
+void WriteFullTopSTL(const std::filesystem::path& file) {
+  TSysModel top;
+  MakeBody(top, 3, 4, [](double t, double phi) {
+    // A ring of four corners on each face, the caps fanned from the face's
+    // centre; X and Z follow the sine and cosine so that the facets face out.
+    const float y = t < 0.5 ? -40.5f : -0.5f;
+    if (t == 0.0 || t == 1.0) return TVector3f{0, y, 0};
+    const double a = phi + std::numbers::pi / 4;
+    const double r = 20 * std::numbers::sqrt2;
+    return TVector3f{static_cast<float>(r * std::sin(a)), y, static_cast<float>(r * std::cos(a))};
+  });
+  EnsureFolder(file);
+  top.SaveToSTLFile(file.string(), nullptr);
+  if (!std::filesystem::exists(file)) throw Exception("Unable to write " + file.string());
 }
 
 // A point of an impression-like body along X (about 30 x 16 x 12 mm, bent,
@@ -341,6 +369,7 @@ std::vector<std::string> WriteModellingShippedFiles(const std::string& folder) {
           "Settings/Materials.xml",
           "Settings/Faceplates/FPS1/Top.stl",
           "Settings/Faceplates/FPS1/TopHalf.stl",
+          "Settings/Faceplates/FPS1/FaceplateFull.stl",
           "Settings/Faceplates/FPS1/Faceplate.stl",
           "Settings/Faceplates/FPS1/FaceplateLogic.stl",
           "Settings/Faceplates/FPS1/Electronic.stl",

@@ -313,9 +313,10 @@ bool TekSkinModelling::Start() {
   auto* doc = dynamic_cast<TAssyForm*>(GetDocument());
   ISkinHost* host = GetHost();
   if (!doc) return false;
-  // The main window has usually given the new document its root already;
-  // a second root would put every item one place behind the positions the
-  // tree file's links name.
+  // The program's window gives the document its root before the skin
+  // starts. A second root would shift every item below it by one, and the
+  // loaded tree's links, stored as item positions, would each name the
+  // item above the one they were saved for.
   if (!doc->GetRootItem()) doc->InitFeatureTree();
   if (host && !IsCommandLineMode()) host->SetDocumentCaption(*doc, FTreeFileName);
   TGlobalMordanaProperty& settings = GlobalMordanaProperty();

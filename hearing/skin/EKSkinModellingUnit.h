@@ -476,6 +476,11 @@ class TekSkinModelling : public TSkin,
   void UpdateLanguage() override;
   void CloseQuery(bool& canClose) override;
   void ApplyOrderSelection();
+  // The path an order's file reference names: below the order's folder
+  // when relative, as it stands when absolute.
+  static std::string OrderReferencePath(const std::string& orderFile, const std::string& reference);
+  // A name that starts at a root or a drive, which no folder goes before.
+  static bool IsAbsoluteFileName(const std::string& name);
   bool AskTreeFile();
   void ApplyStepListSettings();
   bool IsSuperUser() const;

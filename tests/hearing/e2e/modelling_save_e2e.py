@@ -10,10 +10,15 @@ files are then checked by other tools: every STL read by admesh and closed,
 the order passing xmllint with its file references relative to its folder,
 the output shell closed and edge-manifold (Open3D) with its wall within
 10 % of the shell thickness at 200 points. A second run opens the saved
-tree: its process buttons are enabled up to "Save model". The finished
-shell is kept as a picture (WB_SCREENSHOT_DIR keeps them).
+tree through the written order: its process buttons are enabled up to
+"Save model". The finished shell is kept as a picture (WB_SCREENSHOT_DIR
+keeps them).
 
-Usage: modelling_save_e2e.py PATH/TO/workbench
+With "command-line", a run started by "-s ORDER" instead goes through the
+same steps and "Save model" writes every file without a question, after
+which the program ends by itself.
+
+Usage: modelling_save_e2e.py PATH/TO/workbench [command-line]
 """
 
 import os
@@ -53,11 +58,12 @@ SHELL_THICKNESS = 0.8
 def admesh_closed(path):
     """(read without errors, closed) by admesh."""
     run = subprocess.run(["admesh", path], capture_output=True, text=True)
-    found = re.search(r"Backwards edges\s*:\s*(\d+).*?Edges fixed\s*:\s*(\d+)", run.stdout, re.S)
-    unconnected = re.search(r"Number of parts\s*:\s*(\d+)", run.stdout)
-    opened = re.search(r"Facets with\s+1 disconnected edge\s*:\s*(\d+)", run.stdout)
-    ok = run.returncode == 0 and found is not None and unconnected is not None
-    return ok, ok and opened is not None and int(opened.group(1)) == 0 and int(found.group(2)) == 0
+    # The counts before admesh's own repair, which it prints first.
+    fixed = re.search(r"Edges fixed\s*:\s*(\d+)", run.stdout)
+    backwards = re.search(r"Backwards edges\s*:\s*(\d+)", run.stdout)
+    opened = re.search(r"Total disconnected facets\s*:\s*(\d+)", run.stdout)
+    ok = run.returncode == 0 and None not in (fixed, backwards, opened)
+    return ok, ok and int(opened.group(1)) == 0 and int(fixed.group(1)) == 0 and int(backwards.group(1)) == 0
 
 
 def open3d_shell(shell, wall):
@@ -97,12 +103,16 @@ def stop_at_first_failure(session):
     return drive
 
 
-def model_and_save(session):
-    open(session.f("ear.stl"), "wb").write(e2e.binary_stl(ears.left_impression()))
-    # The plane cut's picks round the concha, as in the left ear of the
-    # two-ear run.
+def write_rays(session):
+    """The plane cut's picks round the concha, as in the left ear of the
+    two-ear run."""
     rays = [(30, -5, 0, -1, 0, 0), (0, -5, 30, 0, 0, -1), (-30, -5, 0, 1, 0, 0)]
     open(session.f("rays.txt"), "w").write("".join("%g %g %g %g %g %g\n" % r for r in rays))
+
+
+def model_and_save(session):
+    open(session.f("ear.stl"), "wb").write(e2e.binary_stl(ears.left_impression()))
+    write_rays(session)
     lines = ["wait-activation", "new-document", "wait 2000", "open-file " + session.f("ear.stl"), "skin-click btnEKopen",
              "wait 2000", "tree-models " + session.f("models1.txt"), "tree-shown " + session.f("shown1.txt"),
              "save-window-png " + session.f("impression.png")]
@@ -117,6 +127,9 @@ def model_and_save(session):
                       "save-window-png " + session.f("cut.png")]
     lines += ["tree-models " + session.f("models16.txt"), "tree-model-save %s model 33" % session.f("wall.stl"),
               "zoom-all", "wait 1000", "save-window-png " + session.f("final.png"),
+              # The run lays no vent line, so the save first warns of what
+              # was not built; the user saves anyway.
+              "dialog-answer %s click BtnIgnore" % session.f("save_missing.png"),
               "dialog-answer %s %s click BtnOK" % (session.f("save_form.png"), " ".join(b + "=1" for b in SAVE_BOXES)),
               "skin-click btnEKSaveModel", "wait 3000",
               "skin-text " + session.f("saved_skin.txt"), "save-window-png " + session.f("saved.png"), "close-all",
@@ -129,6 +142,12 @@ def model_and_save(session):
     check("Model 1" in edition.drawn(read(session.f("shown1.txt"))), "the view draws the impression")
     for _, step in STEPS:
         check("modelling step %d " % step in read(session.f("skin%d.txt" % step)), "the run entered step %d" % step)
+    # The default order is a full concha: the cut opens in its two-splines
+    # style, and "Place" lays both splines round the seam.
+    splines = read(session.f("splines9.txt")).splitlines()
+    counts = [int(line) for line in splines[1:] if re.fullmatch(r"\d+", line)]
+    check(splines[:1] == ["1 1"], "the intersection cut opens in its full-concha style (%s)" % splines[:1])
+    check(len(counts) == 2 and min(counts) >= 3, "Place laid both cut splines (%s points)" % counts)
     check(edition.tree_models(read(session.f("models16.txt"))).get("Model 29", 0) > 0, "Final built the shell")
 
 
@@ -151,7 +170,7 @@ def check_files(session):
     order = base + "_ModellingTreeOut.xml"
     check(subprocess.run(["xmllint", "--noout", order], capture_output=True).returncode == 0, "the order is well formed")
     if os.path.exists(order):
-        ear = ElementTree.parse(order).getroot().find(".//Ear")
+        ear = ElementTree.parse(order).getroot().find("HearingAid")
         for reference, suffix in OUTPUTS.items():
             found = ear.findtext(reference) if ear is not None else None
             check(found == "ear" + suffix, "the order's %s is the written name, relative (%r)" % (reference, found))
@@ -164,23 +183,63 @@ def check_files(session):
     closed, manifold, walls = open3d_shell(session.f("shell.obj"), session.f("wall.obj"))
     check(closed and manifold, "Open3D finds the output shell closed (%s) and edge-manifold (%s)" % (closed, manifold))
     off = [d for d in walls if abs(d - SHELL_THICKNESS) > 0.1 * SHELL_THICKNESS]
-    check(len(walls) == 200 and not off, "the wall is %.1f mm within 10 %% at 200 points (%d of %d off, %s)" %
-          (SHELL_THICKNESS, len(off), len(walls), off[:5]))
+    thin = [d for d in off if d < SHELL_THICKNESS]
+    check(len(walls) == 200 and not off,
+          "the wall is %.1f mm within 10 %% at 200 points (%d of %d off, %d of them thin; %s)" %
+          (SHELL_THICKNESS, len(off), len(walls), len(thin), sorted(off)[:3] + sorted(off)[-3:]))
 
 
 def reopen_tree(session):
-    session.run_script(["wait-activation", "open-tree " + saved_base(session) + "_ModellingTreeOut.qvm", "wait 4000",
-                        "skin-text " + session.f("reopened.txt"), "save-window-png " + session.f("reopened.png"),
-                        "answer ignore", "close-all", "quit"], options=["--edition", "1"])
+    # Through the written order, which names the tree and the scan.
+    session.run_script(["wait-activation", "wait 4000", "skin-text " + session.f("reopened.txt"),
+                        "save-window-png " + session.f("reopened.png"), "answer ignore", "close-all", "quit"],
+                       options=["--edition", "1", "-s", saved_base(session) + "_ModellingTreeOut.xml"])
     session.check_script_ran()
     skin = read(session.f("reopened.txt"))
     for button, _ in STEPS + [("btnEKSaveModel", 17)]:
         check(edition.button(skin, button) is True, "the reopened tree enables %s" % button)
 
 
+def command_line_save(session):
+    """"-s ORDER": the order names the tree and the scan, which the start
+    loads; "Save model" then writes every file without a question and the
+    program ends by itself (the shipped step list has AutoExit on)."""
+    order = edition.order_file(session, "S", "esLeft", "S_ModellingTree.qvm")
+    open(session.f("ear_S.stl"), "wb").write(e2e.binary_stl(ears.left_impression()))
+    write_rays(session)
+    lines = ["wait-activation", "wait 4000"]
+    for button, step in STEPS:
+        lines += ["skin-click " + button, "wait-skin-step %d 120000" % step, "wait 500"]
+        if step == 2:
+            lines += ["plane-cut-balls " + session.f("rays.txt")]
+        if step == 9:
+            lines += ["click BtnEKSkinPlace", "wait 1000"]
+    # No quit: the program has to end by itself, or the run times out.
+    lines += ["skin-text " + session.f("cl_skin16.txt"), "skin-click btnEKSaveModel", "wait-terminate 30000"]
+    session.run_script(lines, timeout=600, options=["--edition", "1", "-s", order],
+                       drive=stop_at_first_failure(session))
+    session.check_script_ran()
+    check("modelling step 16 " in read(session.f("cl_skin16.txt")), "the command-line run reached Final")
+    saved_at = session.output.find("skin-click btnEKSaveModel")
+    after = session.output[saved_at:] if saved_at >= 0 else ""
+    check(saved_at >= 0 and not re.search(r'dialog "|^(Warning|Confirmation|Message):', after, re.M),
+          "the save and the way out asked nothing")
+    for suffix in list(OUTPUTS.values()) + PRINTERS:
+        check(os.path.exists(session.f("S" + suffix)), "the command-line save wrote S%s" % suffix)
+    # The order keeps naming the tree it was started with.
+    ear = ElementTree.parse(order).getroot().find("HearingAid")
+    expected = dict(OUTPUTS, ModelTree="_ModellingTree.qvm")
+    for reference, suffix in expected.items():
+        found = ear.findtext(reference) if ear is not None else None
+        check(found == "S" + suffix, "the order's %s is S%s, relative (%r)" % (reference, suffix, found))
+
+
 def main():
+    if sys.argv[2:] == ["command-line"]:
+        return edition.run("modelling_command_line_save_", [command_line_save], [])
     return edition.run("modelling_save_", [model_and_save, check_files, reopen_tree],
-                       ["impression.png", "final.png", "save_form.png", "saved.png", "reopened.png"])
+                       ["impression.png", "cut.png", "final.png", "save_missing.png", "save_form.png", "saved.png",
+                        "reopened.png"])
 
 
 if __name__ == "__main__":

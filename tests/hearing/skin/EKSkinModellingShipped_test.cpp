@@ -64,7 +64,7 @@ TEST_F(ModellingShippedFiles, EveryXMLFileIsWellFormedAndEveryModelClosed) {
     }
   }
   EXPECT_EQ(xml, 5);
-  EXPECT_EQ(stl, 13);
+  EXPECT_EQ(stl, 14);
   EXPECT_EQ(wrl, 4);
 }
 
@@ -98,6 +98,18 @@ TEST_F(ModellingShippedFiles, TheFilesReadThroughTheProgramsReaders) {
   EXPECT_NE(materials.GetTransducers()->FindByID(ear.PhoneID), nullptr);
   EXPECT_NE(materials.GetWaxGuards()->FindByID(ear.WaxID), nullptr);
   EXPECT_NE(materials.GetVents()->FindByID(ear.VentID), nullptr);
+  // The default order is a full concha: its loft asks for two splines, and
+  // its faceplate system has the full top the selection then loads, whose
+  // name makes the shell style a full concha.
+  TLoftParameters* loft = materials.GetLoftParameters()->FindForOrder(ear, materials);
+  ASSERT_NE(loft, nullptr);
+  EXPECT_EQ(loft->LoftMethod, hilm_TwoSplines);
+  auto* system = dynamic_cast<TFaceplateSystem*>(materials.GetFaceplateSystems()->FindByID(ear.ElectronicsID));
+  ASSERT_NE(system, nullptr);
+  const std::string full = system->FaceplateFullFile();
+  EXPECT_EQ(full, "Settings\\Faceplates\\FPS1\\FaceplateFull.stl");
+  EXPECT_TRUE(FileExists(File("Settings/Faceplates/FPS1/FaceplateFull.stl")));
+  EXPECT_EQ(TekSkinModelling::ShellStyleOfFileName(full), 2);
 
   TjaOstravaCustomization customization;
   customization.LoadFromFile(File("OstravaCustomization.xml"));

@@ -4,7 +4,7 @@
 # placement_panels_e2e.py, and an older tree made by the tree maker,
 # brought up to date, saved and reopened in modelling_upgrade_e2e.py, and a
 # shell modelled from an impression through every step and saved in
-# modelling_save_e2e.py).
+# modelling_save_e2e.py, once by the save form and once by "-s ORDER").
 # Registered once the whole
 # project has been read, as the program target is made after the tests.
 function(_wb_add_modelling_edition_end_to_end_test)
@@ -17,10 +17,13 @@ function(_wb_add_modelling_edition_end_to_end_test)
     endif()
     wb_add_end_to_end_test(PlacementPanelsEndToEnd tests/hearing/e2e/placement_panels_e2e.py 600)
     wb_add_end_to_end_test(ModellingSaveEndToEnd tests/hearing/e2e/modelling_save_e2e.py 900)
-    # Disabled: the run stops at the shell step. On the default order's
-    # full concha the intersection cut's "Place" puts no splines, the cut
-    # passes its input on unchanged and the shell step sends the user back
-    # to the intersection cut.
+    wb_add_end_to_end_test(ModellingCommandLineSaveEndToEnd tests/hearing/e2e/modelling_save_e2e.py 900 command-line)
+    # Disabled: the run goes through every step, the save and the reopen,
+    # but two checks of the written shell fail. The final placement's cut
+    # at the electronics plane leaves one rim uncapped (62 facets with an
+    # open edge), so the output and printer models are not closed; and the
+    # wall is up to about 0.5 mm thicker than the shell's thickness at a
+    # tenth of the points (the shell step's inner surface moves inward).
     set_tests_properties(ModellingSaveEndToEnd PROPERTIES DISABLED TRUE)
   endif()
 endfunction()

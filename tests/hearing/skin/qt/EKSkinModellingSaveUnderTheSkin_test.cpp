@@ -506,10 +506,14 @@ TEST_F(ModellingSaveSteps, CommandLineFilesAndOrderPassOutsideChecks) {
   ASSERT_NE(impression, nullptr);
   impression->SetFileName(dir.File("imp.stl"));
   skin->FCommandLineMode = true;
+  // As a start from an order gives it: the tree's whole path up to its
+  // suffix, which already names the save folder.
+  skin->FOutputBase = dir.File("ear7");
   skin->FOrderFileName = dir.File("ear7_order.xml");
   selection->Ear->ModelTree = dir.File("in_ModellingTree.qvm");
 
   ASSERT_TRUE(skin->SaveModel()) << messages.LastText();
+  EXPECT_TRUE(FileExists(dir.File("ear7_ModellingTreeOut.qvm")));
   for (const char* name : {"OutputModel", "MillModel", "OutputModel_SLS", "OutputModel_SLA", "FacePlateModel"})
     ExpectAdmeshFindsItClosed(dir.File(std::string("ear7_") + name + ".stl"));
   ASSERT_TRUE(FileExists(skin->FOrderFileName));
@@ -614,6 +618,12 @@ TEST_F(ModellingSaveSteps, CommandLineModeEndsTheProgramOnlyForOneEar) {
   EXPECT_EQ(formRuns, 0);
   EXPECT_TRUE(host.Terminated);
   EXPECT_TRUE(FileExists(dir.File("ear7_ModellingTreeOut.qvm")));
+  // The close on the way out asks nothing: the work was just saved.
+  messages.Clear();
+  bool canClose = false;
+  skin->CloseQuery(canClose);
+  EXPECT_TRUE(canClose);
+  EXPECT_EQ(messages.LastText(), "");
 
   // With the other ear open too the program keeps running.
   host.Terminated = false;

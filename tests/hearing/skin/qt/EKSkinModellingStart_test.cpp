@@ -303,22 +303,30 @@ TEST_F(ModellingStartOnTheTemplate, EveryEditorIsAttachedAndTheSettingsFollowThe
   EXPECT_EQ(s->FBtnOpen->GetHint(), "Open scanned model");
 }
 
-// The main window gives a new document its root before the skin starts;
-// the template then lands below that one root, so that the positions its
-// links are stored by name the intended items ("Copy Shell" copies the ear
-// that the second add/remove material leaves).
-TEST_F(ModellingStartOnTheTemplate, TheTemplateLandsBelowTheDocumentsOneRoot) {
-  CopyTemplate("Left_ModellingTree.qvm");
-  WriteOrder("Left_ModellingTree.xml", "esLeft", "Left_ModellingTree.qvm");
+TEST_F(ModellingStartOnTheTemplate, TheCopiesKeepTheirNodesInADocumentThatHasItsRoot) {
+  // The program's window makes the root before the skin starts; the tree's
+  // links are item positions, so a second root would move each onto the
+  // item above its node, which a copy refuses.
   doc.InitFeatureTree();
+  CopyTemplate("Left_ModellingTree.qvm");
   Started(dir.File("Left_ModellingTree.qvm"));
   int32_t roots = 0;
-  for (int32_t i = 0; i < doc.FeatureTree.Count(); ++i) roots += doc.FeatureTree.GetItem(i)->GetText() == "Assembly";
+  for (int32_t i = 0; i < doc.FeatureTree.Count(); ++i)
+    if (doc.FeatureTree.GetItem(i)->GetParent() == nullptr && doc.FeatureTree.GetItem(i)->GetText() == "Assembly")
+      ++roots;
   EXPECT_EQ(roots, 1);
-  EXPECT_EQ(doc.GetRootItem(), doc.FeatureTree.GetItem(0));
-  auto* copy = dynamic_cast<TSCopyFeatureForm*>(s->NamedItem("Copy Shell")->GetData());
-  ASSERT_NE(copy, nullptr);
-  EXPECT_EQ(copy->LinkedItem(), s->NamedItem("model 27"));
+  const std::pair<const char*, const char*> copies[] = {{"Copy Shell", "model 27"},
+                                                        {"Copy Inner Shell", "model 22"},
+                                                        {"Copy Original Impression", "Model 1"},
+                                                        {"Copy Loft Model", "Model 11"}};
+  for (const auto& [copy, node] : copies) {
+    TFeatureTreeItem* item = s->NamedItem(copy);
+    ASSERT_NE(item, nullptr) << copy;
+    auto* form = dynamic_cast<TSCopyFeatureForm*>(item->GetData());
+    ASSERT_NE(form, nullptr) << copy;
+    ASSERT_NE(form->LinkedItem(), nullptr) << copy;
+    EXPECT_EQ(form->LinkedItem()->GetText(), node) << copy;
+  }
 }
 
 TEST_F(ModellingStartOnTheTemplate, TheWorkflowSettingsOfAFreshTree) {
@@ -398,17 +406,30 @@ TEST_F(ModellingStartOnTheTemplate, AQuickShellTreeWithoutTheTemplateStopsTheSta
 }
 
 TEST_F(ModellingStartOnTheTemplate, AnOrdersImpressionKeepsItsWholePath) {
-  // A name past 255 characters: cut short it would name another file.
+  // A name past 255 characters: cut short it would name another file. A
+  // scan outside the order's folder, which the save leaves absolute, is
+  // taken as it stands.
   const std::string longName = std::string(260, 'e') + ".stl";
-  CopyTemplate("Long_ModellingTree.qvm");
-  std::string text = ReadText(WriteOrder("Long.xml", "esLeft", "Long_ModellingTree.qvm"));
-  text = std::regex_replace(text, std::regex("<ScanModel\\s*/>"), "<ScanModel>" + longName + "</ScanModel>");
-  std::ofstream(dir.File("Long.xml")) << text;
-  host.Args = {"-s", dir.File("Long.xml")};
-  Started("");
-  auto* file = dynamic_cast<IFileSourceForm*>(s->FFileImpression);
-  ASSERT_NE(file, nullptr);
-  EXPECT_EQ(file->GetSourceFileName(), dir.File(longName));
+  const std::pair<std::string, std::string> cases[] = {{longName, dir.File(longName)},
+                                                       {dir.File("scans/ear.stl"), dir.File("scans/ear.stl")}};
+  for (const auto& [reference, expected] : cases) {
+    CopyTemplate("Long_ModellingTree.qvm");
+    std::string text = ReadText(WriteOrder("Long.xml", "esLeft", "Long_ModellingTree.qvm"));
+    text = std::regex_replace(text, std::regex("<ScanModel\\s*/>"), "<ScanModel>" + reference + "</ScanModel>");
+    std::ofstream(dir.File("Long.xml")) << text;
+    host.Args = {"-s", dir.File("Long.xml")};
+    TAssyForm document;
+    auto fresh = std::make_unique<TekSkinModelling>();
+    fresh->SetHost(&host);
+    document.SetSkin(std::move(fresh));
+    auto* started = dynamic_cast<TekSkinModelling*>(document.GetSkin());
+    ASSERT_TRUE(started->ChooseTreeFile(""));
+    ASSERT_TRUE(started->Start()) << messages.LastText();
+    auto* file = dynamic_cast<IFileSourceForm*>(started->FFileImpression);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->GetSourceFileName(), expected) << reference;
+  }
+  EXPECT_EQ(TekSkinModelling::OrderReferencePath("c:\\Orders\\A.xml", "d:\\Scans\\ear.stl"), "d:\\Scans\\ear.stl");
 }
 
 TEST_F(ModellingStartOnTheTemplate, TheCloseQuestionUntilTheDocumentIsSaved) {
