@@ -85,8 +85,12 @@ class ModellingStepsWindow : public TMainFormFixture {
   std::vector<std::string> closedModals;
 };
 
-// Disabled: the run reaches the intersection cut, but the shell step does
-// not follow it (the run stays at 9 with a warning).
+// Disabled: the run reaches the intersection cut, but the shell step sends
+// the user back to it with the spline-cut warning. The line drawn in the
+// open editor cuts the preview (10,130 facets), but the rebuild that its
+// Apply or OK runs leaves the cut's output as its input (9,826 facets).
+// Without the window (ModellingTemplateSteps), where GoToProcessStep goes
+// on from step 9 without accepting the editor, the same line cuts.
 TEST_F(ModellingStepsWindow, DISABLED_TheProcessButtonsLeadFromTheImpressionToTheFinishedShell) {
   GlobalMordanaProperty().AutoRebuild = false;
   TMordanaMainForm& f = MakeForm();
