@@ -15,10 +15,12 @@
 #include "app/MordanaEditionUnit.h"
 #include "app/gl/MainFormFixture.h"
 #include "features/AssyFormUnit.h"
+#include "features/FeatureInterfaceUnit.h"
 #include "features/qt/AssyFormWindowQt.h"
 #include "features/qt/SFileFeatureFormUnit.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "foundation/util/FileUtils.h"
+#include "foundation/util/ProgramFolderFiles.h"
 #include "hearing/skin/EKSkinModellingUnit.h"
 #include "skins/SkinToolbarUnit.h"
 #include "skins/qt/SkinToolbarQt.h"
@@ -83,14 +85,12 @@ class ModellingStepsWindow : public TMainFormFixture {
   std::vector<std::string> closedModals;
 };
 
-// Disabled: the run stops at the intersection cut. The window's new
-// document already holds the program's default order (a full concha size),
-// on top of which this test hands over its canal order. Entering the
-// intersection cut, "Close By Plane Cut" fails here (it fails as well when
-// rebuilt alone after the second add/remove material's editor is
-// accepted), and the electronics warning sends the user back to the
-// initial placement. The same steps built by GoToProcessStep without the
-// window (ModellingTemplateSteps) pass.
+// Disabled: the run reaches the intersection cut, but the shell step sends
+// the user back to it with the spline-cut warning. The line drawn in the
+// open editor cuts the preview (10,130 facets), but the rebuild that its
+// Apply or OK runs leaves the cut's output as its input (9,826 facets).
+// Without the window (ModellingTemplateSteps), where GoToProcessStep goes
+// on from step 9 without accepting the editor, the same line cuts.
 TEST_F(ModellingStepsWindow, DISABLED_TheProcessButtonsLeadFromTheImpressionToTheFinishedShell) {
   GlobalMordanaProperty().AutoRebuild = false;
   TMordanaMainForm& f = MakeForm();
@@ -109,6 +109,20 @@ TEST_F(ModellingStepsWindow, DISABLED_TheProcessButtonsLeadFromTheImpressionToTh
   skin->BindTreeItems();
   skin->CreateToolbars();
   skin->UpdateProcessButtons(1);
+  // The default order names its faceplate parts relative to the program
+  // folder, which is not where this test's binary runs from: they are
+  // given by their place in it, as the program started from its folder
+  // finds them. The initial placement waits for the view faceplate.
+  for (const char* node : {"File Top", "File View Faceplate", "File Faceplate"}) {
+    auto* source = dynamic_cast<TSFileFeatureForm*>(skin->NamedItem(node)->GetData());
+    ASSERT_NE(source, nullptr) << node;
+    if (source->GetSourceFileName().empty()) continue;
+    const std::string shipped = FindFileIgnoringCase(GlobalBaseProperty().ProgramFolder, source->GetSourceFileName());
+    ASSERT_FALSE(shipped.empty()) << source->GetSourceFileName();
+    source->SetFileName(shipped);
+    doc.RebuildItem(skin->NamedItem(node));
+    EXPECT_EQ(GetItemFeatureInterface(skin->NamedItem(node))->GetState(), rsBuilt) << node;
+  }
   ASSERT_NO_FATAL_FAILURE(modellingrun::PrepareOrder(*skin, doc, dir));
   QObject::connect(&modalCloser, &QTimer::timeout, [this] {
     if (QWidget* modal = QApplication::activeModalWidget()) {
@@ -137,10 +151,13 @@ TEST_F(ModellingStepsWindow, DISABLED_TheProcessButtonsLeadFromTheImpressionToTh
   ASSERT_NE(modellingrun::SetPlaneCutPoints(*skin, *ear), nullptr);
   EXPECT_GT(Picture(*window, "modelling-steps-2.png"), 1000);
 
-  for (const char* button : {"btnEKRemoveCracks", "btnEKFillet", "btnEKStepVent1", "btnEKRemoveMaterial",
-                             "btnEKelectronics", "btnEKaddmaterial", "btnEKintersection"}) {
+  // Leaving step 2 accepts its editor, which registers the ear onto the
+  // program's templates.
+  ASSERT_NO_FATAL_FAILURE(Press(*skin, "btnEKRemoveCracks"));
+  ASSERT_NO_FATAL_FAILURE(modellingrun::KeepTemplatePlacementOnTheEar(*skin));
+  for (const char* button : {"btnEKFillet", "btnEKStepVent1", "btnEKRemoveMaterial", "btnEKelectronics",
+                             "btnEKaddmaterial", "btnEKintersection"})
     ASSERT_NO_FATAL_FAILURE(Press(*skin, button));
-  }
   EXPECT_EQ(skin->FCurrentStep, 9);
   // Step 9: the cut line drawn in the intersection cut's editor.
   ASSERT_NO_FATAL_FAILURE(modellingrun::DrawCutLine(*skin));

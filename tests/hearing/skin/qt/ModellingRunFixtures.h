@@ -30,9 +30,12 @@
 namespace modellingrun {
 
 // An ear impression about 20 x 28 mm: a canal that narrows and bends off a
-// rounder concha along +Y, closed.
+// rounder concha along +Y, closed. Its sides are about half a millimetre, as
+// a scan's are: the shell's inner surface lies inside the offset points by
+// about side squared over the radius (point clusters, flat facets, the
+// smoothing), which on sides of 0.9 mm makes a 0.6 mm wall up to 0.79 thick.
 inline void MakeImpression(TSysModel& m) {
-  meshfix::MakeSphere(m, 4);
+  meshfix::MakeSphere(m, 5);
   for (TSysVertex* v : m.Vertices) {
     const float t = (v->Y + 1) / 2;
     const float r = 9.0f * (1 - 0.55f * std::pow(t, 1.5f));
@@ -48,6 +51,17 @@ inline TSysModel* NodeModel(TAssyForm& document, const std::string& text) {
     if (document.FeatureTree.GetItem(i)->GetText() == text)
       return document.GetItemModel(document.FeatureTree.GetItem(i));
   return nullptr;
+}
+
+// The list's first component of that class, a new one added at its end
+// when it has none.
+template <typename T>
+T& FirstComponentOf(THearingInstrumentComponentList& list) {
+  for (int32_t i = 0; i < list.Count(); ++i)
+    if (auto* c = dynamic_cast<T*>(list.GetComponent(i))) return *c;
+  auto* c = new T;
+  list.Add(c);
+  return *c;
 }
 
 // The order's parts, written to Dir as the shipped data holds them, handed
@@ -89,18 +103,40 @@ inline void PrepareOrder(TekSkinModelling& skin, TAssyForm& doc, const TTempDir&
     m.SaveToSTLFile(dir.File(name), nullptr);
     return dir.File(name);
   };
-  auto* main = new THearingInstrumentMainElectronicsComponent;
-  main->SetVisualModel(egg("electronics.stl", {2, 1.2f, 1.5f}, 2));
-  place->Components().Add(main);
-  auto* receiver = new THearingInstrumentTransducerComponent;
-  receiver->SetVisualModel(egg("receiver.stl", {1, 1, 1}, 0));
-  place->Components().Add(receiver);
+  // Like the material selection, the order's parts go to the components
+  // the tree already has (a new document's default order has both), so
+  // that the steps, which take the first of each kind, meet these.
+  auto& main = FirstComponentOf<THearingInstrumentMainElectronicsComponent>(place->Components());
+  main.SetMandrelMode(false);
+  main.UseMandrel = false;
+  main.SetVisualModelWithMandrel("");
+  main.SetCollisionModelWithMandrel("");
+  main.SetCollisionModel("");
+  main.SetVisualModel(egg("electronics.stl", {2, 1.2f, 1.5f}, 2));
+  FirstComponentOf<THearingInstrumentTransducerComponent>(place->Components())
+      .SetVisualModel(egg("receiver.stl", {1, 1, 1}, 0));
   skin.FTemplatePlacement = std::make_unique<TvoTemplatePlacementInformation>();
   skin.FTemplatePlacement->AddNamedItem("Canal");
   skin.FTemplatePlacement->First()->Electronics = IdentityMatrix4x4f;
   skin.FTemplatePlacement->First()->Extra = IdentityMatrix4x4f;
   skin.FTemplatePlacement->First()->Transducer = TranslationMatrix4x4f(0, 6, 0);
   skin.FPlaneCutValid = false;
+}
+
+// The template's positions are in the frame the plane cut and offset
+// registers the ear into; where it registers the ear onto a shipped template
+// (the modelling edition does), the items above are given through that
+// registration so that the components still come to the same places on
+// the ear. Call once the plane cut and offset is built.
+inline void KeepTemplatePlacementOnTheEar(TekSkinModelling& skin) {
+  auto* cut = dynamic_cast<TOPlaneCutAndOffsetFeature*>(skin.NamedItem("Plane Cut and Offset")->GetData());
+  ASSERT_NE(cut, nullptr);
+  ASSERT_TRUE(skin.FTemplatePlacement && skin.FTemplatePlacement->First());
+  const TMatrix4x4f t = cut->GetTemplateTransform();
+  auto* item = skin.FTemplatePlacement->First();
+  item->Electronics = t;
+  item->Extra = t;
+  item->Transducer = MatrixMultiply4x4f(t, TranslationMatrix4x4f(0, 6, 0));
 }
 
 // Three points around the concha, a third of the way up, found by rays
