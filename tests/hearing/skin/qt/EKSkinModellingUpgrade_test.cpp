@@ -840,6 +840,45 @@ TEST_F(SkinModellingUpgrade, TheTreeBeforeThePlacementFeaturesEndsAsTheShippedTe
   EXPECT_EQ(DependantsText(), shippedLinks);
 }
 
+// A tree whose shell already reads the faceplate cut's output, but that has
+// no cavities yet, gets them behind the shell, chained as the template
+// chains them.
+TEST_F(SkinModellingUpgrade, TheCavitiesGoInBehindAShellThatFollowsTheFaceplateCut) {
+  Build({{afSFile, "File Impression", 0},
+         {afPModel, "Model 1", 1},
+         {afOLoft, "Loft", 1},
+         {afPModel, "Model 11", 1},
+         {afOCavity, "Cut Faceplate", 1},
+         {afPModel, "Model 12", 1},
+         {afOShell, "Shell", 1},
+         {afPModel, "Model 33", 1},
+         {afSFile, "File Electronics", 0},
+         {afPModel, "Model 5", 1},
+         {afOTransform, "Transform Electronics", 1},
+         {afPModel, "Model 4", 1}});
+  skin->UpgradeTree();
+  // The chain from the faceplate cut to the lock's cavity, and what each of
+  // its items feeds, as in the template; model nodes and model features
+  // differ only in the case of their names.
+  const auto lower = [](std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+  };
+  const auto chain = [&](const std::vector<std::string>& dependants) {
+    std::vector<std::string> lines;
+    for (TFeatureTreeItem* item = Item("Cut Faceplate"); item && lines.size() < 7; item = item->GetNextSibling())
+      for (const std::string& line : dependants)
+        if (lower(line).rfind(lower(item->GetText()) + " ->", 0) == 0) lines.push_back(lower(line));
+    return lines;
+  };
+  const std::vector<std::string> upgraded = chain(DependantsText());
+  Clear();
+  LoadTemplate();
+  const std::vector<std::string> shipped = chain(DependantsText());
+  EXPECT_EQ(shipped.size(), 7u);
+  EXPECT_EQ(upgraded, shipped);
+}
+
 // The upgraded tree is built by the real steps up to the shell: an
 // impression loaded, the plane cut's points set, the cut line drawn in the
 // intersection cut's editor, and each step's output model not empty.
