@@ -313,7 +313,10 @@ bool TekSkinModelling::Start() {
   auto* doc = dynamic_cast<TAssyForm*>(GetDocument());
   ISkinHost* host = GetHost();
   if (!doc) return false;
-  doc->InitFeatureTree();
+  // The window has given the document its root already. A second root
+  // would shift every item's index in the saved tree, and with it each link
+  // the placement features store by index.
+  if (!doc->GetRootItem()) doc->InitFeatureTree();
   if (host && !IsCommandLineMode()) host->SetDocumentCaption(*doc, FTreeFileName);
   TGlobalMordanaProperty& settings = GlobalMordanaProperty();
   settings.AutoRebuild = false;
