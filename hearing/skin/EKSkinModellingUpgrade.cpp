@@ -585,7 +585,14 @@ void UpgradeStages21To40(TTreeUpgrade& u) {
     TFeatureTreeItem* model12 = u.Need("Model 12");
     TFeatureTreeItem* model11 = u.Need("Model 11");
     TFeatureTreeItem* electronics = u.Need("Transform Electronics");
-    TFeatureTreeItem* faceplate = u.AddAfter(afOCavity, model12, "Cavity Faceplate");
+    // Where the shell reads the faceplate cut's output, the cavities cut
+    // the shell's wall: they go in behind the shell's model node, as the
+    // template chains them, rather than between the cut and the shell.
+    TFeatureTreeItem* at = model12;
+    if (TFeatureTreeItem* next = model12->GetNextSibling();
+        next && (next == u.Find("Shell Feature") || next == u.Find("Shell")))
+      if (TFeatureTreeItem* node = next->GetNextSibling(); node && IsModelNodeKind(TAssyForm::KindOf(node))) at = node;
+    TFeatureTreeItem* faceplate = u.AddAfter(afOCavity, at, "Cavity Faceplate");
     u.Set(faceplate, "ComboBoxType", "1");
     TFeatureTreeItem* lock = u.AddAfter(afOCavity, u.AddModel(faceplate, "Model 65"), "Cavity Lock");
     u.Set(lock, "ComboBoxType", "2");

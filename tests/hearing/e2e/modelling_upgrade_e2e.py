@@ -5,18 +5,22 @@ The tree maker makes a tree in the numbered scheme of the oldest layout
 (the listing of the upgrade's unit tests, with its older forms). The plain
 workbench shows it as it was saved. An order naming it opens it in the
 hearing-shell modelling edition (1), which shows the tree in the current
-layout; "Save tree" saves that, and the saved tree reopened is the same
-tree item for item: a second upgrade finds nothing to do. The process
-buttons then take the reopened tree through its steps up to the second
-add/remove material (8). A bare older tree, without the items most stages
-read, opens all the same, each skipped stage named in the error log. The
-trees before and after are saved as pictures (WB_SCREENSHOT_DIR keeps
-them).
+layout; "Save tree" saves that, and the plain workbench shows the saved
+tree item for item. The layout just before the placement features (the
+tree maker makes it from the unit tests' listing) is upgraded and saved
+the same way; reopened, a second upgrade finds nothing to do, and the
+process buttons take it through its steps up to the second add/remove
+material (8) on an ear-like impression, each step's model written and
+read by admesh as one piece, open where the plane cut went. A bare older
+tree, without the items most stages read, opens all the same, each
+skipped stage named in the error log. The trees before and after and the
+last step are saved as pictures (WB_SCREENSHOT_DIR keeps them).
 
 Usage: modelling_upgrade_e2e.py PATH/TO/workbench PATH/TO/scanning-tree-maker
 """
 
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -25,10 +29,12 @@ sys.dont_write_bytecode = True
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, here)
 sys.path.insert(0, os.path.join(here, "..", "..", "scanner", "e2e"))
+import modelling_ears_copy_e2e as ears  # noqa: E402
 import modelling_edition_e2e as edition  # noqa: E402
 import scan_e2e_support as support  # noqa: E402
 
 check = support.check
+e2e = support.e2e
 read = edition.read
 
 # The oldest layout as the unit tests list it (kind, text, depth), but with
@@ -58,23 +64,22 @@ def tree_lines(text):
     return [tuple(line.split("\t", 1)) for line in text.splitlines() if "\t" in line]
 
 
-def below_root(text):
-    """A tree-text without its "Assembly" roots: the edition's document
-    lists its own root beside the tree file's."""
-    return [line for line in tree_lines(text) if line != ("0", "Assembly")]
-
-
 def captions(text):
     return {caption for _, caption in tree_lines(text)}
 
 
-def older_tree(session, items=OLDER_TREE, name="OlderTree"):
-    """An older tree, made by the tree maker from its listing."""
+def older_tree(session, items, name):
+    """An older tree, made by the tree maker from its listing: ITEMS (kind,
+    text, depth), or without them the listing of NAME beside the unit
+    tests."""
     # Not beside the tree: the maker writes its time report there.
     os.makedirs(os.path.join(session.work, "listing"), exist_ok=True)
     listing = os.path.join(session.work, "listing", name + ".txt")
-    open(listing, "w").write("".join("%s%s\t%s\tnamed %s\n" % ("  " * depth, kind, text, text)
-                                     for kind, text, depth in items))
+    if items is None:
+        shutil.copy(os.path.join(here, "..", "skin", name + ".txt"), listing)
+    else:
+        open(listing, "w").write("".join("%s%s\t%s\tnamed %s\n" % ("  " * depth, kind, text, text)
+                                         for kind, text, depth in items))
     environment = dict(os.environ, QT_QPA_PLATFORM="offscreen")
     made = subprocess.run([os.path.abspath(sys.argv[2]), listing, session.files], env=environment,
                           capture_output=True, text=True, timeout=120)
@@ -101,71 +106,114 @@ def plain_tree(session, tree, name):
     return read(session.f(name + ".txt"))
 
 
-def upgrade_save_reopen_build(session):
-    tree = older_tree(session)
-    if not os.path.exists(tree):
-        return
-    before = plain_tree(session, tree, "before")
-    check(len(tree_lines(before)) == len(OLDER_TREE) + 1, "the older tree opens with its %d items" % len(OLDER_TREE))
-    check({"File 1", "Fillet 1", "Transform 1"} <= captions(before), "the older tree keeps its numbered names")
-
-    # Opened in the edition through an order that names it.
-    order = edition.order_file(session, "L", "esLeft", "L_ModellingTree.qvm")
-    shutil.copy(tree, session.f("L_ModellingTree.qvm"))
-    saved = session.f("Saved_ModellingTree.qvm")
-    session.run_script(["wait-activation", "wait 4000", "tree-text " + session.f("upgraded.txt"),
-                        "save-window-png " + session.f("after.png"),
+def upgrade_and_save(session, tree, name):
+    """TREE opened in the edition through an order that names it and saved
+    with "Save tree": the tree-text of the upgrade (NAME_upgraded.txt, its
+    window NAME_after.png) and the saved tree's path."""
+    order = edition.order_file(session, name, "esLeft", name + "_ModellingTree.qvm")
+    shutil.copy(tree, session.f(name + "_ModellingTree.qvm"))
+    saved = session.f(name + "_Saved.qvm")
+    logged = len(error_log(session))
+    session.run_script(["wait-activation", "wait 4000", "tree-text " + session.f(name + "_upgraded.txt"),
+                        "save-window-png " + session.f(name + "_after.png"),
                         "dialog-answer - file=" + saved, "skin-click btnEKSaveTree", "wait-file " + saved,
                         "answer ignore", "close-all", "quit"],
                        options=["--edition", "1", "-s", order])
     session.check_script_ran()
     # Every stage found what it reads, and the program's forms took every
     # setting and operation the stages give.
-    check("Tree upgrade" not in error_log(session), "the upgrade ran without a skipped or unfinished stage")
-    upgraded = read(session.f("upgraded.txt"))
+    check("Tree upgrade" not in error_log(session)[logged:], "the upgrade ran without a skipped or unfinished stage")
+    check(os.path.exists(saved), "Save tree wrote the upgraded tree")
+    return read(session.f(name + "_upgraded.txt")), saved
+
+
+def numbered_tree(session):
+    """The oldest layout, numbered names and older forms, comes out in the
+    current layout and is saved as such."""
+    tree = older_tree(session, OLDER_TREE, "NumberedTree")
+    if not os.path.exists(tree):
+        return
+    before = plain_tree(session, tree, "before")
+    check(len(tree_lines(before)) == len(OLDER_TREE) + 1, "the older tree opens with its %d items" % len(OLDER_TREE))
+    check({"File 1", "Fillet 1", "Transform 1"} <= captions(before), "the older tree keeps its numbered names")
+    upgraded, saved = upgrade_and_save(session, tree, "N")
     names = captions(upgraded)
     check({"File Impression", "fillet Tip", "Place Components", "Initial Placement", "Shell Feature"} <= names,
           "the edition shows the tree in the current layout")
     check(not ({"File 1", "Fillet 1", "Transform 1", "Shape boolean 1"} & names), "no numbered older item is left")
-    check(os.path.exists(saved), "Save tree wrote the upgraded tree")
+    if os.path.exists(saved):
+        check(tree_lines(plain_tree(session, saved, "after_tree")) == tree_lines(upgraded),
+              "the saved tree holds the upgraded tree, under its one root")
+
+
+# The process buttons after the impression and the step each enters.
+STEPS = [("btnEKOffsetSurface", 2), ("btnEKRemoveCracks", 3), ("btnEKFillet", 4), ("btnEKStepVent1", 5),
+         ("btnEKRemoveMaterial", 6), ("btnEKelectronics", 7), ("btnEKaddmaterial", 8)]
+# The models the steps write: the ear below the plane cut, open
+# where the cut went through it.
+BUILT = ["Model 2", "Model 3", "Step Vent 1 input", "model 9", "model 22", "Model 58", "model 27"]
+
+
+def admesh_parts(path):
+    """(read without errors, number of parts, facets with an open edge) of
+    an STL file, by admesh."""
+    run = subprocess.run(["admesh", path], capture_output=True, text=True)
+    parts = re.search(r"Number of parts\s*:\s*(\d+)", run.stdout)
+    edges = [re.search(r"Facets with\s+%d disconnected edges?\s*:\s*(\d+)" % n, run.stdout) for n in (1, 2, 3)]
+    if run.returncode != 0 or parts is None or None in edges:
+        return False, 0, 0
+    return True, int(parts.group(1)), sum(int(e.group(1)) for e in edges)
+
+
+def upgrade_save_reopen_build(session):
+    """The layout just before the placement features, as the tree maker
+    makes it for the unit tests too: upgraded, saved, reopened with nothing
+    left to upgrade, and built by the process buttons up to the second
+    add/remove material. The intersection cut stops the run on the
+    default order's full-concha top, as it does the shipped template's."""
+    tree = older_tree(session, None, "OlderModellingTree")
+    if not os.path.exists(tree):
+        return
+    upgraded, saved = upgrade_and_save(session, tree, "O")
+    check({"Place Components", "Initial Placement", "Shell Feature"} <= captions(upgraded),
+          "the edition shows the tree in the current layout")
+    check(not ({"Transform Electronics", "Extract Channel", "Auto Carving"} & captions(upgraded)),
+          "the items the placement features replace are gone")
     if not os.path.exists(saved):
         return
 
-    # The upgraded tree as the plain workbench's tree shows it.
-    check(below_root(plain_tree(session, saved, "after_tree")) == below_root(upgraded),
-          "the saved tree holds the upgraded tree")
-
-    # The saved tree reopened in the edition: nothing left to upgrade. Then
-    # the process buttons, each waiting for its step. The listing has
-    # neither the artefact removal nor the copy of the shell, so nothing
-    # below the plane cut and offset is built, and the intersection cut and
-    # the shell, which need the copy, are left out.
-    reopened_order = edition.order_file(session, "S", "esLeft", "S_ModellingTree.qvm")
+    # The saved tree reopened in the edition on an ear-like impression:
+    # nothing left to upgrade. Then the process buttons, each waiting for
+    # its step.
+    order = edition.order_file(session, "S", "esLeft", "S_ModellingTree.qvm")
     shutil.copy(saved, session.f("S_ModellingTree.qvm"))
-    rays = session.f("rays.txt")
-    open(rays, "w").write("50 0 -4 -1 0 0\n0 50 -5 0 -1 0\n0 -50 -5 0 1 0\n")
-    steps = [("btnEKOffsetSurface", 2), ("btnEKRemoveCracks", 3), ("btnEKFillet", 4), ("btnEKStepVent1", 5),
-             ("btnEKRemoveMaterial", 6), ("btnEKelectronics", 7), ("btnEKaddmaterial", 8)]
+    open(session.f("ear_S.stl"), "wb").write(e2e.binary_stl(ears.left_impression()))
+    plane = [(30, -5, 0, -1, 0, 0), (-30, -5, 0, 1, 0, 0), (0, -5, 30, 0, 0, -1)]
+    open(session.f("plane_rays.txt"), "w").write("".join("%g %g %g %g %g %g\n" % r for r in plane))
     script = ["wait-activation", "wait 4000", "tree-text " + session.f("reopened.txt")]
-    for button, step in steps:
+    for button, step in STEPS:
         script += ["skin-click " + button, "wait-skin-step %d 180000" % step, "wait 500",
                    "skin-text " + session.f("step%d_skin.txt" % step)]
         if step == 2:
-            script += ["plane-cut-balls " + rays]
-    script += ["tree-models " + session.f("models.txt"), "save-window-png " + session.f("step8.png"),
-               "answer ignore", "close-all", "quit"]
+            script += ["plane-cut-balls " + session.f("plane_rays.txt")]
+    script += ["tree-models " + session.f("models.txt"), "save-window-png " + session.f("step8.png")]
+    script += ["tree-model-save %s %s" % (session.f("built_%d.stl" % i), node) for i, node in enumerate(BUILT)]
+    script += ["answer ignore", "close-all", "quit"]
     logged = len(error_log(session))
-    session.run_script(script, timeout=900, options=["--edition", "1", "-s", reopened_order])
+    session.run_script(script, timeout=900, options=["--edition", "1", "-s", order])
     session.check_script_ran()
     check("Tree upgrade" not in error_log(session)[logged:], "the reopened tree needs no stage")
     reopened = read(session.f("reopened.txt"))
     check(reopened == upgraded and reopened != "", "the reopened tree is the saved one, item for item")
     check('dialog "Warning"' not in session.output, "no step warns")
-    for _, step in steps:
+    for _, step in STEPS:
         check("modelling step %d " % step in read(session.f("step%d_skin.txt" % step)), "step %d entered" % step)
-    # The first step reads the upgraded tree's impression.
-    models = dict(line.split("\t", 1) for line in read(session.f("models.txt")).splitlines() if "\t" in line)
-    check(models.get("Model 95", "0").split("\t")[0] != "0", "the plane cut and offset wrote its model")
+    models = edition.tree_models(read(session.f("models.txt")))
+    for i, node in enumerate(BUILT):
+        check(models.get(node, 0) > 0, "the steps wrote %s (%s facets)" % (node, models.get(node)))
+        read_ok, parts, opened = admesh_parts(session.f("built_%d.stl" % i))
+        check(read_ok and parts == 1 and opened > 0,
+              "admesh reads %s as one piece, open at the cut (%d parts, %d open facets)" % (node, parts, opened))
 
 
 def missing_items(session):
@@ -189,8 +237,8 @@ def missing_items(session):
 
 
 def main():
-    return edition.run("modelling_upgrade_", [upgrade_save_reopen_build, missing_items],
-                       ["before.png", "after.png", "after_tree.png", "step8.png"])
+    return edition.run("modelling_upgrade_", [numbered_tree, upgrade_save_reopen_build, missing_items],
+                       ["before.png", "N_after.png", "after_tree.png", "O_after.png", "step8.png"])
 
 if __name__ == "__main__":
     sys.exit(main())

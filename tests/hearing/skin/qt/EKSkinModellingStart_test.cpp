@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -327,6 +329,35 @@ TEST_F(ModellingStartOnTheTemplate, TheCopiesKeepTheirNodesInADocumentThatHasIts
     ASSERT_NE(form->LinkedItem(), nullptr) << copy;
     EXPECT_EQ(form->LinkedItem()->GetText(), node) << copy;
   }
+}
+
+// The window gives the document its root before the start; the tree keeps
+// that one root, so that a saved tree's links by index find their items
+// when it is opened again.
+TEST_F(ModellingStartOnTheTemplate, ASavedTreeKeepsItsOneRootAndItsPlacementLinks) {
+  CopyTemplate("Left_ModellingTree.qvm");
+  WriteOrder("Left_ModellingTree.xml", "esLeft", "Left_ModellingTree.qvm");
+  doc.InitFeatureTree();
+  Started(dir.File("Left_ModellingTree.qvm"));
+  int32_t roots = 0;
+  for (TFeatureTreeItem* item = doc.FeatureTree.GetFirst(); item; item = item->GetNextSibling())
+    roots += item->GetText() == "Assembly";
+  EXPECT_EQ(roots, 1);
+  ASSERT_TRUE(doc.SaveTreeFile(dir.File("Saved.qvm")));
+  TAssyForm reopened;
+  reopened.InitFeatureTree();
+  reopened.LoadTreeFile(dir.File("Saved.qvm"));
+  TFeatureTreeItem* shell = nullptr;
+  for (int32_t i = 0; i < reopened.FeatureTree.Count(); ++i)
+    if (reopened.FeatureTree.GetItem(i)->GetText() == "model 92") shell = reopened.FeatureTree.GetItem(i);
+  ASSERT_NE(shell, nullptr);
+  std::vector<std::string> dependants;
+  TFeatureLinkList* links = GetItemFeatureInterface(shell)->GetDependants();
+  for (int32_t i = 0; links && i < links->Count(); ++i)
+    if (IFeatureInterface* dependant = GetFeatureInterface(links->Get(i)))
+      dependants.push_back(dependant->GetTreeItem()->GetText());
+  EXPECT_EQ(std::count(dependants.begin(), dependants.end(), "Place Components"), 1);
+  EXPECT_EQ(std::count(dependants.begin(), dependants.end(), "Initial Placement"), 1);
 }
 
 TEST_F(ModellingStartOnTheTemplate, TheWorkflowSettingsOfAFreshTree) {

@@ -8,6 +8,7 @@
 #include <QListWidget>
 #include <QPalette>
 
+#include <cctype>
 #include <cmath>
 #include <memory>
 #include <set>
@@ -66,10 +67,11 @@
 #include "scanproc/features/ONoOperationFeatureUnit.h"
 #include "skins/SkinTestSupport.h"
 #include "skins/qt/SkinFormsQt.h"
+#include "support/RunCommand.h"
 #include "support/TempDir.h"
+#include "support/TestPaths.h"
 #include "tests/hearing/skin/qt/ModellingRunFixtures.h"
 #include "tests/hearing/skin/qt/ModellingTemplateFixtures.h"
-#include "tests/hearing/skin/qt/OlderModellingTree.h"
 #include "tools/OFilletFeatureUnit.h"
 #include "tools/OShellFeatureUnit.h"
 
@@ -208,47 +210,18 @@ class SkinModellingUpgrade : public editfix::TDocumentFormTest {
     skin->BindTreeItems();
   }
 
-  // A tree from its listing as the tree maker makes one: the items, their
-  // settings, then the models assigned and the links made.
-  void BuildOlder(const std::vector<olderfix::TOlderListedItem>& items) {
-    std::vector<TFeatureTreeItem*> parents;
-    std::vector<TFeatureTreeItem*> made;
-    for (const olderfix::TOlderListedItem& listed : items) {
-      TFeatureTreeItem* item = AddListed(listed.Kind, listed.Text, listed.Depth, parents);
-      ASSERT_NE(item, nullptr) << listed.Text;
-      std::istringstream settings(listed.Settings);
-      for (std::string setting; settings >> setting;) {
-        const size_t equals = setting.find('=');
-        ASSERT_TRUE(forms.SetControlValue(item->GetData(), setting.substr(0, equals), setting.substr(equals + 1)))
-            << listed.Text << ": " << setting;
-      }
-      made.push_back(item);
-    }
-    doc.UnlinkTree();
-    doc.AssignModels();
-    doc.LinkTree();
-    for (size_t i = 0; i < items.size(); ++i) {
-      for (const std::string& link : items[i].Links) {
-        ASSERT_NE(Item(link), nullptr) << items[i].Text << " links " << link;
-        GetItemFeatureInterface(made[i])->AddFeatureLink(Item(link));
-      }
-      for (const auto& [role, text] : items[i].Takes) {
-        auto* cut = dynamic_cast<TOSplineCutBFeatureForm*>(made[i]->GetData());
-        ASSERT_NE(cut, nullptr) << items[i].Text;
-        cut->HighlightReference(role == "FullTop" ? cut->ListBoxFullTopReference
-                                                  : cut->ListBoxExtendedImpressionReference);
-        cut->AddFeatureLink(Item(text));
-      }
-    }
-    skin->BindTreeItems();
-  }
-  // The older tree saved and opened again, as a lab reopens it: its
-  // sources come back as they were saved, without their files.
+  // The older tree as the tree maker makes it from its listing, opened as
+  // a lab reopens it: its sources come back as they were saved, without
+  // their files. The real-program run makes the same tree.
   void OpenOlder(const TTempDir& dir) {
-    BuildOlder(olderfix::OlderModellingTree());
-    ASSERT_TRUE(doc.SaveTreeFile(dir.File("older.qvm")));
-    Clear();
-    doc.LoadTreeFile(dir.File("older.qvm"));
+    const std::string maker = testsupport::ToolPath("scanning-tree-maker");
+    ASSERT_FALSE(maker.empty()) << "this build makes no tree maker";
+    const std::string made =
+        testsupport::RunCommand("QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 '" + maker + "' '" +
+                                testsupport::SourcePath("tests/hearing/skin/OlderModellingTree.txt") + "' '" +
+                                dir.File("older") + "' 2>&1 && echo made");
+    ASSERT_NE(made.find("made"), std::string::npos) << made;
+    doc.LoadTreeFile(dir.File("older/OlderModellingTree.qvm"));
     skin->BindTreeItems();
     ASSERT_NE(skin->FTransformElectronics, nullptr);
     ASSERT_NE(skin->FExtractChannel, nullptr);
@@ -867,6 +840,45 @@ TEST_F(SkinModellingUpgrade, TheTreeBeforeThePlacementFeaturesEndsAsTheShippedTe
   EXPECT_EQ(DependantsText(), shippedLinks);
 }
 
+// A tree whose shell already reads the faceplate cut's output, but that has
+// no cavities yet, gets them behind the shell, chained as the template
+// chains them.
+TEST_F(SkinModellingUpgrade, TheCavitiesGoInBehindAShellThatFollowsTheFaceplateCut) {
+  Build({{afSFile, "File Impression", 0},
+         {afPModel, "Model 1", 1},
+         {afOLoft, "Loft", 1},
+         {afPModel, "Model 11", 1},
+         {afOCavity, "Cut Faceplate", 1},
+         {afPModel, "Model 12", 1},
+         {afOShell, "Shell", 1},
+         {afPModel, "Model 33", 1},
+         {afSFile, "File Electronics", 0},
+         {afPModel, "Model 5", 1},
+         {afOTransform, "Transform Electronics", 1},
+         {afPModel, "Model 4", 1}});
+  skin->UpgradeTree();
+  // The chain from the faceplate cut to the lock's cavity, and what each of
+  // its items feeds, as in the template; model nodes and model features
+  // differ only in the case of their names.
+  const auto lower = [](std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+  };
+  const auto chain = [&](const std::vector<std::string>& dependants) {
+    std::vector<std::string> lines;
+    for (TFeatureTreeItem* item = Item("Cut Faceplate"); item && lines.size() < 7; item = item->GetNextSibling())
+      for (const std::string& line : dependants)
+        if (lower(line).rfind(lower(item->GetText()) + " ->", 0) == 0) lines.push_back(lower(line));
+    return lines;
+  };
+  const std::vector<std::string> upgraded = chain(DependantsText());
+  Clear();
+  LoadTemplate();
+  const std::vector<std::string> shipped = chain(DependantsText());
+  EXPECT_EQ(shipped.size(), 7u);
+  EXPECT_EQ(upgraded, shipped);
+}
+
 // The upgraded tree is built by the real steps up to the shell: an
 // impression loaded, the plane cut's points set, the cut line drawn in the
 // intersection cut's editor, and each step's output model not empty.
@@ -876,6 +888,13 @@ TEST_F(SkinModellingUpgrade, TheUpgradedTreeIsBuiltToTheShellStep) {
   TScopedMessageSink scoped{messages};
   TTempDir dir;
   OpenOlder(dir);
+  skin->UpgradeTree();
+  ASSERT_TRUE(shell.Lines.empty()) << shell.Lines.front();
+  // Saved and reopened, as a lab goes on with it another day.
+  ASSERT_TRUE(doc.SaveTreeFile(dir.File("upgraded.qvm")));
+  Clear();
+  doc.LoadTreeFile(dir.File("upgraded.qvm"));
+  skin->BindTreeItems();
   skin->UpgradeTree();
   ASSERT_TRUE(shell.Lines.empty()) << shell.Lines.front();
   host.Active = &doc;
