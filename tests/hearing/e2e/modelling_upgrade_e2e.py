@@ -9,12 +9,13 @@ layout; "Save tree" saves that, and the plain workbench shows the saved
 tree item for item. The layout just before the placement features (the
 tree maker makes it from the unit tests' listing) is upgraded and saved
 the same way; reopened, a second upgrade finds nothing to do, and the
-process buttons take it through its steps up to the second add/remove
-material (8) on an ear-like impression, each step's model written and
-read by admesh as one piece, open where the plane cut went. A bare older
+process buttons take it through its steps up to the shell (10) on an
+ear-like impression, with no warning: each step's model up to the second
+add/remove material (8) written and read by admesh as one piece, open
+where the plane cut went, and the shell built. A bare older
 tree, without the items most stages read, opens all the same, each
 skipped stage named in the error log. The trees before and after and the
-last step are saved as pictures (WB_SCREENSHOT_DIR keeps them).
+steps 8 and 10 are saved as pictures (WB_SCREENSHOT_DIR keeps them).
 
 Usage: modelling_upgrade_e2e.py PATH/TO/workbench PATH/TO/scanning-tree-maker
 """
@@ -148,7 +149,8 @@ def numbered_tree(session):
 
 # The process buttons after the impression and the step each enters.
 STEPS = [("btnEKOffsetSurface", 2), ("btnEKRemoveCracks", 3), ("btnEKFillet", 4), ("btnEKStepVent1", 5),
-         ("btnEKRemoveMaterial", 6), ("btnEKelectronics", 7), ("btnEKaddmaterial", 8)]
+         ("btnEKRemoveMaterial", 6), ("btnEKelectronics", 7), ("btnEKaddmaterial", 8), ("btnEKintersection", 9),
+         ("btnEKshell", 10)]
 # The models the steps write: the ear below the plane cut, open
 # where the cut went through it.
 BUILT = ["Model 2", "Model 3", "Step Vent 1 input", "model 9", "model 22", "Model 58", "model 27"]
@@ -168,9 +170,7 @@ def admesh_parts(path):
 def upgrade_save_reopen_build(session):
     """The layout just before the placement features, as the tree maker
     makes it for the unit tests too: upgraded, saved, reopened with nothing
-    left to upgrade, and built by the process buttons up to the second
-    add/remove material. The intersection cut stops the run on the
-    default order's full-concha top, as it does the shipped template's."""
+    left to upgrade, and built by the process buttons up to the shell."""
     tree = older_tree(session, None, "OlderModellingTree")
     if not os.path.exists(tree):
         return
@@ -196,7 +196,12 @@ def upgrade_save_reopen_build(session):
                    "skin-text " + session.f("step%d_skin.txt" % step)]
         if step == 2:
             script += ["plane-cut-balls " + session.f("plane_rays.txt")]
-    script += ["tree-models " + session.f("models.txt"), "save-window-png " + session.f("step8.png")]
+        if step == 8:
+            script += ["save-window-png " + session.f("step8.png")]
+        if step == 9:
+            # The intersection cut's "Place", as a user presses it.
+            script += ["click BtnEKSkinPlace", "wait 1000"]
+    script += ["tree-models " + session.f("models.txt"), "save-window-png " + session.f("step10.png")]
     script += ["tree-model-save %s %s" % (session.f("built_%d.stl" % i), node) for i, node in enumerate(BUILT)]
     script += ["answer ignore", "close-all", "quit"]
     logged = len(error_log(session))
@@ -209,6 +214,7 @@ def upgrade_save_reopen_build(session):
     for _, step in STEPS:
         check("modelling step %d " % step in read(session.f("step%d_skin.txt" % step)), "step %d entered" % step)
     models = edition.tree_models(read(session.f("models.txt")))
+    check(models.get("model 33", 0) > 0, "the shell step built the shell (%s facets)" % models.get("model 33"))
     for i, node in enumerate(BUILT):
         check(models.get(node, 0) > 0, "the steps wrote %s (%s facets)" % (node, models.get(node)))
         read_ok, parts, opened = admesh_parts(session.f("built_%d.stl" % i))
@@ -238,7 +244,7 @@ def missing_items(session):
 
 def main():
     return edition.run("modelling_upgrade_", [numbered_tree, upgrade_save_reopen_build, missing_items],
-                       ["before.png", "N_after.png", "after_tree.png", "O_after.png", "step8.png"])
+                       ["before.png", "N_after.png", "after_tree.png", "O_after.png", "step8.png", "step10.png"])
 
 if __name__ == "__main__":
     sys.exit(main())
