@@ -61,7 +61,7 @@ def new_document_steps(session):
         "skin-text " + session.f("skin%d.txt" % step), "save-window-png " + session.f("step%d.png" % step),
         "save-form-png " + session.f("form%d.png" % step)])
     lines += ["answer ignore", "close-all", "quit"]
-    session.run_script(lines, timeout=840, options=["--edition", "1"], drive=save.stop_at_first_failure(session))
+    session.run_script(lines, timeout=540, options=["--edition", "1"], drive=save.stop_at_first_failure(session))
     session.check_script_ran()
     check_steps(session, "skin", "the new document's")
 
@@ -85,7 +85,7 @@ def two_orders(session):
               "save-window-png " + session.f("saved.png"),
               # The unsaved left ear asks before it closes; the saved one not.
               "answer ignore", "close-all", "document-count " + session.f("count_closed.txt"), "quit"]
-    session.run_script(lines, timeout=1500, options=["--edition", "1", "-s", left, right],
+    session.run_script(lines, timeout=840, options=["--edition", "1", "-s", left, right],
                        drive=save.stop_at_first_failure(session))
     session.check_script_ran()
     check_steps(session, "L", "the left ear's")

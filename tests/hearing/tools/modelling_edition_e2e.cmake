@@ -12,8 +12,8 @@
 function(_wb_add_modelling_edition_end_to_end_test)
   if(TARGET workbench)
     wb_add_end_to_end_test(ModellingEditionEndToEnd tests/hearing/e2e/modelling_edition_e2e.py 600)
-    wb_add_end_to_end_test(ModellingEditionStepsEndToEnd tests/hearing/e2e/modelling_edition_steps_e2e.py 900)
-    wb_add_end_to_end_test(ModellingEditionTwoOrdersEndToEnd tests/hearing/e2e/modelling_edition_steps_e2e.py 1560
+    wb_add_end_to_end_test(ModellingEditionStepsEndToEnd tests/hearing/e2e/modelling_edition_steps_e2e.py 600)
+    wb_add_end_to_end_test(ModellingEditionTwoOrdersEndToEnd tests/hearing/e2e/modelling_edition_steps_e2e.py 900
                            two-orders)
     wb_add_end_to_end_test(ModellingEarsCopyEndToEnd tests/hearing/e2e/modelling_ears_copy_e2e.py 600)
     if(TARGET scanning-tree-maker)
