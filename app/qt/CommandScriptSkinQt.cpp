@@ -16,6 +16,7 @@
 #include "app/qt/MordanaSkinHostQt.h"
 #include "editing/OPlaneCutAndOffsetFeatureUnit.h"
 #include "features/AssyFormUnit.h"
+#include "features/FeatureEditor.h"
 #include "features/OModelLinkFeatureUnit.h"
 #include "features/PModelFeatureUnit.h"
 #include "features/qt/AssyFormWindowQt.h"
@@ -92,6 +93,17 @@ void SubTreeText(std::ostringstream& text, int32_t index, const TScanSubTree& su
   text << '\n';
 }
 
+// The open feature editor: the tree item of the feature it edits, its class
+// and whether it is shown; "editor none" without one.
+std::string EditorText(TAssyForm& document) {
+  IFeatureEditor* editor = document.GetActiveFeatureForm();
+  if (editor == nullptr) return "editor none";
+  const TFeatureTreeItem* item = editor->GetTreeItem();
+  if (item == nullptr) item = ItemOfFeature(editor->GetFeature());
+  return "editor " + Quoted(QString::fromStdString(item ? item->GetText() : std::string())) + " class " +
+         editor->ClassName() + " visible=" + (editor->GetVisible() ? "1" : "0");
+}
+
 std::string SkinText(TMordanaMainForm& mainForm) {
   TAssyFormWindow& window = CommandScriptSkinQtActiveWindow(mainForm);
   TSkin& skin = ActiveSkin(mainForm);
@@ -119,10 +131,13 @@ std::string SkinText(TMordanaMainForm& mainForm) {
         text << "annotation " << n << ' ' << Quoted(QString::fromStdString(note.Lines.empty() ? "" : note.Lines[0]))
              << " offset " << note.LabelOffsetX << ' ' << note.LabelOffsetY << " selected " << note.Selected << '\n';
       }
-  if (auto* modelling = dynamic_cast<TekSkinModelling*>(&skin))
+  if (auto* modelling = dynamic_cast<TekSkinModelling*>(&skin)) {
     text << "modelling step " << int(modelling->FCurrentStep) << " command-line " << modelling->IsCommandLineMode()
          << " tree " << Quoted(QString::fromStdString(modelling->FTreeFileName)) << " order "
-         << Quoted(QString::fromStdString(modelling->FOrderFileName)) << '\n';
+         << Quoted(QString::fromStdString(modelling->FOrderFileName)) << " terminating "
+         << mainForm.SkinHost().Terminating() << '\n';
+    text << EditorText(document) << '\n';
+  }
   text << "caption " << Quoted(window.windowTitle()) << '\n';
   text << "window " << window.width() << 'x' << window.height() << " view " << window.GLPanel->width() << 'x'
        << window.GLPanel->height() << '\n';

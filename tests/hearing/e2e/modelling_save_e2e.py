@@ -110,21 +110,31 @@ def write_rays(session):
     open(session.f("rays.txt"), "w").write("".join("%g %g %g %g %g %g\n" % r for r in rays))
 
 
+def step_lines(session, after=lambda step: []):
+    """The script lines that press each process button in order and wait
+    for its step: the plane cut takes the picks of write_rays at step 2 and
+    the intersection cut its "Place" at step 9, as a user presses it;
+    AFTER(step) gives the lines to run once the step is entered."""
+    lines = []
+    for button, step in STEPS:
+        lines += ["skin-click " + button, "wait-skin-step %d 120000" % step, "wait 500"]
+        if step == 2:
+            lines += ["plane-cut-balls " + session.f("rays.txt")]
+        if step == 9:
+            lines += ["click BtnEKSkinPlace", "wait 1000"]
+        lines += after(step)
+    return lines
+
+
 def model_and_save(session):
     open(session.f("ear.stl"), "wb").write(e2e.binary_stl(ears.left_impression()))
     write_rays(session)
     lines = ["wait-activation", "new-document", "wait 2000", "open-file " + session.f("ear.stl"), "skin-click btnEKopen",
              "wait 2000", "tree-models " + session.f("models1.txt"), "tree-shown " + session.f("shown1.txt"),
              "save-window-png " + session.f("impression.png")]
-    for button, step in STEPS:
-        lines += ["skin-click " + button, "wait-skin-step %d 120000" % step, "wait 500",
-                  "skin-text " + session.f("skin%d.txt" % step)]
-        if step == 2:
-            lines += ["plane-cut-balls " + session.f("rays.txt")]
-        if step == 9:
-            # The intersection cut's "Place", as a user presses it.
-            lines += ["click BtnEKSkinPlace", "wait 1000", "spline-cut-b-splines " + session.f("splines9.txt"),
-                      "save-window-png " + session.f("cut.png")]
+    lines += step_lines(session, lambda step: ["skin-text " + session.f("skin%d.txt" % step)] + (
+        ["spline-cut-b-splines " + session.f("splines9.txt"), "save-window-png " + session.f("cut.png")]
+        if step == 9 else []))
     lines += ["tree-models " + session.f("models16.txt"), "tree-model-save %s model 33" % session.f("wall.stl"),
               "zoom-all", "wait 1000", "save-window-png " + session.f("final.png"),
               # The run lays no vent line, so the save first warns of what
@@ -207,13 +217,7 @@ def command_line_save(session):
     order = edition.order_file(session, "S", "esLeft", "S_ModellingTree.qvm")
     open(session.f("ear_S.stl"), "wb").write(e2e.binary_stl(ears.left_impression()))
     write_rays(session)
-    lines = ["wait-activation", "wait 4000"]
-    for button, step in STEPS:
-        lines += ["skin-click " + button, "wait-skin-step %d 120000" % step, "wait 500"]
-        if step == 2:
-            lines += ["plane-cut-balls " + session.f("rays.txt")]
-        if step == 9:
-            lines += ["click BtnEKSkinPlace", "wait 1000"]
+    lines = ["wait-activation", "wait 4000"] + step_lines(session)
     # No quit: the program has to end by itself, or the run times out.
     lines += ["skin-text " + session.f("cl_skin16.txt"), "skin-click btnEKSaveModel", "wait-terminate 30000"]
     session.run_script(lines, timeout=600, options=["--edition", "1", "-s", order],

@@ -1,5 +1,7 @@
 # The hearing-shell modelling edition in the real program
-# (tests/hearing/e2e/modelling_edition_e2e.py, both ears side by side in
+# (tests/hearing/e2e/modelling_edition_e2e.py, every process step with its
+# editor, for a new document and for two orders, in
+# modelling_edition_steps_e2e.py, both ears side by side in
 # modelling_ears_copy_e2e.py, its placement forms in
 # placement_panels_e2e.py, and an older tree made by the tree maker,
 # brought up to date, saved and reopened in modelling_upgrade_e2e.py, and a
@@ -10,6 +12,9 @@
 function(_wb_add_modelling_edition_end_to_end_test)
   if(TARGET workbench)
     wb_add_end_to_end_test(ModellingEditionEndToEnd tests/hearing/e2e/modelling_edition_e2e.py 600)
+    wb_add_end_to_end_test(ModellingEditionStepsEndToEnd tests/hearing/e2e/modelling_edition_steps_e2e.py 600)
+    wb_add_end_to_end_test(ModellingEditionTwoOrdersEndToEnd tests/hearing/e2e/modelling_edition_steps_e2e.py 900
+                           two-orders)
     wb_add_end_to_end_test(ModellingEarsCopyEndToEnd tests/hearing/e2e/modelling_ears_copy_e2e.py 600)
     if(TARGET scanning-tree-maker)
       wb_add_end_to_end_test(ModellingUpgradeEndToEnd tests/hearing/e2e/modelling_upgrade_e2e.py 900
