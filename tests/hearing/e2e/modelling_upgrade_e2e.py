@@ -14,7 +14,7 @@ ear-like impression, with no warning: each step's model up to the second
 add/remove material (8) written and read by admesh as one piece, open
 where the plane cut went, and the shell built. A bare older
 tree, without the items most stages read, opens all the same, each
-skipped stage named in the error log. The trees before and after and the
+skipped stage named in the error log. The trees before and after and
 steps 8 and 10 are saved as pictures (WB_SCREENSHOT_DIR keeps them).
 
 Usage: modelling_upgrade_e2e.py PATH/TO/workbench PATH/TO/scanning-tree-maker
