@@ -5,6 +5,7 @@
 
 #include "features/AssyFormUnit.h"
 #include "features/FeatureEditor.h"
+#include "meshops/PlaneCutEdgesUnit.h"
 #include "meshops/kuClosePlanarHoleComponentA.h"
 #include "meshops/qeCloseHolesComponentC.h"
 #include "meshops/voLocalPlaneCutComponentA.h"
@@ -201,6 +202,9 @@ void TOPlaneCutFeature::CutByPlane(TSysModel& output) {
 }
 
 void TOPlaneCutFeature::CloseCutOpening(TSysModel& output) {
+  // A cut with no merge distance leaves near twins on the rim where the
+  // plane passed a hair from a vertex; the cap cannot close between them.
+  planecut::ContractTinyRimEdges(output, PlanePoint, PlaneNormal);
   RemovePinchedLoops(output);
   float mean = 0, deviation = 0;
   output.Facets.GetEdgeLengthStats(mean, deviation);

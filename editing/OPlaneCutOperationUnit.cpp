@@ -7,6 +7,7 @@
 #include "editing/OPlaneCutAutoFeatureUnit.h"
 #include "editing/OPlaneCutFeatureUnit.h"
 #include "geometry/voSliceUnit.h"
+#include "meshops/PlaneCutEdgesUnit.h"
 #include "meshops/ecBottomPlaneUnit.h"
 #include "meshops/kuClosePlanarHoleComponentA.h"
 #include "meshops/voLocalPlaneCutComponentA.h"
@@ -277,6 +278,9 @@ void TOPlaneCutOperation::CloseOutput(TSysModel& output, const TPlaneCutRebuildC
   // saved tree then rebuilds the cap the operator saw, where the cut output
   // with its short rim edges would close differently.
   if (context.Hidden) TakeEdgeStatistics(context.Input ? *context.Input : output);
+  // A cut with no merge distance leaves near twins on the rim where the
+  // plane passed a hair from a vertex; the cap cannot close between them.
+  planecut::ContractTinyRimEdges(output, PlanePoint, PlaneNormal);
   TkuClosePlanarHoleComponentA& close = *PlanarHole;
   close.IModel = nullptr;
   close.OModel = &output;

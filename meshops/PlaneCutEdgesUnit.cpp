@@ -1,6 +1,8 @@
 #include "meshops/PlaneCutEdgesUnit.h"
 
+#include <cmath>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "foundation/math/wyLineUnit.h"
@@ -103,6 +105,51 @@ void ContractBorderEdges(TSysModel& Model, float MergeDistance, uint32_t SplitBi
     }
   }
   DeleteFacetsWithMarkedCorners(Model, SplitBit);
+}
+
+int32_t ContractTinyRimEdges(TSysModel& Model, const TVector3f& PlanePoint, const TVector3f& PlaneNormal) {
+  if (Model.Facets.Count == 0) return 0;
+  float mean = 0, deviation = 0;
+  Model.Facets.GetEdgeLengthStats(mean, deviation);
+  const double limit = 1e-4 * double(mean);
+  if (!(limit > 0) || !std::isfinite(limit)) return 0;
+  const bool ownLinks = !Model.LinksBuilt;
+  if (ownLinks) Model.BuildVertexFacetLinks(/*UsePool=*/true);
+  auto onPlane = [&](const TSysVertex* v) {
+    return std::fabs(SignedDistance(v->Position(), PlanePoint, PlaneNormal)) <= 0.05;
+  };
+  // Where the plane passes a vertex its twins lie in a cluster, one after
+  // the other along the rim: each round takes one of each pair and looks
+  // again. Every contraction removes a vertex, so the rounds are bounded.
+  int32_t contracted = 0;
+  std::vector<std::pair<TSysVertex*, TSysVertex*>> tiny;
+  for (int32_t more = 1; more > 0;) {
+    Model.FindBoundaries();
+    tiny.clear();
+    for (TSysEdgeVertexPtrList* loop : Model.Boundaries)
+      for (TSysVertexPtr* node : loop->Nodes()) {
+        TSysVertex* a = node->Vertex;
+        TSysVertex* b = node->Next->Vertex;
+        if (a != b && onPlane(a) && onPlane(b) && VectorDistance3f(a->Position(), b->Position()) < limit)
+          tiny.emplace_back(a, b);
+      }
+    Model.Boundaries.Clear();
+    more = 0;
+    if (tiny.empty()) break;
+    std::unordered_set<const TSysVertex*> gone;
+    TMeshWorkScratch scratch(&Model);
+    scratch.OnVertexRemoving([&gone](TSysVertex* v) { gone.insert(v); });
+    for (const auto& [a, b] : tiny) {
+      if (gone.count(a) || gone.count(b)) continue;
+      int32_t result = -1;
+      Model.ContractEdge(a, b, VectorMidpoint3f(a->Position(), b->Position()), result, nullptr,
+                         /*DeleteIsolated=*/true, /*Force=*/false);
+      if (result == 0) ++more;
+    }
+    contracted += more;
+  }
+  if (ownLinks) Model.FreeVertexFacetLinks();
+  return contracted;
 }
 
 }  // namespace planecut

@@ -41,4 +41,14 @@ void DeleteFacetsWithMarkedCorners(TSysModel& Model, uint32_t Bits);
 // carry SplitBit is deleted.
 void ContractBorderEdges(TSysModel& Model, float MergeDistance, uint32_t SplitBit);
 
+// Before a cut's opening is capped: border edges whose ends both lie within
+// 0.05 of the plane and are shorter than 1e-4 of the mean facet side are
+// collapsed to their midpoints, round after round until none is left (or
+// none can go). A cut with no merge distance leaves such near twins where
+// the plane passes a hair from a vertex, and the cap's front cannot close
+// between them. Builds the vertex-facet links when missing and frees
+// them again then; the model's boundary list is left empty. Answers how
+// many edges went.
+int32_t ContractTinyRimEdges(TSysModel& Model, const TVector3f& PlanePoint, const TVector3f& PlaneNormal);
+
 }  // namespace planecut

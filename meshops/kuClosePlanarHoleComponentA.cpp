@@ -255,7 +255,16 @@ void TkuClosePlanarHoleComponentA::Run() {
   SplitLongLoopEdges();
   SetProgressPercent(10);
   const std::vector<std::vector<TSysEdgeVertexPtrList*>> regions = PlaneRegions();
+  // The caller's normal again after a region closed facing against it.
+  struct TRestoreNormal {
+    TkuClosePlanarHoleComponentA* Owner;
+    ~TRestoreNormal() {
+      if (Owner->reversed_) Owner->PlaneNormal = VectorScale3f(Owner->PlaneNormal, -1);
+      Owner->reversed_ = false;
+    }
+  } restore{this};
   if (regions.size() <= 1) {
+    if (!regions.empty()) FaceRegion(regions.front());
     Triangulate();
   } else {
     // Each region's front runs with only its own loops in the list, so no
@@ -270,6 +279,7 @@ void TkuClosePlanarHoleComponentA::Run() {
       for (TSysEdgeVertexPtrList* loop : region)
         for (std::unique_ptr<TSysEdgeVertexPtrList>& h : held)
           if (h.get() == loop) LinkLoop(list, h.release());
+      FaceRegion(region);
       Triangulate();
       if (DontRaiseException && failed_) break;
     }
@@ -366,6 +376,31 @@ std::vector<std::vector<TSysEdgeVertexPtrList*>> TkuClosePlanarHoleComponentA::P
     result[slot[r]].push_back(loops[i]);
   }
   return result;
+}
+
+void TkuClosePlanarHoleComponentA::FaceRegion(const std::vector<TSysEdgeVertexPtrList*>& Region) {
+  // The front grows to the inner side of the loops as they run about the
+  // normal, and the area it fills is the loops' signed area. Loops whose
+  // area is negative bound no cap on that side (their front would grow out
+  // for ever): the facets along them face against the normal, as in a model
+  // that is inside out. Such a region is closed facing the other way, which
+  // winds the cap as the facets along its rims are wound.
+  double area = 0;
+  for (const TSysEdgeVertexPtrList* loop : Region)
+    for (const TSysVertexPtr* node : loop->Nodes()) {
+      const TVector2f a = PointOf(node->Vertex), b = PointOf(node->Next->Vertex);
+      area += (double(a.X) * b.Y - double(b.X) * a.Y) / 2;
+    }
+  if (!(area < 0)) return;
+  reversed_ = !reversed_;
+  PlaneNormal = VectorScale3f(PlaneNormal, -1);
+  BuildPlaneFrame();
+  // The frame's X axis stays and its Y axis turns, so the first plane
+  // coordinate of every point changes sign, exactly.
+  for (const std::unique_ptr<TClosePlanarAVeData>& w : workData_) w->P.X = -w->P.X;
+  const float low = boundsMin_.X;
+  boundsMin_.X = -boundsMax_.X;
+  boundsMax_.X = -low;
 }
 
 void TkuClosePlanarHoleComponentA::FreeWorkData() {

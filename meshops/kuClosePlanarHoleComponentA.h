@@ -9,9 +9,11 @@
 // failure restores), PlanePoint and PlaneNormal, the edge length and the
 // switches, then Execute. The loops must run in the winding of the facets
 // along them (as BuildBoundaryLoops gives them): the new facets then face
-// along PlaneNormal. While it runs the component keeps its work data in the
-// vertices' LinkTarget pointers and the model's boundary list; the pointers
-// are nil again when it returns, and a successful run empties the list.
+// along PlaneNormal, or against it where the rims wind the other way about
+// it (a model inside out), so that the cap is wound as the facets along it.
+// While it runs the component keeps its work data in the vertices'
+// LinkTarget pointers and the model's boundary list; the pointers are nil
+// again when it returns, and a successful run empties the list.
 
 #include <cstdint>
 #include <deque>
@@ -113,6 +115,9 @@ class TkuClosePlanarHoleComponentA : public TOperationComponent {
   // then each outer rim with the islands inside it, loops that share a
   // vertex kept together.
   std::vector<std::vector<TSysEdgeVertexPtrList*>> PlaneRegions() const;
+  // Turns the plane frame (and PlaneNormal until the run ends) over when
+  // the region's loops run the other way about the normal.
+  void FaceRegion(const std::vector<TSysEdgeVertexPtrList*>& Region);
 
   // Plane coordinates of a world point, and back (height 0).
   TVector2f ToPlane(const TVector3f& P) const;
@@ -175,4 +180,6 @@ class TkuClosePlanarHoleComponentA : public TOperationComponent {
   double leftLimit_ = -1, rightLimit_ = 1;
   bool relaxed_ = false;
   bool failed_ = false;
+  // The frame is turned against the caller's normal for the current region.
+  bool reversed_ = false;
 };

@@ -331,6 +331,48 @@ TEST(PlaneCutFeature, APinchedOpeningIsCappedAsOnePatch) {
   cup.Boundaries.Clear();
 }
 
+// Two openings the cap used to fail on: the cut of a model that is inside
+// out (its facets wound inwards, as a file whose normals point inwards is
+// read), and a rim with a near twin where the plane passed a hair below a
+// vertex. Both are capped and the model is closed.
+TEST(PlaneCutFeature, AnInsideOutModelAndNearTwinRimVerticesAreCapped) {
+  {
+    SCOPED_TRACE("inside out");
+    TSysModel input, output;
+    TOPlaneCutFeature f;
+    CutSphere(input, output, f, [&input](TOPlaneCutFeature& g) {
+      input.FlipNormals();
+      g.CloseCut = true;
+    });
+    ASSERT_TRUE(f.GetRebuildSucceeded());
+    EXPECT_EQ(OpenLoops(output), 0);
+    meshopsfix::ExpectAdmeshClosed(output);
+    EXPECT_EQ(StaleNormals(output), 0);
+    // Still inside out, as the input was.
+    EXPECT_LT(ModelVolume(&output), 0);
+  }
+  for (const float twin : {5e-6f, 1e-6f}) {
+    SCOPED_TRACE(twin);
+    TSysModel input, output;
+    TOPlaneCutFeature f;
+    CutSphere(input, output, f, [](TOPlaneCutFeature&) {});
+    ASSERT_TRUE(f.GetRebuildSucceeded());
+    // The plane goes down to a hair below the input vertex nearest above it.
+    float above = 1e30f;
+    for (TSysVertex* v : input.Vertices) {
+      const float d = VectorDot3f(VectorSub3f(v->Position(), f.PlanePoint), f.PlaneNormal);
+      if (d > 0) above = std::min(above, d);
+    }
+    f.Offset = above - twin;
+    f.CloseCut = true;
+    f.Rebuild();
+    ASSERT_TRUE(f.GetRebuildSucceeded());
+    EXPECT_EQ(OpenLoops(output), 0);
+    meshopsfix::ExpectAdmeshClosed(output);
+    EXPECT_EQ(StaleNormals(output), 0);
+  }
+}
+
 TEST(PlaneCutFeature, StreamBlockKeepsTheBallsAndReadsTheOlderBlock) {
   TSysModel input, output;
   TOPlaneCutFeature f;

@@ -12,6 +12,7 @@
 #include <numbers>
 #include <random>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "geometry/kuUtilUnit.h"
@@ -246,25 +247,27 @@ TEST(ClosePlanarHole, Failures) {
   struct Case {
     const char* name;
     float nz;
-    bool tilted, newVertices, dontRaise, withInput;
+    bool tilted, newVertices, dontRaise, withInput, mixed;
     float edge;
     const char* message;
   } cases[] = {
       // The rim touches the tilted plane at one of its 20 vertices only.
-      {"touching", 1, true, true, false, false, 1, "No closed boundary loop in the given plane."},
-      // Seen from below, the rim runs the wrong way round: the front has
-      // nowhere to go.
-      {"reversed", -1, false, false, false, true, 10, "Failed to close planar hole."},
-      {"reversed, silent", -1, false, false, true, true, 10, ""},
+      {"touching", 1, true, true, false, false, false, 1, "No closed boundary loop in the given plane."},
+      // Beside the rim a smaller one runs the other way round (its walls
+      // face into the region it rings): that front has nowhere to go.
+      {"reversed", 1, false, false, false, true, true, 10, "Failed to close planar hole."},
+      {"reversed, silent", 1, false, false, true, true, true, 10, ""},
       // With new vertices the front walks outwards until it leaves the grid.
-      {"reversed, growing", -1, false, true, false, true, 1,
+      {"reversed, growing", 1, false, true, false, true, true, 1,
        "Can not close due to improper boundary properties such as open boundaries"},
-      {"no length", 1, false, true, false, false, 0, "The maximum edge length must be a positive number."},
+      {"no length", 1, false, true, false, false, false, 0, "The maximum edge length must be a positive number."},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     TSysModel input, m;
-    MakeWalls(input, {Circle({0, 0}, 10, 20, /*clockwise=*/false)}, 1);
+    std::vector<TRing> rings{Circle({0, 0}, 10, 20, /*clockwise=*/false)};
+    if (k.mixed) rings.push_back(Circle({30, 0}, 5, 12, /*clockwise=*/true));
+    MakeWalls(input, rings, 1);
     m.Assign(input);
     TkuClosePlanarHoleComponentA c;
     SetUpCap(c, m, 0, k.nz, k.edge);
@@ -368,5 +371,50 @@ TEST(ClosePlanarHole, ShellsThroughEachOtherGetACapEach) {
     EXPECT_NEAR(area, polygonArea(disc) + polygonArea(rod), 1e-3);
     EXPECT_EQ(holefix::CountBadFacets(m), 0);
     EXPECT_EQ(holefix::BoundaryCount(m), 2);  // only the bottom rims are left
+  }
+}
+
+// Rims that run the other way round the normal (a model inside out, or a
+// normal given from the other side) bound their cap on the far side of it:
+// the cap is closed facing against the normal, wound as the walls along it,
+// and the caller's normal is left as it was.
+TEST(ClosePlanarHole, RimsWoundAgainstTheNormalAreClosedFacingAgainstIt) {
+  struct Case {
+    const char* name;
+    std::vector<TRing> rings;
+    float nz;
+  } cases[] = {
+      {"seen from below", {Circle({0, 0}, 10, 20, false)}, -1},
+      {"walls inside out", {Circle({0, 0}, 10, 20, true)}, 1},
+      {"inside out with an island", {Circle({0, 0}, 10, 24, true), Circle({1, 0}, 3, 12, false)}, 1},
+  };
+  for (Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    TSysModel m;
+    MakeWalls(m, k.rings, 1);
+    const int32_t before = m.Facets.Count;
+    TkuClosePlanarHoleComponentA c;
+    SetUpCap(c, m, 0, k.nz, 1);
+    ASSERT_EQ(c.Execute(), 0) << c.MessageText;
+    EXPECT_EQ(c.PlaneNormal.Z, k.nz);
+    const std::vector<TSysFacet*> cap = CapFacets(m, 0);
+    EXPECT_GT(m.Facets.Count, before);
+    ExpectFacingAlong(cap, {0, 0, -k.nz});
+    double area = 0, rings = 0;
+    for (TSysFacet* f : cap) area += FacetArea(f);
+    for (const TRing& r : k.rings)
+      for (size_t i = 0; i < r.size(); ++i) {
+        const TVector2f &p = r[i], &q = r[(i + 1) % r.size()];
+        rings += (double(p.X) * q.Y - double(q.X) * p.Y) / 2;
+      }
+    EXPECT_NEAR(area, std::fabs(rings), 1e-3);
+    EXPECT_EQ(holefix::CountBadFacets(m), 0);
+    // No side is run the same way by two facets: the cap is wound as the walls.
+    std::set<std::pair<const TSysVertex*, const TSysVertex*>> sides;
+    int twice = 0;
+    for (TSysFacet* f : m.Facets)
+      for (int i = 0; i < 3; ++i) twice += !sides.insert({f->Vertex[i], f->Vertex[(i + 1) % 3]}).second;
+    EXPECT_EQ(twice, 0);
+    EXPECT_EQ(holefix::BoundaryCount(m), int(k.rings.size()));  // only the bottom rims are left
   }
 }

@@ -11,10 +11,12 @@ input (xdotool) on the X server this test runs under.
   spider of the assimp test models without a message (it used to fail where
   "Close all (best split)" worked).
 - The toolbar's "Plane-Cut" on the spider, three balls clicked: with "Close
-  cut" (its default) the cap cannot be closed there, and the operator is
-  told why in a box that the error log keeps as well (it used to fail
-  without a word); with "Close cut" off it cuts as the menu's "Plane Cut"
-  does on the same three clicks.
+  cut" (its default) the cut is capped and admesh finds the model closed
+  (the spider is read inside out and the cut leaves near twins on the rim:
+  the cap used to fail there); with "Close cut" off it cuts as the menu's
+  "Plane Cut" does on the same three clicks.
+- A plane cut whose opening cannot be closed tells the operator why in a
+  box that the error log keeps as well (it used to fail without a word).
 - Cancel on an operation just inserted before a built one leaves the view
   and the built one as they were.
 - The menu's "Plane Cut" takes an offset of -3.5 typed key by key.
@@ -40,7 +42,7 @@ from workbench_e2e import binary_stl, check, keep_shots, program_copy, wait_for,
 
 SPIDER = "/usr/share/assimp/models/STL/Spider_binary.stl"
 # Three points on the spider's abdomen and a leg, as the view from +z shows
-# them; the plane through them crosses legs whose rims the cap cannot close.
+# them; the plane through them crosses several legs.
 SPIDER_SPOTS = [(0.615729, 0.948034, 0.270455), (0.662828, 0.0, 0.143676), (1.31395, 0.554956, 1.45853)]
 BOX = (10.0, 0.0, 0.0, 30.0, 10.0, 5.0)
 
@@ -205,13 +207,24 @@ def run(program, work):
         # the top there.
         check(0.24 < high < 1.74, "the cut lies about 3.5 below the balls (z from %.3f to %.3f)" % (low, high))
 
-    before = len(error_log(work))
     output = cut("toolbar-close", ["toolbar-click BtnOPlaneCut"], [])
-    told = "Unable to perform plane cut (the opening of the cut could not be closed"
-    check(told in output, "the operator is told why the cut could not be closed")
-    check(any(told in line for line in error_log(work)[before:]), "the error log keeps the plane cut's failure")
+    check("Unable to perform plane cut" not in output, "the toolbar's plane cut closed its cut without a message")
     cut("toolbar", ["toolbar-click BtnOPlaneCut"], ["set ChBoxCloseCut 0"])
     cut("menu", ["insert Plane Cut"], [])
+    if check(os.path.exists(f("toolbar-close.stl")), "the closed cut was saved"):
+        # The spider's own holes lie on the side cut away; its facets wind
+        # inwards and the cap winds as they do.
+        report = admesh_report(f("toolbar-close.stl"))
+        fixes = [admesh_figure(report, label) for label in ("Edges fixed", "Facets added", "Backwards edges")]
+        check(fixes == [0, 0, 0], "admesh finds the closed cut closed (edges fixed, facets added, backwards: %s)"
+              % fixes)
+    # The menu's plane cut of the closed torus with "Close cut" and its balls
+    # cleared: no cut, so no opening to close.
+    before = len(error_log(work))
+    output = cut("cleared", ["insert Plane Cut"], ["set ChBoxCloseCut 1", "click BtnClear"], f("torus.stl"), rim)
+    told = "Cannot close the plane cut"
+    check(told in output, "the operator is told why the cut could not be closed")
+    check(any(told in line for line in error_log(work)[before:]), "the error log keeps the plane cut's failure")
     keep_shots(f, ["toolbar-close.png", "toolbar.png", "menu.png"])
     kept = facet_count(f("toolbar.stl"))
     check(0 < kept < facet_count(SPIDER), "the toolbar's plane cut cut the spider (%d facets kept)" % kept)
