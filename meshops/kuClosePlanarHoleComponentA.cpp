@@ -255,8 +255,16 @@ void TkuClosePlanarHoleComponentA::Run() {
   SplitLongLoopEdges();
   SetProgressPercent(10);
   const std::vector<std::vector<TSysEdgeVertexPtrList*>> regions = PlaneRegions();
-  if (regions.size() <= 1) {
+  // Each reversed region is closed with the plane turned over, and turned
+  // back after it.
+  auto triangulate = [&](const std::vector<TSysEdgeVertexPtrList*>& region) {
+    const bool reversed = CloseReversedLoops && IsReversedRegion(region);
+    if (reversed) TurnPlaneOver();
     Triangulate();
+    if (reversed) TurnPlaneOver();
+  };
+  if (regions.size() <= 1) {
+    triangulate(regions.empty() ? std::vector<TSysEdgeVertexPtrList*>{} : regions.front());
   } else {
     // Each region's front runs with only its own loops in the list, so no
     // front sees the rims or the facets of another region's cap.
@@ -270,7 +278,7 @@ void TkuClosePlanarHoleComponentA::Run() {
       for (TSysEdgeVertexPtrList* loop : region)
         for (std::unique_ptr<TSysEdgeVertexPtrList>& h : held)
           if (h.get() == loop) LinkLoop(list, h.release());
-      Triangulate();
+      triangulate(region);
       if (DontRaiseException && failed_) break;
     }
     for (std::unique_ptr<TSysEdgeVertexPtrList>& h : held)
@@ -340,6 +348,11 @@ std::vector<std::vector<TSysEdgeVertexPtrList*>> TkuClosePlanarHoleComponentA::P
   for (size_t i = 0; i < n && !overlap; ++i)
     for (size_t j = i + 1; j < n && !overlap; ++j)
       overlap = BoxesOverlap(box[i], box[j]) && PolygonsCross(polygons[i], polygons[j]);
+  // A reversed loop closes from the plane's other side, apart from the rest.
+  // Outer rims run with a positive area in plane coordinates, islands with a
+  // negative one.
+  if (CloseReversedLoops && n > 1)
+    for (size_t i = 0; i < n && !overlap; ++i) overlap = starts[i] && area[i] < 0;
   if (!overlap) return {loops};
   // Loops that share a vertex stay in one region: their fronts meet there.
   std::vector<size_t> parent(regionCount);
@@ -366,6 +379,34 @@ std::vector<std::vector<TSysEdgeVertexPtrList*>> TkuClosePlanarHoleComponentA::P
     result[slot[r]].push_back(loops[i]);
   }
   return result;
+}
+
+double TkuClosePlanarHoleComponentA::LoopArea(const TSysEdgeVertexPtrList* Loop) const {
+  double area = 0;
+  for (const TSysVertexPtr* node : Loop->Nodes()) {
+    const TVector2f a = PointOf(node->Vertex), b = PointOf(node->Next->Vertex);
+    area += (double(a.X) * b.Y - double(b.X) * a.Y) / 2;
+  }
+  return area;
+}
+
+bool TkuClosePlanarHoleComponentA::IsReversedRegion(const std::vector<TSysEdgeVertexPtrList*>& Region) const {
+  double largest = 0;
+  for (const TSysEdgeVertexPtrList* loop : Region) {
+    const double a = LoopArea(loop);
+    if (std::fabs(a) > std::fabs(largest)) largest = a;
+  }
+  return largest < 0;
+}
+
+void TkuClosePlanarHoleComponentA::TurnPlaneOver() {
+  normal_ = VectorScale3d(normal_, -1);
+  axisY_ = VectorScale3d(axisY_, -1);
+  PlaneNormal = VectorScale3f(PlaneNormal, -1);
+  for (const std::unique_ptr<TClosePlanarAVeData>& w : workData_) w->P.X = -w->P.X;
+  const float low = boundsMin_.X;
+  boundsMin_.X = -boundsMax_.X;
+  boundsMax_.X = -low;
 }
 
 void TkuClosePlanarHoleComponentA::FreeWorkData() {
