@@ -256,12 +256,17 @@ void TkuClosePlanarHoleComponentA::Run() {
   SetProgressPercent(10);
   const std::vector<std::vector<TSysEdgeVertexPtrList*>> regions = PlaneRegions();
   // Each reversed region is closed with the plane turned over, and turned
-  // back after it.
+  // back after it, also when its front fails (PlaneNormal is the caller's).
   auto triangulate = [&](const std::vector<TSysEdgeVertexPtrList*>& region) {
-    const bool reversed = CloseReversedLoops && IsReversedRegion(region);
-    if (reversed) TurnPlaneOver();
+    struct TTurned {
+      TkuClosePlanarHoleComponentA* Owner;
+      bool On;
+      ~TTurned() {
+        if (On) Owner->TurnPlaneOver();
+      }
+    } turned{this, CloseReversedLoops && IsReversedRegion(region)};
+    if (turned.On) TurnPlaneOver();
     Triangulate();
-    if (reversed) TurnPlaneOver();
   };
   if (regions.size() <= 1) {
     triangulate(regions.empty() ? std::vector<TSysEdgeVertexPtrList*>{} : regions.front());
