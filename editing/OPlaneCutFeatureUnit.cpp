@@ -217,6 +217,9 @@ void TOPlaneCutFeature::CloseCutOpening(TSysModel& output) {
   close.EdgeLengthStatistics = elsConstantValues;
   close.DontRaiseException = RepeatTryClose;
   close.MaxEgdeLength = mean + 2 * deviation;
+  // A model read inside out (facets turned to follow stored normals that
+  // point in) leaves rims wound against the plane's normal.
+  close.CloseReversedLoops = true;
   if (CloseCutLarge) {
     if (!(MaxEdgeLengthLargeCut > 0)) throw Exception("The max edge length to close the plane cut is not positive.");
     close.MaxEgdeLength = MaxEdgeLengthLargeCut;

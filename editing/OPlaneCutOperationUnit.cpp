@@ -290,6 +290,9 @@ void TOPlaneCutOperation::CloseOutput(TSysModel& output, const TPlaneCutRebuildC
   close.PlaneNormal = Settings.HAFillTipCut ? VectorScale3f(PlaneNormal, -1) : PlaneNormal;
   close.EdgeLengthStatistics = elsConstantValues;
   close.MaxEgdeLength = 2 * EdgeDeviation + EdgeMean;
+  // A model read inside out (facets turned to follow stored normals that
+  // point in) leaves rims wound against the plane's normal.
+  close.CloseReversedLoops = true;
   // The user reads what failed and what to try, not the closer's name.
   if (close.Execute() != 0)
     throw Exception(

@@ -255,17 +255,21 @@ void TkuClosePlanarHoleComponentA::Run() {
   SplitLongLoopEdges();
   SetProgressPercent(10);
   const std::vector<std::vector<TSysEdgeVertexPtrList*>> regions = PlaneRegions();
-  // The caller's normal again after a region closed facing against it.
-  struct TRestoreNormal {
-    TkuClosePlanarHoleComponentA* Owner;
-    ~TRestoreNormal() {
-      if (Owner->reversed_) Owner->PlaneNormal = VectorScale3f(Owner->PlaneNormal, -1);
-      Owner->reversed_ = false;
-    }
-  } restore{this};
-  if (regions.size() <= 1) {
-    if (!regions.empty()) FaceRegion(regions.front());
+  // Each reversed region is closed with the plane turned over, and turned
+  // back after it, also when its front fails (PlaneNormal is the caller's).
+  auto triangulate = [&](const std::vector<TSysEdgeVertexPtrList*>& region) {
+    struct TTurned {
+      TkuClosePlanarHoleComponentA* Owner;
+      bool On;
+      ~TTurned() {
+        if (On) Owner->TurnPlaneOver();
+      }
+    } turned{this, CloseReversedLoops && IsReversedRegion(region)};
+    if (turned.On) TurnPlaneOver();
     Triangulate();
+  };
+  if (regions.size() <= 1) {
+    triangulate(regions.empty() ? std::vector<TSysEdgeVertexPtrList*>{} : regions.front());
   } else {
     // Each region's front runs with only its own loops in the list, so no
     // front sees the rims or the facets of another region's cap.
@@ -279,8 +283,7 @@ void TkuClosePlanarHoleComponentA::Run() {
       for (TSysEdgeVertexPtrList* loop : region)
         for (std::unique_ptr<TSysEdgeVertexPtrList>& h : held)
           if (h.get() == loop) LinkLoop(list, h.release());
-      FaceRegion(region);
-      Triangulate();
+      triangulate(region);
       if (DontRaiseException && failed_) break;
     }
     for (std::unique_ptr<TSysEdgeVertexPtrList>& h : held)
@@ -350,6 +353,11 @@ std::vector<std::vector<TSysEdgeVertexPtrList*>> TkuClosePlanarHoleComponentA::P
   for (size_t i = 0; i < n && !overlap; ++i)
     for (size_t j = i + 1; j < n && !overlap; ++j)
       overlap = BoxesOverlap(box[i], box[j]) && PolygonsCross(polygons[i], polygons[j]);
+  // A reversed loop closes from the plane's other side, apart from the rest.
+  // Outer rims run with a positive area in plane coordinates, islands with a
+  // negative one.
+  if (CloseReversedLoops && n > 1)
+    for (size_t i = 0; i < n && !overlap; ++i) overlap = starts[i] && area[i] < 0;
   if (!overlap) return {loops};
   // Loops that share a vertex stay in one region: their fronts meet there.
   std::vector<size_t> parent(regionCount);
@@ -378,25 +386,28 @@ std::vector<std::vector<TSysEdgeVertexPtrList*>> TkuClosePlanarHoleComponentA::P
   return result;
 }
 
-void TkuClosePlanarHoleComponentA::FaceRegion(const std::vector<TSysEdgeVertexPtrList*>& Region) {
-  // The front grows to the inner side of the loops as they run about the
-  // normal, and the area it fills is the loops' signed area. Loops whose
-  // area is negative bound no cap on that side (their front would grow out
-  // for ever): the facets along them face against the normal, as in a model
-  // that is inside out. Such a region is closed facing the other way, which
-  // winds the cap as the facets along its rims are wound.
+double TkuClosePlanarHoleComponentA::LoopArea(const TSysEdgeVertexPtrList* Loop) const {
   double area = 0;
-  for (const TSysEdgeVertexPtrList* loop : Region)
-    for (const TSysVertexPtr* node : loop->Nodes()) {
-      const TVector2f a = PointOf(node->Vertex), b = PointOf(node->Next->Vertex);
-      area += (double(a.X) * b.Y - double(b.X) * a.Y) / 2;
-    }
-  if (!(area < 0)) return;
-  reversed_ = !reversed_;
+  for (const TSysVertexPtr* node : Loop->Nodes()) {
+    const TVector2f a = PointOf(node->Vertex), b = PointOf(node->Next->Vertex);
+    area += (double(a.X) * b.Y - double(b.X) * a.Y) / 2;
+  }
+  return area;
+}
+
+bool TkuClosePlanarHoleComponentA::IsReversedRegion(const std::vector<TSysEdgeVertexPtrList*>& Region) const {
+  double largest = 0;
+  for (const TSysEdgeVertexPtrList* loop : Region) {
+    const double a = LoopArea(loop);
+    if (std::fabs(a) > std::fabs(largest)) largest = a;
+  }
+  return largest < 0;
+}
+
+void TkuClosePlanarHoleComponentA::TurnPlaneOver() {
+  normal_ = VectorScale3d(normal_, -1);
+  axisY_ = VectorScale3d(axisY_, -1);
   PlaneNormal = VectorScale3f(PlaneNormal, -1);
-  BuildPlaneFrame();
-  // The frame's X axis stays and its Y axis turns, so the first plane
-  // coordinate of every point changes sign, exactly.
   for (const std::unique_ptr<TClosePlanarAVeData>& w : workData_) w->P.X = -w->P.X;
   const float low = boundsMin_.X;
   boundsMin_.X = -boundsMax_.X;

@@ -9,8 +9,9 @@
 // failure restores), PlanePoint and PlaneNormal, the edge length and the
 // switches, then Execute. The loops must run in the winding of the facets
 // along them (as BuildBoundaryLoops gives them): the new facets then face
-// along PlaneNormal, or against it where the rims wind the other way about
-// it (a model inside out), so that the cap is wound as the facets along it.
+// along PlaneNormal, or, with CloseReversedLoops, against it where rims
+// wind the other way about it (a model inside out, a fold), so that the cap
+// is wound as the facets along it.
 // While it runs the component keeps its work data in the vertices'
 // LinkTarget pointers and the model's boundary list; the pointers are nil
 // again when it returns, and a successful run empties the list.
@@ -85,6 +86,13 @@ class TkuClosePlanarHoleComponentA : public TOperationComponent {
   // every vertex's before and after, a walk over the whole model that a
   // caller closing many small polygons in a large model pays every time.
   bool LinkTargetsClear = false;
+  // A loop that lies in no other and winds against PlaneNormal (as an
+  // island does) bounds no cap on the normal's side: the front would grow
+  // outwards from it and fail. Set, such a loop with the islands inside it
+  // gets a cap of its own facing against PlaneNormal, which closes a cut
+  // through a part of the model whose facets face the other way (a fold
+  // where the surface passes through itself).
+  bool CloseReversedLoops = false;
   TFacetAppendedEvent OnFacetAppended;
   // Normalised at the start of each run.
   TVector3f PlaneNormal{6, 7, 8};
@@ -115,9 +123,8 @@ class TkuClosePlanarHoleComponentA : public TOperationComponent {
   // then each outer rim with the islands inside it, loops that share a
   // vertex kept together.
   std::vector<std::vector<TSysEdgeVertexPtrList*>> PlaneRegions() const;
-  // Turns the plane frame (and PlaneNormal until the run ends) over when
-  // the region's loops run the other way about the normal.
-  void FaceRegion(const std::vector<TSysEdgeVertexPtrList*>& Region);
+  // A region whose largest loop winds as an island does.
+  bool IsReversedRegion(const std::vector<TSysEdgeVertexPtrList*>& Region) const;
 
   // Plane coordinates of a world point, and back (height 0).
   TVector2f ToPlane(const TVector3f& P) const;
@@ -158,6 +165,10 @@ class TkuClosePlanarHoleComponentA : public TOperationComponent {
   TVector2f PointOf(const TSysVertex* V) const { return WorkData(V)->P; }
   void AddFacet(TSysVertex* A, TSysVertex* B, TSysVertex* C);
   void FinishLoop(TSysEdgeVertexPtrList* L);
+  // Mirrors the plane frame and every plane point, so that the front sees
+  // the plane from its other side and the new facets face the other way.
+  void TurnPlaneOver();
+  double LoopArea(const TSysEdgeVertexPtrList* Loop) const;
 
   TSysModel* model_ = nullptr;
   // Plane frame (unit X, Y, N) and the bounds of the loop vertices in it.
@@ -180,6 +191,4 @@ class TkuClosePlanarHoleComponentA : public TOperationComponent {
   double leftLimit_ = -1, rightLimit_ = 1;
   bool relaxed_ = false;
   bool failed_ = false;
-  // The frame is turned against the caller's normal for the current region.
-  bool reversed_ = false;
 };

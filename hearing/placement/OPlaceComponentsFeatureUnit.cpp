@@ -700,6 +700,10 @@ void TOPlaceComponentsFeature::CloseCutInPlace(TSysModel& model, const TVector3f
   close.PlaneNormal = normal;
   close.EdgeLengthStatistics = elsConstantValues;
   close.MaxEgdeLength = maxEdge > 0 ? maxEdge : 1.0f;
+  // A placed shell can fold through itself by a few hundredths of a
+  // millimetre where Booleans met near the plane; the cut's rims there run
+  // the other way and need caps facing against the normal to stay closed.
+  close.CloseReversedLoops = true;
   close.Execute();
 }
 

@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "foundation/math/wyMath3DUnit.h"
@@ -63,6 +64,16 @@ inline int CountBadFacets(TSysModel& m) {
     if (k[0] == k[1] || k[1] == k[2] || !seen.insert(k).second) ++bad;
   }
   return bad;
+}
+
+// Edges that two facets run the same way: their facets face against each
+// other, which a closed, consistently wound model never has.
+inline int CountEdgesRunTwice(TSysModel& m) {
+  std::set<std::pair<const TSysVertex*, const TSysVertex*>> edges;
+  int twice = 0;
+  for (TSysFacet* f : m.Facets)
+    for (int i = 0; i < 3; ++i) twice += !edges.insert({f->Vertex[i], f->Vertex[(i + 1) % 3]}).second;
+  return twice;
 }
 
 // Facets carrying all of Bits.

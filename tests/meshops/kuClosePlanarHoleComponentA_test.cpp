@@ -395,6 +395,7 @@ TEST(ClosePlanarHole, RimsWoundAgainstTheNormalAreClosedFacingAgainstIt) {
     const int32_t before = m.Facets.Count;
     TkuClosePlanarHoleComponentA c;
     SetUpCap(c, m, 0, k.nz, 1);
+    c.CloseReversedLoops = true;
     ASSERT_EQ(c.Execute(), 0) << c.MessageText;
     EXPECT_EQ(c.PlaneNormal.Z, k.nz);
     const std::vector<TSysFacet*> cap = CapFacets(m, 0);
@@ -416,5 +417,70 @@ TEST(ClosePlanarHole, RimsWoundAgainstTheNormalAreClosedFacingAgainstIt) {
       for (int i = 0; i < 3; ++i) twice += !sides.insert({f->Vertex[i], f->Vertex[(i + 1) % 3]}).second;
     EXPECT_EQ(twice, 0);
     EXPECT_EQ(holefix::BoundaryCount(m), int(k.rings.size()));  // only the bottom rims are left
+  }
+}
+
+// Rims that wind as islands with no rim round them (the cut of a fold where
+// the surface passes through itself): with CloseReversedLoops each gets a
+// cap facing against the normal, wound with the facets around it, beside
+// the ordinary caps. The thin lens is the shape a plane shaving such a fold
+// leaves: far narrower than the edge length.
+TEST(ClosePlanarHole, ReversedLoopsGetCapsFacingBack) {
+  auto lens = [](TVector2f c, float length, float width, int n) {
+    TRing ring;
+    for (int i = 0; i < n; ++i) {
+      const double a = -2 * std::numbers::pi * i / n;
+      ring.push_back(
+          {static_cast<float>(c.X + length / 2 * std::cos(a)), static_cast<float>(c.Y + width / 2 * std::sin(a))});
+    }
+    return ring;
+  };
+  struct Case {
+    const char* name;
+    std::vector<TRing> reversed, outer;
+    float edge;
+  } cases[] = {
+      {"thin lens", {lens({0, 0}, 2.4f, 0.3f, 24)}, {}, 1.35f},
+      {"thin lens beside a disc", {lens({6, 0}, 2.4f, 0.3f, 24)}, {Circle({0, 0}, 3, 24, false)}, 1.35f},
+      {"round, inner vertices", {Circle({0, 0}, 2, 24, true)}, {}, 0.5f},
+      {"two beside a disc",
+       {Circle({6, 0}, 1, 12, true), lens({0, 5}, 2.4f, 0.3f, 20)},
+       {Circle({0, 0}, 3, 24, false)},
+       1.0f},
+  };
+  auto ringArea = [](const TRing& r) {
+    double a = 0;
+    for (size_t i = 0; i < r.size(); ++i)
+      a += (double(r[i].X) * r[(i + 1) % r.size()].Y - double(r[(i + 1) % r.size()].X) * r[i].Y) / 2;
+    return std::fabs(a);
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    std::vector<TRing> rings = k.reversed;
+    rings.insert(rings.end(), k.outer.begin(), k.outer.end());
+    TSysModel m;
+    MakeWalls(m, rings, 1);
+    TkuClosePlanarHoleComponentA c;
+    SetUpCap(c, m, 0, 1, k.edge);
+    c.CloseReversedLoops = true;
+    ASSERT_EQ(c.Execute(), 0) << c.MessageText;
+    double up = 0, down = 0;
+    for (TSysFacet* f : CapFacets(m, 0)) {
+      TVector3f g;
+      CalcFacetNormalPrecise(f, g);
+      EXPECT_GT(std::fabs(g.Z), 0.999f);
+      EXPECT_EQ(f->Normal.Z > 0, g.Z > 0);
+      (g.Z > 0 ? up : down) += FacetArea(f);
+    }
+    double upWanted = 0, downWanted = 0;
+    for (const TRing& r : k.outer) upWanted += ringArea(r);
+    for (const TRing& r : k.reversed) downWanted += ringArea(r);
+    EXPECT_NEAR(up, upWanted, 1e-3);
+    EXPECT_NEAR(down, downWanted, 1e-3);
+    // Only the bottom rims are left, and every edge is met once each way.
+    EXPECT_EQ(holefix::BoundaryCount(m), int(rings.size()));
+    EXPECT_EQ(holefix::CountBadFacets(m), 0);
+    EXPECT_EQ(holefix::CountEdgesRunTwice(m), 0);
+    for (TSysVertex* v : m.Vertices) EXPECT_EQ(v->LinkTarget, nullptr);
   }
 }

@@ -303,6 +303,26 @@ TEST_F(PlaceComponentsRebuild, TheMainElectronicsPlaneCutsUnlessIntegrated) {
   }
 }
 
+// A shell that folds through itself where the plane passes (an inside-out
+// sliver that pokes 0.07 mm above it): the cut's rim there runs the other
+// way round, and its cap must face back for the shell to stay closed.
+TEST_F(PlaceComponentsRebuild, TheMainElectronicsPlaneCutLeavesAFoldedShellClosed) {
+  PlaceTestBox(input, {12, -1, -1}, {14, 0.07f, 1}, /*inward=*/true);
+  auto* main = AddPlaceComponent<THearingInstrumentMainElectronicsComponent>(f);
+  main->SetVisualModel(Box("main", {-2, -1, -2}, {2, 1, 2}));
+  f.Rebuild();
+  ASSERT_TRUE(f.GetRebuildSucceeded());
+  EXPECT_LT(PlaceTestMaxY(output), 1e-3f);
+  EXPECT_EQ(holefix::BoundaryCount(output), 0);
+  EXPECT_EQ(holefix::CountBadFacets(output), 0);
+  EXPECT_EQ(holefix::CountEdgesRunTwice(output), 0);
+  // The shell's half, less the fold's part below the plane, which counts
+  // against it.
+  const double fold = 2 * 2 * 1.07;
+  EXPECT_NEAR(PlaceTestVolume(output), (PlaceTestVolume(input) + fold) / 2 - 2 * 2 * 1.0,
+              0.02 * PlaceTestVolume(input));
+}
+
 TEST_F(PlaceComponentsRebuild, AComponentWithoutModelsIsPlacedAndChangesNothing) {
   auto* c = AddPlaceComponent<THearingInstrumentFreeFloatingComponent>(f);
   f.Rebuild();

@@ -24,11 +24,13 @@ function(_wb_add_modelling_edition_end_to_end_test)
     wb_add_end_to_end_test(ModellingSaveEndToEnd tests/hearing/e2e/modelling_save_e2e.py 900)
     wb_add_end_to_end_test(ModellingCommandLineSaveEndToEnd tests/hearing/e2e/modelling_save_e2e.py 900 command-line)
     # Disabled: the run goes through every step, the save and the reopen,
-    # but two checks of the written shell fail. The final placement's cut
-    # at the electronics plane leaves one rim uncapped (62 facets with an
-    # open edge), so the output and printer models are not closed; and the
-    # wall is up to about 0.5 mm thicker than the shell's thickness at a
-    # tenth of the points (the shell step's inner surface moves inward).
+    # and admesh finds every written model closed, but two checks of the
+    # written shell fail. Open3D finds it edge-manifold but not watertight:
+    # 313 facet pairs cross each other, all of them already in the shell
+    # step's output (the impression's only crossings are along its seam,
+    # whose two sides differ by float rounding). And the wall is up to
+    # about 0.5 mm thicker than the shell's thickness at a tenth of the
+    # points (the shell step's inner surface moves inward).
     set_tests_properties(ModellingSaveEndToEnd PROPERTIES DISABLED TRUE)
   endif()
 endfunction()
