@@ -9,6 +9,7 @@
 #include "features/FeatureInterfaceUnit.h"
 #include "features/FeatureTree.h"
 #include "features/OFeatureUnit.h"
+#include "features/OutputAndStatesSnapshotUnit.h"
 #include "features/ejFeatureThreads.h"
 #include "features/qt/OperationCancelUnit.h"
 #include "model/core/kuSysCoreUnit.h"
@@ -27,46 +28,36 @@ class TOFeatureBaseForm::TRebuildSnapshot {
  public:
   TRebuildSnapshot(TFeature& feature, TAssemblyForm* document, TGauge* gauge, std::function<void()> editor,
                    std::unique_ptr<TMemoryStream> settings)
-      : FFeature(feature), FSettings(std::move(settings)), FGauge(gauge), FEditor(std::move(editor)) {
+      : FFeature(feature),
+        FSettings(std::move(settings)),
+        FBefore(dynamic_cast<TAssyForm*>(document), OutputOf(feature), &feature),
+        FGauge(gauge),
+        FEditor(std::move(editor)) {
     if (!FSettings) {
       FSettings = std::make_unique<TMemoryStream>();
       feature.SaveToStream(*FSettings);
     }
-    if (auto* operation = dynamic_cast<TOFeature*>(&feature))
-      FOutput = dynamic_cast<TSysModel*>(operation->GetOutputModel());
-    if (FOutput) {
-      FModel.Assign(*FOutput);
-      FModel.AssignAttributes(*FOutput);
-    }
-    FStates.emplace_back(&feature, feature.GetState());
-    if (auto* assembly = dynamic_cast<TAssyForm*>(document))
-      for (int32_t i = 0; i < assembly->FeatureTree.Count(); ++i)
-        if (IFeatureInterface* f = GetItemFeatureInterface(assembly->FeatureTree.GetItem(i)); f && f != &feature)
-          FStates.emplace_back(f, f->GetState());
     FSucceeded = feature.GetRebuildSucceeded();
     if (gauge) FProgress = gauge->GetProgress();
   }
   void Restore() {
     FSettings->SetPosition(0);
     FFeature.LoadFromStream(*FSettings);
-    if (FOutput) {
-      FOutput->Assign(FModel);
-      FOutput->AssignAttributes(FModel);
-      FOutput->RenderInvalid = 1;
-    }
-    for (const auto& [feature, state] : FStates)
-      if (feature->GetState() != state) feature->SetState(state);
+    FBefore.Restore();
     FFeature.SetRebuildSucceeded(FSucceeded);
     if (FGauge) FGauge->SetProgress(FProgress);
     if (FEditor) FEditor();
   }
 
  private:
+  static TSysModel* OutputOf(TFeature& feature) {
+    auto* operation = dynamic_cast<TOFeature*>(&feature);
+    return operation ? dynamic_cast<TSysModel*>(operation->GetOutputModel()) : nullptr;
+  }
+
   TFeature& FFeature;
   std::unique_ptr<TMemoryStream> FSettings;
-  TSysModel* FOutput = nullptr;
-  TSysModel FModel;
-  std::vector<std::pair<IFeatureInterface*, TRebuildState>> FStates;
+  TOutputAndStatesSnapshot FBefore;
   bool FSucceeded = false;
   TGauge* FGauge;
   int32_t FProgress = 0;

@@ -10,6 +10,7 @@
 #include "features/AssyFormUnit.h"
 #include "features/FeatureInterfaceUnit.h"
 #include "features/FeatureSharedState.h"
+#include "features/OutputAndStatesSnapshotUnit.h"
 #include "features/SelectionHandlerBox.h"
 #include "features/qt/FeatureWindowsQt.h"
 #include "features/qt/OperationCancelUnit.h"
@@ -25,31 +26,13 @@
 class TOFeatureForm::TShownState {
  public:
   TShownState(TAssyForm& document, TSysModel* output, bool newlyInserted)
-      : NewlyInserted(newlyInserted), FOutput(output) {
-    if (output) {
-      FModel.Assign(*output);
-      FModel.AssignAttributes(*output);
-    }
-    for (int32_t i = 0; i < document.FeatureTree.Count(); ++i)
-      if (IFeatureInterface* f = GetItemFeatureInterface(document.FeatureTree.GetItem(i)))
-        FStates.emplace_back(f, f->GetState());
-  }
+      : NewlyInserted(newlyInserted), FBefore(&document, output) {}
   // The form had never been built when it was shown.
   const bool NewlyInserted;
-  void Restore() {
-    if (FOutput) {
-      FOutput->Assign(FModel);
-      FOutput->AssignAttributes(FModel);
-      FOutput->RenderInvalid = 1;
-    }
-    for (const auto& [feature, state] : FStates)
-      if (feature->GetState() != state) feature->SetState(state);
-  }
+  void Restore() { FBefore.Restore(); }
 
  private:
-  TSysModel* FOutput;
-  TSysModel FModel;
-  std::vector<std::pair<IFeatureInterface*, TRebuildState>> FStates;
+  TOutputAndStatesSnapshot FBefore;
 };
 
 WB_REGISTER_CLASS(TOFeatureForm);

@@ -45,16 +45,21 @@ TRebuildState StateOf(TObject* feature) {
   return f ? f->GetState() : rsNeedsRebuild;
 }
 
+// The model of a model node's data, of either design (the template mixes
+// them: its "Model 1" is an older-design node); null for other data.
+TSysModel* NodeModel(TObject* data) {
+  if (auto* node = dynamic_cast<TPModelFeature*>(data)) return node->GetModel();
+  auto* form = dynamic_cast<IModelNodeForm*>(data);
+  return form ? form->GetNodeModel() : nullptr;
+}
+
 // The model node right after or right before a feature's tree item.
 TSysModel* NeighbourModel(TObject* feature, bool after) {
   IFeatureInterface* f = feature ? GetFeatureInterface(feature) : nullptr;
   TFeatureTreeItem* item = f ? f->GetTreeItem() : nullptr;
   for (TFeatureTreeItem* next = item ? (after ? item->GetNext() : item->GetPrev()) : nullptr; next;
-       next = after ? next->GetNext() : next->GetPrev()) {
-    // Model nodes of both designs: the template mixes them.
-    if (auto* node = dynamic_cast<TPModelFeature*>(next->GetData())) return node->GetModel();
-    if (auto* form = dynamic_cast<IModelNodeForm*>(next->GetData())) return form->GetNodeModel();
-  }
+       next = after ? next->GetNext() : next->GetPrev())
+    if (TSysModel* model = NodeModel(next->GetData())) return model;
   return nullptr;
 }
 

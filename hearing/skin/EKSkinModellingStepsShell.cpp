@@ -39,17 +39,12 @@ std::string Text(const char* key, const char* defaultText);
 bool IsBuilt(TObject* feature);
 TRebuildState StateOf(TObject* feature);
 std::string SourceFileName(TObject* data);
+TSysModel* NodeModel(TObject* data);
 }  // namespace ModellingSteps
 
 namespace {
 
 using ModellingSteps::IsBuilt;
-
-TSysModel* ShellStepNodeModel(TObject* data) {
-  if (auto* node = dynamic_cast<TPModelFeature*>(data)) return node->GetModel();
-  if (auto* form = dynamic_cast<IModelNodeForm*>(data)) return form->GetNodeModel();
-  return nullptr;
-}
 
 TSysObjectSysModel* FirstSysObjectModel(const TSysModel* model) {
   if (!model || !model->SysObjects) return nullptr;
@@ -192,12 +187,12 @@ void TekSkinModelling::BuildStep15() {
 }
 
 void TekSkinModelling::UpdateFaceplateIntegration() {
-  TSysModel* target = ShellStepNodeModel(FNewModel83);
+  TSysModel* target = ModellingSteps::NodeModel(FNewModel83);
   if (!target) return;
   THNItem_Ear* ear = GetOrderEar();
   TSysObjectSysModel* copy = FirstSysObjectModel(target);
   if (ear && ear->ShellType == hist_IntegratedFaceplate) {
-    TSysModel* faceplate = ShellStepNodeModel(FNewModel12);
+    TSysModel* faceplate = ModellingSteps::NodeModel(FNewModel12);
     if (!faceplate) return;
     if (!copy) copy = static_cast<TSysObjectSysModel*>(target->SysObjects->Add(new TSysObjectSysModel));
     if (!copy->SysModel) copy->SysModel = std::make_unique<TSysModel>();
@@ -212,8 +207,8 @@ void TekSkinModelling::DropIntegratedFaceplateCopy() {
   // Only when the copy has come through to "model 48" is it dropped at its
   // source; a "model 83" with several sys objects gives up its first model,
   // the one the faceplate integration put there.
-  if (!FirstSysObjectModel(ShellStepNodeModel(FNewModel48))) return;
-  TSysModel* source = ShellStepNodeModel(FNewModel83);
+  if (!FirstSysObjectModel(ModellingSteps::NodeModel(FNewModel48))) return;
+  TSysModel* source = ModellingSteps::NodeModel(FNewModel83);
   if (TSysObjectSysModel* copy = FirstSysObjectModel(source)) source->SysObjects->Delete(copy);
 }
 
@@ -241,7 +236,7 @@ bool TekSkinModelling::AlignFilletToTransducer() {
   const TVector3f v = VectorNormalize3f(VectorSub3f(PointTransform4x4f({0, 1, 0}, t), o));
   if (!FilletAlignmentActs(n, v)) return false;
 
-  TSysModel* canal = ShellStepNodeModel(FModel65);
+  TSysModel* canal = ModellingSteps::NodeModel(FModel65);
   if (!canal || canal->Facets.Count == 0) return false;
   // Where the fillet's plane meets the canal wall.
   TVector3f h;
@@ -314,7 +309,7 @@ void TekSkinModelling::BuildStep16() {
   RebuildFeature(FBoolShapes, /*busy=*/true);
   if (host) host->SetProgressInfo(ModellingSteps::Text("Ostrava_Skin_strCopyDifferenceModel", "Copy difference model"));
   RebuildFeature(FCopyDifferenceMap, /*busy=*/false);
-  ShowOpaque(ShellStepNodeModel(FModel29));
+  ShowOpaque(ModellingSteps::NodeModel(FModel29));
 }
 
 void TekSkinModelling::EnterStep16() {
@@ -354,7 +349,7 @@ void TekSkinModelling::EnterStep16() {
   if (auto* map = dynamic_cast<IHearingShellDrawnModel*>(FDifferenceMap)) ShowOpaque(map->GetDrawnModel());
   FDifferenceMapPending = true;
   if (host) host->HideProgressWindow();
-  ShowOpaque(ShellStepNodeModel(FModel29));
+  ShowOpaque(ModellingSteps::NodeModel(FModel29));
   PrepareCustomShapes();
   EditField(FBoolShapes);
 }

@@ -23,6 +23,10 @@
 #include "model/core/kuSysCoreUnit.h"
 #include "skins/SkinHostUnit.h"
 
+namespace ModellingSteps {
+TSysModel* NodeModel(TObject* data);
+}  // namespace ModellingSteps
+
 namespace {
 
 // Expands (shows) or collapses (hides) an item when it is not so already.
@@ -37,14 +41,6 @@ void SetDown(TSkinButton* button, bool down) {
 // The placement components other than the transducer and the initial vent.
 constexpr TComponentType kComponentTypes[] = {ctCUSTOM1, ctFreeFloating, ctGenericOnSurface, ctCUSTOM4,
                                               ctCUSTOM5, ctCUSTOM6,      ctAttached};
-
-// The model of a model node's data, of either design (the template's
-// "Model 1" is an older-design node); null for other data.
-TSysModel* NodeModel(TObject* data) {
-  if (auto* node = dynamic_cast<TPModelFeature*>(data)) return node->GetModel();
-  auto* form = dynamic_cast<IModelNodeForm*>(data);
-  return form ? form->GetNodeModel() : nullptr;
-}
 
 // The first model node after Item in tree order.
 TPModelFeature* ModelNodeAfter(TFeatureTreeItem* item) {
@@ -169,7 +165,7 @@ void TellWaxTrapView(TOTipFittingsFeature* exit, bool hide) {
 void TekSkinModelling::ShowWaxTrap() {
   TellWaxTrapView(FNewTransducerExit, false);
   ShowItem(TreeFieldItem("FFileWaxTrap"), true);
-  MakeVisible(NodeModel(FModel57));
+  MakeVisible(ModellingSteps::NodeModel(FModel57));
   SetDown(FBtnViewWaxTrap, true);
   SkinColourRule(*this);
 }
@@ -336,7 +332,7 @@ void TekSkinModelling::AfterImpressionLoaded() {
   GlobalBaseProperty().UniformColourOn = false;
   ShowEar();
 
-  if (TSysModel* impression = NodeModel(FModel1)) {
+  if (TSysModel* impression = ModellingSteps::NodeModel(FModel1)) {
     impression->TransparencyLevel = 0;
     impression->Color = kModellingSkinColour;
     impression->Facets.SetColor(kModellingSkinColour);
@@ -365,7 +361,7 @@ void TekSkinModelling::AfterImpressionLoaded() {
   // The vent channel starts empty: the copy of the impression that "Copy
   // Vent" leaves there would otherwise be taken out of the shell whole. The
   // node is a model node in the current trees.
-  if (TSysModel* channel = NodeModel(FInnerVentFeature1))
+  if (TSysModel* channel = ModellingSteps::NodeModel(FInnerVentFeature1))
     channel->Clear();
   else if (auto* innerVent = dynamic_cast<TOFeature*>(FInnerVentFeature1))
     if (TSysModel* input = innerVent->GetInputModel()) input->Clear();
